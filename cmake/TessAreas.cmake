@@ -1,0 +1,87 @@
+# Helpers shared by the engine, the application areas, their tests and
+# benchmarks. Sources are gathered by folder, so adding a file to an area
+# needs no edit here.
+
+# tess_area_sources(<out-var> <dir>...): the .cpp files under the folders.
+function(tess_area_sources out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# tess_add_area(<name> DIR <dir> [DEPS <targets>...]): one static library
+# from every source below app/<dir>; absent or empty folders add nothing.
+function(tess_add_area name)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  set(dir ${TESS_ROOT}/app/${A_DIR})
+  if(NOT EXISTS ${dir})
+    return()
+  endif()
+  tess_area_sources(srcs ${dir})
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${TESS_ROOT})
+  target_link_libraries(${name} PUBLIC tess_engine ${A_DEPS})
+endfunction()
+
+# tess_add_tests(<name> DIR <dir> LIBS <targets>...): the tests of one area.
+# Files ending in GLTest.cpp need a window and form <name>_gl (label gl);
+# files ending in InputGLTest.cpp also inject input into the display and
+# form <name>_input (label gl, one at a time through a resource lock);
+# files ending in E2ETest.cpp start servers and form <name>_e2e (label e2e);
+# the rest form <name> (label unit). Each is one GoogleTest program.
+function(tess_add_tests name)
+  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  set(dir ${TESS_ROOT}/tests/${A_DIR})
+  if(NOT EXISTS ${dir})
+    return()
+  endif()
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(unit)
+  set(gl)
+  set(input)
+  set(e2e)
+  foreach(f ${all})
+    if(f MATCHES "InputGLTest\\.cpp$")
+      list(APPEND input ${f})
+    elseif(f MATCHES "GLTest\\.cpp$")
+      list(APPEND gl ${f})
+    elseif(f MATCHES "E2ETest\\.cpp$")
+      list(APPEND e2e ${f})
+    else()
+      list(APPEND unit ${f})
+    endif()
+  endforeach()
+  foreach(kind unit gl input e2e)
+    if(NOT ${kind})
+      continue()
+    endif()
+    if(kind STREQUAL "unit")
+      set(exe ${name})
+    else()
+      set(exe ${name}_${kind})
+    endif()
+    add_executable(${exe} ${${kind}})
+    target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
+    if(kind STREQUAL "input")
+      # Tests that move the pointer or type into the display must not run
+      # beside another program doing the same.
+      set(props LABELS gl RESOURCE_LOCK display_input)
+    else()
+      set(props LABELS ${kind})
+    endif()
+    # No paths on the compiler's command line (tests find their inputs from
+    # their own location), so compiled objects stay reusable by ccache from
+    # another checkout.
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ${props})
+  endforeach()
+endfunction()

@@ -1,0 +1,98 @@
+#include "engine/base/Log.h"
+
+#include "engine/base/Clock.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <new>
+
+namespace tess {
+
+namespace {
+
+constexpr int kLogBufferBytes = 16 * 1024;
+// Room kept at the end of the buffer for the line feed.
+constexpr int kLogReservedBytes = 3;
+
+std::mutex& sinkMutex() {
+    static std::mutex m;
+    return m;
+}
+LogSink& sink() {
+    static LogSink s;
+    return s;
+}
+
+} // namespace
+
+void setLogSink(LogSink newSink) {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    sink() = std::move(newSink);
+}
+
+void log(const char* format, ...) {
+    int bufferSize = kLogBufferBytes;
+    char* buffer = nullptr;
+    for (;;) {
+        buffer = new (std::nothrow) char[bufferSize];
+        if (!buffer) {
+            return;
+        }
+        va_list args;
+        va_start(args, format);
+        int written = vsnprintf(buffer, bufferSize - kLogReservedBytes, format, args);
+        va_end(args);
+        if (written >= 0) {
+            break;
+        }
+        delete[] buffer;
+        buffer = nullptr;
+        if (bufferSize > (1 << 28)) {
+            return;
+        }
+        bufferSize *= 2;
+    }
+    std::strcat(buffer, "\n");
+
+    const Clock::WallTime now = Clock::wallNow();
+    std::time_t seconds = static_cast<std::time_t>(now.seconds);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[64];
+    size_t stampLength = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(stamp + stampLength, sizeof stamp - stampLength, ".%06ld ",
+                  static_cast<long>(now.microseconds));
+
+    std::string line(stamp);
+    line += buffer;
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+
+    LogSink current;
+    {
+        std::lock_guard<std::mutex> lock(sinkMutex());
+        current = sink();
+    }
+    if (current) {
+        current(std::string(buffer));
+    }
+    delete[] buffer;
+}
+
+bool ts_assert_script_compatible(const char* /*message*/) {
+    return false;
+}
+
+void assertFailed(const char* message) {
+    if (message == nullptr || message[0] == '\0') {
+        return;
+    }
+    if (!ts_assert_script_compatible(message)) {
+        log("Assert failed: %s", message);
+    }
+}
+
+} // namespace tess

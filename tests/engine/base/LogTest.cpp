@@ -1,0 +1,90 @@
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <unistd.h>
+
+namespace tess {
+namespace {
+
+// Runs fn with standard output sent to a temporary file; returns what it wrote.
+template <typename Fn>
+std::string captureStdout(Fn fn) {
+    std::fflush(stdout);
+    char path[] = "/tmp/tess-stdout-XXXXXX";
+    int fd = mkstemp(path);
+    int saved = dup(1);
+    dup2(fd, 1);
+    fn();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string text;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    unlink(path);
+    return text;
+}
+
+TEST(Log, LineIsLocalTimeWithMicrosecondsBlankMessageNewline) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // 2026-03-04 05:06:07.000089 UTC
+    Clock::setManual(1772600767LL * 1000000 + 89, 0);
+    std::string out = captureStdout([] { tess::log("value %d and %s", 42, "text"); });
+    Clock::useSystem();
+    EXPECT_EQ(out, "2026-03-04 05:06:07.000089 value 42 and text\n");
+}
+
+TEST(Log, SinkReceivesMessageWithNewlineAndNoDate) {
+    std::string received;
+    setLogSink([&](const std::string& m) { received = m; });
+    captureStdout([] { tess::log("hello %s", "sink"); });
+    setLogSink(nullptr);
+    EXPECT_EQ(received, "hello sink\n");
+}
+
+TEST(Log, LongMessageIsCutAt16380Characters) {
+    std::string longText(20000, 'x');
+    std::string received;
+    setLogSink([&](const std::string& m) { received = m; });
+    captureStdout([&] { tess::log("%s", longText.c_str()); });
+    setLogSink(nullptr);
+    EXPECT_EQ(received.size(), 16381u);
+    EXPECT_EQ(received.back(), '\n');
+}
+
+int checkedDouble(int x) {
+    TESS_CHECK(x >= 0, "x must not be negative", -1);
+    return 2 * x;
+}
+
+TEST(Log, BrokenPreconditionLogsAndReturnsWithoutEffect) {
+    test::LogCapture capture;
+    EXPECT_EQ(checkedDouble(4), 8);
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(checkedDouble(-1), -1);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"Assert failed: x must not be negative"});
+}
+
+TEST(Log, EmptyAssertMessageLogsNothingAndNoScriptEngineTakesIt) {
+    test::LogCapture capture;
+    assertFailed("");
+    assertFailed(nullptr);
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_FALSE(ts_assert_script_compatible("anything"));
+}
+
+} // namespace
+} // namespace tess

@@ -1,0 +1,45 @@
+// A fresh temporary home for a test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
+// and XDG_CACHE_HOME point into a new folder for the object's lifetime and
+// are put back (and the folder removed) afterwards.
+//
+// Every test program already runs with a private home made by the test
+// main; use TempHomeTest where a test needs its own, empty one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tess::test {
+
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::string& path() const { return _path; }
+    // The folder's path joined with a relative name.
+    std::string file(const std::string& relative) const { return _path + "/" + relative; }
+
+private:
+    std::string _path;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> _saved;
+};
+
+class TempHomeTest : public ::testing::Test {
+protected:
+    TempHome home;
+};
+
+// Removes a folder and everything under it (for test clean-up only).
+void removeTree(const std::string& path);
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+// Writes a whole file; false on any failure.
+bool writeFile(const std::string& path, const std::string& bytes);
+
+} // namespace tess::test
