@@ -1,0 +1,57 @@
+// RSA and AES protection of byte strings, over OpenSSL's EVP interfaces.
+//
+// These are the ciphers the service's servers, devices and clip files
+// require: raw RSA-1024 with no padding in 128-byte blocks (server frames,
+// account secrets), AES-CBC with an all-zero vector and PKCS#7-style padding
+// (AES-protected frames and fields), and AES-CBC over a caller-owned vector
+// that carries the chain across calls (media streams and recordings). They
+// stay on the wire; nothing new is stored locally with them.
+//
+// Byte strings are std::string used as byte buffers (zero bytes allowed).
+// Keys: a public key is the PEM text of an X.509 SubjectPublicKeyInfo
+// ("-----BEGIN PUBLIC KEY-----"); a private key is unencrypted PEM, the
+// traditional RSA form or PKCS#8; both are read from memory up to the text's
+// first zero byte. An AES key is raw bytes: 16, 24 or 32 of them give
+// AES-128, AES-192 or AES-256.
+//
+// Nothing here throws or stops the program. A failure shows as an empty
+// result: a key that does not parse or has the wrong size, any RSA block
+// that fails (logged as "Error encrypting message: %s" or "Error decrypting
+// message: %s" with OpenSSL's error text), ciphertext that is not made of
+// whole blocks, an AES key of another length. Any thread may call any of
+// them; RSA block operations run one at a time process-wide. A CBC vector
+// must not be shared by two threads without the caller's own guard.
+#pragma once
+
+#include <string>
+
+// Cuts the data into pieces of length bytes (1 to 128), zero-fills each to a
+// 128-byte block and encrypts it with the public key; the 128-byte cipher
+// blocks joined. Empty data gives "".
+std::string EncodeRSAData(const std::string& key, const std::string& data, int length);
+// The inverse: decrypts each length-byte block (its bytes zero-filled to 128)
+// with the private key and joins the 128-byte plain blocks, so the result is
+// the plain text followed by the zero fill of its last block. Empty data, or
+// data that is not a whole number of blocks, gives "".
+std::string DecodeRSAData(const std::string& key, const std::string& data, int length);
+// One block of length bytes (128 in every use) under the key; "" on failure.
+std::string EncodeRSAKeyFile(const std::string& key, const unsigned char* block, int length);
+std::string DecodeRSAKeyFile(const std::string& key, const unsigned char* block, int length);
+
+// AES-CBC with a zero vector. The data is padded to whole 16-byte blocks with
+// bytes holding the pad length; an aligned input gains a whole block of 16s
+// only when pad is set.
+std::string EncodeAES(const std::string& key, const std::string& data, bool pad);
+// The inverse; with pad set, the last block keeps its first 16 - n bytes when
+// its last byte n is below 16 and is dropped whole otherwise (the other pad
+// bytes are not examined). Data that is not whole 16-byte blocks gives "".
+std::string DecodeAES(const std::string& key, const std::string& data, bool pad);
+
+// AES-CBC chained through the caller's 16-byte vector, which ends holding
+// the last cipher block, so consecutive calls continue one chain. A short
+// last piece is zero-filled to 16 bytes. Empty data gives "" and leaves the
+// vector alone, as does a refused key.
+std::string EncodeCBCAES(const std::string& key, const std::string& data, unsigned char* iv);
+// Decrypts the whole 16-byte blocks of the data (trailing bytes are ignored)
+// through the caller's vector; nothing is unpadded.
+std::string DecodeCBCAES(const std::string& key, const std::string& data, unsigned char* iv);
