@@ -28,26 +28,23 @@ public:
     explicit Map(ssize_t capacity) : Map() { reserve(capacity); }
     Map(const Map& other) : Map() {
         _data = other._data;
-        retainAll();
+        for (auto& entry : _data) {
+            entry.second->retain();
+        }
     }
     Map(Map&& other) noexcept : Map() { _data.swap(other._data); }
     ~Map() { clear(); }
 
+    // The copy retains the new values before the old ones are released, so
+    // values held by both maps survive.
     Map& operator=(const Map& other) {
-        if (this != &other) {
-            RefMap old;
-            old.swap(_data);
-            _data = other._data;
-            retainAll();
-            releaseAll(old);
-        }
+        Map copy(other);
+        _data.swap(copy._data);
         return *this;
     }
     Map& operator=(Map&& other) noexcept {
-        if (this != &other) {
-            clear();
-            _data.swap(other._data);
-        }
+        Map taken(std::move(other));
+        _data.swap(taken._data);
         return *this;
     }
 
@@ -110,21 +107,12 @@ public:
         // Empty the map before releasing: destructors may look at it.
         RefMap old;
         old.swap(_data);
-        releaseAll(old);
-    }
-
-private:
-    void retainAll() {
-        for (auto& entry : _data) {
-            entry.second->retain();
-        }
-    }
-    static void releaseAll(RefMap& entries) {
-        for (auto& entry : entries) {
+        for (auto& entry : old) {
             entry.second->release();
         }
     }
 
+private:
     RefMap _data;
 };
 

@@ -31,29 +31,23 @@ public:
     explicit Vector(ssize_t capacity) : Vector() { reserve(capacity); }
     Vector(const Vector& other) : Vector() {
         _data = other._data;
-        retainAll();
+        for (T object : _data) {
+            object->retain();
+        }
     }
     Vector(Vector&& other) noexcept : Vector() { _data.swap(other._data); }
     ~Vector() { clear(); }
 
+    // The copy retains the new elements before the old ones are released,
+    // so elements shared by both lists survive.
     Vector& operator=(const Vector& other) {
-        if (this != &other) {
-            // Retain first: the new list may share elements with the old.
-            std::vector<T> old;
-            old.swap(_data);
-            _data = other._data;
-            retainAll();
-            for (T object : old) {
-                object->release();
-            }
-        }
+        Vector copy(other);
+        _data.swap(copy._data);
         return *this;
     }
     Vector& operator=(Vector&& other) noexcept {
-        if (this != &other) {
-            clear();
-            _data.swap(other._data);
-        }
+        Vector taken(std::move(other));
+        _data.swap(taken._data);
         return *this;
     }
 
@@ -182,12 +176,6 @@ public:
     }
 
 private:
-    void retainAll() {
-        for (T object : _data) {
-            object->retain();
-        }
-    }
-
     std::vector<T> _data;
 };
 
