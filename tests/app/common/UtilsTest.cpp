@@ -1,0 +1,353 @@
+#include "app/common/Utils.h"
+#include "app/common/NvFileSystem.h"
+#include "engine/base/UserDefault.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using tess::test::readFile;
+using tess::test::writeFile;
+
+// Sets an environment variable for the object's lifetime.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : _name(name) {
+        const char* old = std::getenv(name);
+        _hadOld = old != nullptr;
+        _old = old ? old : "";
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        if (_hadOld) {
+            setenv(_name.c_str(), _old.c_str(), 1);
+        } else {
+            unsetenv(_name.c_str());
+        }
+    }
+
+private:
+    std::string _name;
+    bool _hadOld = false;
+    std::string _old;
+};
+
+bool isUpperHex(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// The keyed hash as python3's hmac module computes it.
+std::string pythonIdentifier(const std::string& machineId) {
+    std::string hex = Nv::getValueBySystemCommand(
+        {"python3", "-c",
+         "import sys, hmac, hashlib\n"
+         "mac = hmac.new(b'Tessaview machine identifier 1', sys.argv[1].encode(), hashlib.sha256)\n"
+         "print(mac.hexdigest()[:32].upper(), end='')\n",
+         machineId});
+    return hex;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+class UtilsWithHome : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override { tess::UserDefault::destroyInstance(); }
+    void TearDown() override { tess::UserDefault::destroyInstance(); }
+
+    // Puts a recording xdg-open first in PATH; returns the file it writes.
+    std::string installRecordingOpener() {
+        std::string bin = home.file("bin");
+        mkdir(bin.c_str(), 0700);
+        std::string record = home.file("opened");
+        std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + record + "'\n";
+        EXPECT_TRUE(writeFile(bin + "/xdg-open", script));
+        chmod((bin + "/xdg-open").c_str(), 0700);
+        _path = std::make_unique<ScopedEnvironment>(
+            "PATH", (bin + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")).c_str());
+        return record;
+    }
+
+    // Waits for the opener (a separate process) to have written n calls.
+    std::vector<std::string> waitForCalls(const std::string& record, size_t lineCount) {
+        for (int i = 0; i < 500; ++i) {
+            std::vector<std::string> got = lines(readFile(record));
+            if (got.size() >= lineCount) {
+                return got;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return lines(readFile(record));
+    }
+
+private:
+    std::unique_ptr<ScopedEnvironment> _path;
+};
+
+} // namespace
+
+TEST(Utils, MachineIdentifierIsTheKeyedHashOfTheMachineId) {
+    std::string id = Utils::getUUID();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_TRUE(isUpperHex(id)) << id;
+    EXPECT_EQ(Utils::getUUID(), id);
+    std::string machineId = readFile("/etc/machine-id");
+    while (!machineId.empty() && (machineId.back() == '\n' || machineId.back() == ' ')) {
+        machineId.pop_back();
+    }
+    if (machineId.size() == 32) {
+        EXPECT_EQ(id, pythonIdentifier(machineId));
+        EXPECT_EQ(id.find(machineId), std::string::npos);
+    }
+}
+
+TEST_F(UtilsWithHome, IdentifierFromAGivenMachineIdFile) {
+    const std::string machineId = "3d1219c7c4c5404aaa1f6d2a48adfda4";
+    ASSERT_TRUE(writeFile(home.file("machine-id"), machineId + "\n"));
+    std::string id = Utils::getUUIDFromMachineIdFile(home.file("machine-id"));
+    EXPECT_EQ(id, pythonIdentifier(machineId));
+    ASSERT_TRUE(writeFile(home.file("other-id"), "3d1219c7c4c5404aaa1f6d2a48adfda5\n"));
+    EXPECT_NE(Utils::getUUIDFromMachineIdFile(home.file("other-id")), id);
+    // Nothing was kept in the settings for a computer with a machine id.
+    EXPECT_EQ(tess::UserDefault::getInstance()->getStringForKey("MachineUUID", ""), "");
+}
+
+TEST_F(UtilsWithHome, WithoutAMachineIdARandomIdentifierIsMadeOnceAndKept) {
+    ASSERT_TRUE(writeFile(home.file("uninitialised"), "uninitialized\n"));
+    std::string first = Utils::getUUIDFromMachineIdFile(home.file("missing"));
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_TRUE(isUpperHex(first)) << first;
+    EXPECT_EQ(Utils::getUUIDFromMachineIdFile(home.file("uninitialised")), first);
+    // It survives a restart of the settings store.
+    tess::UserDefault::destroyInstance();
+    EXPECT_EQ(Utils::getUUIDFromMachineIdFile(home.file("missing")), first);
+    EXPECT_EQ(tess::UserDefault::getInstance()->getStringForKey("MachineUUID", ""), first);
+}
+
+TEST_F(UtilsWithHome, AnotherComputerWithoutMachineIdGetsAnotherIdentifier) {
+    std::string first = Utils::getUUIDFromMachineIdFile(home.file("missing"));
+    tess::UserDefault::destroyInstance();
+    {
+        tess::test::TempHome other;
+        EXPECT_NE(Utils::getUUIDFromMachineIdFile(other.file("missing")), first);
+        tess::UserDefault::destroyInstance();
+    }
+}
+
+TEST(Utils, TimeZoneNameFromTz) {
+    struct Case {
+        const char* tz;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "Europe/Berlin"},
+        {":Asia/Tokyo", "Asia/Tokyo"},
+        {"/usr/share/zoneinfo/America/New_York", "America/New_York"},
+        {":/usr/share/zoneinfo/Australia/Sydney", "Australia/Sydney"},
+        {"", "UTC"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment tz("TZ", c.tz);
+        EXPECT_EQ(Utils::getTimeZone(), c.name) << c.tz;
+    }
+}
+
+TEST(Utils, TimeZoneNameFromTheSystemWithoutTz) {
+    ScopedEnvironment tz("TZ", nullptr);
+    std::string expected;
+    char target[4096];
+    ssize_t length = readlink("/etc/localtime", target, sizeof target - 1);
+    if (length > 0) {
+        std::string link(target, static_cast<size_t>(length));
+        expected = link.substr(link.rfind("zoneinfo/") + 9);
+    } else {
+        expected = readFile("/etc/timezone");
+        expected = expected.substr(0, expected.find('\n'));
+    }
+    EXPECT_EQ(Utils::getTimeZone(), expected.empty() ? "UTC" : expected);
+}
+
+// Every name is one python3's zoneinfo knows, and the list holds the zone
+// the system is in whatever way TZ names it.
+TEST(Utils, ZoneListIsTheTzDatabase) {
+    std::vector<std::string> zones = Utils::getTimeZoneList();
+    ASSERT_GT(zones.size(), 300u);
+    std::set<std::string> python;
+    for (const std::string& name : lines(Nv::getValueBySystemCommand(
+             {"python3", "-c",
+              "import zoneinfo\nprint('\\n'.join(sorted(zoneinfo.available_timezones())))"}))) {
+        python.insert(name);
+    }
+    ASSERT_FALSE(python.empty());
+    for (const std::string& zone : zones) {
+        EXPECT_EQ(python.count(zone), 1u) << zone;
+    }
+    std::set<std::string> unique(zones.begin(), zones.end());
+    EXPECT_EQ(unique.size(), zones.size());
+    for (const char* tz : {"Europe/Berlin", "UTC", "Asia/Calcutta", "US/Eastern", "Etc/UTC"}) {
+        ScopedEnvironment scoped("TZ", tz);
+        EXPECT_NE(std::find(zones.begin(), zones.end(), Utils::getTimeZone()), zones.end()) << tz;
+    }
+    ScopedEnvironment unset("TZ", nullptr);
+    EXPECT_NE(std::find(zones.begin(), zones.end(), Utils::getTimeZone()), zones.end());
+}
+
+TEST(Utils, OnlyHttpAndHttpsAddressesAreWebAddresses) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://www.example.com/support", true},
+        {"http://example.com", true},
+        {"HTTPS://Example.com/a?b=c#d", true},
+        {"http://user:secret@host:8080/path", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com/", false},
+        {"http://", false},
+        {"http:///path", false},
+        {"http://:80/", false},
+        {"http://exa mple.com", false},
+        {"http://example.com/\n--help", false},
+        {"-https://example.com", false},
+        {"example.com", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utils::isWebAddress(c.url), c.accepted) << c.url;
+    }
+}
+
+TEST_F(UtilsWithHome, OpenUrlHandsTheAddressToXdgOpenAsOneArgument) {
+    std::string record = installRecordingOpener();
+    tess::test::LogCapture log;
+    Utils::openURL("file:///etc/passwd");
+    EXPECT_TRUE(log.contains("openURL: not an http or https address; nothing opened"));
+    Utils::openURL("https://example.com/a b;$(id)"); // blank: refused
+    Utils::openURL("https://example.com/q?x=1&y=$(id)`id`");
+    std::vector<std::string> calls = waitForCalls(record, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"1", "https://example.com/q?x=1&y=$(id)`id`"}));
+}
+
+TEST_F(UtilsWithHome, SupportPageAndProbeHostAreSettings) {
+    std::string record = installRecordingOpener();
+    Utils::showSupport();
+    EXPECT_EQ(waitForCalls(record, 2),
+              (std::vector<std::string>{"1", "https://www.tessaview.com/support"}));
+    tess::UserDefault::getInstance()->setStringForKey("SupportURL", "https://help.example.org/");
+    Utils::showSupport();
+    EXPECT_EQ(waitForCalls(record, 4),
+              (std::vector<std::string>{"1", "https://www.tessaview.com/support", "1",
+                                        "https://help.example.org/"}));
+
+    tess::UserDefault::getInstance()->setStringForKey("ProbeHost", "localhost");
+    EXPECT_TRUE(Utils::hasConnection());
+    tess::UserDefault::getInstance()->setStringForKey("ProbeHost", "no-such-host.invalid");
+    EXPECT_FALSE(Utils::hasConnection());
+    tess::UserDefault::getInstance()->setStringForKey("ProbeHost", "");
+    EXPECT_FALSE(Utils::hasConnection());
+}
+
+TEST_F(UtilsWithHome, SaveToAlbumCopiesIntoTheVideosFolder) {
+    std::string clip = home.file("recording.mp4");
+    std::string bytes(200000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7);
+    }
+    ASSERT_TRUE(writeFile(clip, bytes));
+    tess::test::LogCapture log;
+    EXPECT_TRUE(Utils::saveToAlbum(clip.c_str()));
+    EXPECT_EQ(log.lines().at(0), "mp4");
+    EXPECT_EQ(log.lines().at(1), "MP4");
+    EXPECT_EQ(readFile(home.file("Videos/recording.mp4")), bytes);
+    EXPECT_TRUE(Utils::saveToAlbum(clip.c_str()));
+    EXPECT_EQ(readFile(home.file("Videos/recording (1).mp4")), bytes);
+    EXPECT_EQ(readFile(clip), bytes);
+}
+
+TEST_F(UtilsWithHome, SaveToAlbumFollowsTheUserDirsFile) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    mkdir(config, 0700);
+    ASSERT_TRUE(writeFile(std::string(config) + "/user-dirs.dirs",
+                          "# comment\nXDG_MUSIC_DIR=\"$HOME/Musik\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n"));
+    std::string clip = home.file("clip.MP4");
+    ASSERT_TRUE(writeFile(clip, "data"));
+    tess::test::LogCapture log;
+    EXPECT_TRUE(Utils::saveToAlbum(clip.c_str()));
+    EXPECT_EQ(log.lines().at(0), "MP4");
+    EXPECT_EQ(log.lines().at(1), "Other");
+    EXPECT_EQ(readFile(home.file("Filme/clip.MP4")), "data");
+}
+
+TEST_F(UtilsWithHome, SaveToAlbumReportsWhatFailed) {
+    tess::test::LogCapture log;
+    EXPECT_FALSE(Utils::saveToAlbum(home.file("missing.avi").c_str()));
+    EXPECT_EQ(log.lines().at(0), "avi");
+    EXPECT_EQ(log.lines().at(1), "Other");
+    EXPECT_FALSE(Utils::saveToAlbum(home.path().c_str()));
+    // A Videos path that is a file cannot take the clip.
+    ASSERT_TRUE(writeFile(home.file("Videos"), "not a folder"));
+    ASSERT_TRUE(writeFile(home.file("noext"), "x"));
+    EXPECT_FALSE(Utils::saveToAlbum(home.file("noext").c_str()));
+    EXPECT_EQ(readFile(home.file("Videos")), "not a folder");
+    EXPECT_FALSE(Utils::saveToAlbum(nullptr));
+}
+
+TEST(Utils, FixedAnswers) {
+    const std::vector<std::string> sizes = {"144", "240", "360", "480", "720"};
+    EXPECT_EQ(Utils::getSupportVideoSizes(), sizes);
+    EXPECT_EQ(Utils::getBackSupportVideoSizes(), sizes);
+    EXPECT_EQ(Utils::getFrontSupportVideoSizes(), sizes);
+    for (const char* text : {Utils::getOsVersion(), Utils::getDiviceName(), Utils::getSystemName(),
+                             Utils::getRegId(), Utils::getMessageStr()}) {
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, "");
+    }
+    for (const std::string& text :
+         {Utils::getDeviceName(), Utils::getDeviceModel(), Utils::getDeviceSystemName(),
+          Utils::getDeviceSystemVersion(), Utils::getWifiName()}) {
+        EXPECT_EQ(text, "");
+    }
+    EXPECT_EQ(Utils::getMessageCount(true), 0);
+    EXPECT_EQ(Utils::getSystemStatusBarHeigth(), 0.0f);
+    EXPECT_EQ(Utils::getScreenLight(), 0.0);
+    EXPECT_EQ(Utils::getVersionIOS(), 0.0f);
+    EXPECT_FALSE(Utils::IsIphoneX());
+    EXPECT_TRUE(Utils::checkAlbumPermission());
+    EXPECT_TRUE(Utils::checkCameraPermission());
+    EXPECT_TRUE(Utils::checkMicrophonePermission());
+    EXPECT_FALSE(Utils::checkSupportLight());
+    Utils::setLightOn(false);
+    Utils::setLightOn(true);
+    EXPECT_FALSE(Utils::checkSupportLight());
+    EXPECT_EQ(Utils::itoa(-42), "-42");
+    EXPECT_EQ(Utils::itoa(0), "0");
+    EXPECT_EQ(Utils::itoa(2147483647), "2147483647");
+}
