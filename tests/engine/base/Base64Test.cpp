@@ -1,5 +1,6 @@
 #include "engine/base/Base64.h"
 
+#include "tests/engine/base/PythonPeer.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -184,18 +185,13 @@ TEST(Base64, AgreesWithPythonsCoderOnRandomData) {
             file << hex << "\n";
         }
     }
-    std::string command =
-        "python3 -c 'import sys,base64\n"
-        "for line in open(sys.argv[1]): print(base64.b64encode(bytes.fromhex(line.strip())).decode())' " +
-        path;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-        output.append(chunk, n);
-    }
-    ASSERT_EQ(pclose(pipe), 0);
+    const tess::test::PythonOutput python = tess::test::runPython(
+        "import sys, base64\n"
+        "for line in open(sys.argv[1]):\n"
+        "    print(base64.b64encode(bytes.fromhex(line.strip())).decode())\n",
+        path);
+    ASSERT_TRUE(python.ok);
+    const std::string& output = python.text;
 
     std::istringstream lines(output);
     std::string expected;

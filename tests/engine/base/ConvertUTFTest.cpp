@@ -1,5 +1,6 @@
 #include "engine/base/ConvertUTF.h"
 
+#include "tests/engine/base/PythonPeer.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -349,26 +350,20 @@ TEST(ConvertUTF, StrictConversionsAgreeWithPythonsCodecs) {
             file << c.width << " " << littleEndianHex(c.units, c.width) << "\n";
         }
     }
-    const std::string command =
-        "python3 -c 'import sys\n"
-        "codecs = {\"1\": \"utf-8\", \"2\": \"utf-16-le\", \"4\": \"utf-32-le\"}\n"
+    const tess::test::PythonOutput python = tess::test::runPython(
+        "import sys\n"
+        "codecs = {'1': 'utf-8', '2': 'utf-16-le', '4': 'utf-32-le'}\n"
         "for line in open(sys.argv[1]):\n"
-        "    width, _, data = line.strip().partition(\" \")\n"
+        "    width, _, data = line.strip().partition(' ')\n"
         "    try:\n"
         "        text = bytes.fromhex(data).decode(codecs[width])\n"
         "    except UnicodeDecodeError:\n"
-        "        print(\"ERR\")\n"
+        "        print('ERR')\n"
         "        continue\n"
-        "    print(\",\".join(text.encode(c).hex() for c in (\"utf-8\", \"utf-16-le\", \"utf-32-le\")))' " +
-        path;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-        output.append(chunk, n);
-    }
-    ASSERT_EQ(pclose(pipe), 0);
+        "    print(','.join(text.encode(c).hex() for c in ('utf-8', 'utf-16-le', 'utf-32-le')))\n",
+        path);
+    ASSERT_TRUE(python.ok);
+    const std::string& output = python.text;
 
     const std::vector<std::string> lines = split(output, '\n');
     ASSERT_GE(lines.size(), cases.size());
