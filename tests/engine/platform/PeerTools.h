@@ -1,0 +1,24 @@
+// Running the real programs the tests compare against (python3, gzip):
+// a fixed argument vector through posix_spawnp, no shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tess::test {
+
+struct RunResult {
+    int exitCode = -1; // -1 when the program could not be started or was killed
+    std::string output; // standard output
+};
+
+// Runs the program with `input` on its standard input and collects its
+// standard output. Extra environment entries ("NAME=value") are added.
+RunResult runProgram(const std::vector<std::string>& argv, const std::string& input = "",
+                     const std::vector<std::string>& extraEnvironment = {});
+
+// python3 -c <script> <args...> (Debian's /usr/bin/python3 when present)
+RunResult runPython(const std::string& script, const std::vector<std::string>& args = {},
+                    const std::string& input = "");
+
+} // namespace tess::test
