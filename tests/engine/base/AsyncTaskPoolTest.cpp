@@ -123,7 +123,7 @@ TEST_F(AsyncTaskPoolTest, TasksOfOneTypeRunOneAfterAnotherAndCallBackInOrder) {
         events.add("task1 end");
     });
     pool->enqueue(Type::Type0, callback("cb2"), nullptr, [this]() { events.add("task2 start"); });
-    ASSERT_TRUE(events.waitFor("task1 start"));
+    EXPECT_TRUE(events.waitFor("task1 start"));
     // Give a wrongly parallel worker every chance to start task 2 now.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     gate.open();
@@ -148,9 +148,9 @@ TEST_F(AsyncTaskPoolTest, ATaskOfAnotherTypeOvertakesALongTaskAndCallsBackFirst)
         events.add("long start");
         gate.wait();
     });
-    ASSERT_TRUE(events.waitFor("long start"));
+    EXPECT_TRUE(events.waitFor("long start"));
     pool->enqueue(Type::Type1, callback("short cb"), nullptr, [this]() { events.add("short"); });
-    ASSERT_TRUE(pumpUntil("short cb"));
+    EXPECT_TRUE(pumpUntil("short cb"));
     gate.open();
     ASSERT_TRUE(pumpUntil("long cb"));
     EXPECT_EQ(events.all(),
@@ -200,7 +200,7 @@ TEST_F(AsyncTaskPoolTest, DestroyingThePoolFinishesTheRunningTaskAndDropsTheWait
         release.wait();
         events.add("running end");
     });
-    ASSERT_TRUE(events.waitFor("running start"));
+    EXPECT_TRUE(events.waitFor("running start"));
     {
         auto signal = std::make_shared<DropSignal>([&]() {
             if (!firstDropSignalled) {
@@ -220,8 +220,8 @@ TEST_F(AsyncTaskPoolTest, DestroyingThePoolFinishesTheRunningTaskAndDropsTheWait
     std::thread destroyer([]() { AsyncTaskPool::destoryInstance(); });
     // The waiting tasks are dropped as soon as the pool is told to stop,
     // while the running one still waits.
-    ASSERT_EQ(firstDropped.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    ASSERT_EQ(secondDropped.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(firstDropped.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(secondDropped.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
     release.open();
     destroyer.join();
 
@@ -317,7 +317,7 @@ TEST(AsyncTaskPoolThreadTasks, ATaskPostedToAStoppedWorkerIsRefused) {
             worker->enqueue(nullptr, nullptr, [signal]() {});
         }
         std::thread destroyer([worker]() { delete worker; });
-        ASSERT_EQ(dropped.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(dropped.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
         stopping.open();
         destroyer.join();
     }
