@@ -1,0 +1,142 @@
+#include "app/common/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+// These run before anything assigns the globals: they read the values the
+// process starts with.
+
+TEST(Globals, WindowMetricsBeforeStartUp) {
+    EXPECT_EQ(WINSIZE.width, 0.0f);
+    EXPECT_EQ(WINSIZE.height, 0.0f);
+    EXPECT_EQ(WIN_WIDTH, 1024.0f);
+    EXPECT_EQ(WIN_HEIGHT, 768.0f);
+    EXPECT_EQ(POS_CENTER.x, 512.0f);
+    EXPECT_EQ(POS_CENTER.y, 384.0f);
+    EXPECT_EQ(LOCAL_SCALE, 1.0f);
+    EXPECT_EQ(LEFT_WIDTH, 0.0f);
+    EXPECT_EQ(CONTROL_WIDTH, 0.0f);
+    EXPECT_EQ(fMenuLayerWidth, 0.0f);
+    EXPECT_EQ(fPopMessageBoxWidth, 0.0f);
+    EXPECT_EQ(STATUS_BAR_HEIGHT, 0.0f);
+    EXPECT_EQ(fTopBarHeight, 80.0f);
+    EXPECT_EQ(BUTTON_HIGHT, 80);
+    EXPECT_EQ(BUTTON_MARGIN, 60);
+    EXPECT_EQ(UI_MARGIN, 30);
+    EXPECT_EQ(scaleFactor, 1.0f);
+    EXPECT_TRUE(isHomeButtonLeft);
+    EXPECT_EQ(iViewDirect, 4);
+}
+
+TEST(Globals, FontsThemeAndVersion) {
+    EXPECT_STREQ(FONT_Regular, "fonts/arial.ttf");
+    EXPECT_EQ(app_size_small, 22.0f);
+    EXPECT_EQ(app_size_large, 32.0f);
+    EXPECT_EQ(AppBackGround, "background.png");
+    EXPECT_EQ(AppButtonBG, "buttonbg.png");
+    EXPECT_EQ(AppButtonColor, tess::Color3B(202, 203, 204));
+    EXPECT_EQ(AppButtonColor4B, tess::Color4B(202, 203, 204, 255));
+    EXPECT_EQ(UrgentColor, tess::Color3B(190, 57, 60));
+    EXPECT_EQ(WarningColor, tess::Color3B(200, 139, 48));
+    EXPECT_EQ(UrgentColor4B, tess::Color4B(190, 57, 60, 255));
+    EXPECT_EQ(WarningColor4B, tess::Color4B(200, 139, 48, 255));
+    EXPECT_EQ(AppLogo, "logoLong-iphone.png");
+    EXPECT_EQ(AppLoginLogo, "logoLong-iphone.png");
+    EXPECT_EQ(AppLoginBackGround, "background.png");
+    EXPECT_EQ(VERSION, "1.0.25");
+    EXPECT_EQ(BUILD, "2018082201");
+}
+
+// The start-up makes them white; until then they read as zeros.
+TEST(Globals, TheWhiteColoursAreZerosBeforeStartUp) {
+    EXPECT_EQ(AppFontColor, tess::Color3B(0, 0, 0));
+    EXPECT_EQ(AppLineColor, tess::Color3B(0, 0, 0));
+    for (const tess::Color4B* colour :
+         {&AppFontColor4B, &AppLineColor4B, &AppFontBlackColor4B, &AppFontGrayColor4B}) {
+        EXPECT_EQ(*colour, tess::Color4B(0, 0, 0, 0));
+    }
+}
+
+TEST(Globals, ServerEndpointsAndSignInValues) {
+    EXPECT_EQ(REGISTER_SERVERR_PORT, 18004);
+    EXPECT_FALSE(REGISTER_SERVERR_DOMAIN.empty());
+    in_addr address {};
+    EXPECT_EQ(inet_pton(AF_INET, REGISTER_SERVERR_IP.c_str(), &address), 1) << REGISTER_SERVERR_IP;
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        EXPECT_EQ(SERVERIP, "");
+        EXPECT_EQ(SERVERRSAKEY, "");
+    }
+    EXPECT_EQ(SERVERPORT.load(), 0);
+    EXPECT_EQ(SRCADDRID.load(), 0u);
+    EXPECT_EQ(WEBSERVERIP, "");
+    EXPECT_EQ(FTPSERVERIP, "");
+    EXPECT_EQ(FTPSERVERPORT, 0);
+    EXPECT_EQ(ACCOUNT_ID, "");
+    EXPECT_TRUE(Current_Firmware.isString());
+    EXPECT_EQ(Current_Firmware.asString(), "");
+    EXPECT_TRUE(PUSHMESSAGEROOT.isNull());
+    EXPECT_EQ(oauthInfo, "");
+    EXPECT_FALSE(iosOauth);
+    for (const std::string* text : {&WRITABLEPATH, &APPBUNDLEPATH, &PLATFORM_TYPE, &LANGUAGE_TYPE,
+                                    &pushType, &tokenOfDevice, &pushTokenVoip, &DEVICE_TOKEN_CODE,
+                                    &KEYHOLD_ID, &CAINFO_FILE_LOCATION}) {
+        EXPECT_EQ(*text, "");
+    }
+}
+
+TEST(Globals, LifeCycleFlagsAndScreenHandOvers) {
+    EXPECT_FALSE(isBackgroud.load());
+    EXPECT_FALSE(isStopEncoder.load());
+    EXPECT_FALSE(Hide_Status);
+    EXPECT_EQ(UTIME_ENTER_BACKGROUND, 0);
+    EXPECT_EQ(FRAME_RATE.load(), 0);
+    EXPECT_EQ(BIT_RATE.load(), 0);
+    EXPECT_FALSE(USER_TVPLAY);
+    EXPECT_EQ(REMOTE_CONNECT, 0);
+    EXPECT_TRUE(isFirstLoad);
+    EXPECT_EQ(CUR_GIFT, 2);
+    EXPECT_FALSE(SHOW_ALERM);
+    EXPECT_FALSE(SHOW_DOORBELL);
+    EXPECT_EQ(CAMERAID, 0);
+    EXPECT_TRUE(IOS_PAY_PRODUCTION);
+    EXPECT_EQ(VIDEO_QUALITY, 80);
+    EXPECT_TRUE(showMessageImmediately);
+    EXPECT_FALSE(isShowMessage);
+    EXPECT_FALSE(hasAddPushMessage);
+    EXPECT_EQ(pushMessageCount, 0);
+    EXPECT_EQ(M_FRAME_RATE, 0);
+    EXPECT_EQ(BRIGHTNESS, 0);
+    EXPECT_EQ(NETWORK_STATUS, 0);
+}
+
+TEST(Globals, DeploymentValuesHaveTheirForms) {
+    EXPECT_EQ(ANDROID_SENDER_ID.size(), 11u);
+    EXPECT_TRUE(std::all_of(ANDROID_SENDER_ID.begin(), ANDROID_SENDER_ID.end(),
+                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }));
+    EXPECT_EQ(SERVICE_KEY.size(), 16u);
+    EXPECT_TRUE(std::all_of(SERVICE_KEY.begin(), SERVICE_KEY.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'Z');
+    }));
+    // A record in bucket "s3bkt" is fetched from the first base address.
+    const std::string first = fake_s3_bucket;
+    EXPECT_EQ(first.compare(0, 7, "http://"), 0);
+    EXPECT_NE(first.find(":10001/"), std::string::npos);
+    EXPECT_EQ(first.substr(first.rfind('/') + 1), "s3bkt");
+    const std::string second = fake_s3_bucket2;
+    EXPECT_NE(second.find(":10001/"), std::string::npos);
+    EXPECT_NE(second.substr(second.rfind('/') + 1).find('.'), std::string::npos);
+    for (const std::string* base : {&first, &second}) {
+        std::string host = base->substr(7, base->find(':', 7) - 7);
+        in_addr address {};
+        ASSERT_EQ(inet_pton(AF_INET, host.c_str(), &address), 1) << host;
+        uint32_t ip = ntohl(address.s_addr);
+        bool privateNetwork = (ip >> 24) == 10 || (ip >> 20) == 0xAC1 || (ip >> 16) == 0xC0A8;
+        EXPECT_TRUE(privateNetwork) << host;
+    }
+}
