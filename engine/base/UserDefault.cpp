@@ -1,0 +1,657 @@
+#include "engine/base/UserDefault.h"
+
+#include "engine/base/Base64.h"
+#include "engine/base/Log.h"
+#include "engine/base/Plist.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/linux/AtomicFile.h"
+#include "engine/platform/linux/UserDirectories.h"
+
+#include <tinyxml2.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tess {
+
+namespace {
+
+constexpr const char* kStoreFileName = "UserDefaults.plist";
+constexpr const char* kLegacyFileName = "UserDefault.xml";
+
+// One stored value and its kind.
+struct Setting {
+    enum class Kind { BOOL, INT, FLOAT, DOUBLE, STRING, DATA };
+    Kind kind = Kind::INT;
+    int64_t integer = 0; // BOOL (0 or 1) and INT
+    double real = 0.0;   // FLOAT and DOUBLE
+    std::string bytes;   // STRING and DATA
+};
+
+bool isReal(const Setting& s) { return s.kind == Setting::Kind::FLOAT || s.kind == Setting::Kind::DOUBLE; }
+
+double numberOf(const Setting& s) { return isReal(s) ? s.real : static_cast<double>(s.integer); }
+
+int clampToInt(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    if (value <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+// Text read as a truth value: after blanks, a sign and zeros, "Y", "y",
+// "T", "t" or a digit 1 to 9.
+bool textAsBool(const std::string& text) {
+    size_t i = text.find_first_not_of(" \t\n\r");
+    if (i == std::string::npos) {
+        return false;
+    }
+    if (text[i] == '+' || text[i] == '-') {
+        ++i;
+    }
+    while (i < text.size() && text[i] == '0') {
+        ++i;
+    }
+    if (i >= text.size()) {
+        return false;
+    }
+    char c = text[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+std::string realText(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The folder of the settings file and its parents. The writer thread runs
+// this, so it stays clear of FileUtils and its unguarded cache.
+void makeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        ::mkdir(folder.substr(0, slash).c_str(), 0777);
+    }
+}
+
+// The values of this user, their file and the thread that saves them.
+class SettingsService {
+public:
+    explicit SettingsService(std::string path) : _path(std::move(path)) { load(); }
+
+    ~SettingsService() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        if (_writer.joinable()) {
+            _writer.join();
+        }
+        save();
+    }
+
+    bool find(const std::string& key, Setting* out) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto it = _values.find(key);
+        if (it == _values.end()) {
+            return false;
+        }
+        *out = it->second;
+        return true;
+    }
+
+    void store(const std::string& key, Setting setting) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _values[key] = std::move(setting);
+            changed();
+        }
+        _wake.notify_all();
+    }
+
+    void remove(const std::string& key) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_values.erase(key) == 0) {
+                return;
+            }
+            changed();
+        }
+        _wake.notify_all();
+    }
+
+    // Saves the latest values unless they are on disk already.
+    void save() {
+        std::lock_guard<std::mutex> ordered(_saveMutex);
+        std::map<std::string, Setting> snapshot;
+        uint64_t generation;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_generation == _savedGeneration) {
+                return;
+            }
+            snapshot = _values;
+            generation = _generation;
+        }
+        if (writeFile(snapshot)) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _savedGeneration = generation;
+        } else {
+            tess::log("UserDefault: could not write %s", _path.c_str());
+        }
+    }
+
+private:
+    // Called with _mutex held.
+    void changed() {
+        ++_generation;
+        if (!_writer.joinable()) {
+            _writer = std::thread([this] { writerLoop(); });
+        }
+    }
+
+    void writerLoop() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        while (!_stopping) {
+            if (_generation == _savedGeneration || _failedGeneration == _generation) {
+                _wake.wait(lock);
+                continue;
+            }
+            uint64_t attempted = _generation;
+            lock.unlock();
+            save();
+            lock.lock();
+            // A failed save is tried again with the next change, not in a loop.
+            if (_savedGeneration != attempted) {
+                _failedGeneration = attempted;
+            }
+        }
+    }
+
+    void load() {
+        FILE* file = std::fopen(_path.c_str(), "rb");
+        if (file == nullptr) {
+            return;
+        }
+        std::string bytes;
+        char chunk[16384];
+        size_t count;
+        while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            bytes.append(chunk, count);
+        }
+        std::fclose(file);
+        plist::Node root;
+        if (!plist::parse(bytes.data(), bytes.size(), &root) || root.kind != plist::Node::Kind::DICT) {
+            tess::log("UserDefault: %s is not a settings file, ignored", _path.c_str());
+            return;
+        }
+        for (auto& [key, node] : root.dict) {
+            Setting setting;
+            switch (node.kind) {
+            case plist::Node::Kind::BOOLEAN:
+                setting.kind = Setting::Kind::BOOL;
+                setting.integer = node.boolean ? 1 : 0;
+                break;
+            case plist::Node::Kind::INTEGER:
+                setting.kind = Setting::Kind::INT;
+                setting.integer = node.integer;
+                break;
+            case plist::Node::Kind::REAL:
+                setting.kind = Setting::Kind::DOUBLE;
+                setting.real = node.real;
+                break;
+            case plist::Node::Kind::STRING:
+                setting.kind = Setting::Kind::STRING;
+                setting.bytes = std::move(node.text);
+                break;
+            case plist::Node::Kind::DATA:
+                setting.kind = Setting::Kind::DATA;
+                setting.bytes = std::move(node.text);
+                break;
+            default: continue;
+            }
+            _values[key] = std::move(setting);
+        }
+    }
+
+    bool writeFile(const std::map<std::string, Setting>& values) {
+        plist::Node root;
+        root.kind = plist::Node::Kind::DICT;
+        for (const auto& [key, setting] : values) {
+            plist::Node node;
+            switch (setting.kind) {
+            case Setting::Kind::BOOL:
+                node.kind = plist::Node::Kind::BOOLEAN;
+                node.boolean = setting.integer != 0;
+                break;
+            case Setting::Kind::INT:
+                node.kind = plist::Node::Kind::INTEGER;
+                node.integer = setting.integer;
+                break;
+            case Setting::Kind::FLOAT:
+            case Setting::Kind::DOUBLE:
+                node.kind = plist::Node::Kind::REAL;
+                node.real = setting.real;
+                break;
+            case Setting::Kind::STRING:
+                node.kind = plist::Node::Kind::STRING;
+                node.text = setting.bytes;
+                break;
+            case Setting::Kind::DATA:
+                node.kind = plist::Node::Kind::DATA;
+                node.text = setting.bytes;
+                break;
+            }
+            root.dict.emplace_back(key, std::move(node));
+        }
+        makeFolders(_path.substr(0, _path.rfind('/') + 1));
+        const std::string text = plist::serialize(root);
+        return writeFileAtomically(_path, text.data(), text.size(), FileAccess::OwnerOnly);
+    }
+
+    const std::string _path;
+    std::mutex _mutex; // guards everything below except _saveMutex and _writer's start
+    std::map<std::string, Setting> _values;
+    uint64_t _generation = 0;
+    uint64_t _savedGeneration = 0;
+    uint64_t _failedGeneration = UINT64_MAX;
+    bool _stopping = false;
+    std::condition_variable _wake;
+    std::thread _writer;
+    std::mutex _saveMutex; // one save at a time, in the order taken
+};
+
+// Serialises the old-file step and each getter's read-convert-store.
+std::recursive_mutex s_storeMutex;
+// Lives with the instance; guarded by s_storeMutex.
+std::unique_ptr<SettingsService> s_service;
+bool s_exitHookInstalled = false;
+
+SettingsService& service() {
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    if (!s_service) {
+        s_service = std::make_unique<SettingsService>(UserDefault::getStorePath());
+    }
+    return *s_service;
+}
+
+void saveAtExit() {
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    s_service.reset();
+}
+
+// --- The old settings file ----------------------------------------------
+
+void saveLegacyDocument(tinyxml2::XMLDocument* document) {
+    tinyxml2::XMLPrinter printer(nullptr, false);
+    document->Print(&printer);
+    const std::string& path = UserDefault::getXMLFilePath();
+    if (!writeFileAtomically(path, printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1))) {
+        tess::log("UserDefault: could not write %s", path.c_str());
+    }
+}
+
+// The entry of the key in the old file, with the document that holds it;
+// null when there is none.
+tinyxml2::XMLElement* getXMLNodeForKey(const char* key,
+                                       std::unique_ptr<tinyxml2::XMLDocument>* document) {
+    if (key == nullptr || !UserDefault::isXMLFileExist()) {
+        return nullptr;
+    }
+    *document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    FileUtils* utils = FileUtils::getInstance();
+    std::string text = utils ? utils->getStringFromFile(UserDefault::getXMLFilePath()) : "";
+    if (text.empty()) {
+        tess::log("can not read xml file");
+        return nullptr;
+    }
+    (*document)->Parse(text.c_str(), text.size());
+    tinyxml2::XMLElement* root = (*document)->RootElement();
+    if (root == nullptr) {
+        tess::log("read root node error");
+        return nullptr;
+    }
+    tinyxml2::XMLElement* element = root->FirstChildElement();
+    if (element == nullptr) {
+        std::remove(UserDefault::getXMLFilePath().c_str());
+        return nullptr;
+    }
+    for (; element != nullptr; element = element->NextSiblingElement()) {
+        if (std::strcmp(element->Name(), key) == 0) {
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+void deleteNode(std::unique_ptr<tinyxml2::XMLDocument>* document, tinyxml2::XMLElement* element) {
+    if (*document && element != nullptr) {
+        (*document)->DeleteNode(element);
+        saveLegacyDocument(document->get());
+    }
+    document->reset();
+}
+
+void deleteNodeByKey(const char* key) {
+    std::unique_ptr<tinyxml2::XMLDocument> document;
+    tinyxml2::XMLElement* element = getXMLNodeForKey(key, &document);
+    deleteNode(&document, element);
+}
+
+// The old entry's text, when the key has one with a first child node.
+// An entry without one is removed at once.
+struct LegacyEntry {
+    std::unique_ptr<tinyxml2::XMLDocument> document;
+    tinyxml2::XMLElement* element = nullptr;
+    const char* text = nullptr;
+};
+
+LegacyEntry findLegacy(const char* key) {
+    LegacyEntry entry;
+    entry.element = getXMLNodeForKey(key, &entry.document);
+    if (entry.element != nullptr) {
+        if (const tinyxml2::XMLNode* child = entry.element->FirstChild()) {
+            entry.text = child->Value();
+        } else {
+            deleteNode(&entry.document, entry.element);
+            entry.element = nullptr;
+        }
+    }
+    return entry;
+}
+
+Setting makeInteger(Setting::Kind kind, int64_t value) {
+    Setting s;
+    s.kind = kind;
+    s.integer = value;
+    return s;
+}
+
+Setting makeReal(Setting::Kind kind, double value) {
+    Setting s;
+    s.kind = kind;
+    s.real = value;
+    return s;
+}
+
+Setting makeBytes(Setting::Kind kind, std::string bytes) {
+    Setting s;
+    s.kind = kind;
+    s.bytes = std::move(bytes);
+    return s;
+}
+
+} // namespace
+
+UserDefault* UserDefault::_userDefault = nullptr;
+std::string UserDefault::_filePath;
+bool UserDefault::_isFilePathInitialized = false;
+
+UserDefault::UserDefault() = default;
+UserDefault::~UserDefault() = default;
+
+UserDefault* UserDefault::getInstance() {
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    if (_userDefault == nullptr) {
+        initXMLFilePath();
+        _userDefault = new (std::nothrow) UserDefault();
+        if (!s_exitHookInstalled) {
+            s_exitHookInstalled = std::atexit(saveAtExit) == 0;
+        }
+    }
+    return _userDefault;
+}
+
+void UserDefault::destroyInstance() {
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    delete _userDefault;
+    _userDefault = nullptr;
+    // Saves what is pending; the next instance reads the file afresh.
+    s_service.reset();
+}
+
+UserDefault* UserDefault::sharedUserDefault() { return getInstance(); }
+void UserDefault::purgeSharedUserDefault() { destroyInstance(); }
+
+void UserDefault::initXMLFilePath() {
+    if (!_isFilePathInitialized) {
+        _filePath = linuxdirs::cacheDirectory() + kLegacyFileName;
+        _isFilePathInitialized = true;
+    }
+}
+
+bool UserDefault::isXMLFileExist() {
+    FileUtils* utils = FileUtils::getInstance();
+    return utils != nullptr && utils->isFileExist(_filePath);
+}
+
+const std::string& UserDefault::getXMLFilePath() { return _filePath; }
+
+bool UserDefault::createXMLFile() { return false; }
+
+std::string UserDefault::getStorePath() { return linuxdirs::configDirectory() + kStoreFileName; }
+
+// --- Getters -------------------------------------------------------------
+
+bool UserDefault::getBoolForKey(const char* key) { return getBoolForKey(key, false); }
+int UserDefault::getIntegerForKey(const char* key) { return getIntegerForKey(key, 0); }
+float UserDefault::getFloatForKey(const char* key) { return getFloatForKey(key, 0.0f); }
+double UserDefault::getDoubleForKey(const char* key) { return getDoubleForKey(key, 0.0); }
+std::string UserDefault::getStringForKey(const char* key) { return getStringForKey(key, ""); }
+Data UserDefault::getDataForKey(const char* key) { return getDataForKey(key, Data::Null); }
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+    TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    LegacyEntry legacy = findLegacy(key);
+    if (legacy.text != nullptr) {
+        bool value = std::strcmp(legacy.text, "true") == 0;
+        setBoolForKey(key, value);
+        flush();
+        deleteNode(&legacy.document, legacy.element);
+        return value;
+    }
+    Setting s;
+    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
+        return defaultValue;
+    }
+    return s.kind == Setting::Kind::STRING ? textAsBool(s.bytes) : numberOf(s) != 0.0;
+}
+
+int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
+    TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    LegacyEntry legacy = findLegacy(key);
+    if (legacy.text != nullptr) {
+        int value = std::atoi(legacy.text);
+        setIntegerForKey(key, value);
+        flush();
+        deleteNode(&legacy.document, legacy.element);
+        return value;
+    }
+    Setting s;
+    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
+        return defaultValue;
+    }
+    if (s.kind == Setting::Kind::STRING) {
+        return clampToInt(static_cast<double>(std::strtoll(s.bytes.c_str(), nullptr, 10)));
+    }
+    if (s.kind == Setting::Kind::INT || s.kind == Setting::Kind::BOOL) {
+        // Integers wider than 32 bits keep their low part.
+        return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(s.integer)));
+    }
+    return clampToInt(s.real);
+}
+
+float UserDefault::getFloatForKey(const char* key, float defaultValue) {
+    TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    LegacyEntry legacy = findLegacy(key);
+    if (legacy.text != nullptr) {
+        auto value = static_cast<float>(std::atof(legacy.text));
+        setFloatForKey(key, value);
+        flush();
+        deleteNode(&legacy.document, legacy.element);
+        return value;
+    }
+    Setting s;
+    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
+        return defaultValue;
+    }
+    return static_cast<float>(s.kind == Setting::Kind::STRING ? std::atof(s.bytes.c_str())
+                                                              : numberOf(s));
+}
+
+double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
+    TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    LegacyEntry legacy = findLegacy(key);
+    if (legacy.text != nullptr) {
+        double value = std::atof(legacy.text);
+        setDoubleForKey(key, value);
+        flush();
+        deleteNode(&legacy.document, legacy.element);
+        return value;
+    }
+    Setting s;
+    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
+        return defaultValue;
+    }
+    return s.kind == Setting::Kind::STRING ? std::atof(s.bytes.c_str()) : numberOf(s);
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+    TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    LegacyEntry legacy = findLegacy(key);
+    if (legacy.text != nullptr) {
+        std::string value = legacy.text;
+        setStringForKey(key, value);
+        flush();
+        deleteNode(&legacy.document, legacy.element);
+        return value;
+    }
+    Setting s;
+    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
+        return defaultValue;
+    }
+    if (s.kind == Setting::Kind::STRING) {
+        return s.bytes;
+    }
+    if (isReal(s)) {
+        return realText(s.real);
+    }
+    return std::to_string(s.integer);
+}
+
+Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
+    TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    LegacyEntry legacy = findLegacy(key);
+    if (legacy.text != nullptr) {
+        unsigned char* decoded = nullptr;
+        int length = base64Decode(reinterpret_cast<const unsigned char*>(legacy.text),
+                                  static_cast<unsigned int>(std::strlen(legacy.text)), &decoded);
+        if (decoded != nullptr) {
+            Data value;
+            value.fastSet(decoded, length);
+            setDataForKey(key, value);
+            flush();
+            deleteNode(&legacy.document, legacy.element);
+            return value;
+        }
+        // Text that does not decode stays in the old file.
+    }
+    Setting s;
+    if (!service().find(key, &s) || s.kind != Setting::Kind::DATA) {
+        return defaultValue;
+    }
+    Data value;
+    value.copy(reinterpret_cast<const unsigned char*>(s.bytes.data()),
+               static_cast<int64_t>(s.bytes.size()));
+    return value;
+}
+
+// --- Setters -------------------------------------------------------------
+
+void UserDefault::setBoolForKey(const char* key, bool value) {
+    TESS_CHECK(key != nullptr, "the key is invalid");
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    deleteNodeByKey(key);
+    service().store(key, makeInteger(Setting::Kind::BOOL, value ? 1 : 0));
+}
+
+void UserDefault::setIntegerForKey(const char* key, int value) {
+    TESS_CHECK(key != nullptr, "the key is invalid");
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    deleteNodeByKey(key);
+    service().store(key, makeInteger(Setting::Kind::INT, value));
+}
+
+void UserDefault::setFloatForKey(const char* key, float value) {
+    TESS_CHECK(key != nullptr, "the key is invalid");
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    deleteNodeByKey(key);
+    service().store(key, makeReal(Setting::Kind::FLOAT, static_cast<double>(value)));
+}
+
+void UserDefault::setDoubleForKey(const char* key, double value) {
+    TESS_CHECK(key != nullptr, "the key is invalid");
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    deleteNodeByKey(key);
+    service().store(key, makeReal(Setting::Kind::DOUBLE, value));
+}
+
+void UserDefault::setStringForKey(const char* key, const std::string& value) {
+    TESS_CHECK(key != nullptr, "the key is invalid");
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    deleteNodeByKey(key);
+    service().store(key, makeBytes(Setting::Kind::STRING, std::string(value.c_str())));
+}
+
+void UserDefault::setDataForKey(const char* key, const Data& value) {
+    TESS_CHECK(key != nullptr, "the key is invalid");
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    deleteNodeByKey(key);
+    std::string bytes;
+    if (!value.isNull()) {
+        bytes.assign(reinterpret_cast<const char*>(value.getBytes()),
+                     static_cast<size_t>(value.getSize()));
+    }
+    service().store(key, makeBytes(Setting::Kind::DATA, std::move(bytes)));
+}
+
+void UserDefault::flush() {
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    service().save();
+}
+
+void UserDefault::deleteValueForKey(const char* key) {
+    if (key == nullptr) {
+        tess::log("the key is invalid");
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
+    service().remove(key);
+    flush();
+}
+
+} // namespace tess

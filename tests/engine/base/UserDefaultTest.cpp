@@ -1,0 +1,374 @@
+#include "engine/base/UserDefault.h"
+
+#include "engine/platform/FileUtils.h"
+#include "tests/engine/platform/PeerTools.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tess {
+namespace {
+
+using test::LogCapture;
+using test::readFile;
+using test::writeFile;
+
+// A child run of this program: the phase to play and the folder standing
+// for the user's config folder (the test main gives every run its own home).
+constexpr const char* kPhaseVariable = "TESS_USERDEFAULT_PHASE";
+constexpr const char* kConfigVariable = "TESS_USERDEFAULT_CONFIG";
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+Data dataOf(const std::string& bytes) {
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), int64_t(bytes.size()));
+    return data;
+}
+
+std::string bytesOf(const Data& data) {
+    return data.isNull() ? "" : std::string(reinterpret_cast<char*>(data.getBytes()), size_t(data.getSize()));
+}
+
+class UserDefaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefault::destroyInstance();
+        const char* config = std::getenv(kConfigVariable);
+        if (config != nullptr) {
+            // A child run: the folder is the parent's, already fresh.
+            ::setenv("XDG_CONFIG_HOME", config, 1);
+        } else {
+            std::remove(UserDefault::getStorePath().c_str());
+        }
+        store = UserDefault::getInstance();
+        legacyPath = UserDefault::getXMLFilePath();
+        std::remove(legacyPath.c_str());
+        FileUtils::getInstance()->createDirectory(legacyPath.substr(0, legacyPath.rfind('/') + 1));
+    }
+    void TearDown() override {
+        UserDefault::destroyInstance();
+        std::remove(legacyPath.c_str());
+        if (std::getenv(kConfigVariable) == nullptr) {
+            std::remove(UserDefault::getStorePath().c_str());
+        }
+    }
+
+    void writeLegacy(const std::string& entries) {
+        ASSERT_TRUE(writeFile(legacyPath, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>" +
+                                              entries + "</userDefaultRoot>\n"));
+    }
+
+    static bool childPhase(const char* phase) {
+        const char* value = std::getenv(kPhaseVariable);
+        return value != nullptr && std::string(value) == phase;
+    }
+
+    test::RunResult runChild(const std::string& phase, const std::string& configFolder) {
+        return test::runProgram({"/proc/self/exe",
+                                 "--gtest_filter=UserDefaultTest.EveryTypeSurvivesIntoTheNextProcess"},
+                                "",
+                                {std::string(kPhaseVariable) + "=" + phase,
+                                 std::string(kConfigVariable) + "=" + configFolder});
+    }
+
+    UserDefault* store = nullptr;
+    std::string legacyPath;
+};
+
+// --- Persistence -----------------------------------------------------------
+
+TEST_F(UserDefaultTest, EveryTypeSurvivesIntoTheNextProcess) {
+    const std::string bytes("\x00\x01\xff binary", 10);
+    if (childPhase("write")) {
+        // No flush: the end of the process must save them.
+        store->setBoolForKey("b", true);
+        store->setIntegerForKey("i", -123456);
+        store->setFloatForKey("f", 0.1f);
+        store->setDoubleForKey("d", 1.0 / 3.0);
+        store->setStringForKey("s", "grüße \"quoted\" <tag> & more");
+        store->setDataForKey("data", dataOf(bytes));
+        return;
+    }
+    if (childPhase("read")) {
+        EXPECT_TRUE(store->getBoolForKey("b"));
+        EXPECT_EQ(store->getIntegerForKey("i"), -123456);
+        EXPECT_EQ(store->getFloatForKey("f"), 0.1f);
+        EXPECT_EQ(store->getDoubleForKey("d"), 1.0 / 3.0);
+        EXPECT_EQ(store->getStringForKey("s"), "grüße \"quoted\" <tag> & more");
+        EXPECT_EQ(bytesOf(store->getDataForKey("data")), bytes);
+        return;
+    }
+    test::TempHome home;
+    std::string config = home.file("config");
+    ASSERT_EQ(runChild("write", config).exitCode, 0);
+    std::string file = config + "/Tessaview/UserDefaults.plist";
+    ASSERT_TRUE(fileExists(file));
+    ASSERT_EQ(runChild("read", config).exitCode, 0);
+    // The file is an XML property list another program reads with the types.
+    auto parsed = test::runPython(
+        "import plistlib,sys\nd=plistlib.load(open(sys.argv[1],'rb'))\n"
+        "print(d['b'] is True, d['i'], type(d['f']).__name__, d['s'], d['data'][:2])\n",
+        {file});
+    EXPECT_EQ(parsed.output, "True -123456 float grüße \"quoted\" <tag> & more b'\\x00\\x01'\n");
+}
+
+TEST_F(UserDefaultTest, TheFileIsReadableByItsOwnerAlone) {
+    store->setIntegerForKey("x", 1);
+    store->flush();
+    struct stat info;
+    ASSERT_EQ(::stat(UserDefault::getStorePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(UserDefaultTest, ASetReachesTheFileWithoutAFlush) {
+    store->setStringForKey("unflushed", "on disk soon");
+    std::string path = UserDefault::getStorePath();
+    bool found = false;
+    for (int i = 0; i < 500 && !found; ++i) {
+        found = readFile(path).find("on disk soon") != std::string::npos;
+        if (!found) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(UserDefaultTest, DestroyAndRecreateSeesTheValuesWritten) {
+    EXPECT_EQ(store->getIntegerForKey("n"), 0);
+    EXPECT_EQ(store->getIntegerForKey("n", 7), 7);
+    store->setIntegerForKey("n", 5);
+    EXPECT_EQ(store->getIntegerForKey("n"), 5);
+    EXPECT_EQ(store->getIntegerForKey("n", 7), 5);
+    UserDefault::destroyInstance();
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("n", 7), 5);
+    EXPECT_EQ(UserDefault::sharedUserDefault(), store);
+}
+
+TEST_F(UserDefaultTest, DefaultsOfTheOneArgumentGetters) {
+    EXPECT_FALSE(store->getBoolForKey("none"));
+    EXPECT_EQ(store->getIntegerForKey("none"), 0);
+    EXPECT_EQ(store->getFloatForKey("none"), 0.0f);
+    EXPECT_EQ(store->getDoubleForKey("none"), 0.0);
+    EXPECT_EQ(store->getStringForKey("none"), "");
+    EXPECT_TRUE(store->getDataForKey("none").isNull());
+    EXPECT_EQ(bytesOf(store->getDataForKey("none", dataOf("dflt"))), "dflt");
+    EXPECT_EQ(store->getStringForKey("none", "dflt"), "dflt");
+}
+
+TEST_F(UserDefaultTest, AWriteReplacesAValueOfAnyKind) {
+    store->setStringForKey("k", "text");
+    store->setIntegerForKey("k", 9);
+    EXPECT_EQ(store->getIntegerForKey("k"), 9);
+    store->setDataForKey("k", dataOf("raw"));
+    EXPECT_EQ(bytesOf(store->getDataForKey("k")), "raw");
+    EXPECT_EQ(store->getIntegerForKey("k", 4), 4);
+}
+
+TEST_F(UserDefaultTest, ValuesOfAnotherKindAreConverted) {
+    store->setIntegerForKey("i", 5);
+    EXPECT_EQ(store->getStringForKey("i"), "5");
+    EXPECT_TRUE(store->getBoolForKey("i"));
+    EXPECT_EQ(store->getDoubleForKey("i"), 5.0);
+    store->setDoubleForKey("d", -2.75);
+    EXPECT_EQ(store->getIntegerForKey("d"), -2);
+    EXPECT_EQ(store->getStringForKey("d"), "-2.75");
+    store->setStringForKey("s", "42abc");
+    EXPECT_EQ(store->getIntegerForKey("s"), 42);
+    EXPECT_EQ(store->getFloatForKey("s"), 42.0f);
+    store->setStringForKey("yes", "YES");
+    EXPECT_TRUE(store->getBoolForKey("yes"));
+    store->setStringForKey("no", "no");
+    EXPECT_FALSE(store->getBoolForKey("no", true));
+    store->setBoolForKey("t", true);
+    EXPECT_EQ(store->getIntegerForKey("t"), 1);
+    store->setDataForKey("raw", dataOf("x"));
+    EXPECT_EQ(store->getStringForKey("raw", "dflt"), "dflt");
+    store->setStringForKey("str", "x");
+    EXPECT_TRUE(store->getDataForKey("str").isNull());
+}
+
+TEST_F(UserDefaultTest, StringIsStoredUpToItsFirstNul) {
+    store->setStringForKey("nul", std::string("ab\0cd", 5));
+    EXPECT_EQ(store->getStringForKey("nul"), "ab");
+}
+
+TEST_F(UserDefaultTest, DeleteRemovesTheKeyAndRefusesANullKey) {
+    store->setIntegerForKey("gone", 3);
+    store->deleteValueForKey("gone");
+    EXPECT_EQ(store->getIntegerForKey("gone", -1), -1);
+    UserDefault::destroyInstance();
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("gone", -1), -1);
+    LogCapture log;
+    store->deleteValueForKey(nullptr);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"the key is invalid"});
+}
+
+TEST_F(UserDefaultTest, DamagedSettingsFileIsIgnored) {
+    UserDefault::destroyInstance();
+    FileUtils::getInstance()->createDirectory(
+        UserDefault::getStorePath().substr(0, UserDefault::getStorePath().rfind('/') + 1));
+    ASSERT_TRUE(writeFile(UserDefault::getStorePath(), "<plist><dict><key>a</key>"));
+    LogCapture log;
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("a", 8), 8);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(UserDefaultTest, ReadersOnOtherThreadsWhileTheMainThreadWrites) {
+    store->setStringForKey("shared", "value-0");
+    std::atomic<bool> stop{false};
+    std::atomic<int> badReads{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                std::string value = UserDefault::getInstance()->getStringForKey("shared");
+                if (value.rfind("value-", 0) != 0) {
+                    ++badReads;
+                }
+                UserDefault::getInstance()->getIntegerForKey("counter");
+            }
+        });
+    }
+    for (int i = 1; i <= 2000; ++i) {
+        store->setStringForKey("shared", "value-" + std::to_string(i));
+        store->setIntegerForKey("counter", i);
+    }
+    stop = true;
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(badReads, 0);
+    store->flush();
+    UserDefault::destroyInstance();
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getStringForKey("shared"), "value-2000");
+    EXPECT_EQ(store->getIntegerForKey("counter"), 2000);
+}
+
+// --- The old settings file -------------------------------------------------
+
+TEST_F(UserDefaultTest, AnOldEntryMovesOnItsFirstReadAndTheEmptiedFileGoes) {
+    writeLegacy("<flag>true</flag>");
+    EXPECT_TRUE(UserDefault::isXMLFileExist());
+    EXPECT_TRUE(store->getBoolForKey("flag"));
+    EXPECT_TRUE(fileExists(legacyPath));
+    EXPECT_EQ(readFile(legacyPath).find("flag"), std::string::npos);
+    // Now from the store: the old file no longer holds it.
+    EXPECT_TRUE(store->getBoolForKey("flag"));
+    EXPECT_FALSE(fileExists(legacyPath));
+    UserDefault::destroyInstance();
+    store = UserDefault::getInstance();
+    EXPECT_TRUE(store->getBoolForKey("flag"));
+}
+
+TEST_F(UserDefaultTest, OldTextsConvertByTheGettersRule) {
+    struct Case {
+        const char* text;
+        const char* getter;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"TRUE", "bool", "0"}, {"1", "bool", "0"}, {"yes", "bool", "0"}, {"true", "bool", "1"},
+        {"12abc", "int", "12"}, {"abc", "int", "0"}, {" -7", "int", "-7"},
+        {"3.75", "int", "3"}, {"2.5x", "double", "2.5"}, {"0.1", "float", "0.1"},
+        {" padded ", "string", " padded "}, {"a&amp;b", "string", "a&b"},
+    };
+    for (const auto& c : cases) {
+        writeLegacy(std::string("<key>") + c.text + "</key><other>x</other>");
+        std::string got;
+        std::string again;
+        std::string getter = c.getter;
+        if (getter == "bool") {
+            got = std::to_string(store->getBoolForKey("key", true));
+            again = std::to_string(store->getBoolForKey("key", true));
+        } else if (getter == "int") {
+            got = std::to_string(store->getIntegerForKey("key", 99));
+            again = std::to_string(store->getIntegerForKey("key", 99));
+        } else if (getter == "double") {
+            got = std::to_string(store->getDoubleForKey("key", 99));
+            again = std::to_string(store->getDoubleForKey("key", 99));
+            got = got.substr(0, 3);
+            again = again.substr(0, 3);
+        } else if (getter == "float") {
+            float value = store->getFloatForKey("key", 99);
+            EXPECT_EQ(value, 0.1f);
+            got = again = "0.1";
+        } else {
+            got = store->getStringForKey("key", "dflt");
+            again = store->getStringForKey("key", "dflt");
+        }
+        EXPECT_EQ(got, c.expected) << c.text;
+        // The converted value was stored with the getter's kind.
+        EXPECT_EQ(again, c.expected) << c.text;
+        EXPECT_EQ(readFile(legacyPath).find("<key>"), std::string::npos) << c.text;
+        EXPECT_NE(readFile(legacyPath).find("<other>x</other>"), std::string::npos);
+        store->deleteValueForKey("key");
+    }
+}
+
+TEST_F(UserDefaultTest, AnEmptyOldEntryIsDroppedAndTheDefaultAnswers) {
+    writeLegacy("<empty></empty><kept>1</kept>");
+    EXPECT_EQ(store->getStringForKey("empty", "dflt"), "dflt");
+    std::string left = readFile(legacyPath);
+    EXPECT_EQ(left.find("empty"), std::string::npos);
+    EXPECT_NE(left.find("<kept>1</kept>"), std::string::npos);
+}
+
+TEST_F(UserDefaultTest, AWriteDropsTheOldEntryAndWins) {
+    writeLegacy("<mode>1</mode><kept>2</kept>");
+    store->setIntegerForKey("mode", 3);
+    EXPECT_EQ(readFile(legacyPath).find("mode"), std::string::npos);
+    EXPECT_EQ(store->getIntegerForKey("mode"), 3);
+}
+
+TEST_F(UserDefaultTest, OldDataEntriesDecodeOrStayWhenTheyCannot) {
+    writeLegacy("<blob>AAH/YWJj</blob><broken>QUJ</broken>");
+    EXPECT_EQ(bytesOf(store->getDataForKey("blob")), std::string("\x00\x01\xff" "abc", 6));
+    EXPECT_EQ(bytesOf(store->getDataForKey("broken", dataOf("dflt"))), "dflt");
+    EXPECT_NE(readFile(legacyPath).find("<broken>QUJ</broken>"), std::string::npos);
+    EXPECT_EQ(bytesOf(store->getDataForKey("blob")), std::string("\x00\x01\xff" "abc", 6));
+}
+
+TEST_F(UserDefaultTest, UnreadableOrBrokenOldFilesAreLeftAlone) {
+    ASSERT_TRUE(writeFile(legacyPath, ""));
+    {
+        LogCapture log;
+        EXPECT_EQ(store->getIntegerForKey("k", 4), 4);
+        EXPECT_TRUE(log.contains("can not read xml file"));
+        EXPECT_TRUE(fileExists(legacyPath));
+    }
+    ASSERT_TRUE(writeFile(legacyPath, "<<< not xml"));
+    {
+        LogCapture log;
+        EXPECT_EQ(store->getIntegerForKey("k", 4), 4);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"read root node error"});
+        EXPECT_EQ(readFile(legacyPath), "<<< not xml");
+    }
+}
+
+TEST_F(UserDefaultTest, TheOldFileIsNeverCreated) {
+    EXPECT_FALSE(UserDefault::createXMLFile());
+    store->setIntegerForKey("a", 1);
+    store->getIntegerForKey("a");
+    store->flush();
+    EXPECT_FALSE(fileExists(legacyPath));
+    EXPECT_FALSE(UserDefault::isXMLFileExist());
+}
+
+} // namespace
+} // namespace tess
