@@ -134,6 +134,8 @@ public:
     static std::string getHostIPNetWorkID(std::string address);
     // Exactly four dotted pieces starting "10", "172"."16" or "192"."168".
     static bool checkInternalIP(std::string address);
+    // The four bytes of the address id SRCADDRID, least significant first.
+    static std::string getMacAddr();
 
     // ----- Time and date texts (local time) --------------------------------
 

@@ -1,6 +1,7 @@
 // Network address helpers.
 #include "app/common/QelUtils.h"
 
+#include "app/common/Globals.h"
 #include "engine/base/Log.h"
 
 #include <arpa/inet.h>
@@ -53,4 +54,12 @@ bool QelUtils::checkInternalIP(std::string address) {
     }
     return parts[0] == "10" || (parts[0] == "172" && parts[1] == "16") ||
            (parts[0] == "192" && parts[1] == "168");
+}
+
+std::string QelUtils::getMacAddr() {
+    const uint32_t id = SRCADDRID.load();
+    const char bytes[4] = {static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
+                           static_cast<char>((id >> 16) & 0xFF),
+                           static_cast<char>((id >> 24) & 0xFF)};
+    return std::string(bytes, sizeof bytes);
 }

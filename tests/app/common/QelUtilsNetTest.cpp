@@ -1,6 +1,8 @@
 // Network address helpers of QelUtils.
 #include "app/common/QelUtils.h"
 
+#include "app/common/Globals.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -39,4 +41,13 @@ TEST(QelUtilsNetTest, HostAddressIsDottedIpv4OrNothing) {
         in_addr parsed{};
         EXPECT_EQ(inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
     }
+}
+
+TEST(QelUtilsNetTest, IdentityBytesAreTheAddressIdLeastSignificantFirst) {
+    const uint32_t saved = SRCADDRID.load();
+    SRCADDRID.store(0x01020304u);
+    EXPECT_EQ(QelUtils::getMacAddr(), std::string("\x04\x03\x02\x01", 4));
+    SRCADDRID.store(0);
+    EXPECT_EQ(QelUtils::getMacAddr(), std::string(4, '\0'));
+    SRCADDRID.store(saved);
 }
