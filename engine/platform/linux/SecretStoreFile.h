@@ -1,0 +1,39 @@
+// The secret store's file back end: one XML property list of data blocks,
+// mode 0600, in a folder of mode 0700; replaced atomically on every change.
+// Looser permissions found on either are tightened before use.
+//
+// Threads: any; one lock guards the values.
+#pragma once
+
+#include "engine/base/SecretStore.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace tess {
+
+class SecretStoreFile : public SecretStore {
+public:
+    // $XDG_CONFIG_HOME/Tessaview/secrets/Secrets.plist
+    static std::string defaultPath();
+
+    explicit SecretStoreFile(std::string path);
+
+    bool get(const std::string& key, std::string* value) override;
+    bool set(const std::string& key, const std::string& value) override;
+    bool remove(const std::string& key) override;
+    std::vector<std::string> keys() override;
+    const char* backendName() const override { return kBackendFile; }
+
+private:
+    void loadLocked();
+    bool saveLocked(const std::map<std::string, std::string>& values);
+
+    const std::string _path;
+    std::mutex _mutex;                          // guards the two below
+    std::map<std::string, std::string> _values;
+    bool _loaded = false;
+};
+
+} // namespace tess

@@ -1,0 +1,103 @@
+#include "engine/platform/linux/SecretStoreFile.h"
+
+#include "tests/engine/platform/PeerTools.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tess {
+namespace {
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+class SecretStoreFileTest : public test::TempHomeTest {
+protected:
+    std::string folder() const { return home.file("cfg/secrets/"); }
+    std::string path() const { return folder() + "Secrets.plist"; }
+};
+
+TEST_F(SecretStoreFileTest, DefaultPathIsUnderTheConfigFolder) {
+    EXPECT_EQ(SecretStoreFile::defaultPath(), home.file(".config/Tessaview/secrets/Secrets.plist"));
+}
+
+TEST_F(SecretStoreFileTest, SecretsRoundTripAndPersist) {
+    const std::string binary("\x00\xff-----BEGIN PRIVATE KEY-----\n", 31);
+    {
+        SecretStoreFile store(path());
+        std::string value;
+        EXPECT_FALSE(store.get("Token", &value));
+        EXPECT_TRUE(store.set("Token", "t0k3n"));
+        EXPECT_TRUE(store.set("privateKey", binary));
+        EXPECT_TRUE(store.set("Token", "newer"));
+        EXPECT_TRUE(store.get("Token", &value));
+        EXPECT_EQ(value, "newer");
+    }
+    SecretStoreFile again(path());
+    std::string value;
+    ASSERT_TRUE(again.get("privateKey", &value));
+    EXPECT_EQ(value, binary);
+    EXPECT_EQ(again.keys(), (std::vector<std::string>{"Token", "privateKey"}));
+    EXPECT_TRUE(again.remove("Token"));
+    EXPECT_TRUE(again.remove("Token"));
+    EXPECT_FALSE(SecretStoreFile(path()).get("Token", &value));
+}
+
+TEST_F(SecretStoreFileTest, FileIsOwnerOnlyInAnOwnerOnlyFolder) {
+    SecretStoreFile store(path());
+    ASSERT_TRUE(store.set("k", "v"));
+    EXPECT_EQ(modeOf(path()), 0600u);
+    EXPECT_EQ(modeOf(home.file("cfg/secrets")), 0700u);
+    // Looser permissions found later are tightened again.
+    ::chmod(home.file("cfg/secrets").c_str(), 0755);
+    ::chmod(path().c_str(), 0644);
+    SecretStoreFile reopened(path());
+    std::string value;
+    EXPECT_TRUE(reopened.get("k", &value));
+    EXPECT_EQ(modeOf(path()), 0600u);
+    ASSERT_TRUE(reopened.set("k2", "v2"));
+    EXPECT_EQ(modeOf(home.file("cfg/secrets")), 0700u);
+}
+
+TEST_F(SecretStoreFileTest, TheFileIsAPropertyListOfDataBlocks) {
+    SecretStoreFile store(path());
+    ASSERT_TRUE(store.set("Token", "abc"));
+    auto result = test::runPython("import plistlib,sys\nprint(plistlib.load(open(sys.argv[1],'rb')))\n",
+                                  {path()});
+    EXPECT_EQ(result.output, "{'Token': b'abc'}\n");
+}
+
+TEST_F(SecretStoreFileTest, AFailedWriteKeepsTheOldValueAndNeverLogsTheSecret) {
+    SecretStoreFile store(path());
+    ASSERT_TRUE(store.set("Token", "first-secret"));
+    // A file where the folder belongs: no write can succeed, not even root's.
+    ASSERT_EQ(::rename(home.file("cfg/secrets").c_str(), home.file("cfg/moved").c_str()), 0);
+    ASSERT_TRUE(test::writeFile(home.file("cfg/secrets"), "in the way"));
+    test::LogCapture log;
+    EXPECT_FALSE(store.set("Token", "second-secret"));
+    std::string value;
+    EXPECT_TRUE(store.get("Token", &value));
+    EXPECT_EQ(value, "first-secret");
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find("secret-"), std::string::npos) << line;
+    }
+}
+
+TEST_F(SecretStoreFileTest, ADamagedFileReadsAsEmpty) {
+    ASSERT_TRUE(SecretStoreFile(path()).set("k", "v"));
+    ASSERT_TRUE(test::writeFile(path(), "<plist><dict><key>k</key>"));
+    test::LogCapture log;
+    SecretStoreFile store(path());
+    std::string value;
+    EXPECT_FALSE(store.get("k", &value));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"SecretStore: " + path() +
+                                                    " is damaged and was not read"});
+}
+
+} // namespace
+} // namespace tess
