@@ -2,6 +2,8 @@
 // openssl command line on keys the test makes with it.
 #include "app/common/Crypto.h"
 
+#include "app/common/QelUtils.h"
+
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/app/common/RunTool.h"
@@ -20,21 +22,11 @@ using tess::test::readFile;
 using tess::test::writeFile;
 
 std::string fromHex(const std::string& hex) {
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    }
-    return bytes;
+    return QelUtils::HexStringtoString(hex);
 }
 
 std::string toHex(const std::string& bytes) {
-    std::string hex;
-    for (unsigned char c : bytes) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", c);
-        hex += pair;
-    }
-    return hex;
+    return QelUtils::aToHexString(bytes);
 }
 
 bool run(const std::vector<std::string>& args) {

@@ -18,40 +18,42 @@ namespace {
 
 using MYJson::Value;
 
-std::string jsonCppWrite(const Json::Value& value, bool yaml = false, bool dropNull = false,
-                         bool omitLineFeed = false) {
+struct WriterOptions {
+    bool yaml = false;
+    bool dropNull = false;
+    bool omitLineFeed = false;
+};
+
+// The same options on our writer or on the library's.
+template <typename Writer>
+void configure(Writer& writer, const WriterOptions& options) {
+    if (options.yaml) {
+        writer.enableYAMLCompatibility();
+    }
+    if (options.dropNull) {
+        writer.dropNullPlaceholders();
+    }
+    if (options.omitLineFeed) {
+        writer.omitEndingLineFeed();
+    }
+}
+
+std::string jsonCppWrite(const Json::Value& value, const WriterOptions& options = {}) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Json::FastWriter writer;
 #pragma GCC diagnostic pop
-    if (yaml) {
-        writer.enableYAMLCompatibility();
-    }
-    if (dropNull) {
-        writer.dropNullPlaceholders();
-    }
-    if (omitLineFeed) {
-        writer.omitEndingLineFeed();
-    }
+    configure(writer, options);
     return writer.write(value);
 }
 
 // Our tree written by our writer, and the same tree written by JsonCpp.
-void expectSameAsJsonCpp(const Value& value, bool yaml = false, bool dropNull = false,
-                         bool omitLineFeed = false) {
+void expectSameAsJsonCpp(const Value& value, const WriterOptions& options = {}) {
     Json::Value theirs;
     MYJson::toJsonCpp(value, theirs);
     MYJson::FastWriter writer;
-    if (yaml) {
-        writer.enableYAMLCompatibility();
-    }
-    if (dropNull) {
-        writer.dropNullPlaceholders();
-    }
-    if (omitLineFeed) {
-        writer.omitEndingLineFeed();
-    }
-    ASSERT_EQ(writer.write(value), jsonCppWrite(theirs, yaml, dropNull, omitLineFeed));
+    configure(writer, options);
+    ASSERT_EQ(writer.write(value), jsonCppWrite(theirs, options));
 }
 
 std::string write(const Value& value) {
@@ -418,15 +420,15 @@ TEST(MYJsonTest, WriterMatchesTheLibraryOnFixedTrees) {
         // ...equals parsed and written here.
         EXPECT_EQ(write(value), expected);
         expectSameAsJsonCpp(value);
-        expectSameAsJsonCpp(value, true, true, true);
+        expectSameAsJsonCpp(value, {true, true, true});
     }
 }
 
 TEST(MYJsonTest, WriterOptionsMatchTheLibrary) {
     Value value = parse("{\"a\":null,\"b\":[null,1]}");
-    expectSameAsJsonCpp(value, true, false, false);
-    expectSameAsJsonCpp(value, false, true, false);
-    expectSameAsJsonCpp(value, false, false, true);
+    expectSameAsJsonCpp(value, {true, false, false});
+    expectSameAsJsonCpp(value, {false, true, false});
+    expectSameAsJsonCpp(value, {false, false, true});
     MYJson::FastWriter writer;
     writer.dropNullPlaceholders();
     EXPECT_EQ(writer.write(value), "{\"a\":,\"b\":[,1]}\n");
