@@ -457,26 +457,24 @@ void Scheduler::updateList(_listEntry* head, float dt) {
 
 // --- pausing --------------------------------------------------------------------------
 
-void Scheduler::pauseTarget(void* target) {
-    TESS_CHECK(target != nullptr, "target can't be nullptr!");
+void Scheduler::setTargetPaused(void* target, bool paused) {
     if (_hashSelectorEntry* entry = findTimerEntry(target)) {
-        entry->paused = true;
+        entry->paused = paused;
     }
     auto found = _hashForUpdates.find(target);
     if (found != _hashForUpdates.end()) {
-        found->second.entry->paused = true;
+        found->second.entry->paused = paused;
     }
+}
+
+void Scheduler::pauseTarget(void* target) {
+    TESS_CHECK(target != nullptr, "target can't be nullptr!");
+    setTargetPaused(target, true);
 }
 
 void Scheduler::resumeTarget(void* target) {
     TESS_CHECK(target != nullptr, "target can't be nullptr!");
-    if (_hashSelectorEntry* entry = findTimerEntry(target)) {
-        entry->paused = false;
-    }
-    auto found = _hashForUpdates.find(target);
-    if (found != _hashForUpdates.end()) {
-        found->second.entry->paused = false;
-    }
+    setTargetPaused(target, false);
 }
 
 bool Scheduler::isTargetPaused(void* target) {

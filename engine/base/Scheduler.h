@@ -204,6 +204,7 @@ private:
     _hashSelectorEntry* findTimerEntry(void* target) const;
     // Removes the timer at index, keeping a running pass consistent.
     void removeTimerAt(_hashSelectorEntry* entry, ssize_t index);
+    void setTargetPaused(void* target, bool paused);
     void updateTimers(float dt);
     static void updateList(_listEntry* head, float dt);
 

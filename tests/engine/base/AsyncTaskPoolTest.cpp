@@ -128,8 +128,16 @@ TEST_F(AsyncTaskPoolTest, TasksOfOneTypeRunOneAfterAnotherAndCallBackInOrder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     gate.open();
     ASSERT_TRUE(pumpUntil("cb2"));
-    EXPECT_EQ(events.all(),
-              (std::vector<std::string>{"task1 start", "task1 end", "task2 start", "cb1", "cb2"}));
+    // The first callback may run before or after the second task starts;
+    // the tasks and the callbacks each keep their own order.
+    const auto seen = events.all();
+    std::vector<std::string> tasks;
+    std::vector<std::string> callbacks;
+    for (const auto& event : seen) {
+        (event.rfind("cb", 0) == 0 ? callbacks : tasks).push_back(event);
+    }
+    EXPECT_EQ(tasks, (std::vector<std::string>{"task1 start", "task1 end", "task2 start"}));
+    EXPECT_EQ(callbacks, (std::vector<std::string>{"cb1", "cb2"}));
 }
 
 TEST_F(AsyncTaskPoolTest, CallbacksWaitForTheNextSchedulerPass) {
@@ -287,7 +295,8 @@ TEST_F(AsyncTaskPoolTest, WithoutASchedulerTheCallbackIsDroppedWithALogLine) {
     test::LogCapture log;
     AsyncTaskPool::getInstance()->enqueue(Type::Type0, callback("cb"), nullptr,
                                           [this]() { events.add("task"); });
-    AsyncTaskPool::destoryInstance(); // joins: the task has run and been handed over
+    ASSERT_TRUE(events.waitFor("task"));
+    AsyncTaskPool::destoryInstance(); // joins: the running task is handed over first
     EXPECT_TRUE(log.contains("AsyncTaskPool: no scheduler to run a finished task's callback on"));
     scheduler->update(0.0f);
     EXPECT_EQ(events.all(), std::vector<std::string>{"task"});
