@@ -10,7 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <new>
+#include <exception>
 
 extern char** environ;
 
@@ -133,6 +133,13 @@ std::string readStringFromFile(std::string path, long offset, long size, long* f
     if (!file) {
         return std::string();
     }
+    // Only a regular file has a length to read by: a folder reports any
+    // number when sought to its end.
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return std::string();
+    }
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         length = std::ftell(file);
@@ -151,7 +158,7 @@ std::string readStringFromFile(std::string path, long offset, long size, long* f
     std::string bytes;
     try {
         bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) { // no memory for the range
         std::fclose(file);
         return std::string();
     }

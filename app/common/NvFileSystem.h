@@ -53,7 +53,8 @@ bool writeStringToFile(std::string content, std::string path, bool update);
 bool replaceFileString(std::string content, std::string path, long position);
 // Up to size bytes from offset (size 0: to the end), byte for byte; the
 // file's length through fileSize when it could be opened. Empty when the
-// file cannot be opened, the range is empty or the offset is negative.
+// path is not a regular file that opens, the range is empty or the offset
+// is negative.
 [[nodiscard]] std::string readStringFromFile(std::string path, long offset, long size,
                                              long* fileSize);
 // Runs arguments[0] (looked up in PATH) with the whole vector as its

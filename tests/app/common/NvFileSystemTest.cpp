@@ -177,10 +177,16 @@ TEST_F(NvFileSystem, ReadKeepsZeroBytesAndLeavesTheSizeAloneWhenTheFileIsMissing
     EXPECT_EQ(fileSize, -7);
 }
 
-TEST_F(NvFileSystem, ReadingAFolderGivesNothing) {
+// A folder opens for reading, and on some file systems reports a huge
+// length when sought to its end.
+TEST_F(NvFileSystem, ReadingAFolderOrDeviceGivesNothing) {
     Nv::makeDir(folder());
-    EXPECT_EQ(Nv::readStringFromFile(folder(), 0, 0, nullptr), "");
-    EXPECT_EQ(Nv::readStringFromFile(folder(), 0, 1, nullptr), "");
+    long fileSize = -7;
+    EXPECT_EQ(Nv::readStringFromFile(folder(), 0, 0, &fileSize), "");
+    EXPECT_EQ(Nv::readStringFromFile(folder(), 0, 1, &fileSize), "");
+    EXPECT_EQ(Nv::readStringFromFile("/dev/zero", 0, 16, &fileSize), "");
+    EXPECT_EQ(fileSize, -7);
+    EXPECT_EQ(Nv::readStringFromFile("/tmp", 0, 0, &fileSize), "");
 }
 
 TEST_F(NvFileSystem, CommandOutputKeepsEveryLineEnd) {

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,16 +39,37 @@ private:
     std::string _oldTimeZone;
 };
 
-// python3's text of a millisecond time: strftime of the seconds, and the
-// millisecond part in three digits wherever the format had %s.
-std::string pythonText(const std::string& format, long long milliseconds) {
-    return Nv::getValueBySystemCommand(
-        {"python3", "-c",
-         "import sys, time\n"
-         "t = int(sys.argv[2])\n"
-         "f = sys.argv[1].replace('%s', '%03d' % (t % 1000))\n"
-         "sys.stdout.write(time.strftime(f, time.localtime(t // 1000)))\n",
-         format, std::to_string(milliseconds)});
+// python3's texts of millisecond times: for each (zone, time) and each
+// format, strftime of the seconds with the millisecond part in three digits
+// wherever the format had %s. One run for all of them.
+std::vector<std::string> pythonTexts(const std::vector<std::string>& formats,
+                                     const std::vector<std::pair<std::string, long long>>& times) {
+    std::string joined;
+    for (const std::string& format : formats) {
+        joined += format + "\n";
+    }
+    std::vector<std::string> command = {
+        "python3", "-c",
+        "import os, sys, time\n"
+        "formats = sys.argv[1].split('\\n')[:-1]\n"
+        "for arg in sys.argv[2:]:\n"
+        "    zone, t = arg.rsplit('=', 1)\n"
+        "    os.environ['TZ'] = zone\n"
+        "    time.tzset()\n"
+        "    t = int(t)\n"
+        "    for f in formats:\n"
+        "        f = f.replace('%s', '%03d' % (t % 1000))\n"
+        "        print(time.strftime(f, time.localtime(t // 1000)))\n",
+        joined};
+    for (const auto& [zone, t] : times) {
+        command.push_back(zone + "=" + std::to_string(t));
+    }
+    std::istringstream output(Nv::getValueBySystemCommand(command));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(output, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 } // namespace
@@ -54,15 +78,22 @@ TEST_F(NvTime, MillisecondTextsMatchPythonAroundDaylightSavingChanges) {
     const long long times[] = {1710053999007LL, 1710054000000LL, 1730611800999LL,
                                1730615400123LL, 1711846800050LL, 1704067200500LL,
                                0LL,             4102444800001LL};
-    const std::string formats[] = {"%T.%s", "%F %T", "%s|%Y-%m-%d %H:%M:%S|%s", "%Z %z %s",
-                                   "%A %d %B %Y"};
+    const std::vector<std::string> formats = {"%T.%s", "%F %T", "%s|%Y-%m-%d %H:%M:%S|%s",
+                                              "%Z %z %s", "%A %d %B %Y"};
+    std::vector<std::pair<std::string, long long>> cases;
     for (const char* zone : {"UTC", "America/New_York", "Europe/Berlin", "Australia/Sydney"}) {
-        useZone(zone);
         for (long long t : times) {
-            for (const std::string& format : formats) {
-                EXPECT_EQ(Nv::getTimestmapString(format, t), pythonText(format, t))
-                    << zone << " " << t << " " << format;
-            }
+            cases.emplace_back(zone, t);
+        }
+    }
+    std::vector<std::string> expected = pythonTexts(formats, cases);
+    ASSERT_EQ(expected.size(), cases.size() * formats.size());
+    size_t next = 0;
+    for (const auto& [zone, t] : cases) {
+        useZone(zone.c_str());
+        for (const std::string& format : formats) {
+            EXPECT_EQ(Nv::getTimestmapString(format, t), expected[next++])
+                << zone << " " << t << " " << format;
         }
     }
 }

@@ -10,7 +10,9 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,24 +43,28 @@ private:
     std::string _old;
 };
 
-// python3's time.strftime of each Unix time in the zone TZ names now.
-std::vector<std::string> pythonLocalTimes(const std::vector<long long>& times,
-                                          const std::string& format) {
+using ZoneTimes = std::vector<std::pair<std::string, long long>>;
+
+// python3's time.strftime of each Unix time in its zone, in one run.
+std::vector<std::string> pythonLocalTimes(const ZoneTimes& zoneTimes, const std::string& format) {
     std::vector<std::string> command = {
         "python3", "-c",
-        "import sys, time\n"
-        "for a in sys.argv[2:]:\n"
-        "    print(time.strftime(sys.argv[1], time.localtime(int(a))))\n",
+        "import os, sys, time\n"
+        "for arg in sys.argv[2:]:\n"
+        "    zone, t = arg.rsplit('=', 1)\n"
+        "    os.environ['TZ'] = zone\n"
+        "    time.tzset()\n"
+        "    print(time.strftime(sys.argv[1], time.localtime(int(t))))\n",
         format};
-    for (long long t : times) {
-        command.push_back(std::to_string(t));
+    for (const auto& [zone, t] : zoneTimes) {
+        command.push_back(zone + "=" + std::to_string(t));
     }
     std::istringstream output(Nv::getValueBySystemCommand(command));
     std::vector<std::string> lines;
     for (std::string line; std::getline(output, line);) {
         lines.push_back(line);
     }
-    EXPECT_EQ(lines.size(), times.size()) << "python3 did not answer for every time";
+    EXPECT_EQ(lines.size(), zoneTimes.size()) << "python3 did not answer for every time";
     return lines;
 }
 
@@ -92,13 +98,27 @@ const std::vector<long long> kTimes = {
     1730615400, 1711846799, 1711846800, 1727971200, 1712415600, 2147483647, 2147483648,
     4102444800, 10000000000, 1457186829};
 
+// Every time in every zone, zone by zone.
+ZoneTimes everyZoneAndTime() {
+    ZoneTimes all;
+    for (const char* zone : kZones) {
+        for (long long t : kTimes) {
+            all.emplace_back(zone, t);
+        }
+    }
+    return all;
+}
+
 } // namespace
 
 TEST(SGTime, FieldsFromUnixTimesMatchPythonInEveryZone) {
-    for (const char* zone : kZones) {
+    std::vector<std::string> all = pythonLocalTimes(everyZoneAndTime(), "%Y %m %d %H %M %S");
+    ASSERT_EQ(all.size(), std::size(kZones) * kTimes.size());
+    for (size_t z = 0; z < std::size(kZones); ++z) {
+        const char* zone = kZones[z];
         ScopedTimeZone scoped(zone);
-        std::vector<std::string> expected = pythonLocalTimes(kTimes, "%Y %m %d %H %M %S");
-        ASSERT_EQ(expected.size(), kTimes.size());
+        std::vector<std::string> expected(all.begin() + z * kTimes.size(),
+                                          all.begin() + (z + 1) * kTimes.size());
         for (size_t i = 0; i < kTimes.size(); ++i) {
             SGTime seconds;
             seconds.updateTime2(kTimes[i]);
@@ -123,6 +143,7 @@ TEST(SGTime, FieldsFromUnixTimesMatchPythonInEveryZone) {
 TEST(SGTime, UnixTimeRoundTripsAcrossDaylightSavingWhateverTheSeasonNow) {
     const long long januaryNow = 1704110400LL * 1000000;
     const long long julyNow = 1720008000LL * 1000000;
+    ZoneTimes noons;
     for (long long now : {januaryNow, julyNow}) {
         tess::Clock::setManual(now, 0);
         for (const char* zone : kZones) {
@@ -140,16 +161,17 @@ TEST(SGTime, UnixTimeRoundTripsAcrossDaylightSavingWhateverTheSeasonNow) {
                 }
                 EXPECT_EQ(value.getCurMillSecond(), static_cast<long long>(back) * 1000);
             }
-            SGTime summer = dateTime(2024, 7, 1, 12, 0, 0);
-            SGTime winter = dateTime(2024, 1, 1, 12, 0, 0);
-            std::vector<std::string> back = pythonLocalTimes(
-                {summer.getCurSecond(), winter.getCurSecond()}, "%Y %m %d %H %M %S");
-            ASSERT_EQ(back.size(), 2u);
-            EXPECT_EQ(back[0], "2024 07 01 12 00 00") << zone;
-            EXPECT_EQ(back[1], "2024 01 01 12 00 00") << zone;
+            noons.emplace_back(zone, dateTime(2024, 7, 1, 12, 0, 0).getCurSecond());
+            noons.emplace_back(zone, dateTime(2024, 1, 1, 12, 0, 0).getCurSecond());
         }
     }
     tess::Clock::useSystem();
+    std::vector<std::string> back = pythonLocalTimes(noons, "%Y %m %d %H %M %S");
+    ASSERT_EQ(back.size(), noons.size());
+    for (size_t i = 0; i < noons.size(); ++i) {
+        EXPECT_EQ(back[i], i % 2 == 0 ? "2024 07 01 12 00 00" : "2024 01 01 12 00 00")
+            << noons[i].first;
+    }
 }
 
 TEST(SGTime, NonexistentSpringTimeIsNormalisedForward) {
@@ -428,7 +450,11 @@ TEST(SGTime, WeekdayMatchesPythonForManyDates) {
     for (long long t = -2208988800LL; t < 4102444800LL; t += 86400LL * 997) {
         times.push_back(t);
     }
-    std::vector<std::string> expected = pythonLocalTimes(times, "%Y %m %d %u");
+    ZoneTimes utcTimes;
+    for (long long t : times) {
+        utcTimes.emplace_back("UTC", t);
+    }
+    std::vector<std::string> expected = pythonLocalTimes(utcTimes, "%Y %m %d %u");
     ASSERT_EQ(expected.size(), times.size());
     for (size_t i = 0; i < times.size(); ++i) {
         SGTime value;
@@ -580,11 +606,14 @@ TEST(SGTimeTexts, MonthAndWeekdayNamesInEnglishByDefault) {
 
 // Python's names in the C locale are the English ones the texts use.
 TEST(SGTimeTexts, FormsMatchPythonStrftimeAcrossZonesAndDaylightSaving) {
-    for (const char* zone : kZones) {
+    std::vector<std::string> all = pythonLocalTimes(
+        everyZoneAndTime(), "%Y/%m/%d %H:%M:%S|%m/%d/%y %H:%M:%S|%Y-%m-%d|%H:%M|%I:%M %p|%A|%B");
+    ASSERT_EQ(all.size(), std::size(kZones) * kTimes.size());
+    for (size_t z = 0; z < std::size(kZones); ++z) {
+        const char* zone = kZones[z];
         ScopedTimeZone scoped(zone);
-        std::vector<std::string> expected = pythonLocalTimes(
-            kTimes, "%Y/%m/%d %H:%M:%S|%m/%d/%y %H:%M:%S|%Y-%m-%d|%H:%M|%I:%M %p|%A|%B");
-        ASSERT_EQ(expected.size(), kTimes.size());
+        std::vector<std::string> expected(all.begin() + z * kTimes.size(),
+                                          all.begin() + (z + 1) * kTimes.size());
         for (size_t i = 0; i < kTimes.size(); ++i) {
             SGTime value;
             value.updateTime2(kTimes[i]);
