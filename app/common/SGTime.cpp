@@ -81,7 +81,10 @@ unsigned long long spanOf(unsigned long long units) {
     return units;
 }
 
-void shiftMillSecond(long long& stamp, unsigned long long spanMs, bool forward) {
+void shiftMillSecond(long long& stamp, bool apply, unsigned long long spanMs, bool forward) {
+    if (!apply) {
+        return;
+    }
     unsigned long long bits = static_cast<unsigned long long>(stamp);
     bits = forward ? bits + spanMs : bits - spanMs;
     stamp = static_cast<long long>(bits);
@@ -220,17 +223,21 @@ void SGTime::updateDayTime2(const std::string& text) {
     year = readField(pieces[2]);
 }
 
-void SGTime::updateDayTime3(const std::string& text) {
-    std::vector<std::string> halves = split(text, " ");
-    if (halves.size() < 2) {
-        return;
-    }
-    std::vector<std::string> date = split(halves[0], "-");
+void SGTime::setDateFromDashedText(const std::string& text) {
+    std::vector<std::string> date = split(text, "-");
     if (date.size() >= 3) {
         year = readField(date[0]);
         month = readField(date[1]);
         day = readField(date[2]);
     }
+}
+
+void SGTime::updateDayTime3(const std::string& text) {
+    std::vector<std::string> halves = split(text, " ");
+    if (halves.size() < 2) {
+        return;
+    }
+    setDateFromDashedText(halves[0]);
     std::vector<std::string> time = split(halves[1], ":");
     if (time.size() >= 3) {
         hour = readField(time[0]);
@@ -244,12 +251,7 @@ void SGTime::updateDayTime4(const std::string& text) {
     if (halves.size() < 2) {
         return;
     }
-    std::vector<std::string> date = split(halves[0], "-");
-    if (date.size() >= 3) {
-        year = readField(date[0]);
-        month = readField(date[1]);
-        day = readField(date[2]);
-    }
+    setDateFromDashedText(halves[0]);
     hour = 0;
     minute = 0;
     sec = 0;
@@ -289,22 +291,16 @@ long long SGTime::getCurMillSecond() const {
 
 void SGTime::moveForwarYear(unsigned int n, bool alsoMillSecond) {
     year = static_cast<unsigned short>(year + n);
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kDaysPerCountedYear * kMsPerDay, true);
-    }
+    shiftMillSecond(millSecond, alsoMillSecond, spanOf(n) * kDaysPerCountedYear * kMsPerDay, true);
 }
 
 void SGTime::movedbackYear(unsigned int n, bool alsoMillSecond) {
     year = static_cast<unsigned short>(year - n);
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kDaysPerCountedYear * kMsPerDay, false);
-    }
+    shiftMillSecond(millSecond, alsoMillSecond, spanOf(n) * kDaysPerCountedYear * kMsPerDay, false);
 }
 
 void SGTime::moveForwarMonth(unsigned int n, bool alsoMillSecond) {
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, daysOfMonthsFrom(month, year, n) * kMsPerDay, true);
-    }
+    shiftMillSecond(millSecond, alsoMillSecond, daysOfMonthsFrom(month, year, n) * kMsPerDay, true);
     unsigned int reached = month + n;
     if (reached <= kMonthsPerYear) {
         month = static_cast<unsigned short>(reached);
@@ -315,9 +311,7 @@ void SGTime::moveForwarMonth(unsigned int n, bool alsoMillSecond) {
 }
 
 void SGTime::movedbackMonth(unsigned int n, bool alsoMillSecond) {
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, daysOfMonthsBefore(month, year, n) * kMsPerDay, false);
-    }
+    shiftMillSecond(millSecond, alsoMillSecond, daysOfMonthsBefore(month, year, n) * kMsPerDay, false);
     if (n < month) {
         month = static_cast<unsigned short>(month - n);
     } else {
@@ -335,9 +329,7 @@ void SGTime::moveForwarDay(unsigned int n, bool alsoMillSecond) {
         moveForwarMonth(1, false);
         day = static_cast<unsigned short>(reached - length);
     }
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kMsPerDay, true);
-    }
+    shiftMillSecond(millSecond, alsoMillSecond, spanOf(n) * kMsPerDay, true);
 }
 
 void SGTime::movedbackDay(unsigned int n, bool alsoMillSecond) {
@@ -348,78 +340,63 @@ void SGTime::movedbackDay(unsigned int n, bool alsoMillSecond) {
         unsigned int length = static_cast<unsigned int>(getDaysByMonth(month, year));
         day = static_cast<unsigned short>(day + length - n);
     }
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kMsPerDay, false);
-    }
+    shiftMillSecond(millSecond, alsoMillSecond, spanOf(n) * kMsPerDay, false);
 }
 
 // Hours, minutes and seconds share one shape: a field with a fixed range
 // that carries into, or borrows from, the next larger field once.
 namespace {
 
+struct ClockField {
+    unsigned short& field;
+    unsigned int range;
+    unsigned long long msPerUnit;
+};
+
 template <typename Carry>
-void moveClockFieldForward(unsigned short& field, unsigned int n, unsigned int range, Carry carry) {
-    unsigned int reached = field + n;
-    if (reached < range) {
-        field = static_cast<unsigned short>(reached);
+void moveClockField(ClockField clock, unsigned int n, bool forward, Carry carry,
+                    long long& stamp, bool alsoStamp) {
+    unsigned int reached = clock.field + n;
+    if (forward ? reached < clock.range : n <= clock.field) {
+        clock.field = static_cast<unsigned short>(forward ? reached : clock.field - n);
     } else {
         carry();
-        field = static_cast<unsigned short>(reached - range);
+        clock.field = static_cast<unsigned short>(forward ? reached - clock.range
+                                                          : clock.field + clock.range - n);
     }
-}
-
-template <typename Borrow>
-void moveClockFieldBack(unsigned short& field, unsigned int n, unsigned int range, Borrow borrow) {
-    if (n <= field) {
-        field = static_cast<unsigned short>(field - n);
-    } else {
-        borrow();
-        field = static_cast<unsigned short>(field + range - n);
-    }
+    shiftMillSecond(stamp, alsoStamp, spanOf(n) * clock.msPerUnit, forward);
 }
 
 } // namespace
 
 void SGTime::moveForwarHour(unsigned int n, bool alsoMillSecond) {
-    moveClockFieldForward(hour, n, kHoursPerDay, [this] { moveForwarDay(1, false); });
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kMsPerHour, true);
-    }
+    moveClockField({hour, kHoursPerDay, kMsPerHour}, n, true, [this] { moveForwarDay(1, false); },
+                   millSecond, alsoMillSecond);
 }
 
 void SGTime::movedbackHour(unsigned int n, bool alsoMillSecond) {
-    moveClockFieldBack(hour, n, kHoursPerDay, [this] { movedbackDay(1, false); });
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kMsPerHour, false);
-    }
+    moveClockField({hour, kHoursPerDay, kMsPerHour}, n, false, [this] { movedbackDay(1, false); },
+                   millSecond, alsoMillSecond);
 }
 
 void SGTime::moveForwarMin(unsigned int n, bool alsoMillSecond) {
-    moveClockFieldForward(minute, n, kMinutesPerHour, [this] { moveForwarHour(1, false); });
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kMsPerMinute, true);
-    }
+    moveClockField({minute, kMinutesPerHour, kMsPerMinute}, n, true,
+                   [this] { moveForwarHour(1, false); }, millSecond, alsoMillSecond);
 }
 
 void SGTime::movedbackMin(unsigned int n, bool alsoMillSecond) {
-    moveClockFieldBack(minute, n, kMinutesPerHour, [this] { movedbackHour(1, false); });
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kMsPerMinute, false);
-    }
+    moveClockField({minute, kMinutesPerHour, kMsPerMinute}, n, false,
+                   [this] { movedbackHour(1, false); }, millSecond, alsoMillSecond);
 }
 
 void SGTime::moveForwarSec(unsigned int n, bool alsoMillSecond) {
-    moveClockFieldForward(sec, n, kSecondsPerMinute, [this] { moveForwarMin(1, false); });
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kMsPerSecond, true);
-    }
+    moveClockField({sec, kSecondsPerMinute, kMsPerSecond}, n, true,
+                   [this] { moveForwarMin(1, false); }, millSecond, alsoMillSecond);
 }
 
 void SGTime::movedbackSec(unsigned int n, bool alsoMillSecond) {
-    moveClockFieldBack(sec, n, kSecondsPerMinute, [this] { movedbackMin(1, false); });
-    if (alsoMillSecond) {
-        shiftMillSecond(millSecond, spanOf(n) * kMsPerSecond, false);
-    }
+    moveClockField({sec, kSecondsPerMinute, kMsPerSecond}, n, false,
+                   [this] { movedbackMin(1, false); }, millSecond, alsoMillSecond);
 }
 
 // ---------------------------------------------------------------------------

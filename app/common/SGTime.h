@@ -142,6 +142,8 @@ private:
     // nothing changed) when it has no local breakdown.
     bool setFieldsFromUnixTime(long long seconds);
     void setPrimeFromHour();
+    // "2024-05-06": year, month and day when there are three pieces.
+    void setDateFromDashedText(const std::string& text);
 
     long long millSecond;
     unsigned short year;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <iterator>
@@ -109,32 +110,39 @@ ZoneTimes everyZoneAndTime() {
     return all;
 }
 
+// Asks python3 once for every time in every zone, then hands each time
+// with python's text to the check, with TZ set to its zone.
+void forEveryZoneAndTime(const std::string& format,
+                         const std::function<void(const char*, long long, const std::string&)>& check) {
+    std::vector<std::string> all = pythonLocalTimes(everyZoneAndTime(), format);
+    ASSERT_EQ(all.size(), std::size(kZones) * kTimes.size());
+    for (size_t z = 0; z < std::size(kZones); ++z) {
+        ScopedTimeZone scoped(kZones[z]);
+        for (size_t i = 0; i < kTimes.size(); ++i) {
+            check(kZones[z], kTimes[i], all[z * kTimes.size() + i]);
+        }
+    }
+}
+
 } // namespace
 
 TEST(SGTime, FieldsFromUnixTimesMatchPythonInEveryZone) {
-    std::vector<std::string> all = pythonLocalTimes(everyZoneAndTime(), "%Y %m %d %H %M %S");
-    ASSERT_EQ(all.size(), std::size(kZones) * kTimes.size());
-    for (size_t z = 0; z < std::size(kZones); ++z) {
-        const char* zone = kZones[z];
-        ScopedTimeZone scoped(zone);
-        std::vector<std::string> expected(all.begin() + z * kTimes.size(),
-                                          all.begin() + (z + 1) * kTimes.size());
-        for (size_t i = 0; i < kTimes.size(); ++i) {
-            SGTime seconds;
-            seconds.updateTime2(kTimes[i]);
-            EXPECT_EQ(fields(seconds), expected[i]) << zone << " " << kTimes[i];
-            if (kTimes[i] >= 10000000) { // in milliseconds above the threshold
-                SGTime milliseconds;
-                milliseconds.updateTime2(kTimes[i] * 1000 + 999);
-                EXPECT_EQ(fields(milliseconds), fields(seconds)) << zone << " " << kTimes[i];
-            }
-            SGTime fromText;
-            ASSERT_TRUE(fromText.init(std::to_string(kTimes[i])));
-            EXPECT_EQ(fields(fromText), expected[i]) << zone << " " << kTimes[i];
-            EXPECT_EQ(fromText.getprime(), fromText.getHour() < 12 ? 1 : 2);
-            EXPECT_EQ(fromText.getMillSecond(), 0);
+    forEveryZoneAndTime("%Y %m %d %H %M %S", [](const char* zone, long long t,
+                                               const std::string& expected) {
+        SGTime seconds;
+        seconds.updateTime2(t);
+        EXPECT_EQ(fields(seconds), expected) << zone << " " << t;
+        if (t >= 10000000) { // in milliseconds above the threshold
+            SGTime milliseconds;
+            milliseconds.updateTime2(t * 1000 + 999);
+            EXPECT_EQ(fields(milliseconds), fields(seconds)) << zone << " " << t;
         }
-    }
+        SGTime fromText;
+        ASSERT_TRUE(fromText.init(std::to_string(t)));
+        EXPECT_EQ(fields(fromText), expected) << zone << " " << t;
+        EXPECT_EQ(fromText.getprime(), fromText.getHour() < 12 ? 1 : 2);
+        EXPECT_EQ(fromText.getMillSecond(), 0);
+    });
 }
 
 // mktime decides daylight saving for the stored date itself, so a summer
@@ -606,18 +614,12 @@ TEST(SGTimeTexts, MonthAndWeekdayNamesInEnglishByDefault) {
 
 // Python's names in the C locale are the English ones the texts use.
 TEST(SGTimeTexts, FormsMatchPythonStrftimeAcrossZonesAndDaylightSaving) {
-    std::vector<std::string> all = pythonLocalTimes(
-        everyZoneAndTime(), "%Y/%m/%d %H:%M:%S|%m/%d/%y %H:%M:%S|%Y-%m-%d|%H:%M|%I:%M %p|%A|%B");
-    ASSERT_EQ(all.size(), std::size(kZones) * kTimes.size());
-    for (size_t z = 0; z < std::size(kZones); ++z) {
-        const char* zone = kZones[z];
-        ScopedTimeZone scoped(zone);
-        std::vector<std::string> expected(all.begin() + z * kTimes.size(),
-                                          all.begin() + (z + 1) * kTimes.size());
-        for (size_t i = 0; i < kTimes.size(); ++i) {
+    forEveryZoneAndTime(
+        "%Y/%m/%d %H:%M:%S|%m/%d/%y %H:%M:%S|%Y-%m-%d|%H:%M|%I:%M %p|%A|%B",
+        [](const char* zone, long long t, const std::string& expected) {
             SGTime value;
-            value.updateTime2(kTimes[i]);
-            std::vector<std::string> python = split(expected[i], "|");
+            value.updateTime2(t);
+            std::vector<std::string> python = split(expected, "|");
             ASSERT_EQ(python.size(), 7u);
             // Midnight reads 00 here, 12 in strftime's %I.
             if (value.getHour() == 0) {
@@ -630,9 +632,8 @@ TEST(SGTimeTexts, FormsMatchPythonStrftimeAcrossZonesAndDaylightSaving) {
                 value.getAllTimeString(), value.getAllTimeString4(), value.getString(),
                 value.getDayTime(),       value.getDayTime2(),       value.getWeekDayString(),
                 value.getEnglishMonthString()};
-            EXPECT_EQ(mine, python) << zone << " " << kTimes[i];
-        }
-    }
+            EXPECT_EQ(mine, python) << zone << " " << t;
+        });
 }
 
 namespace {
