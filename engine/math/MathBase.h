@@ -1,4 +1,4 @@
-// Shared limits and conversions of the math types (vectors, matrices,
+// Shared limits, conversions and helpers of the math types (vectors, matrices,
 // quaternions, geometry). Header only; any thread.
 #pragma once
 
@@ -18,5 +18,10 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kPi = 3.1415927f;
 constexpr float kPiOver2 = 1.5707964f;
+
+// The factor that scales a vector of this squared length to unit length, or
+// 1 (leave it as it is) when it is already unit or its length is below
+// tolerance. Shared by every normalize so they all treat the edges alike.
+float unitLengthFactor(float squaredLength, float tolerance);
 
 } // namespace tess

@@ -31,19 +31,11 @@ Quaternion::Quaternion(const Vec3& axis, float angle) {
 }
 
 void Quaternion::normalize() {
-    float n = x * x + y * y + z * z + w * w;
-    if (n == 1.0f) {
-        return;
-    }
-    n = std::sqrt(n);
-    if (n < kQuaternionTolerance) {
-        return;
-    }
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-    z *= n;
-    w *= n;
+    float factor = unitLengthFactor(x * x + y * y + z * z + w * w, kQuaternionTolerance);
+    x *= factor;
+    y *= factor;
+    z *= factor;
+    w *= factor;
 }
 
 void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst) {

@@ -38,17 +38,9 @@ float Vec2::getDistance(const Vec2& v) const {
 }
 
 void Vec2::normalize() {
-    float n = x * x + y * y;
-    if (n == 1.0f) {
-        return;
-    }
-    n = std::sqrt(n);
-    if (n < kMathTolerance) {
-        return;
-    }
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
+    float factor = unitLengthFactor(x * x + y * y, kMathTolerance);
+    x *= factor;
+    y *= factor;
 }
 
 } // namespace tess

@@ -36,18 +36,7 @@ float Vec3::length() const {
 }
 
 void Vec3::normalize() {
-    float n = x * x + y * y + z * z;
-    if (n == 1.0f) {
-        return;
-    }
-    n = std::sqrt(n);
-    if (n < kMathTolerance) {
-        return;
-    }
-    n = 1.0f / n;
-    x *= n;
-    y *= n;
-    z *= n;
+    scale(unitLengthFactor(x * x + y * y + z * z, kMathTolerance));
 }
 
 } // namespace tess
