@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -302,6 +303,11 @@ const CallbackCase kCallbackCases[] = {
      },
      {{0.0f, {}}, {0.25f, {"a@0.25", "b@0.25"}}, {0.25f, {"b@0.25"}}}},
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const CallbackCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SchedulerCallbackFrames : public ::testing::TestWithParam<CallbackCase> {};
 

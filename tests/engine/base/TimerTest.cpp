@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ const TimerCase kTimerCases[] = {
     {"IntervalBelowFloatResolutionFiresOncePerUpdate", 1e-10f, kRepeatForever, 0.0f,
      {0.0f, 1.0f, 1.0f}, {{}, {1e-10f}, {1e-10f}}, -1, 2.0f},
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const TimerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TimerFrames : public ::testing::TestWithParam<TimerCase> {};
 
