@@ -3,6 +3,7 @@
 #include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
+#include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/AtomicFile.h"
 #include "engine/platform/linux/UserDirectories.h"
@@ -39,21 +40,19 @@ struct Setting {
     std::string bytes;   // STRING and DATA
 };
 
-bool isReal(const Setting& s) { return s.kind == Setting::Kind::FLOAT || s.kind == Setting::Kind::DOUBLE; }
-
-double numberOf(const Setting& s) { return isReal(s) ? s.real : static_cast<double>(s.integer); }
-
-int clampToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
+// A stored number or text as a Value, for its conversions. Integers wider
+// than 32 bits keep their low part.
+Value asValue(const Setting& s) {
+    switch (s.kind) {
+    case Setting::Kind::BOOL: return Value(s.integer != 0);
+    case Setting::Kind::INT:
+        return Value(static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(s.integer))));
+    case Setting::Kind::FLOAT:
+    case Setting::Kind::DOUBLE: return Value(s.real);
+    case Setting::Kind::STRING: return Value(s.bytes);
+    case Setting::Kind::DATA: break;
     }
-    if (value >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    if (value <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
+    return Value();
 }
 
 // Text read as a truth value: after blanks, a sign and zeros, "Y", "y",
@@ -74,12 +73,6 @@ bool textAsBool(const std::string& text) {
     }
     char c = text[i];
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
-}
-
-std::string realText(double value) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 // The folder of the settings file and its parents. The writer thread runs
@@ -187,17 +180,10 @@ private:
     }
 
     void load() {
-        FILE* file = std::fopen(_path.c_str(), "rb");
-        if (file == nullptr) {
+        std::string bytes;
+        if (!readWholeFile(_path, &bytes)) {
             return;
         }
-        std::string bytes;
-        char chunk[16384];
-        size_t count;
-        while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-            bytes.append(chunk, count);
-        }
-        std::fclose(file);
         plist::Node root;
         if (!plist::parse(bytes.data(), bytes.size(), &root) || root.kind != plist::Node::Kind::DICT) {
             tess::log("UserDefault: %s is not a settings file, ignored", _path.c_str());
@@ -458,133 +444,118 @@ double UserDefault::getDoubleForKey(const char* key) { return getDoubleForKey(ke
 std::string UserDefault::getStringForKey(const char* key) { return getStringForKey(key, ""); }
 Data UserDefault::getDataForKey(const char* key) { return getDataForKey(key, Data::Null); }
 
+namespace {
+
+// The first read of a key the old file still holds: its text converted by
+// the getter's rule, stored through the type's own setter and removed from
+// the old file. False when there is no such entry or the text does not
+// convert (then the entry stays).
+template <typename T, typename Convert, typename Store>
+bool takeLegacy(UserDefault* self, const char* key, Convert convert, Store store, T* value) {
+    LegacyEntry legacy = findLegacy(key);
+    if (legacy.text == nullptr || !convert(legacy.text, value)) {
+        return false;
+    }
+    store(*value);
+    self->flush();
+    deleteNode(&legacy.document, legacy.element);
+    return true;
+}
+
+// The stored value of the key unless it is absent or a Data value.
+bool findPlain(const char* key, Setting* out) {
+    return service().find(key, out) && out->kind != Setting::Kind::DATA;
+}
+
+} // namespace
+
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
     std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    LegacyEntry legacy = findLegacy(key);
-    if (legacy.text != nullptr) {
-        bool value = std::strcmp(legacy.text, "true") == 0;
-        setBoolForKey(key, value);
-        flush();
-        deleteNode(&legacy.document, legacy.element);
+    bool value = false;
+    auto convert = [](const char* text, bool* out) { return *out = std::strcmp(text, "true") == 0, true; };
+    if (takeLegacy(this, key, convert, [&](bool v) { setBoolForKey(key, v); }, &value)) {
         return value;
     }
     Setting s;
-    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
+    if (!findPlain(key, &s)) {
         return defaultValue;
     }
-    return s.kind == Setting::Kind::STRING ? textAsBool(s.bytes) : numberOf(s) != 0.0;
+    return s.kind == Setting::Kind::STRING ? textAsBool(s.bytes) : asValue(s).asBool();
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
     std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    LegacyEntry legacy = findLegacy(key);
-    if (legacy.text != nullptr) {
-        int value = std::atoi(legacy.text);
-        setIntegerForKey(key, value);
-        flush();
-        deleteNode(&legacy.document, legacy.element);
+    int value = 0;
+    auto convert = [](const char* text, int* out) { return *out = std::atoi(text), true; };
+    if (takeLegacy(this, key, convert, [&](int v) { setIntegerForKey(key, v); }, &value)) {
         return value;
     }
     Setting s;
-    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
-        return defaultValue;
-    }
-    if (s.kind == Setting::Kind::STRING) {
-        return clampToInt(static_cast<double>(std::strtoll(s.bytes.c_str(), nullptr, 10)));
-    }
-    if (s.kind == Setting::Kind::INT || s.kind == Setting::Kind::BOOL) {
-        // Integers wider than 32 bits keep their low part.
-        return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(s.integer)));
-    }
-    return clampToInt(s.real);
+    return findPlain(key, &s) ? asValue(s).asInt() : defaultValue;
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue) {
     TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
     std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    LegacyEntry legacy = findLegacy(key);
-    if (legacy.text != nullptr) {
-        auto value = static_cast<float>(std::atof(legacy.text));
-        setFloatForKey(key, value);
-        flush();
-        deleteNode(&legacy.document, legacy.element);
+    float value = 0.0f;
+    auto convert = [](const char* text, float* out) {
+        return *out = static_cast<float>(std::atof(text)), true;
+    };
+    if (takeLegacy(this, key, convert, [&](float v) { setFloatForKey(key, v); }, &value)) {
         return value;
     }
     Setting s;
-    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
-        return defaultValue;
-    }
-    return static_cast<float>(s.kind == Setting::Kind::STRING ? std::atof(s.bytes.c_str())
-                                                              : numberOf(s));
+    return findPlain(key, &s) ? static_cast<float>(asValue(s).asDouble()) : defaultValue;
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
     TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
     std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    LegacyEntry legacy = findLegacy(key);
-    if (legacy.text != nullptr) {
-        double value = std::atof(legacy.text);
-        setDoubleForKey(key, value);
-        flush();
-        deleteNode(&legacy.document, legacy.element);
+    double value = 0.0;
+    auto convert = [](const char* text, double* out) { return *out = std::atof(text), true; };
+    if (takeLegacy(this, key, convert, [&](double v) { setDoubleForKey(key, v); }, &value)) {
         return value;
     }
     Setting s;
-    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
-        return defaultValue;
-    }
-    return s.kind == Setting::Kind::STRING ? std::atof(s.bytes.c_str()) : numberOf(s);
+    return findPlain(key, &s) ? asValue(s).asDouble() : defaultValue;
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
     TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
     std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    LegacyEntry legacy = findLegacy(key);
-    if (legacy.text != nullptr) {
-        std::string value = legacy.text;
-        setStringForKey(key, value);
-        flush();
-        deleteNode(&legacy.document, legacy.element);
+    std::string value;
+    auto convert = [](const char* text, std::string* out) { return *out = text, true; };
+    if (takeLegacy(this, key, convert, [&](const std::string& v) { setStringForKey(key, v); },
+                   &value)) {
         return value;
     }
     Setting s;
-    if (!service().find(key, &s) || s.kind == Setting::Kind::DATA) {
-        return defaultValue;
-    }
-    if (s.kind == Setting::Kind::STRING) {
-        return s.bytes;
-    }
-    if (isReal(s)) {
-        return realText(s.real);
-    }
-    return std::to_string(s.integer);
+    return findPlain(key, &s) ? asValue(s).asString() : defaultValue;
 }
 
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
     TESS_CHECK(key != nullptr, "the key is invalid", defaultValue);
     std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    LegacyEntry legacy = findLegacy(key);
-    if (legacy.text != nullptr) {
+    Data value;
+    auto convert = [](const char* text, Data* out) {
         unsigned char* decoded = nullptr;
-        int length = base64Decode(reinterpret_cast<const unsigned char*>(legacy.text),
-                                  static_cast<unsigned int>(std::strlen(legacy.text)), &decoded);
-        if (decoded != nullptr) {
-            Data value;
-            value.fastSet(decoded, length);
-            setDataForKey(key, value);
-            flush();
-            deleteNode(&legacy.document, legacy.element);
-            return value;
+        int length = base64Decode(reinterpret_cast<const unsigned char*>(text),
+                                  static_cast<unsigned int>(std::strlen(text)), &decoded);
+        if (decoded == nullptr) {
+            return false;
         }
-        // Text that does not decode stays in the old file.
+        out->fastSet(decoded, length);
+        return true;
+    };
+    if (takeLegacy(this, key, convert, [&](const Data& v) { setDataForKey(key, v); }, &value)) {
+        return value;
     }
     Setting s;
     if (!service().find(key, &s) || s.kind != Setting::Kind::DATA) {
         return defaultValue;
     }
-    Data value;
     value.copy(reinterpret_cast<const unsigned char*>(s.bytes.data()),
                static_cast<int64_t>(s.bytes.size()));
     return value;
@@ -592,51 +563,48 @@ Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
 
 // --- Setters -------------------------------------------------------------
 
-void UserDefault::setBoolForKey(const char* key, bool value) {
-    TESS_CHECK(key != nullptr, "the key is invalid");
+namespace {
+// Every write first drops the key's entry from the old file.
+void storeSetting(const char* key, Setting setting) {
     std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
     deleteNodeByKey(key);
-    service().store(key, makeInteger(Setting::Kind::BOOL, value ? 1 : 0));
+    service().store(key, std::move(setting));
+}
+} // namespace
+
+void UserDefault::setBoolForKey(const char* key, bool value) {
+    TESS_CHECK(key != nullptr, "the key is invalid");
+    storeSetting(key, makeInteger(Setting::Kind::BOOL, value ? 1 : 0));
 }
 
 void UserDefault::setIntegerForKey(const char* key, int value) {
     TESS_CHECK(key != nullptr, "the key is invalid");
-    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    deleteNodeByKey(key);
-    service().store(key, makeInteger(Setting::Kind::INT, value));
+    storeSetting(key, makeInteger(Setting::Kind::INT, value));
 }
 
 void UserDefault::setFloatForKey(const char* key, float value) {
     TESS_CHECK(key != nullptr, "the key is invalid");
-    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    deleteNodeByKey(key);
-    service().store(key, makeReal(Setting::Kind::FLOAT, static_cast<double>(value)));
+    storeSetting(key, makeReal(Setting::Kind::FLOAT, static_cast<double>(value)));
 }
 
 void UserDefault::setDoubleForKey(const char* key, double value) {
     TESS_CHECK(key != nullptr, "the key is invalid");
-    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    deleteNodeByKey(key);
-    service().store(key, makeReal(Setting::Kind::DOUBLE, value));
+    storeSetting(key, makeReal(Setting::Kind::DOUBLE, value));
 }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
     TESS_CHECK(key != nullptr, "the key is invalid");
-    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    deleteNodeByKey(key);
-    service().store(key, makeBytes(Setting::Kind::STRING, std::string(value.c_str())));
+    storeSetting(key, makeBytes(Setting::Kind::STRING, std::string(value.c_str())));
 }
 
 void UserDefault::setDataForKey(const char* key, const Data& value) {
     TESS_CHECK(key != nullptr, "the key is invalid");
-    std::lock_guard<std::recursive_mutex> lock(s_storeMutex);
-    deleteNodeByKey(key);
     std::string bytes;
     if (!value.isNull()) {
         bytes.assign(reinterpret_cast<const char*>(value.getBytes()),
                      static_cast<size_t>(value.getSize()));
     }
-    service().store(key, makeBytes(Setting::Kind::DATA, std::move(bytes)));
+    storeSetting(key, makeBytes(Setting::Kind::DATA, std::move(bytes)));
 }
 
 void UserDefault::flush() {

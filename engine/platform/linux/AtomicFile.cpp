@@ -30,6 +30,25 @@ bool writeAll(int fd, const unsigned char* bytes, size_t size) {
 }
 } // namespace
 
+bool readWholeFile(const std::string& path, std::string* bytes) {
+    if (path.empty()) {
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bytes->clear();
+    char chunk[65536];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes->append(chunk, count);
+    }
+    bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
                          FileAccess access) {
     if (path.empty() || path.back() == '/' || (bytes == nullptr && size > 0)) {

@@ -1,4 +1,5 @@
-// Whole-file replacement that never leaves a half-written file: the bytes
+// Whole files: reading one, and replacing one without ever leaving it
+// half-written: the bytes
 // go to a temporary file in the same folder, are synced, and the temporary
 // file is renamed over the target. Readers see the old or the new file.
 //
@@ -20,6 +21,9 @@ enum class FileAccess {
 // False (the target unchanged, nothing left behind) when any step fails:
 // the folder is missing or not writable, a write is short, the sync, close
 // or rename fails.
+// Reads a whole file; false when it does not open or a read fails.
+[[nodiscard]] bool readWholeFile(const std::string& path, std::string* bytes);
+
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
                                        FileAccess access = FileAccess::Default);
 

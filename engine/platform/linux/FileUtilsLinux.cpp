@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
+#include "engine/platform/linux/AtomicFile.h"
 #include "engine/platform/linux/UserDirectories.h"
 
 #include <cstdio>
@@ -32,25 +33,6 @@ int unlink_cb(const char* path, const struct stat*, int, struct FTW*) {
 bool parseTree(const std::string& bytes, Value* root) {
     plist::Node node;
     return plist::parse(bytes.data(), bytes.size(), &node) && plist::toValue(node, root);
-}
-
-bool readWholeFile(const std::string& path, std::string* bytes) {
-    if (path.empty()) {
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    bytes->clear();
-    char chunk[65536];
-    size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes->append(chunk, count);
-    }
-    bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
 }
 
 Value treeFromFile(const std::string& fullPath) {
