@@ -1,0 +1,125 @@
+// The server-frame event bus: frames received on network threads reach
+// every registered listener on the main thread.
+//
+// Producers (the primary link, the video connection, the peer-to-peer and
+// LAN transports) call pushNetworkRecData from any thread; it only appends
+// to a queue under a mutex. A 0.1-second timer of the scheduler the bus was
+// given drains the queue on the main thread and hands each frame, oldest
+// first, to every listener in registration order. Registering, removing
+// and delivery all run on the main thread; the listener list has no lock.
+//
+// A listener removed during a delivery (by itself or another) is not called
+// again, even later in the same drain, so it may be destroyed right after
+// removing itself; one added during a delivery is first called with the
+// next frame. The frame pointer is valid only during the call.
+//
+// The process-wide bus takes its scheduler from setDefaultScheduler (the
+// Director registers its own at start-up); until one is given, frames wait
+// in the queue. Tests build their own bus over their own scheduler.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+
+namespace tess {
+class Scheduler;
+}
+
+// One received frame, copied by value.
+class EventCustonServerFrame {
+public:
+    enum Crypto : int {
+        CRYPTO_RSA = 0xFF,
+        CRYPTO_AES = 0xFE,
+        CRYPTO_NONE = 0xFD,
+    };
+
+    EventCustonServerFrame(Crypto cry, uint32_t seq, uint32_t src, uint32_t dst, uint8_t cmd,
+                           uint8_t type, std::string payload);
+
+    virtual Crypto getCry() const { return m_cry; }
+    virtual void setCry(Crypto cry) { m_cry = cry; }
+    virtual uint32_t getSeq() const { return m_seq; }
+    virtual void setSeq(uint32_t seq) { m_seq = seq; }
+    virtual uint32_t getSrc() const { return m_src; }
+    virtual void setSrc(uint32_t src) { m_src = src; }
+    virtual uint32_t getDst() const { return m_dst; }
+    virtual void setDst(uint32_t dst) { m_dst = dst; }
+    virtual uint8_t getCmd() const { return m_cmd; }
+    virtual void setCmd(uint8_t cmd) { m_cmd = cmd; }
+    virtual uint8_t getType() const { return m_type; }
+    virtual void setType(uint8_t type) { m_type = type; }
+    virtual std::string getPayload() const { return m_payload; }
+    virtual void setPayload(std::string payload) { m_payload = std::move(payload); }
+
+    Crypto m_cry;
+    uint32_t m_seq;
+    uint32_t m_src;
+    uint32_t m_dst;
+    uint8_t m_cmd;
+    uint8_t m_type;
+    std::string m_payload;
+};
+
+namespace qel {
+
+class EventCustomDelegate {
+public:
+    virtual void onServerFrameEvent(EventCustonServerFrame* frame) = 0;
+
+protected:
+    // Listeners are never destroyed through this interface.
+    ~EventCustomDelegate() = default;
+};
+
+class EventCustonListenerManager {
+public:
+    static constexpr float kDrainInterval = 0.1f; // seconds
+    static constexpr const char* kTimerKey = "EventCustonListenerManager::updateData";
+
+    // The process-wide bus, made on the first call.
+    static EventCustonListenerManager* getInstance();
+    // The scheduler the process-wide bus drains on; a bus made before it
+    // starts draining when it is given. Main thread.
+    static void setDefaultScheduler(tess::Scheduler* scheduler);
+
+    // A bus of its own, draining on the given scheduler (tests); null
+    // leaves it undrained until update is called by hand.
+    explicit EventCustonListenerManager(tess::Scheduler* scheduler);
+    // Removes its timer.
+    ~EventCustonListenerManager();
+    EventCustonListenerManager(const EventCustonListenerManager&) = delete;
+    EventCustonListenerManager& operator=(const EventCustonListenerManager&) = delete;
+
+    // Schedules the drain on the bus's scheduler; true.
+    bool init();
+
+    // Any thread.
+    void pushNetworkRecData(EventCustonServerFrame::Crypto cry, uint32_t seq, uint32_t src,
+                            uint32_t dst, uint8_t cmd, uint8_t type, std::string payload);
+
+    // Main thread from here on.
+    void update(float dt);
+    void onServerFrameEvent(EventCustonServerFrame* frame);
+    // Null is refused; a listener already registered keeps its place.
+    void addEventCustonListener(EventCustomDelegate* listener);
+    void removeEventCustonListener(EventCustomDelegate* listener);
+    void autoRemoveNullNode();
+
+    [[nodiscard]] size_t listenerCount() const { return listeners.size(); }
+    [[nodiscard]] size_t queuedCount();
+
+    static EventCustonListenerManager* instancs;
+
+private:
+    void attachScheduler(tess::Scheduler* scheduler);
+
+    std::list<EventCustomDelegate*> listeners;
+    std::list<EventCustonServerFrame> queue; // guarded by queueMutex
+    std::mutex queueMutex;
+    tess::Scheduler* scheduler = nullptr; // not owned
+};
+
+} // namespace qel

@@ -1,0 +1,231 @@
+#include "app/net/EventCustonServerFrame.h"
+
+#include "engine/base/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bus = qel::EventCustonListenerManager;
+
+// Records every delivery as "<name>:<payload>" in a shared journal, then
+// runs its optional action.
+class Listener final : public qel::EventCustomDelegate {
+public:
+    Listener(std::string name, std::vector<std::string>& journal) : name(std::move(name)), journal(journal) {}
+    void onServerFrameEvent(EventCustonServerFrame* frame) override {
+        journal.push_back(name + ":" + frame->getPayload());
+        if (action) {
+            action(frame);
+        }
+    }
+    std::string name;
+    std::vector<std::string>& journal;
+    std::function<void(EventCustonServerFrame*)> action;
+};
+
+class BusTest : public ::testing::Test {
+protected:
+    tess::Scheduler* scheduler = new tess::Scheduler();
+    Bus* bus = new Bus(scheduler);
+    std::vector<std::string> journal;
+
+    void SetUp() override {
+        bus->init();
+        scheduler->update(0.0f); // a timer's first pass only starts its count
+    }
+    void TearDown() override {
+        delete bus;
+        scheduler->release();
+    }
+    void push(const std::string& payload) {
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_NONE, 1, 2, 3, 4, 1, payload);
+    }
+    // One scheduler frame long enough for the 0.1 s drain timer.
+    void tick() { scheduler->update(0.11f); }
+};
+
+} // namespace
+
+TEST_F(BusTest, FramesQueuedByThreadsArriveInQueueOrderWithinOneTick) {
+    Listener a("a", journal);
+    bus->addEventCustonListener(&a);
+    for (int i = 0; i < 3; ++i) {
+        std::thread([this, i] { push(std::to_string(i)); }).join();
+    }
+    EXPECT_TRUE(journal.empty()); // nothing before the timer runs
+    tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:0", "a:1", "a:2"}));
+    EXPECT_EQ(bus->queuedCount(), 0u);
+}
+
+TEST_F(BusTest, TheRecordKeepsEveryFieldOfThePush) {
+    EventCustonServerFrame seen(EventCustonServerFrame::CRYPTO_RSA, 0, 0, 0, 0, 0, "");
+    Listener a("a", journal);
+    a.action = [&](EventCustonServerFrame* f) { seen = *f; };
+    bus->addEventCustonListener(&a);
+    bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 11, 22, 0xFFFFFFFF, 0x30, 1, "p");
+    tick();
+    EXPECT_EQ(seen.getCry(), EventCustonServerFrame::CRYPTO_AES);
+    EXPECT_EQ(seen.getSeq(), 11u);
+    EXPECT_EQ(seen.getSrc(), 22u);
+    EXPECT_EQ(seen.getDst(), 0xFFFFFFFFu);
+    EXPECT_EQ(seen.getCmd(), 0x30);
+    EXPECT_EQ(seen.getType(), 1);
+    EXPECT_EQ(seen.getPayload(), "p");
+}
+
+TEST_F(BusTest, AFrameQueuedDuringADrainWaitsForTheNextTick) {
+    Listener a("a", journal);
+    a.action = [&](EventCustonServerFrame* f) {
+        if (f->getPayload() == "first") {
+            push("second");
+        }
+    };
+    bus->addEventCustonListener(&a);
+    push("first");
+    tick();
+    EXPECT_EQ(journal, std::vector<std::string>{"a:first"});
+    tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:first", "a:second"}));
+}
+
+TEST_F(BusTest, WithNoListenerADrainLosesTheFrames) {
+    push("lost");
+    tick();
+    EXPECT_EQ(bus->queuedCount(), 0u);
+    Listener a("a", journal);
+    bus->addEventCustonListener(&a);
+    tick();
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(BusTest, RegisteringTwiceDeliversOnceAndOneRemoveUnregisters) {
+    Listener a("a", journal);
+    Listener b("b", journal);
+    bus->addEventCustonListener(&a);
+    bus->addEventCustonListener(&b);
+    bus->addEventCustonListener(&a); // keeps its first place
+    push("x");
+    tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:x", "b:x"}));
+    bus->removeEventCustonListener(&a);
+    push("y");
+    tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:x", "b:x", "b:y"}));
+}
+
+// What happens to A, B and C (registered in that order) when B's handler
+// changes the list while the first frame is delivered; two frames drain in
+// the same tick.
+TEST_F(BusTest, ListChangesInsideAHandlerFollowTheSnapshotAndRecheckRules) {
+    struct Case {
+        const char* name;
+        std::function<void(Bus*, Listener&, Listener&, Listener&, Listener&)> duringB;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"B removes C",
+         [](Bus* bus, Listener&, Listener&, Listener& c, Listener&) { bus->removeEventCustonListener(&c); },
+         {"a:1", "b:1", "a:2", "b:2"}},
+        {"B removes itself",
+         [](Bus* bus, Listener&, Listener& b, Listener&, Listener&) { bus->removeEventCustonListener(&b); },
+         {"a:1", "b:1", "c:1", "a:2", "c:2"}},
+        {"B removes A",
+         [](Bus* bus, Listener& a, Listener&, Listener&, Listener&) { bus->removeEventCustonListener(&a); },
+         {"a:1", "b:1", "c:1", "b:2", "c:2"}},
+        {"B adds D",
+         [](Bus* bus, Listener&, Listener&, Listener&, Listener& d) { bus->addEventCustonListener(&d); },
+         {"a:1", "b:1", "c:1", "a:2", "b:2", "c:2", "d:2"}},
+        {"B replaces itself with D",
+         [](Bus* bus, Listener&, Listener& b, Listener&, Listener& d) {
+             bus->removeEventCustonListener(&b);
+             bus->addEventCustonListener(&d);
+         },
+         {"a:1", "b:1", "c:1", "a:2", "c:2", "d:2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        tess::Scheduler* ownScheduler = new tess::Scheduler();
+        {
+            Bus ownBus(ownScheduler);
+            ownBus.init();
+            ownScheduler->update(0.0f);
+            Listener a("a", log), b("b", log), cl("c", log), d("d", log);
+            bool done = false;
+            b.action = [&](EventCustonServerFrame*) {
+                if (!done) {
+                    done = true;
+                    c.duringB(&ownBus, a, b, cl, d);
+                }
+            };
+            ownBus.addEventCustonListener(&a);
+            ownBus.addEventCustonListener(&b);
+            ownBus.addEventCustonListener(&cl);
+            ownBus.pushNetworkRecData(EventCustonServerFrame::CRYPTO_NONE, 0, 0, 0, 0, 0, "1");
+            ownBus.pushNetworkRecData(EventCustonServerFrame::CRYPTO_NONE, 0, 0, 0, 0, 0, "2");
+            ownScheduler->update(0.11f);
+        }
+        ownScheduler->release();
+        EXPECT_EQ(log, c.expected) << c.name;
+    }
+}
+
+TEST_F(BusTest, AListenerThatDeletesItselfInItsHandlerIsNeverCalledAgain) {
+    Listener a("a", journal);
+    auto* self = new Listener("s", journal);
+    self->action = [this, self](EventCustonServerFrame*) {
+        bus->removeEventCustonListener(self);
+        delete self;
+    };
+    bus->addEventCustonListener(self);
+    bus->addEventCustonListener(&a);
+    push("1");
+    push("2");
+    tick(); // ASan reports any use of the deleted listener
+    EXPECT_EQ(journal, (std::vector<std::string>{"s:1", "a:1", "a:2"}));
+}
+
+TEST_F(BusTest, RemovingWhatIsNotThereAndNullEntriesChangeNothing) {
+    Listener a("a", journal);
+    bus->removeEventCustonListener(&a);
+    EXPECT_EQ(bus->listenerCount(), 0u);
+    bus->addEventCustonListener(nullptr); // refused, never called
+    bus->autoRemoveNullNode();
+    EXPECT_EQ(bus->listenerCount(), 0u);
+    bus->addEventCustonListener(&a);
+    bus->removeEventCustonListener(nullptr);
+    EXPECT_EQ(bus->listenerCount(), 1u);
+}
+
+TEST_F(BusTest, TheDrainTimerRunsEveryTenthOfASecond) {
+    Listener a("a", journal);
+    bus->addEventCustonListener(&a);
+    push("x");
+    scheduler->update(0.05f);
+    EXPECT_TRUE(journal.empty());
+    scheduler->update(0.06f);
+    EXPECT_EQ(journal, std::vector<std::string>{"a:x"});
+}
+
+TEST(EventCustonServerFrameTest, CopiesAreIndependentOfTheirSource) {
+    EventCustonServerFrame source(EventCustonServerFrame::CRYPTO_AES, 1, 2, 3, 4, 5, "payload");
+    EventCustonServerFrame copy(source);
+    EventCustonServerFrame assigned(EventCustonServerFrame::CRYPTO_NONE, 0, 0, 0, 0, 0, "");
+    assigned = source;
+    for (EventCustonServerFrame* f : {&copy, &assigned}) {
+        EXPECT_EQ(f->m_cry, source.m_cry);
+        EXPECT_EQ(f->m_seq, 1u);
+        EXPECT_EQ(f->m_src, 2u);
+        EXPECT_EQ(f->m_dst, 3u);
+        EXPECT_EQ(f->m_cmd, 4);
+        EXPECT_EQ(f->m_type, 5);
+        f->setPayload("changed");
+    }
+    EXPECT_EQ(source.getPayload(), "payload");
+}
