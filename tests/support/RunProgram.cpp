@@ -1,4 +1,4 @@
-#include "tests/engine/platform/PeerTools.h"
+#include "tests/support/RunProgram.h"
 
 #include <cerrno>
 #include <csignal>
@@ -117,6 +117,30 @@ RunResult runPython(const std::string& script, const std::vector<std::string>& a
     std::vector<std::string> argv = {python, "-c", script};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProgram(argv, input);
+}
+
+bool runTool(const std::vector<std::string>& argv, const std::string& outputPath) {
+    RunResult result = runProgram(argv);
+    if (result.exitCode != 0) {
+        return false;
+    }
+    if (outputPath.empty()) {
+        return true;
+    }
+    int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    size_t done = 0;
+    while (done < result.output.size()) {
+        ssize_t n = ::write(fd, result.output.data() + done, result.output.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0;
 }
 
 } // namespace tess::test

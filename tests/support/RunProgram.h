@@ -1,5 +1,7 @@
-// Running the real programs the tests compare against (python3, gzip):
-// a fixed argument vector through posix_spawnp, no shell.
+// Running the real programs the tests compare against (python3, gzip,
+// openssl, fc-query, the test program itself in a fresh process): a fixed
+// argument vector through posix_spawnp, no shell. Standard error is
+// inherited, so a failing peer explains itself in the test's output.
 #pragma once
 
 #include <string>
@@ -20,5 +22,9 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& in
 // python3 -c <script> <args...> (Debian's /usr/bin/python3 when present)
 RunResult runPython(const std::string& script, const std::vector<std::string>& args = {},
                     const std::string& input = "");
+
+// True when the program exits with status 0; its standard output is written
+// to outputPath when one is given (mode 0600), else dropped.
+bool runTool(const std::vector<std::string>& argv, const std::string& outputPath = "");
 
 } // namespace tess::test

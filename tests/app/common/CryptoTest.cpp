@@ -6,7 +6,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
-#include "tests/app/common/RunTool.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/base/SecretStore.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
-#include "tests/app/common/RunTool.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

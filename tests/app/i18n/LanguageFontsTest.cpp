@@ -4,6 +4,7 @@
 // fontconfig's own reading of the font's character map).
 #include "app/i18n/Language.h"
 #include "tests/app/i18n/TableText.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 
 namespace {
 
-using tess::test::i18n::runProgram;
 
 struct FontCase {
     const char* language;
@@ -43,12 +43,12 @@ struct FontInfo {
 
 // The first face of the file as fontconfig reads it; false when it cannot.
 bool queryFont(const std::string& path, FontInfo& info) {
-    int exitCode = -1;
-    const std::string output =
-        runProgram({"fc-query", "--index", "0", "--format", "%{family}\n%{charset}\n", path}, {}, exitCode);
-    if (exitCode != 0) {
+    const tess::test::RunResult result =
+        tess::test::runProgram({"fc-query", "--index", "0", "--format", "%{family}\n%{charset}\n", path});
+    if (result.exitCode != 0) {
         return false;
     }
+    const std::string& output = result.output;
     std::istringstream lines(output);
     std::string charset;
     if (!std::getline(lines, info.families) || !std::getline(lines, charset)) {

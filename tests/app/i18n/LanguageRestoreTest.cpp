@@ -6,6 +6,7 @@
 #include "app/common/Globals.h"
 #include "engine/base/UserDefault.h"
 #include "tests/app/i18n/TableText.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -74,12 +75,11 @@ TEST(LanguageRestoreTest, RestoresTheSavedChoiceInAFreshProcess) {
             settings->deleteValueForKey("Language");
         }
         settings->flush();
-        int exitCode = -1;
-        const std::string output = tess::test::i18n::runProgram(
-            {"/proc/self/exe", "--gtest_filter=LanguageRestoreTest.ChildReportsRestoredLanguage"},
-            {std::string(kChildHomeVariable) + "=" + home, std::string(kChildConfigVariable) + "=" + config},
-            exitCode);
-        EXPECT_EQ(0, exitCode) << output;
+        const tess::test::RunResult child = tess::test::runProgram(
+            {"/proc/self/exe", "--gtest_filter=LanguageRestoreTest.ChildReportsRestoredLanguage"}, "",
+            {std::string(kChildHomeVariable) + "=" + home, std::string(kChildConfigVariable) + "=" + config});
+        const std::string& output = child.output;
+        EXPECT_EQ(0, child.exitCode) << output;
         std::istringstream lines(output);
         std::string line, report;
         while (std::getline(lines, line)) {

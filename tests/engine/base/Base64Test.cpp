@@ -1,6 +1,6 @@
 #include "engine/base/Base64.h"
 
-#include "tests/engine/base/PythonPeer.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -185,13 +185,13 @@ TEST(Base64, AgreesWithPythonsCoderOnRandomData) {
             file << hex << "\n";
         }
     }
-    const tess::test::PythonOutput python = tess::test::runPython(
+    const tess::test::RunResult python = tess::test::runPython(
         "import sys, base64\n"
         "for line in open(sys.argv[1]):\n"
         "    print(base64.b64encode(bytes.fromhex(line.strip())).decode())\n",
-        path);
-    ASSERT_TRUE(python.ok);
-    const std::string& output = python.text;
+        {path});
+    ASSERT_EQ(python.exitCode, 0);
+    const std::string& output = python.output;
 
     std::istringstream lines(output);
     std::string expected;

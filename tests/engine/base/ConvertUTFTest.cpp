@@ -1,6 +1,6 @@
 #include "engine/base/ConvertUTF.h"
 
-#include "tests/engine/base/PythonPeer.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -350,7 +350,7 @@ TEST(ConvertUTF, StrictConversionsAgreeWithPythonsCodecs) {
             file << c.width << " " << littleEndianHex(c.units, c.width) << "\n";
         }
     }
-    const tess::test::PythonOutput python = tess::test::runPython(
+    const tess::test::RunResult python = tess::test::runPython(
         "import sys\n"
         "codecs = {'1': 'utf-8', '2': 'utf-16-le', '4': 'utf-32-le'}\n"
         "for line in open(sys.argv[1]):\n"
@@ -361,9 +361,9 @@ TEST(ConvertUTF, StrictConversionsAgreeWithPythonsCodecs) {
         "        print('ERR')\n"
         "        continue\n"
         "    print(','.join(text.encode(c).hex() for c in ('utf-8', 'utf-16-le', 'utf-32-le')))\n",
-        path);
-    ASSERT_TRUE(python.ok);
-    const std::string& output = python.text;
+        {path});
+    ASSERT_EQ(python.exitCode, 0);
+    const std::string& output = python.output;
 
     const std::vector<std::string> lines = split(output, '\n');
     ASSERT_GE(lines.size(), cases.size());

@@ -4,7 +4,7 @@
 #include "engine/base/Plist.h"
 
 #include "engine/platform/FileUtils.h"
-#include "tests/engine/platform/PeerTools.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 

@@ -1,7 +1,7 @@
 // Zip archives made by python's zipfile, read from a path and from memory.
 #include "engine/base/ZipUtils.h"
 
-#include "tests/engine/platform/PeerTools.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 

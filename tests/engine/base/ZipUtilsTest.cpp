@@ -3,7 +3,7 @@
 #include "engine/base/ZipUtils.h"
 
 #include "engine/platform/FileUtils.h"
-#include "tests/engine/platform/PeerTools.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 

@@ -1,7 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/platform/linux/FileUtilsLinux.h"
-#include "tests/engine/platform/PeerTools.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 

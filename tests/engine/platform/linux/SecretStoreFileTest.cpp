@@ -1,6 +1,6 @@
 #include "engine/platform/linux/SecretStoreFile.h"
 
-#include "tests/engine/platform/PeerTools.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
