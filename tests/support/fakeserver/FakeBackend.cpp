@@ -1,0 +1,265 @@
+#include "tests/support/fakeserver/FakeBackend.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <json/json.h>
+#include <list>
+#include <sstream>
+
+namespace fakeserver {
+
+namespace {
+
+std::string fromHex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return out;
+}
+
+std::string compact(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+Json::Value parse(const std::string& text) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::istringstream in(text);
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &value, &errors)) {
+        return Json::Value();
+    }
+    return value;
+}
+
+} // namespace
+
+FakeBackend::FakeBackend() = default;
+
+FakeBackend::~FakeBackend() {
+    stop();
+}
+
+bool FakeBackend::start(uint16_t port) {
+    listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    if (listenFd < 0) {
+        return false;
+    }
+    const int yes = 1;
+    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd, 8) != 0 ||
+        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listenFd);
+        listenFd = -1;
+        return false;
+    }
+    boundPort = ntohs(address.sin_port);
+    running = true;
+    thread = std::thread([this] { serve(); });
+    return true;
+}
+
+void FakeBackend::stop() {
+    running = false;
+    if (thread.joinable()) {
+        thread.join();
+    }
+    if (listenFd >= 0) {
+        close(listenFd);
+        listenFd = -1;
+    }
+}
+
+void FakeBackend::setAccount(const Account& newAccount) {
+    std::lock_guard<std::mutex> lock(mutex);
+    account = newAccount;
+}
+
+bool FakeBackend::loadAccount(const std::string& jsonText) {
+    const Json::Value script = parse(jsonText);
+    if (!script.isObject()) {
+        return false;
+    }
+    Account loaded;
+    loaded.addressId = script.get("addressId", loaded.addressId).asUInt();
+    loaded.userId = script.get("userId", loaded.userId).asInt();
+    loaded.email = script.get("email", loaded.email).asString();
+    loaded.password = script.get("password", loaded.password).asString();
+    setAccount(loaded);
+    return true;
+}
+
+void FakeBackend::dropConnections() {
+    dropRequested = true;
+}
+
+void FakeBackend::sendRawToAll(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    outbox.push_back(bytes);
+}
+
+void FakeBackend::sendFrameToAll(const WireFrame& frame) {
+    sendRawToAll(encode(frame, ""));
+}
+
+std::vector<WireFrame> FakeBackend::received() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return log;
+}
+
+size_t FakeBackend::keepAlivesReceived() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return keepAlives;
+}
+
+bool FakeBackend::writeAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void FakeBackend::serve() {
+    std::list<Connection> connections;
+    while (running) {
+        if (dropRequested.exchange(false)) {
+            for (Connection& c : connections) {
+                close(c.fd);
+            }
+            connections.clear();
+        }
+        std::vector<std::string> pending;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending.swap(outbox);
+        }
+        for (const std::string& bytes : pending) {
+            for (Connection& c : connections) {
+                writeAll(c.fd, bytes);
+            }
+        }
+        std::vector<pollfd> fds;
+        fds.push_back({listenFd, POLLIN, 0});
+        for (Connection& c : connections) {
+            fds.push_back({c.fd, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), 20) <= 0) {
+            continue;
+        }
+        if (fds[0].revents & POLLIN) {
+            const int fd = accept(listenFd, nullptr, nullptr);
+            if (fd >= 0) {
+                connections.push_back(Connection{fd, {}, {}});
+                ++accepted;
+            }
+        }
+        size_t index = 1;
+        for (auto it = connections.begin(); it != connections.end() && index < fds.size(); ++index) {
+            if ((fds[index].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                ++it;
+                continue;
+            }
+            char buffer[16384];
+            const ssize_t n = recv(it->fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                close(it->fd);
+                it = connections.erase(it);
+                continue;
+            }
+            it->reader.append(std::string(buffer, static_cast<size_t>(n)));
+            WireFrame frame;
+            const size_t before = it->reader.keepAlives;
+            while (it->reader.next(frame, serverKey, it->aesKey)) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    log.push_back(frame);
+                }
+                handle(*it, frame);
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                keepAlives += it->reader.keepAlives - before;
+            }
+            ++it;
+        }
+    }
+    for (Connection& c : connections) {
+        close(c.fd);
+    }
+}
+
+void FakeBackend::reply(Connection& connection, const WireFrame& request, uint8_t crypto,
+                        const std::string& payload) {
+    WireFrame answer;
+    answer.crypto = crypto;
+    answer.seq = sequence++;
+    answer.src = 0;
+    answer.dst = request.src;
+    answer.cmd = request.cmd;
+    answer.type = 1;
+    answer.payload = payload;
+    writeAll(connection.fd, encode(answer, connection.aesKey));
+}
+
+void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
+    Account current;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        current = account;
+    }
+    const Json::Value request = parse(frame.payload);
+    Json::Value answer(Json::objectValue);
+    switch (frame.cmd) {
+    case 2: // address id
+        answer["status"] = 1;
+        answer["addrId"] = current.addressId;
+        reply(connection, frame, 0xFD, compact(answer));
+        break;
+    case 3: // server key
+        answer["status"] = 1;
+        answer["rsaKey"] = serverKey.publicPem();
+        reply(connection, frame, 0xFD, compact(answer));
+        break;
+    case 17:   // sign-in
+    case 18: { // relogin
+        connection.aesKey = fromHex(request.get("token", "").asString());
+        const bool ok = frame.cmd == 18 ? request.get("userId", 0).asInt() == current.userId
+                                        : request.get("email", "").asString() == current.email &&
+                                              request.get("password", "").asString() == current.password;
+        answer["status"] = ok ? 1 : 0;
+        if (ok) {
+            answer["userId"] = current.userId;
+            answer["socketId"] = "socket-" + std::to_string(accepted.load());
+        }
+        reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace fakeserver

@@ -1,0 +1,82 @@
+// A fake of the service's registration and application servers on
+// loopback, for tests and for a developer to run the client against. It
+// speaks the server frame through its own codec (FakeWire.h).
+//
+// Scripted behaviour so far: the address id (command 2) and the server key
+// (command 3) as plain replies, the sign-in (17) and relogin (18) answered
+// with AES under the key the client sent, keep-alive bytes echoed, and
+// controls for tests: drop every connection, send raw bytes, stall. Every
+// received frame is recorded. One thread serves all connections.
+#pragma once
+
+#include "tests/support/fakeserver/FakeWire.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fakeserver {
+
+struct Account {
+    uint32_t addressId = 1001;
+    int userId = 42;
+    std::string email = "user@example.com";
+    std::string password = "secret";
+};
+
+class FakeBackend {
+public:
+    FakeBackend();
+    ~FakeBackend();
+    FakeBackend(const FakeBackend&) = delete;
+    FakeBackend& operator=(const FakeBackend&) = delete;
+
+    // Listens on 127.0.0.1 (port 0: any free one); false when it cannot.
+    bool start(uint16_t port = 0);
+    void stop();
+    uint16_t port() const { return boundPort; }
+
+    void setAccount(const Account& account);
+    // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..}.
+    bool loadAccount(const std::string& jsonText);
+    const ServerKey& key() const { return serverKey; }
+
+    // Test controls.
+    void dropConnections();
+    void sendRawToAll(const std::string& bytes);
+    void sendFrameToAll(const WireFrame& frame);
+    std::vector<WireFrame> received() const;
+    size_t keepAlivesReceived() const;
+    size_t connectionsAccepted() const { return accepted.load(); }
+
+private:
+    struct Connection {
+        int fd = -1;
+        WireReader reader;
+        std::string aesKey;
+    };
+    void serve();
+    void handle(Connection& connection, const WireFrame& frame);
+    void reply(Connection& connection, const WireFrame& request, uint8_t crypto,
+               const std::string& payload);
+    static bool writeAll(int fd, const std::string& bytes);
+
+    ServerKey serverKey;
+    Account account;
+    int listenFd = -1;
+    uint16_t boundPort = 0;
+    std::atomic<bool> running{false};
+    std::atomic<bool> dropRequested{false};
+    std::atomic<size_t> accepted{0};
+    std::thread thread;
+    mutable std::mutex mutex; // guards connections' output queue, outbox, log
+    std::vector<std::string> outbox;
+    std::vector<WireFrame> log;
+    size_t keepAlives = 0;
+    uint32_t sequence = 0;
+};
+
+} // namespace fakeserver

@@ -1,0 +1,187 @@
+#include "tests/support/fakeserver/FakeWire.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <memory>
+
+namespace fakeserver {
+
+namespace {
+
+void put32(std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        s += static_cast<char>((v >> shift) & 0xFF);
+    }
+}
+
+uint32_t get32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+    }
+    return v;
+}
+
+constexpr uint32_t kLimit = 4u << 20;
+
+} // namespace
+
+ServerKey::ServerKey() {
+    EVP_PKEY* made = EVP_RSA_gen(1024);
+    key = made;
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (made != nullptr && bio != nullptr && PEM_write_bio_PUBKEY(bio, made) == 1) {
+        char* text = nullptr;
+        const long length = BIO_get_mem_data(bio, &text);
+        pem.assign(text, static_cast<size_t>(length));
+    }
+    BIO_free(bio);
+}
+
+ServerKey::~ServerKey() {
+    EVP_PKEY_free(static_cast<EVP_PKEY*>(key));
+}
+
+std::string ServerKey::openBlocks(const std::string& body) const {
+    if (key == nullptr || body.empty() || body.size() % 128 != 0) {
+        return "";
+    }
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+        EVP_PKEY_CTX_new(static_cast<EVP_PKEY*>(key), nullptr), EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_NO_PADDING) != 1) {
+        return "";
+    }
+    std::string plain;
+    for (size_t at = 0; at < body.size(); at += 128) {
+        unsigned char out[128];
+        size_t outLength = sizeof out;
+        if (EVP_PKEY_decrypt(ctx.get(), out, &outLength,
+                             reinterpret_cast<const unsigned char*>(body.data() + at), 128) != 1) {
+            return "";
+        }
+        // Raw RSA drops leading zeros of a short result; put them back.
+        plain.append(128 - outLength, '\0');
+        plain.append(reinterpret_cast<char*>(out), outLength);
+    }
+    return plain;
+}
+
+std::string aesCbcZeroIv(const std::string& key, const std::string& data, bool encrypt) {
+    if (key.size() != 16) {
+        return "";
+    }
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                       EVP_CIPHER_CTX_free);
+    const unsigned char iv[16] = {};
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
+                                  reinterpret_cast<const unsigned char*>(key.data()), iv,
+                                  encrypt ? 1 : 0) != 1) {
+        return "";
+    }
+    std::string out(data.size() + 32, '\0');
+    int written = 0;
+    int tail = 0;
+    auto* o = reinterpret_cast<unsigned char*>(&out[0]);
+    if (EVP_CipherUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char*>(data.data()),
+                         static_cast<int>(data.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), o + written, &tail) != 1) {
+        return "";
+    }
+    out.resize(static_cast<size_t>(written + tail));
+    return out;
+}
+
+std::string encode(const WireFrame& frame, const std::string& aesKey) {
+    std::string inner;
+    put32(inner, frame.seq);
+    put32(inner, frame.src);
+    put32(inner, frame.dst);
+    inner += static_cast<char>(frame.cmd);
+    inner += static_cast<char>(frame.type);
+    put32(inner, static_cast<uint32_t>(frame.payload.size()));
+    inner += frame.payload;
+    std::string body = frame.crypto == 0xFE ? aesCbcZeroIv(aesKey, inner, true) : inner;
+    const uint8_t crypto = frame.crypto == 0xFE ? 0xFE : 0xFD;
+    std::string out;
+    out += '\xFF';
+    out += static_cast<char>(crypto);
+    put32(out, static_cast<uint32_t>(body.size()));
+    out += body;
+    unsigned char sum = 0;
+    for (char c : out) {
+        sum ^= static_cast<unsigned char>(c);
+    }
+    out += static_cast<char>(sum);
+    return out;
+}
+
+bool WireReader::next(WireFrame& out, const ServerKey& key, const std::string& aesKey) {
+    lastFault = Fault::None;
+    size_t at = 0;
+    while (at < buffer.size() && static_cast<unsigned char>(buffer[at]) == 0xFE) {
+        ++at;
+        ++keepAlives;
+    }
+    buffer.erase(0, at);
+    auto fail = [&](Fault fault) {
+        lastFault = fault;
+        buffer.clear();
+        return false;
+    };
+    if (buffer.empty()) {
+        return false;
+    }
+    if (static_cast<unsigned char>(buffer[0]) != 0xFF) {
+        return fail(Fault::Garbage);
+    }
+    if (buffer.size() < 6) {
+        return false;
+    }
+    const auto crypto = static_cast<unsigned char>(buffer[1]);
+    if (crypto < 0xFD) {
+        return fail(Fault::Crypto);
+    }
+    const uint32_t length = get32(buffer, 2);
+    if (length > kLimit) {
+        return fail(Fault::Length);
+    }
+    if (buffer.size() < 7 + static_cast<size_t>(length)) {
+        return false;
+    }
+    unsigned char sum = 0;
+    for (size_t i = 0; i < 6 + length; ++i) {
+        sum ^= static_cast<unsigned char>(buffer[i]);
+    }
+    if (sum != static_cast<unsigned char>(buffer[6 + length])) {
+        return fail(Fault::Checksum);
+    }
+    std::string body = buffer.substr(6, length);
+    buffer.erase(0, 7 + static_cast<size_t>(length));
+    if (crypto == 0xFF) {
+        body = key.openBlocks(body);
+    } else if (crypto == 0xFE) {
+        body = aesCbcZeroIv(aesKey, body, false);
+    }
+    if (body.size() < 18) {
+        lastFault = Fault::Undecodable;
+        return false;
+    }
+    out.crypto = crypto;
+    out.seq = get32(body, 0);
+    out.src = get32(body, 4);
+    out.dst = get32(body, 8);
+    out.cmd = static_cast<unsigned char>(body[12]);
+    out.type = static_cast<unsigned char>(body[13]);
+    const uint32_t payloadLength = get32(body, 14);
+    if (payloadLength > body.size() - 18) {
+        lastFault = Fault::Undecodable;
+        return false;
+    }
+    out.payload = body.substr(18, payloadLength);
+    return true;
+}
+
+} // namespace fakeserver

@@ -1,0 +1,58 @@
+// tess-fake-backend --port N [--account account.json]: the fake back end on
+// 127.0.0.1 until interrupted.
+#include "tests/support/fakeserver/FakeBackend.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+} // namespace
+
+int main(int argc, char** argv) {
+    long port = 18004;
+    std::string accountPath;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--port") {
+            port = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (option == "--account") {
+            accountPath = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    if (port < 1 || port > 65535) {
+        std::fprintf(stderr, "port must be 1-65535\n");
+        return 2;
+    }
+    fakeserver::FakeBackend backend;
+    if (!accountPath.empty()) {
+        std::ifstream in(accountPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in || !backend.loadAccount(text.str())) {
+            std::fprintf(stderr, "cannot read account script %s\n", accountPath.c_str());
+            return 2;
+        }
+    }
+    if (!backend.start(static_cast<uint16_t>(port))) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
+        return 1;
+    }
+    std::printf("listening on 127.0.0.1:%u\n", backend.port());
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!stopRequested) {
+        usleep(100000);
+    }
+    return 0;
+}
