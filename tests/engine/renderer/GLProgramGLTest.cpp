@@ -238,12 +238,14 @@ TEST_F(GLProgramGLTest, UniformArraysAreNamedWithoutSuffixAndBuiltinsStayOut) {
 }
 
 TEST_F(GLProgramGLTest, PendingUnrelatedErrorDoesNotStopParsing) {
+    GLProgram* program = new GLProgram();
+    ASSERT_TRUE(program->initWithByteArrays(kManyAttributesVertex, kPlainFragment));
     glBindTexture(0xDEAD, 1); // leaves GL_INVALID_ENUM pending
     test::LogCapture capture;
-    GLProgram* program = GLProgram::createWithByteArrays(kManyAttributesVertex, kPlainFragment);
-    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->link());
     EXPECT_NE(program->getUniform("u_colors"), nullptr);
     EXPECT_TRUE(capture.lines().empty());
+    program->release();
 }
 
 TEST_F(GLProgramGLTest, RelinkKeepsRecordsInPlace) {

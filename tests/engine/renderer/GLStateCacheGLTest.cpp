@@ -49,6 +49,18 @@ protected:
         glGetIntegerv(name, &value);
         return value;
     }
+    // glUseProgram refuses a program that has not linked.
+    static GLuint linkedProgram() {
+        GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+        const char* source = "void main() { gl_Position = vec4(0.0); }";
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLuint program = glCreateProgram();
+        glAttachShader(program, shader);
+        glLinkProgram(program);
+        glDeleteShader(shader);
+        return program;
+    }
     static GLuint newTexture() {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -64,7 +76,7 @@ protected:
 };
 
 TEST_F(GLStateCacheGLTest, SameProgramTwiceMakesOneCallAndDeletingForgetsIt) {
-    GLuint program = glCreateProgram();
+    GLuint program = linkedProgram();
     GLCallCounter<&__glewUseProgram> useProgram;
     GLCallCounter<&__glewDeleteProgram> deleteProgram;
     GL::useProgram(program);
@@ -165,10 +177,10 @@ TEST_F(GLStateCacheGLTest, DeletingForgetsTheNameOnEveryUnit) {
     GL::bindTexture2DN(0, texture);
     GL::bindTexture2DN(3, texture);
     GL::deleteTexture(texture);
-    // OpenGL hands out the freed name again; binding it must reach OpenGL
-    // on both units.
-    GLuint again = newTexture();
-    ASSERT_EQ(again, texture);
+    EXPECT_EQ(textureOnUnit(3), 0);
+    // The name made anew (a compatibility context makes an object for any
+    // name bound): binding it must reach OpenGL on both units.
+    GLuint again = texture;
     GL::bindTexture2DN(0, again);
     GL::bindTextureN(3, again, GL_TEXTURE_2D);
     EXPECT_EQ(textureOnUnit(0), static_cast<GLint>(again));
@@ -249,7 +261,7 @@ TEST_F(GLStateCacheGLTest, VertexArraysUntouchedWhenNotSupported) {
 
 TEST_F(GLStateCacheGLTest, InvalidatingForgetsAllButTheActiveUnit) {
     GLuint texture = newTexture();
-    GLuint program = glCreateProgram();
+    GLuint program = linkedProgram();
     GL::useProgram(program);
     GL::bindTexture2DN(2, texture);
     GL::blendFunc(GL_SRC_ALPHA, GL_ONE);
