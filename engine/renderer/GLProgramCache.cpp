@@ -196,7 +196,7 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
     auto found = _programs.find(key);
     GLProgram* previous = found != _programs.end() ? found->second : nullptr;
-    if (found != _programs.end() && previous == program) {
+    if (previous == program) {
         return;
     }
     if (found != _programs.end()) {
