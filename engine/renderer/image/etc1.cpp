@@ -52,33 +52,6 @@ inline void writeBE16(uint8_t* p, uint32_t v) {
 
 // Decodes the half-block whose pixels satisfy the layout (left/right
 // columns, or top/bottom rows when flipped).
-void decodeSubblock(uint8_t* pOut, int r, int g, int b, const int* table, uint32_t low,
-                    bool second, bool flipped) {
-    int baseX = 0;
-    int baseY = 0;
-    if (second) {
-        if (flipped) {
-            baseY = 2;
-        } else {
-            baseX = 2;
-        }
-    }
-    for (int i = 0; i < 8; ++i) {
-        int x = flipped ? baseX + (i >> 1) : baseX + (i >> 2);
-        int y = flipped ? baseY + (i & 1) : baseY + (i & 3);
-        int k = y + x * 4;
-        int offset = int(((low >> k) & 1) | ((low >> (k + 15)) & 2));
-        int delta = table[offset & 1];
-        if (offset & 2) {
-            delta = -delta;
-        }
-        uint8_t* q = pOut + 3 * (x + 4 * y);
-        q[0] = clamp(r + delta);
-        q[1] = clamp(g + delta);
-        q[2] = clamp(b + delta);
-    }
-}
-
 struct EtcCompressed {
     uint32_t high;
     uint32_t low;
@@ -93,40 +66,51 @@ void takeBest(EtcCompressed* a, const EtcCompressed* b) {
     }
 }
 
+// Visits the eight pixels (x, y) of one half-block: the left or right two
+// columns, or with the flip flag the top or bottom two rows.
+template <typename Visit>
+void forEachHalfBlockPixel(bool flipped, bool second, Visit visit) {
+    const int firstColumn = !flipped && second ? 2 : 0;
+    const int firstRow = flipped && second ? 2 : 0;
+    const int columns = flipped ? 4 : 2;
+    const int rows = flipped ? 2 : 4;
+    for (int y = firstRow; y < firstRow + rows; ++y) {
+        for (int x = firstColumn; x < firstColumn + columns; ++x) {
+            visit(x, y);
+        }
+    }
+}
+
+void decodeSubblock(uint8_t* pOut, int r, int g, int b, const int* table, uint32_t low,
+                    bool second, bool flipped) {
+    forEachHalfBlockPixel(flipped, second, [&](int x, int y) {
+        const int k = y + x * 4;
+        const int offset = int(((low >> k) & 1) | ((low >> (k + 15)) & 2));
+        int delta = table[offset & 1];
+        if (offset & 2) {
+            delta = -delta;
+        }
+        uint8_t* q = pOut + 3 * (x + 4 * y);
+        q[0] = clamp(r + delta);
+        q[1] = clamp(g + delta);
+        q[2] = clamp(b + delta);
+    });
+}
+
 void averageColorsSubblock(const uint8_t* pIn, uint32_t inMask, uint8_t* pColors, bool flipped,
                            bool second) {
     int r = 0;
     int g = 0;
     int b = 0;
-    if (flipped) {
-        int by = second ? 2 : 0;
-        for (int y = 0; y < 2; ++y) {
-            int yy = by + y;
-            for (int x = 0; x < 4; ++x) {
-                int i = x + 4 * yy;
-                if (inMask & (1u << i)) {
-                    const uint8_t* p = pIn + i * 3;
-                    r += p[0];
-                    g += p[1];
-                    b += p[2];
-                }
-            }
+    forEachHalfBlockPixel(flipped, second, [&](int x, int y) {
+        const int i = x + 4 * y;
+        if (inMask & (1u << i)) {
+            const uint8_t* p = pIn + i * 3;
+            r += p[0];
+            g += p[1];
+            b += p[2];
         }
-    } else {
-        int bx = second ? 2 : 0;
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 2; ++x) {
-                int xx = bx + x;
-                int i = xx + 4 * y;
-                if (inMask & (1u << i)) {
-                    const uint8_t* p = pIn + i * 3;
-                    r += p[0];
-                    g += p[1];
-                    b += p[2];
-                }
-            }
-        }
-    }
+    });
     pColors[0] = uint8_t((r + 4) >> 3);
     pColors[1] = uint8_t((g + 4) >> 3);
     pColors[2] = uint8_t((b + 4) >> 3);
@@ -170,33 +154,15 @@ uint32_t chooseModifier(const uint8_t* pBaseColors, const uint8_t* pIn, uint32_t
 void encodeSubblockHelper(const uint8_t* pIn, uint32_t inMask, EtcCompressed* pCompressed,
                           bool flipped, bool second, const uint8_t* pBaseColors,
                           const int* pModifierTable) {
-    int score = int(pCompressed->score);
-    if (flipped) {
-        int by = second ? 2 : 0;
-        for (int y = 0; y < 2; ++y) {
-            int yy = by + y;
-            for (int x = 0; x < 4; ++x) {
-                int i = x + 4 * yy;
-                if (inMask & (1u << i)) {
-                    score += int(chooseModifier(pBaseColors, pIn + i * 3, &pCompressed->low,
-                                                yy + x * 4, pModifierTable));
-                }
-            }
+    uint32_t score = pCompressed->score;
+    forEachHalfBlockPixel(flipped, second, [&](int x, int y) {
+        const int i = x + 4 * y;
+        if (inMask & (1u << i)) {
+            score += chooseModifier(pBaseColors, pIn + i * 3, &pCompressed->low, y + x * 4,
+                                    pModifierTable);
         }
-    } else {
-        int bx = second ? 2 : 0;
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 2; ++x) {
-                int xx = bx + x;
-                int i = xx + 4 * y;
-                if (inMask & (1u << i)) {
-                    score += int(chooseModifier(pBaseColors, pIn + i * 3, &pCompressed->low,
-                                                y + xx * 4, pModifierTable));
-                }
-            }
-        }
-    }
-    pCompressed->score = uint32_t(score);
+    });
+    pCompressed->score = score;
 }
 
 bool inRange4bitSigned(int color) { return color >= -4 && color <= 3; }
