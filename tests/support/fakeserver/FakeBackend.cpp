@@ -104,6 +104,20 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     return true;
 }
 
+void FakeBackend::setAppServer(const std::string& host, uint16_t port) {
+    std::lock_guard<std::mutex> lock(mutex);
+    appServerHost = host;
+    appServerPort = port;
+}
+
+void FakeBackend::sendSignOut() {
+    WireFrame frame;
+    frame.cmd = 0;
+    frame.type = 1;
+    frame.payload = "{\"code\":3}";
+    sendFrameToAll(frame);
+}
+
 void FakeBackend::dropConnections() {
     dropRequested = true;
 }
@@ -233,16 +247,27 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     const Json::Value request = parse(frame.payload);
     Json::Value answer(Json::objectValue);
     switch (frame.cmd) {
-    case 2: // address id
+    case 2: // address id, with the registration server's key
         answer["status"] = 1;
         answer["addrId"] = current.addressId;
+        answer["publicKey"] = serverKey.publicPem();
         reply(connection, frame, 0xFD, compact(answer));
         break;
     case 3: // server key
         answer["status"] = 1;
-        answer["rsaKey"] = serverKey.publicPem();
+        answer["info"]["public_key"] = serverKey.publicPem();
         reply(connection, frame, 0xFD, compact(answer));
         break;
+    case 5: { // the application server that holds the account
+        std::lock_guard<std::mutex> lock(mutex);
+        answer["status"] = appServerPort != 0 ? 1 : 0;
+        if (appServerPort != 0) {
+            answer["serverInfo"]["server_ip"] = appServerHost;
+            answer["serverInfo"]["server_port"] = appServerPort;
+        }
+        reply(connection, frame, 0xFD, compact(answer));
+        break;
+    }
     case 17:   // sign-in
     case 18: { // relogin
         connection.aesKey = fromHex(request.get("token", "").asString());

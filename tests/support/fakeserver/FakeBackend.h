@@ -2,8 +2,9 @@
 // loopback, for tests and for a developer to run the client against. It
 // speaks the server frame through its own codec (FakeWire.h).
 //
-// Scripted behaviour so far: the address id (command 2) and the server key
-// (command 3) as plain replies, the sign-in (17) and relogin (18) answered
+// Scripted behaviour so far: the address id with the key (command 2), the
+// server key (command 3) and the application server (command 5) as plain
+// replies, the sign-in (17) and relogin (18) answered
 // with AES under the key the client sent, keep-alive bytes echoed, and
 // controls for tests: drop every connection, send raw bytes, stall. Every
 // received frame is recorded. One thread serves all connections.
@@ -44,7 +45,12 @@ public:
     bool loadAccount(const std::string& jsonText);
     const ServerKey& key() const { return serverKey; }
 
+    // The server the address reply (command 5) names; port 0: none.
+    void setAppServer(const std::string& host, uint16_t port);
+
     // Test controls.
+    // The server's error code 3 (signed out of this server) as a plain frame.
+    void sendSignOut();
     void dropConnections();
     void sendRawToAll(const std::string& bytes);
     void sendFrameToAll(const WireFrame& frame);
@@ -77,6 +83,8 @@ private:
     std::vector<WireFrame> log;
     size_t keepAlives = 0;
     uint32_t sequence = 0;
+    std::string appServerHost; // mutex
+    uint16_t appServerPort = 0; // mutex
 };
 
 } // namespace fakeserver

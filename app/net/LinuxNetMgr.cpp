@@ -1,0 +1,927 @@
+#include "app/net/LinuxNetMgr.h"
+
+#include "app/common/Globals.h"
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommand.h"
+#include "app/net/LogMask.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+LinuxNetMgr* LinuxNetMgr::m_pLinuxNetMgr = nullptr;
+
+namespace {
+
+// The frame numbers run over the whole process, shared by every link object
+// and both send calls.
+uint32_t icounttt = 0;
+LinuxLock sequenceLock; // guards icounttt
+
+constexpr uint8_t kCmdNetError = 0x00;
+constexpr uint8_t kCmdGetAddrId = 0x02;
+constexpr uint8_t kCmdSocialLogin = 0x10;
+constexpr uint8_t kCmdUserLogin = 0x11;
+constexpr uint8_t kCmdUserRelogin = 0x12;
+constexpr uint8_t kCmdFtpFile = 0x43;
+constexpr uint8_t kCmdPlayerSound = 0x50;
+constexpr uint8_t kCmdArchive = 0x52;
+constexpr uint8_t kCmdVideoData = 0x54;
+constexpr uint8_t kCmdCameraChannel = 0x56;
+constexpr uint8_t kCmdVideoLogin = 0x5B;
+constexpr int kSignedOutCode = 3;
+
+uint32_t takeSequence() {
+    AutoLinuxLock lock(&sequenceLock);
+    const uint32_t sequence = icounttt;
+    ++icounttt;
+    if (icounttt > LinuxNetMgr::kMaxSequence) {
+        icounttt = 1;
+    }
+    return sequence;
+}
+
+uint32_t readU32(const std::string& data, size_t offset) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<uint8_t>(data[offset + i]);
+    }
+    return value;
+}
+
+// Parses a payload as JSON; false when it is not JSON at all.
+bool parseJson(const std::string& text, MYJson::Value& value) {
+    MYJson::Reader reader;
+    return reader.parse(text, value);
+}
+
+int intMember(const MYJson::Value& value, const char* name) {
+    if (!value.isObject() || !value.isMember(name)) {
+        return 0;
+    }
+    const MYJson::Value& member = value[name];
+    return member.isIntegral() ? member.asInt() : 0;
+}
+
+std::string serverHost() {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    return SERVERIP;
+}
+
+void setServerHost(const std::string& host) {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    SERVERIP = host;
+}
+
+std::string serverKey() {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    return SERVERRSAKEY;
+}
+
+} // namespace
+
+LinuxNetMgr* LinuxNetMgr::getInstance() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        m_pLinuxNetMgr = new LinuxNetMgr(nullptr);
+        m_pLinuxNetMgr->init();
+    });
+    return m_pLinuxNetMgr;
+}
+
+LinuxNetMgr::LinuxNetMgr(qel::EventCustonListenerManager* bus) : bus(bus) {
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+LinuxNetMgr::~LinuxNetMgr() {
+    stopThreads();
+    closeOwnedSocket();
+    {
+        AutoLinuxLock lock(&m_videoLock);
+        m_pVideoConnect.reset();
+    }
+    if (wakeFd >= 0) {
+        close(wakeFd);
+    }
+}
+
+bool LinuxNetMgr::init() {
+    Run();
+    m_strWifiName = Utils::getWifiName();
+    if (bus == nullptr) {
+        bus = qel::EventCustonListenerManager::getInstance();
+    }
+    return true;
+}
+
+void LinuxNetMgr::setServerSignOutHandler(tess::Scheduler* scheduler, std::function<void()> handler) {
+    AutoLinuxLock lock(&signOutLock);
+    signOutScheduler = scheduler;
+    signOutHandler = std::move(handler);
+}
+
+void LinuxNetMgr::Run() {
+    if (receiveRunning) {
+        return;
+    }
+    receiveRunning = true;
+    senderRunning = true;
+    receiveThread = std::thread([this] { receiveLoop(); });
+    senderThread = std::thread([this] { senderLoop(); });
+}
+
+void LinuxNetMgr::stopThreads() {
+    receiveRunning = false;
+    senderRunning = false;
+    wake();
+    if (receiveThread.joinable()) {
+        receiveThread.join();
+    }
+    if (senderThread.joinable()) {
+        senderThread.join();
+    }
+}
+
+bool LinuxNetMgr::onReceiveThread() const {
+    return std::this_thread::get_id() == receiveThread.get_id();
+}
+
+void LinuxNetMgr::wake() {
+    if (wakeFd >= 0) {
+        const uint64_t one = 1;
+        (void)!write(wakeFd, &one, sizeof one);
+    }
+}
+
+void LinuxNetMgr::waitOnReceive(int milliseconds) {
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {m_socket, POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    if (poll(fds, count, milliseconds) > 0 && (fds[0].revents & POLLIN) != 0) {
+        uint64_t drained = 0;
+        (void)!read(wakeFd, &drained, sizeof drained);
+    }
+}
+
+void LinuxNetMgr::receiveLoop() {
+    while (receiveRunning) {
+        if (!NetProcess() && receiveRunning) {
+            waitOnReceive(kReceivePauseMs);
+        }
+    }
+}
+
+void LinuxNetMgr::senderLoop() {
+    while (senderRunning && receiveRunning) {
+        if (!SendFrame()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSenderPauseMs));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Connecting
+
+bool LinuxNetMgr::Connect(const char* host, unsigned port) {
+    TESS_CHECK(host != nullptr, "Connect needs a host", false);
+    if (port < 1 || port > 65535) {
+        tess::log("Connect: port %u is outside 1-65535", port);
+        return false;
+    }
+    SetConnectState(3);
+    {
+        AutoLinuxLock lock(&m_hostLock);
+        m_currentHost = host;
+        m_currentPort = port;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || list == nullptr) {
+        if (list != nullptr) {
+            freeaddrinfo(list);
+        }
+        if (REGISTER_SERVERR_DOMAIN == host && REGISTER_SERVERR_IP != host) {
+            setServerHost(REGISTER_SERVERR_IP);
+            tess::log("m_currentHost == REGISTER_SERVERR_DOMAIN");
+            return Connect(REGISTER_SERVERR_IP.c_str(), port);
+        }
+        tess::log("m_currentHost != REGISTER_SERVERR_DOMAIN");
+        return false;
+    }
+    bool connected = false;
+    for (addrinfo* entry = list; entry != nullptr && !connected && receiveRunningOrDirect(); entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET) {
+            connected = ConnectIpv4(entry->ai_addr, port);
+        } else if (entry->ai_family == AF_INET6) {
+            connected = ConnectIpv6(entry->ai_addr, port);
+        }
+    }
+    freeaddrinfo(list);
+    return connected;
+}
+
+bool LinuxNetMgr::ConnectIpv4(const sockaddr* address, unsigned port) {
+    return connectOne(AF_INET, address, sizeof(sockaddr_in), port);
+}
+
+bool LinuxNetMgr::ConnectIpv6(const sockaddr* address, unsigned port) {
+    return connectOne(AF_INET6, address, sizeof(sockaddr_in6), port);
+}
+
+bool LinuxNetMgr::waitForConnect(int fd) {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, kConnectTimeoutMs);
+    if (ready <= 0 || (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
+        return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t addressLength,
+                             unsigned port) {
+    TESS_CHECK(address != nullptr, "ConnectIpv4/ConnectIpv6 need an address", false);
+    if (m_socket != -1) {
+        Disconnect();
+    }
+    const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    m_socket = fd;
+    const int receiveSize = kReceiveBufferSize;
+    const int sendSize = kSendBufferSize;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof receiveSize);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+
+    sockaddr_storage target{};
+    std::memcpy(&target, address, addressLength);
+    char text[INET6_ADDRSTRLEN] = "";
+    if (family == AF_INET) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&target);
+        v4->sin_port = htons(static_cast<uint16_t>(port));
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+    } else {
+        reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(static_cast<uint16_t>(port));
+    }
+    const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&target),
+                                 static_cast<socklen_t>(addressLength));
+    const bool ok = result == 0 || (errno == EINPROGRESS && waitForConnect(fd));
+    if (!ok) {
+        if (family == AF_INET) {
+            tess::log("error 3845 : Can`t connect server ==> %s %d", text, static_cast<int>(port));
+        }
+        Disconnect();
+        return false;
+    }
+    SetConnectState(1);
+    sockaddr_storage local{};
+    socklen_t localLength = sizeof local;
+    char localText[128] = "";
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) {
+        tess::log("Getsockname Error!");
+    } else {
+        getnameinfo(reinterpret_cast<sockaddr*>(&local), localLength, localText, sizeof localText,
+                    nullptr, 0, NI_NUMERICHOST);
+    }
+    tess::log("-------%s------\n", localText);
+    {
+        AutoLinuxLock lock(&m_hostLock);
+        m_strHostIP = localText;
+    }
+    m_bIsIpv6 = family == AF_INET6;
+    return true;
+}
+
+void LinuxNetMgr::closeOwnedSocket() {
+    AutoLinuxLock lock(&m_sendLock);
+    const int fd = m_socket.exchange(-1);
+    if (fd >= 0) {
+        shutdown(fd, SHUT_RDWR);
+        close(fd);
+    }
+}
+
+void LinuxNetMgr::Disconnect() {
+    {
+        AutoLinuxLock lock(&m_recvIdleLock);
+        m_fRecvIdleTime = 0;
+    }
+    const int fd = m_socket;
+    if (fd == -1) {
+        return;
+    }
+    if (receiveRunning && !onReceiveThread()) {
+        // The receive thread may be reading this socket: stop the traffic
+        // now and leave the close and the reset to it.
+        shutdown(fd, SHUT_RDWR);
+        {
+            AutoLinuxLock lock(&m_stateLock);
+            m_nConnectState = 2;
+        }
+        closeRequested = true;
+        wake();
+        return;
+    }
+    closeOwnedSocket();
+    {
+        AutoLinuxLock lock(&m_stateLock);
+        m_bIsDisConnect = false;
+        m_nConnectState = 2;
+    }
+    m_bIsLoginSuccess = false;
+    parser.clear();
+    {
+        AutoLinuxLock lock(&m_sendQueueLock);
+        m_sendQueue.clear();
+    }
+    {
+        AutoLinuxLock lock(&m_sendIdleLock);
+        m_fSendIdleTime = 0;
+    }
+    {
+        AutoLinuxLock lock(&m_hostLock);
+        m_currentHost.clear();
+        m_currentPort = 0;
+    }
+    netlink::account().setSocketId("");
+    {
+        AutoLinuxLock lock(&m_p2pLock);
+        if (m_pP2PClient) {
+            m_pP2PClient->stopConnect();
+        }
+    }
+    stopVideoConnect();
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+bool LinuxNetMgr::NetProcess() {
+    static thread_local char szReadBuf[kReadBufferSize];
+    const int n = __ReadPack(szReadBuf, kReadBufferSize);
+    if (n <= 0) {
+        return false;
+    }
+    {
+        AutoLinuxLock lock(&m_recvIdleLock);
+        m_fRecvIdleTime = 0;
+    }
+    parser.onSocketData(std::string(szReadBuf, static_cast<size_t>(n)), netlink::account().getAESKey(),
+                        [this](uint8_t crypto, const std::string& block) { onFrameEvent(crypto, block); });
+    return true;
+}
+
+int LinuxNetMgr::__ReadPack(char* buffer, int size) {
+    TESS_CHECK(buffer != nullptr && size > 0, "__ReadPack needs a buffer", -1);
+    if (closeRequested.exchange(false) || getIsDisConnect()) {
+        Disconnect();
+        waitOnReceive(kReceivePauseMs);
+        if (!receiveRunningOrDirect()) {
+            return 0;
+        }
+    }
+    if (m_socket == -1) {
+        const std::string host = serverHost();
+        const unsigned port = SERVERPORT;
+        if (!Connect(host.c_str(), port)) {
+            if (host == REGISTER_SERVERR_DOMAIN) {
+                setServerHost(REGISTER_SERVERR_IP);
+                tess::log("m_currentHost == REGISTER_SERVERR_DOMAIN");
+                Connect(REGISTER_SERVERR_IP.c_str(), port);
+            }
+            return 0;
+        }
+        resumeSignIn();
+        AutoLinuxLock lock(&m_p2pLock);
+        if (SRCADDRID != 0) {
+            if (!m_pP2PClient) {
+                m_pP2PClient = netlink::makeP2PClient(REGISTER_SERVERR_IP, kP2PPort, 0);
+            } else {
+                m_pP2PClient->startConnect();
+            }
+        }
+    }
+    const int fd = m_socket;
+    if (fd == -1) {
+        return 0;
+    }
+    const ssize_t n = recv(fd, buffer, static_cast<size_t>(size), 0);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        tess::log("recv error:%ld", static_cast<long>(n));
+        Disconnect();
+    } else if (n == 0) {
+        // The server closed its side; waiting for the time-out would leave
+        // the link dead for seconds.
+        tess::log("recv: the server closed the connection");
+        Disconnect();
+    }
+    return static_cast<int>(n);
+}
+
+void LinuxNetMgr::resumeSignIn() {
+    netlink::AccountHooks& account = netlink::account();
+    if (account.getSessionKey().empty()) {
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
+    request["userId"] = account.getContactNbr();
+    request["mode"] = account.getCurMode();
+    request["token"] = QelUtils::aToHexString(account.getAESKey());
+    sendFrame(kCmdUserRelogin, 0, QelUtils::getFastString(request), 255, serverframe::kNoDestination);
+}
+
+void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
+    if (crypto != serverframe::kCryptoRSA && crypto != serverframe::kCryptoAES &&
+        crypto != serverframe::kCryptoNone) {
+        return;
+    }
+    if (block.size() < serverframe::heardSize2) {
+        return;
+    }
+    const uint32_t sequence = readU32(block, serverframe::kSequenceOffset);
+    const uint32_t source = readU32(block, serverframe::kSourceOffset);
+    const uint32_t destination = readU32(block, serverframe::kDestinationOffset);
+    const uint8_t cmd = static_cast<uint8_t>(block[serverframe::kCommandOffset]);
+    const uint8_t type = static_cast<uint8_t>(block[serverframe::kTypeOffset]);
+    std::string payload = block.substr(serverframe::heardSize2);
+    auto logFrame = [&] {
+        tess::log("OnFrame(%s,%s):%s", getCMDName(cmd).c_str(), getCMDType(type).c_str(),
+                  maskSecretsForLog(payload).c_str());
+    };
+
+    MYJson::Value json;
+    switch (cmd) {
+    case kCmdVideoData:
+    case kCmdArchive:
+        break;
+    case kCmdFtpFile:
+        if (parseJson(payload, json) && json.isObject() && json.isMember("sequence") &&
+            intMember(json, "sequence") == 0) {
+            updateUploadFile(intMember(json, "fileId"), intMember(json, "status") == 1 ? 1 : -1);
+        }
+        return;
+    case kCmdNetError:
+        logFrame();
+        if (!parseJson(payload, json)) {
+            return;
+        }
+        if (intMember(json, "code") == kSignedOutCode) {
+            onSignedOutByServer();
+        }
+        break;
+    case kCmdSocialLogin:
+    case kCmdUserLogin:
+    case kCmdUserRelogin:
+        if (!parseJson(payload, json)) {
+            return;
+        }
+        if (intMember(json, "status") == 1) {
+            m_bIsLoginSuccess = true;
+            openVideoConnect();
+        }
+        logFrame();
+        break;
+    default:
+        logFrame();
+        break;
+    }
+    bus->pushNetworkRecData(static_cast<EventCustonServerFrame::Crypto>(crypto), sequence, source,
+                            destination, cmd, type, std::move(payload));
+}
+
+void LinuxNetMgr::onSignedOutByServer() {
+    tess::Scheduler* scheduler = nullptr;
+    std::function<void()> handler;
+    {
+        AutoLinuxLock lock(&signOutLock);
+        scheduler = signOutScheduler;
+        handler = signOutHandler;
+    }
+    auto signOut = [handler] {
+        netlink::account().setSessionKey("");
+        netlink::account().setCurMode(0);
+        if (handler) {
+            handler();
+        }
+    };
+    if (scheduler != nullptr) {
+        scheduler->performFunctionInMainThread(signOut);
+    } else {
+        tess::log("LinuxNetMgr: signed out by the server, no session manager to switch servers");
+        netlink::account().setSessionKey("");
+        netlink::account().setCurMode(0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+LinuxNetMgr::WriteResult LinuxNetMgr::writeWhole(int fd, const std::string& bytes, size_t* written) {
+    size_t sent = 0;
+    WriteResult result = WriteResult::Done;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{fd, POLLOUT, 0};
+            const int ready = poll(&writable, 1, kWriteWaitMs);
+            if (ready == 0) {
+                result = WriteResult::TimedOut;
+                break;
+            }
+            if (ready < 0 && errno != EINTR) {
+                result = WriteResult::Failed;
+                break;
+            }
+            continue;
+        }
+        result = WriteResult::Failed;
+        break;
+    }
+    if (written != nullptr) {
+        *written = sent;
+    }
+    return result;
+}
+
+void LinuxNetMgr::Send(const char* buffer, unsigned length) {
+    TESS_CHECK(buffer != nullptr || length == 0, "Send needs a buffer", );
+    bool broken = false;
+    {
+        AutoLinuxLock lock(&m_sendLock);
+        const int fd = m_socket;
+        if (fd != -1) {
+            size_t written = 0;
+            broken = writeWhole(fd, std::string(buffer, length), &written) != WriteResult::Done &&
+                     written > 0;
+        }
+    }
+    if (broken) {
+        setIsDisConnect(true);
+    }
+}
+
+void LinuxNetMgr::SendKeepaliveRpt() {
+    const char keepAlive = static_cast<char>(serverframe::kKeepAliveByte);
+    Send(&keepAlive, 1);
+}
+
+bool LinuxNetMgr::sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                            uint32_t destination) {
+    return buildAndRoute(cmd, type, payload, crypto, destination, nullptr, false);
+}
+
+bool LinuxNetMgr::sendFrame2(uint8_t cmd, uint8_t type, const std::string& payload, int* sequence,
+                             int crypto, uint32_t destination) {
+    return buildAndRoute(cmd, type, payload, crypto, destination, sequence, true);
+}
+
+bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                                uint32_t destination, int* sequence, bool second) {
+    if (cmd == kCmdVideoData || (!second && cmd == kCmdVideoLogin)) {
+        AutoLinuxLock lock(&m_videoLock);
+        return m_pVideoConnect ? m_pVideoConnect->sendFrame(cmd, type, payload, crypto, destination)
+                               : false;
+    }
+    const std::string cmdName = getCMDName(cmd);
+    const std::string typeName = getCMDType(type);
+    if (CheckIsDisconnect() || GetConnectState() != 1 || (SRCADDRID == 0 && cmd != kCmdGetAddrId)) {
+        if (second) {
+            tess::log("sendFrame error (%s,%s)\n", cmdName.c_str(), typeName.c_str());
+        } else {
+            tess::log("sendFrame(%s,%s):%s   error\n", cmdName.c_str(), typeName.c_str(),
+                      maskSecretsForLog(payload).c_str());
+        }
+        return false;
+    }
+    tess::log(second ? "sendFrame(%s,%s):%s" : "sendFrame(%s,%s):%s\n", cmdName.c_str(),
+              typeName.c_str(), maskSecretsForLog(payload).c_str());
+    serverframe::InnerHeader header;
+    header.sequence = takeSequence();
+    if (sequence != nullptr) {
+        *sequence = static_cast<int>(header.sequence);
+    }
+    header.source = SRCADDRID;
+    header.destination = destination;
+    header.command = cmd;
+    header.type = type;
+    const uint8_t cryptoByte = serverframe::cryptoByteFor(crypto);
+    const std::string body =
+        serverframe::protectBody(cryptoByte, serverframe::buildInnerBlock(header, payload),
+                                 cryptoByte == serverframe::kCryptoRSA ? serverKey() : std::string(),
+                                 cryptoByte == serverframe::kCryptoAES ? netlink::account().getAESKey()
+                                                                       : std::string());
+    if (body.empty()) {
+        tess::log(second ? "EncodeAES(AccountData::getInstance()->getAESKey(),data2);" : "加密 错误");
+        return false;
+    }
+    std::string frame = serverframe::wrapBody(cryptoByte, body);
+
+    const bool immediate = cmd == kCmdFtpFile || (second ? cmd == kCmdCameraChannel : cmd == kCmdPlayerSound);
+    if (!immediate) {
+        AutoLinuxLock lock(&m_sendQueueLock);
+        m_sendQueue.push_back(std::move(frame));
+        return true;
+    }
+    WriteResult result = WriteResult::Failed;
+    size_t written = 0;
+    {
+        AutoLinuxLock lock(&m_sendLock);
+        const int fd = m_socket;
+        if (fd != -1) {
+            result = writeWhole(fd, frame, &written);
+        }
+    }
+    if (result != WriteResult::Done) {
+        if (second) {
+            tess::log("FRAME_CMD_PLAYER_CAMERA_CHANNEL send error %d", -1);
+        }
+        if (written > 0) {
+            setIsDisConnect(true); // half a frame went out: the stream is lost
+        }
+        return false;
+    }
+    return true;
+}
+
+bool LinuxNetMgr::SendFrame() {
+    std::vector<std::string> batch;
+    {
+        AutoLinuxLock lock(&m_sendQueueLock);
+        batch.swap(m_sendQueue);
+    }
+    if (batch.empty()) {
+        bool due = false;
+        {
+            AutoLinuxLock lock(&m_sendIdleLock);
+            if (m_fSendIdleTime > kKeepAliveInterval) {
+                m_fSendIdleTime = 0;
+                due = true;
+            }
+        }
+        if (!due) {
+            return false;
+        }
+        SendKeepaliveRpt();
+        return true;
+    }
+    {
+        AutoLinuxLock lock(&m_sendIdleLock);
+        m_fSendIdleTime = 0;
+    }
+    bool failed = false;
+    bool broken = false;
+    {
+        AutoLinuxLock lock(&m_sendLock);
+        for (const std::string& frame : batch) {
+            const int fd = m_socket;
+            if (fd == -1) {
+                break;
+            }
+            size_t written = 0;
+            const WriteResult result = writeWhole(fd, frame, &written);
+            if (result == WriteResult::Done) {
+                continue;
+            }
+            broken = written > 0;
+            if (result == WriteResult::TimedOut) {
+                tess::log("LinuxNetMgr::SendFrame() Timeout ");
+                if (broken) {
+                    break;
+                }
+                continue;
+            }
+            tess::log("LinuxNetMgr::SendFrame() error ");
+            failed = true;
+            break;
+        }
+    }
+    if (broken) {
+        setIsDisConnect(true); // half a frame went out: the stream is lost
+    }
+    return !failed;
+}
+
+size_t LinuxNetMgr::queuedFrameCount() {
+    AutoLinuxLock lock(&m_sendQueueLock);
+    return m_sendQueue.size();
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void LinuxNetMgr::setIsDisConnect(bool flag) {
+    bool requested = false;
+    {
+        AutoLinuxLock lock(&m_stateLock);
+        if (m_nConnectState == 1) {
+            m_bIsDisConnect = flag;
+            m_nConnectState = 2;
+            requested = true;
+        }
+    }
+    if (requested) {
+        wake();
+    }
+}
+
+bool LinuxNetMgr::getIsDisConnect() {
+    AutoLinuxLock lock(&m_stateLock);
+    return m_bIsDisConnect;
+}
+
+bool LinuxNetMgr::CheckIsDisconnect() const {
+    return m_socket == -1 || m_nConnectState != 1;
+}
+
+void LinuxNetMgr::SetConnectState(int state) {
+    AutoLinuxLock lock(&m_stateLock);
+    m_nConnectState = state;
+}
+
+int LinuxNetMgr::GetConnectState() {
+    AutoLinuxLock lock(&m_stateLock);
+    return m_nConnectState;
+}
+
+std::string LinuxNetMgr::getCurrentHost() {
+    AutoLinuxLock lock(&m_hostLock);
+    return m_currentHost;
+}
+
+unsigned LinuxNetMgr::getCurrentPort() {
+    AutoLinuxLock lock(&m_hostLock);
+    return m_currentPort;
+}
+
+std::string LinuxNetMgr::getHostIP() {
+    AutoLinuxLock lock(&m_hostLock);
+    return m_strHostIP;
+}
+
+void LinuxNetMgr::Process(float dt) {
+    int iTimeout = 0;
+    if (m_socket != -1) {
+        {
+            AutoLinuxLock lock(&m_recvIdleLock);
+            m_fRecvIdleTime += dt;
+            iTimeout = static_cast<int>(m_fRecvIdleTime);
+        }
+        {
+            AutoLinuxLock lock(&m_sendIdleLock);
+            m_fSendIdleTime += dt;
+        }
+        AutoLinuxLock lock(&m_p2pLock);
+        if (m_pP2PClient) {
+            m_pP2PClient->update(dt);
+        }
+    }
+    m_fWifiCheckTime += dt;
+    if (m_fWifiCheckTime > kWifiCheckInterval) {
+        m_fWifiCheckTime = 0;
+        const std::string name = Utils::getWifiName();
+        if (name != m_strWifiName) {
+            m_strWifiName = name;
+            tess::log("strWifiName != m_strWifiName");
+            setIsDisConnect(true);
+        }
+    } else if (iTimeout > m_iSocketTimeout) {
+        {
+            AutoLinuxLock lock(&m_recvIdleLock);
+            m_fRecvIdleTime = 0;
+        }
+        tess::log("iTimeout > m_iSocketTimeout");
+        setIsDisConnect(true);
+    }
+    AutoLinuxLock lock(&m_videoLock);
+    if (m_pVideoConnect) {
+        m_pVideoConnect->Process(dt);
+    }
+}
+
+void LinuxNetMgr::applyReloginRule() {
+    const std::string part = netlink::shell().getCurPartName();
+    if (part == "Video" || part == "Home" || part == "Settings") {
+        netlink::shell().GotoReloginScene();
+    }
+}
+
+void LinuxNetMgr::checkNetworkStatus() {
+    m_fWifiCheckTime = 0;
+    const std::string name = Utils::getWifiName();
+    if (name != m_strWifiName) {
+        m_strWifiName = name;
+        Disconnect();
+        applyReloginRule();
+    } else if (UTIME_ENTER_BACKGROUND != 0 &&
+               tess::Clock::wallNow().seconds - UTIME_ENTER_BACKGROUND > kBackgroundLimit) {
+        Disconnect();
+        applyReloginRule();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Side channels
+
+void LinuxNetMgr::pushUploadFile(FTP_UPLOAD_DATA* record) {
+    TESS_CHECK(record != nullptr, "pushUploadFile needs a record", );
+    AutoLinuxLock lock(&m_uploadLock);
+    m_uploadList.push_back(record);
+}
+
+FTP_UPLOAD_DATA* LinuxNetMgr::getUploadFile(int fileId) {
+    AutoLinuxLock lock(&m_uploadLock);
+    for (FTP_UPLOAD_DATA* record : m_uploadList) {
+        if (record->fileId == static_cast<uint32_t>(fileId)) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+void LinuxNetMgr::removeUploadFile(int fileId) {
+    AutoLinuxLock lock(&m_uploadLock);
+    m_uploadList.remove_if([fileId](FTP_UPLOAD_DATA* record) {
+        return record->fileId == static_cast<uint32_t>(fileId);
+    });
+}
+
+void LinuxNetMgr::updateUploadFile(int fileId, int status) {
+    AutoLinuxLock lock(&m_uploadLock);
+    for (FTP_UPLOAD_DATA* record : m_uploadList) {
+        if (record->fileId == static_cast<uint32_t>(fileId)) {
+            record->status = status;
+            return;
+        }
+    }
+}
+
+void LinuxNetMgr::openVideoConnect() {
+    AutoLinuxLock lock(&m_videoLock);
+    if (!m_pVideoConnect) {
+        m_pVideoConnect = netlink::makeVideoConnection();
+    }
+    if (m_pVideoConnect) {
+        m_pVideoConnect->start();
+    }
+}
+
+void LinuxNetMgr::stopVideoConnect() {
+    AutoLinuxLock lock(&m_videoLock);
+    if (m_pVideoConnect) {
+        m_pVideoConnect->stop();
+    }
+}
+
+bool LinuxNetMgr::checkVideoConnect() {
+    AutoLinuxLock lock(&m_videoLock);
+    return m_pVideoConnect && m_pVideoConnect->GetConnectState() == 1;
+}
+
+bool LinuxNetMgr::VideoConnectIsLoginSuccess() {
+    AutoLinuxLock lock(&m_videoLock);
+    return m_pVideoConnect && m_pVideoConnect->IsLoginSuccess();
+}
+
+bool LinuxNetMgr::sendP2PFrame(uint32_t kind, const std::string& data) {
+    AutoLinuxLock lock(&m_p2pLock);
+    if (!m_pP2PClient) {
+        return false;
+    }
+    if (kind == 1) {
+        return m_pP2PClient->sendP2PData(1, data);
+    }
+    std::string wrapped(1, '\x01');
+    wrapped += QelUtils::uint32ToNetworkString(static_cast<uint32_t>(data.size()));
+    wrapped += data;
+    return m_pP2PClient->sendP2PData(kind, wrapped);
+}

@@ -1,0 +1,213 @@
+// The primary server link: one TCP connection at a time to the server that
+// SERVERIP and SERVERPORT name, its receive thread (connects when needed,
+// reads, cuts frames, dispatches them to the bus) and its sender thread
+// (queued frames in batches, the keep-alive byte). Reconnects by itself
+// after read errors, a silent server, a Wi-Fi change or a requested drop,
+// and resumes the sign-in with a relogin request when a session is held.
+//
+// Threads: the receive thread is the only one that opens and closes the
+// socket; any other thread that wants the link down asks (setIsDisConnect,
+// or Disconnect called elsewhere, which shuts the socket down and leaves
+// the close to the receive thread). Every write holds m_sendLock, and the
+// receive thread closes the socket under it too, so a writer never meets a
+// reused descriptor. Process, checkNetworkStatus and the accessors run on
+// the main thread; sendFrame on any thread. Each shared member names the
+// lock that guards it; no two locks are ever held together.
+//
+// Time: the idle times grow only by the dt given to Process, so tests step
+// them; the connect and write waits are bounded by the constants below.
+#pragma once
+
+#include "app/common/LinuxLock.h"
+#include "app/net/NetHooks.h"
+#include "app/net/ServerFrame.h"
+
+#include <atomic>
+#include <functional>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct sockaddr;
+
+namespace qel {
+class EventCustonListenerManager;
+}
+namespace tess {
+class Scheduler;
+}
+
+struct FTP_UPLOAD_DATA {
+    uint32_t fileId = 0xFFFFFFFF;
+    std::string path;
+    int status = 0; // 0 waiting, 1 accepted, -1 refused
+};
+
+class LinuxNetMgr {
+public:
+    static constexpr int kReadBufferSize = 16384;
+    static constexpr int kReceiveBufferSize = 16384;
+    static constexpr int kSendBufferSize = 131072;
+    static constexpr int kDefaultSocketTimeout = 15;   // seconds
+    static constexpr int kDefaultHeartBeatTimeout = 5; // seconds
+    static constexpr float kKeepAliveInterval = 3.0f;  // seconds
+    static constexpr float kWifiCheckInterval = 3.0f;  // seconds
+    static constexpr int64_t kBackgroundLimit = 10;    // seconds
+    static constexpr int kReceivePauseMs = 1000;
+    static constexpr int kSenderPauseMs = 100;
+    static constexpr int kConnectTimeoutMs = 5000;
+    static constexpr int kWriteWaitMs = 5000;
+    static constexpr uint32_t kMaxSequence = 100000000;
+    static constexpr int kP2PPort = 9000;
+
+    static LinuxNetMgr* getInstance();
+    static LinuxNetMgr* m_pLinuxNetMgr;
+
+    // A link of its own that delivers to the given bus (null: the
+    // process-wide bus). Nothing runs until init.
+    explicit LinuxNetMgr(qel::EventCustonListenerManager* bus = nullptr);
+    // Stops and joins the threads and closes the socket (tests; the
+    // process-wide link is never destroyed).
+    ~LinuxNetMgr();
+    LinuxNetMgr(const LinuxNetMgr&) = delete;
+    LinuxNetMgr& operator=(const LinuxNetMgr&) = delete;
+
+    bool init();
+    // What the server's error code 3 runs on the main thread, after the
+    // session key and mode are cleared: the session manager registers its
+    // switch back to the registration server and its scheduler.
+    void setServerSignOutHandler(tess::Scheduler* scheduler, std::function<void()> handler);
+
+    virtual bool ConnectIpv4(const sockaddr* address, unsigned port);
+    virtual bool ConnectIpv6(const sockaddr* address, unsigned port);
+    virtual bool Connect(const char* host, unsigned port);
+    virtual void Disconnect();
+    virtual void Send(const char* buffer, unsigned length);
+    virtual void Run();
+    virtual void Process(float dt);
+    virtual int getSocketTimeout() const { return m_iSocketTimeout; }
+    virtual void setSocketTimeout(int seconds) { m_iSocketTimeout = seconds; }
+    virtual int getHeartBeatTimeout() const { return m_iHeartBeatTimeout; }
+    virtual void setHeartBeatTimeout(int seconds) { m_iHeartBeatTimeout = seconds; }
+
+    // --- sending ---------------------------------------------------------
+    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                   uint32_t destination);
+    bool sendFrame2(uint8_t cmd, uint8_t type, const std::string& payload, int* sequence,
+                    int crypto, uint32_t destination);
+    bool SendFrame();
+    void SendKeepaliveRpt();
+
+    // --- receiving -------------------------------------------------------
+    bool NetProcess();
+    int __ReadPack(char* buffer, int size);
+    void onFrameEvent(uint8_t crypto, const std::string& block);
+
+    // --- state -----------------------------------------------------------
+    void setIsDisConnect(bool flag);
+    bool getIsDisConnect();
+    bool CheckIsDisconnect() const;
+    void SetConnectState(int state);
+    int GetConnectState();
+    void checkNetworkStatus();
+    bool IsRunning() const { return receiveRunning; }
+    bool IsRunning2() const { return senderRunning; }
+    // Stops both threads and waits for them (tests).
+    void stopThreads();
+
+    std::string getCurrentHost();
+    unsigned getCurrentPort();
+    int GetSocket() const { return m_socket; }
+    bool getIsIpv6() const { return m_bIsIpv6; }
+    std::string getHostIP();
+    bool getIsLoginSuccess() const { return m_bIsLoginSuccess; }
+    netlink::P2PClientLink* getP2PClient() const { return m_pP2PClient.get(); }
+    void SetCurSeverID(unsigned char id) { m_nCurSeverID = id; }
+    unsigned char GetCurSeverID() const { return m_nCurSeverID; }
+    void SetCurSeverData(void* data) { m_pCurSeverData = data; }
+    void* GetCurSeverData() const { return m_pCurSeverData; }
+
+    // --- side channels ---------------------------------------------------
+    void pushUploadFile(FTP_UPLOAD_DATA* record);
+    FTP_UPLOAD_DATA* getUploadFile(int fileId);
+    void removeUploadFile(int fileId);
+    void updateUploadFile(int fileId, int status);
+    void openVideoConnect();
+    void stopVideoConnect();
+    bool checkVideoConnect();
+    bool VideoConnectIsLoginSuccess();
+    bool sendP2PFrame(uint32_t kind, const std::string& data);
+
+    // Frames waiting for the sender thread (tests and diagnostics).
+    size_t queuedFrameCount();
+
+private:
+    bool connectOne(int family, const sockaddr* address, size_t addressLength, unsigned port);
+    bool waitForConnect(int fd);
+    // Writes all bytes, waiting while the socket is full; gives up when it
+    // makes no progress for kWriteWaitMs. *written says how many went out.
+    enum class WriteResult { Done, TimedOut, Failed };
+    static WriteResult writeWhole(int fd, const std::string& bytes, size_t* written);
+    bool buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                       uint32_t destination, int* sequence, bool second);
+    void resumeSignIn();
+    void closeOwnedSocket();
+    void waitOnReceive(int milliseconds);
+    void wake();
+    void receiveLoop();
+    void senderLoop();
+    void onSignedOutByServer();
+    void applyReloginRule();
+    bool onReceiveThread() const;
+    // The receive thread still runs, or no thread was ever started (a
+    // caller that steps the link by hand).
+    bool receiveRunningOrDirect() const { return receiveRunning || !receiveThread.joinable(); }
+
+    std::atomic<int> m_iSocketTimeout{kDefaultSocketTimeout};
+    std::atomic<int> m_iHeartBeatTimeout{kDefaultHeartBeatTimeout};
+    std::string m_currentHost; // m_hostLock
+    unsigned m_currentPort = 0; // m_hostLock
+    LinuxLock m_hostLock;
+
+    std::atomic<int> m_socket{-1};
+    LinuxLock m_sendLock; // every write on m_socket, and its close
+    bool m_bIsDisConnect = false; // m_stateLock
+    int m_nConnectState = 0;      // m_stateLock
+    LinuxLock m_stateLock;
+    std::atomic<bool> closeRequested{false}; // Disconnect asked off the receive thread
+
+    unsigned char m_nCurSeverID = 0;
+    void* m_pCurSeverData = nullptr;
+    float m_fRecvIdleTime = 0; // m_recvIdleLock
+    LinuxLock m_recvIdleLock;
+    float m_fWifiCheckTime = 0; // main thread
+    float m_fSendIdleTime = 0;  // m_sendIdleLock
+    LinuxLock m_sendIdleLock;
+    std::atomic<bool> m_bIsIpv6{false};
+    std::string m_strHostIP; // m_hostLock
+    std::vector<std::string> m_sendQueue; // m_sendQueueLock
+    LinuxLock m_sendQueueLock;
+    std::string m_strWifiName; // main thread
+    serverframe::FrameParser parser; // receive thread
+    std::list<FTP_UPLOAD_DATA*> m_uploadList; // m_uploadLock
+    LinuxLock m_uploadLock;
+    std::unique_ptr<netlink::VideoConnectionLink> m_pVideoConnect; // m_videoLock
+    LinuxLock m_videoLock;
+    std::unique_ptr<netlink::P2PClientLink> m_pP2PClient; // m_p2pLock
+    LinuxLock m_p2pLock;
+    std::atomic<bool> m_bIsLoginSuccess{false};
+
+    qel::EventCustonListenerManager* bus;
+    tess::Scheduler* signOutScheduler = nullptr; // signOutLock
+    std::function<void()> signOutHandler;        // signOutLock
+    LinuxLock signOutLock;
+    std::atomic<bool> receiveRunning{false};
+    std::atomic<bool> senderRunning{false};
+    std::thread receiveThread;
+    std::thread senderThread;
+    int wakeFd = -1; // an eventfd that cuts the receive thread's pauses short
+};

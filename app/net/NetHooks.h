@@ -1,0 +1,134 @@
+// The narrow ways by which the server link and the session manager reach
+// the subsystems built above them: the account store (keys, sign-in values,
+// the lists the server sends), the application shell (pages, the re-login
+// and sign-in scenes, the confirm box, the browser), the recording store
+// (Google Drive tokens), the peer-to-peer client and the video connection.
+//
+// Each interface has a default that does nothing and reads as empty, so the
+// link works on its own; the higher subsystem registers its implementation
+// once at start-up, before the link starts, and keeps it alive for the rest
+// of the process. Registering null puts the default back.
+//
+// Threads: the link calls the account hooks' key readers (getAESKey,
+// getSessionKey, getContactNbr, getCurMode, setSocketId) from its receive
+// and sender threads; every other hook is called on the main thread.
+#pragma once
+
+#include "app/common/MYJson.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace netlink {
+
+class AccountHooks {
+public:
+    virtual ~AccountHooks() = default;
+    // Key and sign-in values (any thread).
+    virtual std::string getAESKey() { return ""; }
+    virtual void setAESKey(const std::string& /*key*/) {}
+    virtual std::string getSessionKey() { return ""; }
+    virtual void setSessionKey(const std::string& /*key*/) {}
+    virtual int getContactNbr() { return 0; }
+    virtual int getCurMode() { return 0; }
+    virtual void setCurMode(int /*mode*/) {}
+    virtual void setSocketId(const std::string& /*id*/) {}
+    // Replies and broadcasts (main thread).
+    virtual void saveLoginInfo(const std::string& /*payload*/) {}
+    virtual void resetAccountData() {}
+    virtual void setCameraScheduleData(const std::string& /*payload*/) {}
+    virtual void updatePlanInfo(const std::string& /*payload*/) {}
+    virtual void setCameraList(const std::string& /*payload*/) {}
+    virtual void setStorageSpaceData(const std::string& /*payload*/) {}
+    virtual void updateE2EEStorageSpaceList(const std::string& /*payload*/) {}
+    virtual void setCurIosVersion(unsigned /*version*/) {}
+    virtual unsigned getCurIosVersion() { return 0; }
+    virtual void setCurAndroidVersion(unsigned /*version*/) {}
+    virtual void setUpgradeUrl(const std::string& /*url*/) {}
+    virtual std::string getUpgradeUrl() { return ""; }
+    virtual void updateRegionServiceList(const MYJson::Value& /*regions*/) {}
+    virtual void updateCameraData(const MYJson::Value& /*info*/) {}
+    virtual void removeCameraData(int /*id*/) {}
+    virtual void setCameraListChange(bool /*changed*/) {}
+    virtual void updateScheduleData(const MYJson::Value& /*info*/) {}
+    virtual void removeScheduleData(int /*id*/) {}
+    virtual void updateHubData(const MYJson::Value& /*info*/) {}
+    virtual void removeHubData(int /*id*/) {}
+    virtual void updateStorageSpaceData(const MYJson::Value& /*info*/) {}
+    virtual void updateE2EEStorageSpaceData(const MYJson::Value& /*info*/) {}
+    virtual void setSecretAccessKey(const std::string& /*value*/) {}
+    virtual void setAccessKeyId(const std::string& /*value*/) {}
+    virtual void setS3UserName(const std::string& /*value*/) {}
+    virtual void setS3Region(const std::string& /*value*/) {}
+    virtual void setS3Bucket(const std::string& /*value*/) {}
+};
+
+class ShellHooks {
+public:
+    virtual ~ShellHooks() = default;
+    // The part name of the pane frame shown now, "" when there is none.
+    virtual std::string getCurPartName() { return ""; }
+    virtual void GotoReloginScene() {}
+    virtual void GotoLoginScene() {}
+    virtual void UpdateState(const std::string& /*partName*/) {}
+    // The confirm box with the text of the given language tag, an empty
+    // title and no parent; without a shell no box is shown and neither
+    // button runs.
+    virtual void showOKCancelBox(int /*messageTag*/,
+                                 const std::function<void()>& /*onOk*/,
+                                 const std::function<void()>& /*onCancel*/) {}
+    // Opens an http or https address in the browser (checked by the caller).
+    virtual void openURL(const std::string& /*url*/) {}
+};
+
+class StorageHooks {
+public:
+    virtual ~StorageHooks() = default;
+    virtual void setGoogleToken(const std::string& /*token*/) {}
+    virtual void setGoogleRefreshToken(const std::string& /*token*/) {}
+    virtual void setCurFolderID(const std::string& /*id*/) {}
+};
+
+// The peer-to-peer client the link creates after a connect with an address id.
+class P2PClientLink {
+public:
+    virtual ~P2PClientLink() = default;
+    virtual void startConnect() = 0;
+    virtual void stopConnect() = 0;
+    virtual void update(float dt) = 0;
+    virtual bool sendP2PData(uint32_t kind, const std::string& data) = 0;
+};
+
+// The video connection to the same server, opened after every sign-in.
+class VideoConnectionLink {
+public:
+    virtual ~VideoConnectionLink() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void Process(float dt) = 0;
+    virtual bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                           uint32_t destination) = 0;
+    virtual int GetConnectState() = 0;
+    virtual bool IsLoginSuccess() = 0;
+};
+
+// Makers of the two link objects; without one, the object is never made.
+using P2PClientFactory =
+    std::function<std::unique_ptr<P2PClientLink>(const std::string& host, int port, int type)>;
+using VideoConnectionFactory = std::function<std::unique_ptr<VideoConnectionLink>()>;
+
+AccountHooks& account();
+ShellHooks& shell();
+StorageHooks& storage();
+void setAccountHooks(AccountHooks* hooks);
+void setShellHooks(ShellHooks* hooks);
+void setStorageHooks(StorageHooks* hooks);
+
+void setP2PClientFactory(P2PClientFactory factory);
+void setVideoConnectionFactory(VideoConnectionFactory factory);
+std::unique_ptr<P2PClientLink> makeP2PClient(const std::string& host, int port, int type);
+std::unique_ptr<VideoConnectionLink> makeVideoConnection();
+
+} // namespace netlink

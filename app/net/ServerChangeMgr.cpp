@@ -1,0 +1,645 @@
+#include "app/net/ServerChangeMgr.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/NetHooks.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/SecretStore.h"
+#include "engine/base/UserDefault.h"
+
+ServerChangeMgr* ServerChangeMgr::instance = nullptr;
+
+namespace {
+
+constexpr uint8_t kCmdGetAddrId = 2;
+constexpr uint8_t kCmdServerKey = 3;
+constexpr uint8_t kCmdAppServer = 5;
+constexpr uint8_t kCmdFirmware = 8;
+constexpr uint8_t kCmdUserRelogin = 18;
+constexpr uint8_t kCmdCameraList = 36;
+constexpr uint8_t kCmdBroadcast = 64;
+constexpr uint8_t kCmdScheduleList = 102;
+constexpr uint8_t kCmdStorageSpaces = 131;
+constexpr uint8_t kCmdPlanOffers = 135;
+constexpr uint8_t kCmdGoogleDrive = 136;
+constexpr uint8_t kCmdIamGetKey = 177;
+constexpr uint8_t kCmdE2EEList = 179;
+constexpr int kUpdateQuestionTag = 648;
+constexpr int kCryptoNone = 253;
+constexpr int kCryptoRsa = 255;
+constexpr uint32_t kNoDestination = 0xFFFFFFFF;
+constexpr int kReloginResetCode = 102;
+
+tess::Scheduler* defaultScheduler = nullptr;
+
+int64_t now() {
+    return tess::Clock::wallNow().seconds;
+}
+
+void setEndpoint(const std::string& host, uint16_t port) {
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERIP = host;
+        SERVERRSAKEY.clear();
+    }
+    SERVERPORT = port;
+}
+
+std::string currentServerIp() {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    return SERVERIP;
+}
+
+bool hasServerKey() {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    return !SERVERRSAKEY.empty();
+}
+
+int setting(const char* key) {
+    return tess::UserDefault::getInstance()->getIntegerForKey(key, 0);
+}
+
+int intOf(const MYJson::Value& value, const char* name) {
+    if (!value.isObject() || !value.isMember(name) || !value[name].isIntegral()) {
+        return 0;
+    }
+    return value[name].asInt();
+}
+
+std::string textOf(const MYJson::Value& value, const char* name) {
+    if (!value.isObject() || !value.isMember(name) || !value[name].isString()) {
+        return "";
+    }
+    return value[name].asString();
+}
+
+const MYJson::Value& memberOf(const MYJson::Value& value, const char* name) {
+    static const MYJson::Value null;
+    return value.isObject() && value.isMember(name) ? value[name] : null;
+}
+
+// The saved sign-in token lives in the secret store; an older run may have
+// left it in the plain settings.
+std::string savedToken() {
+    std::string token;
+    tess::SecretStore* secrets = tess::SecretStore::getInstance();
+    if (secrets != nullptr && secrets->get("Token", &token) && !token.empty()) {
+        return token;
+    }
+    return tess::UserDefault::getInstance()->getStringForKey("Token", "");
+}
+
+bool isWebAddress(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+} // namespace
+
+ServerChangeMgr* ServerChangeMgr::getInstance() {
+    if (instance == nullptr) {
+        instance = new ServerChangeMgr(defaultScheduler, LinuxNetMgr::getInstance(),
+                                       qel::EventCustonListenerManager::getInstance());
+    }
+    return instance;
+}
+
+void ServerChangeMgr::setDefaultScheduler(tess::Scheduler* scheduler) {
+    defaultScheduler = scheduler;
+}
+
+ServerChangeMgr::ServerChangeMgr(tess::Scheduler* scheduler, LinuxNetMgr* link,
+                                 qel::EventCustonListenerManager* bus)
+    : scheduler(scheduler), link(link), bus(bus) {
+    TESS_ASSERT(link != nullptr, "ServerChangeMgr needs the server link");
+    if (scheduler != nullptr) {
+        scheduler->schedule([this](float dt) { update(dt); }, this, kTickInterval, false, kTimerKey);
+    }
+    if (bus != nullptr) {
+        bus->addEventCustonListener(this);
+    }
+    if (link != nullptr) {
+        link->setServerSignOutHandler(scheduler, [this] { changeRegisterServer(); });
+    }
+
+    const std::string host = tess::UserDefault::getInstance()->getStringForKey("AppserverIp", "");
+    const int port = setting("AppserverPort");
+    if (host.empty() || port < 2) {
+        changeRegisterServer();
+        return;
+    }
+    setEndpoint(host, static_cast<uint16_t>(port & 0xFFFF));
+    cleanQueue();
+    setChangeStatus(APP_SERVER_CONNECT);
+
+    const int mode = setting("Mode");
+    const int userId = setting("UserId");
+    const std::string token = savedToken();
+    if (mode == 0 || userId == 0 || token.empty()) {
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    const std::string publicKey = QelUtils::UserGetStringForKey("publicKey");
+    request["publicKey"] = publicKey;
+    request["userId"] = userId;
+    request["token"] = token;
+    request["mode"] = mode;
+    tess::log("publickey:%s", publicKey.c_str());
+    netlink::account().setAESKey(QelUtils::HexStringtoString(token));
+    sendFrame(kCmdUserRelogin, 0, QelUtils::getFastString(request), kCryptoRsa, kNoDestination);
+}
+
+ServerChangeMgr::~ServerChangeMgr() {
+    if (scheduler != nullptr) {
+        scheduler->unschedule(kTimerKey, this);
+    }
+    if (bus != nullptr) {
+        bus->removeEventCustonListener(this);
+    }
+    if (link != nullptr) {
+        link->setServerSignOutHandler(nullptr, nullptr);
+    }
+    m_frameList.clear();
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+bool ServerChangeMgr::sendFrame(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                uint32_t dst, const std::string& /*unused*/) {
+    t_Frame frame;
+    frame.cmd = cmd;
+    frame.type = type;
+    frame.data = data;
+    frame.cry = cry;
+    frame.dst = dst;
+    frame.time = now();
+    tess::log("sendFrame[cmd=%d,type=%d]\n", cmd, type);
+    m_frameList.push_back(std::move(frame));
+    return true;
+}
+
+bool ServerChangeMgr::sendFrameImmediate(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                         uint32_t dst) {
+    TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", false);
+    return link->sendFrame(cmd, type, data, cry, dst);
+}
+
+void ServerChangeMgr::cleanQueue() {
+    for (const t_Frame& frame : m_frameList) {
+        tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);
+    }
+    m_frameList.clear();
+}
+
+void ServerChangeMgr::setChangeStatus(Status status) {
+    if (status != m_eStatus) {
+        m_eStatus = status;
+        m_tStatusTime = 0;
+    }
+}
+
+bool ServerChangeMgr::isRegisterServer() {
+    TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", false);
+    const std::string host = link->getCurrentHost();
+    return (host == REGISTER_SERVERR_DOMAIN || host == REGISTER_SERVERR_IP) &&
+           link->getCurrentPort() == REGISTER_SERVERR_PORT;
+}
+
+bool ServerChangeMgr::isServerWorking(const std::string& host, uint16_t port) {
+    TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", false);
+    return link->getCurrentHost() == host && link->getCurrentPort() == port &&
+           link->GetConnectState() == 1;
+}
+
+bool ServerChangeMgr::checkNeedLoginFrame(uint8_t cmd) {
+    switch (cmd) {
+    case 3:
+    case 5:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 28:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool ServerChangeMgr::changeServer(const std::string& host, uint16_t port) {
+    if (isServerWorking(host, port)) {
+        tess::log("warning 2356: Because the Server is working, the server is not switched.");
+        return true;
+    }
+    setEndpoint(host, port);
+    cleanQueue();
+    tess::log("ServerChangeMgr::changeServer");
+    if (link != nullptr) {
+        link->setIsDisConnect(true);
+    }
+    setChangeStatus(APP_SERVER_CONNECT);
+    return true;
+}
+
+bool ServerChangeMgr::changeRegisterServer() {
+    if (isRegisterServer()) {
+        tess::log("warning 2848: Because the RegisterServer is working, the server is not switched.");
+        return true;
+    }
+    setEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
+    tess::log("changeRegisterServer to %s", REGISTER_SERVERR_DOMAIN.c_str());
+    m_bVersionChecked = false;
+    cleanQueue();
+    tess::log("ServerChangeMgr:changeRegisterServer");
+    if (link != nullptr) {
+        link->setIsDisConnect(true);
+    }
+    setChangeStatus(REGISTER_SERVER_CONNECT);
+    return true;
+}
+
+void ServerChangeMgr::saveSrcAddrId() {
+    const uint32_t id = SRCADDRID;
+    if (id == 0) {
+        return;
+    }
+    tess::UserDefault::getInstance()->setIntegerForKey("SRC", static_cast<int>(id));
+    tess::UserDefault::getInstance()->flush();
+}
+
+std::string ServerChangeMgr::versionExtra() {
+    MYJson::Value extra(MYJson::objectValue);
+    extra["deviceName"] = Utils::getDeviceName();
+    extra["deviceModel"] = Utils::getDeviceModel();
+    extra["deviceSystemName"] = Utils::getDeviceSystemName();
+    extra["deviceSystemVersion"] = Utils::getDeviceSystemVersion();
+    extra["version_0"] = QelUtils::itoa(setting("version_0"), 0);
+    extra["version_1"] = QelUtils::itoa(setting("version_1"), 0);
+    extra["version_2"] = QelUtils::itoa(setting("version_2"), 0);
+    return QelUtils::getFastString(extra);
+}
+
+void ServerChangeMgr::reqGetSrcAddrId() {
+    if (!isRegisterServer()) {
+        tess::log("error 2446\n");
+        return;
+    }
+    setChangeStatus(REGISTER_SERVER_GET_ADDR_ID);
+    m_tStatusTime = now();
+    MYJson::Value request(MYJson::objectValue);
+    request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
+    request["type"] = PLATFORM_TYPE;
+    request["name"] = Utils::getDeviceName();
+    request["uuid"] = Utils::getUUID();
+    request["extra"] = versionExtra();
+    link->sendFrame(kCmdGetAddrId, 0, QelUtils::getFastString(request), kCryptoNone, kNoDestination);
+}
+
+void ServerChangeMgr::reqGetRsaKey(bool registration) {
+    setChangeStatus(registration ? REGISTER_SERVER_GET_RSA_KEY : APP_SERVER_GET_RSA_KEY);
+    if (registration && !isRegisterServer()) {
+        tess::log("error 2450\n");
+        return;
+    }
+    if (!registration && isRegisterServer()) {
+        tess::log("error 2449\n");
+        return;
+    }
+    m_tStatusTime = now();
+    MYJson::Value request(MYJson::objectValue);
+    request["addrId"] = 0;
+    request["version_0"] = QelUtils::itoa(setting("version_0"), 0);
+    request["version_1"] = QelUtils::itoa(setting("version_1"), 0);
+    request["version_2"] = QelUtils::itoa(setting("version_2"), 0);
+    link->sendFrame(kCmdServerKey, 0, QelUtils::getFastString(request), kCryptoNone, kNoDestination);
+}
+
+void ServerChangeMgr::checkVersion() {
+    if (static_cast<unsigned>(setting("version_0")) >= netlink::account().getCurIosVersion()) {
+        m_bVersionChecked = true;
+        return;
+    }
+    std::string url = netlink::account().getUpgradeUrl() + "?device_type=ios";
+    for (const char* key : {"version_0", "version_1", "version_2"}) {
+        url += std::string("&") + key + "=" + QelUtils::itoa(setting(key), 0);
+    }
+    netlink::shell().showOKCancelBox(
+        kUpdateQuestionTag,
+        [this, url] {
+            m_bVersionChecked = true;
+            // Only a web address goes to the browser.
+            if (isWebAddress(url)) {
+                netlink::shell().openURL(url);
+            } else {
+                tess::log("ServerChangeMgr: the upgrade address is not http or https, not opened");
+            }
+        },
+        [this] { m_bVersionChecked = true; });
+}
+
+void ServerChangeMgr::sendHead(const char* logFormat) {
+    const t_Frame& head = m_frameList.front();
+    // A frame the link refuses (dropping, or no key to protect it with)
+    // stays at the head until it is accepted or expires.
+    if (!link->sendFrame(head.cmd, head.type, head.data, head.cry, head.dst)) {
+        return;
+    }
+    tess::log(logFormat, head.cmd, head.type);
+    m_frameList.pop_front();
+}
+
+void ServerChangeMgr::update(float /*dt*/) {
+    TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", );
+    const int64_t current = now();
+    if (!m_frameList.empty() && current - m_frameList.front().time > kFrameExpiry) {
+        tess::log("超时Frame[cmd=%d,type=%d]", m_frameList.front().cmd, m_frameList.front().type);
+        m_frameList.pop_front();
+    }
+    if (link->GetConnectState() != 1) {
+        if (m_tStatusTime == 0) {
+            m_tStatusTime = current;
+        }
+        if (m_eStatus != REGISTER_SERVER_CONNECT && m_eStatus != APP_SERVER_CONNECT &&
+            !link->getCurrentHost().empty()) {
+            if (isRegisterServer()) {
+                tess::log("ServerChangeMgr::Status::REGISTER_SERVER_CONNECT...");
+                setChangeStatus(REGISTER_SERVER_CONNECT);
+            } else {
+                tess::log("ServerChangeMgr::Status::APP_SERVER_CONNECT...");
+                setChangeStatus(APP_SERVER_CONNECT);
+            }
+        }
+        return;
+    }
+    auto recentlyAsked = [&](int64_t limit) { return m_tStatusTime != 0 && current - m_tStatusTime < limit; };
+    switch (m_eStatus) {
+    case REGISTER_SERVER_CONNECT:
+        if (isRegisterServer()) {
+            tess::log("已连接注册服务器...");
+            setChangeStatus(REGISTER_SERVER_GET_ADDR_ID);
+        } else {
+            if (current - m_tStatusTime > kRegisterWatchdog && currentServerIp() == REGISTER_SERVERR_DOMAIN) {
+                changeRegisterServer();
+                m_tStatusTime = current;
+            }
+            tess::log("等待链接注册服务器(%s)...", currentServerIp().c_str());
+        }
+        break;
+    case REGISTER_SERVER_GET_ADDR_ID:
+        if (SRCADDRID != 0) {
+            setChangeStatus(REGISTER_SERVER_GET_RSA_KEY);
+        } else if (recentlyAsked(kAddrIdRetry)) {
+            tess::log("等待获取原地址...");
+        } else {
+            reqGetSrcAddrId();
+        }
+        break;
+    case REGISTER_SERVER_GET_RSA_KEY:
+    case APP_SERVER_GET_RSA_KEY: {
+        const bool registration = m_eStatus == REGISTER_SERVER_GET_RSA_KEY;
+        if (hasServerKey()) {
+            if (m_bVersionChecked) {
+                tess::log(registration ? "注册服务器已就绪" : "APP服务器已就绪");
+                setChangeStatus(registration ? REGISTER_SERVER_READY : APP_SERVER_READY);
+            }
+        } else if (recentlyAsked(kKeyRetry)) {
+            tess::log(registration ? "等待获取RegisterServer的RSAKey..." : "等待获取AppServer的RSAKey...");
+        } else {
+            reqGetRsaKey(registration);
+        }
+        break;
+    }
+    case REGISTER_SERVER_READY:
+        if (!m_frameList.empty()) {
+            sendHead("(Reg)发送Frame[cmd=%d,type=%d]");
+        }
+        break;
+    case APP_SERVER_CONNECT:
+        if (link->GetConnectState() == 1) {
+            tess::log("已连接APP服务器...");
+            setChangeStatus(APP_SERVER_GET_RSA_KEY);
+        } else {
+            tess::log("等待链接APP服务器(%s)...", currentServerIp().c_str());
+        }
+        break;
+    case APP_SERVER_READY:
+        if (!m_frameList.empty() &&
+            (link->getIsLoginSuccess() || !checkNeedLoginFrame(m_frameList.front().cmd))) {
+            sendHead("(App)发送Frame[cmd=%d,type=%d]");
+        }
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+void ServerChangeMgr::applyWebAddress(const MYJson::Value& reply) {
+    if (reply.isObject() && reply.isMember("web_protocol")) {
+        WEBSERVERIP = textOf(reply, "web_protocol") + "://" + textOf(reply, "web_domain");
+    }
+}
+
+void ServerChangeMgr::applyVersionInfo(const MYJson::Value& reply) {
+    const MYJson::Value& info = memberOf(reply, "versionInfo");
+    auto number = [](const MYJson::Value& value, const char* name) {
+        return static_cast<unsigned>(intOf(value, name));
+    };
+    netlink::account().setCurIosVersion(number(memberOf(info, "ios"), "ios_current_version_number"));
+    netlink::account().setCurAndroidVersion(number(memberOf(info, "android"), "android_current_version_number"));
+    netlink::account().setUpgradeUrl(textOf(info, "app_upgrade_url"));
+    checkVersion();
+}
+
+void ServerChangeMgr::onAddrIdReply(const MYJson::Value& reply) {
+    if (intOf(reply, "status") != 1) {
+        return;
+    }
+    SRCADDRID = static_cast<uint32_t>(reply.isObject() && reply.isMember("addrId") ? reply["addrId"].asUInt() : 0);
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERRSAKEY = textOf(reply, "publicKey");
+    }
+    applyWebAddress(reply);
+    saveSrcAddrId();
+    applyVersionInfo(reply);
+    setChangeStatus(REGISTER_SERVER_READY);
+}
+
+void ServerChangeMgr::onServerKeyReply(const MYJson::Value& reply) {
+    if (intOf(reply, "status") != 1) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERRSAKEY = textOf(memberOf(reply, "info"), "public_key");
+    }
+    applyWebAddress(reply);
+    applyVersionInfo(reply);
+    netlink::account().updateRegionServiceList(memberOf(reply, "regionName"));
+    const int socketTimeout = intOf(reply, "socketTimeout") / 1000;
+    const int heartBeatTimeout = intOf(reply, "heartBeatTimeout") / 1000;
+    if (socketTimeout > 0) {
+        link->setSocketTimeout(socketTimeout);
+    }
+    if (heartBeatTimeout > 0) {
+        link->setHeartBeatTimeout(heartBeatTimeout);
+    }
+    if (m_eStatus == REGISTER_SERVER_GET_RSA_KEY) {
+        setChangeStatus(REGISTER_SERVER_READY);
+    } else if (m_eStatus == APP_SERVER_GET_RSA_KEY) {
+        setChangeStatus(APP_SERVER_READY);
+    }
+}
+
+void ServerChangeMgr::onReloginResult(const std::string& payload) {
+    MYJson::Value reply;
+    MYJson::Reader reader;
+    reader.parse(payload, reply, true);
+    if (intOf(reply, "status") == 1) {
+        netlink::account().saveLoginInfo(payload);
+        netlink::shell().UpdateState("Main");
+    } else if (reply.isObject() && reply.isMember("server_ip")) {
+        netlink::shell().GotoReloginScene();
+    } else if (intOf(reply, "code") == kReloginResetCode) {
+        netlink::account().resetAccountData();
+        netlink::shell().GotoLoginScene();
+    }
+}
+
+void ServerChangeMgr::onBroadcast(const MYJson::Value& reply) {
+    if (!reply.isObject() || !reply.isMember("info") || !reply.isMember("type")) {
+        return;
+    }
+    const MYJson::Value& info = reply["info"];
+    const std::string type = textOf(reply, "type");
+    netlink::AccountHooks& account = netlink::account();
+    auto refreshCameras = [&] {
+        account.setCameraListChange(true);
+        netlink::shell().UpdateState("Main");
+    };
+    if (type == "camera edit" || type == "camera add") {
+        account.updateCameraData(info);
+        refreshCameras();
+    } else if (type == "camera remove") {
+        account.removeCameraData(intOf(info, "id"));
+        refreshCameras();
+    } else if (type == "schedule edit" || type == "schedule add") {
+        account.updateScheduleData(info);
+        netlink::shell().UpdateState("SchedulesList");
+    } else if (type == "schedule remove") {
+        account.removeScheduleData(intOf(info, "id"));
+        netlink::shell().UpdateState("SchedulesList");
+    } else if (type == "hub edit" || type == "hub add") {
+        account.updateHubData(info);
+        refreshCameras();
+    } else if (type == "hub remove") {
+        account.removeHubData(intOf(info, "id"));
+        refreshCameras();
+    } else if (type == "billing edit") {
+        account.updateStorageSpaceData(info);
+    } else if (type == "Add E2EE_Plan") {
+        account.updateE2EEStorageSpaceData(info);
+    }
+}
+
+void ServerChangeMgr::onFirmwareVersions(const MYJson::Value& reply) {
+    if (intOf(reply, "status") != 1 || !textOf(reply, "type").empty() ||
+        (reply.isMember("type") && !reply["type"].isString())) {
+        return;
+    }
+    MYJson::Value result;
+    const MYJson::Value& versions = memberOf(reply, "versions");
+    if (versions.isArray()) {
+        for (MYJson::ArrayIndex i = 0; i < versions.size(); ++i) {
+            result[textOf(versions[i], "type")] = textOf(versions[i], "version_number");
+        }
+    }
+    Current_Firmware = result;
+}
+
+void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
+    TESS_CHECK(frame != nullptr, "onServerFrameEvent needs a frame", );
+    const uint8_t cmd = frame->getCmd();
+    const bool reply = frame->getType() == 1;
+    const std::string payload = frame->getPayload();
+    netlink::AccountHooks& account = netlink::account();
+    if (cmd == kCmdScheduleList) {
+        account.setCameraScheduleData(payload);
+        return;
+    }
+    if (cmd == kCmdUserRelogin) {
+        if (account.getCurMode() != 0) {
+            onReloginResult(payload);
+            return;
+        }
+    }
+    if (cmd == kCmdPlanOffers && reply) {
+        account.updatePlanInfo(payload);
+        return;
+    }
+    if (cmd == kCmdBroadcast) {
+        onBroadcast(QelUtils::getJsonFromString(payload));
+        return;
+    }
+    if (!reply) {
+        return;
+    }
+    const MYJson::Value json = QelUtils::getJsonFromString(payload);
+    const bool ok = intOf(json, "status") == 1;
+    switch (cmd) {
+    case kCmdGetAddrId:
+        onAddrIdReply(json);
+        break;
+    case kCmdServerKey:
+        onServerKeyReply(json);
+        break;
+    case kCmdAppServer:
+        if (ok && json.isMember("serverInfo")) {
+            const MYJson::Value& info = json["serverInfo"];
+            tess::UserDefault::getInstance()->setStringForKey("AppserverIp", textOf(info, "server_ip"));
+            tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", intOf(info, "server_port") & 0xFFFF);
+        }
+        break;
+    case kCmdCameraList:
+        if (ok) {
+            account.setCameraList(payload);
+        }
+        break;
+    case kCmdGoogleDrive:
+        if (ok) {
+            netlink::storage().setGoogleToken(textOf(json, "accessToken"));
+            netlink::storage().setGoogleRefreshToken(textOf(json, "refreshToken"));
+            netlink::storage().setCurFolderID(textOf(json, "folderId"));
+        }
+        break;
+    case kCmdStorageSpaces:
+        if (ok) {
+            account.setStorageSpaceData(payload);
+        }
+        break;
+    case kCmdIamGetKey:
+        if (ok) {
+            account.setSecretAccessKey(textOf(json, "SecretAccessKey"));
+            account.setAccessKeyId(textOf(json, "AccessKeyId"));
+            account.setS3UserName(textOf(json, "UserName"));
+            account.setS3Region(textOf(json, "region"));
+            account.setS3Bucket(textOf(json, "bucket"));
+        }
+        break;
+    case kCmdFirmware:
+        onFirmwareVersions(json);
+        break;
+    case kCmdE2EEList:
+        if (ok) {
+            account.updateE2EEStorageSpaceList(payload);
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,108 @@
+// The session layer over the server link: a queue of requests released one
+// per 0.1-second tick once the server in use is ready (address id and key
+// known) and, on the application server, once the sign-in is accepted for
+// every command that needs it; the choice between the registration server
+// and the application server; and the listener that takes the session's
+// values from the server's replies.
+//
+// Main thread only: the tick, the bus delivery, the dialog answers and the
+// callers all run there. The link's receive thread reaches it only through
+// the main-thread queue of its scheduler (the server's error code 3).
+// Time marks and queue ages read tess::Clock's wall seconds.
+#pragma once
+
+#include "app/common/MYJson.h"
+#include "app/net/EventCustonServerFrame.h"
+
+#include <cstdint>
+#include <ctime>
+#include <list>
+#include <string>
+
+class LinuxNetMgr;
+namespace tess {
+class Scheduler;
+}
+
+class ServerChangeMgr : public qel::EventCustomDelegate {
+public:
+    enum Status : int {
+        REGISTER_SERVER_CONNECT = 0,
+        REGISTER_SERVER_GET_ADDR_ID = 1,
+        REGISTER_SERVER_GET_RSA_KEY = 2,
+        REGISTER_SERVER_READY = 3,
+        APP_SERVER_CONNECT = 4,
+        APP_SERVER_GET_RSA_KEY = 5,
+        APP_SERVER_READY = 6,
+    };
+
+    struct t_Frame {
+        uint8_t cmd = 0;
+        uint8_t type = 0;
+        std::string data;
+        int cry = 253;
+        uint32_t dst = 0xFFFFFFFF;
+        int64_t time = 0;
+    };
+
+    static constexpr float kTickInterval = 0.1f;     // seconds
+    static constexpr int64_t kFrameExpiry = 60;      // seconds
+    static constexpr int64_t kAddrIdRetry = 16;      // seconds
+    static constexpr int64_t kKeyRetry = 4;          // seconds
+    static constexpr int64_t kRegisterWatchdog = 15; // seconds
+    static constexpr const char* kTimerKey = "ServerChangeMgr";
+
+    // The process-wide manager over the process-wide link and bus, ticking
+    // on the scheduler given to setDefaultScheduler.
+    static ServerChangeMgr* getInstance();
+    static void setDefaultScheduler(tess::Scheduler* scheduler);
+    static ServerChangeMgr* instance;
+
+    // A manager of its own (tests): ticks on scheduler, sends through link,
+    // listens on bus. None of them is owned.
+    ServerChangeMgr(tess::Scheduler* scheduler, LinuxNetMgr* link, qel::EventCustonListenerManager* bus);
+    ~ServerChangeMgr();
+    ServerChangeMgr(const ServerChangeMgr&) = delete;
+    ServerChangeMgr& operator=(const ServerChangeMgr&) = delete;
+
+    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst,
+                   const std::string& unused = "");
+    bool sendFrameImmediate(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
+    bool changeServer(const std::string& host, uint16_t port);
+    bool changeRegisterServer();
+    bool isRegisterServer();
+    bool isServerWorking(const std::string& host, uint16_t port);
+    static bool checkNeedLoginFrame(uint8_t cmd);
+    void cleanQueue();
+    void setChangeStatus(Status status);
+    void update(float dt = 0);
+    void reqGetSrcAddrId();
+    void reqGetRsaKey(bool registration);
+    void saveSrcAddrId();
+    void checkVersion();
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    [[nodiscard]] Status getStatus() const { return m_eStatus; }
+    [[nodiscard]] size_t queuedCount() const { return m_frameList.size(); }
+    [[nodiscard]] bool isVersionChecked() const { return m_bVersionChecked; }
+
+private:
+    void sendHead(const char* logFormat);
+    void applyVersionInfo(const MYJson::Value& reply);
+    void applyWebAddress(const MYJson::Value& reply);
+    void onReloginResult(const std::string& payload);
+    void onAddrIdReply(const MYJson::Value& reply);
+    void onServerKeyReply(const MYJson::Value& reply);
+    void onBroadcast(const MYJson::Value& reply);
+    void onFirmwareVersions(const MYJson::Value& reply);
+    static std::string versionExtra();
+
+    Status m_eStatus = REGISTER_SERVER_CONNECT;
+    std::list<t_Frame> m_frameList;
+    int64_t m_tStatusTime = 0;
+    bool m_bVersionChecked = false;
+
+    tess::Scheduler* scheduler;
+    LinuxNetMgr* link;
+    qel::EventCustonListenerManager* bus;
+};
