@@ -565,121 +565,117 @@ void GLProgram::clearUniformValueCache() {
     _uniformValueCache.clear();
 }
 
-void GLProgram::setUniformLocationWith1i(GLint location, GLint i1) {
-    if (updateUniformLocation(location, &i1, sizeof(i1))) {
-        glUniform1i(location, i1);
+namespace {
+
+// Sends count arrays of `components` values through the program's value
+// cache: OpenGL is called only for a changed value.
+template <typename Value, typename Send>
+void sendArrays(GLProgram* program, GLint location, const Value* values, unsigned int components,
+                unsigned int count, Send send) {
+    const unsigned int bytes = static_cast<unsigned int>(sizeof(Value)) * components * count;
+    if (program->updateUniformLocation(location, values, bytes)) {
+        send(location, static_cast<GLsizei>(count), values);
     }
+}
+
+template <typename MatrixCall>
+auto untransposed(MatrixCall call) {
+    return [call](GLint location, GLsizei count, const GLfloat* values) { call(location, count, GL_FALSE, values); };
+}
+
+// Sends a few single values through the value cache, with the GL call
+// that takes them one by one.
+template <typename Value, size_t Count, typename Send>
+void sendValues(GLProgram* program, GLint location, const Value (&values)[Count], Send send) {
+    if (program->updateUniformLocation(location, values, static_cast<unsigned int>(sizeof(values)))) {
+        send();
+    }
+}
+
+} // namespace
+
+void GLProgram::setUniformLocationWith1i(GLint location, GLint i1) {
+    const GLint ints[1] = {i1};
+    sendValues(this, location, ints, [&] { glUniform1i(location, i1); });
 }
 
 void GLProgram::setUniformLocationWith2i(GLint location, GLint i1, GLint i2) {
     const GLint ints[2] = {i1, i2};
-    if (updateUniformLocation(location, ints, sizeof(ints))) {
-        glUniform2i(location, i1, i2);
-    }
+    sendValues(this, location, ints, [&] { glUniform2i(location, i1, i2); });
 }
 
 void GLProgram::setUniformLocationWith3i(GLint location, GLint i1, GLint i2, GLint i3) {
     const GLint ints[3] = {i1, i2, i3};
-    if (updateUniformLocation(location, ints, sizeof(ints))) {
-        glUniform3i(location, i1, i2, i3);
-    }
+    sendValues(this, location, ints, [&] { glUniform3i(location, i1, i2, i3); });
 }
 
 void GLProgram::setUniformLocationWith4i(GLint location, GLint i1, GLint i2, GLint i3, GLint i4) {
     const GLint ints[4] = {i1, i2, i3, i4};
-    if (updateUniformLocation(location, ints, sizeof(ints))) {
-        glUniform4i(location, i1, i2, i3, i4);
-    }
+    sendValues(this, location, ints, [&] { glUniform4i(location, i1, i2, i3, i4); });
 }
 
+
 void GLProgram::setUniformLocationWith2iv(GLint location, GLint* ints, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, ints, sizeof(GLint) * 2 * numberOfArrays)) {
-        glUniform2iv(location, static_cast<GLsizei>(numberOfArrays), ints);
-    }
+    sendArrays(this, location, ints, 2, numberOfArrays, glUniform2iv);
 }
 
 void GLProgram::setUniformLocationWith3iv(GLint location, GLint* ints, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, ints, sizeof(GLint) * 3 * numberOfArrays)) {
-        glUniform3iv(location, static_cast<GLsizei>(numberOfArrays), ints);
-    }
+    sendArrays(this, location, ints, 3, numberOfArrays, glUniform3iv);
 }
 
 void GLProgram::setUniformLocationWith4iv(GLint location, GLint* ints, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, ints, sizeof(GLint) * 4 * numberOfArrays)) {
-        glUniform4iv(location, static_cast<GLsizei>(numberOfArrays), ints);
-    }
+    sendArrays(this, location, ints, 4, numberOfArrays, glUniform4iv);
 }
 
 void GLProgram::setUniformLocationWith1f(GLint location, GLfloat f1) {
-    if (updateUniformLocation(location, &f1, sizeof(f1))) {
-        glUniform1f(location, f1);
-    }
+    const GLfloat floats[1] = {f1};
+    sendValues(this, location, floats, [&] { glUniform1f(location, f1); });
 }
 
 void GLProgram::setUniformLocationWith2f(GLint location, GLfloat f1, GLfloat f2) {
     const GLfloat floats[2] = {f1, f2};
-    if (updateUniformLocation(location, floats, sizeof(floats))) {
-        glUniform2f(location, f1, f2);
-    }
+    sendValues(this, location, floats, [&] { glUniform2f(location, f1, f2); });
 }
 
 void GLProgram::setUniformLocationWith3f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3) {
     const GLfloat floats[3] = {f1, f2, f3};
-    if (updateUniformLocation(location, floats, sizeof(floats))) {
-        glUniform3f(location, f1, f2, f3);
-    }
+    sendValues(this, location, floats, [&] { glUniform3f(location, f1, f2, f3); });
 }
 
 void GLProgram::setUniformLocationWith4f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3, GLfloat f4) {
     const GLfloat floats[4] = {f1, f2, f3, f4};
-    if (updateUniformLocation(location, floats, sizeof(floats))) {
-        glUniform4f(location, f1, f2, f3, f4);
-    }
+    sendValues(this, location, floats, [&] { glUniform4f(location, f1, f2, f3, f4); });
 }
 
 void GLProgram::setUniformLocationWith1fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(GLfloat) * numberOfArrays)) {
-        glUniform1fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArrays(this, location, floats, 1, numberOfArrays, glUniform1fv);
 }
 
 void GLProgram::setUniformLocationWith2fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(GLfloat) * 2 * numberOfArrays)) {
-        glUniform2fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArrays(this, location, floats, 2, numberOfArrays, glUniform2fv);
 }
 
 void GLProgram::setUniformLocationWith3fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(GLfloat) * 3 * numberOfArrays)) {
-        glUniform3fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArrays(this, location, floats, 3, numberOfArrays, glUniform3fv);
 }
 
 void GLProgram::setUniformLocationWith4fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
-    if (updateUniformLocation(location, floats, sizeof(GLfloat) * 4 * numberOfArrays)) {
-        glUniform4fv(location, static_cast<GLsizei>(numberOfArrays), floats);
-    }
+    sendArrays(this, location, floats, 4, numberOfArrays, glUniform4fv);
 }
 
 void GLProgram::setUniformLocationWithMatrix2fv(GLint location, const GLfloat* matrixArray,
                                                 unsigned int numberOfMatrices) {
-    if (updateUniformLocation(location, matrixArray, sizeof(GLfloat) * 4 * numberOfMatrices)) {
-        glUniformMatrix2fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
-    }
+    sendArrays(this, location, matrixArray, 4, numberOfMatrices, untransposed(glUniformMatrix2fv));
 }
 
 void GLProgram::setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrixArray,
                                                 unsigned int numberOfMatrices) {
-    if (updateUniformLocation(location, matrixArray, sizeof(GLfloat) * 9 * numberOfMatrices)) {
-        glUniformMatrix3fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
-    }
+    sendArrays(this, location, matrixArray, 9, numberOfMatrices, untransposed(glUniformMatrix3fv));
 }
 
 void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrixArray,
                                                 unsigned int numberOfMatrices) {
-    if (updateUniformLocation(location, matrixArray, sizeof(GLfloat) * 16 * numberOfMatrices)) {
-        glUniformMatrix4fv(location, static_cast<GLsizei>(numberOfMatrices), GL_FALSE, matrixArray);
-    }
+    sendArrays(this, location, matrixArray, 16, numberOfMatrices, untransposed(glUniformMatrix4fv));
 }
 
 std::string GLProgram::getVertexShaderLog() const {

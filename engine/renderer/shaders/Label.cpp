@@ -2,15 +2,11 @@
 // textured, coloured one).
 #include "engine/renderer/shaders/Shaders.h"
 
+#include "engine/renderer/shaders/ShaderBlocks.h"
+
 namespace tess {
 
-const char* tsLabelNormal_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* tsLabelNormal_frag = TESS_GLSL_TEXTURED_COLORED_FRAGMENT_IN R"(
 uniform vec4 u_textColor;
 
 void main()
@@ -21,13 +17,7 @@ void main()
 
 // The outlined glyph texture carries the glyph's coverage in alpha and the
 // outline's in red.
-const char* tsLabelOutline_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* tsLabelOutline_frag = TESS_GLSL_TEXTURED_COLORED_FRAGMENT_IN R"(
 uniform vec4 u_effectColor;
 uniform vec4 u_textColor;
 
@@ -45,13 +35,7 @@ void main()
 }
 )";
 
-const char* tsLabelDistanceFieldNormal_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* tsLabelDistanceFieldNormal_frag = TESS_GLSL_TEXTURED_COLORED_FRAGMENT_IN R"(
 uniform vec4 u_textColor;
 
 void main()
@@ -63,13 +47,7 @@ void main()
 }
 )";
 
-const char* tsLabelDistanceFieldGlow_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* tsLabelDistanceFieldGlow_frag = TESS_GLSL_TEXTURED_COLORED_FRAGMENT_IN R"(
 uniform vec4 u_effectColor;
 uniform vec4 u_textColor;
 

@@ -2,18 +2,15 @@
 // lines and anti-aliased triangles, stencil clears.
 #include "engine/renderer/shaders/Shaders.h"
 
+#include "engine/renderer/shaders/ShaderBlocks.h"
+
 namespace tess {
 
 const char* tsPositionColor_vert = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
 
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-#else
-varying vec4 v_fragmentColor;
-#endif
-
+)" TESS_GLSL_COLOR_VARYING R"(
 void main()
 {
     gl_Position = TS_MVPMatrix * a_position;
@@ -46,12 +43,7 @@ attribute vec4 a_position;
 attribute vec4 a_color;
 attribute vec2 a_texCoord;
 
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-#else
-varying vec4 v_fragmentColor;
-#endif
-
+)" TESS_GLSL_COLOR_VARYING R"(
 void main()
 {
     gl_Position = TS_MVPMatrix * a_position;
@@ -65,12 +57,7 @@ attribute vec4 a_position;
 uniform vec4 u_color;
 uniform float u_pointSize;
 
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-#else
-varying vec4 v_fragmentColor;
-#endif
-
+)" TESS_GLSL_COLOR_VARYING R"(
 void main()
 {
     gl_Position = TS_MVPMatrix * a_position;

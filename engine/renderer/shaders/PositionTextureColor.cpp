@@ -2,23 +2,14 @@
 // and alpha-only (A8) textures.
 #include "engine/renderer/shaders/Shaders.h"
 
+#include "engine/renderer/shaders/ShaderBlocks.h"
+
 namespace tess {
 
 namespace {
 
 // Sprite batches, A8 textures and labels transform the same way.
-constexpr char kTexturedColoredVertex[] = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
+constexpr char kTexturedColoredVertex[] = TESS_GLSL_TEXTURED_COLORED_VERTEX_IO R"(
 
 void main()
 {
@@ -53,18 +44,7 @@ const char* tsPositionTextureColor_frag = kTexturedColoredFragment;
 const char* tsPositionTextureColor_noMVP_frag = kTexturedColoredFragment;
 
 // Batched vertices arrive with the model-view already applied.
-const char* tsPositionTextureColor_noMVP_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
+const char* tsPositionTextureColor_noMVP_vert = TESS_GLSL_TEXTURED_COLORED_VERTEX_IO R"(
 
 void main()
 {
@@ -74,13 +54,7 @@ void main()
 }
 )";
 
-const char* tsPositionTextureColorAlphaTest_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* tsPositionTextureColorAlphaTest_frag = TESS_GLSL_TEXTURED_COLORED_FRAGMENT_IN R"(
 uniform float TS_alpha_value;
 
 void main()
@@ -92,13 +66,7 @@ void main()
 }
 )";
 
-const char* tsPositionTextureA8Color_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
+const char* tsPositionTextureA8Color_frag = TESS_GLSL_TEXTURED_COLORED_FRAGMENT_IN R"(
 
 void main()
 {
