@@ -262,7 +262,11 @@ protected:
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &texel);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        GL::blendFunc(GL_ONE, GL_ZERO);
+        if (blendOverBlack) {
+            GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            GL::blendFunc(GL_ONE, GL_ZERO);
+        }
 
         const GLfloat positions[] = {-1, -1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1, 1, 1, 0, 1};
         std::vector<GLfloat> colors, coords;
@@ -287,6 +291,9 @@ protected:
         return pixel;
     }
     static Rgba rgb(uint8_t r, uint8_t g, uint8_t b) { return Rgba{r, g, b, 0}; }
+    // Over black with source-alpha blending, a channel reads as colour
+    // times the alpha the shader wrote.
+    bool blendOverBlack = false;
 };
 
 const float kWhite[4] = {1, 1, 1, 1};
@@ -339,6 +346,64 @@ TEST_F(BuiltinPixelsGLTest, OutlineLabelDrawsTheEffectColourWhereOnlyTheOutlineI
     // Blending is off, so the colour channels show what the shader wrote.
     EXPECT_EQ(draw("ShaderLabelOutline", Rgba{255, 0, 0, 0}, kWhite, 0.5f, 0.5f, colours), rgb(0, 0, 255));
     EXPECT_EQ(draw("ShaderLabelOutline", Rgba{0, 0, 0, 255}, kWhite, 0.5f, 0.5f, colours), rgb(255, 0, 0));
+}
+
+TEST_F(BuiltinPixelsGLTest, DistanceFieldEdgeIsHalfCoveredAroundOneHalf) {
+    blendOverBlack = true;
+    const float halfAlpha[4] = {1.0f, 1.0f, 1.0f, 0.5f};
+    auto white = [](GLProgram* program) {
+        program->setUniformLocationWith4f(program->getUniformLocation("u_textColor"), 1, 1, 1, 1);
+    };
+    const char* key = "ShaderLabelDFNormal";
+    EXPECT_EQ(draw(key, Rgba{0, 0, 0, 117}, kWhite, 0.5f, 0.5f, white), rgb(0, 0, 0));      // d below 0.46
+    EXPECT_EQ(draw(key, Rgba{0, 0, 0, 138}, kWhite, 0.5f, 0.5f, white), rgb(255, 255, 255)); // d above 0.54
+    // d = 128/255: smoothstep gives 0.537, halved again by the vertex alpha.
+    EXPECT_NEAR(draw(key, Rgba{0, 0, 0, 128}, kWhite, 0.5f, 0.5f, white).r, 137, 2);
+    EXPECT_NEAR(draw(key, Rgba{0, 0, 0, 128}, halfAlpha, 0.5f, 0.5f, white).r, 68, 2);
+}
+
+TEST_F(BuiltinPixelsGLTest, GlowMixesEffectAndTextColours) {
+    auto colours = [](GLProgram* program) {
+        program->setUniformLocationWith4f(program->getUniformLocation("u_textColor"), 1, 0, 0, 1);
+        program->setUniformLocationWith4f(program->getUniformLocation("u_effectColor"), 0, 0, 1, 1);
+    };
+    EXPECT_EQ(draw("ShaderLabelDFGlow", Rgba{0, 0, 0, 0}, kWhite, 0.5f, 0.5f, colours), rgb(0, 0, 255));
+    EXPECT_EQ(draw("ShaderLabelDFGlow", Rgba{0, 0, 0, 255}, kWhite, 0.5f, 0.5f, colours), rgb(255, 0, 0));
+}
+
+TEST_F(BuiltinPixelsGLTest, AlphaOnlyTextureTakesTheVertexColour) {
+    blendOverBlack = true;
+    const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    EXPECT_EQ(draw("ShaderPositionTextureA8Color", Rgba{0, 0, 0, 255}, yellow, 0.5f, 0.5f), rgb(255, 255, 0));
+    EXPECT_EQ(draw("ShaderPositionTextureA8Color", Rgba{9, 9, 9, 0}, yellow, 0.5f, 0.5f), rgb(0, 0, 0));
+}
+
+TEST_F(BuiltinPixelsGLTest, TexturedWithUniformColourMultiplies) {
+    auto half = [](GLProgram* program) {
+        program->setUniformLocationWith4f(program->getUniformLocation("u_color"), 0.5f, 1, 1, 1);
+    };
+    EXPECT_EQ(draw("ShaderPositionTexture_uColor", Rgba{254, 10, 20, 255}, kWhite, 0.5f, 0.5f, half),
+              rgb(127, 10, 20));
+    EXPECT_EQ(draw("ShaderPositionTexture", Rgba{254, 10, 20, 255}, kWhite, 0.5f, 0.5f), rgb(254, 10, 20));
+}
+
+TEST_F(BuiltinPixelsGLTest, LitProgramAddsDirectionalDiffuseToAmbient) {
+    auto light = [](GLProgram* program) {
+        glVertexAttrib3f(GLProgram::ATTRIB_INDEX_NORMAL, 0.0f, 0.0f, 1.0f); // facing the light
+        program->setUniformLocationWith4f(program->getUniformLocation("u_color"), 1, 1, 1, 1);
+        program->setUniformLocationWith3f(program->getUniformLocation("u_AmbientLightSourceColor"), 0.2f, 0.2f, 0.2f);
+        program->setUniformLocationWith3f(program->getUniformLocation("u_DirLightSourceColor[0]"), 0.5f, 0.25f, 0.0f);
+        program->setUniformLocationWith3f(program->getUniformLocation("u_DirLightSourceDirection[0]"), 0, 0, -4.0f);
+        // Point and spot lights out of range contribute nothing.
+        program->setUniformLocationWith1f(program->getUniformLocation("u_PointLightSourceRangeInverse[0]"), 1.0f);
+        program->setUniformLocationWith3f(program->getUniformLocation("u_PointLightSourcePosition[0]"), 100, 0, 0);
+        program->setUniformLocationWith1f(program->getUniformLocation("u_SpotLightSourceRangeInverse[0]"), 1.0f);
+        program->setUniformLocationWith3f(program->getUniformLocation("u_SpotLightSourcePosition[0]"), 100, 0, 0);
+    };
+    const Rgba lit = draw("Shader3DPositionNormal", Rgba{}, kWhite, 0, 0, light);
+    EXPECT_NEAR(lit.r, 179, 1); // 0.2 + 0.5
+    EXPECT_NEAR(lit.g, 115, 1); // 0.2 + 0.25
+    EXPECT_NEAR(lit.b, 51, 1);  // ambient only
 }
 
 TEST_F(BuiltinPixelsGLTest, CameraClearWritesTheVertexColourOpaque) {
