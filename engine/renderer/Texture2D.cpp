@@ -325,32 +325,23 @@ void Texture2D::setTexParameters(const _TexParams& texParams) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(texParams.wrapT));
 }
 
-void Texture2D::setAliasTexParameters() {
-    if (!_antialiasEnabled) {
-        return;
-    }
-    _antialiasEnabled = false;
-    if (_name == 0) {
-        return;
-    }
-    GL::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-}
+void Texture2D::setAliasTexParameters() { setFiltering(false); }
 
-void Texture2D::setAntiAliasTexParameters() {
-    if (_antialiasEnabled) {
+void Texture2D::setAntiAliasTexParameters() { setFiltering(true); }
+
+void Texture2D::setFiltering(bool antialias) {
+    if (_antialiasEnabled == antialias) {
         return;
     }
-    _antialiasEnabled = true;
+    _antialiasEnabled = antialias;
     if (_name == 0) {
         return;
     }
+    const GLint minFilter = antialias ? (_hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
+                                      : (_hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     GL::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, antialias ? GL_LINEAR : GL_NEAREST);
 }
 
 void Texture2D::generateMipmap() {

@@ -122,6 +122,9 @@ private:
     Texture2D& operator=(const Texture2D&) = delete;
 
     void drawQuad(const GLfloat* vertices, const GLfloat* coordinates);
+    // Records the filtering and applies it when a GL name exists; a call
+    // that matches the recorded state issues nothing.
+    void setFiltering(bool antialias);
 
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
