@@ -1,4 +1,5 @@
 #include "app/common/DES.h"
+#include "app/common/HexDigit.h"
 
 #include "engine/base/Log.h"
 
@@ -101,19 +102,6 @@ enum Crypt3DesStatus {
     kStatusNoKey = -9,
     kStatusKeyDigit = -10,
 };
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 int base64Value(char c) {
     const char* found = c ? std::strchr(kBase64Alphabet, c) : nullptr;
@@ -361,8 +349,8 @@ void RunRsm(char* text) {
 }
 
 char GetByte(char high, char low) {
-    int h = hexValue(high);
-    int l = hexValue(low);
+    int h = hexDigitValue(high);
+    int l = hexDigitValue(low);
     return static_cast<char>(((h < 0 ? 0 : h) << 4) | (l < 0 ? 0 : l));
 }
 
@@ -371,7 +359,7 @@ int CovertKey(const char* hexKey, char* out) {
         return 0;
     }
     for (unsigned int i = 0; i < kHexKeyDigits; ++i) {
-        if (hexValue(hexKey[i]) < 0) {
+        if (hexDigitValue(hexKey[i]) < 0) {
             return 0;
         }
     }
@@ -479,7 +467,7 @@ int Crypt3Des(int operation, const char* in, const char* hexKey, char* out) {
         return kStatusKeyLength;
     }
     for (unsigned int i = 0; i < kHexKeyDigits; ++i) {
-        if (hexValue(hexKey[i]) < 0) {
+        if (hexDigitValue(hexKey[i]) < 0) {
             return kStatusKeyDigit;
         }
     }

@@ -1,6 +1,7 @@
 // Text, number, hex and bit-mask helpers, placeholder substitution, the
 // filter-list tests, and random codes, keys and UUIDs.
 #include "app/common/QelUtils.h"
+#include "app/common/HexDigit.h"
 
 #include "engine/base/Log.h"
 
@@ -41,19 +42,6 @@ char asciiUpper(char c) {
 
 char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 template <typename Mask>
@@ -261,16 +249,16 @@ std::string QelUtils::aToHexString(const std::string& bytes) {
 
 std::string QelUtils::HexStringtoString(const std::string& hex) {
     for (char c : hex) {
-        if (hexValue(c) < 0) {
+        if (hexDigitValue(c) < 0) {
             return "";
         }
     }
     std::string bytes;
     bytes.reserve((hex.size() + 1) / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        int value = hexValue(hex[i]);
+        int value = hexDigitValue(hex[i]);
         if (i + 1 < hex.size()) {
-            value = value * 16 + hexValue(hex[i + 1]);
+            value = value * 16 + hexDigitValue(hex[i + 1]);
         }
         bytes += static_cast<char>(value);
     }
