@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
 
 #include <algorithm>
 #include <cstring>
@@ -497,6 +498,16 @@ void GLProgramState::setUniformTexture(GLint uniformLocation, GLuint textureId) 
     if (value && value->_uniform) {
         assignTexture(value, value->_uniform->name, textureId);
     }
+}
+
+void GLProgramState::setUniformTexture(const std::string& uniformName, Texture2D* texture) {
+    TESS_CHECK(texture, "Invalid texture");
+    setUniformTexture(uniformName, texture->getName());
+}
+
+void GLProgramState::setUniformTexture(GLint uniformLocation, Texture2D* texture) {
+    TESS_CHECK(texture, "Invalid texture");
+    setUniformTexture(uniformLocation, texture->getName());
 }
 
 void GLProgramState::setNodeBinding(Node* target) {

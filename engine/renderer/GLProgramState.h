@@ -34,6 +34,7 @@
 namespace tess {
 
 class Node;
+class Texture2D;
 
 class UniformValue {
 public:
@@ -172,6 +173,8 @@ public:
     void setUniformMat4(const std::string& uniformName, const Mat4& value);
     void setUniformCallback(const std::string& uniformName, const UniformValue::Callback& callback);
     void setUniformTexture(const std::string& uniformName, GLuint textureId);
+    // A null texture is a logged refusal ("Invalid texture").
+    void setUniformTexture(const std::string& uniformName, Texture2D* texture);
 
     void setUniformInt(GLint uniformLocation, int value);
     void setUniformFloat(GLint uniformLocation, float value);
@@ -185,6 +188,7 @@ public:
     void setUniformMat4(GLint uniformLocation, const Mat4& value);
     void setUniformCallback(GLint uniformLocation, const UniformValue::Callback& callback);
     void setUniformTexture(GLint uniformLocation, GLuint textureId);
+    void setUniformTexture(GLint uniformLocation, Texture2D* texture);
 
     // Null when the program has no such user uniform or attribute.
     UniformValue* getUniformValue(const std::string& uniformName);

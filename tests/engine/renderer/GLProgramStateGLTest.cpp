@@ -6,6 +6,7 @@
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
 #include "tests/engine/renderer/GLCallCounter.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/LogCapture.h"
@@ -167,10 +168,10 @@ TEST_F(GLProgramStateGLTest, TwelveSamplerNamesAtMost) {
     GLProgramState* state = GLProgramState::create(many);
     test::LogCapture capture;
     for (int i = 0; i < 12; ++i) {
-        state->setUniformTexture("u_s" + std::to_string(i), 0);
+        state->setUniformTexture("u_s" + std::to_string(i), 0u);
     }
     EXPECT_TRUE(capture.lines().empty());
-    state->setUniformTexture("u_s12", 0);
+    state->setUniformTexture("u_s12", 0u);
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"Assert failed: No texture unit left for another sampler"});
     capture.clear();
     state->apply(Mat4::IDENTITY);
@@ -267,19 +268,19 @@ TEST_F(GLProgramStateGLTest, CustomAttributeDrawsFromItsPointer) {
 
 TEST_F(GLProgramStateGLTest, CloneKeepsValuesAndUnitsButNotTheNode) {
     GLProgramState* source = GLProgramState::create(program);
-    source->setUniformTexture("u_second", 0);
+    source->setUniformTexture("u_second", 0u);
     source->setUniformFloat("u_scale", 3.0f);
     source->setNodeBinding(reinterpret_cast<Node*>(source)); // never read here
     GLProgramState* copy = source->clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getGLProgram(), program);
     EXPECT_EQ(copy->getNodeBinding(), nullptr);
-    copy->setUniformTexture("u_first", 0);
+    copy->setUniformTexture("u_first", 0u);
     copy->setUniformFloat("u_scale", 7.0f);
     copy->apply(Mat4::IDENTITY);
     EXPECT_EQ(samplerUnit(program, "u_second"), 4);
     EXPECT_EQ(samplerUnit(program, "u_first"), 5);
-    source->setUniformTexture("u_first", 0);
+    source->setUniformTexture("u_first", 0u);
     source->apply(Mat4::IDENTITY);
     GLfloat scale = 0;
     glGetUniformfv(program->getProgram(), program->getUniformLocation("u_scale"), &scale);
@@ -324,6 +325,54 @@ TEST_F(GLProgramStateGLTest, AutoBindingsWaitForANode) {
     test::LogCapture capture;
     state->setNodeBinding(nullptr);
     EXPECT_TRUE(capture.contains("Assert failed: must be non-null"));
+}
+
+} // namespace
+} // namespace tess
+
+namespace tess {
+namespace {
+
+// A texture object stands for its GL name: by sampler name and by location,
+// the texture's pixels reach the draw; a null texture is refused without
+// taking a unit.
+TEST_F(GLProgramStateGLTest, TextureObjectsBindTheirNamesAndNullIsRefused) {
+    static const uint8_t kRed[4] = {255, 0, 0, 255};
+    static const uint8_t kBlue[4] = {0, 0, 255, 255};
+    auto* red = new Texture2D();
+    auto* blue = new Texture2D();
+    ASSERT_TRUE(red->initWithData(kRed, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    ASSERT_TRUE(blue->initWithData(kBlue, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    ASSERT_NE(red->getName(), 0u);
+
+    GLProgramState* state = GLProgramState::create(program);
+    {
+        test::LogCapture capture;
+        state->setUniformTexture("u_first", static_cast<Texture2D*>(nullptr));
+        state->setUniformTexture(program->getUniformLocation("u_first"), static_cast<Texture2D*>(nullptr));
+        EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Assert failed: Invalid texture",
+                                                             "Assert failed: Invalid texture"}));
+    }
+    state->setUniformTexture("u_first", red);
+    state->setUniformTexture(program->getUniformLocation("u_second"), blue);
+    static const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    state->setVertexAttribPointer("a_position", 2, GL_FLOAT, GL_FALSE, 0, const_cast<GLfloat*>(quad));
+    state->setUniformFloat("u_scale", 0.0f);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    state->apply(Mat4::IDENTITY);
+    // The refused calls took no unit: the first real sampler still gets 4.
+    EXPECT_EQ(samplerUnit(program, "u_first"), 4);
+    EXPECT_EQ(samplerUnit(program, "u_second"), 5);
+    EXPECT_EQ(textureOnUnit(4), static_cast<GLint>(red->getName()));
+    EXPECT_EQ(textureOnUnit(5), static_cast<GLint>(blue->getName()));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_EQ(window->pixelAt(3, 3), (Rgba{255, 0, 255, 255}));
+    GL::bindTexture2DN(4, 0);
+    GL::bindTexture2DN(5, 0);
+    red->release();
+    blue->release();
 }
 
 } // namespace
