@@ -1,0 +1,509 @@
+// The session manager stepped by hand: a test scheduler, a manual clock, hook
+// doubles that record what they are told, and a real link connected to a
+// loopback listener that never answers (frames it accepts wait in its send
+// queue, which no thread drains).
+#include "app/net/ServerChangeMgr.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/NetHooks.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/UserDefault.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kStartMicros = 1800000000LL * 1000000LL;
+
+// Every hook call the session manager makes, as "name:argument".
+struct Calls {
+    std::vector<std::string> list;
+    void add(const std::string& call) { list.push_back(call); }
+};
+
+class RecordingAccount : public netlink::AccountHooks {
+public:
+    explicit RecordingAccount(Calls& calls) : calls(calls) {}
+    int getCurMode() override { return mode; }
+    void setCurMode(int value) override { mode = value; }
+    void setAESKey(const std::string& key) override { aesKey = key; }
+    std::string getAESKey() override { return aesKey; }
+    void saveLoginInfo(const std::string& p) override { calls.add("saveLoginInfo:" + p); }
+    void resetAccountData() override { calls.add("resetAccountData"); }
+    void setCameraScheduleData(const std::string& p) override { calls.add("setCameraScheduleData:" + p); }
+    void updatePlanInfo(const std::string& p) override { calls.add("updatePlanInfo:" + p); }
+    void setCameraList(const std::string& p) override { calls.add("setCameraList:" + p); }
+    void setStorageSpaceData(const std::string& p) override { calls.add("setStorageSpaceData:" + p); }
+    void updateE2EEStorageSpaceList(const std::string& p) override { calls.add("updateE2EEStorageSpaceList:" + p); }
+    void setCurIosVersion(unsigned v) override { iosVersion = v; calls.add("setCurIosVersion:" + std::to_string(v)); }
+    unsigned getCurIosVersion() override { return iosVersion; }
+    void setCurAndroidVersion(unsigned v) override { calls.add("setCurAndroidVersion:" + std::to_string(v)); }
+    void setUpgradeUrl(const std::string& url) override { upgradeUrl = url; calls.add("setUpgradeUrl:" + url); }
+    std::string getUpgradeUrl() override { return upgradeUrl; }
+    void updateRegionServiceList(const MYJson::Value& v) override { calls.add("updateRegionServiceList:" + text(v)); }
+    void updateCameraData(const MYJson::Value& v) override { calls.add("updateCameraData:" + text(v)); }
+    void removeCameraData(int id) override { calls.add("removeCameraData:" + std::to_string(id)); }
+    void setCameraListChange(bool c) override { calls.add(std::string("setCameraListChange:") + (c ? "1" : "0")); }
+    void updateScheduleData(const MYJson::Value& v) override { calls.add("updateScheduleData:" + text(v)); }
+    void removeScheduleData(int id) override { calls.add("removeScheduleData:" + std::to_string(id)); }
+    void updateHubData(const MYJson::Value& v) override { calls.add("updateHubData:" + text(v)); }
+    void removeHubData(int id) override { calls.add("removeHubData:" + std::to_string(id)); }
+    void updateStorageSpaceData(const MYJson::Value& v) override { calls.add("updateStorageSpaceData:" + text(v)); }
+    void updateE2EEStorageSpaceData(const MYJson::Value& v) override { calls.add("updateE2EEStorageSpaceData:" + text(v)); }
+    void setSecretAccessKey(const std::string& v) override { calls.add("setSecretAccessKey:" + v); }
+    void setAccessKeyId(const std::string& v) override { calls.add("setAccessKeyId:" + v); }
+    void setS3UserName(const std::string& v) override { calls.add("setS3UserName:" + v); }
+    void setS3Region(const std::string& v) override { calls.add("setS3Region:" + v); }
+    void setS3Bucket(const std::string& v) override { calls.add("setS3Bucket:" + v); }
+
+    static std::string text(const MYJson::Value& v) {
+        std::string out = QelUtils::getFastString(v);
+        if (!out.empty() && out.back() == '\n') {
+            out.pop_back();
+        }
+        return out;
+    }
+
+    Calls& calls;
+    int mode = 0;
+    unsigned iosVersion = 0;
+    std::string upgradeUrl;
+    std::string aesKey;
+};
+
+class RecordingShell : public netlink::ShellHooks {
+public:
+    explicit RecordingShell(Calls& calls) : calls(calls) {}
+    void GotoReloginScene() override { calls.add("GotoReloginScene"); }
+    void GotoLoginScene() override { calls.add("GotoLoginScene"); }
+    void UpdateState(const std::string& part) override { calls.add("UpdateState:" + part); }
+    void showOKCancelBox(int tag, const std::function<void()>& ok, const std::function<void()>& cancel) override {
+        calls.add("showOKCancelBox:" + std::to_string(tag));
+        onOk = ok;
+        onCancel = cancel;
+    }
+    void openURL(const std::string& url) override { calls.add("openURL:" + url); }
+    Calls& calls;
+    std::function<void()> onOk;
+    std::function<void()> onCancel;
+};
+
+class RecordingStorage : public netlink::StorageHooks {
+public:
+    explicit RecordingStorage(Calls& calls) : calls(calls) {}
+    void setGoogleToken(const std::string& v) override { calls.add("setGoogleToken:" + v); }
+    void setGoogleRefreshToken(const std::string& v) override { calls.add("setGoogleRefreshToken:" + v); }
+    void setCurFolderID(const std::string& v) override { calls.add("setCurFolderID:" + v); }
+    Calls& calls;
+};
+
+// A TCP listener on 127.0.0.1 that accepts nothing: connects complete in
+// its backlog.
+class SilentListener {
+public:
+    SilentListener() {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+    }
+    ~SilentListener() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    int fd = -1;
+    uint16_t port = 0;
+};
+
+class ServerChangeMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(listener.port, 0);
+        tess::Clock::setManual(kStartMicros, 0);
+        REGISTER_SERVERR_DOMAIN = "127.0.0.1";
+        REGISTER_SERVERR_IP = "127.0.0.1";
+        REGISTER_SERVERR_PORT = listener.port;
+        SRCADDRID = 0;
+        {
+            std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+            SERVERRSAKEY.clear();
+        }
+        tess::UserDefault::getInstance()->setStringForKey("AppserverIp", "");
+        tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", 0);
+        for (const char* key : {"version_0", "version_1", "version_2"}) {
+            tess::UserDefault::getInstance()->setIntegerForKey(key, 0);
+        }
+        netlink::setAccountHooks(&account);
+        netlink::setShellHooks(&shell);
+        netlink::setStorageHooks(&storage);
+        link = std::make_unique<LinuxNetMgr>(&bus);
+        session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
+    }
+
+    void TearDown() override {
+        session.reset();
+        link.reset();
+        netlink::setAccountHooks(nullptr);
+        netlink::setShellHooks(nullptr);
+        netlink::setStorageHooks(nullptr);
+        SRCADDRID = 0;
+        tess::Clock::useSystem();
+    }
+
+    // The link on the listener; the registration server when `registration`.
+    void connect(bool registration) {
+        if (!registration) {
+            REGISTER_SERVERR_PORT = 1;
+        }
+        ASSERT_TRUE(link->Connect("127.0.0.1", listener.port));
+        ASSERT_EQ(link->GetConnectState(), 1);
+        ASSERT_EQ(session->isRegisterServer(), registration);
+    }
+
+    void advanceSeconds(int64_t seconds) { tess::Clock::advance(seconds * 1000000); }
+
+    void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
+        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_NONE, 1, 0, 0, cmd, type, payload);
+        session->onServerFrameEvent(&frame);
+    }
+
+    std::string serverKey() {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        return SERVERRSAKEY;
+    }
+
+    SilentListener listener;
+    Calls calls;
+    RecordingAccount account{calls};
+    RecordingShell shell{calls};
+    RecordingStorage storage{calls};
+    tess::Scheduler scheduler;
+    qel::EventCustonListenerManager bus{nullptr};
+    std::unique_ptr<LinuxNetMgr> link;
+    std::unique_ptr<ServerChangeMgr> session;
+};
+
+TEST_F(ServerChangeMgrTest, QueuedFrameLivesSixtySecondsAndExpiresAfter) {
+    session->sendFrame(36, 0, "{}", 253, 0xFFFFFFFF);
+    advanceSeconds(60);
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 1u);
+    tess::test::LogCapture log;
+    advanceSeconds(1);
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_TRUE(log.contains("超时Frame[cmd=36,type=0]"));
+}
+
+TEST_F(ServerChangeMgrTest, FrameRefusedByTheLinkStaysQueuedUntilExpiry) {
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    // SRCADDRID 0: the link refuses every command but the address-id request.
+    session->sendFrame(17, 0, "{}", 253, 0xFFFFFFFF);
+    for (int second = 0; second < 60; ++second) {
+        session->update();
+        advanceSeconds(1);
+    }
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 1u);
+    EXPECT_EQ(link->queuedFrameCount(), 0u);
+    advanceSeconds(1);
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 0u);
+}
+
+TEST_F(ServerChangeMgrTest, OnlyTheHeadExpiresInOneTick) {
+    session->sendFrame(36, 0, "{}", 253, 0xFFFFFFFF);
+    session->sendFrame(37, 0, "{}", 253, 0xFFFFFFFF);
+    advanceSeconds(61);
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 1u);
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 0u);
+}
+
+TEST_F(ServerChangeMgrTest, SignInGateHoldsCommandsThatNeedASession) {
+    SRCADDRID = 1001;
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    session->sendFrame(36, 0, "{}", 253, 0xFFFFFFFF);
+    session->update();
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 1u);
+    EXPECT_EQ(link->queuedFrameCount(), 0u);
+
+    // The link's dispatch marks the accepted sign-in.
+    std::string block = serverframe::buildInnerBlock({1, 0, 1001, 0x11, 1}, "{\"status\":1}");
+    link->onFrameEvent(serverframe::kCryptoNone, block);
+    ASSERT_TRUE(link->getIsLoginSuccess());
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_EQ(link->queuedFrameCount(), 1u);
+}
+
+TEST_F(ServerChangeMgrTest, SignInGateLetsTheSignInCommandsThrough) {
+    SRCADDRID = 1001;
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    const std::vector<uint8_t> open = {3, 5, 15, 16, 17, 18, 28};
+    for (uint8_t cmd : open) {
+        EXPECT_FALSE(ServerChangeMgr::checkNeedLoginFrame(cmd)) << int(cmd);
+        session->sendFrame(cmd, 0, "{}", 253, 0xFFFFFFFF);
+    }
+    for (size_t i = 0; i < open.size(); ++i) {
+        session->update();
+    }
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_EQ(link->queuedFrameCount(), open.size());
+    for (uint8_t cmd : {2, 4, 19, 36, 64, 177}) {
+        EXPECT_TRUE(ServerChangeMgr::checkNeedLoginFrame(static_cast<uint8_t>(cmd))) << cmd;
+    }
+}
+
+TEST_F(ServerChangeMgrTest, RegistrationServerReleasesOneFramePerTickWithoutSignIn) {
+    SRCADDRID = 1001;
+    connect(true);
+    session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_READY);
+    session->sendFrame(36, 0, "{}", 253, 0xFFFFFFFF);
+    session->sendFrame(37, 0, "{}", 253, 0xFFFFFFFF);
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 1u);
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 2u);
+}
+
+TEST_F(ServerChangeMgrTest, SwitchingToTheWorkingServerWarnsAndKeepsTheQueue) {
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    session->sendFrame(36, 0, "{}", 253, 0xFFFFFFFF);
+    tess::test::LogCapture log;
+    EXPECT_TRUE(session->changeServer("127.0.0.1", listener.port));
+    EXPECT_TRUE(log.contains("warning 2356: Because the Server is working, the server is not switched."));
+    EXPECT_EQ(session->queuedCount(), 1u);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
+    EXPECT_EQ(link->GetConnectState(), 1);
+}
+
+TEST_F(ServerChangeMgrTest, SwitchingToAnotherServerEmptiesTheQueueAndDropsTheLink) {
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    session->sendFrame(36, 0, "{}", 253, 0xFFFFFFFF);
+    EXPECT_TRUE(session->changeServer("127.0.0.2", 18005));
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_CONNECT);
+    EXPECT_EQ(link->GetConnectState(), 2);
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    EXPECT_EQ(SERVERIP, "127.0.0.2");
+    EXPECT_EQ(SERVERPORT.load(), 18005);
+}
+
+TEST_F(ServerChangeMgrTest, SwitchingToTheRegistrationServerInUseWarns) {
+    connect(true);
+    session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_READY);
+    session->sendFrame(36, 0, "{}", 253, 0xFFFFFFFF);
+    tess::test::LogCapture log;
+    EXPECT_TRUE(session->changeRegisterServer());
+    EXPECT_TRUE(log.contains("warning 2848: Because the RegisterServer is working, the server is not switched."));
+    EXPECT_EQ(session->queuedCount(), 1u);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+}
+
+TEST_F(ServerChangeMgrTest, ServerSignOutSwitchesBackOnTheMainThread) {
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    account.mode = 1;
+    std::string block = serverframe::buildInnerBlock({1, 0, 0, 0x00, 1}, "{\"code\":3}");
+    link->onFrameEvent(serverframe::kCryptoNone, block);
+    // Queued for the main thread, not run on the caller's.
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
+    EXPECT_EQ(account.mode, 1);
+    scheduler.update(0.01f);
+    EXPECT_EQ(account.mode, 0);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_CONNECT);
+}
+
+// --- replies -------------------------------------------------------------
+
+struct ReplyCase {
+    const char* name;
+    uint8_t cmd;
+    uint8_t type;
+    int mode;
+    const char* payload;
+    std::vector<std::string> expected; // "=" stands for the payload
+};
+
+class ServerChangeMgrReplyTest : public ServerChangeMgrTest,
+                                 public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ServerChangeMgrReplyTest, CallsTheHooksTheReplyNames) {
+    const ReplyCase& c = GetParam();
+    account.mode = c.mode;
+    deliver(c.cmd, c.type, c.payload);
+    std::vector<std::string> expected;
+    for (const std::string& call : c.expected) {
+        expected.push_back(call.back() == '=' ? call.substr(0, call.size() - 1) + c.payload : call);
+    }
+    EXPECT_EQ(calls.list, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ServerChangeMgrReplyTest,
+    ::testing::Values(
+        ReplyCase{"ScheduleListAnyType", 102, 0, 0, "{\"a\":1}", {"setCameraScheduleData:="}},
+        ReplyCase{"ReloginAccepted", 18, 1, 1, "{\"status\":1}", {"saveLoginInfo:=", "UpdateState:Main"}},
+        ReplyCase{"ReloginElsewhere", 18, 1, 2, "{\"status\":0,\"server_ip\":\"h\"}", {"GotoReloginScene"}},
+        ReplyCase{"ReloginReset", 18, 1, 3, "{\"status\":0,\"code\":102}", {"resetAccountData", "GotoLoginScene"}},
+        ReplyCase{"ReloginOtherFailure", 18, 1, 1, "{\"status\":0,\"code\":7}", {}},
+        ReplyCase{"ReloginBeforeSignIn", 18, 1, 0, "{\"status\":1}", {}},
+        ReplyCase{"PlanOffersWhateverStatus", 135, 1, 0, "{\"status\":0}", {"updatePlanInfo:="}},
+        ReplyCase{"PlanOffersRequestIgnored", 135, 0, 0, "{\"status\":1}", {}},
+        ReplyCase{"CameraList", 36, 1, 0, "{\"status\":1,\"list\":[]}", {"setCameraList:="}},
+        ReplyCase{"CameraListFailed", 36, 1, 0, "{\"status\":0}", {}},
+        ReplyCase{"CameraListRequestIgnored", 36, 0, 0, "{\"status\":1}", {}},
+        ReplyCase{"GoogleDrive", 136, 1, 0,
+                  "{\"status\":1,\"accessToken\":\"a\",\"refreshToken\":\"r\",\"folderId\":\"f\"}",
+                  {"setGoogleToken:a", "setGoogleRefreshToken:r", "setCurFolderID:f"}},
+        ReplyCase{"StorageSpaces", 131, 1, 0, "{\"status\":1}", {"setStorageSpaceData:="}},
+        ReplyCase{"StorageSpacesFailed", 131, 1, 0, "{\"status\":2}", {}},
+        ReplyCase{"StorageCredentials", 177, 1, 0,
+                  "{\"status\":1,\"SecretAccessKey\":\"s\",\"AccessKeyId\":\"i\",\"UserName\":\"u\","
+                  "\"region\":\"g\",\"bucket\":\"b\"}",
+                  {"setSecretAccessKey:s", "setAccessKeyId:i", "setS3UserName:u", "setS3Region:g",
+                   "setS3Bucket:b"}},
+        ReplyCase{"E2EEList", 179, 1, 0, "{\"status\":1}", {"updateE2EEStorageSpaceList:="}},
+        ReplyCase{"E2EEListFailed", 179, 1, 0, "{}", {}},
+        ReplyCase{"BroadcastCameraEdit", 64, 0, 0, "{\"type\":\"camera edit\",\"info\":{\"id\":4}}",
+                  {"updateCameraData:{\"id\":4}", "setCameraListChange:1", "UpdateState:Main"}},
+        ReplyCase{"BroadcastCameraAdd", 64, 0, 0, "{\"type\":\"camera add\",\"info\":{\"id\":4}}",
+                  {"updateCameraData:{\"id\":4}", "setCameraListChange:1", "UpdateState:Main"}},
+        ReplyCase{"BroadcastCameraRemove", 64, 0, 0, "{\"type\":\"camera remove\",\"info\":{\"id\":4}}",
+                  {"removeCameraData:4", "setCameraListChange:1", "UpdateState:Main"}},
+        ReplyCase{"BroadcastScheduleAdd", 64, 1, 0, "{\"type\":\"schedule add\",\"info\":{\"id\":5}}",
+                  {"updateScheduleData:{\"id\":5}", "UpdateState:SchedulesList"}},
+        ReplyCase{"BroadcastScheduleRemove", 64, 0, 0, "{\"type\":\"schedule remove\",\"info\":{\"id\":5}}",
+                  {"removeScheduleData:5", "UpdateState:SchedulesList"}},
+        ReplyCase{"BroadcastHubEdit", 64, 0, 0, "{\"type\":\"hub edit\",\"info\":{\"id\":6}}",
+                  {"updateHubData:{\"id\":6}", "setCameraListChange:1", "UpdateState:Main"}},
+        ReplyCase{"BroadcastHubRemove", 64, 0, 0, "{\"type\":\"hub remove\",\"info\":{\"id\":6}}",
+                  {"removeHubData:6", "setCameraListChange:1", "UpdateState:Main"}},
+        ReplyCase{"BroadcastBilling", 64, 0, 0, "{\"type\":\"billing edit\",\"info\":{\"p\":1}}",
+                  {"updateStorageSpaceData:{\"p\":1}"}},
+        ReplyCase{"BroadcastE2EEPlan", 64, 0, 0, "{\"type\":\"Add E2EE_Plan\",\"info\":{\"p\":2}}",
+                  {"updateE2EEStorageSpaceData:{\"p\":2}"}},
+        ReplyCase{"BroadcastUnknownType", 64, 0, 0, "{\"type\":\"Camera Edit\",\"info\":{}}", {}},
+        ReplyCase{"BroadcastWithoutInfo", 64, 0, 0, "{\"type\":\"camera edit\"}", {}},
+        ReplyCase{"NotJson", 36, 1, 0, "not json", {}}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ServerChangeMgrTest, AddressIdReplyTakesIdKeyWebAddressAndVersions) {
+    connect(true);
+    session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_GET_ADDR_ID);
+    WEBSERVERIP = "unchanged";
+    deliver(2, 1, "{\"status\":0,\"addrId\":5}");
+    EXPECT_EQ(SRCADDRID.load(), 0u);
+    EXPECT_EQ(WEBSERVERIP, "unchanged");
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_GET_ADDR_ID);
+
+    deliver(2, 1,
+            "{\"status\":1,\"addrId\":4000000000,\"publicKey\":\"PEM\",\"web_protocol\":\"https\","
+            "\"web_domain\":\"w.example\",\"versionInfo\":{\"ios\":{\"ios_current_version_number\":0},"
+            "\"android\":{\"android_current_version_number\":9},\"app_upgrade_url\":\"https://u\"}}");
+    EXPECT_EQ(SRCADDRID.load(), 4000000000u);
+    EXPECT_EQ(serverKey(), "PEM");
+    EXPECT_EQ(WEBSERVERIP, "https://w.example");
+    EXPECT_EQ(static_cast<uint32_t>(tess::UserDefault::getInstance()->getIntegerForKey("SRC", 0)), 4000000000u);
+    EXPECT_EQ(calls.list, (std::vector<std::string>{"setCurIosVersion:0", "setCurAndroidVersion:9",
+                                                    "setUpgradeUrl:https://u"}));
+    EXPECT_TRUE(session->isVersionChecked());
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+}
+
+TEST_F(ServerChangeMgrTest, ServerKeyReplyTakesKeyTimeoutsAndAdvancesOnlyFromKeyStates) {
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    deliver(3, 1,
+            "{\"status\":1,\"info\":{\"public_key\":\"APPKEY\"},\"regionName\":[{\"r\":1}],"
+            "\"socketTimeout\":30000,\"heartBeatTimeout\":999}");
+    EXPECT_EQ(serverKey(), "APPKEY");
+    EXPECT_EQ(link->getSocketTimeout(), 30);
+    EXPECT_EQ(link->getHeartBeatTimeout(), LinuxNetMgr::kDefaultHeartBeatTimeout);
+    EXPECT_EQ(calls.list.back(), "updateRegionServiceList:[{\"r\":1}]");
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
+
+    session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_GET_RSA_KEY);
+    deliver(3, 1, "{\"status\":1,\"info\":{\"public_key\":\"REGKEY\"},\"heartBeatTimeout\":7000}");
+    EXPECT_EQ(link->getHeartBeatTimeout(), 7);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
+    deliver(3, 1, "{\"status\":1,\"info\":{\"public_key\":\"K3\"}}");
+    EXPECT_EQ(serverKey(), "K3");
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_CONNECT);
+
+    deliver(3, 1, "{\"status\":0,\"info\":{\"public_key\":\"K4\"}}");
+    EXPECT_EQ(serverKey(), "K3");
+}
+
+TEST_F(ServerChangeMgrTest, AppServerReplyStoresAddressWithThePortsLowBits) {
+    deliver(5, 1, "{\"status\":1,\"serverInfo\":{\"server_ip\":\"10.0.0.9\",\"server_port\":83541}}");
+    EXPECT_EQ(tess::UserDefault::getInstance()->getStringForKey("AppserverIp", ""), "10.0.0.9");
+    EXPECT_EQ(tess::UserDefault::getInstance()->getIntegerForKey("AppserverPort", 0), 83541 & 0xFFFF);
+    deliver(5, 1, "{\"status\":0,\"serverInfo\":{\"server_ip\":\"x\",\"server_port\":1}}");
+    EXPECT_EQ(tess::UserDefault::getInstance()->getStringForKey("AppserverIp", ""), "10.0.0.9");
+}
+
+TEST_F(ServerChangeMgrTest, FirmwareReplyMapsTypesToVersions) {
+    Current_Firmware = MYJson::Value();
+    deliver(8, 1,
+            "{\"status\":1,\"versions\":[{\"type\":\"cam\",\"version_number\":\"1.2\"},"
+            "{\"type\":\"hub\",\"version_number\":\"3.4\"}]}");
+    ASSERT_TRUE(Current_Firmware.isObject());
+    EXPECT_EQ(Current_Firmware["cam"].asString(), "1.2");
+    EXPECT_EQ(Current_Firmware["hub"].asString(), "3.4");
+}
+
+TEST_F(ServerChangeMgrTest, UpgradeQuestionOpensOnlyWebAddresses) {
+    connect(true);
+    for (const std::string& base : {std::string("https://up.example/get"), std::string("file:///etc/passwd")}) {
+        session.reset(); // a fresh run has not checked the version yet
+        session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
+        calls.list.clear();
+        account.iosVersion = 0;
+        session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_GET_ADDR_ID);
+        deliver(2, 1,
+                "{\"status\":1,\"addrId\":7,\"publicKey\":\"P\",\"versionInfo\":{\"ios\":"
+                "{\"ios_current_version_number\":5},\"app_upgrade_url\":\"" + base + "\"}}");
+        EXPECT_FALSE(session->isVersionChecked());
+        ASSERT_EQ(calls.list.back(), "showOKCancelBox:648");
+        ASSERT_TRUE(shell.onOk);
+        shell.onOk();
+        EXPECT_TRUE(session->isVersionChecked());
+        const bool web = base.rfind("https://", 0) == 0;
+        EXPECT_EQ(calls.list.back() == "openURL:" + base + "?device_type=ios&version_0=0&version_1=0&version_2=0",
+                  web)
+            << base;
+    }
+}
+
+} // namespace
