@@ -1,7 +1,11 @@
 #include "engine/renderer/FrameBuffer.h"
 
 #include "engine/base/Log.h"
+#include "engine/renderer/Texture2D.h"
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace tess::experimental {
@@ -56,6 +60,62 @@ bool RenderTargetBase::init(unsigned int width, unsigned int height) {
     _width = width;
     _height = height;
     return true;
+}
+
+RenderTarget::RenderTarget() {
+    _type = Type::Texture;
+}
+
+RenderTarget* RenderTarget::create(unsigned int width, unsigned int height, PixelFormat format) {
+    RenderTarget* target = new (std::nothrow) RenderTarget();
+    if (target && target->init(width, height, format)) {
+        target->autorelease();
+        return target;
+    }
+    if (target) {
+        target->release();
+    }
+    return nullptr;
+}
+
+bool RenderTarget::init(unsigned int width, unsigned int height, PixelFormat format) {
+    RenderTargetBase::init(width, height);
+    if (_texture) {
+        _texture->release();
+        _texture = nullptr;
+    }
+    // In 32 bits the byte count wraps for large sizes and the upload would
+    // read past the zeroed bytes; one texture level holds at most 2^31 - 1.
+    uint64_t bytes = 0;
+    if (__builtin_mul_overflow(uint64_t(width), uint64_t(height), &bytes) ||
+        __builtin_mul_overflow(bytes, uint64_t(4), &bytes) || bytes > uint64_t(INT32_MAX)) {
+        log("tess: RenderTarget: %u x %u pixels are too many for one texture", width, height);
+        return false;
+    }
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr) {
+        return false;
+    }
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes > 0 ? bytes : 1]);
+    if (pixels == nullptr) {
+        texture->release();
+        return false;
+    }
+    std::memset(pixels.get(), 0, bytes);
+    if (!texture->initWithData(pixels.get(), int64_t(bytes), format, int(width), int(height),
+                               Size(float(width), float(height)))) {
+        texture->release();
+        return false;
+    }
+    _texture = texture; // the reference from construction
+    return true;
+}
+
+RenderTarget::~RenderTarget() {
+    if (_texture) {
+        _texture->release();
+        _texture = nullptr;
+    }
 }
 
 RenderTargetRenderBuffer* RenderTargetRenderBuffer::create(unsigned int width, unsigned int height) {
@@ -185,8 +245,15 @@ void FrameBuffer::applyFBO() {
     if (_attachmentsDirty && !_isDefault) {
         checkGLError(__LINE__);
         // Without a colour target the attachment point is emptied.
-        const GLuint colorName = _colorTarget ? _colorTarget->getBuffer() : 0;
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorName);
+        GLuint colorName = 0;
+        if (_colorTarget && _colorTarget->getType() == RenderTargetBase::Type::Texture) {
+            Texture2D* texture = _colorTarget->getTexture();
+            colorName = texture ? texture->getName() : 0;
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorName, 0);
+        } else {
+            colorName = _colorTarget ? _colorTarget->getBuffer() : 0;
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorName);
+        }
         checkGLError(__LINE__);
         const GLuint depthStencil = _depthStencilTarget ? _depthStencilTarget->getBuffer() : 0;
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);

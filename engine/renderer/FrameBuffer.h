@@ -13,6 +13,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/renderer/PixelFormat.h"
 
 #include <GL/glew.h>
 
@@ -46,6 +47,23 @@ protected:
     Type _type = Type::RenderBuffer;
     unsigned int _width = 0;
     unsigned int _height = 0;
+};
+
+// A colour texture of the requested pixel format, cleared to zero bytes.
+// A size whose RGBA bytes cannot be one texture level (more than 2^31 - 1,
+// or past 32 bits) is refused with a log line, before anything is
+// allocated.
+class RenderTarget : public RenderTargetBase {
+public:
+    static RenderTarget* create(unsigned int width, unsigned int height, PixelFormat format);
+    ~RenderTarget() override;
+    Texture2D* getTexture() const override { return _texture; }
+
+    RenderTarget();
+    bool init(unsigned int width, unsigned int height, PixelFormat format);
+
+protected:
+    Texture2D* _texture = nullptr; // retained
 };
 
 // A colour render buffer (GL_RGBA4).

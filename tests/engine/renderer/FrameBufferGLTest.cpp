@@ -3,10 +3,13 @@
 #include "engine/renderer/FrameBuffer.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/LogCapture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -190,6 +193,87 @@ TEST_F(FrameBufferGLTest, DestroyingForgetsTheFrameBuffer) {
     EXPECT_FALSE(glIsRenderbuffer(buffer));
     // The registry no longer holds it: clearing touches only live ones.
     FrameBuffer::clearAllFBOs();
+}
+
+// The texture's own pixels, read back from GL rather than from the frame
+// buffer, so a clear that missed the texture shows.
+std::vector<Rgba> texturePixels(Texture2D* texture) {
+    std::vector<Rgba> pixels(size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()));
+    GL::bindTexture2D(texture->getName());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    GL::bindTexture2D(0);
+    return pixels;
+}
+
+TEST_F(FrameBufferGLTest, TextureTargetStartsZeroedAndTakesTheClearColour) {
+    GL::invalidateStateCache();
+    RenderTarget* target = RenderTarget::create(16, 8, Texture2D::PixelFormat::RGBA8888);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getType(), RenderTargetBase::Type::Texture);
+    EXPECT_EQ(target->getBuffer(), 0u);
+    Texture2D* texture = target->getTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 16);
+    EXPECT_EQ(texture->getPixelsHigh(), 8);
+    EXPECT_EQ(texture->getContentSizeInPixels().width, 16.0f);
+    EXPECT_EQ(texture->getContentSizeInPixels().height, 8.0f);
+    EXPECT_EQ(texture->getPixelFormat(), Texture2D::PixelFormat::RGBA8888);
+    for (const Rgba& pixel : texturePixels(texture)) {
+        ASSERT_EQ(pixel, (Rgba{0, 0, 0, 0}));
+    }
+
+    makeDefault();
+    FrameBuffer* frameBuffer = FrameBuffer::create(3, 16, 8);
+    ASSERT_NE(frameBuffer, nullptr);
+    frameBuffer->attachRenderTarget(target);
+    frameBuffer->setClearColor(Color4F(1.0f, 0.0f, 1.0f, 1.0f));
+    test::LogCapture capture;
+    frameBuffer->clearFBO();
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"FBO is " + std::to_string(frameBuffer->getFBO()) + " _fbo " +
+                                                        std::to_string(texture->getName()) + " color, 0 ds"});
+    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING), 0); // the window again
+    GLint type = 0, name = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->getFBO());
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(type, GL_TEXTURE);
+    EXPECT_EQ(name, static_cast<GLint>(texture->getName()));
+    for (const Rgba& pixel : texturePixels(texture)) {
+        ASSERT_EQ(pixel, (Rgba{255, 0, 255, 255}));
+    }
+    // The target keeps its texture alive while the frame buffer holds it.
+    texture->retain();
+    EXPECT_GE(texture->getReferenceCount(), 2u);
+    PoolManager::getInstance()->getCurrentPool()->clear(); // frame buffer and target go
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    texture->release();
+}
+
+TEST_F(FrameBufferGLTest, TextureTargetSizesPastOneTextureLevelAreRefusedBeforeAllocating) {
+    struct Case {
+        unsigned int width, height;
+    };
+    // Each of these wraps or overflows when the RGBA byte count is taken in
+    // 32 bits (65536 x 32769 x 4 wraps to 262144 bytes, which an upload
+    // would read far past), or exceeds 2^31 - 1 bytes.
+    const Case cases[] = {
+        {65536, 65536}, {65536, 32769}, {0x80000000u, 1}, {1, 0x40000000u}, {0xFFFFFFFFu, 0xFFFFFFFFu}, {23171, 23171},
+    };
+    for (const Case& c : cases) {
+        test::LogCapture capture;
+        EXPECT_EQ(RenderTarget::create(c.width, c.height, Texture2D::PixelFormat::RGBA8888), nullptr)
+            << c.width << " x " << c.height;
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "tess: RenderTarget: %u x %u pixels are too many for one texture",
+                      c.width, c.height);
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{expected});
+    }
+    // An empty size has no texture either.
+    EXPECT_EQ(RenderTarget::create(0, 16, Texture2D::PixelFormat::RGBA8888), nullptr);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace
