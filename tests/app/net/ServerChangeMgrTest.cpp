@@ -12,14 +12,11 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
+#include "tests/app/net/LoopbackListener.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -111,30 +108,6 @@ public:
     Calls& calls;
 };
 
-// A TCP listener on 127.0.0.1 that accepts nothing: connects complete in
-// its backlog.
-class SilentListener {
-public:
-    SilentListener() {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port = ntohs(address.sin_port);
-        }
-    }
-    ~SilentListener() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    int fd = -1;
-    uint16_t port = 0;
-};
-
 class ServerChangeMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -192,7 +165,7 @@ protected:
         return SERVERRSAKEY;
     }
 
-    SilentListener listener;
+    nettest::LoopbackListener listener;
     Calls calls;
     RecordingAccount account{calls};
     RecordingShell shell{calls};

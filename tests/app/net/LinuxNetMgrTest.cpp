@@ -1,0 +1,241 @@
+// The link stepped by hand, without its threads: connected to a loopback
+// listener, frames are queued by sendFrame, written by SendFrame and read
+// back raw on the listener's side; received blocks go straight to
+// onFrameEvent.
+#include "app/net/LinuxNetMgr.h"
+
+#include "app/common/Globals.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommand.h"
+#include "app/net/NetHooks.h"
+#include "tests/app/net/LoopbackListener.h"
+#include "tests/app/net/NetTestKeys.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class KeyAccount : public netlink::AccountHooks {
+public:
+    std::string getAESKey() override { return aesKey; }
+    std::string aesKey;
+};
+
+uint32_t u32At(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<uint8_t>(bytes.at(offset + i));
+    }
+    return value;
+}
+
+// One frame as the wire carries it, cut by hand.
+struct WireFrame {
+    uint8_t cryptoByte = 0;
+    std::string body;
+};
+
+std::vector<WireFrame> cutFrames(const std::string& bytes) {
+    std::vector<WireFrame> frames;
+    size_t at = 0;
+    while (at + 6 <= bytes.size() && static_cast<uint8_t>(bytes[at]) == 0xFF) {
+        const uint32_t length = u32At(bytes, at + 2);
+        if (at + 7 + length > bytes.size()) {
+            break;
+        }
+        frames.push_back({static_cast<uint8_t>(bytes[at + 1]), bytes.substr(at + 6, length)});
+        at += 7 + length;
+    }
+    return frames;
+}
+
+class LinuxNetMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(listener.port, 0);
+        SRCADDRID = 1001;
+        {
+            std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+            SERVERRSAKEY.clear();
+        }
+        netlink::setAccountHooks(&account);
+        link = std::make_unique<LinuxNetMgr>(&bus);
+    }
+    void TearDown() override {
+        link.reset();
+        netlink::setAccountHooks(nullptr);
+        SRCADDRID = 0;
+    }
+
+    void connect() {
+        ASSERT_TRUE(link->Connect("127.0.0.1", listener.port));
+        ASSERT_EQ(link->GetConnectState(), 1);
+    }
+
+    // Sends through sendFrame2 and gives the number it took, -1 if refused.
+    int send(uint8_t cmd, int crypto) {
+        int sequence = -1;
+        return link->sendFrame2(cmd, 0, "{\"a\":1}", &sequence, crypto, 0xFFFFFFFF) ? sequence : -1;
+    }
+
+    std::vector<WireFrame> flushAndRead(size_t expectedBytes) {
+        link->SendFrame();
+        return cutFrames(listener.read(expectedBytes));
+    }
+
+    void deliver(uint8_t cmd, const std::string& payload) {
+        link->onFrameEvent(serverframe::kCryptoNone,
+                           serverframe::buildInnerBlock({9, 1, 1001, cmd, 1}, payload));
+    }
+
+    nettest::LoopbackListener listener;
+    KeyAccount account;
+    qel::EventCustonListenerManager bus{nullptr};
+    std::unique_ptr<LinuxNetMgr> link;
+};
+
+TEST_F(LinuxNetMgrTest, RefusesWhileNotConnectedAndTakesNoNumber) {
+    tess::test::LogCapture log;
+    EXPECT_FALSE(link->sendFrame(36, 0, "{\"password\":\"pw\"}", 253, 0xFFFFFFFF));
+    const std::string line = "sendFrame(" + getCMDName(36) + "," + getCMDType(0) + "):";
+    bool found = false;
+    for (const std::string& l : log.lines()) {
+        if (l.rfind(line, 0) == 0) {
+            found = true;
+            EXPECT_NE(l.find("   error"), std::string::npos) << l;
+            EXPECT_EQ(l.find("pw"), std::string::npos) << "a password reached the log: " << l;
+        }
+    }
+    EXPECT_TRUE(found);
+
+    connect();
+    const int first = send(36, 253);
+    ASSERT_GE(first, 0);
+    link->SetConnectState(2);
+    EXPECT_EQ(send(36, 253), -1);
+    link->SetConnectState(1);
+    EXPECT_EQ(send(36, 253), first + 1);
+}
+
+TEST_F(LinuxNetMgrTest, WithoutAddressIdOnlyTheAddressRequestGoesOut) {
+    connect();
+    SRCADDRID = 0;
+    EXPECT_EQ(send(36, 253), -1);
+    const int addressRequest = send(2, 253);
+    ASSERT_GE(addressRequest, 0);
+    EXPECT_EQ(link->queuedFrameCount(), 1u);
+    const auto frames = flushAndRead(7 + 18 + 7);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(u32At(frames[0].body, serverframe::kSourceOffset), 0u);
+    EXPECT_EQ(u32At(frames[0].body, serverframe::kSequenceOffset), static_cast<uint32_t>(addressRequest));
+}
+
+TEST_F(LinuxNetMgrTest, CryptoValuesOtherThanRsaAndAesGoOutPlain) {
+    connect();
+    std::vector<int> numbers;
+    for (int crypto : {0, 1, 253, 7, -1}) {
+        numbers.push_back(send(0x24, crypto));
+        ASSERT_GE(numbers.back(), 0) << crypto;
+    }
+    const auto frames = flushAndRead(5 * (7 + 18 + 7));
+    ASSERT_EQ(frames.size(), 5u);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].cryptoByte, 0xFD);
+        EXPECT_EQ(frames[i].body.substr(18), "{\"a\":1}");
+        EXPECT_EQ(u32At(frames[i].body, serverframe::kSequenceOffset), static_cast<uint32_t>(numbers[i]));
+        EXPECT_EQ(u32At(frames[i].body, serverframe::kSourceOffset), 1001u);
+    }
+}
+
+TEST_F(LinuxNetMgrTest, MissingKeyRefusesTheFrameAndLeavesAGapInTheNumbers) {
+    connect();
+    tess::test::LogCapture log;
+    const int before = send(0x24, 253);
+    EXPECT_FALSE(link->sendFrame(0x24, 0, "{}", 255, 0xFFFFFFFF)); // no server key
+    EXPECT_TRUE(log.contains("加密 错误"));
+    EXPECT_EQ(send(0x24, 254), -1); // no account key
+    EXPECT_TRUE(log.contains("EncodeAES(AccountData::getInstance()->getAESKey(),data2);"));
+    EXPECT_EQ(send(0x24, 253), before + 3);
+    EXPECT_EQ(link->queuedFrameCount(), 2u);
+}
+
+TEST_F(LinuxNetMgrTest, KeysPresentProtectTheBody) {
+    connect();
+    account.aesKey = nettest::accountKey();
+    ASSERT_FALSE(nettest::serverKeys().publicPem.empty());
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERRSAKEY = nettest::serverKeys().publicPem;
+    }
+    ASSERT_GE(send(0x24, 255), 0);
+    ASSERT_GE(send(0x24, 254), 0);
+    const auto frames = flushAndRead((7 + 128) + (7 + 32));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].cryptoByte, 0xFF);
+    EXPECT_EQ(frames[0].body.size(), 128u);
+    EXPECT_EQ(frames[1].cryptoByte, 0xFE);
+    EXPECT_EQ(frames[1].body.size(), 32u); // 25 bytes padded to two blocks
+    EXPECT_EQ(frames[1].body.find("{\"a\":1}"), std::string::npos);
+}
+
+TEST_F(LinuxNetMgrTest, VideoCommandsWithoutAVideoConnectionAreRefusedSilently) {
+    connect();
+    const int before = send(0x24, 253);
+    tess::test::LogCapture log;
+    EXPECT_FALSE(link->sendFrame(0x54, 0, "{}", 253, 0xFFFFFFFF));
+    EXPECT_FALSE(link->sendFrame(0x5B, 0, "{}", 253, 0xFFFFFFFF));
+    EXPECT_EQ(send(0x54, 253), -1);
+    EXPECT_TRUE(log.lines().empty());
+    // The second send call keeps 0x5B on this link.
+    EXPECT_EQ(send(0x5B, 253), before + 1);
+}
+
+TEST_F(LinuxNetMgrTest, UploadRepliesSetTheRecordAndNeverReachTheBus) {
+    FTP_UPLOAD_DATA record;
+    record.fileId = 7;
+    link->pushUploadFile(&record);
+    struct Case {
+        const char* payload;
+        int status;
+    };
+    const Case cases[] = {
+        {"{\"sequence\":5,\"fileId\":7,\"status\":1}", 0},
+        {"{\"fileId\":7,\"status\":1}", 0},
+        {"[1,2]", 0},
+        {"not json", 0},
+        {"{\"sequence\":0,\"fileId\":7,\"status\":1}", 1},
+        {"{\"sequence\":0,\"fileId\":7,\"status\":0}", -1},
+        {"{\"sequence\":0,\"fileId\":7,\"status\":2}", -1},
+    };
+    for (const Case& c : cases) {
+        deliver(0x43, c.payload);
+        EXPECT_EQ(record.status, c.status) << c.payload;
+    }
+    EXPECT_EQ(bus.queuedCount(), 0u);
+    link->removeUploadFile(7);
+    EXPECT_EQ(link->getUploadFile(7), nullptr);
+}
+
+TEST_F(LinuxNetMgrTest, VideoAndArchiveFramesReachTheBusWithoutALogLine) {
+    tess::test::LogCapture log;
+    deliver(0x54, "video bytes");
+    deliver(0x52, "archive bytes");
+    EXPECT_EQ(bus.queuedCount(), 2u);
+    EXPECT_TRUE(log.lines().empty());
+    deliver(0x24, "{}");
+    EXPECT_EQ(bus.queuedCount(), 3u);
+    EXPECT_FALSE(log.lines().empty());
+}
+
+TEST_F(LinuxNetMgrTest, PortsOutsideTheRangeAreRefused) {
+    for (unsigned port : {0u, 65536u, 70000u}) {
+        EXPECT_FALSE(link->Connect("127.0.0.1", port)) << port;
+    }
+    EXPECT_NE(link->GetConnectState(), 1);
+}
+
+} // namespace
