@@ -6,11 +6,16 @@
 // time are counted by swapping GLEW's pointers instead.
 #include "engine/renderer/GLStateCache.h"
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/renderer/Configuration.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/LogCapture.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,6 +264,42 @@ TEST_F(GLStateCacheWrapGLTest, ForgettingTheCacheMakesTheSamePairReachGLAgain) {
     GL::invalidateStateCache();
     GL::blendFunc(GL_SRC_ALPHA, GL_ONE);
     EXPECT_EQ(take(), (Calls{{"glEnable", GL_BLEND, 0}, {"glBlendFunc", GL_SRC_ALPHA, GL_ONE}}));
+}
+
+// What the cache saves in use: a program state drawn twice with the same
+// textures binds each of them once, and a changed texture binds only itself.
+TEST_F(GLStateCacheWrapGLTest, ProgramStateAppliedAgainBindsOnlyWhatChanged) {
+    Configuration::getInstance()->gatherGPUInfo();
+    static const char* kVertex = "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n";
+    static const char* kFragment = "uniform sampler2D u_a;\nuniform sampler2D u_b;\n"
+                                   "void main() { gl_FragColor = texture2D(u_a, vec2(0.5)) + "
+                                   "texture2D(u_b, vec2(0.5)); }\n";
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = GLProgramState::create(program);
+    ASSERT_NE(state, nullptr);
+    GLuint textures[3];
+    glGenTextures(3, textures);
+    state->setUniformTexture("u_a", textures[0]);
+    state->setUniformTexture("u_b", textures[1]);
+    take();
+    state->applyUniforms();
+    Calls first = take();
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_NE(std::find(first.begin(), first.end(), CoreCall{"glBindTexture", GL_TEXTURE_2D, textures[0]}),
+              first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), CoreCall{"glBindTexture", GL_TEXTURE_2D, textures[1]}),
+              first.end());
+    state->applyUniforms();
+    EXPECT_EQ(take(), Calls{});
+    state->setUniformTexture("u_b", textures[2]);
+    state->applyUniforms();
+    EXPECT_EQ(take(), (Calls{{"glBindTexture", GL_TEXTURE_2D, textures[2]}}));
+    for (GLuint texture : textures) {
+        GL::deleteTexture(texture);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    take();
 }
 
 } // namespace
