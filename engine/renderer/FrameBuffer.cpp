@@ -19,10 +19,10 @@ void checkGLError(int line) {
     }
 }
 
-template <typename Target>
-Target* createTarget(unsigned int width, unsigned int height) {
+template <typename Target, typename... Args>
+Target* createTarget(unsigned int width, unsigned int height, Args... args) {
     Target* target = new (std::nothrow) Target();
-    if (target && target->init(width, height)) {
+    if (target && target->init(width, height, args...)) {
         target->autorelease();
         return target;
     }
@@ -67,15 +67,7 @@ RenderTarget::RenderTarget() {
 }
 
 RenderTarget* RenderTarget::create(unsigned int width, unsigned int height, PixelFormat format) {
-    RenderTarget* target = new (std::nothrow) RenderTarget();
-    if (target && target->init(width, height, format)) {
-        target->autorelease();
-        return target;
-    }
-    if (target) {
-        target->release();
-    }
-    return nullptr;
+    return createTarget<RenderTarget>(width, height, format);
 }
 
 bool RenderTarget::init(unsigned int width, unsigned int height, PixelFormat format) {
