@@ -315,6 +315,64 @@ TEST_F(ServerChangeMgrTest, ServerSignOutSwitchesBackOnTheMainThread) {
     EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_CONNECT);
 }
 
+TEST_F(ServerChangeMgrTest, AddressIdIsAskedAgainEverySixteenSeconds) {
+    connect(true);
+    session->update(); // connected to the registration server
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_GET_ADDR_ID);
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 1u);
+    advanceSeconds(15);
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 1u);
+    advanceSeconds(1);
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 2u);
+}
+
+TEST_F(ServerChangeMgrTest, ServerKeyIsAskedAgainEveryFourSeconds) {
+    SRCADDRID = 1001;
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 1u);
+    advanceSeconds(3);
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 1u);
+    advanceSeconds(1);
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 2u);
+}
+
+TEST_F(ServerChangeMgrTest, WrongServerInRegistrationStateReconnectsAtMostEveryFifteenSeconds) {
+    connect(false);
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERIP = REGISTER_SERVERR_DOMAIN;
+    }
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_CONNECT);
+    session->update();
+    EXPECT_EQ(link->GetConnectState(), 2); // the first such tick asks for the drop
+    link->SetConnectState(1);
+    advanceSeconds(15);
+    session->update();
+    EXPECT_EQ(link->GetConnectState(), 1);
+    advanceSeconds(1);
+    session->update();
+    EXPECT_EQ(link->GetConnectState(), 2);
+}
+
+TEST_F(ServerChangeMgrTest, LostLinkFallsBackToTheConnectStateAndKeepsTheQueue) {
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    session->sendFrame(36, 0, "{}", 253, 0xFFFFFFFF);
+    link->SetConnectState(0);
+    session->update();
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_CONNECT);
+    EXPECT_EQ(session->queuedCount(), 1u);
+}
+
 // --- replies -------------------------------------------------------------
 
 struct ReplyCase {
