@@ -405,6 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ReloginAccepted", 18, 1, 1, "{\"status\":1}", {"saveLoginInfo:=", "UpdateState:Main"}},
         ReplyCase{"ReloginElsewhere", 18, 1, 2, "{\"status\":0,\"server_ip\":\"h\"}", {"GotoReloginScene"}},
         ReplyCase{"ReloginReset", 18, 1, 3, "{\"status\":0,\"code\":102}", {"resetAccountData", "GotoLoginScene"}},
+        ReplyCase{"ReloginElsewhereWinsOverReset", 18, 1, 1, "{\"status\":0,\"server_ip\":\"h\",\"code\":102}",
+                  {"GotoReloginScene"}},
         ReplyCase{"ReloginOtherFailure", 18, 1, 1, "{\"status\":0,\"code\":7}", {}},
         ReplyCase{"ReloginBeforeSignIn", 18, 1, 0, "{\"status\":1}", {}},
         ReplyCase{"PlanOffersWhateverStatus", 135, 1, 0, "{\"status\":0}", {"updatePlanInfo:="}},
@@ -443,6 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"BroadcastE2EEPlan", 64, 0, 0, "{\"type\":\"Add E2EE_Plan\",\"info\":{\"p\":2}}",
                   {"updateE2EEStorageSpaceData:{\"p\":2}"}},
         ReplyCase{"BroadcastUnknownType", 64, 0, 0, "{\"type\":\"Camera Edit\",\"info\":{}}", {}},
+        ReplyCase{"BroadcastRemoveWithoutInfo", 64, 0, 0, "{\"type\":\"camera remove\"}", {}},
         ReplyCase{"BroadcastWithoutInfo", 64, 0, 0, "{\"type\":\"camera edit\"}", {}},
         ReplyCase{"NotJson", 36, 1, 0, "not json", {}}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
@@ -512,6 +515,27 @@ TEST_F(ServerChangeMgrTest, FirmwareReplyMapsTypesToVersions) {
     ASSERT_TRUE(Current_Firmware.isObject());
     EXPECT_EQ(Current_Firmware["cam"].asString(), "1.2");
     EXPECT_EQ(Current_Firmware["hub"].asString(), "3.4");
+}
+
+TEST_F(ServerChangeMgrTest, FirmwareReplyKeepsTheLastOfATypeAndIgnoresTypedReplies) {
+    Current_Firmware = MYJson::Value();
+    deliver(8, 1,
+            "{\"status\":1,\"versions\":[{\"type\":\"A\",\"version_number\":\"1.0\"},"
+            "{\"type\":\"A\",\"version_number\":\"1.1\"}]}");
+    EXPECT_EQ(Current_Firmware["A"].asString(), "1.1");
+    deliver(8, 1, "{\"status\":1,\"type\":\"A\",\"versions\":[]}");
+    EXPECT_EQ(Current_Firmware["A"].asString(), "1.1");
+    deliver(8, 1, "{\"status\":1}");
+    EXPECT_TRUE(Current_Firmware.isNull());
+}
+
+TEST_F(ServerChangeMgrTest, ServerKeyReplyWhenReadyKeepsStateAndIgnoresNegativeTimeouts) {
+    connect(true);
+    session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_READY);
+    deliver(3, 1, "{\"status\":1,\"info\":{\"public_key\":\"NEW\"},\"socketTimeout\":-25000}");
+    EXPECT_EQ(serverKey(), "NEW");
+    EXPECT_EQ(link->getSocketTimeout(), LinuxNetMgr::kDefaultSocketTimeout);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
 }
 
 TEST_F(ServerChangeMgrTest, UpgradeQuestionOpensOnlyWebAddresses) {
