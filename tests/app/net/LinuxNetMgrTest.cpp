@@ -231,6 +231,27 @@ TEST_F(LinuxNetMgrTest, VideoAndArchiveFramesReachTheBusWithoutALogLine) {
     EXPECT_FALSE(log.lines().empty());
 }
 
+TEST_F(LinuxNetMgrTest, AcceptedSignInIsMarkedUntilTheNextDisconnect) {
+    connect();
+    for (uint8_t cmd : {0x10, 0x11, 0x12}) {
+        deliver(cmd, "not json");
+        EXPECT_FALSE(link->getIsLoginSuccess()) << int(cmd);
+        deliver(cmd, "{\"status\":0}");
+        EXPECT_FALSE(link->getIsLoginSuccess()) << int(cmd);
+    }
+    EXPECT_EQ(bus.queuedCount(), 3u); // refused replies still reach the screens; unparsed ones do not
+    deliver(0x12, "{\"status\":1}");
+    EXPECT_TRUE(link->getIsLoginSuccess());
+    ASSERT_GE(send(0x24, 253), 0);
+    link->Disconnect();
+    EXPECT_FALSE(link->getIsLoginSuccess());
+    EXPECT_EQ(link->GetSocket(), -1);
+    EXPECT_EQ(link->queuedFrameCount(), 0u);
+    EXPECT_EQ(link->getCurrentHost(), "");
+    EXPECT_EQ(link->getCurrentPort(), 0u);
+    EXPECT_EQ(send(0x24, 253), -1);
+}
+
 TEST_F(LinuxNetMgrTest, PortsOutsideTheRangeAreRefused) {
     for (unsigned port : {0u, 65536u, 70000u}) {
         EXPECT_FALSE(link->Connect("127.0.0.1", port)) << port;
