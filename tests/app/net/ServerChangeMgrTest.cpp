@@ -373,6 +373,37 @@ TEST_F(ServerChangeMgrTest, LostLinkFallsBackToTheConnectStateAndKeepsTheQueue) 
     EXPECT_EQ(session->queuedCount(), 1u);
 }
 
+TEST_F(ServerChangeMgrTest, SavedApplicationServerIsUsedAtStartWithAReloginQueued) {
+    session.reset();
+    tess::UserDefault* settings = tess::UserDefault::getInstance();
+    settings->setStringForKey("AppserverIp", "127.0.0.9");
+    settings->setIntegerForKey("AppserverPort", 18005);
+    settings->setIntegerForKey("Mode", 1);
+    settings->setIntegerForKey("UserId", 42);
+    settings->setStringForKey("Token", "00112233445566778899aabbccddeeff");
+    session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_CONNECT);
+    EXPECT_EQ(session->queuedCount(), 1u);
+    EXPECT_EQ(account.aesKey, std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff", 16));
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        EXPECT_EQ(SERVERIP, "127.0.0.9");
+    }
+    EXPECT_EQ(SERVERPORT.load(), 18005);
+
+    // Without a saved sign-in nothing is queued.
+    session.reset();
+    settings->setIntegerForKey("Mode", 0);
+    session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_CONNECT);
+    EXPECT_EQ(session->queuedCount(), 0u);
+    for (const char* key : {"AppserverIp", "Token"}) {
+        settings->setStringForKey(key, "");
+    }
+    settings->setIntegerForKey("AppserverPort", 0);
+    settings->setIntegerForKey("UserId", 0);
+}
+
 // --- replies -------------------------------------------------------------
 
 struct ReplyCase {
