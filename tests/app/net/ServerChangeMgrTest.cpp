@@ -155,6 +155,19 @@ protected:
 
     void advanceSeconds(int64_t seconds) { tess::Clock::advance(seconds * 1000000); }
 
+    // The next tick sends the request; it goes out again only once `interval`
+    // seconds have passed.
+    void expectAskedAgainAfter(int64_t interval) {
+        session->update();
+        EXPECT_EQ(link->queuedFrameCount(), 1u);
+        advanceSeconds(interval - 1);
+        session->update();
+        EXPECT_EQ(link->queuedFrameCount(), 1u);
+        advanceSeconds(1);
+        session->update();
+        EXPECT_EQ(link->queuedFrameCount(), 2u);
+    }
+
     void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
         EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_NONE, 1, 0, 0, cmd, type, payload);
         session->onServerFrameEvent(&frame);
@@ -319,14 +332,7 @@ TEST_F(ServerChangeMgrTest, AddressIdIsAskedAgainEverySixteenSeconds) {
     connect(true);
     session->update(); // connected to the registration server
     ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_GET_ADDR_ID);
-    session->update();
-    EXPECT_EQ(link->queuedFrameCount(), 1u);
-    advanceSeconds(15);
-    session->update();
-    EXPECT_EQ(link->queuedFrameCount(), 1u);
-    advanceSeconds(1);
-    session->update();
-    EXPECT_EQ(link->queuedFrameCount(), 2u);
+    expectAskedAgainAfter(16);
 }
 
 TEST_F(ServerChangeMgrTest, ServerKeyIsAskedAgainEveryFourSeconds) {
@@ -335,14 +341,7 @@ TEST_F(ServerChangeMgrTest, ServerKeyIsAskedAgainEveryFourSeconds) {
     session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
     session->update();
     ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
-    session->update();
-    EXPECT_EQ(link->queuedFrameCount(), 1u);
-    advanceSeconds(3);
-    session->update();
-    EXPECT_EQ(link->queuedFrameCount(), 1u);
-    advanceSeconds(1);
-    session->update();
-    EXPECT_EQ(link->queuedFrameCount(), 2u);
+    expectAskedAgainAfter(4);
 }
 
 TEST_F(ServerChangeMgrTest, WrongServerInRegistrationStateReconnectsAtMostEveryFifteenSeconds) {
