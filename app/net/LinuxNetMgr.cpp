@@ -48,10 +48,7 @@ constexpr int kSignedOutCode = 3;
 uint32_t takeSequence() {
     AutoLinuxLock lock(&sequenceLock);
     const uint32_t sequence = icounttt;
-    ++icounttt;
-    if (icounttt > LinuxNetMgr::kMaxSequence) {
-        icounttt = 1;
-    }
+    icounttt = LinuxNetMgr::nextSequence(icounttt);
     return sequence;
 }
 

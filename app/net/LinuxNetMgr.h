@@ -64,6 +64,13 @@ public:
     static constexpr uint32_t kMaxSequence = 100000000;
     static constexpr int kP2PPort = 9000;
 
+    // The frame counter after a frame took `current`: one more, back to 1
+    // once that passes kMaxSequence (0 is used only by the first frame). A
+    // value already past the limit also goes back to 1.
+    static constexpr uint32_t nextSequence(uint32_t current) {
+        return current >= kMaxSequence ? 1 : current + 1;
+    }
+
     static LinuxNetMgr* getInstance();
     static LinuxNetMgr* m_pLinuxNetMgr;
 
