@@ -190,6 +190,19 @@ TEST_F(TextureCacheTest, UnboundRequestsAreNotCalledBack) {
     EXPECT_EQ(callsB, 1);
 }
 
+// Each request arrives while the loader is going back to sleep after the
+// previous one; a missed wake-up would leave one unanswered.
+TEST_F(TextureCacheTest, RequestQueuedAsTheLoaderSleepsIsStillDecoded) {
+    cache->setScheduler(scheduler);
+    const std::string bad = writeUndecodable("again.png");
+    for (int round = 0; round < 200; ++round) {
+        bool answered = false;
+        cache->addImageAsync(bad, [&](Texture2D*) { answered = true; });
+        ASSERT_TRUE(stepUntil([&] { return answered; })) << "round " << round;
+    }
+    EXPECT_EQ(cache->getAsyncRefCount(), 0);
+}
+
 // Whatever the loader has or has not taken when quit is asked, every
 // request is answered exactly once, with null, and freed (ASan checks the
 // freeing).
