@@ -6,17 +6,27 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/NinePatchImageParser.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace tess {
 
 namespace {
+std::atomic<TextureCache::InstanceSource> instanceSource{nullptr};
+
 ScheduleSelector asyncStep() {
     return static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack);
 }
 } // namespace
 
 TextureCache::TextureCache() = default;
+
+void TextureCache::setInstanceSource(InstanceSource source) { instanceSource.store(source); }
+
+TextureCache* TextureCache::getInstance() {
+    InstanceSource source = instanceSource.load();
+    return source != nullptr ? source() : nullptr;
+}
 
 TextureCache::~TextureCache() {
     // A std::thread still joinable at destruction ends the process; stop

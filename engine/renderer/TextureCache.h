@@ -51,6 +51,16 @@ public:
     TextureCache();
     ~TextureCache() override;
 
+    // The program's one cache belongs to the Director, which registers its
+    // getter here at start-up; until then there is none (null).
+    using InstanceSource = TextureCache* (*)();
+    static void setInstanceSource(InstanceSource source);
+    static TextureCache* getInstance();
+    static TextureCache* sharedTextureCache() { return getInstance(); }
+    // The Director owns the cache: nothing to destroy here.
+    static void destroyInstance() {}
+    static void purgeSharedTextureCache() {}
+
     virtual std::string getDescription() const;
 
     // The scheduler that runs the per-frame step of asynchronous loads; not

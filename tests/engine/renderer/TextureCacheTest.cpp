@@ -60,6 +60,24 @@ protected:
     TextureCache* cache = nullptr;
 };
 
+TextureCache* registeredCache = nullptr;
+TextureCache* registered() { return registeredCache; }
+
+TEST_F(TextureCacheTest, SharedCacheIsWhatTheOwnerRegistered) {
+    EXPECT_EQ(TextureCache::getInstance(), nullptr);
+    registeredCache = cache;
+    TextureCache::setInstanceSource(&registered);
+    EXPECT_EQ(TextureCache::getInstance(), cache);
+    EXPECT_EQ(TextureCache::sharedTextureCache(), cache);
+    TextureCache::destroyInstance();
+    TextureCache::purgeSharedTextureCache();
+    EXPECT_EQ(TextureCache::getInstance(), cache);
+    EXPECT_EQ(cache->getReferenceCount(), 1u);
+    TextureCache::setInstanceSource(nullptr);
+    registeredCache = nullptr;
+    EXPECT_EQ(TextureCache::getInstance(), nullptr);
+}
+
 TEST_F(TextureCacheTest, EmptyCacheDescribesNoTextures) {
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
     EXPECT_EQ(cache->getCachedTextureInfo(),
