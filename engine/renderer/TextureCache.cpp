@@ -127,6 +127,11 @@ void TextureCache::addImageAsync(const std::string& path,
         return;
     }
 
+    // A loader joined by waitForQuit would never take this request.
+    if (_loadingThread != nullptr && !_loadingThread->joinable()) {
+        delete _loadingThread;
+        _loadingThread = nullptr;
+    }
     if (_loadingThread == nullptr) {
         {
             std::lock_guard<std::mutex> lock(_requestMutex);

@@ -248,6 +248,19 @@ TEST_F(TextureCacheTest, RequestsOutstandingAtQuitAreAnsweredWithNull) {
     for (int c : calls) EXPECT_EQ(c, 1);
 }
 
+TEST_F(TextureCacheTest, RequestAfterQuitIsStillAnswered) {
+    cache->setScheduler(scheduler);
+    const std::string bad = writeUndecodable("late.png");
+    bool first = false;
+    cache->addImageAsync(bad, [&](Texture2D*) { first = true; });
+    ASSERT_TRUE(stepUntil([&] { return first; }));
+    cache->waitForQuit();
+    bool late = false;
+    cache->addImageAsync(bad, [&](Texture2D*) { late = true; });
+    EXPECT_FALSE(late);
+    ASSERT_TRUE(stepUntil([&] { return late; }));
+}
+
 TEST_F(TextureCacheTest, ReleasingWithoutWaitForQuitStopsTheLoader) {
     cache->setScheduler(scheduler);
     int calls = 0;
