@@ -133,6 +133,19 @@ TEST_F(TextureCacheGLTest, CachedTextureInfoCountsBytesOfEveryEntry) {
     EXPECT_EQ(info.size(), std::string(lineA).size() + std::string(lineB).size() + total.size());
 }
 
+TEST_F(TextureCacheGLTest, OverlongInfoLineIsCutAfter4094Characters) {
+    const std::string path = makeImage("long.png", "2x2", "rgba(1,1,1,1)", "PNG32:");
+    ImageHolder image;
+    ASSERT_TRUE(image->initWithImageFile(path));
+    const std::string key(5000, 'k');
+    ASSERT_NE(cache->addImage(image.image, key), nullptr);
+    const std::string info = cache->getCachedTextureInfo();
+    const std::string total = "TextureCache dumpDebugInfo: 1 textures, for 0 KB (0.00 MB)\n";
+    ASSERT_EQ(info.size(), 4094 + total.size());
+    EXPECT_EQ(info.substr(0, 4094), "\"" + key.substr(0, 4093));
+    EXPECT_EQ(info.substr(4094), total);
+}
+
 TEST_F(TextureCacheGLTest, InMemoryTextureSurvivesUnusedRemovalUntilThePoolDrains) {
     const std::string heldPath = makeImage("held.png", "2x2", "rgba(1,2,3,1)", "PNG32:");
     const std::string loosePath = makeImage("loose.png", "2x2", "rgba(4,5,6,1)", "PNG32:");
