@@ -96,7 +96,12 @@ void savePng(const Bitmap& b, const std::string& name) {
     EXPECT_TRUE(test::writePNG(test::artifactPath(name), b.width, b.height, pixels));
 }
 
-const int kLine = render("A").height;
+// One line's height at size 20; measured on first use, after the test
+// program has set up its private HOME (fontconfig keeps its cache there).
+int lineHeight() {
+    static const int height = render("A").height;
+    return height;
+}
 
 TEST(DeviceTest, UnboxedTextIsOneLineExactlyAsLargeAsTheText) {
     struct Case { const char* text; const char* longer; };
@@ -119,8 +124,8 @@ TEST(DeviceTest, UnboxedTextIsOneLineExactlyAsLargeAsTheText) {
         EXPECT_LT(ink.x0, 4);
         EXPECT_GT(ink.x1, longText.width - 5);
     }
-    EXPECT_GE(kLine, 20);
-    EXPECT_LT(kLine, 40);
+    EXPECT_GE(lineHeight(), 20);
+    EXPECT_LT(lineHeight(), 40);
 }
 
 TEST(DeviceTest, ChineseAndJapaneseDrawRealGlyphsWhateverTheFontName) {
@@ -142,7 +147,7 @@ TEST(DeviceTest, TextFittingTheBoxIsDrawnUnwrappedAtTheBoxSize) {
     Bitmap b = render("Hello, world", 20, Size(400, 0));
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(b.width, 400);
-    EXPECT_EQ(b.height, kLine);
+    EXPECT_EQ(b.height, lineHeight());
     EXPECT_EQ(inkBands(b), 1);
 }
 
@@ -171,7 +176,7 @@ TEST(DeviceTest, WrapsInFrontOfTheLastBreakCharacterOrTheOverflowingCharacter) {
         Bitmap expected = render(c.wrapped, 20, Size(static_cast<float>(w), 0));
         ASSERT_TRUE(wrapped.ok);
         EXPECT_EQ(wrapped.width, w);
-        EXPECT_EQ(wrapped.height, c.lines * kLine);
+        EXPECT_EQ(wrapped.height, c.lines * lineHeight());
         EXPECT_TRUE(wrapped == expected);
         savePng(wrapped, std::string("device-wrap-") + std::to_string(&c - cases) + ".png");
     }
@@ -179,11 +184,11 @@ TEST(DeviceTest, WrapsInFrontOfTheLastBreakCharacterOrTheOverflowingCharacter) {
 
 TEST(DeviceTest, CharactersBeyondTheBoxHeightAreDropped) {
     const int w = render("abcde").width;
-    Bitmap b = render("abcdefgh", 20, Size(static_cast<float>(w), static_cast<float>(kLine)));
-    Bitmap firstLine = render("abcde", 20, Size(static_cast<float>(w), static_cast<float>(kLine)));
+    Bitmap b = render("abcdefgh", 20, Size(static_cast<float>(w), static_cast<float>(lineHeight())));
+    Bitmap firstLine = render("abcde", 20, Size(static_cast<float>(w), static_cast<float>(lineHeight())));
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(b.width, w);
-    EXPECT_EQ(b.height, kLine);
+    EXPECT_EQ(b.height, lineHeight());
     EXPECT_TRUE(b == firstLine);
 }
 
@@ -192,11 +197,11 @@ TEST(DeviceTest, LineBreaksOfEveryKindStartOneNewLine) {
     Bitmap cr = render("ab\rcd");
     Bitmap crlf = render("ab\r\ncd");
     ASSERT_TRUE(lf.ok);
-    EXPECT_EQ(lf.height, 2 * kLine);
+    EXPECT_EQ(lf.height, 2 * lineHeight());
     EXPECT_EQ(inkBands(lf), 2);
     EXPECT_TRUE(lf == cr);
     EXPECT_TRUE(lf == crlf);
-    EXPECT_EQ(render("ab\r\n\r\ncd").height, 3 * kLine);
+    EXPECT_EQ(render("ab\r\n\r\ncd").height, 3 * lineHeight());
     savePng(crlf, "device-crlf.png");
 }
 
@@ -245,8 +250,8 @@ TEST(DeviceTest, EachLineIsAlignedWithinTheText) {
         SCOPED_TRACE(static_cast<int>(c.align));
         Bitmap b = render("HH\nHHHHHH", 20, Size(300, 0), c.align);
         ASSERT_TRUE(b.ok);
-        const Ink top = inkOf(b, 0, kLine);
-        const Ink bottom = inkOf(b, kLine, 2 * kLine);
+        const Ink top = inkOf(b, 0, lineHeight());
+        const Ink bottom = inkOf(b, lineHeight(), 2 * lineHeight());
         ASSERT_TRUE(top.any());
         ASSERT_TRUE(bottom.any());
         EXPECT_GT(bottom.x1 - bottom.x0, 2 * (top.x1 - top.x0));
@@ -316,7 +321,7 @@ TEST(DeviceTest, ASingleLongWordInANarrowBoxBreaksEveryTimeItOverflows) {
     Bitmap b = render("abcabcabcab", 20, Size(static_cast<float>(w), 0));
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(b.width, w);
-    EXPECT_EQ(b.height, 4 * kLine);
+    EXPECT_EQ(b.height, 4 * lineHeight());
     EXPECT_TRUE(b == render("abc\rabc\rabc\rab", 20, Size(static_cast<float>(w), 0)));
     savePng(b, "device-long-word.png");
 }
@@ -336,6 +341,22 @@ TEST(DeviceTest, PhoneRequestsDoNothing) {
     Device::setAccelerometerInterval(1.0f / 60);
     Device::vibrate(0.5f);
     EXPECT_TRUE(log.lines().empty());
+}
+
+} // namespace
+} // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(DeviceTest, FontSizeScalesTheBitmapAndZeroMeansTheDefaultSize) {
+    Bitmap small = render("Hello", 20);
+    Bitmap large = render("Hello", 40);
+    ASSERT_TRUE(small.ok);
+    ASSERT_TRUE(large.ok);
+    EXPECT_NEAR(large.width, 2 * small.width, 3);
+    EXPECT_NEAR(large.height, 2 * small.height, 3);
+    EXPECT_TRUE(render("Hello", 0) == render("Hello", 12));
 }
 
 } // namespace
