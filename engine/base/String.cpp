@@ -1,10 +1,9 @@
 #include "engine/base/String.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StringUtils.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
 namespace tess {
 
@@ -12,16 +11,7 @@ __String* __String::createWithFormat(const char* format, ...) {
     TESS_CHECK(format != nullptr, "Invalid parameter!", nullptr);
     va_list arguments;
     va_start(arguments, format);
-    va_list measuring;
-    va_copy(measuring, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
-    va_end(measuring);
-    std::string text;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
-        text.assign(buffer.data(), static_cast<size_t>(length));
-    }
+    std::string text = StringUtils::formatv(format, arguments);
     va_end(arguments);
     auto* result = new __String(std::move(text));
     result->autorelease();

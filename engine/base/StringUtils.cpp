@@ -8,23 +8,31 @@
 
 namespace tess::StringUtils {
 
-std::string format(const char* format, ...) {
+std::string formatv(const char* format, va_list args) {
     char stackBuffer[512];
-    va_list args;
-    va_start(args, format);
-    va_list retry;
-    va_copy(retry, args);
-    const int length = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, args);
-    va_end(args);
+    va_list measuring;
+    va_copy(measuring, args);
+    const int length = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, measuring);
+    va_end(measuring);
 
     std::string result;
     if (length >= 0 && static_cast<size_t>(length) < sizeof stackBuffer) {
         result.assign(stackBuffer, static_cast<size_t>(length));
     } else if (length >= 0) {
         result.resize(static_cast<size_t>(length));
+        va_list retry;
+        va_copy(retry, args);
         std::vsnprintf(result.data(), static_cast<size_t>(length) + 1, format, retry);
+        va_end(retry);
     }
-    va_end(retry);
+    return result;
+}
+
+std::string format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string result = formatv(format, args);
+    va_end(args);
     return result;
 }
 

@@ -3,6 +3,7 @@
 // Pure functions; any thread.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 namespace tess::StringUtils {
@@ -10,6 +11,10 @@ namespace tess::StringUtils {
 // printf-style formatting into a string of any length; a format the C
 // library cannot apply (an invalid multibyte text) gives "".
 std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The same for arguments already gathered in a va_list, which is left as it
+// was (the caller still ends it).
+std::string formatv(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // The whole UTF-8 text as UTF-16, assigned to the output only on success. An
 // empty input gives an empty output and true; ill-formed or cut-off UTF-8
