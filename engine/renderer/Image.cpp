@@ -96,12 +96,7 @@ void Image::setDeviceSupport(const ImageDeviceSupport& support) { deviceSupport(
 const ImageDeviceSupport& Image::getDeviceSupport() { return deviceSupport(); }
 
 bool Image::initWithImageFile(const std::string& path) {
-    _filePath = FileUtils::getInstance()->fullPathForFilename(path);
-    Data data = FileUtils::getInstance()->getDataFromFile(_filePath);
-    if (data.isNull()) {
-        return false;
-    }
-    return initWithImageData(data.getBytes(), static_cast<ssize_t>(data.getSize()));
+    return initWithImageFileThreadSafe(FileUtils::getInstance()->fullPathForFilename(path));
 }
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullpath) {
