@@ -71,7 +71,6 @@ const std::vector<uint8_t> kTwoByTwo = {255, 0, 0, 255, 0, 255, 0, 255,
                                         0, 0, 255, 255, 255, 255, 255, 255};
 
 TEST_F(Texture2DGLTest, UploadedPixelsDrawBackExactly) {
-    if (window == nullptr) GTEST_SKIP() << GLTestWindow::lastError();
     auto* texture = new Texture2D();
     texture->setAliasTexParameters();
     ASSERT_TRUE(texture->initWithData(kTwoByTwo.data(), int64_t(kTwoByTwo.size()),
@@ -88,7 +87,6 @@ TEST_F(Texture2DGLTest, UploadedPixelsDrawBackExactly) {
 }
 
 TEST_F(Texture2DGLTest, UnpackAlignmentFollowsTheRowLength) {
-    if (window == nullptr) GTEST_SKIP() << GLTestWindow::lastError();
     struct Case { PixelFormat format; int width; int bytesPerPixel; GLint alignment; };
     const std::vector<Case> cases = {
         {PixelFormat::RGBA8888, 2, 4, 8}, {PixelFormat::RGBA8888, 3, 4, 4},
@@ -108,7 +106,6 @@ TEST_F(Texture2DGLTest, UnpackAlignmentFollowsTheRowLength) {
 }
 
 TEST_F(Texture2DGLTest, ReuploadDeletesTheOldName) {
-    if (window == nullptr) GTEST_SKIP() << GLTestWindow::lastError();
     auto* texture = new Texture2D();
     ASSERT_TRUE(texture->initWithData(kTwoByTwo.data(), 16, PixelFormat::RGBA8888, 2, 2, Size()));
     const GLuint first = texture->getName();
@@ -118,7 +115,6 @@ TEST_F(Texture2DGLTest, ReuploadDeletesTheOldName) {
 }
 
 TEST_F(Texture2DGLTest, RefusedUploadsLogAndLeaveTheTextureEmpty) {
-    if (window == nullptr) GTEST_SKIP() << GLTestWindow::lastError();
     LogCapture log;
     auto* texture = new Texture2D();
     EXPECT_FALSE(texture->initWithMipmaps(nullptr, 0, PixelFormat::RGBA8888, 2, 2));
@@ -139,7 +135,6 @@ TEST_F(Texture2DGLTest, RefusedUploadsLogAndLeaveTheTextureEmpty) {
 }
 
 TEST_F(Texture2DGLTest, ImageIsConvertedToTheRequestedOrDefaultFormat) {
-    if (window == nullptr) GTEST_SKIP() << GLTestWindow::lastError();
     // A raw RGBA image narrowed to RGB888 on request, then kept as RGBA8888.
     Image* image = new Image();
     struct Release { Image* i; ~Release() { i->release(); } } releaseImage{image};
@@ -158,7 +153,6 @@ TEST_F(Texture2DGLTest, ImageIsConvertedToTheRequestedOrDefaultFormat) {
 }
 
 TEST_F(Texture2DGLTest, NullOrUndecodedImageMakesNoTexture) {
-    if (window == nullptr) GTEST_SKIP() << GLTestWindow::lastError();
     LogCapture log;
     auto* texture = new Texture2D();
     EXPECT_FALSE(texture->initWithImage(nullptr));
@@ -171,7 +165,6 @@ TEST_F(Texture2DGLTest, NullOrUndecodedImageMakesNoTexture) {
 }
 
 TEST_F(Texture2DGLTest, ContentSizeInPointsAndAliasCallsOnlyOnChange) {
-    if (window == nullptr) GTEST_SKIP() << GLTestWindow::lastError();
     std::vector<uint8_t> pixels(100 * 50, 9);
     auto* texture = new Texture2D();
     ASSERT_TRUE(texture->initWithData(pixels.data(), int64_t(pixels.size()), PixelFormat::A8,
@@ -191,7 +184,6 @@ TEST_F(Texture2DGLTest, ContentSizeInPointsAndAliasCallsOnlyOnChange) {
 }
 
 TEST_F(Texture2DGLTest, CapInsetsFallBackToTheWholeTexture) {
-    if (window == nullptr) GTEST_SKIP() << GLTestWindow::lastError();
     auto* texture = new Texture2D();
     EXPECT_FALSE(texture->isContain9PatchInfo());
     auto* frame = reinterpret_cast<SpriteFrame*>(uintptr_t(0x10));
