@@ -52,14 +52,6 @@ uint32_t takeSequence() {
     return sequence;
 }
 
-uint32_t readU32(const std::string& data, size_t offset) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        value = (value << 8) | static_cast<uint8_t>(data[offset + i]);
-    }
-    return value;
-}
-
 // Parses a payload as JSON; false when it is not JSON at all.
 bool parseJson(const std::string& text, MYJson::Value& value) {
     MYJson::Reader reader;
@@ -458,9 +450,9 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     if (block.size() < serverframe::heardSize2) {
         return;
     }
-    const uint32_t sequence = readU32(block, serverframe::kSequenceOffset);
-    const uint32_t source = readU32(block, serverframe::kSourceOffset);
-    const uint32_t destination = readU32(block, serverframe::kDestinationOffset);
+    const uint32_t sequence = QelUtils::networkStringPointToUint32(block, serverframe::kSequenceOffset);
+    const uint32_t source = QelUtils::networkStringPointToUint32(block, serverframe::kSourceOffset);
+    const uint32_t destination = QelUtils::networkStringPointToUint32(block, serverframe::kDestinationOffset);
     const uint8_t cmd = static_cast<uint8_t>(block[serverframe::kCommandOffset]);
     const uint8_t type = static_cast<uint8_t>(block[serverframe::kTypeOffset]);
     std::string payload = block.substr(serverframe::heardSize2);

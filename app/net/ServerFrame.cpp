@@ -1,24 +1,12 @@
 #include "app/net/ServerFrame.h"
 
 #include "app/common/Crypto.h"
+#include "app/common/QelUtils.h"
 #include "engine/base/Log.h"
 
 namespace serverframe {
 
 namespace {
-
-void appendU32BE(std::string& out, uint32_t value) {
-    out.push_back(static_cast<char>((value >> 24) & 0xFF));
-    out.push_back(static_cast<char>((value >> 16) & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-    out.push_back(static_cast<char>(value & 0xFF));
-}
-
-// The caller has checked that four bytes are there.
-uint32_t readU32BE(const std::string& data, size_t offset) {
-    auto byteAt = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(data[offset + i])); };
-    return (byteAt(0) << 24) | (byteAt(1) << 16) | (byteAt(2) << 8) | byteAt(3);
-}
 
 uint8_t byteAt(const std::string& data, size_t offset) {
     return static_cast<uint8_t>(data[offset]);
@@ -39,12 +27,12 @@ uint8_t cryptoByteFor(int crypto) {
 std::string buildInnerBlock(const InnerHeader& header, const std::string& payload) {
     std::string block;
     block.reserve(heardSize2 + payload.size());
-    appendU32BE(block, header.sequence);
-    appendU32BE(block, header.source);
-    appendU32BE(block, header.destination);
+    block += QelUtils::uint32ToNetworkString(header.sequence);
+    block += QelUtils::uint32ToNetworkString(header.source);
+    block += QelUtils::uint32ToNetworkString(header.destination);
     block.push_back(static_cast<char>(header.command));
     block.push_back(static_cast<char>(header.type));
-    appendU32BE(block, static_cast<uint32_t>(payload.size()));
+    block += QelUtils::uint32ToNetworkString(static_cast<uint32_t>(payload.size()));
     block += payload;
     return block;
 }
@@ -53,12 +41,12 @@ bool parseInnerBlock(const std::string& block, InnerHeader& header, std::string&
     if (block.size() < heardSize2) {
         return false;
     }
-    header.sequence = readU32BE(block, kSequenceOffset);
-    header.source = readU32BE(block, kSourceOffset);
-    header.destination = readU32BE(block, kDestinationOffset);
+    header.sequence = QelUtils::networkStringPointToUint32(block, kSequenceOffset);
+    header.source = QelUtils::networkStringPointToUint32(block, kSourceOffset);
+    header.destination = QelUtils::networkStringPointToUint32(block, kDestinationOffset);
     header.command = byteAt(block, kCommandOffset);
     header.type = byteAt(block, kTypeOffset);
-    const size_t declared = readU32BE(block, kPayloadLengthOffset);
+    const size_t declared = QelUtils::networkStringPointToUint32(block, kPayloadLengthOffset);
     const size_t available = block.size() - heardSize2;
     payload = block.substr(heardSize2, declared < available ? declared : available);
     return true;
@@ -89,7 +77,7 @@ std::string wrapBody(uint8_t cryptoByte, const std::string& body) {
     frame.reserve(kFrameOverhead + body.size());
     frame.push_back(static_cast<char>(kStartByte));
     frame.push_back(static_cast<char>(cryptoByte));
-    appendU32BE(frame, static_cast<uint32_t>(body.size()));
+    frame += QelUtils::uint32ToNetworkString(static_cast<uint32_t>(body.size()));
     frame += body;
     frame.push_back(static_cast<char>(checksum(frame, 1, frame.size())));
     return frame;
@@ -146,7 +134,7 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
             tess::log("\n*****加密 type error!!******\n");
             return;
         }
-        const uint32_t bodyLength = readU32BE(data, start + 2);
+        const uint32_t bodyLength = QelUtils::networkStringPointToUint32(data, start + 2);
         if (bodyLength > kMaxBodyLength) {
             tess::log("\n*****len error!!******\n");
             return;
