@@ -1,6 +1,6 @@
 #include "app/common/MD5.h"
+#include "app/common/HexDigit.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -211,11 +211,9 @@ std::string MD5::hexdigest() const {
     if (!finalized) {
         return "";
     }
-    char text[33];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(text + i * 2, 3, "%02x", digest[i]);
-    }
-    return std::string(text, 32);
+    std::string text;
+    appendHex(text, digest, 16);
+    return text;
 }
 
 std::ostream& operator<<(std::ostream& out, MD5 md5) {

@@ -103,9 +103,7 @@ std::string QelUtils::getUUID() {
     bytes[8] = static_cast<unsigned char>(0x80 | (bytes[8] & 0x3F)); // variant 8, 9, a or b
     std::string text;
     for (int i = 0; i < 16; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        text += pair;
+        appendHex(text, bytes + i, 1);
         if (i == 3 || i == 5 || i == 7 || i == 9) {
             text += '-';
         }
@@ -237,13 +235,9 @@ void QelUtils::show_vector_map(std::vector<std::map<std::string, std::string>> i
 }
 
 std::string QelUtils::aToHexString(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0x0F];
-    }
+    appendHex(hex, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     return hex;
 }
 

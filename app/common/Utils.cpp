@@ -1,4 +1,5 @@
 #include "app/common/Utils.h"
+#include "app/common/HexDigit.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
@@ -59,12 +60,8 @@ constexpr size_t kCopyChunkBytes = 64 * 1024;
 const char kEmptyText[] = "";
 
 std::string upperHex(const unsigned char* bytes, size_t count) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 0x0F];
-    }
+    appendHex(text, bytes, count, true);
     return text;
 }
 
