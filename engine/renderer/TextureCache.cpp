@@ -82,9 +82,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path) {
     if (image == nullptr || texture == nullptr) return;
     if (!NinePatchImageParser::isNinePatchImage(path)) return;
-    NinePatchImageParser parser(image, Rect(0, 0, static_cast<float>(image->getWidth()),
-                                            static_cast<float>(image->getHeight())),
-                                false);
+    NinePatchImageParser parser(image);
     texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
 }
 
