@@ -204,6 +204,11 @@ void GLView::setViewName(const std::string& viewname) {
     _viewName = viewname;
 }
 
+void GLView::placeTouch(Touch* touch, int slot, float x, float y) const {
+    touch->setTouchInfo(slot, (x - _viewPortRect.origin.x) / _scaleX,
+                        (y - _viewPortRect.origin.y) / _scaleY);
+}
+
 void GLView::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {
     TouchTracking& tracking = touchTracking();
     EventTouch touchEvent;
@@ -218,8 +223,7 @@ void GLView::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[])
         }
         Touch* touch = new Touch();
         tracking.slots[slot] = touch;
-        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
-                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        placeTouch(touch, slot, xs[i], ys[i]);
         tracking.idToSlot[ids[i]] = slot;
         touchEvent.addTouch(touch);
     }
@@ -246,8 +250,7 @@ void GLView::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) 
             log("Moving touches with id: %ld error", static_cast<long>(ids[i]));
             break;
         }
-        touch->setTouchInfo(found->second, (xs[i] - _viewPortRect.origin.x) / _scaleX,
-                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        placeTouch(touch, found->second, xs[i], ys[i]);
         touchEvent.addTouch(touch);
     }
     if (touchEvent.getTouches().empty()) {
@@ -276,8 +279,7 @@ void GLView::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num
             log("Ending touches with id: %ld error", static_cast<long>(ids[i]));
             break;
         }
-        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
-                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        placeTouch(touch, slot, xs[i], ys[i]);
         touchEvent.addTouch(touch);
         tracking.slots[slot] = nullptr;
         freeSlot(tracking, slot);

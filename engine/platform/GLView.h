@@ -174,6 +174,8 @@ protected:
     void updateDesignResolutionSize();
     void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, intptr_t ids[],
                                     float xs[], float ys[]);
+    // Moves the touch to a point given in frame-buffer coordinates.
+    void placeTouch(Touch* touch, int slot, float x, float y) const;
     static TouchTracking& touchTracking();
     static void dispatch(Event* event);
 
