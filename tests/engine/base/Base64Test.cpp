@@ -1,4 +1,5 @@
 #include "engine/base/Base64.h"
+#include "tests/support/StdoutCapture.h"
 
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -25,23 +26,14 @@ struct Decoded {
 
 // Runs the decoder with standard output sent to a temporary file.
 Decoded decode(const std::string& text) {
-    std::fflush(stdout);
-    FILE* capture = std::tmpfile();
-    int saved = dup(fileno(stdout));
-    dup2(fileno(capture), fileno(stdout));
     unsigned char* out = reinterpret_cast<unsigned char*>(1);
-    int length = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
+    int length = 0;
+    std::string printed = tess::test::captureStdout([&] {
+        length = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
                               static_cast<unsigned int>(text.size()), &out);
-    std::fflush(stdout);
-    dup2(saved, fileno(stdout));
-    close(saved);
+    });
 
-    Decoded result{length, out == nullptr, "", ""};
-    std::rewind(capture);
-    for (int c; (c = std::fgetc(capture)) != EOF;) {
-        result.printed += static_cast<char>(c);
-    }
-    std::fclose(capture);
+    Decoded result{length, out == nullptr, "", printed};
     if (out != nullptr) {
         result.bytes.assign(reinterpret_cast<const char*>(out), static_cast<size_t>(length));
         std::free(out);

@@ -1,6 +1,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/StdoutCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,7 @@
 namespace tess {
 namespace {
 
-// Runs fn with standard output sent to a temporary file; returns what it wrote.
-template <typename Fn>
-std::string captureStdout(Fn fn) {
-    std::fflush(stdout);
-    char path[] = "/tmp/tess-stdout-XXXXXX";
-    int fd = mkstemp(path);
-    int saved = dup(1);
-    dup2(fd, 1);
-    fn();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string text;
-    char buffer[4096];
-    lseek(fd, 0, SEEK_SET);
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    unlink(path);
-    return text;
-}
+using test::captureStdout;
 
 TEST(Log, LineIsLocalTimeWithMicrosecondsBlankMessageNewline) {
     setenv("TZ", "UTC", 1);
