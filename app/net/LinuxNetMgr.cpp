@@ -6,6 +6,7 @@
 #include "app/common/Utils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
+#include "app/net/JsonMember.h"
 #include "app/net/LogMask.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -58,13 +59,7 @@ bool parseJson(const std::string& text, MYJson::Value& value) {
     return reader.parse(text, value);
 }
 
-int intMember(const MYJson::Value& value, const char* name) {
-    if (!value.isObject() || !value.isMember(name)) {
-        return 0;
-    }
-    const MYJson::Value& member = value[name];
-    return member.isIntegral() ? member.asInt() : 0;
-}
+using netjson::intOf;
 
 std::string serverHost() {
     std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
@@ -468,8 +463,8 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         break;
     case kCmdFtpFile:
         if (parseJson(payload, json) && json.isObject() && json.isMember("sequence") &&
-            intMember(json, "sequence") == 0) {
-            updateUploadFile(intMember(json, "fileId"), intMember(json, "status") == 1 ? 1 : -1);
+            intOf(json, "sequence") == 0) {
+            updateUploadFile(intOf(json, "fileId"), intOf(json, "status") == 1 ? 1 : -1);
         }
         return;
     case kCmdNetError:
@@ -477,7 +472,7 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         if (!parseJson(payload, json)) {
             return;
         }
-        if (intMember(json, "code") == kSignedOutCode) {
+        if (intOf(json, "code") == kSignedOutCode) {
             onSignedOutByServer();
         }
         break;
@@ -487,7 +482,7 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
         if (!parseJson(payload, json)) {
             return;
         }
-        if (intMember(json, "status") == 1) {
+        if (intOf(json, "status") == 1) {
             m_bIsLoginSuccess = true;
             openVideoConnect();
         }

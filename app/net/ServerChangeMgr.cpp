@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
+#include "app/net/JsonMember.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
 #include "engine/base/Clock.h"
@@ -63,12 +64,7 @@ int setting(const char* key) {
     return tess::UserDefault::getInstance()->getIntegerForKey(key, 0);
 }
 
-int intOf(const MYJson::Value& value, const char* name) {
-    if (!value.isObject() || !value.isMember(name) || !value[name].isIntegral()) {
-        return 0;
-    }
-    return value[name].asInt();
-}
+using netjson::intOf;
 
 std::string textOf(const MYJson::Value& value, const char* name) {
     if (!value.isObject() || !value.isMember(name) || !value[name].isString()) {
