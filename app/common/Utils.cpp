@@ -1,4 +1,6 @@
 #include "app/common/Utils.h"
+
+#include "engine/platform/linux/UserDirectories.h"
 #include "app/common/HexDigit.h"
 
 #include "engine/base/Log.h"
@@ -10,7 +12,6 @@
 
 #include <fcntl.h>
 #include <netdb.h>
-#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -135,21 +136,10 @@ std::string zoneNameFromPath(const std::string& path) {
     return path.substr(found + sizeof kZoneInfoMarker - 1);
 }
 
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) {
-        return home;
-    }
-    const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "";
-}
-
 // XDG_VIDEOS_DIR from user-dirs.dirs ("$HOME/Videos" or an absolute path).
 std::string videosFolder() {
-    std::string home = homeFolder();
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string config =
-        (configHome && *configHome ? std::string(configHome) : home + "/.config") + "/user-dirs.dirs";
+    std::string home = tess::linuxdirs::homeDirectory();
+    std::string config = tess::linuxdirs::baseDirectory("XDG_CONFIG_HOME", ".config") + "user-dirs.dirs";
     std::ifstream file(config);
     for (std::string line; std::getline(file, line);) {
         line = trimmed(line);

@@ -8,8 +8,8 @@
 namespace tess::linuxdirs {
 
 namespace {
-
 constexpr const char* kProgramFolder = "Tessaview/";
+} // namespace
 
 std::string homeDirectory() {
     const char* home = std::getenv("HOME");
@@ -38,14 +38,12 @@ std::string baseDirectory(const char* variable, const char* defaultUnderHome) {
     if (base.back() != '/') {
         base += '/';
     }
-    return base + kProgramFolder;
+    return base;
 }
 
-} // namespace
-
-std::string dataDirectory() { return baseDirectory("XDG_DATA_HOME", ".local/share"); }
-std::string cacheDirectory() { return baseDirectory("XDG_CACHE_HOME", ".cache"); }
-std::string configDirectory() { return baseDirectory("XDG_CONFIG_HOME", ".config"); }
+std::string dataDirectory() { return baseDirectory("XDG_DATA_HOME", ".local/share") + kProgramFolder; }
+std::string cacheDirectory() { return baseDirectory("XDG_CACHE_HOME", ".cache") + kProgramFolder; }
+std::string configDirectory() { return baseDirectory("XDG_CONFIG_HOME", ".config") + kProgramFolder; }
 
 std::string executableDirectory() {
     char path[PATH_MAX];

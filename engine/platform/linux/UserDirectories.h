@@ -12,6 +12,13 @@
 
 namespace tess::linuxdirs {
 
+// $HOME when it is an absolute path, else the account's home directory.
+std::string homeDirectory();
+// One XDG base folder ending in "/": the variable's value when it is an
+// absolute path, else the default under the home directory; no program
+// folder appended (e.g. baseDirectory("XDG_CONFIG_HOME", ".config")).
+std::string baseDirectory(const char* variable, const char* defaultUnderHome);
+
 // $XDG_DATA_HOME/Tessaview/ (default ~/.local/share/Tessaview/): the
 // writable directory.
 std::string dataDirectory();
