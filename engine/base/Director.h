@@ -1,0 +1,282 @@
+// The engine's conductor: one per process.
+//
+// The Director owns the scheduler, the action manager, the event
+// dispatcher, the renderer, the texture cache and the console; it holds the
+// window's GL view, keeps the stack of scenes and decides which one runs,
+// keeps the three matrix stacks and the projection, and performs each frame
+// (mainLoop, called once per iteration of the application's run loop).
+// Scene changes requested through runWithScene, pushScene, replaceScene and
+// the pops take effect at the start of the next frame's drawing.
+//
+// Shut-down is deferred: end() marks the Director, and the next mainLoop
+// purges it (scenes, caches and engine singletons released, the window
+// closed, the Director destroyed). getInstance afterwards makes a new one.
+//
+// Threads: everything here belongs to the main thread. Other threads reach
+// only getScheduler() (a plain read once the Director exists) and hand work
+// back through the scheduler's main-thread queue.
+//
+// Failure: broken preconditions (null scenes, a second first scene, popping
+// with nothing running, an unknown matrix stack) are logged as
+// "Assert failed: ..." and the call has no effect.
+#pragma once
+
+#include "engine/base/Clock.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/base/Vector.h"
+#include "engine/math/Geometry.h"
+#include "engine/math/Mat4.h"
+
+#include <stack>
+#include <string>
+
+namespace tess {
+
+class ActionManager;
+class Console;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class LabelAtlas;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+namespace experimental {
+class FrameBuffer;
+}
+
+enum class MATRIX_STACK_TYPE {
+    MATRIX_STACK_MODELVIEW = 0,
+    MATRIX_STACK_PROJECTION = 1,
+    MATRIX_STACK_TEXTURE = 2,
+};
+
+// out = projection top × model-view top of the shared Director; a null out
+// does nothing.
+void GLToClipTransform(Mat4* transformOut);
+
+class Director : public Ref {
+public:
+    static const char* EVENT_PROJECTION_CHANGED; // "director_projection_changed"
+    static const char* EVENT_AFTER_UPDATE;       // "director_after_update"
+    static const char* EVENT_AFTER_VISIT;        // "director_after_visit"
+    static const char* EVENT_AFTER_DRAW;         // "director_after_draw"
+
+    enum class Projection {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+        DEFAULT = _3D,
+    };
+
+    // Room reserved in the scene stack at creation.
+    static constexpr ssize_t kReservedScenes = 15;
+    // A frame delta above this is replaced by one nominal frame.
+    static constexpr float kMaxDeltaTime = 0.2f;
+    static constexpr float kNominalDeltaTime = 1.0f / 60.0f;
+    // The frame interval while paused (four frames a second).
+    static constexpr float kPausedAnimationInterval = 0.25f;
+    // The 3D camera stands at window height / kZEyeDivisor above z = 0.
+    static constexpr float kZEyeDivisor = 1.1566f;
+    static constexpr float kNearPlane3D = 10.0f;
+    static constexpr float kFieldOfView3D = 60.0f;
+    static constexpr float kOrthoDepth2D = 1024.0f;
+    // Statistics atlas: cell size, first character and the cache key.
+    static constexpr int kStatsCellWidth = 12;
+    static constexpr int kStatsCellHeight = 32;
+    static constexpr char kStatsFirstChar = '.';
+    static constexpr const char* kStatsTextureKey = "/ts_fps_images";
+    static constexpr float kStatsLineSpacing = 22.0f;
+    static constexpr float kStatsRefreshSeconds = 0.1f;
+
+    // Creates the Director on first use (and again after a purge).
+    static Director* getInstance();
+    static Director* sharedDirector() { return getInstance(); }
+
+    ~Director() override;
+    virtual bool init();
+
+    // --- scenes (each switch happens at the next frame) ---
+    Scene* getRunningScene() const { return _runningScene; }
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void popScene();
+    void popToRootScene();
+    void popToSceneStackLevel(int level);
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // The scenes on the stack, bottom first.
+    const Vector<Scene*>& getSceneStack() const { return _scenesStack; }
+    Scene* getNextScene() const { return _nextScene; }
+
+    // Marks the Director for shut-down at the next mainLoop.
+    void end();
+    // Marks the Director for a restart at the next mainLoop.
+    void restart();
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+
+    // --- frame and pacing ---
+    virtual void mainLoop() = 0;
+    virtual void setAnimationInterval(float interval) = 0;
+    virtual void startAnimation() = 0;
+    virtual void stopAnimation() = 0;
+    float getAnimationInterval() const { return _animationInterval; }
+    void drawScene();
+    void calculateDeltaTime();
+    void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
+    bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
+    float getDeltaTime() const { return _deltaTime; }
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    float getFrameRate() const { return _frameRate; }
+
+    // --- owned objects ---
+    Scheduler* getScheduler() const { return _scheduler; }
+    void setScheduler(Scheduler* scheduler);
+    ActionManager* getActionManager() const { return _actionManager; }
+    void setActionManager(ActionManager* actionManager);
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    void setEventDispatcher(EventDispatcher* dispatcher);
+    Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    Console* getConsole() const { return _console; }
+    Node* getNotificationNode() const { return _notificationNode; }
+    void setNotificationNode(Node* node);
+    experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
+    void initTextureCache();
+    void destroyTextureCache();
+    // Drops every unused cached texture (and the caches above it).
+    void purgeCachedData();
+
+    // --- window, projection and GL state ---
+    GLView* getOpenGLView() const { return _openGLView; }
+    void setOpenGLView(GLView* openGLView);
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+    float getZEye() const;
+    void setProjection(Projection projection);
+    Projection getProjection() const { return _projection; }
+    void setViewport();
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    void setClearColor(const Color4F& clearColor);
+    // Window point (origin top-left, y down) to GL point and back.
+    Vec2 convertToGL(const Vec2& point);
+    Vec2 convertToUI(const Vec2& point);
+    // What the GL view reports after its design resolution was fitted.
+    void onDesignResolutionChanged(const Size& designResolutionSize);
+
+    // --- matrix stacks ---
+    void pushMatrix(MATRIX_STACK_TYPE type);
+    void popMatrix(MATRIX_STACK_TYPE type);
+    void loadIdentityMatrix(MATRIX_STACK_TYPE type);
+    void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
+    void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
+    const Mat4& getMatrix(MATRIX_STACK_TYPE type);
+    void resetMatrixStack();
+    void initMatrixStack();
+    // The number of matrices on a stack (0 for an unknown type).
+    size_t getMatrixStackDepth(MATRIX_STACK_TYPE type) const;
+
+    // --- defaults and statistics ---
+    void setDefaultValues();
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    bool areStatsLabelsOutdated() const { return _isStatusLabelUpdated; }
+    LabelAtlas* getFPSLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
+    // The built-in character atlas of the statistics, as PNG bytes.
+    static void getFPSImageData(unsigned char** datapointer, ssize_t* length);
+
+    // --- shut-down ---
+    void purgeDirector();
+    void reset();
+    void restartDirector();
+
+protected:
+    Director();
+
+    void setNextScene();
+    void showStats();
+    void createStatsLabel();
+    void calculateMPF();
+    Vector<Scene*>& scenesStack() { return _scenesStack; }
+
+    bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
+
+    std::stack<Mat4> _modelViewMatrixStack;
+    std::stack<Mat4> _projectionMatrixStack;
+    std::stack<Mat4> _textureMatrixStack;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+
+    float _deltaTime = 0.0f;
+    GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
+    float _animationInterval = 0.0f;
+    float _oldAnimationInterval = 0.0f;
+
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    float _secondsPerFrame = 1.0f;
+
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+
+    Clock::WallTime* _lastUpdate = nullptr;
+    bool _nextDeltaTimeZero = false;
+    Projection _projection = Projection::DEFAULT;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+    Node* _notificationNode = nullptr;
+    Renderer* _renderer = nullptr;
+    experimental::FrameBuffer* _defaultFBO = nullptr;
+    Console* _console = nullptr;
+    bool _isStatusLabelUpdated = true;
+
+    static Director* s_SharedDirector;
+};
+
+// The one concrete Director: frames are paced by the application's run loop.
+class DisplayLinkDirector : public Director {
+public:
+    DisplayLinkDirector() = default;
+
+    void mainLoop() override;
+    void setAnimationInterval(float interval) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+    bool isAnimationInvalid() const { return _invalid; }
+
+protected:
+    bool _invalid = false;
+};
+
+} // namespace tess
