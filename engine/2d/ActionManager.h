@@ -1,0 +1,109 @@
+// The action manager: holds every running action of every node and steps
+// them once a frame.
+//
+// The Director creates the one manager, owns it and has the Scheduler call
+// update(dt) every frame at Scheduler::PRIORITY_SYSTEM, before every other
+// per-frame update. Nodes forward runAction, stopAction..., pause and resume
+// here with themselves as the target. Targets are stepped in the order their
+// entries were created, each target's actions in the order they were added.
+//
+// An action may change the manager from inside its own step: stop its own
+// node's actions, remove the action that is running, add actions, remove
+// other nodes' actions. The running action and the entry being stepped stay
+// alive until the step returns ("salvaged"), an action removed ahead of the
+// current one skips nothing, and an action added during the pass is stepped
+// in the same pass.
+//
+// Ownership: the manager holds one reference on each target node (while it
+// has an entry) and one on each action. Removal releases them; only update
+// stops an action, and only one that finished.
+//
+// Threads: main thread only, no locks.
+//
+// Failure: broken preconditions (a null action or target, a tag of -1, an
+// action added twice) are logged as "Assert failed: ..." and change nothing.
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/base/TsArray.h"
+#include "engine/base/Vector.h"
+
+#include <sys/types.h>
+
+#include <unordered_map>
+
+namespace tess {
+
+class Action;
+class Node;
+
+// One target's entry: its actions and the state of its pass.
+struct _hashElement {
+    _tsArray* actions = nullptr;    // in the order added; one reference each
+    Node* target = nullptr;         // one reference for the entry's life
+    int actionIndex = 0;            // the action being stepped during update
+    Action* currentAction = nullptr;
+    bool currentActionSalvaged = false; // removed in its own step: kept to its end
+    bool paused = false;
+    // Table order: entries in the order they were created.
+    _hashElement* previousInOrder = nullptr;
+    _hashElement* nextInOrder = nullptr;
+};
+
+class ActionManager : public Ref {
+public:
+    ActionManager();
+    // Removes every action of every target.
+    ~ActionManager() override;
+
+    // Starts the action on the target. A target without an entry gets one
+    // with the given paused state; an existing entry keeps its own.
+    void addAction(Action* action, Node* target, bool paused);
+
+    void removeAllActions();
+    // Nothing for a null target or one without actions.
+    void removeAllActionsFromTarget(Node* target);
+    // Finds the entry through the action's original target.
+    void removeAction(Action* action);
+    // The first action with the tag whose original target is the target.
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsByTag(int tag, Node* target);
+    // Actions whose flags share a bit with the mask; flags 0 does nothing.
+    void removeActionsByFlags(unsigned int flags, Node* target);
+
+    // The target's first action with the tag, or null.
+    Action* getActionByTag(int tag, const Node* target) const;
+    // How many actions the target has, paused ones included.
+    ssize_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    // A target without actions is left alone: the state is not remembered.
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    // Pauses every running target and returns them, for resumeTargets.
+    Vector<Node*> pauseAllRunningActions();
+    void resumeTargets(const Vector<Node*>& targets);
+
+    // One pass over every unpaused target; dt in seconds.
+    void update(float dt);
+
+protected:
+    static constexpr ssize_t kInitialActionsPerTarget = 4;
+
+    // Every removal goes through here; keeps a running pass consistent.
+    void removeActionAtIndex(ssize_t index, _hashElement* element);
+    // Frees the entry's actions, unlinks it and releases its target.
+    void deleteHashElement(_hashElement* element);
+    // Creates the entry's array, or doubles a full one; false when out of
+    // memory.
+    [[nodiscard]] bool actionAllocWithHashElement(_hashElement* element);
+
+    _hashElement* findElement(const Node* target) const;
+
+    std::unordered_map<const Node*, _hashElement*> _targets;
+    _hashElement* _firstElement = nullptr;
+    _hashElement* _lastElement = nullptr;
+    _hashElement* _currentTarget = nullptr;
+    bool _currentTargetSalvaged = false;
+};
+
+} // namespace tess
