@@ -234,6 +234,23 @@ ConversionStatus convertUTF32toUTF16(const UTF32*& source, const UTF32* sourceEn
     return status;
 }
 
+unsigned getNumBytesForUTF8(UTF8 lead) { return static_cast<unsigned>(sequenceLength(lead)); }
+
+bool isLegalUTF8Sequence(const UTF8* source, const UTF8* sourceEnd) {
+    const int length = sequenceLength(*source);
+    return sourceEnd - source >= length && isLegalUTF8(source, length);
+}
+
+bool isLegalUTF8String(const UTF8*& source, const UTF8* sourceEnd) {
+    while (source < sourceEnd) {
+        if (!isLegalUTF8Sequence(source, sourceEnd)) {
+            return false;
+        }
+        source += sequenceLength(*source);
+    }
+    return true;
+}
+
 int getUTF8StringLength(const UTF8* text) {
     const UTF8* cursor = text;
     const UTF8* end = text + std::strlen(reinterpret_cast<const char*>(text));

@@ -62,6 +62,20 @@ ConversionStatus convertUTF32toUTF8(const UTF32*& source, const UTF32* sourceEnd
 ConversionStatus convertUTF32toUTF16(const UTF32*& source, const UTF32* sourceEnd, UTF16*& target,
                                      UTF16* targetEnd, ConversionMode mode);
 
+// The length a UTF-8 lead byte announces, 1 to 6, looking at no other byte:
+// stray continuation bytes count 1, the obsolete five- and six-byte forms
+// keep their lengths (which the legality checks refuse).
+unsigned getNumBytesForUTF8(UTF8 lead);
+
+// Whether the sequence that starts at `source` (at least one byte) is
+// well-formed and whole before `sourceEnd`.
+bool isLegalUTF8Sequence(const UTF8* source, const UTF8* sourceEnd);
+
+// Whether the whole range is well-formed UTF-8. On false the cursor is left
+// at the lead byte of the first cut-off or ill-formed sequence; on true it
+// is at the end.
+bool isLegalUTF8String(const UTF8*& source, const UTF8* sourceEnd);
+
 // The number of characters of a zero-terminated UTF-8 text; 0 for the empty
 // text and for any text holding an ill-formed or cut-off sequence.
 int getUTF8StringLength(const UTF8* text);
