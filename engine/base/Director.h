@@ -207,6 +207,11 @@ public:
 protected:
     Director();
 
+    // Registers, once per process, the Director's answers to the layers
+    // below it (GL view, programs, textures, task pool, configuration).
+    // Each reads the current Director and answers a neutral value when
+    // there is none.
+    static void installHooks();
     void setNextScene();
     void showStats();
     void createStatsLabel();

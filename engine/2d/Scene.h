@@ -1,0 +1,79 @@
+// tess::Scene: the root of everything the window shows at one time.
+//
+// A scene is drawn through its cameras: it creates a default camera (a
+// child that follows the Director's 2D or 3D projection and is rebuilt when
+// that projection changes), keeps every camera that entered its tree in a
+// list sorted stably by render order, and in render() visits its whole tree
+// once per visible camera with that camera's view-projection loaded into
+// the Director's projection stack, its frame buffer bound and its
+// background brush drawn first.
+//
+// The camera list does not retain its cameras: a camera joins when it
+// enters the scene and leaves when it exits. The projection listener is
+// registered from construction to destruction.
+//
+// Main thread only. Nothing here fails at run time; create answers null
+// only when initialisation fails.
+#pragma once
+
+#include "engine/2d/Node.h"
+
+#include <string>
+#include <vector>
+
+namespace tess {
+
+class Camera;
+class EventCustom;
+class EventListenerCustom;
+class Renderer;
+
+class Scene : public Node {
+public:
+    // A scene of the Director's window size, autoreleased.
+    static Scene* create();
+    static Scene* createWithSize(const Size& size);
+
+    ~Scene() override;
+
+    // "<Scene | tag = %d>".
+    std::string getDescription() const override;
+    using Node::addChild;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    // Removes every child but keeps (re-adds) the default camera.
+    void removeAllChildren() override;
+    bool init() override;
+
+    bool initWithSize(const Size& size);
+
+    // The registered cameras in ascending render order, equal orders in the
+    // order they joined; sorted here when the order was marked dirty.
+    const std::vector<Camera*>& getCameras();
+    Camera* getDefaultCamera() const { return _defaultCamera; }
+    void setCameraOrderDirty() { _cameraOrderDirty = true; }
+    bool isCameraOrderDirty() const { return _cameraOrderDirty; }
+
+    // Draws the scene once per visible camera and executes the queued
+    // commands after each pass; binds the default frame buffer at the end.
+    void render(Renderer* renderer);
+    // Steps the physics worlds and the navigation mesh; none exists in this
+    // program, so a frame's step does nothing.
+    void stepPhysicsAndNavigation(float deltaTime);
+
+    // The Director changed its projection: the default camera takes it.
+    void onProjectionChanged(EventCustom* event);
+
+protected:
+    Scene();
+
+    friend class Camera;
+
+    std::vector<Camera*> _cameras; // not retained
+    Camera* _defaultCamera = nullptr; // held through the child list
+    bool _cameraOrderDirty = true;
+    EventListenerCustom* _event = nullptr; // retained
+    std::vector<Node*> _lights; // not retained
+};
+
+} // namespace tess
