@@ -1,0 +1,310 @@
+#include "engine/2d/ProtectedNode.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/ScriptSupport.h"
+
+#include <algorithm>
+#include <new>
+
+namespace tess {
+
+namespace {
+
+constexpr ssize_t kReservedProtectedChildren = 4;
+
+// A JavaScript engine bound to the node may take the event whole; none is
+// installed in this program.
+bool sentToJavascript(Node* node, int scriptType, int action) {
+    return scriptType == kScriptTypeJavascript && ScriptEngineManager::sendNodeEventToJSExtended(node, action);
+}
+
+} // namespace
+
+ProtectedNode* ProtectedNode::create() {
+    auto* node = new (std::nothrow) ProtectedNode();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+ProtectedNode::~ProtectedNode() {
+    for (Node* child : _protectedChildren) {
+        child->setParent(nullptr);
+    }
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::addProtectedChild(Node* child) {
+    TESS_CHECK(child != nullptr, "Argument must be non-nil");
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    TESS_CHECK(child != nullptr, "Argument must be non-nil");
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int zOrder, int tag) {
+    TESS_CHECK(child != nullptr, "Argument must be non-nil");
+    TESS_CHECK(child->getParent() == nullptr, "child already added. It can't be added again");
+
+    if (_protectedChildren.empty()) {
+        _protectedChildren.reserve(kReservedProtectedChildren);
+    }
+    insertProtectedChild(child, zOrder);
+    child->setTag(tag);
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
+}
+
+void ProtectedNode::insertProtectedChild(Node* child, int z) {
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->setLocalZOrder(z);
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) {
+    TESS_CHECK(tag != INVALID_TAG, "Invalid tag", nullptr);
+    for (Node* child : _protectedChildren) {
+        if (child && child->getTag() == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    if (_protectedChildren.empty()) {
+        return;
+    }
+    ssize_t index = _protectedChildren.getIndex(child);
+    if (index == -1) {
+        return;
+    }
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) {
+        child->cleanup();
+    }
+    child->setParent(nullptr);
+    // The callbacks above may have moved the child in the list.
+    if (index >= _protectedChildren.size() || _protectedChildren.at(index) != child) {
+        index = _protectedChildren.getIndex(child);
+    }
+    if (index != -1) {
+        _protectedChildren.erase(index);
+    }
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    TESS_CHECK(tag != INVALID_TAG, "Invalid tag");
+    Node* child = getProtectedChildByTag(tag);
+    if (child == nullptr) {
+        log("tess: removeChildByTag(tag = %d): child not found!", tag);
+    } else {
+        removeProtectedChild(child, cleanup);
+    }
+}
+
+void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    // A snapshot: the callbacks below may change the list.
+    const Vector<Node*> children(_protectedChildren);
+    for (Node* child : children) {
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) {
+            child->cleanup();
+        }
+        child->setParent(nullptr);
+    }
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    TESS_CHECK(child != nullptr, "Child must be non-nil");
+    _reorderProtectedChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+    if (_reorderProtectedChildDirty) {
+        std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+        _reorderProtectedChildDirty = false;
+    }
+}
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    TESS_CHECK(_director != nullptr, "Director is null when seting matrix stack");
+    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    ssize_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child == nullptr || child->getLocalZOrder() >= 0) {
+            break;
+        }
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    ssize_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child == nullptr || child->getLocalZOrder() >= 0) {
+            break;
+        }
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+
+    if (isVisitableByVisitingCamera()) {
+        this->draw(renderer, _modelViewTransform, flags);
+    }
+
+    for (; j < _protectedChildren.size(); ++j) {
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    }
+    for (; i < _children.size(); ++i) {
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
+
+    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void ProtectedNode::onEnter() {
+    if (sentToJavascript(this, _scriptType, kNodeOnEnter)) {
+        return;
+    }
+    Node::onEnter();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onEnter();
+    }
+}
+
+void ProtectedNode::onEnterTransitionDidFinish() {
+    if (sentToJavascript(this, _scriptType, kNodeOnEnterTransitionDidFinish)) {
+        return;
+    }
+    Node::onEnterTransitionDidFinish();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onEnterTransitionDidFinish();
+    }
+}
+
+void ProtectedNode::onExitTransitionDidStart() {
+    if (sentToJavascript(this, _scriptType, kNodeOnExitTransitionDidStart)) {
+        return;
+    }
+    Node::onExitTransitionDidStart();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onExitTransitionDidStart();
+    }
+}
+
+void ProtectedNode::onExit() {
+    if (sentToJavascript(this, _scriptType, kNodeOnExit)) {
+        return;
+    }
+    Node::onExit();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onExit();
+    }
+}
+
+void ProtectedNode::cleanup() {
+    if (sentToJavascript(this, _scriptType, kNodeOnCleanup)) {
+        return;
+    }
+    Node::cleanup();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->cleanup();
+    }
+}
+
+void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (Node* child : _children) {
+            child->updateDisplayedOpacity(_displayedOpacity);
+        }
+    }
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedOpacity(_displayedOpacity);
+    }
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (Node* child : _children) {
+            child->updateDisplayedColor(_displayedColor);
+        }
+    }
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedColor(_displayedColor);
+    }
+}
+
+void ProtectedNode::disableCascadeColor() {
+    for (Node* child : _children) {
+        child->updateDisplayedColor(Color3B::WHITE);
+    }
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+void ProtectedNode::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children) {
+        child->updateDisplayedOpacity(255);
+    }
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedOpacity(255);
+    }
+}
+
+void ProtectedNode::setCameraMask(unsigned short mask, bool applyChildren) {
+    Node::setCameraMask(mask, applyChildren);
+    if (applyChildren) {
+        for (Node* child : _protectedChildren) {
+            child->setCameraMask(mask, true);
+        }
+    }
+}
+
+} // namespace tess
