@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <clocale>
 #include <memory>
 
@@ -26,12 +28,27 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libsecret-1.so\n";
 }
 
+// A window closed with glfwTerminate unloads Mesa's driver, and the leak
+// checker can then no longer name the module of the driver's own leaks, so
+// the suppressions above miss them. Keeping the driver mapped for the life of
+// the process lets them match.
+static void keepGLDriverLoaded() {
+    static const char* const drivers[] = {
+        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+        "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so",
+    };
+    for (const char* path : drivers) {
+        dlopen(path, RTLD_LAZY | RTLD_NODELETE);
+    }
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing tests (ctest's discovery) must not touch the file system.
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
+    keepGLDriverLoaded();
     auto home = std::make_unique<tess::test::TempHome>();
     int result = RUN_ALL_TESTS();
     home.reset();

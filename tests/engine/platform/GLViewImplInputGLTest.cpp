@@ -364,12 +364,13 @@ TEST_F(GLViewImplTest, ScissorInPointsRoundTripsThroughTheGLBox) {
 }
 
 // Old drivers are refused and the window does not stay open behind the alert.
-TEST_F(GLViewImplTest, OpenGLOlderThan15IsRefusedWithAnAlert) {
+// The driver reads the version override when it first starts in a process,
+// and test programs keep the driver loaded, so the refusal runs in a fresh
+// process of its own (the thread-safe death-test style re-executes the program).
+void openWithOldGLAndExit() {
     setenv("MESA_GL_VERSION_OVERRIDE", "1.4", 1);
     test::LogCapture log;
     GLViewImpl* refused = GLViewImpl::createWithRect("tess-old-gl", Rect(0, 0, 100, 100), 1);
-    unsetenv("MESA_GL_VERSION_OVERRIDE");
-    EXPECT_EQ(refused, nullptr);
     bool alerted = false;
     for (const std::string& line : log.lines()) {
         if (line.rfind("OpenGL version too old: OpenGL 1.5 or higher is required (your version is 1.4",
@@ -378,7 +379,13 @@ TEST_F(GLViewImplTest, OpenGLOlderThan15IsRefusedWithAnAlert) {
             alerted = true;
         }
     }
-    EXPECT_TRUE(alerted) << ::testing::PrintToString(log.lines());
+    std::fprintf(stderr, "refused=%d alerted=%d\n", refused == nullptr ? 1 : 0, alerted ? 1 : 0);
+    std::exit(0);
+}
+
+TEST_F(GLViewImplTest, OpenGLOlderThan15IsRefusedWithAnAlert) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(openWithOldGLAndExit(), ::testing::ExitedWithCode(0), "refused=1 alerted=1");
 }
 
 int runCommand(const std::vector<std::string>& args) {
