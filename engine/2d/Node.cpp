@@ -971,10 +971,7 @@ void Node::onEnter() {
         _componentContainer->onEnter();
     }
     _isTransitionFinished = false;
-    // By index: a callback may add children to this node meanwhile.
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->onEnter();
-    }
+    enterChildrenOf(_children);
     this->resume();
     _running = true;
     sendToLua(this, _scriptType, kNodeOnEnter);
@@ -988,9 +985,7 @@ void Node::onEnterTransitionDidFinish() {
         _onEnterTransitionDidFinishCallback();
     }
     _isTransitionFinished = true;
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->onEnterTransitionDidFinish();
-    }
+    forEachChildOf(_children, true, &Node::onEnterTransitionDidFinish);
     sendToLua(this, _scriptType, kNodeOnEnterTransitionDidFinish);
 }
 
@@ -1001,9 +996,7 @@ void Node::onExitTransitionDidStart() {
     if (_onExitTransitionDidStartCallback) {
         _onExitTransitionDidStartCallback();
     }
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->onExitTransitionDidStart();
-    }
+    forEachChildOf(_children, true, &Node::onExitTransitionDidStart);
     sendToLua(this, _scriptType, kNodeOnExitTransitionDidStart);
 }
 
@@ -1019,9 +1012,9 @@ void Node::onExit() {
     }
     this->pause();
     _running = false;
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->onExit();
-    }
+    // Children detached meanwhile left without a notification (this node
+    // no longer runs), so they are told as well.
+    forEachChildOf(_children, false, &Node::onExit);
     sendToLua(this, _scriptType, kNodeOnExit);
 }
 
@@ -1032,8 +1025,40 @@ void Node::cleanup() {
     sendToLua(this, _scriptType, kNodeOnCleanup);
     stopAllActions();
     unscheduleAllCallbacks();
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->cleanup();
+    forEachChildOf(_children, true, &Node::cleanup);
+}
+
+void Node::forEachChildOf(const Vector<Node*>& list, bool skipDetached, void (Node::*step)()) {
+    if (list.empty()) {
+        return;
+    }
+    const Vector<Node*> snapshot(list);
+    for (Node* child : snapshot) {
+        if (!skipDetached || child->_parent == this) {
+            (child->*step)();
+        }
+    }
+}
+
+void Node::enterChildrenOf(const Vector<Node*>& list) {
+    if (list.empty()) {
+        return;
+    }
+    const Vector<Node*> snapshot(list);
+    for (Node* child : snapshot) {
+        if (child->_parent == this) {
+            child->onEnter();
+        }
+    }
+    // Children added meanwhile joined a node that was not running yet.
+    if (list.size() == snapshot.size() && std::equal(list.begin(), list.end(), snapshot.begin())) {
+        return;
+    }
+    const Vector<Node*> now(list);
+    for (Node* child : now) {
+        if (!snapshot.contains(child) && child->_parent == this) {
+            child->onEnter();
+        }
     }
 }
 

@@ -403,6 +403,14 @@ protected:
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
+    // Lifecycle walks over a child list that callbacks may change: the
+    // children present at the start, each once, skipping those that left
+    // this node meanwhile when skipDetached is set.
+    void forEachChildOf(const Vector<Node*>& list, bool skipDetached, void (Node::*step)());
+    // Enters the list's children; children added by a callback meanwhile
+    // are entered too, after the others.
+    void enterChildrenOf(const Vector<Node*>& list);
+
     void updateRotationQuat();
     void updateRotation3D();
     // Raises the transform-updated, transform-dirty and inverse-dirty flags.

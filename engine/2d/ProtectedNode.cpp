@@ -206,9 +206,7 @@ void ProtectedNode::onEnter() {
         return;
     }
     Node::onEnter();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onEnter();
-    }
+    enterChildrenOf(_protectedChildren);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
@@ -216,9 +214,7 @@ void ProtectedNode::onEnterTransitionDidFinish() {
         return;
     }
     Node::onEnterTransitionDidFinish();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onEnterTransitionDidFinish();
-    }
+    forEachChildOf(_protectedChildren, true, &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
@@ -226,9 +222,7 @@ void ProtectedNode::onExitTransitionDidStart() {
         return;
     }
     Node::onExitTransitionDidStart();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onExitTransitionDidStart();
-    }
+    forEachChildOf(_protectedChildren, true, &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
@@ -236,9 +230,7 @@ void ProtectedNode::onExit() {
         return;
     }
     Node::onExit();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onExit();
-    }
+    forEachChildOf(_protectedChildren, false, &Node::onExit);
 }
 
 void ProtectedNode::cleanup() {
@@ -246,9 +238,7 @@ void ProtectedNode::cleanup() {
         return;
     }
     Node::cleanup();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->cleanup();
-    }
+    forEachChildOf(_protectedChildren, true, &Node::cleanup);
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
