@@ -145,9 +145,10 @@ public:
     void setOpacityModifyRGB(bool value) override { Node::setOpacityModifyRGB(value); }
     bool isOpacityModifyRGB() const override { return Node::isOpacityModifyRGB(); }
 
+    ~__LayerRGBA() override = default;
+
 protected:
     __LayerRGBA();
-    ~__LayerRGBA() override = default;
 };
 
 class LayerColor : public Layer, public BlendProtocol {

@@ -212,6 +212,8 @@ protected:
     // Each reads the current Director and answers a neutral value when
     // there is none.
     static void installHooks();
+    // The window's hooks up to the Director, set by every new Director.
+    static void installViewHooks();
     void setNextScene();
     void showStats();
     void createStatsLabel();

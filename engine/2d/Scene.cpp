@@ -1,0 +1,157 @@
+#include "engine/2d/Scene.h"
+
+#include "engine/2d/Camera.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventCustom.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
+#include "engine/base/StringUtils.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/Renderer.h"
+
+#include <algorithm>
+#include <new>
+
+namespace tess {
+
+namespace {
+bool camera_cmp(const Camera* a, const Camera* b) {
+    return a->getRenderOrder() < b->getRenderOrder();
+}
+} // namespace
+
+Scene::Scene() {
+    _ignoreAnchorPointForPosition = true;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    _cameraOrderDirty = true;
+
+    _defaultCamera = Camera::create();
+    addChild(_defaultCamera);
+
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+        _event = dispatcher->addCustomEventListener(
+            Director::EVENT_PROJECTION_CHANGED,
+            [this](EventCustom* event) { onProjectionChanged(event); });
+        if (_event) {
+            _event->retain();
+        }
+    }
+    Camera::_visitingCamera = nullptr;
+}
+
+Scene::~Scene() {
+    if (_event) {
+        // The node's own dispatcher: the Director may be gone already.
+        if (_eventDispatcher) {
+            _eventDispatcher->removeEventListener(_event);
+        }
+        _event->release();
+        _event = nullptr;
+    }
+}
+
+Scene* Scene::create() {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+Scene* Scene::createWithSize(const Size& size) {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithSize(size)) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::init() {
+    return initWithSize(Director::getInstance()->getWinSize());
+}
+
+bool Scene::initWithSize(const Size& size) {
+    setContentSize(size);
+    return true;
+}
+
+std::string Scene::getDescription() const {
+    return StringUtils::format("<Scene | tag = %d>", _tag);
+}
+
+void Scene::addChild(Node* child, int localZOrder, int tag) {
+    // Without a physics world there is nothing to add the subtree to.
+    Node::addChild(child, localZOrder, tag);
+}
+
+void Scene::addChild(Node* child, int localZOrder, const std::string& name) {
+    Node::addChild(child, localZOrder, name);
+}
+
+void Scene::removeAllChildren() {
+    if (_defaultCamera) {
+        _defaultCamera->retain();
+    }
+    Node::removeAllChildren();
+    if (_defaultCamera) {
+        addChild(_defaultCamera);
+        _defaultCamera->release();
+    }
+}
+
+const std::vector<Camera*>& Scene::getCameras() {
+    if (_cameraOrderDirty) {
+        std::stable_sort(_cameras.begin(), _cameras.end(), camera_cmp);
+        _cameraOrderDirty = false;
+    }
+    return _cameras;
+}
+
+void Scene::render(Renderer* renderer) {
+    Director* director = Director::getInstance();
+    Camera* defaultCamera = nullptr;
+    const Mat4& transform = getNodeToParentTransform();
+
+    const std::vector<Camera*>& cameras = getCameras();
+    // By index: a pass may let a camera join or leave the list.
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        Camera* camera = cameras[i];
+        if (!camera->isVisible()) {
+            continue;
+        }
+        Camera::_visitingCamera = camera;
+        if (camera->getCameraFlag() == static_cast<unsigned short>(CameraFlag::DEFAULT)) {
+            defaultCamera = camera;
+        }
+
+        director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+        director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION,
+                             camera->getViewProjectionMatrix());
+        camera->apply();
+        camera->clearBackground();
+        visit(renderer, transform, 0);
+        renderer->render();
+        director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    }
+    // The 3D physics debug pass would use this camera; no such world exists.
+    (void)defaultCamera;
+
+    Camera::_visitingCamera = nullptr;
+    experimental::FrameBuffer::applyDefaultFBO();
+}
+
+void Scene::stepPhysicsAndNavigation(float /*deltaTime*/) {
+    // No physics world and no navigation mesh exist in this program.
+}
+
+void Scene::onProjectionChanged(EventCustom* /*event*/) {
+    if (_defaultCamera) {
+        _defaultCamera->initDefault();
+    }
+}
+
+} // namespace tess

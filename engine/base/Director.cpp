@@ -1,0 +1,1041 @@
+#include "engine/base/Director.h"
+
+#include "engine/2d/ActionManager.h"
+#include "engine/2d/Camera.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Event.h"
+#include "engine/base/EventCustom.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/UserDefault.h"
+#include "engine/base/Value.h"
+#include "engine/math/Vec3.h"
+#include "engine/math/Vec4.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/Configuration.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <new>
+
+namespace tess {
+
+namespace {
+
+constexpr const char* kSourceUnit = "engine/base/Director.cpp";
+
+void logPendingGLError(const char* operation, int line) {
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        log("OpenGL error 0x%04X in %s %s %d\n", error, kSourceUnit, operation, line);
+    }
+}
+
+// The filter of the statistics keeps its values for the life of the process.
+struct StatsFilters {
+    float prevDeltaTime = 0.016f;
+    unsigned long prevCalls = 0;
+    unsigned long prevVerts = 0;
+    float prevSecondsPerFrame = 0.0f;
+};
+
+StatsFilters& statsFilters() {
+    static StatsFilters filters;
+    return filters;
+}
+
+// Seconds between two wall times: whole seconds as float plus microseconds
+// divided in single precision.
+float secondsBetween(const Clock::WallTime& from, const Clock::WallTime& to) {
+    return static_cast<float>(to.seconds - from.seconds) +
+           static_cast<float>(to.microseconds - from.microseconds) / 1000000.0f;
+}
+
+} // namespace
+
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+Director* Director::s_SharedDirector = nullptr;
+
+Director* Director::getInstance() {
+    if (!s_SharedDirector) {
+        installHooks();
+        auto* director = new (std::nothrow) DisplayLinkDirector();
+        TESS_CHECK(director != nullptr, "FATAL: Not enough memory", nullptr);
+        s_SharedDirector = director;
+        s_SharedDirector->init();
+    }
+    return s_SharedDirector;
+}
+
+void Director::installHooks() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+
+    Texture2D::setContentScaleFactorSource(
+        [] { return s_SharedDirector ? s_SharedDirector->getContentScaleFactor() : 1.0f; });
+    TextureCache::setInstanceSource(
+        []() -> TextureCache* { return s_SharedDirector ? s_SharedDirector->getTextureCache() : nullptr; });
+
+    GLProgram::BuiltinSource builtins;
+    builtins.projectionMatrix = []() -> Mat4 {
+        return s_SharedDirector ? s_SharedDirector->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION)
+                                : Mat4::IDENTITY;
+    };
+    builtins.modelViewMatrix = []() -> Mat4 {
+        return s_SharedDirector ? s_SharedDirector->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
+                                : Mat4::IDENTITY;
+    };
+    builtins.totalFrames = []() -> unsigned int {
+        return s_SharedDirector ? s_SharedDirector->getTotalFrames() : 0u;
+    };
+    builtins.animationInterval = []() -> float {
+        return s_SharedDirector ? s_SharedDirector->getAnimationInterval() : 0.0f;
+    };
+    GLProgram::setBuiltinSource(builtins);
+
+    // The program cache's listener is held here too, so that taking it back
+    // after the dispatcher dropped every listener never names a freed one.
+    GLProgramCache::ListenerHooks listenerHooks;
+    listenerHooks.add = [](const std::string& eventName, int fixedPriority,
+                           std::function<void()> callback) -> void* {
+        EventDispatcher* dispatcher = s_SharedDirector ? s_SharedDirector->getEventDispatcher() : nullptr;
+        if (!dispatcher) {
+            return nullptr;
+        }
+        EventListenerCustom* listener =
+            EventListenerCustom::create(eventName, [callback](EventCustom*) { callback(); });
+        if (!listener) {
+            return nullptr;
+        }
+        listener->retain();
+        dispatcher->addEventListenerWithFixedPriority(listener, fixedPriority);
+        return listener;
+    };
+    listenerHooks.remove = [](void* handle) {
+        auto* listener = static_cast<EventListenerCustom*>(handle);
+        if (!listener) {
+            return;
+        }
+        if (s_SharedDirector && s_SharedDirector->getEventDispatcher()) {
+            s_SharedDirector->getEventDispatcher()->removeEventListener(listener);
+        }
+        listener->release();
+    };
+    GLProgramCache::setListenerHooks(listenerHooks);
+
+    Configuration::setEventDispatchHook([](const std::string& eventName) {
+        if (s_SharedDirector && s_SharedDirector->getEventDispatcher()) {
+            s_SharedDirector->getEventDispatcher()->dispatchCustomEvent(eventName);
+        }
+    });
+
+    GL::setMatrixStackResetHook([] {
+        if (s_SharedDirector) {
+            s_SharedDirector->resetMatrixStack();
+        }
+    });
+    GL::setBlendStateMirrorHook([](bool enabled, GLenum sfactor, GLenum dfactor) {
+        RenderState::StateBlock* block = RenderState::StateBlock::_defaultState;
+        if (!block) {
+            return;
+        }
+        block->setBlend(enabled);
+        if (enabled) {
+            block->setBlendFunc(BlendFunc{sfactor, dfactor});
+        }
+    });
+
+    setViewToSceneConverter([](const Vec2& viewPoint) -> Vec2 {
+        if (s_SharedDirector && s_SharedDirector->getOpenGLView()) {
+            return s_SharedDirector->convertToGL(viewPoint);
+        }
+        return viewPoint;
+    });
+}
+
+void Director::installViewHooks() {
+    GLViewHooks& viewHooks = GLView::hooks();
+    viewHooks.dispatchEvent = [](Event* event) {
+        if (s_SharedDirector && s_SharedDirector->getEventDispatcher()) {
+            s_SharedDirector->getEventDispatcher()->dispatchEvent(event);
+        }
+    };
+    viewHooks.designResolutionChanged = [](const Size& size) {
+        if (s_SharedDirector) {
+            s_SharedDirector->onDesignResolutionChanged(size);
+        }
+    };
+    viewHooks.setViewport = [] {
+        if (s_SharedDirector) {
+            s_SharedDirector->setViewport();
+        }
+    };
+    viewHooks.setDefaultViewport = [](const experimental::Viewport& viewport) {
+        Camera::setDefaultViewport(viewport);
+    };
+}
+
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+    _oldAnimationInterval = _animationInterval;
+
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _notificationNode = nullptr;
+    _scenesStack.reserve(kReservedScenes);
+
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _FPSLabel = nullptr;
+    _drawnBatchesLabel = nullptr;
+    _drawnVerticesLabel = nullptr;
+    _totalFrames = 0;
+
+    _lastUpdate = new Clock::WallTime();
+    _secondsPerFrame = 1.0f;
+
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _restartDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _defaultFBO = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    AsyncTaskPool::setCallbackScheduler(_scheduler);
+
+    _eventDispatcher = new EventDispatcher();
+    installViewHooks();
+
+    _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    _eventAfterDraw->setUserData(this);
+    _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    _eventAfterVisit->setUserData(this);
+    _eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    _eventAfterUpdate->setUserData(this);
+    _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    _eventProjectionChanged->setUserData(this);
+
+    initTextureCache();
+    initMatrixStack();
+
+    _renderer = new Renderer();
+    RenderState::initialize();
+    return true;
+}
+
+Director::~Director() {
+    if (_runningScene) {
+        _runningScene->release();
+        _runningScene = nullptr;
+    }
+    if (_notificationNode) {
+        _notificationNode->release();
+        _notificationNode = nullptr;
+    }
+    if (s_SharedDirector == this && AsyncTaskPool::getCallbackScheduler() == _scheduler) {
+        AsyncTaskPool::setCallbackScheduler(nullptr);
+    }
+    if (_textureCache && _textureCache->getScheduler() == _scheduler) {
+        _textureCache->setScheduler(nullptr);
+    }
+    if (_scheduler) {
+        _scheduler->release();
+        _scheduler = nullptr;
+    }
+    if (_actionManager) {
+        _actionManager->release();
+        _actionManager = nullptr;
+    }
+    if (_defaultFBO) {
+        _defaultFBO->release();
+        _defaultFBO = nullptr;
+    }
+    for (EventCustom** event : {&_eventAfterUpdate, &_eventAfterDraw, &_eventAfterVisit,
+                                &_eventProjectionChanged}) {
+        if (*event) {
+            (*event)->release();
+            *event = nullptr;
+        }
+    }
+    delete _renderer;
+    _renderer = nullptr;
+    if (_eventDispatcher) {
+        _eventDispatcher->release();
+        _eventDispatcher = nullptr;
+    }
+    delete _lastUpdate;
+    _lastUpdate = nullptr;
+    Configuration::destroyInstance();
+    if (s_SharedDirector == this) {
+        s_SharedDirector = nullptr;
+    }
+    // A Director released without its purge still owns its texture cache.
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
+    }
+}
+
+// ---- defaults ----
+
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+
+    const double fps = conf->getValue("tess.fps", Value(60)).asDouble();
+    _animationInterval = static_cast<float>(1.0 / fps);
+    _oldAnimationInterval = _animationInterval;
+
+    _displayStats = conf->getValue("tess.display_fps", Value(false)).asBool();
+
+    const std::string projection = conf->getValue("tess.gl.projection", Value("3d")).asString();
+    if (projection == "3d") {
+        _projection = Projection::_3D;
+    } else if (projection == "2d") {
+        _projection = Projection::_2D;
+    } else if (projection == "custom") {
+        _projection = Projection::CUSTOM;
+    } else {
+        TESS_ASSERT(false, "Invalid projection value");
+    }
+
+    const std::string pixelFormat =
+        conf->getValue("tess.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    } else if (pixelFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    } else if (pixelFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGB5A1);
+    }
+
+    const bool pvrAlphaPremultiplied =
+        conf->getValue("tess.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
+    Image::setPVRImagesHavePremultipliedAlpha(pvrAlphaPremultiplied);
+}
+
+// ---- scenes ----
+
+void Director::runWithScene(Scene* scene) {
+    TESS_CHECK(scene != nullptr,
+               "This command can only be used to start the Director. There is already a scene present.");
+    TESS_CHECK(_runningScene == nullptr, "_runningScene should be null");
+    pushScene(scene);
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene) {
+    TESS_CHECK(scene != nullptr, "the scene should not null");
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    TESS_CHECK(scene != nullptr, "the scene should not be null");
+    if (_runningScene == nullptr) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) {
+        return;
+    }
+    if (_nextScene) {
+        if (_nextScene->isRunning()) {
+            _nextScene->onExit();
+        }
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+    const ssize_t index = _scenesStack.size();
+    _sendCleanupToScene = true;
+    _scenesStack.replace(index - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    TESS_CHECK(_runningScene != nullptr, "running scene should not null");
+    _scenesStack.popBack();
+    const ssize_t count = _scenesStack.size();
+    if (count == 0) {
+        end();
+    } else {
+        _sendCleanupToScene = true;
+        _nextScene = _scenesStack.at(count - 1);
+    }
+}
+
+void Director::popToRootScene() {
+    popToSceneStackLevel(1);
+}
+
+void Director::popToSceneStackLevel(int level) {
+    TESS_CHECK(_runningScene != nullptr, "A running Scene is needed");
+    ssize_t count = _scenesStack.size();
+    if (level == 0) {
+        end();
+        return;
+    }
+    if (level >= count) {
+        return;
+    }
+    Scene* firstOnStackScene = _scenesStack.back();
+    if (firstOnStackScene == _runningScene) {
+        _scenesStack.popBack();
+        --count;
+    }
+    while (count > level) {
+        Scene* current = _scenesStack.back();
+        if (current->isRunning()) {
+            current->onExit();
+        }
+        current->cleanup();
+        _scenesStack.popBack();
+        --count;
+    }
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = true;
+}
+
+void Director::setNextScene() {
+    // No transition scene exists in this program: every switch gets the
+    // full exit and enter calls.
+    const bool runningIsTransition = false;
+    const bool newIsTransition = false;
+
+    if (!newIsTransition) {
+        if (_runningScene) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+        }
+        if (_sendCleanupToScene && _runningScene) {
+            _runningScene->cleanup();
+        }
+    }
+    if (_runningScene) {
+        _runningScene->release();
+    }
+    _runningScene = _nextScene;
+    if (_runningScene) {
+        _runningScene->retain();
+    }
+    _nextScene = nullptr;
+
+    if (!runningIsTransition && _runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::end() {
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::restart() {
+    _restartDirectorInNextLoop = true;
+}
+
+void Director::pause() {
+    if (_paused) {
+        return;
+    }
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedAnimationInterval);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) {
+        return;
+    }
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    setNextDeltaTimeZero(true);
+}
+
+// ---- frame ----
+
+void Director::calculateDeltaTime() {
+    const Clock::WallTime now = Clock::wallNow();
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0.0f;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = secondsBetween(*_lastUpdate, now);
+        if (_deltaTime < 0.0f) {
+            _deltaTime = 0.0f;
+        }
+    }
+    if (_deltaTime > kMaxDeltaTime) {
+        _deltaTime = kNominalDeltaTime;
+    }
+    *_lastUpdate = now;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+
+    if (_openGLView) {
+        _openGLView->pollEvents();
+    }
+
+    if (!_paused) {
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+
+    _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
+
+    if (_nextScene) {
+        setNextScene();
+    }
+
+    pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    if (_runningScene) {
+        _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        _renderer->clearDrawStats();
+        _runningScene->render(_renderer);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+
+    if (_notificationNode) {
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    }
+
+    if (_displayStats) {
+        showStats();
+    }
+
+    _renderer->render();
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+
+    popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    _totalFrames++;
+
+    if (_openGLView) {
+        _openGLView->swapBuffers();
+    }
+
+    if (_displayStats) {
+        calculateMPF();
+    }
+}
+
+// ---- owned objects ----
+
+void Director::setScheduler(Scheduler* scheduler) {
+    if (_scheduler != scheduler) {
+        if (scheduler) {
+            scheduler->retain();
+        }
+        if (_scheduler) {
+            _scheduler->release();
+        }
+        _scheduler = scheduler;
+    }
+}
+
+void Director::setActionManager(ActionManager* actionManager) {
+    if (_actionManager != actionManager) {
+        if (actionManager) {
+            actionManager->retain();
+        }
+        if (_actionManager) {
+            _actionManager->release();
+        }
+        _actionManager = actionManager;
+    }
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (_eventDispatcher != dispatcher) {
+        if (dispatcher) {
+            dispatcher->retain();
+        }
+        if (_eventDispatcher) {
+            _eventDispatcher->release();
+        }
+        _eventDispatcher = dispatcher;
+    }
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node) {
+        node->retain();
+    }
+    if (_notificationNode) {
+        _notificationNode->release();
+    }
+    _notificationNode = node;
+}
+
+void Director::initTextureCache() {
+    _textureCache = new TextureCache();
+    _textureCache->setScheduler(_scheduler);
+}
+
+void Director::destroyTextureCache() {
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
+    }
+}
+
+void Director::purgeCachedData() {
+    if (_openGLView && _textureCache) {
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+    }
+    FileUtils::getInstance()->purgeCachedEntries();
+}
+
+// ---- window, projection and GL state ----
+
+Size Director::getWinSizeInPixels() const {
+    return Size(_winSizeInPoints.width * _contentScaleFactor,
+                _winSizeInPoints.height * _contentScaleFactor);
+}
+
+Size Director::getVisibleSize() const {
+    if (_openGLView) {
+        return _openGLView->getVisibleSize();
+    }
+    return Size::ZERO;
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    if (_openGLView) {
+        return _openGLView->getVisibleOrigin();
+    }
+    return Vec2::ZERO;
+}
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor != _contentScaleFactor) {
+        _contentScaleFactor = scaleFactor;
+        _isStatusLabelUpdated = true;
+    }
+}
+
+float Director::getZEye() const {
+    return _winSizeInPoints.height / kZEyeDivisor;
+}
+
+void Director::setViewport() {
+    if (_openGLView) {
+        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+    }
+}
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+    setViewport();
+
+    switch (projection) {
+    case Projection::_2D: {
+        loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+        Mat4 orthoMatrix;
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -kOrthoDepth2D,
+                                          kOrthoDepth2D, &orthoMatrix);
+        multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
+        loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        break;
+    }
+    case Projection::_3D: {
+        const float zeye = getZEye();
+        Mat4 matrixPerspective;
+        Mat4 matrixLookup;
+        loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+        Mat4::createPerspective(kFieldOfView3D, size.width / size.height, kNearPlane3D,
+                                zeye + size.height / 2, &matrixPerspective);
+        multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, matrixPerspective);
+        const Vec3 eye(size.width / 2, size.height / 2, zeye);
+        const Vec3 center(size.width / 2, size.height / 2, 0.0f);
+        const Vec3 up(0.0f, 1.0f, 0.0f);
+        Mat4::createLookAt(eye, center, up, &matrixLookup);
+        multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, matrixLookup);
+        loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        break;
+    }
+    case Projection::CUSTOM:
+        // The application sets its own matrices when it hears the event.
+        break;
+    default:
+        log("tess: Director: unrecognized projection");
+        break;
+    }
+
+    _projection = projection;
+    GL::setProjectionMatrixDirty();
+    if (_eventDispatcher) {
+        _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+    }
+}
+
+void Director::setGLDefaultValues() {
+    TESS_CHECK(_openGLView != nullptr, "opengl view should not be null");
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(_projection);
+}
+
+void Director::setAlphaBlending(bool on) {
+    if (on) {
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        GL::blendFunc(GL_ONE, GL_ZERO);
+    }
+    logPendingGLError("setAlphaBlending", __LINE__);
+}
+
+void Director::setDepthTest(bool on) {
+    _renderer->setDepthTest(on);
+}
+
+void Director::setClearColor(const Color4F& clearColor) {
+    _renderer->setClearColor(clearColor);
+    experimental::FrameBuffer* defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+    if (defaultFBO) {
+        defaultFBO->setClearColor(clearColor);
+    }
+}
+
+void Director::setOpenGLView(GLView* openGLView) {
+    TESS_CHECK(openGLView != nullptr, "opengl view should not be null");
+    if (_openGLView == openGLView) {
+        return;
+    }
+    Configuration* conf = Configuration::getInstance();
+    conf->gatherGPUInfo();
+    log("%s\n", conf->getInfo().c_str());
+
+    if (_openGLView) {
+        _openGLView->release();
+    }
+    _openGLView = openGLView;
+    _openGLView->retain();
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    _isStatusLabelUpdated = true;
+
+    setGLDefaultValues();
+
+    _renderer->initGLView();
+    logPendingGLError("setOpenGLView", __LINE__);
+
+    if (_eventDispatcher) {
+        _eventDispatcher->setEnabled(true);
+    }
+
+    if (!_defaultFBO) {
+        _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+        if (_defaultFBO) {
+            _defaultFBO->retain();
+        }
+    }
+}
+
+void Director::onDesignResolutionChanged(const Size& designResolutionSize) {
+    _winSizeInPoints = designResolutionSize;
+    _isStatusLabelUpdated = true;
+    // A view fitted before it was attached is set up when it is attached.
+    if (_openGLView) {
+        setGLDefaultValues();
+    }
+}
+
+Vec2 Director::convertToGL(const Vec2& uiPoint) {
+    TESS_CHECK(_openGLView != nullptr, "opengl view should not be null", uiPoint);
+    Mat4 transform;
+    GLToClipTransform(&transform);
+    const Mat4 transformInv = transform.getInversed();
+
+    // The clip-space depth of the GL plane z = 0.
+    const float zClip = transform.m[14] / transform.m[15];
+
+    const Size glSize = _openGLView->getDesignResolutionSize();
+    const Vec4 clipCoord(2.0f * uiPoint.x / glSize.width - 1.0f,
+                         1.0f - 2.0f * uiPoint.y / glSize.height, zClip, 1);
+
+    Vec4 glCoord;
+    transformInv.transformVector(clipCoord, &glCoord);
+    const float factor = static_cast<float>(1.0 / glCoord.w);
+    return Vec2(glCoord.x * factor, glCoord.y * factor);
+}
+
+Vec2 Director::convertToUI(const Vec2& glPoint) {
+    TESS_CHECK(_openGLView != nullptr, "opengl view should not be null", glPoint);
+    Mat4 transform;
+    GLToClipTransform(&transform);
+
+    Vec4 clipCoord;
+    const Vec4 glCoord(glPoint.x, glPoint.y, 0.0f, 1.0f);
+    transform.transformVector(glCoord, &clipCoord);
+    clipCoord.x = clipCoord.x / clipCoord.w;
+    clipCoord.y = clipCoord.y / clipCoord.w;
+    clipCoord.z = clipCoord.z / clipCoord.w;
+
+    const Size glSize = _openGLView->getDesignResolutionSize();
+    const double x = glSize.width * (clipCoord.x * 0.5 + 0.5);
+    const double y = glSize.height * (0.5 - clipCoord.y * 0.5);
+    return Vec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+// ---- matrix stacks ----
+
+namespace {
+std::stack<Mat4>* stackFor(std::stack<Mat4>& modelView, std::stack<Mat4>& projection,
+                           std::stack<Mat4>& texture, MATRIX_STACK_TYPE type) {
+    switch (type) {
+    case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+        return &modelView;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+        return &projection;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+        return &texture;
+    }
+    return nullptr;
+}
+} // namespace
+
+void GLToClipTransform(Mat4* transformOut) {
+    if (transformOut == nullptr) {
+        return;
+    }
+    Director* director = Director::getInstance();
+    TESS_CHECK(director != nullptr, "Director is null when seting matrix stack");
+    const Mat4& projection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    const Mat4& modelview = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    *transformOut = projection * modelview;
+}
+
+void Director::pushMatrix(MATRIX_STACK_TYPE type) {
+    std::stack<Mat4>* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type);
+    TESS_CHECK(stack != nullptr, "unknow matrix stack type");
+    stack->push(stack->top());
+}
+
+void Director::popMatrix(MATRIX_STACK_TYPE type) {
+    std::stack<Mat4>* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type);
+    TESS_CHECK(stack != nullptr, "unknow matrix stack type");
+    // The bottom matrix stays: a stack never runs empty.
+    TESS_CHECK(stack->size() > 1, "matrix stack should not be popped below its last matrix");
+    stack->pop();
+}
+
+void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) {
+    std::stack<Mat4>* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type);
+    TESS_CHECK(stack != nullptr, "unknow matrix stack type");
+    stack->top() = Mat4::IDENTITY;
+}
+
+void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    std::stack<Mat4>* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type);
+    TESS_CHECK(stack != nullptr, "unknow matrix stack type");
+    stack->top() = mat;
+}
+
+void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    std::stack<Mat4>* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type);
+    TESS_CHECK(stack != nullptr, "unknow matrix stack type");
+    stack->top() *= mat;
+}
+
+const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) {
+    std::stack<Mat4>* stack = stackFor(_modelViewMatrixStack, _projectionMatrixStack, _textureMatrixStack, type);
+    if (stack == nullptr) {
+        assertFailed("unknow matrix stack type, will return modelview matrix instead");
+        return _modelViewMatrixStack.top();
+    }
+    return stack->top();
+}
+
+size_t Director::getMatrixStackDepth(MATRIX_STACK_TYPE type) const {
+    auto& self = const_cast<Director&>(*this);
+    std::stack<Mat4>* stack =
+        stackFor(self._modelViewMatrixStack, self._projectionMatrixStack, self._textureMatrixStack, type);
+    return stack ? stack->size() : 0;
+}
+
+void Director::resetMatrixStack() {
+    initMatrixStack();
+}
+
+void Director::initMatrixStack() {
+    for (std::stack<Mat4>* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        while (!stack->empty()) {
+            stack->pop();
+        }
+        stack->push(Mat4::IDENTITY);
+    }
+}
+
+// ---- statistics ----
+
+void Director::createStatsLabel() {
+    // The statistics lines are character-atlas labels; without the label
+    // classes no line is built and showStats draws nothing.
+}
+
+void Director::showStats() {
+    if (_isStatusLabelUpdated) {
+        createStatsLabel();
+        _isStatusLabelUpdated = false;
+    }
+    _accumDt += _deltaTime;
+    if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) {
+        return;
+    }
+    StatsFilters& filters = statsFilters();
+    const float dt = _deltaTime * 0.1f + filters.prevDeltaTime * 0.9f;
+    filters.prevDeltaTime = dt;
+    _frameRate = 1.0f / dt;
+}
+
+void Director::calculateMPF() {
+    const Clock::WallTime now = Clock::wallNow();
+    _secondsPerFrame = secondsBetween(*_lastUpdate, now);
+    StatsFilters& filters = statsFilters();
+    _secondsPerFrame = _secondsPerFrame * 0.1f + filters.prevSecondsPerFrame * 0.9f;
+    filters.prevSecondsPerFrame = _secondsPerFrame;
+}
+
+void Director::getFPSImageData(unsigned char** datapointer, ssize_t* length) {
+    if (datapointer) {
+        *datapointer = nullptr;
+    }
+    if (length) {
+        *length = 0;
+    }
+}
+
+// ---- shut-down ----
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    _scheduler->unscheduleAll();
+
+    if (_eventDispatcher) {
+        _eventDispatcher->removeAllEventListeners();
+    }
+
+    _scenesStack.clear();
+
+    stopAnimation();
+
+    if (_notificationNode) {
+        _notificationNode->release();
+        _notificationNode = nullptr;
+    }
+
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    AsyncTaskPool::destoryInstance();
+    UserDefault::destroyInstance();
+
+    GL::invalidateStateCache();
+    RenderState::finalize();
+
+    destroyTextureCache();
+}
+
+void Director::purgeDirector() {
+    reset();
+    logPendingGLError("purgeDirector", __LINE__);
+    if (_openGLView) {
+        GLView* view = _openGLView;
+        _openGLView = nullptr;
+        // The view closes its window and gives up the reference we held.
+        view->end();
+    }
+    release();
+}
+
+void Director::restartDirector() {
+    reset();
+    RenderState::initialize();
+    initTextureCache();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// ---- DisplayLinkDirector ----
+
+void DisplayLinkDirector::startAnimation() {
+    *_lastUpdate = Clock::wallNow();
+    _invalid = false;
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval);
+    }
+    setNextDeltaTimeZero(true);
+}
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+    } else if (_restartDirectorInNextLoop) {
+        _restartDirectorInNextLoop = false;
+        restartDirector();
+    } else if (!_invalid) {
+        drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+void DisplayLinkDirector::stopAnimation() {
+    _invalid = true;
+}
+
+void DisplayLinkDirector::setAnimationInterval(float interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+} // namespace tess

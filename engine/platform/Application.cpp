@@ -1,0 +1,263 @@
+#include "engine/platform/Application.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/ScriptSupport.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace tess {
+
+namespace {
+
+constexpr const char* kBrowserOpener = "xdg-open";
+// The environment variables that name the user's language, first wins.
+constexpr const char* kLanguageVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
+struct LanguageEntry {
+    const char* tag;
+    SystemLanguage language;
+};
+// Compared in this order.
+constexpr LanguageEntry kLanguages[] = {
+    {"zh", SystemLanguage::CHINESE},    {"en", SystemLanguage::ENGLISH},
+    {"fr", SystemLanguage::FRENCH},     {"it", SystemLanguage::ITALIAN},
+    {"de", SystemLanguage::GERMAN},     {"es", SystemLanguage::SPANISH},
+    {"nl", SystemLanguage::DUTCH},      {"ru", SystemLanguage::RUSSIAN},
+    {"ko", SystemLanguage::KOREAN},     {"ja", SystemLanguage::JAPANESE},
+    {"hu", SystemLanguage::HUNGARIAN},  {"pt", SystemLanguage::PORTUGUESE},
+    {"ar", SystemLanguage::ARABIC},     {"nb", SystemLanguage::NORWEGIAN},
+    {"pl", SystemLanguage::POLISH},     {"tr", SystemLanguage::TURKISH},
+    {"uk", SystemLanguage::UKRAINIAN},  {"ro", SystemLanguage::ROMANIAN},
+    {"bg", SystemLanguage::BULGARIAN},
+};
+
+// An http or https address with a host, and nothing a terminal or an
+// argument parser could take for something else.
+bool isWebAddress(const std::string& url) {
+    if (url.empty() || url[0] == '-') {
+        return false;
+    }
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    const std::string::size_type colon = url.find("://");
+    if (colon == std::string::npos) {
+        return false;
+    }
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https") {
+        return false;
+    }
+    const std::string::size_type hostStart = colon + 3;
+    const std::string::size_type hostEnd = url.find_first_of("/?#", hostStart);
+    const std::string authority =
+        url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    const std::string::size_type at = authority.rfind('@');
+    const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    return !host.empty() && host[0] != ':';
+}
+
+} // namespace
+
+// ---- ApplicationProtocol ----
+
+ApplicationProtocol::~ApplicationProtocol() {
+    ScriptEngineManager::destroyInstance();
+    PoolManager::destroyInstance();
+}
+
+// ---- Application ----
+
+Application* Application::sm_pSharedApplication = nullptr;
+
+Application::Application() {
+    TESS_CHECK(sm_pSharedApplication == nullptr, "sm_pSharedApplication already exist");
+    sm_pSharedApplication = this;
+    GLViewHooks& hooks = GLView::hooks();
+    hooks.didEnterBackground = [] {
+        if (sm_pSharedApplication) {
+            sm_pSharedApplication->applicationDidEnterBackground();
+        }
+    };
+    hooks.willEnterForeground = [] {
+        if (sm_pSharedApplication) {
+            sm_pSharedApplication->applicationWillEnterForeground();
+        }
+    };
+}
+
+Application::~Application() {
+    TESS_CHECK(sm_pSharedApplication == this, "sm_pSharedApplication != this");
+    sm_pSharedApplication = nullptr;
+}
+
+Application* Application::getInstance() {
+    TESS_CHECK(sm_pSharedApplication != nullptr, "sm_pSharedApplication not set", nullptr);
+    return sm_pSharedApplication;
+}
+
+int64_t Application::getCurrentMillSecond() {
+    const Clock::WallTime now = Clock::wallNow();
+    const double millis = static_cast<double>(now.seconds) * 1000.0 +
+                          static_cast<double>(now.microseconds) * 0.001;
+    return static_cast<int64_t>(millis);
+}
+
+int Application::run() {
+    initGLContextAttrs();
+    if (!applicationDidFinishLaunching()) {
+        return 1;
+    }
+
+    Director* director = Director::getInstance();
+    GLView* glview = director->getOpenGLView();
+    // A start-up that opened no window has nothing to run.
+    TESS_CHECK(glview != nullptr, "applicationDidFinishLaunching must attach a GL view", 1);
+    // Outlives the Director's own release of the view at its purge.
+    glview->retain();
+
+    while (!glview->windowShouldClose()) {
+        const int64_t start = getCurrentMillSecond();
+        director->mainLoop();
+        glview->pollEvents();
+        const int64_t finish = getCurrentMillSecond();
+        const int64_t spent = finish - start;
+        if (spent < _animationInterval) {
+            usleep(static_cast<useconds_t>((_animationInterval - spent) * 1000));
+        }
+    }
+
+    // The user closed the window while it still existed: the Director has
+    // not been purged yet (a purge ends the view, which drops its window).
+    if (glview->isOpenGLReady()) {
+        director->end();
+        director->mainLoop();
+    }
+    glview->release();
+    return 0;
+}
+
+void Application::setAnimationInterval(float interval) {
+    _animationInterval = static_cast<int64_t>(interval * 1000.0f);
+}
+
+TargetPlatform Application::getTargetPlatform() {
+    return TargetPlatform::OS_MAC;
+}
+
+std::string Application::preferredLanguageTag() {
+    for (const char* variable : kLanguageVariables) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        std::string text = value;
+        // LANGUAGE is a list ("de_DE:en"): its first entry is the preference.
+        text = text.substr(0, text.find(':'));
+        if (text.empty()) {
+            continue;
+        }
+        return text.substr(0, text.find_first_of("_.@-"));
+    }
+    return std::string();
+}
+
+SystemLanguage Application::languageForTag(const std::string& tag) {
+    for (const LanguageEntry& entry : kLanguages) {
+        if (tag == entry.tag) {
+            return entry.language;
+        }
+    }
+    return SystemLanguage::ENGLISH;
+}
+
+SystemLanguage Application::getCurrentLanguage() {
+    return languageForTag(preferredLanguageTag());
+}
+
+const char* Application::getCurrentLanguageCode() {
+    static char code[3] = {0};
+    const std::string tag = preferredLanguageTag();
+    std::strncpy(code, tag.c_str(), 2);
+    code[2] = '\0';
+    return code;
+}
+
+bool Application::openURL(const std::string& url) {
+    if (!isWebAddress(url)) {
+        log("openURL: not an http or https address; nothing opened");
+        return false;
+    }
+    std::string program = kBrowserOpener;
+    std::string address = url;
+    char* argv[] = {&program[0], &address[0], nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, kBrowserOpener, nullptr, nullptr, argv, environ) != 0) {
+        log("openURL: %s could not be started", kBrowserOpener);
+        return false;
+    }
+    // The opener hands over to the browser and ends; it is reaped off the
+    // main thread so the frame loop never waits for it.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+void Application::setResourceRootPath(const std::string& rootResDir) {
+    _resourceRootPath = rootResDir;
+    if (_resourceRootPath.empty() || _resourceRootPath.back() != '/') {
+        _resourceRootPath += '/';
+    }
+    FileUtils* fileUtils = FileUtils::getInstance();
+    std::vector<std::string> searchPaths = fileUtils->getSearchPaths();
+    searchPaths.insert(searchPaths.begin(), _resourceRootPath);
+    fileUtils->setSearchPaths(searchPaths);
+}
+
+void Application::setStartupScriptFilename(const std::string& startupScriptFile) {
+    _startupScriptFilename = startupScriptFile;
+    std::replace(_startupScriptFilename.begin(), _startupScriptFilename.end(), '\\', '/');
+}
+
+// ---- alerts and raw lines ----
+
+void MessageBox(const char* msg, const char* title) {
+    const char* message = msg ? msg : "";
+    if (title) {
+        log("%s: %s", title, message);
+        std::fprintf(stderr, "%s: %s\n", title, message);
+    } else {
+        log("%s", message);
+        std::fprintf(stderr, "%s\n", message);
+    }
+}
+
+void LuaLog(const char* format) {
+    std::puts(format ? format : "");
+}
+
+} // namespace tess

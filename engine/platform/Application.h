@@ -1,0 +1,136 @@
+// The application shell: the one object per process that stands for the
+// running program, and its frame loop.
+//
+// The program's delegate derives from Application and supplies the start-up
+// (applicationDidFinishLaunching) and the reactions to the window being
+// minimised and restored. run() launches the delegate, then on the main
+// thread lets the Director do one frame, polls the window's events and
+// sleeps out the rest of the frame interval (whole milliseconds), until the
+// window is to close; then it shuts the Director down. It returns the
+// process's exit status: 1 when launching failed, else 0.
+//
+// The shell also answers the platform questions (platform code, the user's
+// language from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, in that order),
+// opens http and https addresses with the desktop's opener (xdg-open, no
+// shell) and keeps a resource root and a start-up script name.
+//
+// Main thread only. A second application object, destroying one that is
+// not the instance, or asking for the instance before one exists are
+// logged broken preconditions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tess {
+
+enum class TargetPlatform : int {
+    OS_WINDOWS = 0,
+    OS_LINUX = 1,
+    OS_MAC = 2,
+    OS_ANDROID = 3,
+    OS_IPHONE = 4,
+    OS_IPAD = 5,
+    OS_BLACKBERRY = 6,
+    OS_NACL = 7,
+    OS_EMSCRIPTEN = 8,
+    OS_TIZEN = 9,
+    OS_WINRT = 10,
+    OS_WP8 = 11,
+};
+
+enum class SystemLanguage : int {
+    ENGLISH = 0,
+    CHINESE = 1,
+    FRENCH = 2,
+    ITALIAN = 3,
+    GERMAN = 4,
+    SPANISH = 5,
+    DUTCH = 6,
+    RUSSIAN = 7,
+    KOREAN = 8,
+    JAPANESE = 9,
+    HUNGARIAN = 10,
+    PORTUGUESE = 11,
+    ARABIC = 12,
+    NORWEGIAN = 13,
+    POLISH = 14,
+    TURKISH = 15,
+    UKRAINIAN = 16,
+    ROMANIAN = 17,
+    BULGARIAN = 18,
+};
+
+class ApplicationProtocol {
+public:
+    // Destroys the script-engine manager, then the autorelease pools.
+    virtual ~ApplicationProtocol();
+    // The delegate's start-up; false stops the program.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    // Seconds per frame of the run loop.
+    virtual void setAnimationInterval(float interval) = 0;
+    // Chooses the GL context attributes before the window opens.
+    virtual void initGLContextAttrs() {}
+    virtual SystemLanguage getCurrentLanguage() = 0;
+    virtual const char* getCurrentLanguageCode() = 0;
+    virtual TargetPlatform getTargetPlatform() = 0;
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+class Application : public ApplicationProtocol {
+public:
+    // Frame interval at construction, in milliseconds.
+    static constexpr int64_t kDefaultFrameIntervalMs = 16;
+
+    Application();
+    ~Application() override;
+
+    // The frame loop; 1 when launching failed, 0 after the window closed.
+    int run();
+
+    static Application* getInstance();
+    static Application* sharedApplication() { return getInstance(); }
+
+    // interval × 1000 in single precision, truncated to whole milliseconds.
+    void setAnimationInterval(float interval) override;
+    int64_t getAnimationIntervalMs() const { return _animationInterval; }
+    // The platform code the service knows this program by (its macOS code).
+    TargetPlatform getTargetPlatform() override;
+    SystemLanguage getCurrentLanguage() override;
+    // The first two letters of the language; the text changes at the next call.
+    const char* getCurrentLanguageCode() override;
+    // Only http and https addresses are opened; true when the opener started.
+    bool openURL(const std::string& url) override;
+
+    // Stored with a trailing "/" and put first among the search paths.
+    void setResourceRootPath(const std::string& rootResDir);
+    const std::string& getResourceRootPath() const { return _resourceRootPath; }
+    // Stored with every backslash turned into "/".
+    void setStartupScriptFilename(const std::string& startupScriptFile);
+    const std::string& getStartupScriptFilename() const { return _startupScriptFilename; }
+
+    // The language component ("zh" of "zh_CN.UTF-8") of the user's
+    // preferred locale, from the environment; empty when none is set.
+    static std::string preferredLanguageTag();
+    // The code of a language tag: the table's entry, English for the rest.
+    static SystemLanguage languageForTag(const std::string& tag);
+    // Milliseconds of the wall clock, truncated toward zero.
+    static int64_t getCurrentMillSecond();
+
+protected:
+    int64_t _animationInterval = kDefaultFrameIntervalMs;
+    std::string _resourceRootPath;
+    std::string _startupScriptFilename;
+
+    static Application* sm_pSharedApplication;
+};
+
+// A warning alert: here a log line and a line on standard error. A null
+// title shows the message alone.
+void MessageBox(const char* msg, const char* title);
+// The text and a line feed on standard output.
+void LuaLog(const char* format);
+
+} // namespace tess
