@@ -411,7 +411,12 @@ void Repeat::update(float dt) {
                 _innerAction->update(1.0f);
                 _innerAction->stop();
             } else {
-                _innerAction->update(dt - (_nextDt - _innerAction->getDuration() / _duration));
+                // The progress inside the current repetition, in the inner
+                // action's own units (the repetition's share of the time
+                // scaled back to 0..1).
+                float share = _innerAction->getDuration() / _duration;
+                float intoRepetition = dt - (_nextDt - share);
+                _innerAction->update(share > 0.0f ? intoRepetition / share : intoRepetition);
             }
         }
     } else {
