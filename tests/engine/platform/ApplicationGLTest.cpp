@@ -1,0 +1,135 @@
+// The run loop in a real desktop window: frames paced at the frame interval,
+// a clean exit after the user closes the window or after Director::end, and
+// the exit status. The window library is shut down with the window, so each
+// run happens in a fresh process of its own (the thread-safe death-test
+// style re-executes the program); the run reports one line on standard
+// error, which the test matches.
+#include "engine/platform/Application.h"
+
+#include "engine/2d/Layer.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "tests/engine/base/DirectorTestSupport.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tess::test {
+namespace {
+
+enum class Ending { UserClosesWindow, DirectorEnds };
+
+constexpr int kFramesBeforeEnding = 10;
+constexpr float kInterval = 0.05f;
+
+class WindowApp : public Application {
+public:
+    explicit WindowApp(Ending ending) : _ending(ending) {}
+
+    bool applicationDidFinishLaunching() override {
+        Director* director = Director::getInstance();
+        GLViewImpl* view = GLViewImpl::createWithRect("tess-run-loop", Rect(0, 0, 160, 120));
+        if (!view) {
+            return false;
+        }
+        director->setOpenGLView(view);
+        director->setAnimationInterval(kInterval);
+        Scene* scene = RecordingScene::create("S", &journal);
+        scene->addChild(LayerColor::create(Color4B(0, 128, 255, 255)));
+        director->runWithScene(scene);
+        director->getScheduler()->schedule(
+            [this, view](float) {
+                if (++frames == kFramesBeforeEnding) {
+                    if (_ending == Ending::UserClosesWindow) {
+                        glfwSetWindowShouldClose(view->getWindow(), 1);
+                    } else {
+                        Director::getInstance()->end();
+                    }
+                }
+            },
+            this, 0.0f, false, "count");
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+    std::vector<std::string> journal;
+    int frames = 0;
+
+private:
+    Ending _ending;
+};
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) {
+        out += (out.empty() ? "" : " ") + item;
+    }
+    return out;
+}
+
+void runAndReport(Ending ending) {
+    int status = -1;
+    int frames = 0;
+    std::string journal;
+    double seconds = 0;
+    {
+        WindowApp app(ending);
+        const double start = Clock::monotonicSeconds();
+        status = app.run();
+        seconds = Clock::monotonicSeconds() - start;
+        frames = app.frames;
+        journal = joined(app.journal);
+    }
+    // The timer's first pass only starts it: the frames before the ending are
+    // paced by the loop's sleeps, so they cannot take less than the interval.
+    const bool paced = seconds >= (kFramesBeforeEnding - 1) * kInterval * 0.95;
+    std::fprintf(stderr, "status=%d frames=%d paced=%d journal=[%s]\n", status, frames,
+                 paced ? 1 : 0, journal.c_str());
+    std::exit(0);
+}
+
+void failToLaunch() {
+    struct Refusing : Application {
+        bool applicationDidFinishLaunching() override { return false; }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+    };
+    int status = -1;
+    {
+        Refusing app;
+        status = app.run();
+    }
+    std::fprintf(stderr, "status=%d\n", status);
+    std::exit(0);
+}
+
+const char* const kCleanRun =
+    "status=0 frames=10 paced=1 journal=\\[S.onEnter S.onEnterTransitionDidFinish S.onExit "
+    "S.cleanup S.destroyed\\]";
+
+TEST(ApplicationRunGLTest, ClosingTheWindowEndsTheLoopAndPurgesOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runAndReport(Ending::UserClosesWindow), ::testing::ExitedWithCode(0), kCleanRun);
+}
+
+TEST(ApplicationRunGLTest, DirectorEndEndsTheLoopWithoutASecondPurge) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The frame after end() is the purge: no further frame is counted.
+    EXPECT_EXIT(runAndReport(Ending::DirectorEnds), ::testing::ExitedWithCode(0), kCleanRun);
+}
+
+TEST(ApplicationRunGLTest, AFailedLaunchReturnsOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(failToLaunch(), ::testing::ExitedWithCode(0), "status=1");
+}
+
+} // namespace
+} // namespace tess::test
