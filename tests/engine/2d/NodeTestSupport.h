@@ -61,6 +61,9 @@ public:
     void draw(Renderer*, const Mat4&, uint32_t flags) override {
         note("draw");
         lastDrawFlags = flags;
+        if (duringDraw) {
+            duringDraw();
+        }
     }
     void updateColor() override { ++colorUpdates; }
 
@@ -72,6 +75,7 @@ public:
 
     std::function<void()> duringEnter;
     std::function<void()> duringExit;
+    std::function<void()> duringDraw;
     uint32_t lastDrawFlags = 0;
     int colorUpdates = 0;
 
