@@ -1,0 +1,114 @@
+// A TrueType font at one integer size, opened with FreeType from the whole
+// font file held in memory, rendering single glyphs as 8-bit coverage
+// bitmaps for its atlas: plain, with an outline ring (two bytes a pixel:
+// outline coverage, then fill coverage) or as distance fields
+// (engine/2d/GlyphDistanceField.h). Sizes are in points, scaled to pixels by
+// the content scale factor.
+//
+// The font file's bytes are read once per path and shared by every font on
+// that path (use count); the FreeType library is one per process, started
+// on first use and ended by shutdownFreeType (the Director's reset), after
+// every font is gone.
+//
+// Ownership: create returns one reference (not autoreleased); the first
+// createFontAtlas hands it to the atlas, after which the font lives exactly
+// as long as its atlas. Fails by returning null (missing, empty or
+// unreadable file, no usable character map, a size FreeType refuses);
+// nothing is logged. Main thread only; the shared state has no lock.
+#pragma once
+
+#include "engine/2d/Font.h"
+#include "engine/math/Geometry.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_STROKER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tess {
+
+class FontFreeType : public Font {
+public:
+    // Margin in pixels on each side of a distance-field glyph.
+    static const int DistanceMapSpread;
+
+    // A font with both a distance field and an outline keeps the outline.
+    [[nodiscard]] static FontFreeType* create(const std::string& fontName, int fontSize,
+                                              GlyphCollection glyphs, const char* customGlyphs,
+                                              bool distanceFieldEnabled = false, int outline = 0);
+
+    [[nodiscard]] static bool initFreeType();
+    static FT_Library getFTLibrary();
+    static void shutdownFreeType();
+
+    // The glyph set's UTF-8 text; null for DYNAMIC.
+    const char* getGlyphCollection() const;
+    void setGlyphCollection(GlyphCollection glyphs, const char* customGlyphs = nullptr);
+
+    FontAtlas* createFontAtlas() override;
+    int* getHorizontalKerningForTextUTF16(const std::u16string& text,
+                                          int& outNumLetters) const override;
+    int getHorizontalKerningForChars(uint16_t firstChar, uint16_t secondChar) const;
+    int getFontMaxHeight() const override { return _lineHeight; }
+    // The ascender in whole pixels.
+    int getFontAscender() const;
+
+    // Renders one glyph (a UTF-16 unit for a Unicode font, a GB2312 code for
+    // a GB2312 one). `outRect` is measured from the pen on the baseline, x to
+    // the right and y down. Plain and distance-field fonts return FreeType's
+    // own buffer (valid until the next glyph); an outlined font returns a
+    // new two-byte-a-pixel composite the caller owns (delete[], which
+    // renderCharAt does). Null, with zero size and advance, on failure.
+    unsigned char* getGlyphBitmap(uint16_t charCode, long& outWidth, long& outHeight,
+                                  Rect& outRect, int& xAdvance);
+    // The outside border of the glyph stroked with the outline width, as a
+    // new coverage buffer (delete[]) with its control box in 26.6 units;
+    // null when the glyph has no outline.
+    unsigned char* getGlyphBitmapWithOutline(uint16_t charCode, FT_BBox& bbox);
+    // Copies a glyph from getGlyphBitmap into a page buffer of 512-pixel
+    // rows at (posX, posY): as its distance field, as two-byte pixels (and
+    // frees the composite), or byte for byte. Pixels that would fall outside
+    // the 512 x 512 page are dropped.
+    void renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap,
+                      long bitmapWidth, long bitmapHeight);
+
+    bool isDistanceFieldEnabled() const { return _distanceFieldEnabled; }
+    float getOutlineSize() const { return _outlineSize; }
+    FT_Encoding getEncoding() const { return _encoding; }
+    const std::string& getFontName() const { return _fontName; }
+
+    static const char* const _glyphASCII;
+    static const char* const _glyphNEHE;
+
+    // How many fonts currently use the cached bytes of a font file; 0 when
+    // none are cached (for tests of the sharing).
+    static unsigned int getFontDataUseCount(const std::string& fontName);
+
+    ~FontFreeType() override;
+
+private:
+    FontFreeType(bool distanceFieldEnabled, int outline);
+    [[nodiscard]] bool createFontObject(const std::string& fontName, int fontSize);
+
+    static FT_Library _FTlibrary;
+    static bool _FTInitialized;
+
+    FT_Face _fontRef = nullptr;
+    FT_Stroker _stroker = nullptr;
+    FT_Encoding _encoding = FT_ENCODING_UNICODE;
+    std::string _fontName;
+    bool _distanceFieldEnabled = false;
+    float _outlineSize = 0.0f;
+    int _lineHeight = 0;
+    FontAtlas* _fontAtlas = nullptr; // not retained: the atlas holds the font
+    GlyphCollection _usedGlyphs = GlyphCollection::ASCII;
+    std::string _customGlyphs;
+    bool _holdsFontData = false;
+    // Rows of a glyph whose FreeType bitmap is padded, packed without gaps.
+    std::vector<unsigned char> _packedGlyph;
+};
+
+} // namespace tess

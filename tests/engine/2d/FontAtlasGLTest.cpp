@@ -1,0 +1,357 @@
+// TrueType atlases on real pages: letter cells against the glyph
+// rectangles, spaces, distance-field and outlined cells, pages filled until
+// new ones open (every cell inside its page, none overlapping, the ink
+// uploaded where the cell says), glyphs larger than a page, filtering, and
+// the purge and reset events while a listener gives the atlas back.
+#include "engine/2d/FontAtlas.h"
+
+#include "engine/2d/FontFreeType.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventCustom.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
+#include "tests/engine/2d/FontTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tess::test {
+namespace {
+
+const std::string kArial = "fonts/arial.ttf";
+const std::string kChinese = "fonts/TTAiQingXiJ_0.ttf";
+constexpr int kPage = 512;
+
+class FontAtlasGLTest : public FontGLTest {
+protected:
+    // A new TrueType atlas (one reference, the font owned by it).
+    static FontAtlas* makeAtlas(const std::string& file, int size, bool distanceField = false,
+                                int outline = 0) {
+        FontFreeType* font =
+            FontFreeType::create(file, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline);
+        return font != nullptr ? font->createFontAtlas() : nullptr;
+    }
+
+    // The glyph rectangle the font reports for a character, freeing an
+    // outlined composite.
+    static Rect glyphRect(FontFreeType* font, char16_t c) {
+        long w = 0, h = 0;
+        Rect rect;
+        int advance = 0;
+        unsigned char* bitmap = font->getGlyphBitmap(c, w, h, rect, advance);
+        if (font->getOutlineSize() > 0) delete[] bitmap;
+        return rect;
+    }
+
+    // Distinct CJK ideographs, enough to fill several pages at this size.
+    static std::u16string ideographs(size_t count, char16_t first = 0x4E00) {
+        std::u16string text;
+        for (size_t i = 0; i < count; ++i) text.push_back(char16_t(first + i));
+        return text;
+    }
+};
+
+TEST_F(FontAtlasGLTest, CellsFollowTheGlyphRectanglesAndThePenMovesRight) {
+    FontAtlas* atlas = makeAtlas(kArial, 24);
+    ASSERT_NE(atlas, nullptr);
+    auto* font = const_cast<FontFreeType*>(dynamic_cast<const FontFreeType*>(atlas->getFont()));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(atlas->getLineHeight(), float(font->getFontMaxHeight()));
+    ASSERT_EQ(atlas->getTextures().size(), 1u);
+    Texture2D* page = atlas->getTexture(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getPixelFormat(), Texture2D::PixelFormat::A8);
+    EXPECT_EQ(page->getPixelsWide(), kPage);
+    EXPECT_EQ(page->getPixelsHigh(), kPage);
+    EXPECT_EQ(atlas->getTexture(1), nullptr);
+
+    EXPECT_TRUE(atlas->prepareLetterDefinitions(u"Hi"));
+    EXPECT_FALSE(atlas->prepareLetterDefinitions(u"iH")) << "nothing new";
+
+    FontLetterDefinition h, i;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(u'H', h));
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(u'i', i));
+    const Rect rect = glyphRect(font, u'H');
+    EXPECT_EQ(h.width, rect.size.width + 2);
+    EXPECT_EQ(h.height, rect.size.height + 2);
+    EXPECT_EQ(h.offsetX, rect.origin.x + 1);
+    EXPECT_EQ(h.offsetY, float(font->getFontAscender()) + rect.origin.y - 1);
+    EXPECT_EQ(h.u, 0);
+    EXPECT_EQ(h.v, 0);
+    EXPECT_EQ(i.u, h.width + 1) << "the next cell starts one pixel after";
+    EXPECT_EQ(i.textureIndex, 0);
+    EXPECT_GT(h.advanceX, 0);
+
+    // The ink went up to the page where the cell says.
+    const std::vector<unsigned char> pixels = readTexture(page, GL_ALPHA, 1);
+    int inkInCell = 0, inkElsewhere = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            if (pixels[size_t(y) * kPage + x] == 0) continue;
+            const bool inH = x >= h.u && x < h.u + h.width && y >= h.v && y < h.v + h.height;
+            const bool inI = x >= i.u && x < i.u + i.width && y >= i.v && y < i.v + i.height;
+            (inH || inI ? inkInCell : inkElsewhere)++;
+        }
+    }
+    EXPECT_GT(inkInCell, 50);
+    EXPECT_EQ(inkElsewhere, 0);
+    atlas->release();
+}
+
+TEST_F(FontAtlasGLTest, SpaceIsValidWithoutACellAndMovesThePenOnePixel) {
+    FontAtlas* atlas = makeAtlas(kArial, 24);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_TRUE(atlas->prepareLetterDefinitions(u" "));
+    FontLetterDefinition space;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(u' ', space));
+    EXPECT_GT(space.advanceX, 0);
+    EXPECT_EQ(space.width, 0);
+    EXPECT_EQ(space.height, 0);
+    EXPECT_EQ(space.u, 0);
+    EXPECT_EQ(space.offsetX, 0);
+    EXPECT_EQ(atlas->getCurrentPageOrigX(), 1.0f);
+
+    // A character the font lacks still gets FreeType's missing-glyph box;
+    // a letter never asked for has no definition at all.
+    FontLetterDefinition untouched;
+    untouched.u = 77;
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(u'Q', untouched));
+    EXPECT_EQ(untouched.u, 77);
+
+    // A stored invalid letter is copied out all the same.
+    FontLetterDefinition invalid;
+    invalid.u = 5;
+    invalid.valid = false;
+    atlas->addLetterDefinition(u'z', invalid);
+    FontLetterDefinition out;
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(u'z', out));
+    EXPECT_EQ(out.u, 5);
+    atlas->release();
+}
+
+TEST_F(FontAtlasGLTest, DistanceFieldAndOutlineCellsCarryTheirMargins) {
+    FontAtlas* field = makeAtlas(kArial, 32, true);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->prepareLetterDefinitions(u"B"));
+    auto* fieldFont = const_cast<FontFreeType*>(dynamic_cast<const FontFreeType*>(field->getFont()));
+    const Rect rect = glyphRect(fieldFont, u'B');
+    FontLetterDefinition b;
+    ASSERT_TRUE(field->getLetterDefinitionForChar(u'B', b));
+    EXPECT_EQ(b.width, rect.size.width + 8);
+    EXPECT_EQ(b.height, rect.size.height + 8);
+    EXPECT_EQ(b.offsetX, rect.origin.x + 4);
+    EXPECT_EQ(b.offsetY, float(fieldFont->getFontAscender()) + rect.origin.y - 4);
+    EXPECT_EQ(field->getTexture(0)->getPixelFormat(), Texture2D::PixelFormat::A8);
+    const std::vector<unsigned char> fieldPixels = readTexture(field->getTexture(0), GL_ALPHA, 1);
+    EXPECT_TRUE(saveChannel("font-atlas-distance-field.png", fieldPixels, kPage, kPage, 1, 0));
+    field->release();
+
+    FontAtlas* outlined = makeAtlas(kArial, 32, false, 2);
+    ASSERT_NE(outlined, nullptr);
+    auto* outlinedFont =
+        const_cast<FontFreeType*>(dynamic_cast<const FontFreeType*>(outlined->getFont()));
+    EXPECT_EQ(outlined->getLineHeight(), float(outlinedFont->getFontMaxHeight()) + 4);
+    EXPECT_EQ(outlined->getTexture(0)->getPixelFormat(), Texture2D::PixelFormat::AI88);
+    ASSERT_TRUE(outlined->prepareLetterDefinitions(u"Ok"));
+    const std::vector<unsigned char> pixels =
+        readTexture(outlined->getTexture(0), GL_LUMINANCE_ALPHA, 2);
+    EXPECT_TRUE(saveChannel("font-atlas-outline-ring.png", pixels, kPage, kPage, 2, 0));
+    EXPECT_TRUE(saveChannel("font-atlas-outline-fill.png", pixels, kPage, kPage, 2, 1));
+    int ring = 0, fill = 0;
+    for (size_t p = 0; p < pixels.size(); p += 2) {
+        ring += pixels[p] != 0;
+        fill += pixels[p + 1] != 0;
+    }
+    EXPECT_GT(ring, fill) << "the ring covers more than the letters inside it";
+    EXPECT_GT(fill, 100);
+    outlined->release();
+}
+
+TEST_F(FontAtlasGLTest, FillingOpensNewPagesAndKeepsEveryCellInsideItsPage) {
+    FontAtlas* atlas = makeAtlas(kChinese, 48);
+    ASSERT_NE(atlas, nullptr);
+    const std::u16string text = ideographs(300);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+    ASSERT_GE(atlas->getTextures().size(), 3u);
+    EXPECT_EQ(atlas->getCurrentPage(), int(atlas->getTextures().size()) - 1);
+
+    std::vector<FontLetterDefinition> cells;
+    int lastPage = 0;
+    for (char16_t c : text) {
+        FontLetterDefinition d;
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(c, d)) << int(c);
+        EXPECT_GE(d.textureIndex, lastPage) << "pages fill in order";
+        lastPage = d.textureIndex;
+        EXPECT_LE(d.u + d.width, float(kPage));
+        EXPECT_LE(d.v + d.height, float(kPage));
+        ASSERT_NE(atlas->getTexture(d.textureIndex), nullptr);
+        cells.push_back(d);
+    }
+    for (size_t a = 0; a < cells.size(); ++a) {
+        for (size_t b = a + 1; b < cells.size(); ++b) {
+            const FontLetterDefinition& p = cells[a];
+            const FontLetterDefinition& q = cells[b];
+            if (p.textureIndex != q.textureIndex) continue;
+            const bool apart = p.u + p.width <= q.u || q.u + q.width <= p.u ||
+                               p.v + p.height <= q.v || q.v + q.height <= p.v;
+            ASSERT_TRUE(apart) << "cells " << a << " and " << b << " overlap: " << p.u << ","
+                               << p.v << " " << p.width << "x" << p.height << " and " << q.u
+                               << "," << q.v << " " << q.width << "x" << q.height;
+        }
+    }
+
+    // Every page holds the ink its cells promise; the first is looked at.
+    for (const auto& [index, page] : atlas->getTextures()) {
+        const std::vector<unsigned char> pixels = readTexture(page, GL_ALPHA, 1);
+        if (index == 0) {
+            EXPECT_TRUE(saveChannel("font-atlas-page0.png", pixels, kPage, kPage, 1, 0));
+        }
+        for (const FontLetterDefinition& d : cells) {
+            if (d.textureIndex != index) continue;
+            int ink = 0;
+            for (int y = int(d.v); y < int(d.v + d.height); ++y) {
+                for (int x = int(d.u); x < int(d.u + d.width); ++x) {
+                    ink += pixels[size_t(y) * kPage + x] != 0;
+                }
+            }
+            EXPECT_GT(ink, 10) << "page " << index << " cell at " << d.u << "," << d.v;
+        }
+    }
+    atlas->release();
+}
+
+TEST_F(FontAtlasGLTest, CellsAreCountedInPointsAtAContentScaleFactor) {
+    Texture2D::setContentScaleFactorSource([] { return 2.0f; });
+    FontAtlas* atlas = makeAtlas(kArial, 12);
+    ASSERT_NE(atlas, nullptr);
+    auto* font = const_cast<FontFreeType*>(dynamic_cast<const FontFreeType*>(atlas->getFont()));
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(u"MN"));
+    const Rect rect = glyphRect(font, u'M');
+    FontLetterDefinition m, n;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(u'M', m));
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(u'N', n));
+    EXPECT_EQ(m.width, (rect.size.width + 2) / 2);
+    EXPECT_EQ(m.offsetX, rect.origin.x + 1) << "offsets stay in pixels";
+    EXPECT_EQ(n.u, (rect.size.width + 2 + 1) / 2);
+    atlas->release();
+}
+
+TEST_F(FontAtlasGLTest, GlyphsLargerThanAPageStayInsideIt) {
+    // Cells taller than a line, and a line taller than a page.
+    for (int size : {300, 640}) {
+        SCOPED_TRACE(size);
+        FontAtlas* atlas = makeAtlas(kArial, size);
+        ASSERT_NE(atlas, nullptr);
+        const std::u16string text = u"WMgjQ|";
+        ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+        for (char16_t c : text) {
+            FontLetterDefinition d;
+            ASSERT_TRUE(atlas->getLetterDefinitionForChar(c, d));
+            EXPECT_LE(d.u + d.width, float(kPage));
+            EXPECT_LE(d.v + d.height, float(kPage));
+            EXPECT_NE(atlas->getTexture(d.textureIndex), nullptr);
+        }
+        atlas->release();
+    }
+}
+
+TEST_F(FontAtlasGLTest, FilteringReachesEveryPageOnceChanged) {
+    FontAtlas* atlas = makeAtlas(kChinese, 64);
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(ideographs(120)));
+    ASSERT_GE(atlas->getTextures().size(), 2u);
+    auto minFilter = [](Texture2D* texture) {
+        GLint value = 0;
+        glBindTexture(GL_TEXTURE_2D, texture->getName());
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        GL::invalidateStateCache();
+        return value;
+    };
+    atlas->setAliasTexParameters();
+    for (const auto& page : atlas->getTextures()) EXPECT_EQ(minFilter(page.second), GL_NEAREST);
+    // Pages opened later take the current choice.
+    const size_t before = atlas->getTextures().size();
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(ideographs(200, 0x5000)));
+    ASSERT_GT(atlas->getTextures().size(), before);
+    for (const auto& page : atlas->getTextures()) EXPECT_EQ(minFilter(page.second), GL_NEAREST);
+    atlas->setAntiAliasTexParameters();
+    for (const auto& page : atlas->getTextures()) EXPECT_EQ(minFilter(page.second), GL_LINEAR);
+    atlas->release();
+}
+
+TEST_F(FontAtlasGLTest, PurgePostsBothEventsOnlyForSeveralPagesAndSurvivesARelease) {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    // The director took over the shared hooks: give the test's back.
+    TextureCache::setInstanceSource([]() { return sharedCache(); });
+    Texture2D::setContentScaleFactorSource(nullptr);
+
+    std::vector<std::pair<std::string, void*>> seen;
+    FontAtlas* released = nullptr;
+    auto record = [&](EventCustom* event) {
+        seen.emplace_back(event->getEventName(), event->getUserData());
+        // The first event's listener gives the last reference back, as a
+        // label does.
+        if (event->getEventName() == FontAtlas::CMD_PURGE_FONTATLAS && released != nullptr) {
+            released->release();
+            released = nullptr;
+        }
+    };
+    auto* purge = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, record);
+    auto* reset = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, record);
+    dispatcher->addEventListenerWithFixedPriority(purge, 1);
+    dispatcher->addEventListenerWithFixedPriority(reset, 1);
+
+    FontAtlas* single = makeAtlas(kArial, 20);
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(single->prepareLetterDefinitions(u"abc"));
+    single->purgeTexturesAtlas();
+    EXPECT_TRUE(seen.empty()) << "one page: nothing to purge";
+    single->release();
+
+    FontAtlas* several = makeAtlas(kChinese, 64);
+    ASSERT_NE(several, nullptr);
+    ASSERT_TRUE(several->prepareLetterDefinitions(ideographs(120)));
+    ASSERT_GE(several->getTextures().size(), 2u);
+    released = several;
+    several->purgeTexturesAtlas(); // destroyed by the first listener
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, FontAtlas::CMD_PURGE_FONTATLAS);
+    EXPECT_EQ(seen[1].first, FontAtlas::CMD_RESET_FONTATLAS);
+    EXPECT_EQ(seen[0].second, static_cast<void*>(several));
+    EXPECT_EQ(seen[1].second, static_cast<void*>(several));
+
+    dispatcher->removeEventListener(purge);
+    dispatcher->removeEventListener(reset);
+    dispatcher->setEnabled(wasEnabled);
+}
+
+TEST_F(FontAtlasGLTest, AtlasWithoutATrueTypeFontIsFilledByHand) {
+    // A bitmap-style font: no pages of its own, nothing rendered on demand.
+    class HandFont : public Font {
+    public:
+        FontAtlas* createFontAtlas() override { return new FontAtlas(*this); }
+        int* getHorizontalKerningForTextUTF16(const std::u16string&, int&) const override {
+            return nullptr;
+        }
+    };
+    auto* font = new HandFont();
+    FontAtlas* atlas = font->createFontAtlas();
+    font->release(); // the atlas holds it now
+    EXPECT_TRUE(atlas->getTextures().empty());
+    EXPECT_EQ(atlas->getLineHeight(), 0);
+    EXPECT_FALSE(atlas->prepareLetterDefinitions(u"abc"));
+    atlas->setLineHeight(17);
+    EXPECT_EQ(atlas->getLineHeight(), 17);
+    atlas->purgeTexturesAtlas(); // posts nothing, needs no dispatcher
+    atlas->release();
+}
+
+} // namespace
+} // namespace tess::test
