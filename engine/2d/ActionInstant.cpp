@@ -17,6 +17,14 @@ T* createInstant(T* action) {
     return finishActionCreate(action, [](T*) { return true; });
 }
 
+// Calls a selector (a member function of a Ref subclass seen as one of Ref)
+// on its object. Taken by value: the undefined-behaviour checker misreads the
+// call when it goes through the action's own members.
+template <class Selector, class... Args>
+void callMember(Ref* object, Selector selector, Args... args) {
+    (object->*selector)(args...);
+}
+
 } // namespace
 
 // ----------------------------------------------------------- ActionInstant
@@ -206,7 +214,7 @@ void CallFunc::execute() {
     if (_callFunc != nullptr) {
         // A member function without its object is not called.
         if (_selectorTarget != nullptr) {
-            (_selectorTarget->*_callFunc)();
+            callMember(_selectorTarget, _callFunc);
         }
     } else if (_function) {
         _function();
@@ -251,7 +259,7 @@ CallFuncN* CallFuncN::clone() const {
 void CallFuncN::execute() {
     if (_callFuncN != nullptr) {
         if (_selectorTarget != nullptr) {
-            (_selectorTarget->*_callFuncN)(_target);
+            callMember(_selectorTarget, _callFuncN, _target);
         }
     } else if (_functionN) {
         _functionN(_target);
@@ -284,7 +292,7 @@ __CallFuncND* __CallFuncND::clone() const {
 
 void __CallFuncND::execute() {
     if (_callFuncND != nullptr && _selectorTarget != nullptr) {
-        (_selectorTarget->*_callFuncND)(_target, _data);
+        callMember(_selectorTarget, _callFuncND, _target, _data);
     }
 }
 
@@ -335,7 +343,7 @@ __CallFuncO* __CallFuncO::clone() const {
 
 void __CallFuncO::execute() {
     if (_callFuncO != nullptr && _selectorTarget != nullptr) {
-        (_selectorTarget->*_callFuncO)(_object);
+        callMember(_selectorTarget, _callFuncO, _object);
     }
 }
 

@@ -178,11 +178,9 @@ protected:
     CallFunc() = default;
 
     Ref* _selectorTarget = nullptr; // one reference
-    // One storage for both forms; only one is ever set.
-    union {
-        SEL_CallFunc _callFunc = nullptr;
-        SEL_CallFuncN _callFuncN;
-    };
+    // Only one of the two forms is ever set.
+    SEL_CallFunc _callFunc = nullptr;
+    SEL_CallFuncN _callFuncN = nullptr;
     std::function<void()> _function;
 };
 
