@@ -52,7 +52,8 @@ public:
     // Registers a node-less listener; fixedPriority must not be 0.
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
     // A custom listener for the event name at fixed priority 1; the
-    // dispatcher's reference keeps it alive. Null when the callback is empty.
+    // dispatcher's reference keeps it alive. With an empty callback it is
+    // returned unregistered (and autoreleased).
     EventListenerCustom* addCustomEventListener(const std::string& eventName,
                                                 const std::function<void(EventCustom*)>& callback);
 
