@@ -13,15 +13,39 @@
 
 namespace tess {
 
-// The system-font text description. Text rendering reads the name, the size
+enum class TextHAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
+enum class TextVAlignment { TOP = 0, CENTER = 1, BOTTOM = 2 };
+
+struct FontShadow {
+    bool _shadowEnabled = false;
+    Size _shadowOffset;       // width is x, height is y
+    float _shadowBlur = 0;
+    float _shadowOpacity = 0; // 0 to 1
+};
+
+struct FontStroke {
+    bool _strokeEnabled = false;
+    Color3B _strokeColor = Color3B::BLACK;
+    uint8_t _strokeAlpha = 255;
+    float _strokeSize = 0;
+};
+
+// The system-font text description, shared by system-font labels, text
+// textures and the edit box. Text rendering reads the name, the size
 // (points, one pixel each), the box (each side truncated toward zero; 0
-// means as large as the text), the fill colour and the font alpha.
+// means as large as the text), the fill colour and alpha; the text texture
+// also reads the alignment, and refuses a stroke. A default definition is
+// centred horizontally.
 struct FontDefinition {
     std::string _fontName;
     int _fontSize = 0;
+    TextHAlignment _horizontalAlignment = TextHAlignment::CENTER;
+    TextVAlignment _verticalAlignment = TextVAlignment::TOP;
     Size _dimensions;
-    Color3B _fontFillColor = Color3B::WHITE;
-    uint8_t _fontAlpha = 255;
+    Color3B _fillColor = Color3B::WHITE;
+    uint8_t _fillAlpha = 255;
+    FontShadow _shadow;
+    FontStroke _stroke;
 };
 
 class Device {

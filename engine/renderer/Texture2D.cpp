@@ -243,6 +243,76 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return made;
 }
 
+bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize,
+                               const Size& dimensions, TextHAlignment hAlignment,
+                               TextVAlignment vAlignment) {
+    FontDefinition definition;
+    definition._fontName = fontName;
+    definition._fontSize = int(fontSize);
+    definition._dimensions = dimensions;
+    definition._horizontalAlignment = hAlignment;
+    definition._verticalAlignment = vAlignment;
+    definition._fillColor = Color3B::WHITE;
+    return initWithString(text, definition);
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition) {
+    if (text == nullptr || text[0] == '\0') {
+        return false;
+    }
+    // High nibble: 1 top, 3 centre, 2 bottom; low nibble: 1 left, 3 centre,
+    // 2 right (any other horizontal value).
+    unsigned vertical = 0;
+    switch (textDefinition._verticalAlignment) {
+    case TextVAlignment::TOP: vertical = 0x10; break;
+    case TextVAlignment::CENTER: vertical = 0x30; break;
+    case TextVAlignment::BOTTOM: vertical = 0x20; break;
+    default: break;
+    }
+    TESS_CHECK(vertical != 0, "Not supported alignment format!", false);
+    unsigned horizontal = 0x2;
+    if (textDefinition._horizontalAlignment == TextHAlignment::LEFT) {
+        horizontal = 0x1;
+    } else if (textDefinition._horizontalAlignment == TextHAlignment::CENTER) {
+        horizontal = 0x3;
+    }
+    const auto align = static_cast<Device::TextAlign>(vertical | horizontal);
+    TESS_CHECK(!textDefinition._stroke._strokeEnabled,
+               "Currently stroke only supported on iOS and Android!", false);
+
+    PixelFormat requested = defaultAlphaPixelFormat;
+    if (requested == PixelFormat::AUTO || requested == PixelFormat::NONE) {
+        requested = PixelFormat::RGBA8888;
+    }
+    const float scale = getContentScaleFactor();
+    FontDefinition scaled = textDefinition;
+    scaled._fontSize = int(float(textDefinition._fontSize) * scale);
+    scaled._dimensions.width = textDefinition._dimensions.width * scale;
+    scaled._dimensions.height = textDefinition._dimensions.height * scale;
+    scaled._stroke._strokeSize = textDefinition._stroke._strokeSize * scale;
+    scaled._shadow._shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data bitmap = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
+    if (bitmap.isNull() || width <= 0 || height <= 0) {
+        return false;
+    }
+    unsigned char* converted = nullptr;
+    int64_t convertedLen = 0;
+    const PixelFormat uploaded =
+        convertDataToFormat(bitmap.getBytes(), int64_t(width) * height * 4, PixelFormat::RGBA8888,
+                            requested, &converted, &convertedLen);
+    const bool made = initWithData(converted, convertedLen, uploaded, width, height,
+                                   Size(float(width), float(height)));
+    if (converted != bitmap.getBytes()) {
+        free(converted);
+    }
+    _hasPremultipliedAlpha = premultiplied;
+    return made;
+}
+
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     if (_name == 0) {
         return false;

@@ -13,6 +13,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/math/Geometry.h"
+#include "engine/platform/Device.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/PixelFormat.h"
 
@@ -70,6 +71,21 @@ public:
     [[nodiscard]] bool initWithImage(Image* image);
     [[nodiscard]] bool initWithImage(Image* image, PixelFormat format);
 
+    // The text (UTF-8) drawn with the system font (Device::getTextureDataForText)
+    // in the definition's alignment, its size and box scaled to pixels by
+    // the content scale factor, shadow off, uploaded in the default alpha
+    // pixel format (RGBA8888 when that is AUTO); the pixel size is the
+    // bitmap's. False for a null or empty text, a text the device cannot
+    // draw, or a failed upload. A stroke, or a vertical alignment outside
+    // top, centre and bottom, is a broken precondition (logged, false).
+    [[nodiscard]] bool initWithString(const char* text, const FontDefinition& textDefinition);
+    // The same with a definition of that name, size (truncated), box and
+    // alignment, white, without shadow or stroke.
+    [[nodiscard]] bool initWithString(const char* text, const std::string& fontName, float fontSize,
+                                      const Size& dimensions = Size(0, 0),
+                                      TextHAlignment hAlignment = TextHAlignment::CENTER,
+                                      TextVAlignment vAlignment = TextVAlignment::TOP);
+
     // Replaces a rectangle of level 0 with pixels in the texture's own
     // format; false when the texture has no GL name.
     [[nodiscard]] bool updateWithData(const void* data, int offsetX, int offsetY, int width,
@@ -116,6 +132,11 @@ public:
         Rect capInsetSize;
         std::unordered_map<SpriteFrame*, Rect> capInsetMap; // frames not owned
     };
+
+protected:
+    // For textures that make their GL object themselves (cube maps): the
+    // name is owned from then on and deleted with the texture.
+    void setGLName(GLuint name) { _name = name; }
 
 private:
     Texture2D(const Texture2D&) = delete;

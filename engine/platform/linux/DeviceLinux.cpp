@@ -388,8 +388,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
     info.width = static_cast<uint32_t>(std::max(0, static_cast<int>(textDefinition._dimensions.width)));
     info.height = static_cast<uint32_t>(std::max(0, static_cast<int>(textDefinition._dimensions.height)));
     if (!initWithString(text, static_cast<int>(align), textDefinition._fontName.c_str(),
-                        textDefinition._fontSize, &info, &textDefinition._fontFillColor,
-                        textDefinition._fontAlpha)) {
+                        textDefinition._fontSize, &info, &textDefinition._fillColor,
+                        textDefinition._fillAlpha)) {
         return ret;
     }
     height = static_cast<int16_t>(info.height);

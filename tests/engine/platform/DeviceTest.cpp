@@ -42,8 +42,8 @@ Bitmap render(const std::string& text, int fontSize = 20, Size box = Size(),
     def._fontName = font;
     def._fontSize = fontSize;
     def._dimensions = box;
-    def._fontFillColor = colour;
-    def._fontAlpha = alpha;
+    def._fillColor = colour;
+    def._fillAlpha = alpha;
     Bitmap b;
     bool premultiplied = false;
     Data data = Device::getTextureDataForText(text.c_str(), def, align, b.width, b.height, premultiplied);
