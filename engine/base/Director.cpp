@@ -1,8 +1,10 @@
 #include "engine/base/Director.h"
 
 #include "engine/2d/ActionManager.h"
+#include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Event.h"
@@ -618,6 +620,8 @@ void Director::destroyTextureCache() {
 
 void Director::purgeCachedData() {
     if (_openGLView && _textureCache) {
+        // First the frames: textures only they held become unused too.
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }
@@ -970,6 +974,8 @@ void Director::reset() {
         _notificationNode = nullptr;
     }
 
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
