@@ -270,6 +270,8 @@ void Camera::unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const
 
 bool Camera::isVisibleInFrustum(const AABB* aabb) const {
     TESS_CHECK(aabb != nullptr, "aabb can not be null", false);
+    // Notices a move since the view was last asked for.
+    getViewMatrix();
     if (_frustumDirty) {
         _frustum.initFrustum(getViewProjectionMatrix());
         _frustumDirty = false;

@@ -551,17 +551,20 @@ std::string LayerMultiplex::getDescription() const {
 void LayerMultiplex::switchTo(int n) {
     TESS_CHECK(n < static_cast<int>(_layers.size()), "Invalid index in MultiplexLayer switchTo message");
     TESS_CHECK(n >= 0, "index out of range in getObjectAtIndex()");
+    // An emptied slot is refused before anything changes.
+    TESS_CHECK(_layers[static_cast<size_t>(n)] != nullptr, "Argument must be non-nil");
     if (_enabledLayer < _layers.size() && _layers[_enabledLayer]) {
         removeChild(_layers[_enabledLayer], true);
     }
     _enabledLayer = static_cast<unsigned int>(n);
-    TESS_CHECK(_layers[_enabledLayer] != nullptr, "Argument must be non-nil");
     addChild(_layers[_enabledLayer]);
 }
 
 void LayerMultiplex::switchToAndReleaseMe(int n) {
     TESS_CHECK(n < static_cast<int>(_layers.size()), "Invalid index in MultiplexLayer switchTo message");
     TESS_CHECK(n >= 0, "index out of range in getObjectAtIndex()");
+    // An emptied slot is refused before anything changes.
+    TESS_CHECK(_layers[static_cast<size_t>(n)] != nullptr, "Argument must be non-nil");
     if (_enabledLayer < _layers.size() && _layers[_enabledLayer]) {
         Layer* leaving = _layers[_enabledLayer];
         removeChild(leaving, true);
@@ -569,7 +572,6 @@ void LayerMultiplex::switchToAndReleaseMe(int n) {
         leaving->release();
     }
     _enabledLayer = static_cast<unsigned int>(n);
-    TESS_CHECK(_layers[_enabledLayer] != nullptr, "Argument must be non-nil");
     addChild(_layers[_enabledLayer]);
 }
 
