@@ -1,5 +1,6 @@
 #include "engine/renderer/GroupCommand.h"
 
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/Renderer.h"
 
@@ -24,6 +25,8 @@ void GroupCommandManager::releaseGroupID(int groupID) {
         _unusedIDs.push_back(groupID);
     }
 }
+
+GroupCommand::GroupCommand() : GroupCommand(Director::getInstance()->getRenderer()) {}
 
 GroupCommand::GroupCommand(Renderer* renderer) {
     _type = Type::GROUP_COMMAND;

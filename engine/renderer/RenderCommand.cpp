@@ -1,5 +1,7 @@
 #include "engine/renderer/RenderCommand.h"
 
+#include "engine/2d/Camera.h"
+
 #include <cstdio>
 
 namespace tess {
@@ -9,9 +11,11 @@ RenderCommand::RenderCommand() = default;
 RenderCommand::~RenderCommand() = default;
 
 void RenderCommand::init(float globalZOrder, const Mat4& modelViewTransform, uint32_t flags) {
-    (void)modelViewTransform;
     _globalOrder = globalZOrder;
     if (flags & FLAGS_RENDER_AS_3D) {
+        if (const Camera* camera = Camera::getVisitingCamera()) {
+            _depth = camera->getDepthInView(modelViewTransform);
+        }
         _is3D = true;
     } else {
         _is3D = false;
