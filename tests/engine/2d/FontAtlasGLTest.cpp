@@ -12,6 +12,8 @@
 #include "engine/base/EventListenerCustom.h"
 #include "tests/engine/2d/FontTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +352,72 @@ TEST_F(FontAtlasGLTest, AtlasWithoutATrueTypeFontIsFilledByHand) {
     atlas->setLineHeight(17);
     EXPECT_EQ(atlas->getLineHeight(), 17);
     atlas->purgeTexturesAtlas(); // posts nothing, needs no dispatcher
+    atlas->release();
+}
+
+// A copy of the Chinese interface font cut down to the given characters,
+// whose only character map is GB2312 (platform 3, encoding 3), written with
+// fontTools.
+const char* const kMakeGB2312Font = R"(
+import sys
+from fontTools.ttLib import TTFont
+from fontTools import subset
+from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+source, target, text = sys.argv[1], sys.argv[2], sys.argv[3]
+font = TTFont(source, fontNumber=0)
+options = subset.Options()
+options.layout_features = []
+subsetter = subset.Subsetter(options)
+subsetter.populate(text=text)
+subsetter.subset(font)
+unicode_map = font.getBestCmap()
+table = CmapSubtable.newSubtable(4)
+table.platformID, table.platEncID, table.language = 3, 3, 0
+table.cmap = {int.from_bytes(ch.encode('gb2312'), 'big'): unicode_map[ord(ch)] for ch in text}
+font['cmap'].tables = [table]
+font.save(target)
+)";
+
+TEST_F(FontAtlasGLTest, GB2312FontsGetTheirCodesThroughIconv) {
+    TempHome home;
+    const std::string gbFont = home.file("gb2312.ttf");
+    const std::string chinese = FileUtils::getInstance()->fullPathForFilename(kChinese);
+    const RunResult made = runPython(kMakeGB2312Font, {chinese, gbFont, "中国文A"});
+    ASSERT_EQ(made.exitCode, 0) << "fontTools (python3-fonttools) could not write the font";
+
+    FontFreeType* font = FontFreeType::create(gbFont, 40, GlyphCollection::DYNAMIC, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getEncoding(), FT_ENCODING_GB2312);
+    FontAtlas* atlas = font->createFontAtlas();
+
+    FontAtlas::CharCodes codes;
+    atlas->findNewCharacters(u"中A国", codes);
+    ASSERT_EQ(codes.size(), 3u);
+    EXPECT_EQ(codes[0], std::make_pair(u'中', uint16_t(0xD6D0)));
+    EXPECT_EQ(codes[1], std::make_pair(u'A', uint16_t('A')));
+    EXPECT_EQ(codes[2], std::make_pair(u'国', uint16_t(0xB9FA)));
+
+    // The letters render as the same glyphs the Unicode font draws.
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(u"中国A"));
+    FontAtlas* unicodeAtlas = makeAtlas(kChinese, 40);
+    ASSERT_NE(unicodeAtlas, nullptr);
+    ASSERT_TRUE(unicodeAtlas->prepareLetterDefinitions(u"中国A"));
+    for (char16_t c : std::u16string(u"中国A")) {
+        FontLetterDefinition viaGB, viaUnicode;
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(c, viaGB)) << int(c);
+        ASSERT_TRUE(unicodeAtlas->getLetterDefinitionForChar(c, viaUnicode));
+        EXPECT_EQ(viaGB.width, viaUnicode.width) << int(c);
+        EXPECT_EQ(viaGB.height, viaUnicode.height) << int(c);
+        EXPECT_EQ(viaGB.advanceX, viaUnicode.advanceX) << int(c);
+    }
+    // A character GB2312 lacks stops the conversion: it and the rest get
+    // code 0, the font's missing glyph.
+    FontAtlas::CharCodes lacking;
+    atlas->conversionU16TOGB2312(u"\u20AC\u4E2D", lacking);
+    ASSERT_EQ(lacking.size(), 2u);
+    EXPECT_EQ(lacking[0].second, 0);
+    EXPECT_EQ(lacking[1].second, 0);
+    unicodeAtlas->release();
     atlas->release();
 }
 
