@@ -421,5 +421,30 @@ TEST_F(FontAtlasGLTest, GB2312FontsGetTheirCodesThroughIconv) {
     atlas->release();
 }
 
+TEST_F(FontAtlasGLTest, OtherEncodingsAddNoLetters) {
+    // The same cut-down font with only a Macintosh Roman map.
+    TempHome home;
+    const std::string romanFont = home.file("roman.ttf");
+    const std::string chinese = FileUtils::getInstance()->fullPathForFilename(kChinese);
+    std::string script = kMakeGB2312Font;
+    const std::string from = "3, 3, 0";
+    script.replace(script.find(from), from.size(), "1, 0, 0");
+    const std::string gbKey = "int.from_bytes(ch.encode('gb2312'), 'big')";
+    script.replace(script.find(gbKey), gbKey.size(), "ord(ch)");
+    ASSERT_EQ(runPython(script, {chinese, romanFont, "AB"}).exitCode, 0);
+
+    FontFreeType* font = FontFreeType::create(romanFont, 20, GlyphCollection::DYNAMIC, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getEncoding(), FT_ENCODING_APPLE_ROMAN);
+    FontAtlas* atlas = font->createFontAtlas();
+    LogCapture log;
+    EXPECT_FALSE(atlas->prepareLetterDefinitions(u"AB"));
+    EXPECT_TRUE(log.contains("FontAtlas::findNewCharacters: Unsupported encoding:" +
+                             std::to_string(int(FT_ENCODING_APPLE_ROMAN))));
+    FontLetterDefinition d;
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(u'A', d));
+    atlas->release();
+}
+
 } // namespace
 } // namespace tess::test
