@@ -11,18 +11,24 @@
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Material.h"
 #include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/Pass.h"
+#include "engine/renderer/Primitive.h"
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/Technique.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/VertexIndexBuffer.h"
+#include "engine/renderer/VertexIndexData.h"
 #include "tests/engine/renderer/GLCallCounter.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <GL/glew.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -47,7 +53,17 @@ std::ostream& operator<<(std::ostream& out, const DrawCall& call) {
 std::vector<DrawCall> g_draws;
 std::vector<GLuint> g_boundTextures;
 std::vector<std::pair<GLenum, GLenum>> g_blendFuncs;
+// Fixed-function state calls, as "glEnable 0x0BE2" and the like.
+std::vector<std::string> g_stateCalls;
 bool g_recording = false;
+
+void recordState(const char* name, unsigned value) {
+    if (g_recording) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%s 0x%04X", name, value);
+        g_stateCalls.emplace_back(text);
+    }
+}
 
 } // namespace
 
@@ -56,6 +72,32 @@ void GLAPIENTRY __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, c
 void GLAPIENTRY __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
 void GLAPIENTRY __real_glBindTexture(GLenum target, GLuint texture);
 void GLAPIENTRY __real_glBlendFunc(GLenum sfactor, GLenum dfactor);
+void GLAPIENTRY __real_glEnable(GLenum cap);
+void GLAPIENTRY __real_glDisable(GLenum cap);
+void GLAPIENTRY __real_glDepthMask(GLboolean flag);
+void GLAPIENTRY __real_glDepthFunc(GLenum func);
+void GLAPIENTRY __real_glCullFace(GLenum mode);
+
+void GLAPIENTRY __wrap_glEnable(GLenum cap) {
+    recordState("glEnable", cap);
+    __real_glEnable(cap);
+}
+void GLAPIENTRY __wrap_glDisable(GLenum cap) {
+    recordState("glDisable", cap);
+    __real_glDisable(cap);
+}
+void GLAPIENTRY __wrap_glDepthMask(GLboolean flag) {
+    recordState("glDepthMask", flag);
+    __real_glDepthMask(flag);
+}
+void GLAPIENTRY __wrap_glDepthFunc(GLenum func) {
+    recordState("glDepthFunc", func);
+    __real_glDepthFunc(func);
+}
+void GLAPIENTRY __wrap_glCullFace(GLenum mode) {
+    recordState("glCullFace", mode);
+    __real_glCullFace(mode);
+}
 
 void GLAPIENTRY __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     if (g_recording) {
@@ -114,6 +156,7 @@ protected:
         g_draws.clear();
         g_boundTextures.clear();
         g_blendFuncs.clear();
+        g_stateCalls.clear();
         g_recording = true;
     }
     void TearDown() override {
@@ -311,6 +354,141 @@ TEST_F(RendererWrapGLTest, MeshCommandsOfOneMaterialShareOneBinding) {
     EXPECT_EQ(meshes[1].getVertexArrayObject(), 0u);
     EXPECT_EQ(meshes[3].getVertexArrayObject(), 0u);
     EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 4);
+}
+
+TEST_F(RendererWrapGLTest, PrimitivesDrawTheirRangeInOneCall) {
+    VertexData* data = VertexData::create();
+    VertexBuffer* positions = VertexBuffer::create(12, 4);
+    ASSERT_TRUE(data->setStream(positions, {0, GLProgram::ATTRIB_INDEX_POSITION, GL_FLOAT, 3}));
+    IndexBuffer* wide = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_UINT_32, 12);
+    Primitive* indexed = Primitive::create(data, wide, GL_TRIANGLES);
+    Primitive* plain = Primitive::create(data, nullptr, GL_LINES);
+    ASSERT_NE(indexed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    indexed->setStart(6);
+    indexed->setCount(3);
+    plain->setStart(1);
+    plain->setCount(2);
+    test::spriteState()->apply(Mat4::IDENTITY);
+    indexed->draw();
+    plain->draw();
+    EXPECT_EQ(g_draws, (Draws{{"glDrawElements", GL_TRIANGLES, 3, 24}, {"glDrawArrays", GL_LINES, 2, 1}}));
+}
+
+// State blocks against the mirror of what GL holds: calls only where the
+// mirror shows a difference.
+class StateBlockWrapGLTest : public RendererWrapGLTest {
+protected:
+    void SetUp() override {
+        RendererWrapGLTest::SetUp();
+        RenderState::finalize();
+        RenderState::initialize();
+        // GL at the engine defaults, as a new mirror believes.
+        g_recording = false;
+        glEnable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_LESS);
+        g_recording = true;
+        mirror = RenderState::StateBlock::_defaultState;
+    }
+    void TearDown() override {
+        g_recording = false;
+        RenderState::StateBlock::invalidate(RenderState::StateBlock::RS_ALL_ONES);
+        glDisable(GL_DEPTH_TEST);
+        RendererWrapGLTest::TearDown();
+    }
+    static std::vector<std::string> takeStateCalls() {
+        std::vector<std::string> calls;
+        calls.swap(g_stateCalls);
+        return calls;
+    }
+    RenderState::StateBlock* mirror = nullptr;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(StateBlockWrapGLTest, BindingResetsWhatTheBlockLeavesOut) {
+    mirror->setDepthWrite(true); // recorded after a direct glDepthMask(GL_TRUE)
+    RenderState::StateBlock* fresh = RenderState::StateBlock::create();
+    fresh->bind();
+    EXPECT_EQ(takeStateCalls(), Calls{"glDepthMask 0x0000"});
+    EXPECT_EQ(mirror->getBits(), 0);
+    EXPECT_FALSE(mirror->isDepthWriteEnabled());
+}
+
+TEST_F(StateBlockWrapGLTest, ABlockEqualToTheMirrorMakesNoCall) {
+    RenderState::StateBlock* noBlend = RenderState::StateBlock::create();
+    noBlend->setBlend(false);
+    noBlend->bind();
+    EXPECT_EQ(takeStateCalls(), Calls{"glDisable 0x0BE2"});
+    EXPECT_FALSE(mirror->isBlendEnabled());
+    EXPECT_EQ(mirror->getBits(), RenderState::StateBlock::RS_BLEND);
+    noBlend->bind();
+    EXPECT_TRUE(takeStateCalls().empty());
+    // Restoring with the mirror's bits covered does nothing either.
+    RenderState::StateBlock::restore(RenderState::StateBlock::RS_BLEND | RenderState::StateBlock::RS_DEPTH_FUNC);
+    EXPECT_TRUE(takeStateCalls().empty());
+    RenderState::StateBlock::restore(0);
+    EXPECT_EQ(takeStateCalls(), Calls{"glEnable 0x0BE2"});
+}
+
+TEST_F(StateBlockWrapGLTest, BlendFactorsGoThroughTheStateCache) {
+    RenderState::StateBlock* additive = RenderState::StateBlock::create();
+    additive->setBlendFunc(BlendFunc::ADDITIVE);
+    additive->bind();
+    EXPECT_EQ(g_blendFuncs, (std::vector<std::pair<GLenum, GLenum>>{{GL_SRC_ALPHA, GL_ONE}}));
+    EXPECT_EQ(mirror->getBlendSrc(), RenderState::BLEND_SRC_ALPHA);
+    EXPECT_EQ(mirror->getBlendDst(), RenderState::BLEND_ONE);
+    // The cache mirrors its own changes: (one, zero) turns blending off.
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    EXPECT_FALSE(mirror->isBlendEnabled());
+}
+
+TEST_F(StateBlockWrapGLTest, InvalidateForcesTheNamedStatesOnly) {
+    mirror->setBlend(false);
+    mirror->setDepthWrite(true);
+    takeStateCalls();
+    RenderState::StateBlock::invalidate(RenderState::StateBlock::RS_DEPTH_WRITE);
+    EXPECT_EQ(takeStateCalls(), Calls{"glDepthMask 0x0000"});
+    EXPECT_EQ(mirror->getBits(), 0);
+}
+
+TEST_F(StateBlockWrapGLTest, EnableDepthWriteSurvivesARestore) {
+    RenderState::StateBlock::enableDepthWrite();
+    EXPECT_EQ(takeStateCalls(), Calls{"glDepthMask 0x0001"});
+    RenderState::StateBlock::restore(0);
+    EXPECT_TRUE(takeStateCalls().empty());
+    RenderState::StateBlock::enableDepthWrite();
+    EXPECT_TRUE(takeStateCalls().empty());
+    g_recording = false;
+    glDepthMask(GL_FALSE);
+    mirror->setDepthWrite(false);
+}
+
+TEST_F(StateBlockWrapGLTest, AChainBindsFromTheMaterialDown) {
+    Material* material = Material::create();
+    Technique* technique = Technique::create(material);
+    Pass* pass = Pass::createWithGLProgramState(technique, test::spriteState());
+    material->getStateBlock()->setDepthFunction(RenderState::DEPTH_ALWAYS);
+    material->getStateBlock()->setCullFace(true);
+    technique->getStateBlock()->setDepthFunction(RenderState::DEPTH_GEQUAL);
+    pass->getStateBlock()->setDepthFunction(RenderState::DEPTH_LEQUAL);
+    pass->setTexture(textures[1]);
+    pass->bind(Mat4::IDENTITY);
+    // The pass's own value wins; each level is applied in turn.
+    EXPECT_EQ(takeStateCalls(), (Calls{"glEnable 0x0B44", "glDepthFunc 0x0207", "glDepthFunc 0x0206",
+                                       "glDepthFunc 0x0203"}));
+    EXPECT_EQ(g_boundTextures.back(), textures[1]->getName());
+    EXPECT_EQ(mirror->getDepthFunction(), RenderState::DEPTH_LEQUAL);
+    pass->unbind();
+    EXPECT_EQ(takeStateCalls(), (Calls{"glDisable 0x0B44", "glDepthFunc 0x0201"}));
+
+    const GLuint program = test::spriteState()->getGLProgram()->getProgram();
+    EXPECT_EQ(pass->getHash(), program ^ textures[1]->getName() ^ 0x12345678u);
+    pass->setTexture(nullptr);
+    EXPECT_EQ(pass->getHash(), program ^ 0xFFFFFFFFu ^ 0x12345678u);
 }
 
 } // namespace
