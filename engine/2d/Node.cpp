@@ -20,6 +20,11 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+// GCC 12 reports uninitialised members inside std::regex's own state
+// machine at -O2; the warning is about the library, not this file.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 namespace tess {
