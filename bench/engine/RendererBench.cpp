@@ -1,6 +1,7 @@
 // One frame of the renderer: queueing, sorting, batching and drawing
 //   - 10,000 one-quad commands whose texture is one atlas (all batchable),
 //   - the same quads over four textures taken in turn (every quad a new run),
+//   - the same quads over four textures in four runs of 2,500,
 //   - one batch command drawing a 10,000-quad texture atlas,
 //   - 2,000 mixed commands (quads, triangles, custom draws and groups).
 // Each iteration is a whole frame, glFinish included; the counters give the
@@ -123,8 +124,9 @@ void report(benchmark::State& state, int64_t batches, int64_t indices) {
     state.counters["indices"] = static_cast<double>(indices) / frames;
 }
 
-// 10,000 one-quad commands over `textureCount` textures taken in turn.
-void quadFrame(benchmark::State& state, int textureCount) {
+// 10,000 one-quad commands over `textureCount` textures, taken in turn or
+// in runs of equal length.
+void quadFrame(benchmark::State& state, int textureCount, bool inTurn) {
     Scene& s = scene();
     if (!s.ready()) {
         state.SkipWithError("no GL context (run under xvfb-run)");
@@ -135,7 +137,8 @@ void quadFrame(benchmark::State& state, int textureCount) {
     int64_t indices = 0;
     for (auto _ : state) {
         for (int i = 0; i < kQuads; ++i) {
-            commands[static_cast<size_t>(i)].init(0, s.textures[i % textureCount]->getName(), s.sprite,
+            const int texture = inTurn ? i % textureCount : i * textureCount / kQuads;
+            commands[static_cast<size_t>(i)].init(0, s.textures[texture]->getName(), s.sprite,
                                                   BlendFunc::ALPHA_PREMULTIPLIED, &s.quads[static_cast<size_t>(i)],
                                                   1, Mat4::IDENTITY);
             s.renderer->addCommand(&commands[static_cast<size_t>(i)]);
@@ -147,14 +150,19 @@ void quadFrame(benchmark::State& state, int textureCount) {
 }
 
 void BM_TenThousandQuadsOneAtlas(benchmark::State& state) {
-    quadFrame(state, 1);
+    quadFrame(state, 1, true);
 }
 BENCHMARK(BM_TenThousandQuadsOneAtlas)->Unit(benchmark::kMillisecond);
 
 void BM_TenThousandQuadsFourTextures(benchmark::State& state) {
-    quadFrame(state, 4);
+    quadFrame(state, 4, true);
 }
 BENCHMARK(BM_TenThousandQuadsFourTextures)->Unit(benchmark::kMillisecond);
+
+void BM_TenThousandQuadsFourTexturesInRuns(benchmark::State& state) {
+    quadFrame(state, 4, false);
+}
+BENCHMARK(BM_TenThousandQuadsFourTexturesInRuns)->Unit(benchmark::kMillisecond);
 
 void BM_TenThousandQuadsOneBatchCommand(benchmark::State& state) {
     Scene& s = scene();
