@@ -1,0 +1,161 @@
+// The account's cameras (under m_cameraListLock) and hubs (main thread).
+#include "app/account/AccountData.h"
+
+#include "app/account/AccountJson.h"
+#include "app/common/QelUtils.h"
+#include "engine/base/Log.h"
+
+using namespace account;
+
+namespace {
+
+MYJson::Value parametersOf(const strTag_Camera_Info& camera) {
+    return QelUtils::getJsonFromString(camera.parameters);
+}
+
+} // namespace
+
+// ----- Cameras ---------------------------------------------------------------
+
+void AccountData::setCameraList(MYJson::Value list) {
+    AutoLinuxLock lock(&m_cameraListLock);
+    (void)netrecords::fillCameraList(list, m_cameraList);
+}
+
+void AccountData::setCameraList(const std::string& reply) {
+    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    if (!json::has(root, "list")) {
+        return;
+    }
+    setCameraList(root["list"]);
+}
+
+void AccountData::updateCameraData(MYJson::Value info) {
+    AutoLinuxLock lock(&m_cameraListLock);
+    netrecords::updateCameraInList(info, m_cameraList);
+}
+
+void AccountData::removeCameraData(uint32_t id) {
+    AutoLinuxLock lock(&m_cameraListLock);
+    for (auto it = m_cameraList.begin(); it != m_cameraList.end(); ++it) {
+        if (it->id == id) {
+            m_cameraList.erase(it);
+            return;
+        }
+    }
+}
+
+std::list<strTag_Camera_Info> AccountData::getCameraList() {
+    AutoLinuxLock lock(&m_cameraListLock);
+    return m_cameraList;
+}
+
+strTag_Camera_Info AccountData::getCameraInfoByID(uint32_t id) {
+    AutoLinuxLock lock(&m_cameraListLock);
+    for (const strTag_Camera_Info& camera : m_cameraList) {
+        if (camera.id == id) {
+            return camera;
+        }
+    }
+    return strTag_Camera_Info();
+}
+
+strTag_Camera_Info AccountData::getCameraInfoByID(const std::string& serialNumber) {
+    AutoLinuxLock lock(&m_cameraListLock);
+    for (const strTag_Camera_Info& camera : m_cameraList) {
+        if (json::text(parametersOf(camera), "serial_number") == serialNumber) {
+            return camera;
+        }
+    }
+    return strTag_Camera_Info();
+}
+
+bool AccountData::checkCameraByIP(const std::string& address) {
+    AutoLinuxLock lock(&m_cameraListLock);
+    for (const strTag_Camera_Info& camera : m_cameraList) {
+        const MYJson::Value& ip = json::member(parametersOf(camera), "cameraIP");
+        if (ip.isString() && ip.asString() == address) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int AccountData::getAlertTypeById(uint32_t id) {
+    AutoLinuxLock lock(&m_cameraListLock);
+    for (const strTag_Camera_Info& camera : m_cameraList) {
+        if (camera.id == id) {
+            const MYJson::Value& mode = json::member(parametersOf(camera), "alarm_mode");
+            return mode.isNumeric() ? mode.asInt() : 0;
+        }
+    }
+    return 0;
+}
+
+bool AccountData::checkCameraRecordingType(uint32_t id) {
+    const StorageSpaceData space = getStorageSpaceDataByCameraId(id);
+    if (space.id > 0) {
+        return space.is_const;
+    }
+    const strTag_Camera_Info own = getCameraInfo();
+    if (own.id == id) {
+        const int recordingType = json::integer(parametersOf(own), "recording_type");
+        tess::log("recording_type:%d", recordingType);
+        tess::log(recordingType == 1 ? "iCameraId:%u recording_type 1" : "iCameraId:%u recording_type 0", id);
+        return recordingType == 1;
+    }
+    AutoLinuxLock lock(&m_cameraListLock);
+    for (const strTag_Camera_Info& camera : m_cameraList) {
+        if (camera.id == id) {
+            return json::integer(parametersOf(camera), "recording_type") == 1;
+        }
+    }
+    return false;
+}
+
+// ----- Hubs --------------------------------------------------------------------
+
+void AccountData::setHubList(MYJson::Value list) { (void)netrecords::fillHubList(list, m_hubList); }
+
+void AccountData::setHubList(const std::string& reply) {
+    const MYJson::Value root = QelUtils::getJsonFromString(reply);
+    if (!json::has(root, "list")) {
+        return;
+    }
+    setHubList(root["list"]);
+}
+
+void AccountData::updateHubData(MYJson::Value info) { netrecords::updateHubInList(info, m_hubList); }
+
+void AccountData::removeHubData(int id) {
+    for (auto it = m_hubList.begin(); it != m_hubList.end(); ++it) {
+        if (it->id == id) {
+            m_hubList.erase(it);
+            return;
+        }
+    }
+}
+
+std::list<strTag_Hub_Info> AccountData::getHubList() { return m_hubList; }
+
+strTag_Hub_Info AccountData::getHubInfoByID(int id) {
+    for (const strTag_Hub_Info& hub : m_hubList) {
+        if (hub.id == id) {
+            return hub;
+        }
+    }
+    strTag_Hub_Info none;
+    none.id = -1;
+    return none;
+}
+
+bool AccountData::checkHubCanDelete(int addrId) {
+    // Walked under the lock like every other reader of the list.
+    AutoLinuxLock lock(&m_cameraListLock);
+    for (const strTag_Camera_Info& camera : m_cameraList) {
+        if (camera.addrId == static_cast<uint32_t>(addrId)) {
+            return false;
+        }
+    }
+    return true;
+}
