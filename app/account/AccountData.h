@@ -201,6 +201,9 @@ public:
     void saveLoginInfo(const std::string& reply);
     void saveLoginInfo(const std::string& reply, const std::string& username, const std::string& password);
     void parseAccountInfo(const std::string& reply);
+    // The support identifier of an account: its id, "_", then the MD5 of
+    // the id followed by the support salt.
+    static std::string supportIdentifier(int accountId);
 
     // ----- Saved credentials and authorisation codes (main thread) -------------
     void saveUsername(const std::string& username, const std::string& password);

@@ -53,6 +53,11 @@ strUser_Data_REQ userFromJson(const MYJson::Value& user) {
 
 } // namespace
 
+std::string AccountData::supportIdentifier(int accountId) {
+    const std::string id = QelUtils::itoa(accountId, 0);
+    return id + "_" + md5(id + kSupportSalt);
+}
+
 void AccountData::saveLoginInfo(const std::string& reply, const std::string& username,
                                 const std::string& password) {
     saveUsername(username, password);
@@ -67,8 +72,10 @@ void AccountData::parseAccountInfo(const std::string& reply) {
 }
 
 void AccountData::saveLoginInfo(const std::string& reply) {
-    const MYJson::Value root = QelUtils::getJsonFromString(reply);
-    if (!root.isObject()) {
+    // A reply that breaks off is not used at all, not even the part read.
+    MYJson::Value root;
+    MYJson::Reader reader;
+    if (!reader.parse(reply, root, true) || !root.isObject()) {
         return;
     }
     setSocketId(json::text(root, "socketId"));
@@ -153,7 +160,7 @@ void AccountData::saveLoginInfo(const std::string& reply) {
         }
     }
 
-    Utils::initSupport(accountId + "_" + md5(accountId + kSupportSalt));
+    Utils::initSupport(supportIdentifier(getAccountId()));
 
     if (m_planInfoList.empty()) {
         requestPlanCatalogue();
