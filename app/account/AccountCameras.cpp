@@ -73,7 +73,8 @@ strTag_Camera_Info AccountData::getCameraInfoByID(const std::string& serialNumbe
 bool AccountData::checkCameraByIP(const std::string& address) {
     AutoLinuxLock lock(&m_cameraListLock);
     for (const strTag_Camera_Info& camera : m_cameraList) {
-        const MYJson::Value& ip = json::member(parametersOf(camera), "cameraIP");
+        const MYJson::Value parameters = parametersOf(camera);
+        const MYJson::Value& ip = json::member(parameters, "cameraIP");
         if (ip.isString() && ip.asString() == address) {
             return true;
         }
@@ -85,7 +86,8 @@ int AccountData::getAlertTypeById(uint32_t id) {
     AutoLinuxLock lock(&m_cameraListLock);
     for (const strTag_Camera_Info& camera : m_cameraList) {
         if (camera.id == id) {
-            const MYJson::Value& mode = json::member(parametersOf(camera), "alarm_mode");
+            const MYJson::Value parameters = parametersOf(camera);
+            const MYJson::Value& mode = json::member(parameters, "alarm_mode");
             return mode.isNumeric() ? mode.asInt() : 0;
         }
     }
