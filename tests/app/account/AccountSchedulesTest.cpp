@@ -106,6 +106,7 @@ TEST_F(AccountSchedulesTest, RecordingValueThreeIsReadFromTheCamerasParameters) 
 TEST_F(AccountSchedulesTest, RecordingThreadsAskWhileTheMainThreadRebuilds) {
     AccountData& account = makeStore();
     account.setCameraList(parse(R"([{"id":5,"parameters":"{\"recording\":3}"}])"));
+    account.setCameraScheduleData(reply(schedule(1, 5, "0000", "2400", 0x7F)));
     std::atomic<bool> stop{false};
     std::vector<std::thread> recorders;
     for (int t = 0; t < 3; ++t) {
