@@ -14,6 +14,7 @@ SecurityDataFactory securityFactory;
 CameraDataFactory cameraFactory;
 HubDataFactory hubFactory;
 std::function<void()> cameraPlayViewOpener;
+UdpSender udpSender;
 
 template <typename Value>
 Value copyUnderRegistry(const Value& value) {
@@ -35,9 +36,12 @@ bool AccountLink::sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& 
     return ServerChangeMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
 }
 
-void AccountLink::sendUDPFrame(uint8_t /*cmd*/, uint8_t /*type*/, uint8_t /*crypto*/,
-                               const std::string& /*payload*/, const std::string& /*address*/) {
-    // The local-network link registers its own AccountLink once it exists.
+void AccountLink::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                               const std::string& address) {
+    UdpSender sender = copyUnderRegistry(udpSender);
+    if (sender) {
+        sender(cmd, type, crypto, payload, address);
+    }
 }
 
 std::string AccountLink::getHostIP() { return LinuxNetMgr::getInstance()->getHostIP(); }
@@ -59,6 +63,11 @@ void AccountLink::stopP2P() {
 AccountLink& defaultLink() {
     static AccountLink link;
     return link;
+}
+
+void setUdpSender(UdpSender sender) {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    udpSender = std::move(sender);
 }
 
 // ----- Security state -------------------------------------------------------

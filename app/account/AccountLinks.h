@@ -37,8 +37,8 @@ public:
     // ServerChangeMgr::sendFrame: queued until the server in use is ready.
     virtual bool sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                                  uint32_t destination);
-    // One datagram to a device on the local network (port 6161). Nothing
-    // is sent until the local-network link exists.
+    // One datagram to a device on the local network (port 6161), through
+    // the sender the local-network link registers; nothing is sent before.
     virtual void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                               const std::string& address);
     // This computer's address on the server connection; "" before one.
@@ -53,6 +53,11 @@ public:
 
 // The process-wide link over LinuxNetMgr and ServerChangeMgr.
 AccountLink& defaultLink();
+
+// The local-network link's datagram sender (command, type, crypto byte,
+// payload, destination address), registered once that link exists.
+using UdpSender = std::function<void(uint8_t, uint8_t, uint8_t, const std::string&, const std::string&)>;
+void setUdpSender(UdpSender sender);
 
 class SecurityDataLink {
 public:

@@ -295,3 +295,22 @@ TEST_F(AccountLanTest, TheReceiveThreadRunsBesideTheTickAndTheReaders) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AccountLinkTest, DatagramsGoThroughTheRegisteredSenderOnly) {
+    account::AccountLink link;
+    link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.1"); // no sender: nothing, no failure
+    std::vector<std::string> sent;
+    account::setUdpSender([&sent](uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                                  const std::string& address) {
+        sent.push_back(std::to_string(cmd) + "/" + std::to_string(type) + "/" + std::to_string(crypto) + " " +
+                       payload + " " + address);
+    });
+    link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.1");
+    account::setUdpSender(nullptr);
+    link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.2");
+    EXPECT_EQ(sent, (std::vector<std::string>{"4/2/253 {} 10.0.0.1"}));
+}
+
+} // namespace
