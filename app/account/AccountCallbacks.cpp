@@ -2,6 +2,8 @@
 // the tick on the main thread.
 #include "app/account/AccountData.h"
 
+#include "app/account/AccountLists.h"
+
 #include "app/common/Globals.h"
 
 #include <vector>
@@ -17,12 +19,7 @@ void AccountData::pushSchedule(std::string name, std::function<void()> callback,
 
 void AccountData::removeSchedule(std::string name) {
     AutoLinuxLock lock(&m_scheduleDataLock);
-    for (auto it = m_scheduleDataList.begin(); it != m_scheduleDataList.end(); ++it) {
-        if (it->name == name) {
-            m_scheduleDataList.erase(it);
-            return;
-        }
-    }
+    account::lists::eraseFirst(m_scheduleDataList, [&name](const Schedule_Data& entry) { return entry.name == name; });
 }
 
 void AccountData::runDueCallbacks(float dt) {

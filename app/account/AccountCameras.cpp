@@ -2,10 +2,12 @@
 #include "app/account/AccountData.h"
 
 #include "app/account/AccountJson.h"
+#include "app/account/AccountLists.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/Log.h"
 
 using namespace account;
+using account::lists::withId;
 
 namespace {
 
@@ -37,12 +39,7 @@ void AccountData::updateCameraData(MYJson::Value info) {
 
 void AccountData::removeCameraData(uint32_t id) {
     AutoLinuxLock lock(&m_cameraListLock);
-    for (auto it = m_cameraList.begin(); it != m_cameraList.end(); ++it) {
-        if (it->id == id) {
-            m_cameraList.erase(it);
-            return;
-        }
-    }
+    lists::eraseFirst(m_cameraList, withId(id));
 }
 
 std::list<strTag_Camera_Info> AccountData::getCameraList() {
@@ -52,34 +49,23 @@ std::list<strTag_Camera_Info> AccountData::getCameraList() {
 
 strTag_Camera_Info AccountData::getCameraInfoByID(uint32_t id) {
     AutoLinuxLock lock(&m_cameraListLock);
-    for (const strTag_Camera_Info& camera : m_cameraList) {
-        if (camera.id == id) {
-            return camera;
-        }
-    }
-    return strTag_Camera_Info();
+    return lists::copyOfFirst(m_cameraList, withId(id));
 }
 
 strTag_Camera_Info AccountData::getCameraInfoByID(const std::string& serialNumber) {
     AutoLinuxLock lock(&m_cameraListLock);
-    for (const strTag_Camera_Info& camera : m_cameraList) {
-        if (json::text(parametersOf(camera), "serial_number") == serialNumber) {
-            return camera;
-        }
-    }
-    return strTag_Camera_Info();
+    return lists::copyOfFirst(m_cameraList, [&serialNumber](const strTag_Camera_Info& camera) {
+        return json::text(parametersOf(camera), "serial_number") == serialNumber;
+    });
 }
 
 bool AccountData::checkCameraByIP(const std::string& address) {
     AutoLinuxLock lock(&m_cameraListLock);
-    for (const strTag_Camera_Info& camera : m_cameraList) {
+    return lists::any(m_cameraList, [&address](const strTag_Camera_Info& camera) {
         const MYJson::Value parameters = parametersOf(camera);
         const MYJson::Value& ip = json::member(parameters, "cameraIP");
-        if (ip.isString() && ip.asString() == address) {
-            return true;
-        }
-    }
-    return false;
+        return ip.isString() && ip.asString() == address;
+    });
 }
 
 int AccountData::getAlertTypeById(uint32_t id) {
@@ -129,35 +115,20 @@ void AccountData::setHubList(const std::string& reply) {
 
 void AccountData::updateHubData(MYJson::Value info) { netrecords::updateHubInList(info, m_hubList); }
 
-void AccountData::removeHubData(int id) {
-    for (auto it = m_hubList.begin(); it != m_hubList.end(); ++it) {
-        if (it->id == id) {
-            m_hubList.erase(it);
-            return;
-        }
-    }
-}
+void AccountData::removeHubData(int id) { lists::eraseFirst(m_hubList, withId(id)); }
 
 std::list<strTag_Hub_Info> AccountData::getHubList() { return m_hubList; }
 
 strTag_Hub_Info AccountData::getHubInfoByID(int id) {
-    for (const strTag_Hub_Info& hub : m_hubList) {
-        if (hub.id == id) {
-            return hub;
-        }
-    }
     strTag_Hub_Info none;
     none.id = -1;
-    return none;
+    return lists::copyOfFirst(m_hubList, withId(id), none);
 }
 
 bool AccountData::checkHubCanDelete(int addrId) {
     // Walked under the lock like every other reader of the list.
     AutoLinuxLock lock(&m_cameraListLock);
-    for (const strTag_Camera_Info& camera : m_cameraList) {
-        if (camera.addrId == static_cast<uint32_t>(addrId)) {
-            return false;
-        }
-    }
-    return true;
+    return !lists::any(m_cameraList, [addrId](const strTag_Camera_Info& camera) {
+        return camera.addrId == static_cast<uint32_t>(addrId);
+    });
 }

@@ -330,6 +330,9 @@ private:
     void relabelStorageSpaces();
     StorageSpaceData buildStorageSpace(const MYJson::Value& object, bool fromRebuild);
     void deriveFromPlan(StorageSpaceData& space, bool fromRebuild);
+    // A copy of the first space that matches, else the not-found record.
+    template <typename Match>
+    StorageSpaceData firstStorageSpace(Match match);
     std::string authCodeKey(int userId) const;
     void sendLanAnswer(uint8_t cmd, const std::string& address, int times);
 

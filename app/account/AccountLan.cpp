@@ -4,6 +4,7 @@
 #include "app/account/AccountData.h"
 
 #include "app/account/AccountJson.h"
+#include "app/account/AccountLists.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/Log.h"
 
@@ -54,6 +55,10 @@ bool keyParsesOrIsAbsent(const std::string& pem) {
     BIO_free(bio);
     ERR_clear_error(); // a refused key leaves nothing for the next OpenSSL caller to find
     return usable;
+}
+
+auto atAddress(const std::string& address) {
+    return [&address](const NorvaleHubData& entry) { return entry.address == address; };
 }
 
 NorvaleHubData deviceFrom(const MYJson::Value& payload, const std::string& address) {
@@ -194,63 +199,40 @@ std::vector<NorvaleHubData> AccountData::getNorvaleData() {
 
 NorvaleHubData AccountData::getNorvaleHubData(const std::string& address) {
     AutoLinuxLock lock(&m_norvaleLock);
-    for (const NorvaleHubData& entry : m_listNorvaleData) {
-        if (entry.address == address) {
-            return entry;
-        }
-    }
-    return NorvaleHubData();
+    return lists::copyOfFirst(m_listNorvaleData, atAddress(address));
 }
 
 NorvaleHubData AccountData::getNorvaleHubDataBySerialNumber(const std::string& serialNumber) {
     AutoLinuxLock lock(&m_norvaleLock);
-    for (const NorvaleHubData& entry : m_listNorvaleData) {
-        if (entry.serialNumber == serialNumber) {
-            return entry;
-        }
-    }
-    return NorvaleHubData();
+    return lists::copyOfFirst(m_listNorvaleData,
+                              [&serialNumber](const NorvaleHubData& entry) { return entry.serialNumber == serialNumber; });
 }
 
 bool AccountData::checkNorvaleHub(const std::string& address) {
     AutoLinuxLock lock(&m_norvaleLock);
-    for (const NorvaleHubData& entry : m_listNorvaleData) {
-        if (entry.address == address) {
-            return true;
-        }
-    }
-    return false;
+    return lists::any(m_listNorvaleData, atAddress(address));
 }
 
 bool AccountData::checkNorvaleRing(const std::string& address) {
     AutoLinuxLock lock(&m_norvaleLock);
-    for (const NorvaleHubData& entry : m_listNorvaleData) {
-        if (entry.address == address && entry.deviceKind == NorvaleHubData::KIND_RING) {
-            return true;
-        }
-    }
-    return false;
+    return lists::any(m_listNorvaleData, [&address](const NorvaleHubData& entry) {
+        return entry.address == address && entry.deviceKind == NorvaleHubData::KIND_RING;
+    });
 }
 
 bool AccountData::checkNorvaleTV() {
     AutoLinuxLock lock(&m_norvaleLock);
-    for (const NorvaleHubData& entry : m_listNorvaleData) {
-        if (entry.deviceKind == NorvaleHubData::KIND_APPLE_TV || entry.deviceKind == NorvaleHubData::KIND_GOOGLE_TV) {
-            return true;
-        }
-    }
-    return false;
+    return lists::any(m_listNorvaleData, [](const NorvaleHubData& entry) {
+        return entry.deviceKind == NorvaleHubData::KIND_APPLE_TV || entry.deviceKind == NorvaleHubData::KIND_GOOGLE_TV;
+    });
 }
 
 bool AccountData::checkNorvaleCamera() {
     AutoLinuxLock lock(&m_norvaleLock);
-    for (const NorvaleHubData& entry : m_listNorvaleData) {
+    return lists::any(m_listNorvaleData, [](const NorvaleHubData& entry) {
         const bool camera = entry.deviceKind == NorvaleHubData::KIND_CAMERA || entry.deviceKind == NorvaleHubData::KIND_RING;
-        if (camera && entry.seen && !entry.association) {
-            return true;
-        }
-    }
-    return false;
+        return camera && entry.seen && !entry.association;
+    });
 }
 
 void AccountData::setRecvUDPData(bool on) {

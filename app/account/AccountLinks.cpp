@@ -9,17 +9,37 @@ namespace account {
 
 namespace {
 
-std::mutex registryMutex; // guards the makers and the opener
-SecurityDataFactory securityFactory;
-CameraDataFactory cameraFactory;
-HubDataFactory hubFactory;
-std::function<void()> cameraPlayViewOpener;
-UdpSender udpSender;
+// One registered function: replaced on the main thread, copied out by
+// whichever thread calls it, so a call never runs under the lock.
+template <typename Function>
+class Registered {
+public:
+    void set(Function next) {
+        std::lock_guard<std::mutex> lock(mutex);
+        function = std::move(next);
+    }
+    Function get() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return function;
+    }
 
-template <typename Value>
-Value copyUnderRegistry(const Value& value) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    return value;
+private:
+    std::mutex mutex; // guards function
+    Function function;
+};
+
+Registered<SecurityDataFactory> securityFactory;
+Registered<CameraDataFactory> cameraFactory;
+Registered<HubDataFactory> hubFactory;
+Registered<std::function<void()>> cameraPlayViewOpener;
+Registered<UdpSender> udpSender;
+
+// What the registered maker gives, or the plain record without one.
+template <typename Record, typename Factory>
+std::unique_ptr<Record> makeOrPlain(Registered<Factory>& registered) {
+    const Factory factory = registered.get();
+    std::unique_ptr<Record> made = factory ? factory() : nullptr;
+    return made ? std::move(made) : std::make_unique<Record>();
 }
 
 } // namespace
@@ -38,7 +58,7 @@ bool AccountLink::sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& 
 
 void AccountLink::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                                const std::string& address) {
-    UdpSender sender = copyUnderRegistry(udpSender);
+    const UdpSender sender = udpSender.get();
     if (sender) {
         sender(cmd, type, crypto, payload, address);
     }
@@ -65,20 +85,14 @@ AccountLink& defaultLink() {
     return link;
 }
 
-void setUdpSender(UdpSender sender) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    udpSender = std::move(sender);
-}
+void setUdpSender(UdpSender sender) { udpSender.set(std::move(sender)); }
 
 // ----- Security state -------------------------------------------------------
 
-void setSecurityDataFactory(SecurityDataFactory factory) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    securityFactory = std::move(factory);
-}
+void setSecurityDataFactory(SecurityDataFactory factory) { securityFactory.set(std::move(factory)); }
 
 std::unique_ptr<SecurityDataLink> makeSecurityData() {
-    SecurityDataFactory factory = copyUnderRegistry(securityFactory);
+    const SecurityDataFactory factory = securityFactory.get();
     return factory ? factory() : nullptr;
 }
 
@@ -119,37 +133,20 @@ std::string HubData::getHubInfo() {
     return hubInfo;
 }
 
-void setCameraDataFactory(CameraDataFactory factory) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    cameraFactory = std::move(factory);
-}
+void setCameraDataFactory(CameraDataFactory factory) { cameraFactory.set(std::move(factory)); }
 
-void setHubDataFactory(HubDataFactory factory) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    hubFactory = std::move(factory);
-}
+void setHubDataFactory(HubDataFactory factory) { hubFactory.set(std::move(factory)); }
 
-std::unique_ptr<CameraData> makeCameraData() {
-    CameraDataFactory factory = copyUnderRegistry(cameraFactory);
-    std::unique_ptr<CameraData> made = factory ? factory() : nullptr;
-    return made ? std::move(made) : std::make_unique<CameraData>();
-}
+std::unique_ptr<CameraData> makeCameraData() { return makeOrPlain<CameraData>(cameraFactory); }
 
-std::unique_ptr<HubData> makeHubData() {
-    HubDataFactory factory = copyUnderRegistry(hubFactory);
-    std::unique_ptr<HubData> made = factory ? factory() : nullptr;
-    return made ? std::move(made) : std::make_unique<HubData>();
-}
+std::unique_ptr<HubData> makeHubData() { return makeOrPlain<HubData>(hubFactory); }
 
 // ----- Shell ----------------------------------------------------------------
 
-void setCameraPlayViewOpener(std::function<void()> opener) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    cameraPlayViewOpener = std::move(opener);
-}
+void setCameraPlayViewOpener(std::function<void()> opener) { cameraPlayViewOpener.set(std::move(opener)); }
 
 void openCameraPlayView() {
-    std::function<void()> opener = copyUnderRegistry(cameraPlayViewOpener);
+    const std::function<void()> opener = cameraPlayViewOpener.get();
     if (opener) {
         opener();
     }

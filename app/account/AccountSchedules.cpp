@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 
 #include "app/account/AccountJson.h"
+#include "app/account/AccountLists.h"
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 
@@ -66,35 +67,19 @@ void AccountData::updateScheduleData(MYJson::Value info) {
         schedule.camera_id = json::unsignedInteger(info, "cameraId");
     }
     AutoLinuxLock lock(&m_scheduleLock);
-    for (CameraScheduleData& stored : m_cameraScheduleList) {
-        if (stored.id == schedule.id) {
-            stored = schedule;
-            return;
-        }
-    }
-    m_cameraScheduleList.push_back(schedule);
+    lists::replaceFirstOrAppend(m_cameraScheduleList, lists::withId(schedule.id), schedule);
 }
 
 void AccountData::removeScheduleData(int id) {
     AutoLinuxLock lock(&m_scheduleLock);
-    for (auto it = m_cameraScheduleList.begin(); it != m_cameraScheduleList.end(); ++it) {
-        if (it->id == id) {
-            m_cameraScheduleList.erase(it);
-            return;
-        }
-    }
+    lists::eraseFirst(m_cameraScheduleList, lists::withId(id));
 }
 
 CameraScheduleData AccountData::getCameraScheduleData(int id) {
-    AutoLinuxLock lock(&m_scheduleLock);
-    for (const CameraScheduleData& schedule : m_cameraScheduleList) {
-        if (schedule.id == id) {
-            return schedule;
-        }
-    }
     CameraScheduleData none;
     none.id = -1;
-    return none;
+    AutoLinuxLock lock(&m_scheduleLock);
+    return lists::copyOfFirst(m_cameraScheduleList, lists::withId(id), none);
 }
 
 std::list<CameraScheduleData> AccountData::getCameraScheduleList() {
@@ -104,12 +89,8 @@ std::list<CameraScheduleData> AccountData::getCameraScheduleList() {
 
 bool AccountData::checkHaveSchedule(uint32_t cameraId) {
     AutoLinuxLock lock(&m_scheduleLock);
-    for (const CameraScheduleData& schedule : m_cameraScheduleList) {
-        if (schedule.camera_id == cameraId) {
-            return true;
-        }
-    }
-    return false;
+    return lists::any(m_cameraScheduleList,
+                      [cameraId](const CameraScheduleData& schedule) { return schedule.camera_id == cameraId; });
 }
 
 bool AccountData::checkIsHaveSchedule(uint32_t cameraId) {

@@ -5,6 +5,7 @@
 #include "app/account/AccountData.h"
 
 #include "app/account/AccountJson.h"
+#include "app/account/AccountLists.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/Clock.h"
 
@@ -29,6 +30,10 @@ E2EEStorageSpaceData e2eeFromJson(const MYJson::Value& object) {
     record.motion_plan_id = json::text(object, "motion_plan_id");
     record.end = json::unsigned64(object, "end");
     return record;
+}
+
+auto withDeviceId(const std::string& deviceId) {
+    return [&deviceId](const E2EEStorageSpaceData& record) { return record.DID == deviceId; };
 }
 
 } // namespace
@@ -72,12 +77,7 @@ strTag_Plan_Info AccountData::getPlanInfoById(const std::string& planId) {
     if (m_planInfoList.empty()) {
         requestPlanCatalogue();
     }
-    for (const strTag_Plan_Info& plan : m_planInfoList) {
-        if (plan.planId == planId) {
-            return plan;
-        }
-    }
-    return strTag_Plan_Info();
+    return lists::copyOfFirst(m_planInfoList, [&planId](const strTag_Plan_Info& plan) { return plan.planId == planId; });
 }
 
 std::vector<strTag_Plan_Info> AccountData::getPlanInfoList() { return m_planInfoList; }
@@ -163,14 +163,10 @@ void AccountData::setStorageSpaceData(const std::string& reply) {
 
 void AccountData::updateStorageSpaceData(MYJson::Value info) {
     StorageSpaceEntry entry{buildStorageSpace(info, false), false};
+    const int id = entry.data.id;
     AutoLinuxLock lock(&m_storageSpaceLock);
-    for (StorageSpaceEntry& stored : m_storageSpaceList) {
-        if (stored.data.id == entry.data.id) {
-            stored = std::move(entry);
-            return;
-        }
-    }
-    m_storageSpaceList.push_back(std::move(entry));
+    lists::replaceFirstOrAppend(m_storageSpaceList, [id](const StorageSpaceEntry& stored) { return stored.data.id == id; },
+                                std::move(entry));
 }
 
 std::vector<StorageSpaceData> AccountData::getStorageSpaceData() {
@@ -183,44 +179,34 @@ std::vector<StorageSpaceData> AccountData::getStorageSpaceData() {
     return spaces;
 }
 
-StorageSpaceData AccountData::getStorageSpaceDataById(int id) {
+template <typename Match>
+StorageSpaceData AccountData::firstStorageSpace(Match match) {
     AutoLinuxLock lock(&m_storageSpaceLock);
-    for (const StorageSpaceEntry& entry : m_storageSpaceList) {
-        if (entry.data.id == id) {
-            return entry.data;
-        }
-    }
-    StorageSpaceData none;
-    none.id = -1;
-    return none;
+    StorageSpaceEntry none;
+    none.data.id = -1;
+    return lists::copyOfFirst(m_storageSpaceList, [&match](const StorageSpaceEntry& entry) { return match(entry.data); },
+                              none)
+        .data;
+}
+
+StorageSpaceData AccountData::getStorageSpaceDataById(int id) {
+    return firstStorageSpace([id](const StorageSpaceData& space) { return space.id == id; });
 }
 
 StorageSpaceData AccountData::getStorageSpaceDataByCameraId(uint32_t cameraId) {
-    AutoLinuxLock lock(&m_storageSpaceLock);
-    for (const StorageSpaceEntry& entry : m_storageSpaceList) {
-        if (entry.data.camera_id == cameraId) {
-            return entry.data;
-        }
-    }
-    StorageSpaceData none;
-    none.id = -1;
-    return none;
+    return firstStorageSpace([cameraId](const StorageSpaceData& space) { return space.camera_id == cameraId; });
 }
 
 bool AccountData::checkStorageCameraId(uint32_t cameraId) {
-    return getStorageSpaceDataByCameraId(cameraId).id != -1;
+    AutoLinuxLock lock(&m_storageSpaceLock);
+    return lists::any(m_storageSpaceList, [cameraId](const StorageSpaceEntry& entry) { return entry.data.camera_id == cameraId; });
 }
 
 // ----- Purchase groups -----------------------------------------------------------
 
 bool AccountData::checkIsGroupId(const std::string& groupId) {
     AutoLinuxLock lock(&m_storageSpaceLock);
-    for (const StorageSpaceEntry& entry : m_storageSpaceList) {
-        if (entry.data.group_id == groupId) {
-            return true;
-        }
-    }
-    return false;
+    return lists::any(m_storageSpaceList, [&groupId](const StorageSpaceEntry& entry) { return entry.data.group_id == groupId; });
 }
 
 std::string AccountData::getUnActiveGroupId() {
@@ -239,14 +225,10 @@ int AccountData::getIosStorageSpaceDataSize() {
 }
 
 IOSStorageSpaceData AccountData::getIOSStorageSpaceData(const std::string& productId) {
-    for (const IOSStorageSpaceData& product : m_iosStorageSpaceList) {
-        if (product.productId == productId) {
-            return product;
-        }
-    }
     IOSStorageSpaceData none;
     none.id = -1;
-    return none;
+    return lists::copyOfFirst(m_iosStorageSpaceList,
+                              [&productId](const IOSStorageSpaceData& product) { return product.productId == productId; }, none);
 }
 
 std::vector<IOSStorageSpaceData> AccountData::getIOSStorageSpaceListByGroupId(const std::string& groupId) {
@@ -274,23 +256,15 @@ void AccountData::updateE2EEStorageSpaceList(const std::string& reply) {
 }
 
 void AccountData::updateE2EEStorageSpaceData(MYJson::Value info) {
+    // A notice for a known device carries its changed plan: it replaces the
+    // record where it stands.
     E2EEStorageSpaceData record = e2eeFromJson(info);
-    for (E2EEStorageSpaceData& stored : m_e2eeStorageSpaceList) {
-        if (stored.DID == record.DID) {
-            stored = std::move(record); // a plan changed for a known device
-            return;
-        }
-    }
-    m_e2eeStorageSpaceList.push_back(std::move(record));
+    const std::string deviceId = record.DID;
+    lists::replaceFirstOrAppend(m_e2eeStorageSpaceList, withDeviceId(deviceId), std::move(record));
 }
 
 E2EEStorageSpaceData AccountData::getE2EEStorageSpaceData(const std::string& deviceId) {
-    for (const E2EEStorageSpaceData& record : m_e2eeStorageSpaceList) {
-        if (record.DID == deviceId) {
-            return record;
-        }
-    }
-    return E2EEStorageSpaceData();
+    return lists::copyOfFirst(m_e2eeStorageSpaceList, withDeviceId(deviceId));
 }
 
 std::list<E2EEStorageSpaceData> AccountData::getE2EEStorageSpaceList() { return m_e2eeStorageSpaceList; }
