@@ -24,14 +24,14 @@ tess::UserDefault* settings() { return tess::UserDefault::getInstance(); }
 } // namespace
 
 AccountData* AccountData::getInstance() {
-    static AccountData* instance = nullptr;
-    if (instance == nullptr) {
-        instance = new AccountData();
-        instance->init();
-        // Lives as long as the store: the process.
-        static account::AccountNetHooks hooks(instance);
+    // Made once; the store and its hooks live as long as the process.
+    static AccountData* const instance = [] {
+        AccountData* store = new AccountData();
+        store->init();
+        static account::AccountNetHooks hooks(store);
         netlink::setAccountHooks(&hooks);
-    }
+        return store;
+    }();
     return instance;
 }
 

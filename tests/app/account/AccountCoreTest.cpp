@@ -4,6 +4,7 @@
 #include "tests/app/account/AccountTestSupport.h"
 
 #include "app/common/KeyPair.h"
+#include "app/net/NetHooks.h"
 #include "engine/base/Scheduler.h"
 
 using namespace accounttest;
@@ -228,6 +229,21 @@ TEST_F(AccountCoreTest, SignOutClearsTheAccountAndKeepsWhatOutlivesIt) {
     EXPECT_EQ(account.getUserInfo().role, "admin");
     tick(6);
     EXPECT_TRUE(ran);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AccountCoreTest, TheSingleInstanceIsWhatTheServerLinkReads) {
+    AccountData* first = AccountData::getInstance();
+    EXPECT_EQ(AccountData::getInstance(), first);
+    EXPECT_EQ(first->getAuthority(), "None");
+    first->setContactNbr(77);
+    first->setSessionKey("session");
+    EXPECT_EQ(netlink::account().getContactNbr(), 77);
+    EXPECT_EQ(netlink::account().getSessionKey(), "session");
+    netlink::setAccountHooks(nullptr);
 }
 
 } // namespace
