@@ -99,8 +99,9 @@ bool AccountData::checkIsHaveSchedule(uint32_t cameraId) {
     time.init();
     const unsigned short weekdayBit = static_cast<unsigned short>(time.getWeekDay() + 1);
     const int now = time.getHour() * 60 + time.getMinute();
-    for (CameraScheduleData schedule : m_cameraScheduleList) {
-        if (schedule.camera_id != cameraId || !QelUtils::bitCheck(schedule.schedule_mask, weekdayBit)) {
+    for (const CameraScheduleData& schedule : m_cameraScheduleList) {
+        unsigned short mask = schedule.schedule_mask;
+        if (schedule.camera_id != cameraId || !QelUtils::bitCheck(mask, weekdayBit)) {
             continue;
         }
         if (minuteOfDay(schedule.from) <= now && now <= minuteOfDay(schedule.to)) {
