@@ -8,7 +8,6 @@
 #include "engine/platform/FileUtils.h"
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -18,7 +17,6 @@ using Version = std::array<int, 3>;
 
 // The leading decimal number of a piece, as atoi reads it, clamped to int.
 int leadingNumber(const std::string& piece) {
-    errno = 0;
     const long value = std::strtol(piece.c_str(), nullptr, 10);
     if (value > INT_MAX) {
         return INT_MAX;
