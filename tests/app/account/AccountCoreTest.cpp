@@ -7,6 +7,9 @@
 #include "app/net/NetHooks.h"
 #include "engine/base/Scheduler.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace accounttest;
 
 namespace {
@@ -244,6 +247,37 @@ TEST_F(AccountCoreTest, TheSingleInstanceIsWhatTheServerLinkReads) {
     EXPECT_EQ(netlink::account().getContactNbr(), 77);
     EXPECT_EQ(netlink::account().getSessionKey(), "session");
     netlink::setAccountHooks(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AccountCoreTest, TheLinkThreadsNeverReadAKeyHalfReplaced) {
+    AccountData& account = makeStore();
+    const std::string first(16, 'a');
+    const std::string second(32, 'b');
+    account.setAESKey(first);
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread sender([&] {
+        while (!stop) {
+            const std::string key = account.getAESKey();
+            const std::string session = account.getSessionKey();
+            if ((key != first && key != second) || (session != "" && session != first && session != second)) {
+                ++torn;
+            }
+            (void)account.getContactNbr();
+        }
+    });
+    for (int i = 0; i < 5000; ++i) {
+        account.setAESKey(i % 2 ? first : second);
+        account.setSessionKey(i % 2 ? second : first);
+        account.setContactNbr(i);
+    }
+    stop = true;
+    sender.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 } // namespace
