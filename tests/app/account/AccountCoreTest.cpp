@@ -281,3 +281,39 @@ TEST_F(AccountCoreTest, TheLinkThreadsNeverReadAKeyHalfReplaced) {
 }
 
 } // namespace
+
+namespace {
+
+// Elements of the wrong kind, numbers out of range and wrong member kinds
+// read as default values in every list; nothing stops.
+TEST_F(AccountCoreTest, EveryListReadsJunkElementsAsDefaults) {
+    const std::string junk = R"([5,"x",null,[1],{"id":99999999999,"camera_id":-4,"schedule_mask":{},)"
+                             R"("DID":{},"plan_id":[],"region":7,"name":{"a":1}}])";
+    AccountData& account = makeStore();
+    account.setCameraList(parse(junk));
+    account.setHubList(parse(junk));
+    account.setStorageSpaceData(R"({"billingCycle":[],"list":)" + junk + "}");
+    account.setCameraScheduleData(R"({"status":1,"data":)" + junk + "}");
+    account.updateE2EEStorageSpaceList(R"({"info":)" + junk + "}");
+    account.updateRegionServiceList(parse(junk));
+    account.updatePlanInfo(R"({"status":1,"list":)" + junk + "}");
+    account.saveLoginInfo(R"({"planList":)" + junk + R"(,"modeInfo":{"cameraList":)" + junk + "}}");
+    EXPECT_EQ(account.getCameraList().size(), 5u);
+    EXPECT_EQ(account.getCameraList().back().id, 2147483647u); // clamped to the signed range
+    EXPECT_EQ(account.getCameraList().back().name, "Object");
+    EXPECT_EQ(account.getHubList().back().id, 2147483647);
+    EXPECT_EQ(account.getStorageSpaceData().size(), 5u);
+    EXPECT_EQ(account.getStorageSpaceData().back().camera_id, 0u);
+    EXPECT_EQ(account.getBillingCycle(), "Array");
+    EXPECT_EQ(account.getCameraScheduleList().back().schedule_mask, 0);
+    EXPECT_EQ(account.getE2EEStorageSpaceList().back().DID, "Object");
+    EXPECT_EQ(account.getRegionServiceList().back().region, "7");
+    EXPECT_EQ(account.getPlanInfoList().back().planId, "Array");
+    for (uint8_t cmd = 0; cmd < 6; ++cmd) {
+        account.recvUDPData(cmd, 3, 0xFF, junk, "10.0.0.1");
+        account.recvUDPData(cmd, 2, 0xFD, R"({"status":[],"name":{}})", "10.0.0.1");
+    }
+    EXPECT_TRUE(account.getNorvaleData().empty());
+}
+
+} // namespace
