@@ -327,6 +327,7 @@ private:
     void recordVersionHistory();
     void restoreSavedPassword();
     void requestPlanCatalogue();
+    void onPlanCatalogueFilled();
     void relabelStorageSpaces();
     StorageSpaceData buildStorageSpace(const MYJson::Value& object, bool fromRebuild);
     void deriveFromPlan(StorageSpaceData& space, bool fromRebuild);

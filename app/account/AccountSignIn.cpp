@@ -123,10 +123,7 @@ void AccountData::saveLoginInfo(const std::string& reply) {
             m_planInfoList.push_back(netrecords::planFromJson(planList[i]));
         }
         if (!m_planInfoList.empty()) {
-            m_planBackoff = kPlanBackoffFirst;
-            m_planNextAllowed = 0.0;
-            m_planRetryWanted = false;
-            relabelStorageSpaces();
+            onPlanCatalogueFilled();
         }
     }
 

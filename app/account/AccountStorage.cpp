@@ -59,10 +59,7 @@ void AccountData::updatePlanInfo(const std::string& reply) {
     m_planRequestOutstanding = false;
     const MYJson::Value root = QelUtils::getJsonFromString(reply);
     if (netrecords::fillPlanList(root, m_planInfoList)) {
-        m_planBackoff = kPlanBackoffFirst;
-        m_planNextAllowed = 0.0;
-        m_planRetryWanted = false;
-        relabelStorageSpaces();
+        onPlanCatalogueFilled();
     }
     if (m_planInfoList.empty()) {
         // A server that keeps answering without plans is asked again,
@@ -71,6 +68,14 @@ void AccountData::updatePlanInfo(const std::string& reply) {
         m_planBackoff = std::min(m_planBackoff * 2.0, kPlanBackoffMost);
         requestPlanCatalogue();
     }
+}
+
+void AccountData::onPlanCatalogueFilled() {
+    m_planBackoff = kPlanBackoffFirst;
+    m_planNextAllowed = 0.0;
+    m_planRetryWanted = false;
+    // Spaces built while the catalogue was empty (or older) get their labels now.
+    relabelStorageSpaces();
 }
 
 strTag_Plan_Info AccountData::getPlanInfoById(const std::string& planId) {
