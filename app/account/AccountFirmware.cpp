@@ -15,9 +15,9 @@ namespace {
 
 using Version = std::array<int, 3>;
 
-// The leading decimal number of a piece, as atoi reads it, clamped to int.
-int leadingNumber(const std::string& piece) {
-    const long value = std::strtol(piece.c_str(), nullptr, 10);
+// The leading decimal number of one dotted field, as atoi reads it, clamped to int.
+int leadingNumber(const std::string& field) {
+    const long value = std::strtol(field.c_str(), nullptr, 10);
     if (value > INT_MAX) {
         return INT_MAX;
     }

@@ -26,7 +26,7 @@ CameraScheduleData scheduleFromJson(const MYJson::Value& object) {
 }
 
 // The leading decimal number of two characters from `offset`; 0 when the
-// piece is missing or does not begin with a digit.
+// two are missing or do not begin with a digit.
 int twoDigitNumber(const std::string& text, size_t offset) {
     int value = 0;
     for (size_t i = offset; i < offset + 2 && i < text.size(); ++i) {
