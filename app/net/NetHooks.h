@@ -99,6 +99,9 @@ public:
     virtual void stopConnect() = 0;
     virtual void update(float dt) = 0;
     virtual bool sendP2PData(uint32_t kind, const std::string& data) = 0;
+    // The client's role (1 camera, 0 viewer or hub): a different type
+    // restarts its registration with the rendezvous server.
+    virtual void setP2PClient(uint8_t /*type*/) {}
 };
 
 // The video connection to the same server, opened after every sign-in.

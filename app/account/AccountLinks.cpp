@@ -1,0 +1,155 @@
+#include "app/account/AccountLinks.h"
+
+#include "app/common/QelUtils.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/NetHooks.h"
+#include "app/net/ServerChangeMgr.h"
+
+namespace account {
+
+namespace {
+
+// One registered function: replaced on the main thread, copied out by
+// whichever thread calls it, so a call never runs under the lock.
+template <typename Function>
+class Registered {
+public:
+    void set(Function next) {
+        std::lock_guard<std::mutex> lock(mutex);
+        function = std::move(next);
+    }
+    Function get() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return function;
+    }
+
+private:
+    std::mutex mutex; // guards function
+    Function function;
+};
+
+Registered<SecurityDataFactory> securityFactory;
+Registered<CameraDataFactory> cameraFactory;
+Registered<HubDataFactory> hubFactory;
+Registered<std::function<void()>> cameraPlayViewOpener;
+Registered<UdpSender> udpSender;
+
+// What the registered maker gives, or the plain record without one.
+template <typename Record, typename Factory>
+std::unique_ptr<Record> makeOrPlain(Registered<Factory>& registered) {
+    const Factory factory = registered.get();
+    std::unique_ptr<Record> made = factory ? factory() : nullptr;
+    return made ? std::move(made) : std::make_unique<Record>();
+}
+
+} // namespace
+
+// ----- The process-wide link ------------------------------------------------
+
+bool AccountLink::sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                            uint32_t destination) {
+    return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+}
+
+bool AccountLink::sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                                  uint32_t destination) {
+    return ServerChangeMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+}
+
+void AccountLink::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                               const std::string& address) {
+    const UdpSender sender = udpSender.get();
+    if (sender) {
+        sender(cmd, type, crypto, payload, address);
+    }
+}
+
+std::string AccountLink::getHostIP() { return LinuxNetMgr::getInstance()->getHostIP(); }
+
+void AccountLink::process(float dt) { LinuxNetMgr::getInstance()->Process(dt); }
+
+void AccountLink::setP2PType(uint8_t type) {
+    if (netlink::P2PClientLink* client = LinuxNetMgr::getInstance()->getP2PClient()) {
+        client->setP2PClient(type);
+    }
+}
+
+void AccountLink::stopP2P() {
+    if (netlink::P2PClientLink* client = LinuxNetMgr::getInstance()->getP2PClient()) {
+        client->stopConnect();
+    }
+}
+
+AccountLink& defaultLink() {
+    static AccountLink link;
+    return link;
+}
+
+void setUdpSender(UdpSender sender) { udpSender.set(std::move(sender)); }
+
+// ----- Security state -------------------------------------------------------
+
+void setSecurityDataFactory(SecurityDataFactory factory) { securityFactory.set(std::move(factory)); }
+
+std::unique_ptr<SecurityDataLink> makeSecurityData() {
+    const SecurityDataFactory factory = securityFactory.get();
+    return factory ? factory() : nullptr;
+}
+
+// ----- Own records ----------------------------------------------------------
+
+bool CameraData::getGoogleDrive() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return googleDrive;
+}
+
+void CameraData::setGoogleDrive(bool flag) {
+    std::lock_guard<std::mutex> lock(mutex);
+    googleDrive = flag;
+}
+
+void CameraData::setCameraInfo(const std::string& text) {
+    const MYJson::Value root = QelUtils::getJsonFromString(text);
+    strTag_Camera_Info record = netrecords::cameraFromJson(root["cameraInfo"], netrecords::IdRead::Signed);
+    std::lock_guard<std::mutex> lock(mutex);
+    info = std::move(record);
+}
+
+strTag_Camera_Info CameraData::getCameraInfo() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return info;
+}
+
+void HubData::setHubInfo(const std::string& text) {
+    const MYJson::Value root = QelUtils::getJsonFromString(text);
+    const MYJson::Value& hub = root["hubInfo"];
+    std::string compact = hub.isObject() ? QelUtils::getFastString(hub) : std::string();
+    std::lock_guard<std::mutex> lock(mutex);
+    hubInfo = std::move(compact);
+}
+
+std::string HubData::getHubInfo() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return hubInfo;
+}
+
+void setCameraDataFactory(CameraDataFactory factory) { cameraFactory.set(std::move(factory)); }
+
+void setHubDataFactory(HubDataFactory factory) { hubFactory.set(std::move(factory)); }
+
+std::unique_ptr<CameraData> makeCameraData() { return makeOrPlain<CameraData>(cameraFactory); }
+
+std::unique_ptr<HubData> makeHubData() { return makeOrPlain<HubData>(hubFactory); }
+
+// ----- Shell ----------------------------------------------------------------
+
+void setCameraPlayViewOpener(std::function<void()> opener) { cameraPlayViewOpener.set(std::move(opener)); }
+
+void openCameraPlayView() {
+    const std::function<void()> opener = cameraPlayViewOpener.get();
+    if (opener) {
+        opener();
+    }
+}
+
+} // namespace account

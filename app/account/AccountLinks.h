@@ -1,0 +1,122 @@
+// What the account store reaches outside itself, each behind a narrow
+// interface so the store can be built and tested on its own:
+//   - AccountLink: the server link and the session manager's send queue
+//     (requests, the link's per-tick work, this computer's address, the
+//     peer-to-peer client's role) and the local-network UDP send;
+//   - SecurityDataLink: the account's alarm-system state, which the
+//     security-mode subsystem registers a maker for at start-up; without
+//     one the store holds none (getSecurityData gives null);
+//   - CameraData / HubData: this computer's own camera and hub records of
+//     camera and hub mode; camera mode may register makers of its own
+//     fuller records, otherwise the plain ones below are made;
+//   - the camera live-view opener of the application shell, absent (does
+//     nothing) until the shell registers it.
+//
+// Threads: makers and the opener are registered on the main thread at
+// start-up, before the store is first used. AccountLink calls come from
+// the thread that calls the store (sendUDPFrame and getHostIP also from the
+// LAN receive thread).
+#pragma once
+
+#include "app/net/NetRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace account {
+
+class AccountLink {
+public:
+    virtual ~AccountLink() = default;
+    // LinuxNetMgr::sendFrame: sent now, or refused when the link is down.
+    virtual bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                           uint32_t destination);
+    // ServerChangeMgr::sendFrame: queued until the server in use is ready.
+    virtual bool sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                                 uint32_t destination);
+    // One datagram to a device on the local network (port 6161), through
+    // the sender the local-network link registers; nothing is sent before.
+    virtual void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                              const std::string& address);
+    // This computer's address on the server connection; "" before one.
+    virtual std::string getHostIP();
+    // The link's per-tick work (LinuxNetMgr::Process).
+    virtual void process(float dt);
+    // The peer-to-peer client's role, when the client exists: type 1 for
+    // camera mode, 0 otherwise; stopP2P signs it off.
+    virtual void setP2PType(uint8_t type);
+    virtual void stopP2P();
+};
+
+// The process-wide link over LinuxNetMgr and ServerChangeMgr.
+AccountLink& defaultLink();
+
+// The local-network link's datagram sender (command, type, crypto byte,
+// payload, destination address), registered once that link exists.
+using UdpSender = std::function<void(uint8_t, uint8_t, uint8_t, const std::string&, const std::string&)>;
+void setUdpSender(UdpSender sender);
+
+class SecurityDataLink {
+public:
+    virtual ~SecurityDataLink() = default;
+    // Joins the server-frame bus.
+    virtual bool init() { return true; }
+    // Back to the starting values, the alarm flag excepted.
+    virtual void clearData() {}
+    // The panel's arm level and status from the sign-in reply.
+    virtual void updateSecurityStatus(int /*armLevel*/, int /*armStatus*/) {}
+};
+using SecurityDataFactory = std::function<std::unique_ptr<SecurityDataLink>()>;
+void setSecurityDataFactory(SecurityDataFactory factory);
+// Null while no maker is registered.
+std::unique_ptr<SecurityDataLink> makeSecurityData();
+
+// This computer's own camera record in camera mode. Copies are taken from
+// any thread while the main thread replaces it, so each call holds the
+// record's own lock.
+class CameraData {
+public:
+    virtual ~CameraData() = default;
+    virtual bool init() { return true; }
+    virtual bool getGoogleDrive();
+    virtual void setGoogleDrive(bool flag);
+    // Fills the record from the "cameraInfo" object of a JSON object text.
+    virtual void setCameraInfo(const std::string& text);
+    virtual strTag_Camera_Info getCameraInfo();
+
+protected:
+    std::mutex mutex; // guards info and googleDrive
+    strTag_Camera_Info info;
+    bool googleDrive = false;
+};
+
+// This computer's own hub record in hub mode.
+class HubData {
+public:
+    virtual ~HubData() = default;
+    virtual bool init() { return true; }
+    // Keeps the "hubInfo" object of a JSON object text, as compact text.
+    virtual void setHubInfo(const std::string& text);
+    virtual std::string getHubInfo();
+
+protected:
+    std::mutex mutex; // guards hubInfo
+    std::string hubInfo;
+};
+
+using CameraDataFactory = std::function<std::unique_ptr<CameraData>()>;
+using HubDataFactory = std::function<std::unique_ptr<HubData>()>;
+void setCameraDataFactory(CameraDataFactory factory);
+void setHubDataFactory(HubDataFactory factory);
+std::unique_ptr<CameraData> makeCameraData();
+std::unique_ptr<HubData> makeHubData();
+
+// GotoCameraPlayView of the application shell (opens the live view of the
+// camera CAMERAID names); does nothing until the shell registers it.
+void setCameraPlayViewOpener(std::function<void()> opener);
+void openCameraPlayView();
+
+} // namespace account

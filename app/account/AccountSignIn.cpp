@@ -1,0 +1,177 @@
+// The sign-in reply: the account model filled from the server's answer to a
+// sign-in, and the follow-up requests the account needs.
+#include "app/account/AccountData.h"
+
+#include "app/account/AccountJson.h"
+#include "app/account/AccountSecrets.h"
+#include "app/common/Globals.h"
+#include "app/common/MD5.h"
+#include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
+#include "engine/base/Log.h"
+#include "engine/base/UserDefault.h"
+
+#include <exception>
+
+using namespace account;
+
+namespace {
+
+AccountRecordingType recordingTypeOf(const std::string& text, AccountRecordingType current) {
+    if (text == "s3_remote") {
+        return RECORDING_TYPE_S3_REMOTE;
+    }
+    if (text == "b2") {
+        return RECORDING_TYPE_B2;
+    }
+    if (text == "s3_local") {
+        return RECORDING_TYPE_S3_LOCAL;
+    }
+    return current;
+}
+
+strUser_Data_REQ userFromJson(const MYJson::Value& user) {
+    strUser_Data_REQ record;
+    record.auth_key = json::text(user, "auth_key");
+    record.id = json::integer(user, "id");
+    record.account_id = json::integer(user, "account_id");
+    record.is_activated = json::integer(user, "is_activated");
+    record.role = json::text(user, "role");
+    record.first_name = json::text(user, "first_name");
+    record.last_name = json::text(user, "last_name");
+    record.have_password = json::integer(user, "password") != 0;
+    record.username = json::text(user, "username");
+    record.mobile = json::text(user, "mobile");
+    record.phone = json::text(user, "phone");
+    record.email = json::text(user, "email");
+    record.contact_email = json::text(user, "contact_email");
+    record.is_verify = json::integer(user, "is_verify");
+    record.date_created = json::text(user, "date_created");
+    record.date_updated = json::text(user, "date_updated");
+    return record;
+}
+
+} // namespace
+
+std::string AccountData::supportIdentifier(int accountId) {
+    const std::string id = QelUtils::itoa(accountId, 0);
+    return id + "_" + md5(id + kSupportSalt);
+}
+
+void AccountData::saveLoginInfo(const std::string& reply, const std::string& username,
+                                const std::string& password) {
+    saveUsername(username, password);
+    saveLoginInfo(reply);
+}
+
+void AccountData::parseAccountInfo(const std::string& reply) {
+    const MYJson::Value value = QelUtils::getJsonFromString(reply);
+    if (json::text(value, "status") == "success") {
+        (void)json::member(value, "result").isObject();
+    }
+}
+
+void AccountData::saveLoginInfo(const std::string& reply) {
+    // A reply that breaks off is not used at all, not even the part read.
+    MYJson::Value root;
+    MYJson::Reader reader;
+    if (!reader.parse(reply, root, true) || !root.isObject()) {
+        return;
+    }
+    setSocketId(json::text(root, "socketId"));
+
+    tess::UserDefault* settings = tess::UserDefault::getInstance();
+    settings->setIntegerForKey("Mode", json::integer(root, "mode"));
+    secrets::write("Token", json::text(root, "token"));
+    settings->setIntegerForKey("UserId", json::integer(root, "userId"));
+    settings->flush();
+
+    FTPSERVERIP = json::text(root, "ftp_server");
+    FTPSERVERPORT = json::integer(root, "ftp_port");
+    setUserId(json::integer(root, "userId"));
+    setContactNbr(json::integer(root, "userId"));
+
+    const MYJson::Value& accountInfo = json::member(root, "accountInfo");
+    if (accountInfo.isObject()) {
+        setAccountId(json::integer(accountInfo, "id"));
+        setAccountName(json::text(accountInfo, "name"));
+        setAddress(json::text(accountInfo, "address_line1"));
+        setAddress2(json::text(accountInfo, "address_line2"));
+        setState(json::text(accountInfo, "state"));
+        setCountry(json::text(accountInfo, "country"));
+        setZipCode(json::text(accountInfo, "post_code"));
+        setCreateDate(json::text(accountInfo, "date_created"));
+        setUpdateDate(json::text(accountInfo, "date_updated"));
+        setServerKey(QelUtils::HexStringtoString(json::text(accountInfo, "server_key")));
+        setFtpPassword(json::text(accountInfo, "ftp_password"));
+        setRegionId(json::text(accountInfo, "region"));
+        setRecordingType(recordingTypeOf(json::text(accountInfo, "recording_type"), getRecordingType()));
+    }
+
+    const MYJson::Value& userInfo = json::member(root, "userInfo");
+    if (userInfo.isObject()) {
+        setUserAuthKey(json::text(userInfo, "auth_key"));
+        strUser_Data_REQ user = userFromJson(userInfo);
+        setSessionKey(secrets::read("Token"));
+        setUserInfo(user);
+    }
+
+    const MYJson::Value& planList = json::member(root, "planList");
+    if (planList.isArray()) {
+        m_planInfoList.clear();
+        for (MYJson::ArrayIndex i = 0; i < planList.size(); ++i) {
+            m_planInfoList.push_back(netrecords::planFromJson(planList[i]));
+        }
+        if (!m_planInfoList.empty()) {
+            onPlanCatalogueFilled();
+        }
+    }
+
+    try {
+        const MYJson::Value panel = QelUtils::getJsonFromString(json::text(json::member(root, "panel"), "status"));
+        const int armLevel = json::integer(panel, "arm_level");
+        const int armStatus = json::integer(panel, "arm_status");
+        if (m_securityData) {
+            m_securityData->updateSecurityStatus(armLevel, armStatus);
+        }
+    } catch (const std::exception&) {
+        tess::log("\npanel status parse error!!!!\n");
+    }
+
+    const std::string accountId = QelUtils::itoa(getAccountId(), 0);
+    ACCOUNT_ID = accountId;
+
+    if (json::has(root, "modeInfo")) {
+        const MYJson::Value& modeInfo = root["modeInfo"];
+        if (json::member(modeInfo, "cameraInfo").isObject()) {
+            setCameraData(QelUtils::getFastString(modeInfo));
+        }
+        if (json::member(modeInfo, "hubInfo").isObject()) {
+            setHubInfo(QelUtils::getFastString(modeInfo));
+        }
+        if (json::has(modeInfo, "cameraList")) {
+            setCameraList(modeInfo["cameraList"]);
+        }
+        if (json::has(modeInfo, "hubList")) {
+            setHubList(modeInfo["hubList"]);
+        }
+    }
+
+    Utils::initSupport(supportIdentifier(getAccountId()));
+
+    if (m_planInfoList.empty()) {
+        requestPlanCatalogue();
+    }
+    sendToServer(kCmdScheduleList, "{}");
+    sendToServer(kCmdFirmware, "{}");
+    const int mode = getCurMode();
+    if (mode == 2) {
+        sendToServer(kCmdStorageSpaces, "{}");
+        sendToServer(kCmdCameraList, "{}");
+        MYJson::Value request(MYJson::objectValue);
+        request["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(getCameraInfo().id));
+        sendToServer(kCmdIamGetKey, QelUtils::getFastString(request));
+    } else if (mode == 1) {
+        sendToServer(kCmdE2EEList, "{}");
+    }
+}

@@ -1,0 +1,159 @@
+// The account store over the real server link and session manager against
+// the fake back end on loopback: the store's tick drives the link, the
+// sign-in reply arrives through the link, and the follow-up requests of the
+// reply and of the mode leave in order and reach the server.
+#include "tests/app/account/AccountTestSupport.h"
+
+#include "app/account/AccountNetHooks.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/NetHooks.h"
+#include "app/net/ServerChangeMgr.h"
+#include "engine/base/Scheduler.h"
+#include "tests/support/fakeserver/FakeBackend.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace accounttest;
+
+namespace {
+
+// The store's link over this test's own link and session manager.
+class LoopbackLink : public account::AccountLink {
+public:
+    LinuxNetMgr* link = nullptr;
+    ServerChangeMgr* session = nullptr;
+    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                   uint32_t destination) override {
+        return link->sendFrame(cmd, type, payload, crypto, destination);
+    }
+    bool sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                         uint32_t destination) override {
+        return session->sendFrame(cmd, type, payload, crypto, destination);
+    }
+    std::string getHostIP() override { return link->getHostIP(); }
+    void process(float dt) override { link->Process(dt); }
+    void setP2PType(uint8_t) override {}
+    void stopP2P() override {}
+};
+
+// The sign-in screen: hands an accepted sign-in reply to the store and sets
+// the mode, as the screens do.
+class SignInScreen : public qel::EventCustomDelegate {
+public:
+    explicit SignInScreen(AccountData* store) : store(store) {}
+    void onServerFrameEvent(EventCustonServerFrame* frame) override {
+        if (frame->getCmd() == 17 && frame->getType() == 1 &&
+            QelUtils::getJsonFromString(frame->getPayload())["status"].asInt() == 1) {
+            store->saveLoginInfo(frame->getPayload());
+            store->setFirstLoad(true);
+            store->setCurMode(1);
+            signedIn = true;
+        }
+    }
+    AccountData* store;
+    bool signedIn = false;
+};
+
+class AccountDataE2E : public AccountStoreTest {
+protected:
+    void SetUp() override {
+        AccountStoreTest::SetUp();
+        tess::Clock::useSystem(); // real sockets, real waits
+        ASSERT_TRUE(registration.start());
+        ASSERT_TRUE(application.start());
+        fakeserver::Account scripted;
+        scripted.userId = 42;
+        registration.setAccount(scripted);
+        application.setAccount(scripted);
+        registration.setAppServer("127.0.0.1", application.port());
+        REGISTER_SERVERR_DOMAIN = "localhost";
+        REGISTER_SERVERR_IP = "127.0.0.1";
+        REGISTER_SERVERR_PORT = registration.port();
+        SRCADDRID = 0;
+        store = std::make_unique<AccountData>(&loopback);
+        store->init(nullptr);
+        store->setAESKey("0123456789abcdef");
+        hooks = std::make_unique<account::AccountNetHooks>(store.get());
+        netlink::setAccountHooks(hooks.get());
+        screen = std::make_unique<SignInScreen>(store.get());
+        bus.init();
+        bus.addEventCustonListener(screen.get());
+        link = std::make_unique<LinuxNetMgr>(&bus);
+        session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
+        loopback.link = link.get();
+        loopback.session = session.get();
+        link->init();
+    }
+    void TearDown() override {
+        session.reset();
+        link.reset();
+        bus.removeEventCustonListener(screen.get());
+        netlink::setAccountHooks(nullptr);
+        SRCADDRID = 0;
+        AccountStoreTest::TearDown();
+    }
+    // The main thread: the scheduler (bus delivery, session tick) and the
+    // store's own tick, which drives the link.
+    bool pumpUntil(const std::function<bool()>& condition, double seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            scheduler.update(0.02f);
+            store->update(0.02f);
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return condition();
+    }
+    std::vector<int> receivedAfterSignIn() {
+        std::vector<int> commands;
+        bool after = false;
+        for (const fakeserver::WireFrame& frame : application.received()) {
+            after = after || frame.cmd == 17;
+            if (after && frame.cmd != 17) {
+                commands.push_back(frame.cmd);
+            }
+        }
+        return commands;
+    }
+
+    fakeserver::FakeBackend registration;
+    fakeserver::FakeBackend application;
+    LoopbackLink loopback;
+    std::unique_ptr<account::AccountNetHooks> hooks;
+    std::unique_ptr<SignInScreen> screen;
+    tess::Scheduler scheduler;
+    qel::EventCustonListenerManager bus{&scheduler};
+    std::unique_ptr<LinuxNetMgr> link;
+    std::unique_ptr<ServerChangeMgr> session;
+};
+
+TEST_F(AccountDataE2E, ASignInThroughTheLinkFillsTheStoreAndItsRequestsReachTheServer) {
+    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    session->sendFrame(5, 0, "{\"email\":\"user@example.com\"}", 253, 0xFFFFFFFF);
+    ASSERT_TRUE(pumpUntil([&] { return tess::UserDefault::getInstance()->getIntegerForKey("AppserverPort", 0) != 0; }));
+    session->changeServer("127.0.0.1", application.port());
+    MYJson::Value login(MYJson::objectValue);
+    login["email"] = "user@example.com";
+    login["password"] = "secret";
+    login["token"] = QelUtils::aToHexString(store->getAESKey());
+    session->sendFrame(17, 0, QelUtils::getFastString(login), 255, 0xFFFFFFFF);
+    ASSERT_TRUE(pumpUntil([&] { return screen->signedIn; }));
+
+    EXPECT_EQ(store->getUserId(), 42);
+    EXPECT_EQ(store->getContactNbr(), 42);
+    EXPECT_EQ(store->getCurMode(), 1);
+    EXPECT_EQ(store->getSocketId().rfind("socket-", 0), 0u);
+    EXPECT_EQ(intSetting("Mode"), 0); // the fake's reply carries no mode
+    EXPECT_EQ(intSetting("UserId"), 42);
+    // The reply's requests (plans, schedules, firmware) and the viewer
+    // mode's encrypted-storage request, in that order.
+    ASSERT_TRUE(pumpUntil([&] { return receivedAfterSignIn().size() >= 4; }));
+    EXPECT_EQ(receivedAfterSignIn(), (std::vector<int>{135, 102, 8, 179}));
+}
+
+} // namespace
