@@ -81,7 +81,6 @@ Director* Director::s_SharedDirector = nullptr;
 
 Director* Director::getInstance() {
     if (!s_SharedDirector) {
-        installHooks();
         auto* director = new (std::nothrow) DisplayLinkDirector();
         TESS_CHECK(director != nullptr, "FATAL: Not enough memory", nullptr);
         s_SharedDirector = director;
@@ -91,12 +90,6 @@ Director* Director::getInstance() {
 }
 
 void Director::installHooks() {
-    static bool installed = false;
-    if (installed) {
-        return;
-    }
-    installed = true;
-
     Texture2D::setContentScaleFactorSource(
         [] { return s_SharedDirector ? s_SharedDirector->getContentScaleFactor() : 1.0f; });
     TextureCache::setInstanceSource(
@@ -236,6 +229,7 @@ bool Director::init() {
     AsyncTaskPool::setCallbackScheduler(_scheduler);
 
     _eventDispatcher = new EventDispatcher();
+    installHooks();
     installViewHooks();
 
     _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);

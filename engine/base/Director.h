@@ -207,10 +207,9 @@ public:
 protected:
     Director();
 
-    // Registers, once per process, the Director's answers to the layers
-    // below it (GL view, programs, textures, task pool, configuration).
-    // Each reads the current Director and answers a neutral value when
-    // there is none.
+    // Registers, with every new Director, its answers to the layers below
+    // it (programs, textures, configuration, GL state). Each reads the
+    // current Director and answers a neutral value when there is none.
     static void installHooks();
     // The window's hooks up to the Director, set by every new Director.
     static void installViewHooks();
