@@ -1,7 +1,9 @@
-// The camera mask against the visiting camera: a camera needs GL (its
-// background brush loads a program), so these run with a window.
+// What needs a camera or a scene, which need GL (a camera's background
+// brush loads a program): the camera mask against the visiting camera, and
+// finding the scene at the root of a tree.
 #include "engine/2d/Camera.h"
 #include "engine/2d/Node.h"
+#include "engine/2d/Scene.h"
 
 #include "tests/engine/2d/NodeTestSupport.h"
 #include "tests/support/GLTestWindow.h"
@@ -11,7 +13,7 @@
 namespace tess::test {
 namespace {
 
-class NodeCameraMaskGLTest : public GLTest {
+class NodeSceneGLTest : public GLTest {
 protected:
     void TearDown() override {
         Camera::_visitingCamera = nullptr;
@@ -23,7 +25,7 @@ protected:
     Journal journal;
 };
 
-TEST_F(NodeCameraMaskGLTest, MaskDecidesOnlyTheNodesOwnDraw) {
+TEST_F(NodeSceneGLTest, MaskDecidesOnlyTheNodesOwnDraw) {
     ASSERT_NE(window, nullptr);
     JNode* root = make("root");
     JNode* second = make("second");
@@ -46,6 +48,24 @@ TEST_F(NodeCameraMaskGLTest, MaskDecidesOnlyTheNodesOwnDraw) {
     Camera::_visitingCamera = nullptr;
     root->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ(draws(), (Journal{"draw:root", "draw:second", "draw:both"}));
+}
+
+TEST_F(NodeSceneGLTest, SceneIsFoundFromAnyDescendantButNotFromItself) {
+    ASSERT_NE(window, nullptr);
+    Scene* scene = Scene::create();
+    ASSERT_NE(scene, nullptr);
+    Node* panel = make("panel");
+    Node* button = make("button");
+    scene->addChild(panel);
+    panel->addChild(button);
+    EXPECT_EQ(button->getScene(), scene);
+    EXPECT_EQ(panel->getScene(), scene);
+    EXPECT_EQ(scene->getScene(), nullptr);
+
+    Node* plainRoot = make("root");
+    Node* child = make("child");
+    plainRoot->addChild(child);
+    EXPECT_EQ(child->getScene(), nullptr);
 }
 
 } // namespace
