@@ -192,6 +192,21 @@ TEST_F(FontAtlasGLTest, FillingOpensNewPagesAndKeepsEveryCellInsideItsPage) {
         ASSERT_NE(atlas->getTexture(d.textureIndex), nullptr);
         cells.push_back(d);
     }
+    // Consecutive cells: the next starts one pixel after the last in its
+    // row, and a row ends only when the next cell would reach past 512 (a
+    // right edge exactly on 512 stays).
+    for (size_t k = 1; k < cells.size(); ++k) {
+        const FontLetterDefinition& previous = cells[k - 1];
+        const FontLetterDefinition& next = cells[k];
+        const float pen = previous.u + previous.width + 1;
+        if (next.textureIndex == previous.textureIndex && next.v == previous.v) {
+            EXPECT_EQ(next.u, pen) << k;
+            EXPECT_LE(next.u + next.width, float(kPage)) << k;
+        } else {
+            EXPECT_EQ(next.u, 0) << k;
+            EXPECT_GT(pen + next.width, float(kPage)) << "row ended early at " << k;
+        }
+    }
     for (size_t a = 0; a < cells.size(); ++a) {
         for (size_t b = a + 1; b < cells.size(); ++b) {
             const FontLetterDefinition& p = cells[a];
