@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,85 @@ TEST_F(FontAtlasGLTest, CellsFollowTheGlyphRectanglesAndThePenMovesRight) {
     }
     EXPECT_GT(inkInCell, 50);
     EXPECT_EQ(inkElsewhere, 0);
+    atlas->release();
+}
+
+TEST_F(FontAtlasGLTest, LineComposedFromTheAtlasMatchesFreeTypesOwnRendering) {
+    // A line laid out as labels do (pen + offsetX, line top + offsetY, the
+    // advance plus the kerning to the next letter), its pixels taken from
+    // the page read back from GL, against the same line drawn straight from
+    // FreeType at each glyph's bearing. The cell's left edge pixel counts in
+    // offsetX, so the atlas line sits 2 pixels right of FreeType's.
+    constexpr int kWidth = 420, kHeight = 60, kLeft = 10, kTop = 8, kShift = 2;
+    const std::u16string text = u"Tessaview AVg, Wo";
+    FontAtlas* atlas = makeAtlas(kArial, 32);
+    ASSERT_NE(atlas, nullptr);
+    auto* font = const_cast<FontFreeType*>(dynamic_cast<const FontFreeType*>(atlas->getFont()));
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+    int count = 0;
+    std::unique_ptr<int[]> kerning(font->getHorizontalKerningForTextUTF16(text, count));
+    ASSERT_NE(kerning, nullptr);
+    const std::vector<unsigned char> page = readTexture(atlas->getTexture(0), GL_ALPHA, 1);
+
+    std::vector<unsigned char> line(kWidth * kHeight, 0);
+    auto plot = [](std::vector<unsigned char>& image, int x, int y, unsigned char v) {
+        if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) {
+            image[size_t(y) * kWidth + x] = std::max(image[size_t(y) * kWidth + x], v);
+        }
+    };
+    int pen = kLeft;
+    for (size_t i = 0; i < text.size(); ++i) {
+        FontLetterDefinition d;
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(text[i], d));
+        for (int cy = 0; cy < int(d.height); ++cy) {
+            for (int cx = 0; cx < int(d.width); ++cx) {
+                plot(line, pen + int(d.offsetX) + cx, kTop + int(d.offsetY) + cy,
+                     page[size_t(int(d.v) + cy) * kPage + int(d.u) + cx]);
+            }
+        }
+        if (i + 1 < text.size()) pen += kerning[i + 1];
+        pen += d.advanceX;
+    }
+
+    std::ifstream in(FileUtils::getInstance()->fullPathForFilename(kArial), std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face), 0);
+    FT_Set_Char_Size(face, 32 * 64, 32 * 64, 72, 72);
+    const int baseline = kTop + int(face->size->metrics.ascender >> 6);
+    std::vector<unsigned char> reference(kWidth * kHeight, 0);
+    pen = kLeft + kShift;
+    for (size_t i = 0; i < text.size(); ++i) {
+        FT_Load_Char(face, text[i], FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        for (int y = 0; y < int(bitmap.rows); ++y) {
+            for (int x = 0; x < int(bitmap.width); ++x) {
+                plot(reference, pen + face->glyph->bitmap_left + x, baseline - face->glyph->bitmap_top + y,
+                     bitmap.buffer[y * bitmap.pitch + x]);
+            }
+        }
+        if (i + 1 < text.size()) {
+            FT_Vector delta{0, 0};
+            FT_Get_Kerning(face, FT_Get_Char_Index(face, text[i]),
+                           FT_Get_Char_Index(face, text[i + 1]), FT_KERNING_DEFAULT, &delta);
+            pen += int(delta.x >> 6);
+        }
+        pen += int(face->glyph->metrics.horiAdvance >> 6);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    EXPECT_TRUE(saveChannel("font-atlas-line.png", line, kWidth, kHeight, 1, 0));
+    EXPECT_TRUE(saveChannel("font-atlas-line-freetype.png", reference, kWidth, kHeight, 1, 0));
+    int inked = 0, differing = 0;
+    for (size_t p = 0; p < line.size(); ++p) {
+        inked += reference[p] != 0;
+        differing += line[p] != reference[p];
+    }
+    EXPECT_GT(inked, 1000);
+    EXPECT_EQ(differing, 0);
     atlas->release();
 }
 
