@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 namespace tess {
 namespace {
 
@@ -349,6 +352,118 @@ TEST_F(ActionManagerTest, DestroyingTheManagerReleasesNodesAndActions) {
     EXPECT_EQ(node->getReferenceCount(), 1u);
     EXPECT_EQ(journal.only("delete:"), (Strings{"delete:a"}));
     node->release();
+}
+
+// ------------------------------------------------------ random re-entrancy
+
+// An action whose every step changes the manager at random: stops a node's
+// actions, removes by tag or flags, pauses or resumes a node, or runs a new
+// chaos action. It checks that it is never stepped after its stop and never
+// stopped twice; ASan checks that nothing freed is touched.
+class ChaosAction : public ActionInterval {
+public:
+    struct World {
+        ActionManager* manager = nullptr;
+        std::vector<Node*> nodes;
+        std::mt19937 random{20261217};
+        std::set<const ChaosAction*> alive;
+        int violations = 0;
+        int steps = 0;
+    };
+
+    static ChaosAction* create(World* world) {
+        auto* action = new ChaosAction();
+        std::uniform_real_distribution<float> duration(0.0f, 0.2f);
+        (void)action->initWithDuration(duration(world->random));
+        action->_world = world;
+        action->setTag(static_cast<int>(world->random() % 5));
+        action->setFlags(1u << (world->random() % 3));
+        world->alive.insert(action);
+        action->autorelease();
+        return action;
+    }
+    ~ChaosAction() override { _world->alive.erase(this); }
+
+    ChaosAction* clone() const override { return create(_world); }
+    ChaosAction* reverse() const override { return create(_world); }
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        _stopped = false;
+    }
+    void stop() override {
+        if (_stopped) {
+            ++_world->violations;
+        }
+        _stopped = true;
+        ActionInterval::stop();
+    }
+    void step(float dt) override {
+        if (_stopped) {
+            ++_world->violations;
+        }
+        ++_world->steps;
+        disturb();
+        ActionInterval::step(dt);
+    }
+    void update(float) override {}
+
+private:
+    void disturb() {
+        World& world = *_world;
+        Node* node = world.nodes[world.random() % world.nodes.size()];
+        switch (world.random() % 8) {
+        case 0: world.manager->removeAllActionsFromTarget(node); break;
+        case 1: world.manager->removeActionByTag(static_cast<int>(world.random() % 5), node); break;
+        case 2: world.manager->removeAllActionsByTag(static_cast<int>(world.random() % 5), node); break;
+        case 3: world.manager->removeActionsByFlags(1u << (world.random() % 3), node); break;
+        case 4: world.manager->pauseTarget(node); break;
+        case 5: world.manager->resumeTarget(node); break;
+        default:
+            if (world.alive.size() < 300) {
+                for (unsigned int i = world.random() % 3; i > 0; --i) {
+                    world.manager->addAction(create(&world), node, false);
+                }
+            }
+            break;
+        }
+    }
+
+    World* _world = nullptr;
+    bool _stopped = false;
+};
+
+TEST_F(ActionManagerTest, RandomChangesFromInsideStepsKeepThePassConsistent) {
+    ChaosAction::World world;
+    world.manager = manager;
+    for (int i = 0; i < 8; ++i) {
+        Node* node = makeNode();
+        node->retain();
+        world.nodes.push_back(node);
+        run(ChaosAction::create(&world), node);
+        run(ChaosAction::create(&world), node);
+    }
+    for (int frame = 0; frame < 400; ++frame) {
+        manager->update(1.0f / 60.0f);
+        drain();
+        if (frame % 10 == 0) {
+            for (Node* node : world.nodes) {
+                manager->resumeTarget(node);
+                if (manager->getNumberOfRunningActionsInTarget(node) == 0) {
+                    run(ChaosAction::create(&world), node);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(world.violations, 0);
+    EXPECT_GT(world.steps, 1000);
+
+    manager->removeAllActions();
+    drain();
+    EXPECT_TRUE(world.alive.empty());
+    for (Node* node : world.nodes) {
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+        node->release();
+    }
 }
 
 // --------------------------------------------------- leaving the scene
