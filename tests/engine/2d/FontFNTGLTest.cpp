@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -385,6 +386,27 @@ TEST_F(FontFNTGLTest, TruncatedAndDamagedFilesNeverReadPastTheirData) {
     EXPECT_EQ(*parsed->getCharacterSet(), std::set<unsigned>{5});
     EXPECT_EQ(parsed->getKerningCount(), 0u);
     EXPECT_EQ(parsed->getCommonHeight(), 0);
+}
+
+TEST_F(FontFNTGLTest, RandomlyDamagedFilesAreReadSafely) {
+    // Bytes of both forms overwritten at random (a fixed seed), block sizes
+    // and counts included: every variant is refused or read within bounds.
+    const FntSpec spec;
+    std::mt19937 random(20261217);
+    LogCapture quiet;
+    for (const std::string& original : {binaryFnt(spec), textFnt(spec)}) {
+        for (int variant = 0; variant < 300; ++variant) {
+            std::string bytes = original;
+            const int hits = 1 + int(random() % 6);
+            for (int h = 0; h < hits; ++h) {
+                bytes[random() % bytes.size()] = char(random() % 256);
+            }
+            Parsed parsed(write("random.fnt", bytes));
+            if (parsed.configuration != nullptr) {
+                EXPECT_LE(parsed->getFontDefDictionary().size(), bytes.size() / 4);
+            }
+        }
+    }
 }
 
 TEST_F(FontFNTGLTest, ConfigurationsAreCachedByPathUntilPurged) {
