@@ -186,7 +186,7 @@ void Node::setLocalZOrder(int z) {
     if (_localZOrder == z) {
         return;
     }
-    _setLocalZOrder(z);
+    _localZOrder = z;
     if (_parent) {
         _parent->reorderChild(this, z);
     }
@@ -722,7 +722,7 @@ void Node::insertChild(Node* child, int z) {
     _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
-    child->_setLocalZOrder(z);
+    child->_localZOrder = z;
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -905,7 +905,7 @@ void Node::reorderChild(Node* child, int zOrder) {
     TESS_CHECK(child != nullptr, "Child must be non-nil");
     _reorderChildDirty = true;
     child->setOrderOfArrival(s_globalOrderOfArrival++);
-    child->_setLocalZOrder(zOrder);
+    child->_localZOrder = zOrder;
 }
 
 void Node::sortAllChildren() {
