@@ -198,6 +198,50 @@ TEST_F(ActionIntervalTest, SequenceUnderReverseTimeRunsItsChildrenBackwards) {
     EXPECT_EQ(updatesOf("A'"), (Strings{"update:A':1", "update:A':0.5"}));
 }
 
+TEST_F(ActionIntervalTest, CompositesOverAnUnsupportedReverseReverseToNull) {
+    test::LogCapture log;
+    auto moveTo = [] { return MoveTo::create(1.0f, Vec2(1, 1)); };
+    EXPECT_EQ(Sequence::create(moveTo(), MoveBy::create(1.0f, Vec2(1, 0)), nullptr)->reverse(), nullptr);
+    EXPECT_EQ(Spawn::create(MoveBy::create(1.0f, Vec2(1, 0)), moveTo(), nullptr)->reverse(), nullptr);
+    EXPECT_EQ(Repeat::create(moveTo(), 2)->reverse(), nullptr);
+    EXPECT_EQ(RepeatForever::create(moveTo())->reverse(), nullptr);
+    EXPECT_EQ(TargetedAction::create(makeNode(), moveTo())->reverse(), nullptr);
+    EXPECT_EQ(Speed::create(moveTo(), 2.0f)->reverse(), nullptr);
+    EXPECT_EQ(EaseIn::create(moveTo(), 2.0f)->reverse(), nullptr);
+    EXPECT_TRUE(log.contains("Assert failed: reverse() not supported in MoveTo"));
+    EXPECT_TRUE(log.contains("Assert failed: actionTwo can't be nullptr!"));
+    EXPECT_TRUE(log.contains("Assert failed: action2 can't be nullptr!"));
+    // Running a null action is refused as well.
+    Node* node = makeNode();
+    node->runAction(Sequence::create(moveTo(), DelayTime::create(1.0f), nullptr)->reverse());
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+}
+
+TEST_F(ActionIntervalTest, HeldActionsAndTargetsAreCountedReferences) {
+    Node* forced = makeNode();
+    unsigned int before = forced->getReferenceCount();
+    TargetedAction* targeted = TargetedAction::create(forced, DelayTime::create(1.0f));
+    EXPECT_EQ(forced->getReferenceCount(), before + 1);
+    targeted->setForcedTarget(forced); // the same one: no change
+    EXPECT_EQ(forced->getReferenceCount(), before + 1);
+    Node* other = makeNode();
+    targeted->setForcedTarget(other);
+    EXPECT_EQ(forced->getReferenceCount(), before);
+    EXPECT_EQ(targeted->getForcedTarget(), other);
+
+    ProbeAction* inner = probe("inner");
+    unsigned int innerBefore = inner->getReferenceCount();
+    Speed* speed = Speed::create(probe("first"), 1.0f);
+    speed->setInnerAction(inner);
+    EXPECT_EQ(inner->getReferenceCount(), innerBefore + 1);
+    EXPECT_EQ(speed->getInnerAction(), inner);
+
+    test::LogCapture log;
+    ReverseTime* reversed = ReverseTime::create(inner);
+    EXPECT_FALSE(reversed->initWithAction(nullptr));
+    EXPECT_TRUE(log.contains("Assert failed: action can't be nullptr!"));
+}
+
 // ---------------------------------------------------------------- Spawn
 
 TEST_F(ActionIntervalTest, SpawnPadsTheShorterActionSoOneProgressDrivesBoth) {
