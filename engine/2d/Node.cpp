@@ -884,21 +884,26 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
+    // Kept alive here: an exit callback may remove the child itself.
+    child->retain();
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (doCleanup) {
-        child->cleanup();
+    if (child->_parent == this) {
+        if (doCleanup) {
+            child->cleanup();
+        }
+        child->setParent(nullptr);
+        // The callbacks above may have moved the child in the list.
+        if (childIndex >= _children.size() || _children.at(childIndex) != child) {
+            childIndex = _children.getIndex(child);
+        }
+        if (childIndex != -1) {
+            _children.erase(childIndex);
+        }
     }
-    child->setParent(nullptr);
-    // The callbacks above may have moved the child in the list.
-    if (childIndex >= _children.size() || _children.at(childIndex) != child) {
-        childIndex = _children.getIndex(child);
-    }
-    if (childIndex != -1) {
-        _children.erase(childIndex);
-    }
+    child->release();
 }
 
 void Node::reorderChild(Node* child, int zOrder) {

@@ -98,21 +98,26 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (index == -1) {
         return;
     }
+    // Kept alive here: an exit callback may remove the child itself.
+    child->retain();
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (cleanup) {
-        child->cleanup();
+    if (child->getParent() == this) {
+        if (cleanup) {
+            child->cleanup();
+        }
+        child->setParent(nullptr);
+        // The callbacks above may have moved the child in the list.
+        if (index >= _protectedChildren.size() || _protectedChildren.at(index) != child) {
+            index = _protectedChildren.getIndex(child);
+        }
+        if (index != -1) {
+            _protectedChildren.erase(index);
+        }
     }
-    child->setParent(nullptr);
-    // The callbacks above may have moved the child in the list.
-    if (index >= _protectedChildren.size() || _protectedChildren.at(index) != child) {
-        index = _protectedChildren.getIndex(child);
-    }
-    if (index != -1) {
-        _protectedChildren.erase(index);
-    }
+    child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {

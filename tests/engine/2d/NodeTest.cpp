@@ -298,6 +298,26 @@ TEST_F(NodeTreeTest, CallbacksMayAddAndRemoveNodesDuringEnterAndExit) {
     a->release();
 }
 
+TEST_F(NodeTreeTest, ChildThatRemovesItselfWhileExitingIsNotUsedAfterRelease) {
+    JNode* root = make("root");
+    JNode* child = make("child");
+    root->addChild(child);
+    root->onEnter();
+    root->retain();
+    test::drainAutoreleasePool(); // the root's list is the child's only holder
+    bool removing = false;
+    child->duringExit = [&] {
+        if (!removing) {
+            removing = true;
+            child->removeFromParent();
+        }
+    };
+    root->removeChild(child, true);
+    EXPECT_EQ(root->getChildrenCount(), 0);
+    root->onExit();
+    root->release();
+}
+
 TEST_F(NodeTreeTest, RemoveAllChildrenWalksInListOrder) {
     JNode* root = make("root");
     root->addChild(make("a"));
