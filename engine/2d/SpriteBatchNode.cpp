@@ -305,7 +305,8 @@ void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex) {
 }
 
 ssize_t SpriteBatchNode::rebuildIndexInOrder(Node* parent, ssize_t index) {
-    TESS_CHECK(index >= 0 && index < _children.size(), "Invalid index", index);
+    // Every index handed out is a slot of a listed sprite.
+    TESS_CHECK(index >= 0 && index < ssize_t(_descendants.size()), "Invalid index", index);
     for (Node* child : parent->getChildren()) {
         if (child != nullptr && child->getLocalZOrder() < 0) index = rebuildIndexInOrder(child, index);
     }

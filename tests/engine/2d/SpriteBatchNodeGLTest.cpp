@@ -372,6 +372,58 @@ TEST_F(SpriteBatchNodeGLTest, ABatchDrawsLikeLooseSpritesInOneDrawCall) {
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2);
 }
 
+TEST_F(SpriteBatchNodeGLTest, IndicesAreRebuiltAndPredictedInDrawingOrder) {
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 10);
+    scene->addChild(batch);
+    Sprite* p = sprite();
+    Sprite* n = sprite();
+    Sprite* q = sprite();
+    Sprite* r = sprite();
+    p->addChild(n, -1);
+    p->addChild(q, 1);
+    batch->addChild(p, 0);
+    batch->addChild(r, 1);
+    frame();
+    expectSlots(batch, {n, p, q, r});
+    EXPECT_EQ(batch->highestAtlasIndexInChild(p), 2);
+    EXPECT_EQ(batch->lowestAtlasIndexInChild(p), 0);
+
+    // Where a sprite of a given z would go among its siblings.
+    EXPECT_EQ(batch->atlasIndexForChild(p, 0), 0);  // first child of the batch
+    EXPECT_EQ(batch->atlasIndexForChild(r, 1), 3);  // after p's whole subtree
+    EXPECT_EQ(batch->atlasIndexForChild(n, -1), 1); // first child, below its parent: the parent's slot
+    EXPECT_EQ(batch->atlasIndexForChild(n, 1), 2);  // first child, above: after the parent
+    EXPECT_EQ(batch->atlasIndexForChild(q, 1), 2);  // other side of 0 than n: after the parent
+    EXPECT_EQ(batch->atlasIndexForChild(q, -1), 1); // same side as n: after n
+
+    for (Sprite* s : {n, p, q, r}) s->setAtlasIndex(99);
+    EXPECT_EQ(batch->rebuildIndexInOrder(batch, 0), 4);
+    EXPECT_EQ(n->getAtlasIndex(), 0);
+    EXPECT_EQ(p->getAtlasIndex(), 1);
+    EXPECT_EQ(q->getAtlasIndex(), 2);
+    EXPECT_EQ(r->getAtlasIndex(), 3);
+    LogCapture logs;
+    EXPECT_EQ(batch->rebuildIndexInOrder(batch, 4), 4);
+    EXPECT_TRUE(logs.contains("Assert failed: Invalid index"));
+}
+
+TEST_F(SpriteBatchNodeGLTest, ASpriteWithoutQuadIsListedAtTheSlotItsZNames) {
+    ProbeBatch* batch = ProbeBatch::create(texture, 10);
+    Sprite* first = sprite();
+    Sprite* third = sprite();
+    Sprite* second = sprite();
+    EXPECT_EQ(batch->addSpriteWithoutQuad(first, 0, 1), batch);
+    batch->addSpriteWithoutQuad(third, 2, 3);
+    batch->addSpriteWithoutQuad(second, 1, 2);
+    EXPECT_EQ(batch->getDescendants(), (std::vector<Sprite*>{first, second, third}));
+    EXPECT_EQ(second->getAtlasIndex(), 1);
+    EXPECT_EQ(second->getTag(), 2);
+    EXPECT_EQ(batch->getChildrenCount(), 3);
+    EXPECT_FALSE(batch->reorderDirty());
+    EXPECT_EQ(second->getBatchNode(), nullptr);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0);
+}
+
 TEST_F(SpriteBatchNodeGLTest, ABatchOfAMissingImageIsNotMade) {
     LogCapture logs;
     EXPECT_EQ(SpriteBatchNode::create("missing.png", 4), nullptr);
