@@ -24,6 +24,13 @@ const ValueVector& listOf(const ValueMap& map, const char* key) {
     return value.getType() == Value::Type::VECTOR ? value.asValueVector() : ValueVectorNull;
 }
 
+// A dictionary; anything else is reported as the conversion would.
+bool isMap(const Value& value) {
+    if (value.getType() == Value::Type::MAP) return true;
+    assertFailed("The value type isn't Type::MAP");
+    return false;
+}
+
 bool isScalar(const Value& value) {
     const Value::Type type = value.getType();
     return type != Value::Type::VECTOR && type != Value::Type::MAP && type != Value::Type::INT_KEY_MAP;
@@ -80,10 +87,7 @@ Animation* AnimationCache::getAnimation(const std::string& name) { return _anima
 void AnimationCache::parseVersion1(const ValueMap& animations) {
     for (const auto& entry : animations) {
         const std::string& name = entry.first;
-        if (entry.second.getType() != Value::Type::MAP) {
-            assertFailed("The value type isn't Type::MAP");
-            continue;
-        }
+        if (!isMap(entry.second)) continue;
         const ValueMap& animationDict = entry.second.asValueMap();
         const ValueVector& frameNames = listOf(animationDict, "frames");
         const Value& delayValue = valueOf(animationDict, "delay");
@@ -118,10 +122,7 @@ void AnimationCache::parseVersion1(const ValueMap& animations) {
 void AnimationCache::parseVersion2(const ValueMap& animations) {
     for (const auto& entry : animations) {
         const std::string& name = entry.first;
-        if (entry.second.getType() != Value::Type::MAP) {
-            assertFailed("The value type isn't Type::MAP");
-            continue;
-        }
+        if (!isMap(entry.second)) continue;
         const ValueMap& animationDict = entry.second.asValueMap();
         const Value& loopsValue = valueOf(animationDict, "loops");
         const Value& restoreValue = valueOf(animationDict, "restoreOriginalFrame");
@@ -134,11 +135,8 @@ void AnimationCache::parseVersion2(const ValueMap& animations) {
 
         Vector<AnimationFrame*> frames(static_cast<ssize_t>(entries.size()));
         for (const Value& frameValue : entries) {
-            if (frameValue.getType() != Value::Type::MAP) {
-                // Not an entry: skipped like a frame that cannot be found.
-                assertFailed("The value type isn't Type::MAP");
-                continue;
-            }
+            // Not an entry: skipped like a frame that cannot be found.
+            if (!isMap(frameValue)) continue;
             const ValueMap& entryDict = frameValue.asValueMap();
             SpriteFrame* spriteFrame = findFrame(name, valueOf(entryDict, "spriteframe"));
             if (spriteFrame == nullptr) continue;
@@ -168,19 +166,13 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
         log("tess: AnimationCache: No animations were found in provided dictionary.");
         return;
     }
-    if (animationsEntry->second.getType() != Value::Type::MAP) {
-        assertFailed("The value type isn't Type::MAP");
-        return;
-    }
+    if (!isMap(animationsEntry->second)) return;
     const ValueMap& animations = animationsEntry->second.asValueMap();
 
     int version = 1;
     auto propertiesEntry = dictionary.find("properties");
     if (propertiesEntry != dictionary.end()) {
-        if (propertiesEntry->second.getType() != Value::Type::MAP) {
-            assertFailed("The value type isn't Type::MAP");
-            return;
-        }
+        if (!isMap(propertiesEntry->second)) return;
         const ValueMap& properties = propertiesEntry->second.asValueMap();
         const Value& formatValue = valueOf(properties, "format");
         version = isScalar(formatValue) ? formatValue.asInt() : 0;

@@ -360,19 +360,19 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
 void Sprite::setFlippedX(bool flippedX) {
     if (_flippedX == flippedX) return;
     _flippedX = flippedX;
-    for (ssize_t i = 0; i < _polyInfo.triangles.vertCount; ++i) {
-        Vec3& v = _polyInfo.triangles.verts[i].vertices;
-        v.x = _contentSize.width - v.x;
-    }
-    if (_textureAtlas != nullptr) setDirty(true);
+    mirrorVertices(&Vec3::x, _contentSize.width);
 }
 
 void Sprite::setFlippedY(bool flippedY) {
     if (_flippedY == flippedY) return;
     _flippedY = flippedY;
+    mirrorVertices(&Vec3::y, _contentSize.height);
+}
+
+void Sprite::mirrorVertices(float Vec3::*axis, float extent) {
     for (ssize_t i = 0; i < _polyInfo.triangles.vertCount; ++i) {
-        Vec3& v = _polyInfo.triangles.verts[i].vertices;
-        v.y = _contentSize.height - v.y;
+        float& value = _polyInfo.triangles.verts[i].vertices.*axis;
+        value = extent - value;
     }
     if (_textureAtlas != nullptr) setDirty(true);
 }
@@ -594,30 +594,29 @@ void Sprite::ignoreAnchorPointForPosition(bool ignore) {
 
 // ---------------------------------------------------------------- children
 
+bool Sprite::acceptBatchedChild(Node* child, const char* textureMessage) {
+    TESS_CHECK(child != nullptr, "Argument must be non-nullptr", false);
+    if (_batchNode == nullptr) return true;
+    auto* childSprite = dynamic_cast<Sprite*>(child);
+    TESS_CHECK(childSprite != nullptr, "Sprite only supports Sprites as children when using SpriteBatchNode", false);
+    TESS_CHECK(childSprite->getTexture() != nullptr && _textureAtlas->getTexture() != nullptr &&
+                   childSprite->getTexture()->getName() == _textureAtlas->getTexture()->getName(),
+               textureMessage, false);
+    if (!_batchNode->appendChild(childSprite)) return false;
+    if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+    return true;
+}
+
 void Sprite::addChild(Node* child, int localZOrder, int tag) {
-    TESS_CHECK(child != nullptr, "Argument must be non-nullptr");
-    if (_batchNode != nullptr) {
-        auto* childSprite = dynamic_cast<Sprite*>(child);
-        TESS_CHECK(childSprite != nullptr, "Sprite only supports Sprites as children when using SpriteBatchNode");
-        TESS_CHECK(childSprite->getTexture() != nullptr && _textureAtlas->getTexture() != nullptr &&
-                       childSprite->getTexture()->getName() == _textureAtlas->getTexture()->getName(),
-                   "childSprite's texture name should be equal to _textureAtlas's texture name!");
-        _batchNode->appendChild(childSprite);
-        if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+    if (!acceptBatchedChild(child, "childSprite's texture name should be equal to _textureAtlas's texture name!")) {
+        return;
     }
     Node::addChild(child, localZOrder, tag);
 }
 
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
-    TESS_CHECK(child != nullptr, "Argument must be non-nullptr");
-    if (_batchNode != nullptr) {
-        auto* childSprite = dynamic_cast<Sprite*>(child);
-        TESS_CHECK(childSprite != nullptr, "Sprite only supports Sprites as children when using SpriteBatchNode");
-        TESS_CHECK(childSprite->getTexture() != nullptr && _textureAtlas->getTexture() != nullptr &&
-                       childSprite->getTexture()->getName() == _textureAtlas->getTexture()->getName(),
-                   "childSprite's texture name should be equal to _textureAtlas's texture name.");
-        _batchNode->appendChild(childSprite);
-        if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+    if (!acceptBatchedChild(child, "childSprite's texture name should be equal to _textureAtlas's texture name.")) {
+        return;
     }
     Node::addChild(child, localZOrder, name);
 }

@@ -167,6 +167,11 @@ protected:
     void markDirtyAfterSetter();
     // Quad positions from the offset and rect, in the sprite's own space.
     void setQuadPositionsFromRect();
+    // Every vertex's coordinate becomes extent minus itself.
+    void mirrorVertices(float Vec3::*axis, float extent);
+    // The child rules of both addChild forms; in batch mode the child gets
+    // its slots here. False when the child is refused.
+    bool acceptBatchedChild(Node* child, const char* textureMessage);
     Texture2D* whiteTexture() const;
 
     TextureAtlas* _textureAtlas = nullptr;   // the batch node's, not retained

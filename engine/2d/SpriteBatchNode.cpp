@@ -358,31 +358,30 @@ ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z) {
 
 // ---------------------------------------------------------------- quad store
 
-void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
-    TESS_CHECK(sprite != nullptr, "Argument must be non-nullptr");
-    TESS_CHECK(dynamic_cast<Sprite*>(sprite) != nullptr, "SpriteBatchNode only supports Sprites as children");
+void SpriteBatchNode::placeQuadFromSprite(Sprite* sprite, ssize_t index, bool insert, const char* nullMessage) {
+    TESS_CHECK(sprite != nullptr, nullMessage);
     if (!makeRoomForSlot(index)) return;
     sprite->setBatchNode(this);
     sprite->setAtlasIndex(index);
-    V3F_C4B_T2F_Quad quad = sprite->getQuad();
-    _textureAtlas->insertQuad(&quad, index);
+    if (insert) {
+        V3F_C4B_T2F_Quad quad = sprite->getQuad();
+        _textureAtlas->insertQuad(&quad, index);
+    }
+    // The update writes the quad into its slot.
     sprite->setDirty(true);
     sprite->updateTransform();
 }
 
+void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
+    placeQuadFromSprite(sprite, index, true, "Argument must be non-nullptr");
+}
+
 void SpriteBatchNode::updateQuadFromSprite(Sprite* sprite, ssize_t index) {
-    TESS_CHECK(sprite != nullptr, "Argument must be non-nil");
-    TESS_CHECK(dynamic_cast<Sprite*>(sprite) != nullptr, "SpriteBatchNode only supports Sprites as children");
-    if (!makeRoomForSlot(index)) return;
-    sprite->setBatchNode(this);
-    sprite->setAtlasIndex(index);
-    sprite->setDirty(true);
-    sprite->updateTransform();
+    placeQuadFromSprite(sprite, index, false, "Argument must be non-nil");
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int tag) {
     TESS_CHECK(child != nullptr, "Argument must be non-nullptr", this);
-    TESS_CHECK(dynamic_cast<Sprite*>(child) != nullptr, "SpriteBatchNode only supports Sprites as children", this);
     child->setAtlasIndex(z);
     auto position = std::find_if(_descendants.begin(), _descendants.end(),
                                  [z](Sprite* s) { return s->getAtlasIndex() >= z; });

@@ -105,6 +105,8 @@ protected:
     bool reserveQuads(ssize_t count);
     // Grows the atlas while slot `index` is beyond it or it is full.
     bool makeRoomForSlot(ssize_t index);
+    // The shared steps of insertQuadFromSprite and updateQuadFromSprite.
+    void placeQuadFromSprite(Sprite* sprite, ssize_t index, bool insert, const char* nullMessage);
 
     TextureAtlas* _textureAtlas = nullptr; // owned
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
