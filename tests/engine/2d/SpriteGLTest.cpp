@@ -218,6 +218,28 @@ TEST_F(SpriteGLTest, AFileSpriteShowsTheWholeImageAndItsDescribedFrameIsNewEachT
               "<Sprite | Tag = -1, TextureID = " + std::to_string(sprite->getTexture()->getName()) + ">");
 }
 
+TEST_F(SpriteGLTest, AtTwoPixelsAPointRectsAreInPointsAndDescribedFramesInPixels) {
+    Texture2D* texture = director->getTextureCache()->addImage(makeTexture("t.png", "64x32"));
+    director->setContentScaleFactor(2.0f);
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    EXPECT_SIZE_EQ(32, 16, sprite->getContentSize());
+    sprite->setTextureRect(Rect(8, 4, 16, 8));
+    EXPECT_FLOAT_EQ(sprite->getQuad().tl.texCoords.u, 0.25f);
+    EXPECT_FLOAT_EQ(sprite->getQuad().br.texCoords.v, 0.75f);
+    SpriteFrame* described = sprite->getSpriteFrame();
+    EXPECT_TRUE(described->getRectInPixels().equals(Rect(16, 8, 32, 16)));
+    EXPECT_TRUE(described->getRect().equals(Rect(8, 4, 16, 8)));
+    EXPECT_FLOAT_EQ(described->getOriginalSizeInPixels().width, 32);
+
+    PolygonInfo mesh;
+    mesh.filename = "t.png";
+    mesh.rect = Rect(0, 0, 64, 32);
+    Sprite* traced = Sprite::create(mesh);
+    ASSERT_NE(traced, nullptr);
+    EXPECT_SIZE_EQ(32, 16, traced->getContentSize());
+    director->setContentScaleFactor(1.0f);
+}
+
 TEST_F(SpriteGLTest, SheetFramesDrawUprightWhateverTheirStorage) {
     loadSheet();
     show("whole.png", 12, 52);
