@@ -702,8 +702,11 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->setName(name);
     }
     child->setParent(this);
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    finishAddingChild(child);
+}
 
+void Node::finishAddingChild(Node* child) {
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
     if (_running) {
         child->onEnter();
         if (_isTransitionFinished) {
@@ -867,23 +870,29 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
+void Node::removeAllChildrenWithCleanup(bool cleanup) { detachAllChildrenFrom(_children, cleanup); }
+
+void Node::detachAllChildrenFrom(Vector<Node*>& list, bool doCleanup) {
     // A snapshot: the callbacks below may change the list.
-    const Vector<Node*> children(_children);
+    const Vector<Node*> children(list);
     for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
             child->onExit();
         }
-        if (cleanup) {
+        if (doCleanup) {
             child->cleanup();
         }
         child->setParent(nullptr);
     }
-    _children.clear();
+    list.clear();
 }
 
 void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
+    detachChildFrom(_children, child, childIndex, doCleanup);
+}
+
+void Node::detachChildFrom(Vector<Node*>& list, Node* child, ssize_t childIndex, bool doCleanup) {
     // Kept alive here: an exit callback may remove the child itself.
     child->retain();
     if (_running) {
@@ -896,11 +905,11 @@ void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
         }
         child->setParent(nullptr);
         // The callbacks above may have moved the child in the list.
-        if (childIndex >= _children.size() || _children.at(childIndex) != child) {
-            childIndex = _children.getIndex(child);
+        if (childIndex >= list.size() || list.at(childIndex) != child) {
+            childIndex = list.getIndex(child);
         }
         if (childIndex != -1) {
-            _children.erase(childIndex);
+            list.erase(childIndex);
         }
     }
     child->release();

@@ -400,6 +400,14 @@ protected:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
+    // The steps of adding shared by both child lists, once the child is in
+    // the list with its parent set: order of arrival, entering a running
+    // parent, the inherited colour and opacity.
+    void finishAddingChild(Node* child);
+    // Detaching from either child list: notifications when running,
+    // cleanup when asked, unlink, erase (the list's reference goes last).
+    void detachChildFrom(Vector<Node*>& list, Node* child, ssize_t index, bool doCleanup);
+    void detachAllChildrenFrom(Vector<Node*>& list, bool doCleanup);
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

@@ -58,20 +58,7 @@ void ProtectedNode::addProtectedChild(Node* child, int zOrder, int tag) {
     insertProtectedChild(child, zOrder);
     child->setTag(tag);
     child->setParent(this);
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
-
-    if (_running) {
-        child->onEnter();
-        if (_isTransitionFinished) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    finishAddingChild(child);
 }
 
 void ProtectedNode::insertProtectedChild(Node* child, int z) {
@@ -94,30 +81,10 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.empty()) {
         return;
     }
-    ssize_t index = _protectedChildren.getIndex(child);
-    if (index == -1) {
-        return;
+    const ssize_t index = _protectedChildren.getIndex(child);
+    if (index != -1) {
+        detachChildFrom(_protectedChildren, child, index, cleanup);
     }
-    // Kept alive here: an exit callback may remove the child itself.
-    child->retain();
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (child->getParent() == this) {
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
-        // The callbacks above may have moved the child in the list.
-        if (index >= _protectedChildren.size() || _protectedChildren.at(index) != child) {
-            index = _protectedChildren.getIndex(child);
-        }
-        if (index != -1) {
-            _protectedChildren.erase(index);
-        }
-    }
-    child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -133,19 +100,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // A snapshot: the callbacks below may change the list.
-    const Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
-    }
-    _protectedChildren.clear();
+    detachAllChildrenFrom(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -246,48 +201,31 @@ void ProtectedNode::cleanup() {
     forEachChildOf(_protectedChildren, true, &Node::cleanup);
 }
 
+// Protected children follow the node's displayed values whether or not
+// the node cascades to its ordinary children.
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
-    updateColor();
-    if (_cascadeOpacityEnabled) {
-        for (Node* child : _children) {
-            child->updateDisplayedOpacity(_displayedOpacity);
-        }
-    }
+    Node::updateDisplayedOpacity(parentOpacity);
     for (Node* child : _protectedChildren) {
         child->updateDisplayedOpacity(_displayedOpacity);
     }
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
-    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
-    updateColor();
-    if (_cascadeColorEnabled) {
-        for (Node* child : _children) {
-            child->updateDisplayedColor(_displayedColor);
-        }
-    }
+    Node::updateDisplayedColor(parentColor);
     for (Node* child : _protectedChildren) {
         child->updateDisplayedColor(_displayedColor);
     }
 }
 
 void ProtectedNode::disableCascadeColor() {
-    for (Node* child : _children) {
-        child->updateDisplayedColor(Color3B::WHITE);
-    }
+    Node::disableCascadeColor();
     for (Node* child : _protectedChildren) {
         child->updateDisplayedColor(Color3B::WHITE);
     }
 }
 
 void ProtectedNode::disableCascadeOpacity() {
-    _displayedOpacity = _realOpacity;
-    for (Node* child : _children) {
-        child->updateDisplayedOpacity(255);
-    }
+    Node::disableCascadeOpacity();
     for (Node* child : _protectedChildren) {
         child->updateDisplayedOpacity(255);
     }

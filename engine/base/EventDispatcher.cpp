@@ -483,49 +483,37 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     }
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+void EventDispatcher::setPausedForTarget(Node* target, bool paused, bool recursive) {
     if (target == nullptr) {
         return;
     }
     auto found = _nodeListenersMap.find(target);
     if (found != _nodeListenersMap.end()) {
         for (EventListener* listener : *found->second) {
-            listener->setPaused(true);
+            listener->setPaused(paused);
         }
     }
     for (EventListener* listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target) {
-            listener->setPaused(true);
+            listener->setPaused(paused);
         }
+    }
+    if (!paused) {
+        setDirtyForNode(target);
     }
     if (recursive) {
         for (Node* child : target->getChildren()) {
-            pauseEventListenersForTarget(child, true);
+            setPausedForTarget(child, paused, true);
         }
     }
 }
 
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, true, recursive);
+}
+
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    if (target == nullptr) {
-        return;
-    }
-    auto found = _nodeListenersMap.find(target);
-    if (found != _nodeListenersMap.end()) {
-        for (EventListener* listener : *found->second) {
-            listener->setPaused(false);
-        }
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target) {
-            listener->setPaused(false);
-        }
-    }
-    setDirtyForNode(target);
-    if (recursive) {
-        for (Node* child : target->getChildren()) {
-            resumeEventListenersForTarget(child, true);
-        }
-    }
+    setPausedForTarget(target, false, recursive);
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
@@ -690,70 +678,66 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
 
 // ---- dispatch ----
 
-void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
-                                               const std::function<bool(EventListener*)>& onEvent) {
-    bool shouldStopPropagation = false;
+bool EventDispatcher::offerNegativePriorities(EventListenerVector* listeners,
+                                              const std::function<bool(EventListener*)>& onEvent, ssize_t* index) {
     std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
-    std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
-
-    ssize_t i = 0;
-    if (fixed != nullptr) {
-        TESS_CHECK(listeners->getGt0Index() <= static_cast<ssize_t>(fixed->size()), "Out of range exception!");
-        if (!fixed->empty()) {
-            for (; i < listeners->getGt0Index(); ++i) {
-                EventListener* listener = fixed->at(static_cast<size_t>(i));
-                if (isDeliverable(listener) && onEvent(listener)) {
-                    shouldStopPropagation = true;
-                    break;
-                }
-            }
+    *index = 0;
+    if (fixed == nullptr) {
+        return false;
+    }
+    TESS_CHECK(listeners->getGt0Index() <= static_cast<ssize_t>(fixed->size()), "Out of range exception!", true);
+    // The bound is read again before each step: a nested dispatch may re-sort.
+    for (; !fixed->empty() && *index < listeners->getGt0Index(); ++*index) {
+        EventListener* listener = fixed->at(static_cast<size_t>(*index));
+        if (isDeliverable(listener) && onEvent(listener)) {
+            return true;
         }
     }
+    return false;
+}
 
-    if (sceneGraph != nullptr && !shouldStopPropagation) {
-        // By position: a nested sort may reorder but never resize it.
-        for (size_t j = 0; j < sceneGraph->size(); ++j) {
-            EventListener* listener = (*sceneGraph)[j];
-            if (isDeliverable(listener) && onEvent(listener)) {
-                shouldStopPropagation = true;
-                break;
-            }
-        }
+void EventDispatcher::offerRemainingPriorities(EventListenerVector* listeners,
+                                               const std::function<bool(EventListener*)>& onEvent, ssize_t index) {
+    std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
+    if (fixed == nullptr) {
+        return;
     }
-
-    if (fixed != nullptr && !shouldStopPropagation) {
-        const ssize_t size = static_cast<ssize_t>(fixed->size());
-        for (; i < size; ++i) {
-            EventListener* listener = fixed->at(static_cast<size_t>(i));
-            if (isDeliverable(listener) && onEvent(listener)) {
-                break;
-            }
+    const ssize_t size = static_cast<ssize_t>(fixed->size());
+    for (; index < size; ++index) {
+        EventListener* listener = fixed->at(static_cast<size_t>(index));
+        if (isDeliverable(listener) && onEvent(listener)) {
+            return;
         }
     }
 }
 
-void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners,
-                                                    const std::function<bool(EventListener*)>& onEvent) {
-    bool shouldStopPropagation = false;
-    std::vector<EventListener*>* fixed = listeners->getFixedPriorityListeners();
-    std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
-
-    ssize_t i = 0;
-    if (fixed != nullptr) {
-        TESS_CHECK(listeners->getGt0Index() <= static_cast<ssize_t>(fixed->size()), "Out of range exception!");
-        if (!fixed->empty()) {
-            for (; i < listeners->getGt0Index(); ++i) {
-                EventListener* listener = fixed->at(static_cast<size_t>(i));
-                if (isDeliverable(listener) && onEvent(listener)) {
-                    shouldStopPropagation = true;
-                    break;
-                }
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
+                                               const std::function<bool(EventListener*)>& onEvent) {
+    ssize_t index = 0;
+    if (offerNegativePriorities(listeners, onEvent, &index)) {
+        return;
+    }
+    if (std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners()) {
+        // By position: a nested sort may reorder but never resize it.
+        for (size_t j = 0; j < sceneGraph->size(); ++j) {
+            EventListener* listener = (*sceneGraph)[j];
+            if (isDeliverable(listener) && onEvent(listener)) {
+                return;
             }
         }
     }
+    offerRemainingPriorities(listeners, onEvent, index);
+}
 
+void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners,
+                                                    const std::function<bool(EventListener*)>& onEvent) {
+    ssize_t index = 0;
+    if (offerNegativePriorities(listeners, onEvent, &index)) {
+        return;
+    }
+    std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
     Scene* scene = runningScene();
-    if (scene != nullptr && sceneGraph != nullptr && !shouldStopPropagation) {
+    if (scene != nullptr && sceneGraph != nullptr) {
         std::vector<EventListener*> sceneListeners;
         sceneListeners.reserve(sceneGraph->size());
         for (EventListener* listener : *sceneGraph) {
@@ -761,35 +745,27 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
                 sceneListeners.push_back(listener);
             }
         }
+        bool stopped = false;
         // A copy: callbacks may add or remove cameras.
         const auto cameras = scene->getCameras();
-        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !shouldStopPropagation; ++camera) {
+        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !stopped; ++camera) {
             if (!(*camera)->isVisible()) {
                 continue;
             }
             Camera::_visitingCamera = *camera;
             for (EventListener* listener : sceneListeners) {
-                if (!listener->isRegistered()) {
-                    continue;
-                }
-                if (onEvent(listener)) {
-                    shouldStopPropagation = true;
+                if (listener->isRegistered() && onEvent(listener)) {
+                    stopped = true;
                     break;
                 }
             }
         }
         Camera::_visitingCamera = nullptr;
-    }
-
-    if (fixed != nullptr && !shouldStopPropagation) {
-        const ssize_t size = static_cast<ssize_t>(fixed->size());
-        for (; i < size; ++i) {
-            EventListener* listener = fixed->at(static_cast<size_t>(i));
-            if (isDeliverable(listener) && onEvent(listener)) {
-                break;
-            }
+        if (stopped) {
+            return;
         }
     }
+    offerRemainingPriorities(listeners, onEvent, index);
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {

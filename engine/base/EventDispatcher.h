@@ -143,6 +143,14 @@ protected:
     void sortEventListenersOfSceneGraphPriority(const EventListener::ListenerID& listenerID, Node* rootNode);
     void visitTarget(Node* node, bool isRootNode);
 
+    void setPausedForTarget(Node* target, bool paused, bool recursive);
+
+    // The fixed listeners below priority 0: true when one stopped delivery;
+    // index receives where the rest begin.
+    bool offerNegativePriorities(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent,
+                                 ssize_t* index);
+    void offerRemainingPriorities(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent,
+                                  ssize_t index);
     void dispatchEventToListeners(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent);
     void dispatchTouchEventToListeners(EventListenerVector* listeners,
                                        const std::function<bool(EventListener*)>& onEvent);
