@@ -1,0 +1,390 @@
+// Label layout without a window: a fake font with round metrics (Latin
+// letters 10 wide, spaces 5 with an empty cell, CJK characters 20) feeds the
+// wrap by word and by letter and the alignment; each case lists which letters
+// land on which line and where some of them sit. Also the text setter with
+// ill-formed UTF-8 and the configuration setters that mark the label dirty.
+#include "engine/2d/Label.h"
+
+#include "engine/2d/Font.h"
+#include "engine/2d/FontAtlas.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tess::test {
+namespace {
+
+constexpr float kLineHeight = 25.0f;
+
+// Latin letter: advance 10, cell 8 x 12 one pixel right of the pen and two
+// below the line top. Space: advance 5, no cell. CJK: advance 20, cell
+// 18 x 20. 'A' followed by 'V' (and the reverse) kerns by -3.
+class FakeFont : public Font {
+public:
+    FontAtlas* createFontAtlas() override {
+        if (_atlas != nullptr) {
+            return _atlas;
+        }
+        _atlas = new FontAtlas(*this);
+        _atlas->setLineHeight(kLineHeight);
+        for (char16_t ch = u'a'; ch <= u'z'; ++ch) addLatin(ch);
+        for (char16_t ch = u'A'; ch <= u'Z'; ++ch) addLatin(ch);
+        FontLetterDefinition space;
+        space.valid = true;
+        space.advanceX = 5;
+        _atlas->addLetterDefinition(u' ', space);
+        for (char16_t ch : std::u16string(u"日本語の文章中字体测试")) {
+            FontLetterDefinition cjk;
+            cjk.valid = true;
+            cjk.width = 18;
+            cjk.height = 20;
+            cjk.offsetX = 1;
+            cjk.advanceX = 20;
+            _atlas->addLetterDefinition(ch, cjk);
+        }
+        return _atlas;
+    }
+    int* getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const override {
+        if (!kerning) return nullptr;
+        outNumLetters = int(text.size());
+        int* values = new int[text.size()]();
+        for (size_t i = 1; i < text.size(); ++i) {
+            const std::u16string pair = text.substr(i - 1, 2);
+            if (pair == u"AV" || pair == u"VA") values[i] = -3;
+        }
+        return values;
+    }
+    bool kerning = false;
+
+private:
+    void addLatin(char16_t ch) {
+        FontLetterDefinition letter;
+        letter.valid = true;
+        letter.width = 8;
+        letter.height = 12;
+        letter.offsetX = 1;
+        letter.offsetY = 2;
+        letter.advanceX = 10;
+        _atlas->addLetterDefinition(ch, letter);
+    }
+    FontAtlas* _atlas = nullptr; // released by the test
+};
+
+// A label whose layout runs on the fake atlas alone: no pages, no quads.
+class LayoutProbe : public Label {
+public:
+    LayoutProbe(FontAtlas* atlas) {
+        _fontAtlas = atlas;
+        _currentLabelType = LabelType::TTF;
+        _lineHeight = atlas->getLineHeight();
+    }
+    ~LayoutProbe() override {
+        delete[] _kernings;
+        _kernings = nullptr;
+        _fontAtlas = nullptr; // not from the cache
+    }
+    void layout() {
+        computeHorizontalKernings(_utf16Text);
+        _letterCount = 0;
+        _textHeight = 0;
+        _lineWidths.clear();
+        if (_maxLineWidth > 0 && !_lineBreakWithoutSpaces) {
+            multilineTextWrapByWord();
+        } else {
+            multilineTextWrapByChar();
+        }
+        computeAlignmentOffset();
+        _contentDirty = false;
+    }
+    // The laid-out letters of each line, in order (line feeds and letters
+    // the font lacks take no place and are left out).
+    std::vector<std::u16string> lines() const {
+        std::vector<std::u16string> out(static_cast<size_t>(_numberOfLines));
+        for (int i = 0; i < _letterCount; ++i) {
+            const LetterInfo& info = _letterInfos[size_t(i)];
+            if (info.validLetter) out[size_t(info.lineIndex)] += info.utf16Char;
+        }
+        return out;
+    }
+    const LetterInfo& letter(int index) const { return _letterInfos[size_t(index)]; }
+    const std::u16string& utf16() const { return _utf16Text; }
+    int lineCount() const { return _numberOfLines; }
+    float letterOffsetY() const { return _letterOffsetY; }
+    bool contentDirty() const { return _contentDirty; }
+    float clipTop() const { return _clipTopY; }
+    float clipBottom() const { return _clipBottomY; }
+};
+
+class LabelLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        atlas = font.createFontAtlas();
+        probe = new LayoutProbe(atlas);
+    }
+    void TearDown() override {
+        probe->release();
+        atlas->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    FakeFont font;
+    FontAtlas* atlas = nullptr;
+    LayoutProbe* probe = nullptr;
+};
+
+struct Position {
+    int index;
+    float x, y;
+};
+
+struct LayoutCase {
+    const char* name;
+    std::string text;
+    float maxWidth;
+    bool byLetter;
+    std::vector<std::u16string> lines;
+    std::vector<float> lineWidths;
+    std::vector<Position> positions;
+};
+
+TEST_F(LabelLayoutTest, LinesBreakAtWordsLettersAndLineFeeds) {
+    const std::vector<LayoutCase> cases = {
+        {"english words", "hello world", 100, false, {u"hello ", u"world"}, {50, 49},
+         {{0, 1, -2}, {5, 50, 0}, {6, 1, -27}, {10, 41, -27}}},
+        {"a long word overflows its own line; the space that does not fit begins the next",
+         "abcdefghijklm ab", 100, false, {u"abcdefghijklm", u" ab"}, {129, 24},
+         {{12, 121, -2}, {13, 0, -25}, {14, 6, -27}}},
+        {"a space that fits ends its line and counts in its width", "abcdefghi  ab", 92, false,
+         {u"abcdefghi ", u" ab"}, {90, 24}, {{9, 90, 0}, {10, 0, -25}, {11, 6, -27}}},
+        {"japanese wraps between any two characters", "日本語の文章", 100, false,
+         {u"日本語の文", u"章"}, {99, 19}, {{4, 81, 0}, {5, 1, -25}}},
+        {"chinese likewise", "中文字体测试", 70, false, {u"中文字", u"体测试"}, {59, 59},
+         {{3, 1, -25}}},
+        {"latin and cjk mixed", "ab中文cd", 50, false, {u"ab中", u"文cd"}, {39, 39},
+         {{2, 21, 0}, {3, 1, -25}, {4, 21, -27}}},
+        {"only spaces stay on one line", "   ", 100, false, {u"   "}, {10}, {{2, 10, 0}}},
+        {"line feeds, one of them an empty line", "ab\n\ncd", 0, false, {u"ab", u"", u"cd"},
+         {19, 0, 19}, {{4, 1, -52}}},
+        {"a trailing line feed opens a last, empty line", "ab\n", 0, false, {u"ab", u""}, {19, 0}, {}},
+        {"letter wrap", "abcdef", 35, true, {u"abc", u"def"}, {29, 29}, {{3, 1, -27}, {5, 21, -27}}},
+        {"letter wrap keeps a wide first letter on its line", "日本", 10, true, {u"日", u"本"},
+         {19, 19}, {{0, 1, 0}, {1, 1, -25}}},
+        {"a carriage return neither breaks nor advances", "a\rb", 0, false, {u"ab"}, {19},
+         {{2, 11, -2}}},
+        {"word wrap with a line feed inside", "ab cd\nef", 100, false, {u"ab cd", u"ef"}, {44, 19},
+         {{6, 1, -27}}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe->setString(c.text);
+        probe->setMaxLineWidth(c.maxWidth);
+        probe->setLineBreakWithoutSpace(c.byLetter);
+        probe->layout();
+        EXPECT_EQ(probe->lines(), c.lines);
+        EXPECT_EQ(probe->getLineWidths(), c.lineWidths);
+        EXPECT_FLOAT_EQ(probe->getTextHeight(), kLineHeight * float(c.lines.size()));
+        for (const Position& p : c.positions) {
+            EXPECT_FLOAT_EQ(probe->letter(p.index).positionX, p.x) << "x of letter " << p.index;
+            EXPECT_FLOAT_EQ(probe->letter(p.index).positionY, p.y) << "y of letter " << p.index;
+        }
+    }
+}
+
+TEST_F(LabelLayoutTest, TheContentSizeIsTheLongestLineUnlessTheBoxIsFixed) {
+    probe->setString("abcdefghijklm ab");
+    probe->setMaxLineWidth(100);
+    probe->layout();
+    EXPECT_FLOAT_EQ(probe->Node::getContentSize().width, 129);
+    EXPECT_FLOAT_EQ(probe->Node::getContentSize().height, 50);
+
+    probe->setDimensions(120, 30);
+    probe->layout();
+    EXPECT_FLOAT_EQ(probe->Node::getContentSize().width, 120);
+    EXPECT_FLOAT_EQ(probe->Node::getContentSize().height, 30);
+    // Two lines of 25 in a box 30 high: the second line's letters lie below
+    // the bottom edge, which stays the clip bound.
+    EXPECT_EQ(probe->lineCount(), 2);
+    EXPECT_FLOAT_EQ(probe->clipTop(), 30);
+    EXPECT_FLOAT_EQ(probe->clipBottom(), 0);
+}
+
+TEST_F(LabelLayoutTest, LinesAreAlignedInTheContentBox) {
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+        std::vector<float> offsets;
+        float letterOffsetY;
+    };
+    // Lines 29, 0 and 19 wide in a box of 101 x 100, three lines of 25.
+    const Case cases[] = {
+        {TextHAlignment::LEFT, TextVAlignment::TOP, {0, 0, 0}, 100},
+        {TextHAlignment::CENTER, TextVAlignment::CENTER, {36, 50.5f, 41}, 87.5f},
+        {TextHAlignment::RIGHT, TextVAlignment::BOTTOM, {72, 101, 82}, 75},
+    };
+    probe->setString("abc\n\nde");
+    probe->setDimensions(101, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.h));
+        probe->setAlignment(c.h, c.v);
+        probe->layout();
+        EXPECT_EQ(probe->getLineOffsetsX(), c.offsets);
+        EXPECT_FLOAT_EQ(probe->letterOffsetY(), c.letterOffsetY);
+    }
+}
+
+TEST_F(LabelLayoutTest, KerningsAndAdditionalKerningMoveTheFollowingLetters) {
+    font.kerning = true;
+    probe->setString("AVA");
+    probe->layout();
+    EXPECT_FLOAT_EQ(probe->letter(1).positionX, 8);
+    EXPECT_FLOAT_EQ(probe->letter(2).positionX, 15);
+
+    font.kerning = false;
+    probe->setString("ab");
+    probe->setAdditionalKerning(2);
+    probe->layout();
+    EXPECT_FLOAT_EQ(probe->letter(1).positionX, 13);
+}
+
+TEST_F(LabelLayoutTest, ALetterTheFontLacksTakesNoPlaceAndIsLoggedEachTimeItIsLaidOut) {
+    LogCapture log;
+    // "ab☃cd" is one word: it moves to the second line and is laid out again.
+    probe->setString("xyz ab\xE2\x98\x83" "cd");
+    probe->setMaxLineWidth(70);
+    probe->layout();
+    EXPECT_EQ(probe->lines(), (std::vector<std::u16string>{u"xyz ", u"abcd"}));
+    EXPECT_FLOAT_EQ(probe->letter(7).positionX, 21);
+    EXPECT_FALSE(probe->letter(6).validLetter);
+    int logged = 0;
+    for (const std::string& line : log.lines()) {
+        if (line.find("can't find letter definition in font file for letter") != std::string::npos) ++logged;
+    }
+    EXPECT_EQ(logged, 2);
+}
+
+TEST_F(LabelLayoutTest, IllFormedUtf8IsShownWithReplacementCharacters) {
+    struct Case {
+        std::string text;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"a\xFF" "b", u"a\uFFFDb"},
+        {"\xE3\x81" "A", u"\uFFFDA"},              // cut-off sequence
+        {"\xC0\xAF", u"\uFFFD"},                   // overlong form
+        {"\xED\xA0\x80z", u"\uFFFDz"},             // encoded surrogate
+        {"日本\x80", u"日本\uFFFD"},
+        {"ok", u"ok"},
+    };
+    for (const Case& c : cases) {
+        probe->setString(c.text);
+        EXPECT_EQ(probe->getString(), c.text);
+        EXPECT_EQ(probe->utf16(), c.shown) << c.text;
+        EXPECT_EQ(probe->getStringLength(), int(c.shown.size()));
+    }
+}
+
+TEST_F(LabelLayoutTest, SettingAnEqualValueLeavesTheLabelClean) {
+    probe->setString("ab");
+    probe->setDimensions(200, 0);
+    probe->setAlignment(TextHAlignment::CENTER, TextVAlignment::BOTTOM);
+    probe->layout();
+    ASSERT_FALSE(probe->contentDirty());
+    probe->setString("ab");
+    probe->setDimensions(200, 0);
+    probe->setAlignment(TextHAlignment::CENTER, TextVAlignment::BOTTOM);
+    probe->setHorizontalAlignment(TextHAlignment::CENTER);
+    probe->setMaxLineWidth(100); // ignored while the width is fixed
+    EXPECT_FALSE(probe->contentDirty());
+    EXPECT_FLOAT_EQ(probe->getMaxLineWidth(), 200);
+
+    probe->setDimensions(0, 0);
+    EXPECT_FLOAT_EQ(probe->getMaxLineWidth(), 0);
+    probe->setMaxLineWidth(100);
+    EXPECT_FLOAT_EQ(probe->getMaxLineWidth(), 100);
+    EXPECT_TRUE(probe->contentDirty());
+}
+
+TEST(LabelModelTest, ANewLabelIsAnEmptyLeftTopSystemFontLabel) {
+    Label* label = Label::create();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_EQ(label->getHorizontalAlignment(), TextHAlignment::LEFT);
+    EXPECT_EQ(label->getVerticalAlignment(), TextVAlignment::TOP);
+    EXPECT_EQ(label->getSystemFontName(), "Helvetica");
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 12);
+    EXPECT_EQ(label->getTextColor(), Color4B::WHITE);
+    EXPECT_EQ(label->getLabelEffectType(), LabelEffect::NORMAL);
+    EXPECT_EQ(label->getAnchorPoint(), Vec2::ANCHOR_MIDDLE);
+    EXPECT_EQ(label->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_EQ(label->getStringNumLines(), 0);
+
+    label->setTag(5);
+    label->setString("ab");
+    EXPECT_EQ(label->getDescription(), "<Label | Tag = 5, Label = >ab");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(LabelModelTest, LineHeightAndKerningAreRefusedOnASystemFontLabel) {
+    Label* label = Label::create();
+    LogCapture log;
+    label->setLineHeight(30);
+    label->setAdditionalKerning(3);
+    EXPECT_TRUE(log.contains("Assert failed: Not supported system font!"));
+    EXPECT_FLOAT_EQ(label->getLineHeight(), 0);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(LabelModelTest, AMissingTrueTypeFileGivesNoLabelButNamesASystemFont) {
+    EXPECT_EQ(Label::createWithTTF("x", "no/such/font.ttf", 12), nullptr);
+    EXPECT_EQ(Label::createWithTTF(_ttfConfig("no/such/font.ttf", 12), "x"), nullptr);
+    Label* label = Label::create("x", "no/such/font.ttf", 14);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_EQ(label->getSystemFontName(), "no/such/font.ttf");
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 14);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(LabelModelTest, AFontDefinitionSetsFontBoxColourAndShadow) {
+    Label* label = Label::create();
+    FontDefinition definition;
+    definition._fontName = "Sans";
+    definition._fontSize = 20;
+    definition._horizontalAlignment = TextHAlignment::RIGHT;
+    definition._verticalAlignment = TextVAlignment::BOTTOM;
+    definition._dimensions = Size(80, 40);
+    definition._fillColor = Color3B(10, 20, 30);
+    definition._fillAlpha = 200;
+    definition._shadow._shadowEnabled = true;
+    definition._shadow._shadowOffset = Size(3, -3);
+    definition._shadow._shadowOpacity = 0.5f;
+    LogCapture log;
+    definition._stroke._strokeEnabled = true;
+    label->setFontDefinition(definition);
+    EXPECT_TRUE(log.contains("Currently only supported on iOS and Android!"));
+    EXPECT_EQ(label->getSystemFontName(), "Sans");
+    EXPECT_EQ(label->getHorizontalAlignment(), TextHAlignment::RIGHT);
+    EXPECT_EQ(label->getVerticalAlignment(), TextVAlignment::BOTTOM);
+    EXPECT_FLOAT_EQ(label->getDimensions().width, 80);
+    EXPECT_FLOAT_EQ(label->getDimensions().height, 40);
+    EXPECT_EQ(label->getTextColor(), Color4B(10, 20, 30, 200));
+    EXPECT_TRUE(label->isShadowEnabled());
+
+    const FontDefinition back = label->getFontDefinition();
+    EXPECT_EQ(back._fontName, "Sans");
+    EXPECT_EQ(back._fontSize, 20);
+    EXPECT_FLOAT_EQ(back._dimensions.width, 80);
+    EXPECT_EQ(back._fillColor, Color3B(10, 20, 30));
+    EXPECT_EQ(back._fillAlpha, 200);
+    EXPECT_FALSE(back._shadow._shadowEnabled);
+    EXPECT_FALSE(back._stroke._strokeEnabled);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+} // namespace
+} // namespace tess::test
