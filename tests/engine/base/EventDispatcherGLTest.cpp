@@ -100,6 +100,24 @@ TEST_F(EventDispatcherGLTest, FrontMostNodeComesFirst) {
     EXPECT_EQ(calls, (Calls{"sibling", "behind", "top", "front", "parent"}));
 }
 
+TEST_F(EventDispatcherGLTest, ReorderWhileDisabledIsSortedAtTheNextEnabledDispatch) {
+    ASSERT_NE(window, nullptr);
+    Node* a = node("a", scene);
+    Node* b = node("b", scene);
+    listen(a);
+    listen(b);
+    scene->onEnter();
+    send();
+    EXPECT_EQ(calls, (Calls{"b", "a"}));
+    dispatcher->setEnabled(false);
+    a->setLocalZOrder(3);
+    send();
+    dispatcher->setEnabled(true);
+    calls.clear();
+    send();
+    EXPECT_EQ(calls, (Calls{"a", "b"}));
+}
+
 TEST_F(EventDispatcherGLTest, GlobalZOrderOutranksTheTree) {
     ASSERT_NE(window, nullptr);
     Node* first = node("first", scene);
