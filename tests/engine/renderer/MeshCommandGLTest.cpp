@@ -7,7 +7,10 @@
 #include "engine/base/Director.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Material.h"
 #include "engine/renderer/MeshVertexIndexData.h"
+#include "engine/renderer/Pass.h"
+#include "engine/renderer/Technique.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/VertexAttribBinding.h"
@@ -154,6 +157,30 @@ TEST_F(MeshCommandGLTest, ProgramStateModeRefusesNullsAndAnEarlierMaterial) {
     EXPECT_EQ(command.getIndexCount(), 0);
     command.setDisplayColor(Vec4(0, 1, 0, 1)); // allowed without a material
     EXPECT_EQ(command.getDisplayColor(), Vec4(0, 1, 0, 1));
+}
+
+TEST_F(MeshCommandGLTest, AClonedPassHasItsOwnProgramStateAndSharesItsBinding) {
+    Material* material = Material::create();
+    Technique* technique = Technique::create(material);
+    GLProgramState* state = stateOf(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+    Pass* pass = Pass::createWithGLProgramState(technique, state);
+    VertexAttribBinding* binding = VertexAttribBinding::create(indexData, state);
+    pass->setVertexAttribBinding(binding);
+    pass->getStateBlock()->setCullFace(true);
+    Pass* copy = pass->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->getGLProgramState(), state);
+    EXPECT_EQ(copy->getGLProgramState()->getGLProgram(), state->getGLProgram());
+    EXPECT_EQ(copy->getVertexAttributeBinding(), binding);
+    EXPECT_TRUE(copy->getStateBlock()->isCullFaceEnabled());
+    EXPECT_NE(copy->getStateBlock(), pass->getStateBlock());
+    EXPECT_EQ(copy->getParent(), technique);
+
+    // Without a program state of its own a pass draws with its target's.
+    material->setTarget(nullptr);
+    Pass* bare = Pass::create(technique);
+    EXPECT_EQ(bare->getTarget(), nullptr);
+    EXPECT_EQ(bare->getGLProgramState(), nullptr);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "engine/renderer/TextureAtlas.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/engine/renderer/RendererTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
 
 #include <string>
 #include <vector>
@@ -222,6 +225,21 @@ TEST_F(TextureAtlasGLTest, ATextureCanBeSetAgain) {
     EXPECT_EQ(texture->getReferenceCount(), before);
     atlas->setTexture(nullptr);
     EXPECT_EQ(texture->getReferenceCount(), before - 1);
+}
+
+TEST_F(TextureAtlasGLTest, AnAtlasLoadsItsTextureThroughTheDirectorsCache) {
+    test::TempHome home;
+    const std::string file = home.file("sheet.png");
+    ASSERT_TRUE(test::runTool({"convert", "-size", "4x2", "xc:#336699", file}));
+    TextureAtlas* atlas = TextureAtlas::create(file, 3);
+    ASSERT_NE(atlas, nullptr);
+    ASSERT_NE(atlas->getTexture(), nullptr);
+    EXPECT_EQ(atlas->getTexture()->getPixelsWide(), 4);
+    EXPECT_EQ(atlas->getCapacity(), 3);
+
+    test::LogCapture capture;
+    EXPECT_EQ(TextureAtlas::create(home.file("missing.png"), 3), nullptr);
+    EXPECT_TRUE(capture.contains("tess: Could not open file: " + home.file("missing.png")));
 }
 
 } // namespace
