@@ -11,6 +11,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/TextureCube.h"
 
 #include <new>
 
@@ -68,6 +69,13 @@ CameraBackgroundDepthBrush* CameraBackgroundBrush::createDepthBrush(float depth)
 
 CameraBackgroundColorBrush* CameraBackgroundBrush::createColorBrush(const Color4F& color, float depth) {
     return CameraBackgroundColorBrush::create(color, depth);
+}
+
+CameraBackgroundSkyBoxBrush* CameraBackgroundBrush::createSkyboxBrush(
+    const std::string& positive_x, const std::string& negative_x, const std::string& positive_y,
+    const std::string& negative_y, const std::string& positive_z, const std::string& negative_z) {
+    return CameraBackgroundSkyBoxBrush::create(positive_x, negative_x, positive_y, negative_y,
+                                               positive_z, negative_z);
 }
 
 void CameraBackgroundBrush::drawBackground(Camera* /*camera*/) {}
@@ -198,7 +206,48 @@ CameraBackgroundSkyBoxBrush* CameraBackgroundSkyBoxBrush::create() {
     return brush;
 }
 
+CameraBackgroundSkyBoxBrush* CameraBackgroundSkyBoxBrush::create(
+    const std::string& positive_x, const std::string& negative_x, const std::string& positive_y,
+    const std::string& negative_y, const std::string& positive_z, const std::string& negative_z) {
+    TextureCube* texture = TextureCube::create(positive_x, negative_x, positive_y, negative_y,
+                                               positive_z, negative_z);
+    if (!texture) {
+        return nullptr;
+    }
+    Texture2D::_TexParams parameters;
+    parameters.minFilter = GL_LINEAR;
+    parameters.magFilter = GL_LINEAR;
+    parameters.wrapS = GL_CLAMP_TO_EDGE;
+    parameters.wrapT = GL_CLAMP_TO_EDGE;
+    texture->setTexParameters(parameters);
+
+    auto* brush = new (std::nothrow) CameraBackgroundSkyBoxBrush();
+    if (!brush) {
+        return nullptr;
+    }
+    brush->init();
+    brush->setTexture(texture);
+    brush->autorelease();
+    return brush;
+}
+
+void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture) {
+    TESS_CHECK(texture != nullptr, "Invalid texture");
+    texture->retain();
+    if (_texture) {
+        _texture->release();
+    }
+    _texture = texture;
+    if (_glProgramState) {
+        _glProgramState->setUniformTexture("u_Env", _texture);
+    }
+}
+
 CameraBackgroundSkyBoxBrush::~CameraBackgroundSkyBoxBrush() {
+    if (_texture) {
+        _texture->release();
+        _texture = nullptr;
+    }
     glDeleteBuffers(1, &_vertexBuffer);
     glDeleteBuffers(1, &_indexBuffer);
     _vertexBuffer = 0;

@@ -19,6 +19,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <string>
 
 namespace tess {
 
@@ -27,6 +28,7 @@ class CameraBackgroundColorBrush;
 class CameraBackgroundDepthBrush;
 class CameraBackgroundSkyBoxBrush;
 class GLProgramState;
+class TextureCube;
 
 class CameraBackgroundBrush : public Ref {
 public:
@@ -40,6 +42,14 @@ public:
     static CameraBackgroundBrush* createNoneBrush();
     static CameraBackgroundDepthBrush* createDepthBrush(float depth = 0.0f);
     static CameraBackgroundColorBrush* createColorBrush(const Color4F& color, float depth);
+    // The faces in the order +X, -X, +Y, -Y, +Z, -Z; null when they do not
+    // make a cube map.
+    static CameraBackgroundSkyBoxBrush* createSkyboxBrush(const std::string& positive_x,
+                                                          const std::string& negative_x,
+                                                          const std::string& positive_y,
+                                                          const std::string& negative_y,
+                                                          const std::string& positive_z,
+                                                          const std::string& negative_z);
 
     ~CameraBackgroundBrush() override;
     virtual BrushType getBrushType() const { return BrushType::NONE; }
@@ -98,17 +108,28 @@ protected:
 
 class CameraBackgroundSkyBoxBrush : public CameraBackgroundBrush {
 public:
-    // A sky box without a texture (it draws the cube's far face untextured).
+    static CameraBackgroundSkyBoxBrush* create(const std::string& positive_x,
+                                               const std::string& negative_x,
+                                               const std::string& positive_y,
+                                               const std::string& negative_y,
+                                               const std::string& positive_z,
+                                               const std::string& negative_z);
+    // A sky box without a texture (it binds none until setTexture).
     static CameraBackgroundSkyBoxBrush* create();
 
     ~CameraBackgroundSkyBoxBrush() override;
     BrushType getBrushType() const override { return BrushType::SKYBOX; }
     void drawBackground(Camera* camera) override;
     bool init() override;
+    // Retained; the program's sky sampler reads it. Null is refused.
+    void setTexture(TextureCube* texture);
+    TextureCube* getTexture() const { return _texture; }
 
 protected:
     CameraBackgroundSkyBoxBrush() = default;
     void initBuffer();
+
+    TextureCube* _texture = nullptr; // retained
 
     GLuint _vao = 0;
     GLuint _vertexBuffer = 0;

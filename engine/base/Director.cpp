@@ -906,8 +906,31 @@ void Director::initMatrixStack() {
 // ---- statistics ----
 
 void Director::createStatsLabel() {
-    // The statistics lines are character-atlas labels; without the label
-    // classes no line is built and showStats draws nothing.
+    if (!_textureCache) {
+        return;
+    }
+    // The atlas texture is made once, in 16-bit colour, and shared by the
+    // three lines.
+    const PixelFormat currentFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    unsigned char* data = nullptr;
+    ssize_t dataLength = 0;
+    getFPSImageData(&data, &dataLength);
+    auto* image = new (std::nothrow) Image();
+    if (!image || !image->initWithImageData(data, dataLength)) {
+        log("%s", "Fails: init fps_images");
+        if (image) {
+            image->release();
+        }
+        Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+        return;
+    }
+    _textureCache->addImage(image, kStatsTextureKey);
+    image->release();
+    // The three lines are character-atlas labels drawn from that texture;
+    // the label class is not part of this program yet, so no line is made
+    // and showStats draws nothing.
+    Texture2D::setDefaultAlphaPixelFormat(currentFormat);
 }
 
 void Director::showStats() {
@@ -933,14 +956,6 @@ void Director::calculateMPF() {
     filters.prevSecondsPerFrame = _secondsPerFrame;
 }
 
-void Director::getFPSImageData(unsigned char** datapointer, ssize_t* length) {
-    if (datapointer) {
-        *datapointer = nullptr;
-    }
-    if (length) {
-        *length = 0;
-    }
-}
 
 // ---- shut-down ----
 

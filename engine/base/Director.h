@@ -54,6 +54,10 @@ enum class MATRIX_STACK_TYPE {
     MATRIX_STACK_TEXTURE = 2,
 };
 
+// The statistics' character atlas (a PNG built into the program).
+extern const unsigned char ts_fps_images_png[];
+unsigned int ts_fps_images_len();
+
 // out = projection top × model-view top of the shared Director; a null out
 // does nothing.
 void GLToClipTransform(Mat4* transformOut);

@@ -6,6 +6,9 @@
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "tests/engine/base/DirectorTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
 
 #include <GL/glew.h>
 
@@ -169,6 +172,46 @@ TEST_F(BrushTest, SkyBoxLeavesItsStateSetAndRecorded) {
     mirror->setCullFace(false);
     mirror->setDepthTest(false);
     mirror->setDepthFunction(RenderState::DEPTH_LESS);
+}
+
+TEST_F(BrushTest, SkyBoxShowsTheFaceTheCameraLooksAt) {
+    TempHome faces;
+    const char* colours[6] = {"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff", "#ff00ff"};
+    std::vector<std::string> paths;
+    for (const char* colour : colours) {
+        paths.push_back(faces.file(std::string(colour + 1) + ".png"));
+        ASSERT_TRUE(runTool({"convert", "-size", "8x8", std::string("xc:") + colour,
+                             "PNG24:" + paths.back()}));
+    }
+    EXPECT_EQ(nullptr, CameraBackgroundBrush::createSkyboxBrush(paths[0], paths[1], paths[2], paths[3],
+                                                                paths[4], faces.file("missing.png")));
+    CameraBackgroundSkyBoxBrush* sky = CameraBackgroundBrush::createSkyboxBrush(
+        paths[0], paths[1], paths[2], paths[3], paths[4], paths[5]);
+    ASSERT_NE(nullptr, sky);
+    ASSERT_NE(nullptr, sky->getTexture());
+
+    Camera::setDefaultViewport(experimental::Viewport(0, 0, kWidth, kHeight));
+    drawWith(sky);
+    ASSERT_TRUE(window->savePNG(artifact("camera-skybox-looking-down-minus-z.png")));
+    EXPECT_EQ((Rgba{255, 0, 255, 255}), window->pixelAt(32, 32)) << "the -Z face";
+    // Turned a quarter about the vertical axis the camera sees an X face.
+    camera->setRotation3D(Vec3(0, 90, 0));
+    drawWith(sky);
+    const Rgba side = window->pixelAt(32, 32);
+    EXPECT_TRUE(side == (Rgba{255, 0, 0, 255}) || side == (Rgba{0, 255, 0, 255})) << side;
+
+    LogCapture log;
+    sky->setTexture(nullptr);
+    EXPECT_TRUE(log.contains("Assert failed: Invalid texture"));
+    EXPECT_NE(nullptr, sky->getTexture());
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    if (RenderState::StateBlock* mirror = RenderState::StateBlock::_defaultState) {
+        mirror->setCullFace(false);
+        mirror->setDepthTest(false);
+        mirror->setDepthFunction(RenderState::DEPTH_LESS);
+    }
 }
 
 } // namespace

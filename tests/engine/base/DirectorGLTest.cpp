@@ -374,6 +374,33 @@ TEST_F(DirectorFrameTest, ActionsAdvanceBeforeEveryOtherPerFrameUpdate) {
     director->getScheduler()->unscheduleUpdate(&updater);
 }
 
+TEST_F(DirectorFrameTest, StatisticsAtlasIsMadeOnceTheStatisticsAreShown) {
+    unsigned char* data = nullptr;
+    ssize_t length = 0;
+    Director::getFPSImageData(&data, &length);
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(static_cast<ssize_t>(ts_fps_images_len()), length);
+    EXPECT_EQ(0, std::memcmp(data, "\x89PNG\r\n\x1a\n", 8));
+
+    director->runWithScene(Scene::create());
+    frame();
+    EXPECT_EQ(nullptr, director->getTextureCache()->getTextureForKey(Director::kStatsTextureKey))
+        << "not while the statistics are off";
+    director->setDisplayStats(true);
+    frame();
+    Texture2D* atlas = director->getTextureCache()->getTextureForKey(Director::kStatsTextureKey);
+    ASSERT_NE(nullptr, atlas);
+    // 81 cells of 12 x 32, from "." to "~".
+    EXPECT_EQ(81 * Director::kStatsCellWidth, atlas->getPixelsWide());
+    EXPECT_EQ(Director::kStatsCellHeight, atlas->getPixelsHigh());
+    EXPECT_EQ(PixelFormat::RGBA4444, atlas->getPixelFormat());
+    EXPECT_EQ(PixelFormat::RGBA8888, Texture2D::getDefaultAlphaPixelFormat()) << "put back";
+    EXPECT_FALSE(director->areStatsLabelsOutdated());
+    frame();
+    EXPECT_EQ(atlas, director->getTextureCache()->getTextureForKey(Director::kStatsTextureKey));
+    director->setDisplayStats(false);
+}
+
 // ---- projection, stacks and conversion ----
 
 class DirectorProjectionTest : public DirectorGLTest {

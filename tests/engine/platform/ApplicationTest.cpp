@@ -4,6 +4,7 @@
 #include "engine/platform/Application.h"
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempHome.h"
@@ -22,12 +23,14 @@ namespace {
 
 class ShellApp : public Application {
 public:
+    int backgrounds = 0;
+    int foregrounds = 0;
     bool applicationDidFinishLaunching() override {
         steps.push_back("launch");
         return launches;
     }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
+    void applicationDidEnterBackground() override { ++backgrounds; }
+    void applicationWillEnterForeground() override { ++foregrounds; }
     void initGLContextAttrs() override { steps.push_back("attrs"); }
 
     bool launches = true;
@@ -82,6 +85,15 @@ TEST(ApplicationTest, OneInstanceFromConstructionToDestruction) {
     EXPECT_TRUE(log.contains("Assert failed: sm_pSharedApplication != this"));
     log.clear();
     EXPECT_EQ(nullptr, Application::getInstance());
+}
+
+TEST(ApplicationTest, TheWindowReachesTheDelegateWhenMinimisedAndRestored) {
+    ShellApp app;
+    GLView::hooks().didEnterBackground();
+    GLView::hooks().willEnterForeground();
+    GLView::hooks().willEnterForeground();
+    EXPECT_EQ(1, app.backgrounds);
+    EXPECT_EQ(2, app.foregrounds);
 }
 
 TEST(ApplicationTest, AFailedLaunchReturnsOneWithoutAFrame) {
