@@ -6,6 +6,7 @@
 // array binding) are counted by swapping GLEW's pointers.
 #include "engine/renderer/Renderer.h"
 
+#include "engine/2d/Node.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/Configuration.h"
@@ -489,6 +490,26 @@ TEST_F(StateBlockWrapGLTest, AChainBindsFromTheMaterialDown) {
     EXPECT_EQ(pass->getHash(), program ^ textures[1]->getName() ^ 0x12345678u);
     pass->setTexture(nullptr);
     EXPECT_EQ(pass->getHash(), program ^ 0xFFFFFFFFu ^ 0x12345678u);
+}
+
+TEST_F(StateBlockWrapGLTest, APassWithoutAProgramStateUsesItsTargetNodes) {
+    test::GLCallCounter<&__glewUseProgram> useProgram;
+    Material* material = Material::create();
+    Technique* technique = Technique::create(material);
+    Pass* pass = Pass::create(technique);
+    Node* node = Node::create();
+    GLProgramState* nodeState = test::builtinState(GLProgram::SHADER_NAME_POSITION_COLOR);
+    node->setGLProgramState(nodeState);
+    material->setTarget(node);
+    EXPECT_EQ(pass->getTarget(), node);
+    GL::useProgram(0);
+    useProgram.reset();
+    pass->bind(Mat4::IDENTITY, false);
+    EXPECT_EQ(useProgram.calls(), 1);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), nodeState->getGLProgram()->getProgram());
+    pass->unbind();
 }
 
 } // namespace
