@@ -15,7 +15,10 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/Value.h"
 #include "engine/math/Vec4.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/renderer/Configuration.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "tests/support/LogCapture.h"
@@ -603,6 +606,18 @@ TEST_F(DirectorLifeTest, TheLayersBelowReachTheDirectorThroughTheirHooks) {
     EXPECT_SIZE_EQ(kWidth * 2, kHeight * 2, director->getWinSizeInPixels());
     director->setContentScaleFactor(1.0f);
 
+    // Only a changed factor asks for new statistics lines.
+    director->runWithScene(Scene::create());
+    director->setDisplayStats(true);
+    frame();
+    ASSERT_FALSE(director->areStatsLabelsOutdated());
+    director->setContentScaleFactor(1.0f);
+    EXPECT_FALSE(director->areStatsLabelsOutdated());
+    director->setContentScaleFactor(2.0f);
+    EXPECT_TRUE(director->areStatsLabelsOutdated());
+    director->setContentScaleFactor(1.0f);
+    director->setDisplayStats(false);
+
     // Touches from the window go out through the Director's dispatcher.
     int began = 0;
     auto* listener = EventListenerTouchAllAtOnce::create();
@@ -630,10 +645,19 @@ TEST_F(DirectorLifeTest, PurgeEndsTheSceneTheViewAndTheOwnedObjects) {
     journal.clear();
     TestView* attached = view;
     attached->retain();
+    // Marks in the singletons the purge destroys: their successors start clean.
+    GLProgramCache::getInstance()->addGLProgram(
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR), "probe");
+    std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    paths.push_back("/probe/");
+    FileUtils::getInstance()->setSearchPaths(paths);
 
     director->end();
     EXPECT_TRUE(journal.empty()) << "end only marks the Director";
     purge();
+    EXPECT_EQ(nullptr, GLProgramCache::getInstance()->getGLProgram("probe"));
+    const std::vector<std::string>& fresh = FileUtils::getInstance()->getSearchPaths();
+    EXPECT_EQ(fresh.end(), std::find(fresh.begin(), fresh.end(), "/probe/"));
     EXPECT_EQ(Journal({"A.onExit", "A.cleanup", "A.destroyed"}), journal);
     EXPECT_FALSE(attached->isOpenGLReady());
     EXPECT_EQ(nullptr, TextureCache::getInstance()) << "the owner of the cache is gone";
