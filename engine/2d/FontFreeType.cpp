@@ -3,6 +3,7 @@
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/GlyphDistanceField.h"
 #include "engine/base/Data.h"
+#include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
@@ -30,6 +31,7 @@ struct _DataRef {
     unsigned int referenceCount = 0;
 };
 std::unordered_map<std::string, _DataRef> s_cacheFontData;
+unsigned int s_openFaces = 0; // faces of living fonts, on the one library
 
 std::string makeNEHE() {
     std::string text;
@@ -85,6 +87,9 @@ FT_Library FontFreeType::getFTLibrary() {
 }
 
 void FontFreeType::shutdownFreeType() {
+    // Ending the library closes every face it opened: fonts still alive
+    // would be left reading freed faces.
+    TESS_CHECK(s_openFaces == 0, "FontFreeType::shutdownFreeType: fonts are still open");
     if (_FTInitialized) {
         FT_Done_FreeType(_FTlibrary);
         _FTlibrary = nullptr;
@@ -117,6 +122,7 @@ FontFreeType::~FontFreeType() {
     }
     if (_fontRef != nullptr) {
         FT_Done_Face(_fontRef);
+        --s_openFaces;
     }
     if (_holdsFontData) {
         auto it = s_cacheFontData.find(_fontName);
@@ -191,6 +197,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
         return false;
     }
     _fontRef = face;
+    ++s_openFaces;
     _lineHeight = int(face->size->metrics.height >> 6);
     return true;
 }

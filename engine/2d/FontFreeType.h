@@ -8,7 +8,8 @@
 // The font file's bytes are read once per path and shared by every font on
 // that path (use count); the FreeType library is one per process, started
 // on first use and ended by shutdownFreeType (the Director's reset), after
-// every font is gone.
+// every font is gone (while one lives, shutdownFreeType is a broken
+// precondition: logged, nothing done).
 //
 // Ownership: create returns one reference (not autoreleased); the first
 // createFontAtlas hands it to the atlas, after which the font lives exactly

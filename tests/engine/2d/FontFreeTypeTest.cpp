@@ -8,6 +8,7 @@
 #include "engine/base/StringUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
 
@@ -381,6 +382,18 @@ TEST_F(FontFreeTypeTest, RefusesFilesThatAreNoUsableFont) {
 
 TEST_F(FontFreeTypeTest, LibraryRestartsAfterShutdown) {
     ASSERT_TRUE(FontFreeType::initFreeType());
+    {
+        // Not while a font still reads its face.
+        FontPtr living = make(kArial, 12);
+        ASSERT_NE(living, nullptr);
+        test::LogCapture log;
+        FontFreeType::shutdownFreeType();
+        EXPECT_TRUE(log.contains("Assert failed: FontFreeType::shutdownFreeType: fonts are still open"));
+        long w = 0, h = 0;
+        Rect rect;
+        int advance = 0;
+        EXPECT_NE(living->getGlyphBitmap(u'A', w, h, rect, advance), nullptr);
+    }
     FontFreeType::shutdownFreeType();
     FontPtr font = make(kArial, 12);
     EXPECT_NE(font, nullptr);
