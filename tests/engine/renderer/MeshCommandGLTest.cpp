@@ -143,6 +143,39 @@ TEST_F(MeshCommandGLTest, BatchedDrawsSendOnlyBuiltinsAndAloneEverything) {
     EXPECT_NE(batched.getVertexArrayObject(), 0u);
 }
 
+TEST_F(MeshCommandGLTest, WithoutVertexArrayObjectsEveryBatchSetsItsAttributes) {
+    Configuration::destroyInstance(); // not gathered: no vertex array objects
+    {
+        Renderer renderer;
+        renderer.initGLView();
+        GLProgramState* state = stateOf(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+        state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+        RenderState::StateBlock* block = RenderState::StateBlock::create();
+        MeshCommand first, second;
+        for (MeshCommand* command : {&first, &second}) {
+            command->init(0, 0, state, block, vertices->getVBO(), indices->getVBO(), GL_TRIANGLES,
+                          GL_UNSIGNED_SHORT, 6, Mat4::IDENTITY, 0);
+            command->setTransparent(false);
+        }
+        first.genMaterialID(0, state, vertices->getVBO(), indices->getVBO(), BlendFunc::DISABLE);
+        second.genMaterialID(0, state, vertices->getVBO(), indices->getVBO(), BlendFunc::ADDITIVE);
+        test::GLCallCounter<&__glewVertexAttribPointer> pointers;
+        test::GLCallCounter<&__glewGenVertexArrays> genVertexArrays;
+        for (int frame = 0; frame < 2; ++frame) {
+            renderer.addCommand(&first);
+            renderer.addCommand(&second);
+            renderer.render();
+        }
+        // Two batches a frame, each pointing the one attribute again.
+        EXPECT_EQ(pointers.calls(), 4);
+        EXPECT_EQ(genVertexArrays.calls(), 0);
+        EXPECT_EQ(first.getVertexArrayObject(), 0u);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    Configuration::destroyInstance();
+    Configuration::getInstance()->gatherGPUInfo();
+}
+
 TEST_F(MeshCommandGLTest, ProgramStateModeRefusesNullsAndAnEarlierMaterial) {
     GLProgramState* state = stateOf(GLProgram::SHADER_NAME_POSITION_TEXTURE);
     RenderState::StateBlock* block = RenderState::StateBlock::create();
