@@ -3,6 +3,9 @@
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/FontAtlasCache.h"
+#include "engine/2d/FontFNT.h"
+#include "engine/2d/FontFreeType.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/AsyncTaskPool.h"
@@ -613,6 +616,8 @@ void Director::destroyTextureCache() {
 }
 
 void Director::purgeCachedData() {
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
     if (_openGLView && _textureCache) {
         // First the frames: textures only they held become unused too.
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
@@ -982,6 +987,9 @@ void Director::reset() {
         _notificationNode->release();
         _notificationNode = nullptr;
     }
+
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
 
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();

@@ -5,15 +5,18 @@
 #include "engine/2d/FontAtlasCache.h"
 
 #include "engine/2d/FontAtlas.h"
+#include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
 #include "tests/engine/2d/FontTestSupport.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace tess::test {
@@ -150,6 +153,51 @@ TEST_F(FontAtlasCacheGLTest, PurgeMakesHoldersOfMultiPageAtlasesStartAgain) {
     dispatcher->setEnabled(wasEnabled);
     EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(held));
     EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(single));
+}
+
+TEST_F(FontAtlasCacheGLTest, DirectorPurgeReachesBothFontCaches) {
+    Director* director = Director::getInstance();
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    TextureCache::setInstanceSource([]() { return sharedCache(); });
+    Texture2D::setContentScaleFactorSource(nullptr);
+
+    // A bitmap-font configuration is parsed again after the purge.
+    TempHome home;
+    const std::string fnt = home.file("purged.fnt");
+    auto writeFnt = [&](int lineHeight) {
+        std::ofstream(fnt) << "common lineHeight=" << lineHeight << " scaleW=8 scaleH=8 pages=1\n";
+    };
+    writeFnt(11);
+    BMFontConfiguration* before = FNTConfigLoadFile(fnt);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getCommonHeight(), 11);
+    writeFnt(22);
+
+    // A multi-page TrueType atlas posts its purge.
+    const _ttfConfig big(kChinese, 64);
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(&big);
+    ASSERT_NE(atlas, nullptr);
+    std::u16string text;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 120; ++c) text.push_back(c);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(text));
+    int purges = 0;
+    auto* purge = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS,
+                                              [&](EventCustom*) { ++purges; });
+    dispatcher->addEventListenerWithFixedPriority(purge, 1);
+
+    director->purgeCachedData();
+    EXPECT_EQ(purges, 1);
+    BMFontConfiguration* after = FNTConfigLoadFile(fnt);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->getCommonHeight(), 22);
+
+    dispatcher->removeEventListener(purge);
+    dispatcher->setEnabled(wasEnabled);
+    EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(atlas));
+    FontFNT::purgeCachedData();
 }
 
 } // namespace
