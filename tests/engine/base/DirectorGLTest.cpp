@@ -19,6 +19,7 @@
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "tests/support/LogCapture.h"
@@ -670,6 +671,29 @@ TEST_F(DirectorLifeTest, PurgeEndsTheSceneTheViewAndTheOwnedObjects) {
     EXPECT_EQ(nullptr, director->getOpenGLView());
     EXPECT_EQ(0u, director->getTotalFrames());
     EXPECT_NE(nullptr, TextureCache::getInstance());
+}
+
+TEST_F(DirectorLifeTest, PurgingCachedDataDropsTexturesNothingElseHolds) {
+    unsigned char* data = nullptr;
+    ssize_t length = 0;
+    Director::getFPSImageData(&data, &length);
+    TextureCache* cache = director->getTextureCache();
+    for (const char* key : {"/unused", "/held"}) {
+        auto* image = new Image();
+        ASSERT_TRUE(image->initWithImageData(data, length));
+        cache->addImage(image, key);
+        image->release();
+    }
+    Texture2D* held = cache->getTextureForKey("/held");
+    ASSERT_NE(nullptr, held);
+    held->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear(); // as at the end of a frame
+    LogCapture log;
+    director->purgeCachedData();
+    EXPECT_EQ(nullptr, cache->getTextureForKey("/unused"));
+    EXPECT_EQ(held, cache->getTextureForKey("/held"));
+    EXPECT_FALSE(log.lines().empty()) << "the cache's contents are logged";
+    held->release();
 }
 
 TEST_F(DirectorLifeTest, RestartResetsTheRunAndKeepsTheDirector) {
