@@ -227,6 +227,7 @@ public:
     FontAtlas* getFontAtlas() const { return _fontAtlas; }
     const Color4F& getEffectColor() const { return _effectColor; }
     const Size& getShadowOffset() const { return _shadowOffset; }
+    const Color4F& getShadowColor() const { return _shadowColor4F; }
     bool isShadowEnabled() const { return _shadowEnabled; }
     Sprite* getTextSprite() const { return _textSprite; }
     Sprite* getShadowSprite() const { return _shadowSprite; }
