@@ -1,0 +1,140 @@
+// tess::ui::Layout: the container widget every screen, cell and pop-up is
+// built on.
+//
+// On top of the widget base a layout has:
+// - a background under its children: none, one solid colour or a
+//   two-colour gradient, as a protected colour layer sized to the layout
+//   (z-order -2); the stored colours, opacity and vector survive type
+//   changes and are applied to a new layer when it is made;
+// - a layout type: absolute (children keep their positions), vertical,
+//   horizontal or relative; the matching manager places the widget children
+//   from their layout parameters in a layout pass, run at the first visit
+//   after something marked the layout (a child added or removed, a new type
+//   or size, entering the scene); moving a child does not mark it;
+// - the clipping switch and type that the hit test of its descendants
+//   honours: a touch outside a clipping layout never reaches its children.
+//
+// Children added to a linear or relative layout are given a parameter of
+// the needed kind when they have none; one of the right kind is kept.
+//
+// Main thread only. create gives null when init fails; nothing else fails.
+#pragma once
+
+#include "engine/base/Types.h"
+#include "engine/ui/UILayoutManager.h"
+#include "engine/ui/UIWidget.h"
+
+namespace tess {
+
+class LayerColor;
+class LayerGradient;
+
+namespace ui {
+
+class Layout : public Widget, public LayoutProtocol {
+public:
+    enum class Type : int {
+        ABSOLUTE = 0,
+        VERTICAL = 1,
+        HORIZONTAL = 2,
+        RELATIVE = 3,
+    };
+    enum class ClippingType : int {
+        STENCIL = 0,
+        SCISSOR = 1,
+    };
+    enum class BackGroundColorType : int {
+        NONE = 0,
+        SOLID = 1,
+        GRADIENT = 2,
+    };
+
+    static Layout* create();
+    static Ref* createInstance();
+
+    // ---- overrides ----
+    std::string getDescription() const override;
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZOrder) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildren() override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Widget::visit;
+    bool init() override;
+    void onSizeChanged() override;
+
+    // ---- clipping ----
+    virtual void setClippingEnabled(bool enabled);
+    virtual bool isClippingEnabled() const { return _clippingEnabled; }
+    void setClippingType(ClippingType type) { _clippingType = type; }
+    ClippingType getClippingType() const { return _clippingType; }
+
+    // ---- layout ----
+    virtual void setLayoutType(Type type);
+    virtual Type getLayoutType() const { return _layoutType; }
+    void requestDoLayout() { _layoutDirty = true; }
+    virtual void forceDoLayout();
+    void doLayout() override;
+    LayoutManager* createLayoutManager() override;
+    Size getLayoutContentSize() const override { return getContentSize(); }
+    const Vector<Node*>& getLayoutElements() const override { return getChildren(); }
+    // Whether a layout pass is due at the next visit.
+    bool isLayoutDirty() const { return _layoutDirty; }
+
+    // ---- background ----
+    void setBackGroundColorType(BackGroundColorType type);
+    BackGroundColorType getBackGroundColorType() const { return _colorType; }
+    void setBackGroundColor(const Color3B& color);
+    const Color3B& getBackGroundColor() const { return _cColor; }
+    void setBackGroundColor(const Color3B& startColor, const Color3B& endColor);
+    const Color3B& getBackGroundStartColor() const { return _gStartColor; }
+    const Color3B& getBackGroundEndColor() const { return _gEndColor; }
+    void setBackGroundColorOpacity(uint8_t opacity);
+    uint8_t getBackGroundColorOpacity() const { return _cOpacity; }
+    void setBackGroundColorVector(const Vec2& vector);
+    const Vec2& getBackGroundColorVector() const { return _alongVector; }
+    // The current colour layer, or null.
+    LayerColor* getBackGroundColorLayer() const { return _colorLayer; }
+    LayerGradient* getBackGroundGradientLayer() const { return _gradientLayer; }
+
+    // ---- focus flags ----
+    void setLoopFocus(bool loop) { _loopFocus = loop; }
+    bool isLoopFocus() const { return _loopFocus; }
+    void setPassFocusToChild(bool pass) { _passFocusToChild = pass; }
+    bool isPassFocusToChild() const { return _passFocusToChild; }
+
+    // Gives a widget child the kind of parameter the layout type needs.
+    void supplyTheLayoutParameterLackToChild(Widget* child);
+
+    // Set and read by the scroll and page views.
+    bool _interceptTouch = false;
+
+protected:
+    Layout() = default;
+    ~Layout() override = default;
+
+    Color3B _cColor = Color3B::WHITE;
+    Color3B _gStartColor = Color3B::WHITE;
+    Color3B _gEndColor = Color3B::WHITE;
+    Vec2 _alongVector = Vec2(0.0f, -1.0f);
+    uint8_t _cOpacity = 255;
+    BackGroundColorType _colorType = BackGroundColorType::NONE;
+    LayerColor* _colorLayer = nullptr;
+    LayerGradient* _gradientLayer = nullptr;
+    bool _clippingEnabled = false;
+    Type _layoutType = Type::ABSOLUTE;
+    ClippingType _clippingType = ClippingType::STENCIL;
+    bool _clippingRectDirty = true;
+    bool _layoutDirty = true;
+    bool _loopFocus = false;
+    bool _passFocusToChild = true;
+    bool _focusPassing = false;
+};
+
+} // namespace ui
+} // namespace tess

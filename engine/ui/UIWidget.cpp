@@ -1,0 +1,519 @@
+#include "engine/ui/UIWidget.h"
+
+#include "engine/2d/Camera.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerTouch.h"
+#include "engine/base/Log.h"
+#include "engine/base/Touch.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/ui/UILayout.h"
+
+#include <new>
+
+namespace tess {
+namespace ui {
+
+namespace {
+
+// Each component of part divided by whole; 0 where whole is not positive.
+Vec2 percentOf(const Vec2& part, const Size& whole) {
+    return Vec2(whole.width > 0.0f ? part.x / whole.width : 0.0f,
+                whole.height > 0.0f ? part.y / whole.height : 0.0f);
+}
+
+// Holds one reference on a widget while its callbacks run.
+class HeldWidget {
+public:
+    explicit HeldWidget(Widget* widget) : _widget(widget) { _widget->retain(); }
+    ~HeldWidget() { _widget->release(); }
+    HeldWidget(const HeldWidget&) = delete;
+    HeldWidget& operator=(const HeldWidget&) = delete;
+
+private:
+    Widget* _widget;
+};
+
+} // namespace
+
+Widget* Widget::create() {
+    auto* widget = new (std::nothrow) Widget();
+    if (widget && widget->init()) {
+        widget->autorelease();
+        return widget;
+    }
+    delete widget;
+    return nullptr;
+}
+
+Widget::~Widget() {
+    setTouchEnabled(false);
+}
+
+bool Widget::init() {
+    if (!ProtectedNode::init()) {
+        return false;
+    }
+    initRenderer();
+    setBright(true);
+    _focusChangedCallback = nullptr;
+    _nextFocusedWidgetCallback = nullptr;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    ignoreContentAdaptWithSize(true);
+    return true;
+}
+
+std::string Widget::getDescription() const { return "Widget"; }
+
+void Widget::onEnter() {
+    if (!_layoutComponentEnabled) {
+        updateSizeAndPosition();
+    }
+    ProtectedNode::onEnter();
+}
+
+void Widget::onExit() {
+    unscheduleUpdate();
+    ProtectedNode::onExit();
+}
+
+void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    adaptRenderers();
+    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+}
+
+// ---- state ----
+
+void Widget::setEnabled(bool enabled) {
+    _enabled = enabled;
+    setBright(enabled);
+}
+
+void Widget::setBright(bool bright) {
+    _bright = bright;
+    if (_bright) {
+        _brightStyle = BrightStyle::NONE;
+        setBrightStyle(BrightStyle::NORMAL);
+    } else {
+        onPressStateChangedToDisabled();
+    }
+}
+
+void Widget::setHighlighted(bool highlight) {
+    _highlighted = highlight;
+    if (_bright) {
+        setBrightStyle(highlight ? BrightStyle::HIGHLIGHT : BrightStyle::NORMAL);
+    } else {
+        onPressStateChangedToDisabled();
+    }
+}
+
+void Widget::setBrightStyle(BrightStyle style) {
+    if (_brightStyle == style) {
+        return;
+    }
+    _brightStyle = style;
+    switch (style) {
+    case BrightStyle::NORMAL:
+        onPressStateChangedToNormal();
+        break;
+    case BrightStyle::HIGHLIGHT:
+        onPressStateChangedToPressed();
+        break;
+    default:
+        break;
+    }
+}
+
+Widget* Widget::getWidgetParent() { return dynamic_cast<Widget*>(getParent()); }
+
+Widget* Widget::getAncensterWidget(Node* node) {
+    if (!node) {
+        return nullptr;
+    }
+    for (Node* parent = node->getParent(); parent; parent = parent->getParent()) {
+        if (auto* widget = dynamic_cast<Widget*>(parent)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+bool Widget::isAncestorsEnabled() {
+    Widget* ancestor = getAncensterWidget(this);
+    if (!ancestor) {
+        return true;
+    }
+    if (!ancestor->isEnabled()) {
+        return false;
+    }
+    return ancestor->isAncestorsEnabled();
+}
+
+bool Widget::isAncestorsVisible(Node* node) {
+    for (Node* current = node; current; current = current->getParent()) {
+        Node* parent = current->getParent();
+        if (parent && !parent->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Widget::updateChildrenDisplayedRGBA() {
+    setColor(getColor());
+    setOpacity(getOpacity());
+}
+
+GLProgramState* Widget::getNormalGLProgramState() const {
+    return GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+}
+
+GLProgramState* Widget::getGrayGLProgramState() const {
+    return GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_GRAYSCALE);
+}
+
+// ---- touch ----
+
+void Widget::setTouchEnabled(bool enabled) {
+    if (enabled == _touchEnabled) {
+        return;
+    }
+    _touchEnabled = enabled;
+    if (_touchEnabled) {
+        _touchListener = EventListenerTouchOneByOne::create();
+        if (!_touchListener) {
+            _touchEnabled = false;
+            return;
+        }
+        _touchListener->retain();
+        _touchListener->setSwallowTouches(true);
+        _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+        _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
+        _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+        _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+        if (_eventDispatcher) {
+            _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        }
+    } else {
+        if (_touchListener) {
+            if (_eventDispatcher) {
+                _eventDispatcher->removeEventListener(_touchListener);
+            }
+            _touchListener->release();
+            _touchListener = nullptr;
+        }
+    }
+}
+
+void Widget::setSwallowTouches(bool swallow) {
+    if (_touchListener) {
+        _touchListener->setSwallowTouches(swallow);
+    }
+}
+
+bool Widget::isSwallowTouches() const { return _touchListener ? _touchListener->isSwallowTouches() : false; }
+
+void Widget::addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
+
+void Widget::addTouchEventListener(Ref* target, SEL_TouchEvent selector) {
+    _touchEventTarget = target;
+    _touchEventSelector = selector;
+}
+
+void Widget::addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventCallback = callback; }
+
+void Widget::addIntEventListener(const ccWidgetEventCallback& callback) { _intEventCallback = callback; }
+
+bool Widget::hitTest(const Vec2& pt, const Camera* camera, Vec3* hitPoint) const {
+    Rect rect(0.0f, 0.0f, _contentSize.width, _contentSize.height);
+    return isScreenPointInRect(pt, camera, getWorldToNodeTransform(), rect, hitPoint);
+}
+
+bool Widget::isClippingParentContainsPoint(const Vec2& pt) {
+    // Every level is tested through the camera of this touch: a layout's own
+    // recorded camera is only known while one of its touches passes through
+    // it, and nested clipped layouts must still let the touch through.
+    _affectedByClipping = false;
+    Widget* clippingParent = nullptr;
+    for (Widget* parent = getWidgetParent(); parent; parent = parent->getWidgetParent()) {
+        auto* layout = dynamic_cast<Layout*>(parent);
+        if (layout && layout->isClippingEnabled()) {
+            _affectedByClipping = true;
+            clippingParent = layout;
+            break;
+        }
+    }
+    if (!clippingParent) {
+        return true;
+    }
+    if (!clippingParent->hitTest(pt, _hitCamera, nullptr)) {
+        return false;
+    }
+    const Camera* saved = clippingParent->_hitCamera;
+    clippingParent->_hitCamera = _hitCamera;
+    bool inside = clippingParent->isClippingParentContainsPoint(pt);
+    clippingParent->_hitCamera = saved;
+    return inside;
+}
+
+void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
+    Widget* parent = getWidgetParent();
+    if (!parent) {
+        return;
+    }
+    parent->_hitCamera = _hitCamera;
+    parent->interceptTouchEvent(event, sender, touch);
+    parent->_hitCamera = nullptr;
+}
+
+void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
+    propagateTouchEvent(event, sender, touch);
+}
+
+bool Widget::onTouchBegan(Touch* touch, Event* /*unusedEvent*/) {
+    _hit = false;
+    if (isVisible() && isEnabled() && isAncestorsEnabled() && isAncestorsVisible(this)) {
+        _touchBeganPosition = touch->getLocation();
+        const Camera* camera = Camera::getVisitingCamera();
+        if (hitTest(_touchBeganPosition, camera, nullptr)) {
+            _hitCamera = camera;
+            if (isClippingParentContainsPoint(_touchBeganPosition)) {
+                _hit = true;
+            }
+        }
+    }
+    if (!_hit) {
+        return false;
+    }
+    setHighlighted(true);
+    if (_propagateTouchEvents) {
+        propagateTouchEvent(TouchEventType::BEGAN, this, touch);
+    }
+    pushDownEvent();
+    return true;
+}
+
+void Widget::onTouchMoved(Touch* touch, Event* /*unusedEvent*/) {
+    _touchMovePosition = touch->getLocation();
+    setHighlighted(hitTest(_touchMovePosition, _hitCamera, nullptr));
+    if (_propagateTouchEvents) {
+        propagateTouchEvent(TouchEventType::MOVED, this, touch);
+    }
+    moveEvent();
+}
+
+void Widget::onTouchEnded(Touch* touch, Event* /*unusedEvent*/) {
+    _touchEndPosition = touch->getLocation();
+    HeldWidget hold(this);
+    if (_propagateTouchEvents) {
+        propagateTouchEvent(TouchEventType::ENDED, this, touch);
+    }
+    bool highlighted = _highlighted;
+    setHighlighted(false);
+    if (highlighted) {
+        releaseUpEvent();
+    } else {
+        cancelUpEvent();
+    }
+}
+
+void Widget::onTouchCancelled(Touch* /*touch*/, Event* /*unusedEvent*/) {
+    setHighlighted(false);
+    cancelUpEvent();
+}
+
+void Widget::pushDownEvent() {
+    HeldWidget hold(this);
+    if (_touchEventCallback) {
+        _touchEventCallback(this, TouchEventType::BEGAN);
+    }
+    if (_touchEventTarget && _touchEventSelector) {
+        (_touchEventTarget->*_touchEventSelector)(this, ui::TouchEventType::BEGAN);
+    }
+}
+
+void Widget::moveEvent() {
+    HeldWidget hold(this);
+    if (_touchEventCallback) {
+        _touchEventCallback(this, TouchEventType::MOVED);
+    }
+    if (_touchEventTarget && _touchEventSelector) {
+        (_touchEventTarget->*_touchEventSelector)(this, ui::TouchEventType::MOVED);
+    }
+}
+
+void Widget::releaseUpEvent() {
+    HeldWidget hold(this);
+    if (_touchEventCallback) {
+        _touchEventCallback(this, TouchEventType::ENDED);
+    }
+    if (_touchEventTarget && _touchEventSelector) {
+        (_touchEventTarget->*_touchEventSelector)(this, ui::TouchEventType::ENDED);
+    }
+    if (_clickEventCallback) {
+        _clickEventCallback(this);
+    }
+}
+
+void Widget::cancelUpEvent() {
+    HeldWidget hold(this);
+    if (_touchEventCallback) {
+        _touchEventCallback(this, TouchEventType::CANCELED);
+    }
+    if (_touchEventTarget && _touchEventSelector) {
+        (_touchEventTarget->*_touchEventSelector)(this, ui::TouchEventType::CANCELED);
+    }
+}
+
+// ---- size and position ----
+
+Size Widget::parentSizeForPercent() const {
+    const Node* parent = getParent();
+    return parent ? parent->getContentSize() : Size::ZERO;
+}
+
+void Widget::setContentSize(const Size& contentSize) {
+    ProtectedNode::setContentSize(contentSize);
+    _customSize = contentSize;
+    if (!_unifySizeEnabled && _ignoreContentAdaptWithSize) {
+        _contentSize = getVirtualRendererSize();
+    }
+    if (!_layoutComponentEnabled && _running) {
+        _sizePercent = percentOf(Vec2(_customSize.width, _customSize.height), parentSizeForPercent());
+    }
+    onSizeChanged();
+}
+
+void Widget::setSize(const Size& size) { setContentSize(size); }
+
+void Widget::setSizePercent(const Vec2& percent) {
+    _sizePercent = percent;
+    Size size = _customSize;
+    if (_running) {
+        Size parentSize = parentSizeForPercent();
+        size = Size(parentSize.width * percent.x, parentSize.height * percent.y);
+    }
+    setContentSize(_ignoreContentAdaptWithSize ? getVirtualRendererSize() : size);
+    _customSize = size;
+}
+
+void Widget::setSizeType(SizeType type) { _sizeType = type; }
+
+void Widget::ignoreContentAdaptWithSize(bool ignore) {
+    if (_unifySizeEnabled) {
+        setContentSize(_customSize);
+        return;
+    }
+    if (_ignoreContentAdaptWithSize == ignore) {
+        return;
+    }
+    _ignoreContentAdaptWithSize = ignore;
+    setContentSize(ignore ? getVirtualRendererSize() : _customSize);
+}
+
+void Widget::updateContentSizeWithTextureSize(const Size& size) {
+    if (_unifySizeEnabled || _ignoreContentAdaptWithSize) {
+        setContentSize(size);
+    } else {
+        setContentSize(_customSize);
+    }
+}
+
+void Widget::onSizeChanged() {
+    if (_layoutComponentEnabled) {
+        return;
+    }
+    for (Node* child : getChildren()) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            widget->updateSizeAndPosition();
+        }
+    }
+}
+
+void Widget::updateSizeAndPosition() { updateSizeAndPosition(parentSizeForPercent()); }
+
+void Widget::updateSizeAndPosition(const Size& parentSize) {
+    switch (_sizeType) {
+    case SizeType::ABSOLUTE:
+        setContentSize(_ignoreContentAdaptWithSize ? getVirtualRendererSize() : _customSize);
+        _sizePercent = percentOf(Vec2(_customSize.width, _customSize.height), parentSize);
+        break;
+    case SizeType::PERCENT: {
+        Size size(parentSize.width * _sizePercent.x, parentSize.height * _sizePercent.y);
+        setContentSize(_ignoreContentAdaptWithSize ? getVirtualRendererSize() : size);
+        _customSize = size;
+        break;
+    }
+    }
+    Vec2 position = getPosition();
+    switch (_positionType) {
+    case PositionType::ABSOLUTE:
+        _positionPercent = (parentSize.width <= 0.0f || parentSize.height <= 0.0f)
+                               ? Vec2::ZERO
+                               : Vec2(position.x / parentSize.width, position.y / parentSize.height);
+        break;
+    case PositionType::PERCENT:
+        position = Vec2(parentSize.width * _positionPercent.x, parentSize.height * _positionPercent.y);
+        break;
+    }
+    setPosition(position);
+}
+
+void Widget::setPosition(const Vec2& pos) {
+    if (!_layoutComponentEnabled && _running) {
+        if (Widget* parent = getWidgetParent()) {
+            const Size& parentSize = parent->getContentSize();
+            _positionPercent = (parentSize.width <= 0.0f || parentSize.height <= 0.0f)
+                                   ? Vec2::ZERO
+                                   : Vec2(pos.x / parentSize.width, pos.y / parentSize.height);
+        }
+    }
+    ProtectedNode::setPosition(pos);
+}
+
+void Widget::setPositionPercent(const Vec2& percent) {
+    _positionPercent = percent;
+    if (_running) {
+        if (Widget* parent = getWidgetParent()) {
+            const Size& parentSize = parent->getContentSize();
+            setPosition(Vec2(parentSize.width * percent.x, parentSize.height * percent.y));
+        }
+    }
+}
+
+void Widget::setPositionType(PositionType type) { _positionType = type; }
+
+Vec2 Widget::getWorldPosition() const {
+    return convertToWorldSpace(Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height));
+}
+
+float Widget::getLeftBoundary() const { return getPosition().x - getAnchorPoint().x * _contentSize.width; }
+
+float Widget::getRightBoundary() const { return getLeftBoundary() + _contentSize.width; }
+
+float Widget::getBottomBoundary() const { return getPosition().y - getAnchorPoint().y * _contentSize.height; }
+
+float Widget::getTopBoundary() const { return getBottomBoundary() + _contentSize.height; }
+
+// ---- layout parameters ----
+
+void Widget::setLayoutParameter(LayoutParameter* parameter) {
+    if (!parameter) {
+        return;
+    }
+    _layoutParameters.insert(static_cast<int>(parameter->getLayoutType()), parameter);
+    _layoutParameterType = parameter->getLayoutType();
+}
+
+LayoutParameter* Widget::getLayoutParameter() const { return getLayoutParameter(_layoutParameterType); }
+
+LayoutParameter* Widget::getLayoutParameter(LayoutParameter::Type type) const {
+    return _layoutParameters.at(static_cast<int>(type));
+}
+
+} // namespace ui
+} // namespace tess
