@@ -3,6 +3,8 @@
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/TransitionScene.h"
+#include "engine/2d/LabelAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
@@ -38,6 +40,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace tess {
@@ -253,6 +256,12 @@ bool Director::init() {
 }
 
 Director::~Director() {
+    for (LabelAtlas** label : {&_FPSLabel, &_drawnVerticesLabel, &_drawnBatchesLabel}) {
+        if (*label) {
+            (*label)->release();
+            *label = nullptr;
+        }
+    }
     if (_runningScene) {
         _runningScene->release();
         _runningScene = nullptr;
@@ -427,10 +436,10 @@ void Director::popToSceneStackLevel(int level) {
 }
 
 void Director::setNextScene() {
-    // No transition scene exists in this program: every switch gets the
-    // full exit and enter calls.
-    const bool runningIsTransition = false;
-    const bool newIsTransition = false;
+    // A transition scene gives the scenes on either side of it their
+    // life-cycle calls itself.
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
 
     if (!newIsTransition) {
         if (_runningScene) {
@@ -911,9 +920,28 @@ void Director::initMatrixStack() {
 // ---- statistics ----
 
 void Director::createStatsLabel() {
+    std::string fpsString = "00.0";
+    std::string drawBatchString = "000";
+    std::string drawVerticesString = "00000";
+    if (_FPSLabel) {
+        fpsString = _FPSLabel->getString();
+        drawBatchString = _drawnBatchesLabel ? _drawnBatchesLabel->getString() : drawBatchString;
+        drawVerticesString = _drawnVerticesLabel ? _drawnVerticesLabel->getString() : drawVerticesString;
+        for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+            if (*label) {
+                (*label)->release();
+                *label = nullptr;
+            }
+        }
+        if (_textureCache) {
+            _textureCache->removeTextureForKey(kStatsTextureKey);
+        }
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
     if (!_textureCache) {
         return;
     }
+
     // The atlas texture is made once, in 16-bit colour, and shared by the
     // three lines.
     const PixelFormat currentFormat = Texture2D::getDefaultAlphaPixelFormat();
@@ -930,12 +958,43 @@ void Director::createStatsLabel() {
         Texture2D::setDefaultAlphaPixelFormat(currentFormat);
         return;
     }
-    _textureCache->addImage(image, kStatsTextureKey);
+    Texture2D* texture = _textureCache->addImage(image, kStatsTextureKey);
     image->release();
-    // The three lines are character-atlas labels drawn from that texture;
-    // the label class is not part of this program yet, so no line is made
-    // and showStats draws nothing.
+
+    const float scaleFactor = 1.0f / _contentScaleFactor;
+    struct Line {
+        LabelAtlas** label;
+        const std::string* text;
+    };
+    for (const Line& line : {Line{&_FPSLabel, &fpsString}, Line{&_drawnBatchesLabel, &drawBatchString},
+                             Line{&_drawnVerticesLabel, &drawVerticesString}}) {
+        LabelAtlas* label = LabelAtlas::create();
+        if (!label) {
+            continue;
+        }
+        label->retain();
+        label->setIgnoreContentScaleFactor(true);
+        if (!label->initWithString(*line.text, texture, kStatsCellWidth, kStatsCellHeight,
+                                   kStatsFirstChar)) {
+            label->release();
+            continue;
+        }
+        label->setScale(scaleFactor);
+        *line.label = label;
+    }
     Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+
+    const int height_spacing = static_cast<int>(kStatsLineSpacing / _contentScaleFactor);
+    const Vec2 origin = getVisibleOrigin();
+    if (_drawnVerticesLabel) {
+        _drawnVerticesLabel->setPosition(Vec2(0.0f, static_cast<float>(height_spacing * 2)) + origin);
+    }
+    if (_drawnBatchesLabel) {
+        _drawnBatchesLabel->setPosition(Vec2(0.0f, static_cast<float>(height_spacing)) + origin);
+    }
+    if (_FPSLabel) {
+        _FPSLabel->setPosition(Vec2(0.0f, 0.0f) + origin);
+    }
 }
 
 void Director::showStats() {
@@ -951,6 +1010,30 @@ void Director::showStats() {
     const float dt = _deltaTime * 0.1f + filters.prevDeltaTime * 0.9f;
     filters.prevDeltaTime = dt;
     _frameRate = 1.0f / dt;
+
+    char buffer[30];
+    if (_accumDt > kStatsRefreshSeconds) {
+        std::snprintf(buffer, sizeof(buffer), "%.1f / %.3f", _frameRate, _secondsPerFrame);
+        _FPSLabel->setString(buffer);
+        _accumDt = 0.0f;
+    }
+
+    const auto currentCalls = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    const auto currentVerts = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    if (currentCalls != filters.prevCalls) {
+        std::snprintf(buffer, sizeof(buffer), "GL calls:%6lu", currentCalls);
+        _drawnBatchesLabel->setString(buffer);
+        filters.prevCalls = currentCalls;
+    }
+    if (currentVerts != filters.prevVerts) {
+        std::snprintf(buffer, sizeof(buffer), "GL verts:%6lu", currentVerts);
+        _drawnVerticesLabel->setString(buffer);
+        filters.prevVerts = currentVerts;
+    }
+
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 void Director::calculateMPF() {

@@ -5,6 +5,8 @@
 
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/LabelAtlas.h"
+#include "engine/2d/Layer.h"
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Event.h"
@@ -402,6 +404,51 @@ TEST_F(DirectorFrameTest, StatisticsAtlasIsMadeOnceTheStatisticsAreShown) {
     EXPECT_FALSE(director->areStatsLabelsOutdated());
     frame();
     EXPECT_EQ(atlas, director->getTextureCache()->getTextureForKey(Director::kStatsTextureKey));
+    director->setDisplayStats(false);
+}
+
+TEST_F(DirectorFrameTest, StatisticsLinesShowTheRateAndTheScenesDraws) {
+    Clock::setManual(3000000000LL * 1000000LL, 0);
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 10, 10));
+    director->setDisplayStats(true);
+    director->runWithScene(scene);
+    frame();
+    LabelAtlas* rate = director->getFPSLabel();
+    LabelAtlas* calls = director->getDrawnBatchesLabel();
+    LabelAtlas* verts = director->getDrawnVerticesLabel();
+    ASSERT_NE(nullptr, rate);
+    ASSERT_NE(nullptr, calls);
+    ASSERT_NE(nullptr, verts);
+    EXPECT_EQ("00.0", rate->getString()) << "no refresh before 0.1 s";
+    // Bottom to top: rate, draw calls, vertices, 22 points apart.
+    EXPECT_EQ(Vec2(0, 0), rate->getPosition());
+    EXPECT_EQ(Vec2(0, 22), calls->getPosition());
+    EXPECT_EQ(Vec2(0, 44), verts->getPosition());
+
+    // The counts are the scene's own draws, not the lines'.
+    scene->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 5, 5));
+    for (int i = 0; i < 120; ++i) {
+        Clock::advance(16667);
+        frame();
+    }
+    EXPECT_EQ("GL calls:     2", calls->getString());
+    EXPECT_EQ("GL verts:     8", verts->getString());
+    EXPECT_EQ(0u, rate->getString().rfind("60.0 / ", 0)) << rate->getString();
+    ASSERT_TRUE(window->savePNG(artifact("director-statistics-lines.png")));
+
+    // A new scale factor rebuilds the lines with the texts they showed.
+    const std::string shown = rate->getString();
+    director->setContentScaleFactor(2.0f);
+    frame();
+    rate = director->getFPSLabel();
+    ASSERT_NE(nullptr, rate);
+    EXPECT_EQ(shown, rate->getString());
+    EXPECT_EQ(0.5f, rate->getScaleX());
+    EXPECT_EQ("GL calls:     2", director->getDrawnBatchesLabel()->getString());
+    EXPECT_EQ(Vec2(0, 11), director->getDrawnBatchesLabel()->getPosition());
+    EXPECT_EQ(Vec2(0, 22), director->getDrawnVerticesLabel()->getPosition());
+    director->setContentScaleFactor(1.0f);
     director->setDisplayStats(false);
 }
 
