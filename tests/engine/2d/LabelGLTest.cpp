@@ -405,6 +405,45 @@ TEST_F(LabelDrawGLTest, ALabelOutsideTheViewAddsNoDrawing) {
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 0);
 }
 
+// A bitmap font of two 8 x 12 letters, 'A' red and 'B' green, in a 16 x 12
+// image, advance 10, line height 14.
+TEST_F(LabelDrawGLTest, BitmapFontLabelsDrawFromTheirFntFile) {
+    runConvert({"-size", "8x12", "xc:#FF0000", "xc:#00FF00", "+append", "PNG32:" + home.file("letters.png")});
+    const std::string fnt =
+        "info face=\"Test\" size=12 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+        "padding=0,0,0,0 spacing=1,1\n"
+        "common lineHeight=14 base=12 scaleW=16 scaleH=12 pages=1 packed=0\n"
+        "page id=0 file=\"letters.png\"\n"
+        "chars count=2\n"
+        "char id=65 x=0 y=0 width=8 height=12 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n"
+        "char id=66 x=8 y=0 width=8 height=12 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n";
+    ASSERT_TRUE(writeFile(home.file("letters.fnt"), fnt));
+    Label* label = place(Label::createWithBMFont("letters.fnt", "ABBA AB", TextHAlignment::LEFT, 45), 50, 50);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::BMFONT);
+    EXPECT_EQ(label->getBMFontFilePath(), "letters.fnt");
+    EXPECT_EQ(label->getGLProgram(), program(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    frame();
+    saveFrame("labels-bmfont.png");
+    // "ABBA " fits in 45, "AB" goes to the second line, 14 lower.
+    EXPECT_EQ(label->getStringNumLines(), 2);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 28);
+    const std::vector<Rgba> pixels = readFrame();
+    EXPECT_TRUE(isRed(at(pixels, 54, 70)));
+    EXPECT_TRUE(isGreen(at(pixels, 64, 70)));
+    EXPECT_TRUE(isRed(at(pixels, 84, 70)));
+    EXPECT_TRUE(isRed(at(pixels, 54, 56)));
+    EXPECT_TRUE(isGreen(at(pixels, 64, 56)));
+    EXPECT_TRUE(isBlack(at(pixels, 74, 56)));
+
+    // A blend function set before the page's batch node exists gives way
+    // to the batch node's at the next layout.
+    Label* later = Label::createWithBMFont("letters.fnt", "A");
+    later->setBlendFunc(BlendFunc::ADDITIVE);
+    (void)later->getContentSize();
+    EXPECT_EQ(later->getBlendFunc(), later->getBatchNodes().at(0)->getBlendFunc());
+}
+
 TEST_F(LabelDrawGLTest, SystemFontLabelsRenderTheirTextIntoASprite) {
     Label* label = place(Label::createWithSystemFont("Hello", "Sans", 20), 10, 10);
     EXPECT_GT(label->getContentSize().width, 20);

@@ -386,5 +386,51 @@ TEST(LabelModelTest, AFontDefinitionSetsFontBoxColourAndShadow) {
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
+TEST(LabelModelTest, AFontThatCannotBeLoadedLeavesAnEmptySystemFontLabel) {
+    Label* label = Label::create();
+    label->setString("kept?");
+    label->setDimensions(50, 20);
+    label->setTextColor(Color4B::RED);
+    label->enableShadow();
+    EXPECT_FALSE(label->setTTFConfig(_ttfConfig("no/such/font.ttf", 20)));
+    EXPECT_FALSE(label->setBMFontFilePath("no/such/font.fnt"));
+    EXPECT_FALSE(label->setCharMap("no/such/map.plist"));
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_EQ(label->getString(), "");
+    EXPECT_FLOAT_EQ(label->getDimensions().width, 0);
+    EXPECT_EQ(label->getTextColor(), Color4B::WHITE);
+    EXPECT_FALSE(label->isShadowEnabled());
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(Label::createWithBMFont("no/such/font.fnt", "x"), nullptr);
+    EXPECT_EQ(Label::createWithCharMap("no/such/map.plist"), nullptr);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(LabelModelTest, TextStyleRecordsKeepTheirDefaultsAndTheOutlineRule) {
+    const char* glyphs = "abc";
+    const _ttfConfig both("a.ttf", 20, GlyphCollection::CUSTOM, glyphs, true, 2);
+    EXPECT_FALSE(both.distanceFieldEnabled);
+    EXPECT_EQ(both.outlineSize, 2);
+    const _ttfConfig field("a.ttf", 20, GlyphCollection::DYNAMIC, nullptr, true, 0);
+    EXPECT_TRUE(field.distanceFieldEnabled);
+
+    _ttfConfig copy = both;
+    EXPECT_EQ(copy.customGlyphs, glyphs); // the pointer is shared
+    copy.fontFilePath = "b.ttf";
+    EXPECT_EQ(both.fontFilePath, "a.ttf");
+
+    const FontDefinition definition;
+    EXPECT_EQ(definition._horizontalAlignment, TextHAlignment::CENTER);
+    EXPECT_EQ(definition._verticalAlignment, TextVAlignment::TOP);
+    EXPECT_EQ(definition._fillColor, Color3B::WHITE);
+    EXPECT_EQ(definition._fillAlpha, 255);
+    EXPECT_FALSE(definition._shadow._shadowEnabled);
+    EXPECT_FALSE(definition._stroke._strokeEnabled);
+    EXPECT_EQ(definition._stroke._strokeColor, Color3B::BLACK);
+    EXPECT_EQ(definition._stroke._strokeAlpha, 255);
+    EXPECT_EQ(int(TextHAlignment::RIGHT), 2);
+    EXPECT_EQ(int(TextVAlignment::BOTTOM), 2);
+}
+
 } // namespace
 } // namespace tess::test
