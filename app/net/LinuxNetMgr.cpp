@@ -61,21 +61,6 @@ bool parseJson(const std::string& text, MYJson::Value& value) {
 
 using netjson::intOf;
 
-std::string serverHost() {
-    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-    return SERVERIP;
-}
-
-void setServerHost(const std::string& host) {
-    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-    SERVERIP = host;
-}
-
-std::string serverKey() {
-    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-    return SERVERRSAKEY;
-}
-
 } // namespace
 
 LinuxNetMgr* LinuxNetMgr::getInstance() {
@@ -201,7 +186,7 @@ bool LinuxNetMgr::Connect(const char* host, unsigned port) {
             freeaddrinfo(list);
         }
         if (REGISTER_SERVERR_DOMAIN == host && REGISTER_SERVERR_IP != host) {
-            setServerHost(REGISTER_SERVERR_IP);
+            setServerIp(REGISTER_SERVERR_IP);
             tess::log("m_currentHost == REGISTER_SERVERR_DOMAIN");
             return Connect(REGISTER_SERVERR_IP.c_str(), port);
         }
@@ -387,11 +372,11 @@ int LinuxNetMgr::__ReadPack(char* buffer, int size) {
         }
     }
     if (m_socket == -1) {
-        const std::string host = serverHost();
+        const std::string host = getServerIp();
         const unsigned port = SERVERPORT;
         if (!Connect(host.c_str(), port)) {
             if (host == REGISTER_SERVERR_DOMAIN) {
-                setServerHost(REGISTER_SERVERR_IP);
+                setServerIp(REGISTER_SERVERR_IP);
                 tess::log("m_currentHost == REGISTER_SERVERR_DOMAIN");
                 Connect(REGISTER_SERVERR_IP.c_str(), port);
             }
@@ -621,7 +606,7 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     const uint8_t cryptoByte = serverframe::cryptoByteFor(crypto);
     const std::string body =
         serverframe::protectBody(cryptoByte, serverframe::buildInnerBlock(header, payload),
-                                 cryptoByte == serverframe::kCryptoRSA ? serverKey() : std::string(),
+                                 cryptoByte == serverframe::kCryptoRSA ? getServerRsaKey() : std::string(),
                                  cryptoByte == serverframe::kCryptoAES ? netlink::account().getAESKey()
                                                                        : std::string());
     if (body.empty()) {
