@@ -7,6 +7,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
 #include "app/net/JsonMember.h"
+#include "app/net/LinuxNetConnect.h"
 #include "app/net/LogMask.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -577,9 +578,14 @@ bool LinuxNetMgr::sendFrame2(uint8_t cmd, uint8_t type, const std::string& paylo
 bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                                 uint32_t destination, int* sequence, bool second) {
     if (cmd == kCmdVideoData || (!second && cmd == kCmdVideoLogin)) {
-        AutoLinuxLock lock(&m_videoLock);
-        return m_pVideoConnect ? m_pVideoConnect->sendFrame(cmd, type, payload, crypto, destination)
-                               : false;
+        // The connection, once made, lives as long as the link, so the write
+        // (which may wait while the socket is full) runs outside the lock.
+        netlink::VideoConnectionLink* video = nullptr;
+        {
+            AutoLinuxLock lock(&m_videoLock);
+            video = m_pVideoConnect.get();
+        }
+        return video != nullptr && video->sendFrame(cmd, type, payload, crypto, destination);
     }
     const std::string cmdName = getCMDName(cmd);
     const std::string typeName = getCMDType(type);
@@ -859,6 +865,11 @@ void LinuxNetMgr::openVideoConnect() {
     if (!m_pVideoConnect) {
         m_pVideoConnect = netlink::makeVideoConnection();
     }
+    if (!m_pVideoConnect) {
+        auto made = std::make_unique<LinuxNetConnect>(this, bus);
+        made->init();
+        m_pVideoConnect = std::move(made);
+    }
     if (m_pVideoConnect) {
         m_pVideoConnect->start();
     }
@@ -893,4 +904,55 @@ bool LinuxNetMgr::sendP2PFrame(uint32_t kind, const std::string& data) {
     wrapped += QelUtils::uint32ToNetworkString(static_cast<uint32_t>(data.size()));
     wrapped += data;
     return m_pP2PClient->sendP2PData(kind, wrapped);
+}
+
+bool LinuxNetMgr::sendP2PFrame2(uint32_t kind, const std::string& data) {
+    bool sent = false;
+    withVideoPlayView([&](netlink::CameraViewLink* view) {
+        sent = view != nullptr && view->sendP2PFrame2(kind, data);
+    });
+    return sent;
+}
+
+bool LinuxNetMgr::recvP2PFrame(const std::string& data) {
+    constexpr size_t kBodyOffset = 9;
+    constexpr uint8_t kHeader = 1;
+    constexpr uint8_t kKeyFrame = 2;
+    constexpr uint8_t kFrame = 3;
+    bool handled = false;
+    withVideoPlayView([&](netlink::CameraViewLink* view) {
+        if (view == nullptr || data.size() <= kBodyOffset) {
+            return;
+        }
+        handled = true;
+        const uint8_t type = static_cast<uint8_t>(data[0]);
+        const uint32_t cameraId = QelUtils::networkStringPointToUint32(data, 1);
+        if (static_cast<uint32_t>(view->getCameraId()) != cameraId) {
+            tess::log("itype%d -- %u", type, cameraId);
+            return;
+        }
+        const std::string body = data.substr(kBodyOffset);
+        if (type == kHeader) {
+            view->pushP2PHeardPacket(body);
+            tess::log("recvP2PFrame VideoKeyPacket PACKET_TYPE_HEADER Time:%s",
+                      QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+        } else if (type == kKeyFrame) {
+            view->pushP2PVideoPacket(body, true);
+            tess::log("recvP2PFrame VideoKeyPacket PACKET_TYPE_KEY Time:%s",
+                      QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+        } else if (type == kFrame) {
+            view->pushP2PVideoPacket(body, false);
+        }
+    });
+    return handled;
+}
+
+void LinuxNetMgr::setVideoPlayView(netlink::CameraViewLink* view) {
+    AutoLinuxLock lock(&m_videoViewLock);
+    m_pVideoPlayView = view;
+}
+
+netlink::CameraViewLink* LinuxNetMgr::getVideoPlayView() {
+    AutoLinuxLock lock(&m_videoViewLock);
+    return m_pVideoPlayView;
 }

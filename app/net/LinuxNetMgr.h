@@ -148,6 +148,23 @@ public:
     bool checkVideoConnect();
     bool VideoConnectIsLoginSuccess();
     bool sendP2PFrame(uint32_t kind, const std::string& data);
+    // Hands the camera view the stream's pieces that come over the
+    // peer-to-peer link: a media record (type, camera id, length, body).
+    // False without a view or for a record of 9 bytes or less.
+    bool recvP2PFrame(const std::string& data);
+    bool sendP2PFrame2(uint32_t kind, const std::string& data);
+
+    // The camera view that shows a stream now (null: none).
+    void setVideoPlayView(netlink::CameraViewLink* view);
+    netlink::CameraViewLink* getVideoPlayView();
+    // Calls use(view) with the registered view (or null) while holding the
+    // registration, so a view that unregisters itself before it goes away
+    // waits for the call to end and is never used afterwards.
+    template <class Use>
+    void withVideoPlayView(Use&& use) {
+        AutoLinuxLock lock(&m_videoViewLock);
+        use(m_pVideoPlayView);
+    }
 
     // Frames waiting for the sender thread (tests and diagnostics).
     size_t queuedFrameCount();
@@ -204,6 +221,8 @@ private:
     LinuxLock m_uploadLock;
     std::unique_ptr<netlink::VideoConnectionLink> m_pVideoConnect; // m_videoLock
     LinuxLock m_videoLock;
+    netlink::CameraViewLink* m_pVideoPlayView = nullptr; // m_videoViewLock
+    LinuxLock m_videoViewLock;
     std::unique_ptr<netlink::P2PClientLink> m_pP2PClient; // m_p2pLock
     LinuxLock m_p2pLock;
     std::atomic<bool> m_bIsLoginSuccess{false};

@@ -35,6 +35,8 @@ public:
     virtual int getCurMode() { return 0; }
     virtual void setCurMode(int /*mode*/) {}
     virtual void setSocketId(const std::string& /*id*/) {}
+    // The socket id the sign-in reply gave the session (any thread).
+    virtual std::string getSocketId() { return ""; }
     // Replies and broadcasts (main thread).
     virtual void saveLoginInfo(const std::string& /*payload*/) {}
     virtual void resetAccountData() {}
@@ -114,7 +116,26 @@ public:
     virtual bool IsLoginSuccess() = 0;
 };
 
-// Makers of the two link objects; without one, the object is never made.
+// The camera view that shows a stream: it registers itself with
+// LinuxNetMgr::setVideoPlayView while it plays and unregisters before it
+// goes away. The link calls it on the video connection's and the
+// peer-to-peer transport's threads, with the registration held, so these
+// calls must not register or unregister a view themselves.
+class CameraViewLink {
+public:
+    virtual ~CameraViewLink() = default;
+    // The id of the camera shown; packets of other cameras are not handed on.
+    virtual int getCameraId() = 0;
+    // One packet of the relayed stream (key packet or not).
+    virtual void pushVideoPacket(const std::string& packet, bool isKey) = 0;
+    // The stream header and the packets that come over the peer-to-peer link.
+    virtual void pushP2PHeardPacket(const std::string& /*header*/) {}
+    virtual void pushP2PVideoPacket(const std::string& /*packet*/, bool /*isKey*/) {}
+    virtual bool sendP2PFrame2(uint32_t /*kind*/, const std::string& /*data*/) { return false; }
+};
+
+// Makers of the two link objects. Without a peer-to-peer maker no client is
+// made; without a video maker the link makes its own LinuxNetConnect.
 using P2PClientFactory =
     std::function<std::unique_ptr<P2PClientLink>(const std::string& host, int port, int type)>;
 using VideoConnectionFactory = std::function<std::unique_ptr<VideoConnectionLink>()>;
