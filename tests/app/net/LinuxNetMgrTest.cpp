@@ -5,6 +5,7 @@
 #include "app/net/LinuxNetMgr.h"
 
 #include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
 #include "app/net/NetHooks.h"
@@ -257,6 +258,51 @@ TEST_F(LinuxNetMgrTest, PortsOutsideTheRangeAreRefused) {
         EXPECT_FALSE(link->Connect("127.0.0.1", port)) << port;
     }
     EXPECT_NE(link->GetConnectState(), 1);
+}
+
+class P2PView : public netlink::CameraViewLink {
+public:
+    int getCameraId() override { return 7; }
+    void pushVideoPacket(const std::string&, bool) override {}
+    void pushP2PHeardPacket(const std::string& header) override { got.push_back("header:" + header); }
+    void pushP2PVideoPacket(const std::string& packet, bool isKey) override {
+        got.push_back(std::string(isKey ? "key:" : "frame:") + packet);
+    }
+    std::vector<std::string> got;
+};
+
+// A media record: type, camera id, body length (not checked), body.
+std::string mediaRecord(uint8_t type, uint32_t cameraId, const std::string& body) {
+    return std::string(1, static_cast<char>(type)) + QelUtils::uint32ToNetworkString(cameraId) +
+           QelUtils::uint32ToNetworkString(static_cast<uint32_t>(body.size())) + body;
+}
+
+TEST_F(LinuxNetMgrTest, PeerToPeerRecordsReachTheCameraViewOfTheirCamera) {
+    P2PView view;
+    EXPECT_FALSE(link->recvP2PFrame(mediaRecord(3, 7, "x"))); // no view
+    link->setVideoPlayView(&view);
+    struct Case {
+        std::string record;
+        bool result;
+        const char* handed; // "" when nothing reaches the view
+    };
+    const Case cases[] = {
+        {mediaRecord(3, 7, "x"), true, "frame:x"},
+        {mediaRecord(2, 7, "kf"), true, "key:kf"},
+        {mediaRecord(1, 7, "hdr"), true, "header:hdr"},
+        {mediaRecord(3, 8, "x"), true, ""},   // another camera
+        {mediaRecord(5, 7, "x"), true, ""},   // unknown type
+        {mediaRecord(3, 7, ""), false, ""},   // 9 bytes: too short
+    };
+    for (const Case& c : cases) {
+        view.got.clear();
+        EXPECT_EQ(link->recvP2PFrame(c.record), c.result) << c.handed;
+        EXPECT_EQ(view.got, std::string(c.handed).empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{c.handed});
+    }
+    EXPECT_FALSE(link->sendP2PFrame2(1, "data")); // the view's own answer
+    link->setVideoPlayView(nullptr);
+    EXPECT_EQ(link->getVideoPlayView(), nullptr);
 }
 
 } // namespace
