@@ -130,4 +130,37 @@ TEST_F(LinuxNetMgrE2E, SendsFromSeveralThreadsWhileTheLinkReconnects) {
     EXPECT_GT(countReceived(registration, 0x61), 0u);
 }
 
+TEST_F(LinuxNetMgrE2E, AnUnknownAccountOrAWrongPasswordGivesNoSession) {
+    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    recorder.onFrame = [this](const EventCustonServerFrame& frame) { onReply(frame); };
+    struct Case {
+        const char* email;
+        const char* password;
+        uint8_t refusedCommand; // the reply that says no
+    };
+    const Case cases[] = {
+        {"nobody@example.com", "secret", 5},
+        {"user@example.com", "wrong", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.email);
+        recorder.frames.clear();
+        MYJson::Value dispatch(MYJson::objectValue);
+        dispatch["email"] = c.email;
+        dispatch["password"] = c.password;
+        session->sendFrame(5, 0, QelUtils::getFastString(dispatch), 255, 0xFFFFFFFF);
+        ASSERT_TRUE(pumpUntil([&] { return recorder.has(c.refusedCommand); }));
+        for (const auto& frame : recorder.frames) {
+            if (frame.getCmd() == c.refusedCommand) {
+                EXPECT_EQ(QelUtils::getJsonFromString(frame.getPayload())["status"].asInt(), 0);
+            }
+        }
+        EXPECT_FALSE(link->getIsLoginSuccess());
+        EXPECT_TRUE(account.getSessionKey().empty());
+    }
+    // The unknown account never left the registration server.
+    EXPECT_EQ(countReceived(application, 5), 0u);
+    EXPECT_EQ(countReceived(application, 17), 1u);
+}
+
 } // namespace

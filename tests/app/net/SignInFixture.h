@@ -7,6 +7,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
@@ -133,32 +134,59 @@ protected:
         return condition();
     }
 
-    // The sign-in screens' road: app server from the registration server,
-    // switch, sign in; the reply's session is kept as the store would.
-    void signIn() {
+    // The sign-in page's road, request for request: the dispatch request
+    // (command 5, RSA) on the registration server; on its reply the switch
+    // to the application server it names and the login request (17, RSA)
+    // with a fresh AES key as its token; on the login reply what the
+    // account store keeps of the session. The replies are handled on the
+    // main thread as the bus hands them out, as the page's reply routine
+    // does; a relogin reply after a reconnect refreshes the session too.
+    void signIn(const std::string& email = "user@example.com", const std::string& password = "secret") {
         ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
-        EXPECT_EQ(SRCADDRID.load(), 1001u);
-        session->sendFrame(5, 0, "{\"email\":\"user@example.com\"}", 253, 0xFFFFFFFF);
-        ASSERT_TRUE(pumpUntil([&] { return recorder.has(5); }));
-        session->changeServer("127.0.0.1", application.port());
-        MYJson::Value login(MYJson::objectValue);
-        login["email"] = "user@example.com";
-        login["password"] = "secret";
-        login["token"] = QelUtils::aToHexString(account.getAESKey());
-        recorder.onFrame = [&](const EventCustonServerFrame& frame) {
-            // What the account store keeps of an accepted sign-in or relogin.
-            if ((frame.getCmd() == 17 || frame.getCmd() == 18) && frame.getType() == 1) {
-                const MYJson::Value reply = QelUtils::getJsonFromString(frame.getPayload());
-                if (reply["status"].asInt() == 1) {
-                    account.setSessionKey("session");
-                    account.setCurMode(signInMode);
-                    account.setSocketId(reply["socketId"].asString());
-                }
-            }
-        };
-        session->sendFrame(17, 0, QelUtils::getFastString(login), 255, 0xFFFFFFFF);
+        EXPECT_EQ(SRCADDRID.load(), expectedAddressId);
+        recorder.onFrame = [this](const EventCustonServerFrame& frame) { onReply(frame); };
+        MYJson::Value dispatch(MYJson::objectValue);
+        dispatch["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
+        dispatch["email"] = email;
+        dispatch["password"] = password;
+        session->sendFrame(5, 0, QelUtils::getFastString(dispatch), 255, 0xFFFFFFFF);
         ASSERT_TRUE(pumpUntil([&] { return link->getIsLoginSuccess() && !account.getSessionKey().empty(); }));
         EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
+        EXPECT_EQ(account.getCurMode(), signInMode);
+    }
+
+    void onReply(const EventCustonServerFrame& frame) {
+        if (frame.getType() != 1) {
+            return;
+        }
+        const MYJson::Value reply = QelUtils::getJsonFromString(frame.getPayload());
+        if (frame.getCmd() == 5 && reply["status"].asInt() == 1 && reply.isMember("serverInfo")) {
+            const std::string email = reply["email"].asString();
+            const std::string password = reply["password"].asString();
+            if (email.empty() || password.empty()) {
+                return;
+            }
+            session->changeServer(reply["serverInfo"]["server_ip"].asString(),
+                                  reply["serverInfo"]["server_port"].asUInt() & 0xFFFF);
+            emailLogin(email, password);
+        } else if ((frame.getCmd() == 17 || frame.getCmd() == 18) && reply["status"].asInt() == 1) {
+            account.setSessionKey("session");
+            account.setCurMode(reply["mode"].asInt());
+            account.setSocketId(reply["socketId"].asString());
+        }
+    }
+
+    void emailLogin(const std::string& email, const std::string& password) {
+        const std::string key = QelUtils::getRandKey(16);
+        MYJson::Value login(MYJson::objectValue);
+        login["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
+        login["email"] = email;
+        login["password"] = password;
+        login["timezone"] = Utils::getTimeZone();
+        login["mode"] = signInMode;
+        login["token"] = QelUtils::aToHexString(key);
+        account.setAESKey(key);
+        session->sendFrame(17, 0, MYJson::FastWriter().write(login), 255, 0xFFFFFFFF);
     }
 
     tess::test::TempHome home;
@@ -169,6 +197,7 @@ protected:
     qel::EventCustonListenerManager bus{&scheduler};
     FrameRecorder recorder;
     int signInMode = 1; // 1 viewer, 2 camera, 3 hub
+    uint32_t expectedAddressId = 1001; // the scripted account's
     std::unique_ptr<LinuxNetMgr> link;
     std::unique_ptr<ServerChangeMgr> session;
 };

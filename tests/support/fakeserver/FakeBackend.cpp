@@ -297,10 +297,17 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         break;
     case 5: { // the application server that holds the account
         std::lock_guard<std::mutex> lock(mutex);
-        answer["status"] = appServerPort != 0 ? 1 : 0;
-        if (appServerPort != 0) {
+        const bool known = request.isObject() && request.get("email", "").asString() == current.email;
+        answer["status"] = known && appServerPort != 0 ? 1 : 0;
+        if (answer["status"].asInt() == 1) {
             answer["serverInfo"]["server_ip"] = appServerHost;
             answer["serverInfo"]["server_port"] = appServerPort;
+            // The sign-in page takes the address and password to sign in
+            // with from the reply.
+            answer["email"] = request.get("email", "").asString();
+            answer["password"] = request.get("password", "").asString();
+        } else {
+            answer["message"] = known ? "No application server" : "No such account";
         }
         reply(connection, frame, 0xFD, compact(answer));
         break;
@@ -313,6 +320,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
                                               request.get("password", "").asString() == current.password;
         answer["status"] = ok ? 1 : 0;
         if (ok) {
+            answer["mode"] = request.get("mode", 0).asInt();
             const std::string socketId = "socket-" + std::to_string(accepted.load());
             answer["userId"] = current.userId;
             answer["socketId"] = socketId;
