@@ -95,6 +95,12 @@ bool LinuxNetMgr::init() {
     if (bus == nullptr) {
         bus = qel::EventCustonListenerManager::getInstance();
     }
+    if (!m_pLanUdp) {
+        m_pLanUdp = netlink::makeLanUdp();
+        if (m_pLanUdp) {
+            m_pLanUdp->init();
+        }
+    }
     return true;
 }
 
@@ -384,13 +390,19 @@ int LinuxNetMgr::__ReadPack(char* buffer, int size) {
             return 0;
         }
         resumeSignIn();
-        AutoLinuxLock lock(&m_p2pLock);
-        if (SRCADDRID != 0) {
-            if (!m_pP2PClient) {
-                m_pP2PClient = netlink::makeP2PClient(REGISTER_SERVERR_IP, kP2PPort, 0);
-            } else {
-                m_pP2PClient->startConnect();
+        {
+            AutoLinuxLock lock(&m_p2pLock);
+            if (SRCADDRID != 0) {
+                if (!m_pP2PClient) {
+                    m_pP2PClient = netlink::makeP2PClient(REGISTER_SERVERR_IP, kP2PPort, 0);
+                } else {
+                    m_pP2PClient->startConnect();
+                }
             }
+        }
+        // The discovery socket follows the address family of the link.
+        if (m_pLanUdp && m_pLanUdp->getIsIpv6() != m_bIsIpv6) {
+            m_pLanUdp->disConnect();
         }
     }
     const int fd = m_socket;
@@ -955,4 +967,17 @@ void LinuxNetMgr::setVideoPlayView(netlink::CameraViewLink* view) {
 netlink::CameraViewLink* LinuxNetMgr::getVideoPlayView() {
     AutoLinuxLock lock(&m_videoViewLock);
     return m_pVideoPlayView;
+}
+
+void LinuxNetMgr::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) {
+    if (m_pLanUdp) {
+        m_pLanUdp->sendFrame(cmd, type, crypto, payload);
+    }
+}
+
+void LinuxNetMgr::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                               const std::string& destination) {
+    if (m_pLanUdp) {
+        m_pLanUdp->sendFrame(cmd, type, crypto, payload, destination);
+    }
 }

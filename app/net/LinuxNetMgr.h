@@ -148,6 +148,10 @@ public:
     bool checkVideoConnect();
     bool VideoConnectIsLoginSuccess();
     bool sendP2PFrame(uint32_t kind, const std::string& data);
+    // One datagram through the LAN discovery socket; nothing without one.
+    void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload);
+    void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                      const std::string& destination);
     // Hands the camera view the stream's pieces that come over the
     // peer-to-peer link: a media record (type, camera id, length, body).
     // False without a view or for a record of 9 bytes or less.
@@ -221,6 +225,7 @@ private:
     LinuxLock m_uploadLock;
     std::unique_ptr<netlink::VideoConnectionLink> m_pVideoConnect; // m_videoLock
     LinuxLock m_videoLock;
+    std::unique_ptr<netlink::LanUdpLink> m_pLanUdp; // made by init, then only used
     netlink::CameraViewLink* m_pVideoPlayView = nullptr; // m_videoViewLock
     LinuxLock m_videoViewLock;
     std::unique_ptr<netlink::P2PClientLink> m_pP2PClient; // m_p2pLock

@@ -14,9 +14,10 @@ std::atomic<AccountHooks*> accountHooks{&defaultAccount};
 std::atomic<ShellHooks*> shellHooks{&defaultShell};
 std::atomic<StorageHooks*> storageHooks{&defaultStorage};
 
-std::mutex factoryMutex; // guards the two factories
+std::mutex factoryMutex; // guards the factories
 P2PClientFactory p2pFactory;
 VideoConnectionFactory videoFactory;
+LanUdpFactory lanFactory;
 
 } // namespace
 
@@ -52,6 +53,20 @@ std::unique_ptr<VideoConnectionLink> makeVideoConnection() {
     {
         std::lock_guard<std::mutex> lock(factoryMutex);
         factory = videoFactory;
+    }
+    return factory ? factory() : nullptr;
+}
+
+void setLanUdpFactory(LanUdpFactory factory) {
+    std::lock_guard<std::mutex> lock(factoryMutex);
+    lanFactory = std::move(factory);
+}
+
+std::unique_ptr<LanUdpLink> makeLanUdp() {
+    LanUdpFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(factoryMutex);
+        factory = lanFactory;
     }
     return factory ? factory() : nullptr;
 }

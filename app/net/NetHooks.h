@@ -116,6 +116,18 @@ public:
     virtual bool IsLoginSuccess() = 0;
 };
 
+// The local-network discovery socket the link creates at start-up.
+class LanUdpLink {
+public:
+    virtual ~LanUdpLink() = default;
+    virtual bool init() = 0;
+    virtual void disConnect() = 0;
+    virtual bool getIsIpv6() = 0;
+    virtual void sendFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) = 0;
+    virtual void sendFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                           const std::string& destination) = 0;
+};
+
 // The camera view that shows a stream: it registers itself with
 // LinuxNetMgr::setVideoPlayView while it plays and unregisters before it
 // goes away. The link calls it on the video connection's and the
@@ -139,6 +151,8 @@ public:
 using P2PClientFactory =
     std::function<std::unique_ptr<P2PClientLink>(const std::string& host, int port, int type)>;
 using VideoConnectionFactory = std::function<std::unique_ptr<VideoConnectionLink>()>;
+// Without a LAN maker the link has no discovery socket.
+using LanUdpFactory = std::function<std::unique_ptr<LanUdpLink>()>;
 
 AccountHooks& account();
 ShellHooks& shell();
@@ -151,5 +165,7 @@ void setP2PClientFactory(P2PClientFactory factory);
 void setVideoConnectionFactory(VideoConnectionFactory factory);
 std::unique_ptr<P2PClientLink> makeP2PClient(const std::string& host, int port, int type);
 std::unique_ptr<VideoConnectionLink> makeVideoConnection();
+void setLanUdpFactory(LanUdpFactory factory);
+std::unique_ptr<LanUdpLink> makeLanUdp();
 
 } // namespace netlink

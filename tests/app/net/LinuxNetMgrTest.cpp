@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -303,6 +307,60 @@ TEST_F(LinuxNetMgrTest, PeerToPeerRecordsReachTheCameraViewOfTheirCamera) {
     EXPECT_FALSE(link->sendP2PFrame2(1, "data")); // the view's own answer
     link->setVideoPlayView(nullptr);
     EXPECT_EQ(link->getVideoPlayView(), nullptr);
+}
+
+class RecordingLan : public netlink::LanUdpLink {
+public:
+    bool init() override { return ++inits > 0; }
+    void disConnect() override { ++disconnects; }
+    bool getIsIpv6() override { return true; }
+    void sendFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent.push_back(std::to_string(cmd) + "/" + std::to_string(type) + "/" + std::to_string(crypto) + "/" + payload);
+    }
+    void sendFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                   const std::string& destination) override {
+        sendFrame(cmd, type, crypto, payload + "@" + destination);
+    }
+    std::atomic<int> inits{0};
+    std::atomic<int> disconnects{0};
+    std::mutex mutex;
+    std::vector<std::string> sent;
+};
+
+TEST(LinuxNetMgrLan, TheDiscoverySocketIsMadeAtStartAndFollowsTheLinksAddressFamily) {
+    qel::EventCustonListenerManager bus{nullptr};
+    {
+        LinuxNetMgr withoutLan(&bus);
+        withoutLan.sendUDPFrame(1, 0, 0xFD, "{}"); // no socket object: nothing happens
+    }
+    RecordingLan* made = nullptr;
+    netlink::setLanUdpFactory([&] {
+        auto lan = std::make_unique<RecordingLan>();
+        made = lan.get();
+        return lan;
+    });
+    nettest::LoopbackListener listener;
+    setServerEndpoint("127.0.0.1", listener.port);
+    {
+        LinuxNetMgr link(&bus);
+        ASSERT_TRUE(link.init());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->inits.load(), 1);
+        link.sendUDPFrame(0x21, 0, 0xFD, "{\"a\":1}");
+        link.sendUDPFrame(0x22, 1, 0xFE, "{}", "192.168.1.20");
+        {
+            std::lock_guard<std::mutex> lock(made->mutex);
+            EXPECT_EQ(made->sent, (std::vector<std::string>{"33/0/253/{\"a\":1}", "34/1/254/{}@192.168.1.20"}));
+        }
+        // The link came up over IPv4 while the socket says IPv6: reopened.
+        for (int i = 0; i < 100 && made->disconnects.load() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(made->disconnects.load(), 1);
+    }
+    netlink::setLanUdpFactory(nullptr);
+    setServerEndpoint("", 0);
 }
 
 } // namespace
