@@ -359,6 +359,7 @@ TEST_F(LinuxNetConnectTest, KeepAliveLeavesAboveFourSecondsWhileTheSocketIsOpen)
     EXPECT_EQ(listener.read(1).size(), 0u);
     connection->Process(4.0f);
     connection->SendKeepaliveRpt(); // exactly 4.0 s: not yet
+    EXPECT_EQ(listener.read(1).size(), 0u);
     connection->Process(0.1f);
     connection->SendKeepaliveRpt();
     connection->SendKeepaliveRpt(); // the timer went back to 0
