@@ -151,4 +151,40 @@ TEST_F(LinuxNetConnectE2E, TheSessionAndItsVideoConnectionSurviveServerDrops) {
     EXPECT_FALSE(account.getSessionKey().empty());
 }
 
+TEST_F(LinuxNetConnectE2E, VideoSentFromSeveralThreadsWhileTheConnectionIsDroppedArrivesWhole) {
+    signInMode = 2;
+    signIn();
+    ASSERT_TRUE(videoLoggedIn());
+    std::atomic<bool> running{true};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 3; ++t) {
+        senders.emplace_back([&, t] {
+            const std::string payload = std::string("\x03\x00\x00\x00\x07", 5) + std::string(3000 + 4000 * t, 'p');
+            while (running) {
+                link->sendFrame(0x54, 0, payload, 253, 1001);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    for (int round = 0; round < 3; ++round) {
+        pumpUntil([] { return false; }, 0.3);
+        application.dropConnections();
+        ASSERT_TRUE(pumpUntil([&] { return !link->VideoConnectIsLoginSuccess(); }));
+        ASSERT_TRUE(pumpUntil([&] { return link->getIsLoginSuccess() && link->VideoConnectIsLoginSuccess(); }, 20));
+    }
+    pumpUntil([] { return false; }, 0.3);
+    running = false;
+    for (auto& sender : senders) {
+        sender.join();
+    }
+    EXPECT_EQ(application.streamFaults(), 0u);
+    EXPECT_EQ(application.videoLoginsAccepted(), 4u);
+    EXPECT_GT(countReceived(application, 0x54), 0u);
+    for (const auto& frame : application.received()) {
+        if (frame.cmd == 0x54) {
+            EXPECT_EQ(frame.payload.size() % 1000, 5u) << "a video frame arrived cut";
+        }
+    }
+}
+
 } // namespace

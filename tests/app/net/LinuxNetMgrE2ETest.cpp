@@ -126,6 +126,7 @@ TEST_F(LinuxNetMgrE2E, SendsFromSeveralThreadsWhileTheLinkReconnects) {
     }
     ASSERT_TRUE(pumpUntil([&] { return link->GetConnectState() == 1; }));
     // Every frame the server read was whole: its reader found no fault.
+    EXPECT_EQ(registration.streamFaults(), 0u);
     EXPECT_GT(countReceived(registration, 0x60), 0u);
     EXPECT_GT(countReceived(registration, 0x61), 0u);
 }

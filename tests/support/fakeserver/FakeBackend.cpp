@@ -165,6 +165,11 @@ std::vector<WireFrame> FakeBackend::received() const {
     return log;
 }
 
+size_t FakeBackend::streamFaults() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return faults;
+}
+
 size_t FakeBackend::keepAlivesReceived() const {
     std::lock_guard<std::mutex> lock(mutex);
     return keepAlives;
@@ -252,6 +257,9 @@ void FakeBackend::serve() {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 keepAlives += it->reader.keepAlives - before;
+                if (it->reader.lastFault != WireReader::Fault::None) {
+                    ++faults;
+                }
             }
             ++it;
         }

@@ -69,6 +69,9 @@ public:
     size_t videoLoginsAccepted() const;
     std::vector<WireFrame> received() const;
     size_t keepAlivesReceived() const;
+    // Bytes that broke the framing (not a frame start, bad crypto byte or
+    // length, checksum): a frame sent half or interleaved shows here.
+    size_t streamFaults() const;
     size_t connectionsAccepted() const { return accepted.load(); }
 
 private:
@@ -108,6 +111,7 @@ private:
     size_t videoLogins = 0;   // mutex
     std::vector<WireFrame> log;
     size_t keepAlives = 0;
+    size_t faults = 0; // mutex
     uint32_t sequence = 0;
     std::string appServerHost; // mutex
     uint16_t appServerPort = 0; // mutex
