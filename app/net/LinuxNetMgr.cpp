@@ -118,6 +118,8 @@ void LinuxNetMgr::Run() {
     senderRunning = true;
     receiveThread = std::thread([this] { receiveLoop(); });
     senderThread = std::thread([this] { senderLoop(); });
+    ftpRunning = true;
+    ftpThread = std::thread([this] { ftpControlLoop(); });
 }
 
 void LinuxNetMgr::stopThreads() {
@@ -129,6 +131,14 @@ void LinuxNetMgr::stopThreads() {
     }
     if (senderThread.joinable()) {
         senderThread.join();
+    }
+    {
+        std::lock_guard<std::mutex> lock(ftpPauseMutex);
+        ftpRunning = false;
+    }
+    ftpPause.notify_all();
+    if (ftpThread.joinable()) {
+        ftpThread.join();
     }
 }
 
@@ -165,6 +175,14 @@ void LinuxNetMgr::senderLoop() {
         if (!SendFrame()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kSenderPauseMs));
         }
+    }
+}
+
+void LinuxNetMgr::ftpControlLoop() {
+    while (ftpRunning && receiveRunning) {
+        netlink::ftpControl().checkFtpConnect();
+        std::unique_lock<std::mutex> lock(ftpPauseMutex);
+        ftpPause.wait_for(lock, std::chrono::milliseconds(kFtpControlPauseMs), [this] { return !ftpRunning; });
     }
 }
 

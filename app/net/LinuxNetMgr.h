@@ -1,7 +1,8 @@
 // The primary server link: one TCP connection at a time to the server that
 // SERVERIP and SERVERPORT name, its receive thread (connects when needed,
 // reads, cuts frames, dispatches them to the bus) and its sender thread
-// (queued frames in batches, the keep-alive byte). Reconnects by itself
+// (queued frames in batches, the keep-alive byte) and its FTP-control
+// thread (the recording store's receiver check, once a second). Reconnects by itself
 // after read errors, a silent server, a Wi-Fi change or a requested drop,
 // and resumes the sign-in with a relogin request when a session is held.
 //
@@ -23,6 +24,7 @@
 #include "app/net/ServerFrame.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <cstdint>
 #include <list>
@@ -59,6 +61,7 @@ public:
     static constexpr int64_t kBackgroundLimit = 10;    // seconds
     static constexpr int kReceivePauseMs = 1000;
     static constexpr int kSenderPauseMs = 100;
+    static constexpr int kFtpControlPauseMs = 1000;
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kWriteWaitMs = 5000;
     static constexpr uint32_t kMaxSequence = 100000000;
@@ -123,6 +126,7 @@ public:
     void checkNetworkStatus();
     bool IsRunning() const { return receiveRunning; }
     bool IsRunning2() const { return senderRunning; }
+    bool IsRunning3() const { return ftpRunning; }
     // Stops both threads and waits for them (tests).
     void stopThreads();
 
@@ -188,6 +192,7 @@ private:
     void wake();
     void receiveLoop();
     void senderLoop();
+    void ftpControlLoop();
     void onSignedOutByServer();
     void applyReloginRule();
     bool onReceiveThread() const;
@@ -238,6 +243,10 @@ private:
     LinuxLock signOutLock;
     std::atomic<bool> receiveRunning{false};
     std::atomic<bool> senderRunning{false};
+    std::atomic<bool> ftpRunning{false};
+    std::thread ftpThread;
+    std::mutex ftpPauseMutex;
+    std::condition_variable ftpPause; // cut short by stopThreads
     std::thread receiveThread;
     std::thread senderThread;
     int wakeFd = -1; // an eventfd that cuts the receive thread's pauses short

@@ -93,6 +93,14 @@ public:
     virtual void setCurFolderID(const std::string& /*id*/) {}
 };
 
+// The recording store's FTP receiver control: one pass a second on the
+// link's FTP-control thread.
+class FtpControlHooks {
+public:
+    virtual ~FtpControlHooks() = default;
+    virtual void checkFtpConnect() {}
+};
+
 // The peer-to-peer client the link creates after a connect with an address id.
 class P2PClientLink {
 public:
@@ -157,6 +165,8 @@ using LanUdpFactory = std::function<std::unique_ptr<LanUdpLink>()>;
 AccountHooks& account();
 ShellHooks& shell();
 StorageHooks& storage();
+FtpControlHooks& ftpControl();
+void setFtpControlHooks(FtpControlHooks* hooks);
 void setAccountHooks(AccountHooks* hooks);
 void setShellHooks(ShellHooks* hooks);
 void setStorageHooks(StorageHooks* hooks);

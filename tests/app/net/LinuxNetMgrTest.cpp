@@ -363,4 +363,29 @@ TEST(LinuxNetMgrLan, TheDiscoverySocketIsMadeAtStartAndFollowsTheLinksAddressFam
     setServerEndpoint("", 0);
 }
 
+class CountingFtpControl : public netlink::FtpControlHooks {
+public:
+    void checkFtpConnect() override { ++passes; }
+    std::atomic<int> passes{0};
+};
+
+TEST(LinuxNetMgrFtpControl, TheReceiverCheckRunsOnceASecondWhileTheLinkRuns) {
+    CountingFtpControl control;
+    netlink::setFtpControlHooks(&control);
+    qel::EventCustonListenerManager bus{nullptr};
+    {
+        LinuxNetMgr link(&bus);
+        ASSERT_TRUE(link.init());
+        EXPECT_TRUE(link.IsRunning3());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(control.passes.load(), 2); // at start and a second later
+        link.stopThreads();
+        EXPECT_FALSE(link.IsRunning3());
+        const int stopped = control.passes.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(control.passes.load(), stopped);
+    }
+    netlink::setFtpControlHooks(nullptr);
+}
+
 } // namespace
