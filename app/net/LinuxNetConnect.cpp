@@ -184,6 +184,7 @@ bool LinuxNetConnect::Connect(const char* host, unsigned port) {
     TESS_CHECK(host != nullptr, "LinuxNetConnect::Connect needs a host", false);
     if (m_socket != -1) {
         closeOwnedSocket();
+        m_recvBuffer.clear();
         setConnectState(2);
     }
     if (port < 1 || port > 65535) {

@@ -2,16 +2,22 @@
 // the subsystems built above them: the account store (keys, sign-in values,
 // the lists the server sends), the application shell (pages, the re-login
 // and sign-in scenes, the confirm box, the browser), the recording store
-// (Google Drive tokens), the peer-to-peer client and the video connection.
+// (Google Drive tokens, the FTP receiver check), the peer-to-peer client,
+// the LAN discovery socket, the camera view and the video connection.
 //
-// Each interface has a default that does nothing and reads as empty, so the
-// link works on its own; the higher subsystem registers its implementation
-// once at start-up, before the link starts, and keeps it alive for the rest
-// of the process. Registering null puts the default back.
+// Each interface has a default that does nothing and reads as empty (or,
+// for the made objects, no object), so the link works on its own; the
+// higher subsystem registers its implementation once at start-up, before
+// the link starts, and keeps it alive for the rest of the process.
+// Registering null puts the default back.
 //
 // Threads: the link calls the account hooks' key readers (getAESKey,
-// getSessionKey, getContactNbr, getCurMode, setSocketId) from its receive
-// and sender threads; every other hook is called on the main thread.
+// getSessionKey, getSocketId, getContactNbr, getCurMode, setSocketId) from
+// its receive and sender threads and the video connection's threads; the
+// camera view on the video connection's receive thread and the peer-to-
+// peer transport's thread; the FTP receiver check on the link's FTP-control
+// thread; the LAN socket's sends on the sender's thread. Every other hook
+// is called on the main thread.
 #pragma once
 
 #include "app/common/MYJson.h"
