@@ -90,8 +90,8 @@ LinuxNetMgr::~LinuxNetMgr() {
 }
 
 bool LinuxNetMgr::init() {
-    Run();
-    m_strWifiName = Utils::getWifiName();
+    // The bus and the LAN socket come first: the receive thread uses both
+    // from its first connect on.
     if (bus == nullptr) {
         bus = qel::EventCustonListenerManager::getInstance();
     }
@@ -101,6 +101,8 @@ bool LinuxNetMgr::init() {
             m_pLanUdp->init();
         }
     }
+    m_strWifiName = Utils::getWifiName();
+    Run();
     return true;
 }
 
