@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -422,6 +426,49 @@ TEST_F(LinuxNetConnectTest, RefusedPortsAndUnknownHostsDoNotConnect) {
     EXPECT_FALSE(connection->Connect("127.0.0.1", deadPort));
     EXPECT_EQ(connection->GetConnectState(), 2);
     EXPECT_TRUE(connection->GetIsStop());
+}
+
+// With its threads: init leaves it idle, start connects, a stop from this
+// thread ends the traffic at once and the receive thread closes the socket,
+// and the next start connects again.
+TEST_F(LinuxNetConnectTest, StartConnectsStopClosesOnTheReceiveThreadAndStartAgainReconnects) {
+    auto waitFor = [](const std::function<bool()>& condition) {
+        for (int i = 0; i < 150 && !condition(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return condition();
+    };
+    auto acceptWithin = [&](int milliseconds) {
+        pollfd readable{listener.fd, POLLIN, 0};
+        return poll(&readable, 1, milliseconds) > 0 ? accept(listener.fd, nullptr, nullptr) : -1;
+    };
+    ASSERT_TRUE(connection->init());
+    EXPECT_TRUE(connection->IsRunning());
+    EXPECT_TRUE(connection->IsRunning2());
+    EXPECT_EQ(acceptWithin(1200), -1); // stopped: no attempt
+    EXPECT_EQ(connection->GetConnectState(), 0);
+
+    connection->start();
+    const int first = acceptWithin(2000);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(waitFor([&] { return connection->GetConnectState() == 1; }));
+
+    connection->stop();
+    EXPECT_EQ(connection->GetConnectState(), 2);
+    EXPECT_TRUE(connection->GetIsStop());
+    EXPECT_TRUE(waitFor([&] { return connection->getSocketId() == -1; }));
+    char byte = 0;
+    EXPECT_EQ(recv(first, &byte, 1, 0), 0); // the server side sees the end
+    close(first);
+    EXPECT_EQ(acceptWithin(1200), -1); // stays stopped
+
+    connection->start();
+    const int second = acceptWithin(2000);
+    ASSERT_GE(second, 0);
+    EXPECT_TRUE(waitFor([&] { return connection->GetConnectState() == 1; }));
+    close(second);
+    // The server closing its side ends the connection without a time-out.
+    EXPECT_TRUE(waitFor([&] { return connection->GetConnectState() == 2 && connection->getSocketId() == -1; }));
 }
 
 } // namespace
