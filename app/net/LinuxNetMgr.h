@@ -156,7 +156,7 @@ public:
     void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload);
     void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                       const std::string& destination);
-    // Hands the camera view the stream's pieces that come over the
+    // Hands the camera view the stream records that come over the
     // peer-to-peer link: a media record (type, camera id, length, body).
     // False without a view or for a record of 9 bytes or less.
     bool recvP2PFrame(const std::string& data);
