@@ -8,6 +8,7 @@
 #include "app/net/JsonMember.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/LogMask.h"
+#include "app/net/SocketIo.h"
 #include "engine/base/Log.h"
 
 #include <arpa/inet.h>
@@ -246,17 +247,6 @@ bool LinuxNetConnect::Connect(uint32_t address, unsigned port) {
     return connectOne(AF_INET, reinterpret_cast<const sockaddr*>(&target), sizeof target, port);
 }
 
-bool LinuxNetConnect::waitForConnect(int fd) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, 2, kConnectTimeoutMs);
-    if (ready <= 0 || (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
-        return false;
-    }
-    int error = 0;
-    socklen_t length = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-}
-
 bool LinuxNetConnect::connectOne(int family, const sockaddr* address, size_t addressLength,
                                  unsigned port) {
     TESS_CHECK(address != nullptr, "LinuxNetConnect needs an address to connect to", false);
@@ -269,24 +259,11 @@ bool LinuxNetConnect::connectOne(int family, const sockaddr* address, size_t add
     setConnectState(3);
     bool ok = false;
     if (fd >= 0) {
-        const int receiveSize = kReceiveBufferSize;
-        const int sendSize = kSendBufferSize;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof receiveSize);
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
-        const int flags = fcntl(fd, F_GETFL, 0);
-        if (flags >= 0) {
-            fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-        }
+        netio::prepareSocket(fd, kReceiveBufferSize, kSendBufferSize);
         sockaddr_storage target{};
-        std::memcpy(&target, address, addressLength);
-        if (family == AF_INET) {
-            reinterpret_cast<sockaddr_in*>(&target)->sin_port = htons(static_cast<uint16_t>(port));
-        } else {
-            reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(static_cast<uint16_t>(port));
-        }
-        const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&target),
-                                     static_cast<socklen_t>(addressLength));
-        ok = result == 0 || (errno == EINPROGRESS && waitForConnect(fd));
+        netio::addressWithPort(target, address, addressLength, family, static_cast<uint16_t>(port));
+        ok = netio::connectWithin(fd, reinterpret_cast<sockaddr*>(&target), addressLength, wakeFd,
+                                  kConnectTimeoutMs);
     }
     if (!ok) {
         setConnectState(4);
@@ -555,54 +532,19 @@ uint32_t LinuxNetConnect::takeSequence() {
     return m_nSeq;
 }
 
-LinuxNetConnect::WriteResult LinuxNetConnect::writeWhole(int fd, const char* bytes, size_t length,
-                                                         size_t* written) {
-    size_t sent = 0;
-    WriteResult result = WriteResult::Done;
-    while (sent < length) {
-        const ssize_t n = ::send(fd, bytes + sent, length - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd writable{fd, POLLOUT, 0};
-            const int ready = poll(&writable, 1, kWriteWaitMs);
-            if (ready == 0) {
-                result = WriteResult::TimedOut;
-                break;
-            }
-            if (ready < 0 && errno != EINTR) {
-                result = WriteResult::Failed;
-                break;
-            }
-            continue;
-        }
-        result = WriteResult::Failed;
-        break;
-    }
-    if (written != nullptr) {
-        *written = sent;
-    }
-    return result;
-}
-
 void LinuxNetConnect::Send(const char* buffer, unsigned length) {
     TESS_CHECK(buffer != nullptr || length == 0, "Send needs a buffer", );
     size_t written = 0;
-    WriteResult result = WriteResult::Done;
+    netio::WriteResult result = netio::WriteResult::Done;
     {
         AutoLinuxLock lock(&m_sendLock);
         const int fd = m_socket;
         if (fd == -1) {
             return;
         }
-        result = writeWhole(fd, buffer, length, &written);
+        result = netio::writeWhole(fd, buffer, length, kWriteWaitMs, &written);
     }
-    if (result != WriteResult::Done && written > 0) {
+    if (result != netio::WriteResult::Done && written > 0) {
         Disconnect(); // part of the bytes went out: the stream is lost
     }
 }
@@ -653,16 +595,16 @@ bool LinuxNetConnect::sendFrame(uint8_t cmd, uint8_t type, const std::string& pa
         return false;
     }
     const std::string frame = serverframe::wrapBody(cryptoByte, body);
-    WriteResult result = WriteResult::Failed;
+    netio::WriteResult result = netio::WriteResult::Failed;
     size_t written = 0;
     {
         AutoLinuxLock lock(&m_sendLock);
         const int fd = m_socket;
         if (fd != -1) {
-            result = writeWhole(fd, frame.data(), frame.size(), &written);
+            result = netio::writeWhole(fd, frame.data(), frame.size(), kWriteWaitMs, &written);
         }
     }
-    if (result == WriteResult::Done) {
+    if (result == netio::WriteResult::Done) {
         return true;
     }
     tess::log("send error : %d", -1);

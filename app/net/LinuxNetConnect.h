@@ -135,9 +135,6 @@ public:
 
 private:
     bool connectOne(int family, const sockaddr* address, size_t addressLength, unsigned port);
-    bool waitForConnect(int fd);
-    enum class WriteResult { Done, TimedOut, Failed };
-    static WriteResult writeWhole(int fd, const char* bytes, size_t length, size_t* written);
     bool sessionAllowsLogin();
     void sendLogin();
     void onLoginAnswer(const std::string& payload, bool viewer, uint32_t sequence, uint32_t source,

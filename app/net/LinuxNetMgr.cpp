@@ -9,6 +9,7 @@
 #include "app/net/JsonMember.h"
 #include "app/net/LinuxNetConnect.h"
 #include "app/net/LogMask.h"
+#include "app/net/SocketIo.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -240,17 +241,6 @@ bool LinuxNetMgr::ConnectIpv6(const sockaddr* address, unsigned port) {
     return connectOne(AF_INET6, address, sizeof(sockaddr_in6), port);
 }
 
-bool LinuxNetMgr::waitForConnect(int fd) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, 2, kConnectTimeoutMs);
-    if (ready <= 0 || (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
-        return false;
-    }
-    int error = 0;
-    socklen_t length = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-}
-
 bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t addressLength,
                              unsigned port) {
     TESS_CHECK(address != nullptr, "ConnectIpv4/ConnectIpv6 need an address", false);
@@ -262,28 +252,15 @@ bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t address
         return false;
     }
     m_socket = fd;
-    const int receiveSize = kReceiveBufferSize;
-    const int sendSize = kSendBufferSize;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof receiveSize);
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
-    const int flags = fcntl(fd, F_GETFL, 0);
-    if (flags >= 0) {
-        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    }
-
+    netio::prepareSocket(fd, kReceiveBufferSize, kSendBufferSize);
     sockaddr_storage target{};
-    std::memcpy(&target, address, addressLength);
+    netio::addressWithPort(target, address, addressLength, family, static_cast<uint16_t>(port));
     char text[INET6_ADDRSTRLEN] = "";
     if (family == AF_INET) {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&target);
-        v4->sin_port = htons(static_cast<uint16_t>(port));
-        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-    } else {
-        reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(static_cast<uint16_t>(port));
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&target)->sin_addr, text, sizeof text);
     }
-    const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&target),
-                                 static_cast<socklen_t>(addressLength));
-    const bool ok = result == 0 || (errno == EINPROGRESS && waitForConnect(fd));
+    const bool ok = netio::connectWithin(fd, reinterpret_cast<sockaddr*>(&target), addressLength, wakeFd,
+                                         kConnectTimeoutMs);
     if (!ok) {
         if (family == AF_INET) {
             tess::log("error 3845 : Can`t connect server ==> %s %d", text, static_cast<int>(port));
@@ -541,40 +518,6 @@ void LinuxNetMgr::onSignedOutByServer() {
 // ---------------------------------------------------------------------------
 // Sending
 
-LinuxNetMgr::WriteResult LinuxNetMgr::writeWhole(int fd, const std::string& bytes, size_t* written) {
-    size_t sent = 0;
-    WriteResult result = WriteResult::Done;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd writable{fd, POLLOUT, 0};
-            const int ready = poll(&writable, 1, kWriteWaitMs);
-            if (ready == 0) {
-                result = WriteResult::TimedOut;
-                break;
-            }
-            if (ready < 0 && errno != EINTR) {
-                result = WriteResult::Failed;
-                break;
-            }
-            continue;
-        }
-        result = WriteResult::Failed;
-        break;
-    }
-    if (written != nullptr) {
-        *written = sent;
-    }
-    return result;
-}
-
 void LinuxNetMgr::Send(const char* buffer, unsigned length) {
     TESS_CHECK(buffer != nullptr || length == 0, "Send needs a buffer", );
     bool broken = false;
@@ -583,7 +526,7 @@ void LinuxNetMgr::Send(const char* buffer, unsigned length) {
         const int fd = m_socket;
         if (fd != -1) {
             size_t written = 0;
-            broken = writeWhole(fd, std::string(buffer, length), &written) != WriteResult::Done &&
+            broken = netio::writeWhole(fd, buffer, length, kWriteWaitMs, &written) != netio::WriteResult::Done &&
                      written > 0;
         }
     }
@@ -659,16 +602,16 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
         m_sendQueue.push_back(std::move(frame));
         return true;
     }
-    WriteResult result = WriteResult::Failed;
+    netio::WriteResult result = netio::WriteResult::Failed;
     size_t written = 0;
     {
         AutoLinuxLock lock(&m_sendLock);
         const int fd = m_socket;
         if (fd != -1) {
-            result = writeWhole(fd, frame, &written);
+            result = netio::writeWhole(fd, frame.data(), frame.size(), kWriteWaitMs, &written);
         }
     }
-    if (result != WriteResult::Done) {
+    if (result != netio::WriteResult::Done) {
         if (second) {
             tess::log("FRAME_CMD_PLAYER_CAMERA_CHANNEL send error %d", -1);
         }
@@ -715,12 +658,12 @@ bool LinuxNetMgr::SendFrame() {
                 break;
             }
             size_t written = 0;
-            const WriteResult result = writeWhole(fd, frame, &written);
-            if (result == WriteResult::Done) {
+            const netio::WriteResult result = netio::writeWhole(fd, frame.data(), frame.size(), kWriteWaitMs, &written);
+            if (result == netio::WriteResult::Done) {
                 continue;
             }
             broken = written > 0;
-            if (result == WriteResult::TimedOut) {
+            if (result == netio::WriteResult::TimedOut) {
                 tess::log("LinuxNetMgr::SendFrame() Timeout ");
                 if (broken) {
                     break;

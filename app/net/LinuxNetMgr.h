@@ -179,11 +179,6 @@ public:
 
 private:
     bool connectOne(int family, const sockaddr* address, size_t addressLength, unsigned port);
-    bool waitForConnect(int fd);
-    // Writes all bytes, waiting while the socket is full; gives up when it
-    // makes no progress for kWriteWaitMs. *written says how many went out.
-    enum class WriteResult { Done, TimedOut, Failed };
-    static WriteResult writeWhole(int fd, const std::string& bytes, size_t* written);
     bool buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                        uint32_t destination, int* sequence, bool second);
     void resumeSignIn();
