@@ -54,17 +54,12 @@ void NetKeepaliveRpt2(LinuxNetConnect* connection) {
 }
 
 LinuxNetConnect::LinuxNetConnect(LinuxNetMgr* owner, qel::EventCustonListenerManager* bus)
-    : m_serverAddress(getServerIp()), m_serverPort(SERVERPORT), owner(owner), bus(bus) {
-    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+    : m_serverAddress(getServerIp()), m_serverPort(SERVERPORT), owner(owner), bus(bus) {}
 
 LinuxNetConnect::~LinuxNetConnect() {
     stopThreads();
     Disconnect();
     closeOwnedSocket(); // also a socket left between a connect and its state
-    if (wakeFd >= 0) {
-        close(wakeFd);
-    }
 }
 
 bool LinuxNetConnect::init() {
@@ -163,19 +158,11 @@ bool LinuxNetConnect::onReceiveThread() const {
 }
 
 void LinuxNetConnect::wake() {
-    if (wakeFd >= 0) {
-        const uint64_t one = 1;
-        (void)!write(wakeFd, &one, sizeof one);
-    }
+    wakeSignal.raise();
 }
 
 void LinuxNetConnect::pause(int milliseconds) {
-    const int fd = GetIsStop() ? -1 : m_socket.load();
-    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
-    if (poll(fds, fd >= 0 ? 2 : 1, milliseconds) > 0 && (fds[0].revents & POLLIN) != 0) {
-        uint64_t drained = 0;
-        (void)!read(wakeFd, &drained, sizeof drained);
-    }
+    wakeSignal.pause(GetIsStop() ? -1 : m_socket.load(), milliseconds);
 }
 
 // ---------------------------------------------------------------------------
@@ -262,7 +249,7 @@ bool LinuxNetConnect::connectOne(int family, const sockaddr* address, size_t add
         netio::prepareSocket(fd, kReceiveBufferSize, kSendBufferSize);
         sockaddr_storage target{};
         netio::addressWithPort(target, address, addressLength, family, static_cast<uint16_t>(port));
-        ok = netio::connectWithin(fd, reinterpret_cast<sockaddr*>(&target), addressLength, wakeFd,
+        ok = netio::connectWithin(fd, reinterpret_cast<sockaddr*>(&target), addressLength, wakeSignal.fd(),
                                   kConnectTimeoutMs);
     }
     if (!ok) {
@@ -374,12 +361,11 @@ int LinuxNetConnect::__ReadPack(char* buffer, int size) {
     }
     // One read, waiting up to kReceiveWaitMs for bytes; a start or a stop
     // cuts the wait short.
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeSignal.fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, kReceiveWaitMs);
     if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
         if ((fds[1].revents & POLLIN) != 0) {
-            uint64_t drained = 0;
-            (void)!read(wakeFd, &drained, sizeof drained);
+            wakeSignal.drain();
         }
         return -1; // as a read that timed out
     }

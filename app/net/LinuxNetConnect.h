@@ -30,6 +30,7 @@
 #include "app/common/LinuxLock.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
+#include "app/net/SocketIo.h"
 
 #include <atomic>
 #include <cstdint>
@@ -182,7 +183,7 @@ private:
 
     LinuxNetMgr* owner;
     qel::EventCustonListenerManager* bus;
-    int wakeFd = -1; // an eventfd that cuts the receive thread's waits short
+    netio::WakeSignal wakeSignal; // cuts the receive thread's waits short
 };
 
 // The bodies of the two threads; each returns at once for null.

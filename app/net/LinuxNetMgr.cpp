@@ -74,9 +74,7 @@ LinuxNetMgr* LinuxNetMgr::getInstance() {
     return m_pLinuxNetMgr;
 }
 
-LinuxNetMgr::LinuxNetMgr(qel::EventCustonListenerManager* bus) : bus(bus) {
-    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+LinuxNetMgr::LinuxNetMgr(qel::EventCustonListenerManager* bus) : bus(bus) {}
 
 LinuxNetMgr::~LinuxNetMgr() {
     stopThreads();
@@ -84,9 +82,6 @@ LinuxNetMgr::~LinuxNetMgr() {
     {
         AutoLinuxLock lock(&m_videoLock);
         m_pVideoConnect.reset();
-    }
-    if (wakeFd >= 0) {
-        close(wakeFd);
     }
 }
 
@@ -150,19 +145,11 @@ bool LinuxNetMgr::onReceiveThread() const {
 }
 
 void LinuxNetMgr::wake() {
-    if (wakeFd >= 0) {
-        const uint64_t one = 1;
-        (void)!write(wakeFd, &one, sizeof one);
-    }
+    wakeSignal.raise();
 }
 
 void LinuxNetMgr::waitOnReceive(int milliseconds) {
-    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {m_socket, POLLIN, 0}};
-    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-    if (poll(fds, count, milliseconds) > 0 && (fds[0].revents & POLLIN) != 0) {
-        uint64_t drained = 0;
-        (void)!read(wakeFd, &drained, sizeof drained);
-    }
+    wakeSignal.pause(m_socket, milliseconds);
 }
 
 void LinuxNetMgr::receiveLoop() {
@@ -259,7 +246,7 @@ bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t address
     if (family == AF_INET) {
         inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&target)->sin_addr, text, sizeof text);
     }
-    const bool ok = netio::connectWithin(fd, reinterpret_cast<sockaddr*>(&target), addressLength, wakeFd,
+    const bool ok = netio::connectWithin(fd, reinterpret_cast<sockaddr*>(&target), addressLength, wakeSignal.fd(),
                                          kConnectTimeoutMs);
     if (!ok) {
         if (family == AF_INET) {

@@ -22,6 +22,7 @@
 #include "app/common/LinuxLock.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
+#include "app/net/SocketIo.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -244,5 +245,5 @@ private:
     std::condition_variable ftpPause; // cut short by stopThreads
     std::thread receiveThread;
     std::thread senderThread;
-    int wakeFd = -1; // an eventfd that cuts the receive thread's pauses short
+    netio::WakeSignal wakeSignal; // cuts the receive thread's pauses short
 };

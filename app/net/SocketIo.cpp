@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -80,6 +82,35 @@ WriteResult writeWhole(int fd, const char* bytes, size_t length, int waitMs, siz
         *written = sent;
     }
     return result;
+}
+
+WakeSignal::WakeSignal() : descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+WakeSignal::~WakeSignal() {
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+}
+
+void WakeSignal::raise() {
+    if (descriptor >= 0) {
+        const uint64_t one = 1;
+        (void)!write(descriptor, &one, sizeof one);
+    }
+}
+
+void WakeSignal::drain() {
+    if (descriptor >= 0) {
+        uint64_t drained = 0;
+        (void)!read(descriptor, &drained, sizeof drained);
+    }
+}
+
+void WakeSignal::pause(int socket, int milliseconds) {
+    pollfd fds[2] = {{descriptor, POLLIN, 0}, {socket, POLLIN, 0}};
+    if (poll(fds, socket >= 0 ? 2 : 1, milliseconds) > 0 && (fds[0].revents & POLLIN) != 0) {
+        drain();
+    }
 }
 
 } // namespace netio

@@ -29,4 +29,24 @@ enum class WriteResult { Done, TimedOut, Failed };
 // no progress for waitMs. *written says how many went out.
 WriteResult writeWhole(int fd, const char* bytes, size_t length, int waitMs, size_t* written);
 
+// An event descriptor another thread raises to cut a wait short (a stop,
+// a start, a requested drop). Made with the object, closed with it.
+class WakeSignal {
+public:
+    WakeSignal();
+    ~WakeSignal();
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
+
+    [[nodiscard]] int fd() const { return descriptor; }
+    void raise();
+    void drain();
+    // Waits up to milliseconds for the signal, or for `socket` (-1: none)
+    // to become readable; a raised signal is drained.
+    void pause(int socket, int milliseconds);
+
+private:
+    int descriptor = -1;
+};
+
 } // namespace netio
