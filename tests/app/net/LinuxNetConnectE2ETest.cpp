@@ -3,6 +3,8 @@
 // fed with relayed video, refused, and carried through a dropped server.
 #include "tests/app/net/SignInFixture.h"
 
+#include "app/net/LinuxNetConnect.h"
+
 #include "tests/support/LogCapture.h"
 
 #include <atomic>
@@ -185,6 +187,34 @@ TEST_F(LinuxNetConnectE2E, VideoSentFromSeveralThreadsWhileTheConnectionIsDroppe
             EXPECT_EQ(frame.payload.size() % 1000, 5u) << "a video frame arrived cut";
         }
     }
+}
+
+// The server's relay: video a camera sends on its video connection reaches
+// a viewer's video connection of the same account, and the viewer's camera
+// view gets the packets.
+TEST_F(LinuxNetConnectE2E, VideoFromACameraIsRelayedToAViewer) {
+    signInMode = 2;
+    signIn();
+    ASSERT_TRUE(videoLoggedIn());
+    account.setCurMode(1); // a second connection of the same session, as a viewer
+    LinuxNetConnect viewer(link.get(), &bus);
+    ASSERT_TRUE(viewer.init());
+    viewer.start();
+    ASSERT_TRUE(pumpUntil([&] { return viewer.IsLoginSuccess(); }, 15));
+    EXPECT_EQ(lastLogin(application, 0x5B)["socketType"].asInt(), 3);
+
+    CountingView view;
+    link->setVideoPlayView(&view);
+    const std::string key = std::string("\x02\x00\x00\x00\x07", 5) + "skip" + "key frame";
+    const std::string other = std::string("\x03\x00\x00\x00\x07", 5) + "next frame";
+    ASSERT_TRUE(link->sendFrame(0x54, 0, key, 253, 1001));
+    ASSERT_TRUE(link->sendFrame(0x54, 0, other, 253, 1001));
+    ASSERT_TRUE(pumpUntil([&] { return view.taken().size() == 2; }));
+    link->setVideoPlayView(nullptr);
+    const auto packets = view.taken();
+    EXPECT_EQ(packets[0], std::make_pair(std::string("key frame"), true));
+    EXPECT_EQ(packets[1], std::make_pair(std::string("next frame"), false));
+    viewer.stopThreads();
 }
 
 } // namespace
