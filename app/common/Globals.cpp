@@ -19,6 +19,35 @@ MYJson::Value PUSHMESSAGEROOT;
 std::string oauthInfo;
 bool iosOauth = false;
 
+std::string getServerIp() {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    return SERVERIP;
+}
+
+void setServerIp(const std::string& host) {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    SERVERIP = host;
+}
+
+std::string getServerRsaKey() {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    return SERVERRSAKEY;
+}
+
+void setServerRsaKey(const std::string& pem) {
+    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+    SERVERRSAKEY = pem;
+}
+
+void setServerEndpoint(const std::string& host, uint16_t port) {
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERIP = host;
+        SERVERRSAKEY.clear();
+    }
+    SERVERPORT = port;
+}
+
 std::string WRITABLEPATH;
 std::string APPBUNDLEPATH;
 std::string PLATFORM_TYPE;

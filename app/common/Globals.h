@@ -49,6 +49,16 @@ extern MYJson::Value PUSHMESSAGEROOT;       // null
 extern std::string oauthInfo;
 extern bool iosOauth;
 
+// Copies and assignments of the shared endpoint, each under
+// SERVER_ENDPOINT_LOCK (any thread).
+std::string getServerIp();
+void setServerIp(const std::string& host);
+std::string getServerRsaKey();
+void setServerRsaKey(const std::string& pem);
+// Points SERVERIP and SERVERPORT at another server, whose key is not known
+// yet: SERVERRSAKEY is emptied with the address, under the same lock.
+void setServerEndpoint(const std::string& host, uint16_t port);
+
 // ---------------------------------------------------------------------------
 // Paths, platform and push registration
 

@@ -7,7 +7,9 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
 #include "app/net/JsonMember.h"
+#include "app/net/LinuxNetConnect.h"
 #include "app/net/LogMask.h"
+#include "app/net/SocketIo.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -61,21 +63,6 @@ bool parseJson(const std::string& text, MYJson::Value& value) {
 
 using netjson::intOf;
 
-std::string serverHost() {
-    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-    return SERVERIP;
-}
-
-void setServerHost(const std::string& host) {
-    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-    SERVERIP = host;
-}
-
-std::string serverKey() {
-    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-    return SERVERRSAKEY;
-}
-
 } // namespace
 
 LinuxNetMgr* LinuxNetMgr::getInstance() {
@@ -87,9 +74,7 @@ LinuxNetMgr* LinuxNetMgr::getInstance() {
     return m_pLinuxNetMgr;
 }
 
-LinuxNetMgr::LinuxNetMgr(qel::EventCustonListenerManager* bus) : bus(bus) {
-    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-}
+LinuxNetMgr::LinuxNetMgr(qel::EventCustonListenerManager* bus) : bus(bus) {}
 
 LinuxNetMgr::~LinuxNetMgr() {
     stopThreads();
@@ -98,17 +83,22 @@ LinuxNetMgr::~LinuxNetMgr() {
         AutoLinuxLock lock(&m_videoLock);
         m_pVideoConnect.reset();
     }
-    if (wakeFd >= 0) {
-        close(wakeFd);
-    }
 }
 
 bool LinuxNetMgr::init() {
-    Run();
-    m_strWifiName = Utils::getWifiName();
+    // The bus and the LAN socket come first: the receive thread uses both
+    // from its first connect on.
     if (bus == nullptr) {
         bus = qel::EventCustonListenerManager::getInstance();
     }
+    if (!m_pLanUdp) {
+        m_pLanUdp = netlink::makeLanUdp();
+        if (m_pLanUdp) {
+            m_pLanUdp->init();
+        }
+    }
+    m_strWifiName = Utils::getWifiName();
+    Run();
     return true;
 }
 
@@ -126,6 +116,8 @@ void LinuxNetMgr::Run() {
     senderRunning = true;
     receiveThread = std::thread([this] { receiveLoop(); });
     senderThread = std::thread([this] { senderLoop(); });
+    ftpRunning = true;
+    ftpThread = std::thread([this] { ftpControlLoop(); });
 }
 
 void LinuxNetMgr::stopThreads() {
@@ -138,6 +130,14 @@ void LinuxNetMgr::stopThreads() {
     if (senderThread.joinable()) {
         senderThread.join();
     }
+    {
+        std::lock_guard<std::mutex> lock(ftpPauseMutex);
+        ftpRunning = false;
+    }
+    ftpPause.notify_all();
+    if (ftpThread.joinable()) {
+        ftpThread.join();
+    }
 }
 
 bool LinuxNetMgr::onReceiveThread() const {
@@ -145,19 +145,11 @@ bool LinuxNetMgr::onReceiveThread() const {
 }
 
 void LinuxNetMgr::wake() {
-    if (wakeFd >= 0) {
-        const uint64_t one = 1;
-        (void)!write(wakeFd, &one, sizeof one);
-    }
+    wakeSignal.raise();
 }
 
 void LinuxNetMgr::waitOnReceive(int milliseconds) {
-    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {m_socket, POLLIN, 0}};
-    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-    if (poll(fds, count, milliseconds) > 0 && (fds[0].revents & POLLIN) != 0) {
-        uint64_t drained = 0;
-        (void)!read(wakeFd, &drained, sizeof drained);
-    }
+    wakeSignal.pause(m_socket, milliseconds);
 }
 
 void LinuxNetMgr::receiveLoop() {
@@ -173,6 +165,14 @@ void LinuxNetMgr::senderLoop() {
         if (!SendFrame()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kSenderPauseMs));
         }
+    }
+}
+
+void LinuxNetMgr::ftpControlLoop() {
+    while (ftpRunning && receiveRunning) {
+        netlink::ftpControl().checkFtpConnect();
+        std::unique_lock<std::mutex> lock(ftpPauseMutex);
+        ftpPause.wait_for(lock, std::chrono::milliseconds(kFtpControlPauseMs), [this] { return !ftpRunning; });
     }
 }
 
@@ -201,7 +201,7 @@ bool LinuxNetMgr::Connect(const char* host, unsigned port) {
             freeaddrinfo(list);
         }
         if (REGISTER_SERVERR_DOMAIN == host && REGISTER_SERVERR_IP != host) {
-            setServerHost(REGISTER_SERVERR_IP);
+            setServerIp(REGISTER_SERVERR_IP);
             tess::log("m_currentHost == REGISTER_SERVERR_DOMAIN");
             return Connect(REGISTER_SERVERR_IP.c_str(), port);
         }
@@ -228,17 +228,6 @@ bool LinuxNetMgr::ConnectIpv6(const sockaddr* address, unsigned port) {
     return connectOne(AF_INET6, address, sizeof(sockaddr_in6), port);
 }
 
-bool LinuxNetMgr::waitForConnect(int fd) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, 2, kConnectTimeoutMs);
-    if (ready <= 0 || (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
-        return false;
-    }
-    int error = 0;
-    socklen_t length = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-}
-
 bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t addressLength,
                              unsigned port) {
     TESS_CHECK(address != nullptr, "ConnectIpv4/ConnectIpv6 need an address", false);
@@ -250,28 +239,15 @@ bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t address
         return false;
     }
     m_socket = fd;
-    const int receiveSize = kReceiveBufferSize;
-    const int sendSize = kSendBufferSize;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof receiveSize);
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
-    const int flags = fcntl(fd, F_GETFL, 0);
-    if (flags >= 0) {
-        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    }
-
+    netio::prepareSocket(fd, kReceiveBufferSize, kSendBufferSize);
     sockaddr_storage target{};
-    std::memcpy(&target, address, addressLength);
+    netio::addressWithPort(target, address, addressLength, family, static_cast<uint16_t>(port));
     char text[INET6_ADDRSTRLEN] = "";
     if (family == AF_INET) {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&target);
-        v4->sin_port = htons(static_cast<uint16_t>(port));
-        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-    } else {
-        reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(static_cast<uint16_t>(port));
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&target)->sin_addr, text, sizeof text);
     }
-    const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&target),
-                                 static_cast<socklen_t>(addressLength));
-    const bool ok = result == 0 || (errno == EINPROGRESS && waitForConnect(fd));
+    const bool ok = netio::connectWithin(fd, reinterpret_cast<sockaddr*>(&target), addressLength, wakeSignal.fd(),
+                                         kConnectTimeoutMs);
     if (!ok) {
         if (family == AF_INET) {
             tess::log("error 3845 : Can`t connect server ==> %s %d", text, static_cast<int>(port));
@@ -387,24 +363,30 @@ int LinuxNetMgr::__ReadPack(char* buffer, int size) {
         }
     }
     if (m_socket == -1) {
-        const std::string host = serverHost();
+        const std::string host = getServerIp();
         const unsigned port = SERVERPORT;
         if (!Connect(host.c_str(), port)) {
             if (host == REGISTER_SERVERR_DOMAIN) {
-                setServerHost(REGISTER_SERVERR_IP);
+                setServerIp(REGISTER_SERVERR_IP);
                 tess::log("m_currentHost == REGISTER_SERVERR_DOMAIN");
                 Connect(REGISTER_SERVERR_IP.c_str(), port);
             }
             return 0;
         }
         resumeSignIn();
-        AutoLinuxLock lock(&m_p2pLock);
-        if (SRCADDRID != 0) {
-            if (!m_pP2PClient) {
-                m_pP2PClient = netlink::makeP2PClient(REGISTER_SERVERR_IP, kP2PPort, 0);
-            } else {
-                m_pP2PClient->startConnect();
+        {
+            AutoLinuxLock lock(&m_p2pLock);
+            if (SRCADDRID != 0) {
+                if (!m_pP2PClient) {
+                    m_pP2PClient = netlink::makeP2PClient(REGISTER_SERVERR_IP, kP2PPort, 0);
+                } else {
+                    m_pP2PClient->startConnect();
+                }
             }
+        }
+        // The discovery socket follows the address family of the link.
+        if (m_pLanUdp && m_pLanUdp->getIsIpv6() != m_bIsIpv6) {
+            m_pLanUdp->disConnect();
         }
     }
     const int fd = m_socket;
@@ -523,40 +505,6 @@ void LinuxNetMgr::onSignedOutByServer() {
 // ---------------------------------------------------------------------------
 // Sending
 
-LinuxNetMgr::WriteResult LinuxNetMgr::writeWhole(int fd, const std::string& bytes, size_t* written) {
-    size_t sent = 0;
-    WriteResult result = WriteResult::Done;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd writable{fd, POLLOUT, 0};
-            const int ready = poll(&writable, 1, kWriteWaitMs);
-            if (ready == 0) {
-                result = WriteResult::TimedOut;
-                break;
-            }
-            if (ready < 0 && errno != EINTR) {
-                result = WriteResult::Failed;
-                break;
-            }
-            continue;
-        }
-        result = WriteResult::Failed;
-        break;
-    }
-    if (written != nullptr) {
-        *written = sent;
-    }
-    return result;
-}
-
 void LinuxNetMgr::Send(const char* buffer, unsigned length) {
     TESS_CHECK(buffer != nullptr || length == 0, "Send needs a buffer", );
     bool broken = false;
@@ -565,7 +513,7 @@ void LinuxNetMgr::Send(const char* buffer, unsigned length) {
         const int fd = m_socket;
         if (fd != -1) {
             size_t written = 0;
-            broken = writeWhole(fd, std::string(buffer, length), &written) != WriteResult::Done &&
+            broken = netio::writeWhole(fd, buffer, length, kWriteWaitMs, &written) != netio::WriteResult::Done &&
                      written > 0;
         }
     }
@@ -592,9 +540,14 @@ bool LinuxNetMgr::sendFrame2(uint8_t cmd, uint8_t type, const std::string& paylo
 bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                                 uint32_t destination, int* sequence, bool second) {
     if (cmd == kCmdVideoData || (!second && cmd == kCmdVideoLogin)) {
-        AutoLinuxLock lock(&m_videoLock);
-        return m_pVideoConnect ? m_pVideoConnect->sendFrame(cmd, type, payload, crypto, destination)
-                               : false;
+        // The connection, once made, lives as long as the link, so the write
+        // (which may wait while the socket is full) runs outside the lock.
+        netlink::VideoConnectionLink* video = nullptr;
+        {
+            AutoLinuxLock lock(&m_videoLock);
+            video = m_pVideoConnect.get();
+        }
+        return video != nullptr && video->sendFrame(cmd, type, payload, crypto, destination);
     }
     const std::string cmdName = getCMDName(cmd);
     const std::string typeName = getCMDType(type);
@@ -621,7 +574,7 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     const uint8_t cryptoByte = serverframe::cryptoByteFor(crypto);
     const std::string body =
         serverframe::protectBody(cryptoByte, serverframe::buildInnerBlock(header, payload),
-                                 cryptoByte == serverframe::kCryptoRSA ? serverKey() : std::string(),
+                                 cryptoByte == serverframe::kCryptoRSA ? getServerRsaKey() : std::string(),
                                  cryptoByte == serverframe::kCryptoAES ? netlink::account().getAESKey()
                                                                        : std::string());
     if (body.empty()) {
@@ -636,16 +589,16 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
         m_sendQueue.push_back(std::move(frame));
         return true;
     }
-    WriteResult result = WriteResult::Failed;
+    netio::WriteResult result = netio::WriteResult::Failed;
     size_t written = 0;
     {
         AutoLinuxLock lock(&m_sendLock);
         const int fd = m_socket;
         if (fd != -1) {
-            result = writeWhole(fd, frame, &written);
+            result = netio::writeWhole(fd, frame.data(), frame.size(), kWriteWaitMs, &written);
         }
     }
-    if (result != WriteResult::Done) {
+    if (result != netio::WriteResult::Done) {
         if (second) {
             tess::log("FRAME_CMD_PLAYER_CAMERA_CHANNEL send error %d", -1);
         }
@@ -692,12 +645,12 @@ bool LinuxNetMgr::SendFrame() {
                 break;
             }
             size_t written = 0;
-            const WriteResult result = writeWhole(fd, frame, &written);
-            if (result == WriteResult::Done) {
+            const netio::WriteResult result = netio::writeWhole(fd, frame.data(), frame.size(), kWriteWaitMs, &written);
+            if (result == netio::WriteResult::Done) {
                 continue;
             }
             broken = written > 0;
-            if (result == WriteResult::TimedOut) {
+            if (result == netio::WriteResult::TimedOut) {
                 tess::log("LinuxNetMgr::SendFrame() Timeout ");
                 if (broken) {
                     break;
@@ -874,6 +827,11 @@ void LinuxNetMgr::openVideoConnect() {
     if (!m_pVideoConnect) {
         m_pVideoConnect = netlink::makeVideoConnection();
     }
+    if (!m_pVideoConnect) {
+        auto made = std::make_unique<LinuxNetConnect>(this, bus);
+        made->init();
+        m_pVideoConnect = std::move(made);
+    }
     if (m_pVideoConnect) {
         m_pVideoConnect->start();
     }
@@ -908,4 +866,68 @@ bool LinuxNetMgr::sendP2PFrame(uint32_t kind, const std::string& data) {
     wrapped += QelUtils::uint32ToNetworkString(static_cast<uint32_t>(data.size()));
     wrapped += data;
     return m_pP2PClient->sendP2PData(kind, wrapped);
+}
+
+bool LinuxNetMgr::sendP2PFrame2(uint32_t kind, const std::string& data) {
+    bool sent = false;
+    withVideoPlayView([&](netlink::CameraViewLink* view) {
+        sent = view != nullptr && view->sendP2PFrame2(kind, data);
+    });
+    return sent;
+}
+
+bool LinuxNetMgr::recvP2PFrame(const std::string& data) {
+    constexpr size_t kBodyOffset = 9;
+    constexpr uint8_t kHeader = 1;
+    constexpr uint8_t kKeyFrame = 2;
+    constexpr uint8_t kFrame = 3;
+    bool handled = false;
+    withVideoPlayView([&](netlink::CameraViewLink* view) {
+        if (view == nullptr || data.size() <= kBodyOffset) {
+            return;
+        }
+        handled = true;
+        const uint8_t type = static_cast<uint8_t>(data[0]);
+        const uint32_t cameraId = QelUtils::networkStringPointToUint32(data, 1);
+        if (static_cast<uint32_t>(view->getCameraId()) != cameraId) {
+            tess::log("itype%d -- %u", type, cameraId);
+            return;
+        }
+        const std::string body = data.substr(kBodyOffset);
+        if (type == kHeader) {
+            view->pushP2PHeardPacket(body);
+            tess::log("recvP2PFrame VideoKeyPacket PACKET_TYPE_HEADER Time:%s",
+                      QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+        } else if (type == kKeyFrame) {
+            view->pushP2PVideoPacket(body, true);
+            tess::log("recvP2PFrame VideoKeyPacket PACKET_TYPE_KEY Time:%s",
+                      QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+        } else if (type == kFrame) {
+            view->pushP2PVideoPacket(body, false);
+        }
+    });
+    return handled;
+}
+
+void LinuxNetMgr::setVideoPlayView(netlink::CameraViewLink* view) {
+    AutoLinuxLock lock(&m_videoViewLock);
+    m_pVideoPlayView = view;
+}
+
+netlink::CameraViewLink* LinuxNetMgr::getVideoPlayView() {
+    AutoLinuxLock lock(&m_videoViewLock);
+    return m_pVideoPlayView;
+}
+
+void LinuxNetMgr::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) {
+    if (m_pLanUdp) {
+        m_pLanUdp->sendFrame(cmd, type, crypto, payload);
+    }
+}
+
+void LinuxNetMgr::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                               const std::string& destination) {
+    if (m_pLanUdp) {
+        m_pLanUdp->sendFrame(cmd, type, crypto, payload, destination);
+    }
 }

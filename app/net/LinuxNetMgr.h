@@ -1,7 +1,8 @@
 // The primary server link: one TCP connection at a time to the server that
 // SERVERIP and SERVERPORT name, its receive thread (connects when needed,
 // reads, cuts frames, dispatches them to the bus) and its sender thread
-// (queued frames in batches, the keep-alive byte). Reconnects by itself
+// (queued frames in batches, the keep-alive byte) and its FTP-control
+// thread (the recording store's receiver check, once a second). Reconnects by itself
 // after read errors, a silent server, a Wi-Fi change or a requested drop,
 // and resumes the sign-in with a relogin request when a session is held.
 //
@@ -21,8 +22,10 @@
 #include "app/common/LinuxLock.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
+#include "app/net/SocketIo.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <cstdint>
 #include <list>
@@ -59,6 +62,7 @@ public:
     static constexpr int64_t kBackgroundLimit = 10;    // seconds
     static constexpr int kReceivePauseMs = 1000;
     static constexpr int kSenderPauseMs = 100;
+    static constexpr int kFtpControlPauseMs = 1000;
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kWriteWaitMs = 5000;
     static constexpr uint32_t kMaxSequence = 100000000;
@@ -123,6 +127,7 @@ public:
     void checkNetworkStatus();
     bool IsRunning() const { return receiveRunning; }
     bool IsRunning2() const { return senderRunning; }
+    bool IsRunning3() const { return ftpRunning; }
     // Stops both threads and waits for them (tests).
     void stopThreads();
 
@@ -148,17 +153,33 @@ public:
     bool checkVideoConnect();
     bool VideoConnectIsLoginSuccess();
     bool sendP2PFrame(uint32_t kind, const std::string& data);
+    // One datagram through the LAN discovery socket; nothing without one.
+    void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload);
+    void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                      const std::string& destination);
+    // Hands the camera view the stream records that come over the
+    // peer-to-peer link: a media record (type, camera id, length, body).
+    // False without a view or for a record of 9 bytes or less.
+    bool recvP2PFrame(const std::string& data);
+    bool sendP2PFrame2(uint32_t kind, const std::string& data);
+
+    // The camera view that shows a stream now (null: none).
+    void setVideoPlayView(netlink::CameraViewLink* view);
+    netlink::CameraViewLink* getVideoPlayView();
+    // Calls use(view) with the registered view (or null) while holding the
+    // registration, so a view that unregisters itself before it goes away
+    // waits for the call to end and is never used afterwards.
+    template <class Use>
+    void withVideoPlayView(Use&& use) {
+        AutoLinuxLock lock(&m_videoViewLock);
+        use(m_pVideoPlayView);
+    }
 
     // Frames waiting for the sender thread (tests and diagnostics).
     size_t queuedFrameCount();
 
 private:
     bool connectOne(int family, const sockaddr* address, size_t addressLength, unsigned port);
-    bool waitForConnect(int fd);
-    // Writes all bytes, waiting while the socket is full; gives up when it
-    // makes no progress for kWriteWaitMs. *written says how many went out.
-    enum class WriteResult { Done, TimedOut, Failed };
-    static WriteResult writeWhole(int fd, const std::string& bytes, size_t* written);
     bool buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                        uint32_t destination, int* sequence, bool second);
     void resumeSignIn();
@@ -167,6 +188,7 @@ private:
     void wake();
     void receiveLoop();
     void senderLoop();
+    void ftpControlLoop();
     void onSignedOutByServer();
     void applyReloginRule();
     bool onReceiveThread() const;
@@ -204,6 +226,9 @@ private:
     LinuxLock m_uploadLock;
     std::unique_ptr<netlink::VideoConnectionLink> m_pVideoConnect; // m_videoLock
     LinuxLock m_videoLock;
+    std::unique_ptr<netlink::LanUdpLink> m_pLanUdp; // made by init, then only used
+    netlink::CameraViewLink* m_pVideoPlayView = nullptr; // m_videoViewLock
+    LinuxLock m_videoViewLock;
     std::unique_ptr<netlink::P2PClientLink> m_pP2PClient; // m_p2pLock
     LinuxLock m_p2pLock;
     std::atomic<bool> m_bIsLoginSuccess{false};
@@ -214,7 +239,11 @@ private:
     LinuxLock signOutLock;
     std::atomic<bool> receiveRunning{false};
     std::atomic<bool> senderRunning{false};
+    std::atomic<bool> ftpRunning{false};
+    std::thread ftpThread;
+    std::mutex ftpPauseMutex;
+    std::condition_variable ftpPause; // cut short by stopThreads
     std::thread receiveThread;
     std::thread senderThread;
-    int wakeFd = -1; // an eventfd that cuts the receive thread's pauses short
+    netio::WakeSignal wakeSignal; // cuts the receive thread's pauses short
 };

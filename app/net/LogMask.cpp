@@ -1,7 +1,6 @@
 #include "app/net/LogMask.h"
 
 #include <cctype>
-#include <regex>
 
 namespace {
 
@@ -104,9 +103,43 @@ std::string maskMembers(const std::string& text) {
     return out;
 }
 
+bool isSchemeChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '.' || c == '-';
+}
+
+bool endsUserInfo(char c) {
+    return c == '/' || c == '@' || c == '"' || std::isspace(static_cast<unsigned char>(c));
+}
+
+// scheme://user:password@ becomes scheme://***@. A plain scan: the text can
+// be a whole video packet, far too long for a backtracking matcher.
 std::string maskUrlCredentials(const std::string& text) {
-    static const std::regex credentials(R"re(([A-Za-z][A-Za-z0-9+.-]*://)[^/@\s"]+@)re");
-    return std::regex_replace(text, credentials, "$1***@");
+    std::string out;
+    size_t i = 0;
+    for (size_t separator = text.find("://"); separator != std::string::npos;
+         separator = text.find("://", separator + 3)) {
+        size_t schemeStart = separator;
+        while (schemeStart > 0 && isSchemeChar(text[schemeStart - 1])) {
+            --schemeStart;
+        }
+        bool hasLetter = false;
+        for (size_t at = schemeStart; at < separator && !hasLetter; ++at) {
+            hasLetter = std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+        }
+        const size_t userStart = separator + 3;
+        size_t userEnd = userStart;
+        while (userEnd < text.size() && !endsUserInfo(text[userEnd])) {
+            ++userEnd;
+        }
+        if (hasLetter && userEnd > userStart && userEnd < text.size() && text[userEnd] == '@' &&
+            userStart >= i) {
+            out.append(text, i, userStart - i);
+            out += "***@";
+            i = userEnd + 1;
+        }
+    }
+    out.append(text, i, std::string::npos);
+    return out;
 }
 
 } // namespace

@@ -2,16 +2,22 @@
 // the subsystems built above them: the account store (keys, sign-in values,
 // the lists the server sends), the application shell (pages, the re-login
 // and sign-in scenes, the confirm box, the browser), the recording store
-// (Google Drive tokens), the peer-to-peer client and the video connection.
+// (Google Drive tokens, the FTP receiver check), the peer-to-peer client,
+// the LAN discovery socket, the camera view and the video connection.
 //
-// Each interface has a default that does nothing and reads as empty, so the
-// link works on its own; the higher subsystem registers its implementation
-// once at start-up, before the link starts, and keeps it alive for the rest
-// of the process. Registering null puts the default back.
+// Each interface has a default that does nothing and reads as empty (or,
+// for the made objects, no object), so the link works on its own; the
+// higher subsystem registers its implementation once at start-up, before
+// the link starts, and keeps it alive for the rest of the process.
+// Registering null puts the default back.
 //
 // Threads: the link calls the account hooks' key readers (getAESKey,
-// getSessionKey, getContactNbr, getCurMode, setSocketId) from its receive
-// and sender threads; every other hook is called on the main thread.
+// getSessionKey, getSocketId, getContactNbr, getCurMode, setSocketId) from
+// its receive and sender threads and the video connection's threads; the
+// camera view on the video connection's receive thread and the peer-to-
+// peer transport's thread; the FTP receiver check on the link's FTP-control
+// thread; the LAN socket's sends on the sender's thread. Every other hook
+// is called on the main thread.
 #pragma once
 
 #include "app/common/MYJson.h"
@@ -35,6 +41,8 @@ public:
     virtual int getCurMode() { return 0; }
     virtual void setCurMode(int /*mode*/) {}
     virtual void setSocketId(const std::string& /*id*/) {}
+    // The socket id the sign-in reply gave the session (any thread).
+    virtual std::string getSocketId() { return ""; }
     // Replies and broadcasts (main thread).
     virtual void saveLoginInfo(const std::string& /*payload*/) {}
     virtual void resetAccountData() {}
@@ -91,6 +99,14 @@ public:
     virtual void setCurFolderID(const std::string& /*id*/) {}
 };
 
+// The recording store's FTP receiver control: one pass a second on the
+// link's FTP-control thread.
+class FtpControlHooks {
+public:
+    virtual ~FtpControlHooks() = default;
+    virtual void checkFtpConnect() {}
+};
+
 // The peer-to-peer client the link creates after a connect with an address id.
 class P2PClientLink {
 public:
@@ -117,14 +133,49 @@ public:
     virtual bool IsLoginSuccess() = 0;
 };
 
-// Makers of the two link objects; without one, the object is never made.
+// The local-network discovery socket the link creates at start-up.
+class LanUdpLink {
+public:
+    virtual ~LanUdpLink() = default;
+    virtual bool init() = 0;
+    virtual void disConnect() = 0;
+    virtual bool getIsIpv6() = 0;
+    virtual void sendFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) = 0;
+    virtual void sendFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                           const std::string& destination) = 0;
+};
+
+// The camera view that shows a stream: it registers itself with
+// LinuxNetMgr::setVideoPlayView while it plays and unregisters before it
+// goes away. The link calls it on the video connection's and the
+// peer-to-peer transport's threads, with the registration held, so these
+// calls must not register or unregister a view themselves.
+class CameraViewLink {
+public:
+    virtual ~CameraViewLink() = default;
+    // The id of the camera shown; packets of other cameras are not handed on.
+    virtual int getCameraId() = 0;
+    // One packet of the relayed stream (key packet or not).
+    virtual void pushVideoPacket(const std::string& packet, bool isKey) = 0;
+    // The stream header and the packets that come over the peer-to-peer link.
+    virtual void pushP2PHeardPacket(const std::string& /*header*/) {}
+    virtual void pushP2PVideoPacket(const std::string& /*packet*/, bool /*isKey*/) {}
+    virtual bool sendP2PFrame2(uint32_t /*kind*/, const std::string& /*data*/) { return false; }
+};
+
+// Makers of the two link objects. Without a peer-to-peer maker no client is
+// made; without a video maker the link makes its own LinuxNetConnect.
 using P2PClientFactory =
     std::function<std::unique_ptr<P2PClientLink>(const std::string& host, int port, int type)>;
 using VideoConnectionFactory = std::function<std::unique_ptr<VideoConnectionLink>()>;
+// Without a LAN maker the link has no discovery socket.
+using LanUdpFactory = std::function<std::unique_ptr<LanUdpLink>()>;
 
 AccountHooks& account();
 ShellHooks& shell();
 StorageHooks& storage();
+FtpControlHooks& ftpControl();
+void setFtpControlHooks(FtpControlHooks* hooks);
 void setAccountHooks(AccountHooks* hooks);
 void setShellHooks(ShellHooks* hooks);
 void setStorageHooks(StorageHooks* hooks);
@@ -133,5 +184,7 @@ void setP2PClientFactory(P2PClientFactory factory);
 void setVideoConnectionFactory(VideoConnectionFactory factory);
 std::unique_ptr<P2PClientLink> makeP2PClient(const std::string& host, int port, int type);
 std::unique_ptr<VideoConnectionLink> makeVideoConnection();
+void setLanUdpFactory(LanUdpFactory factory);
+std::unique_ptr<LanUdpLink> makeLanUdp();
 
 } // namespace netlink

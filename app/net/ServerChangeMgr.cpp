@@ -41,25 +41,6 @@ int64_t now() {
     return tess::Clock::wallNow().seconds;
 }
 
-void setEndpoint(const std::string& host, uint16_t port) {
-    {
-        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-        SERVERIP = host;
-        SERVERRSAKEY.clear();
-    }
-    SERVERPORT = port;
-}
-
-std::string currentServerIp() {
-    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-    return SERVERIP;
-}
-
-bool hasServerKey() {
-    std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-    return !SERVERRSAKEY.empty();
-}
-
 int setting(const char* key) {
     return tess::UserDefault::getInstance()->getIntegerForKey(key, 0);
 }
@@ -127,7 +108,7 @@ ServerChangeMgr::ServerChangeMgr(tess::Scheduler* scheduler, LinuxNetMgr* link,
         changeRegisterServer();
         return;
     }
-    setEndpoint(host, static_cast<uint16_t>(port & 0xFFFF));
+    setServerEndpoint(host, static_cast<uint16_t>(port & 0xFFFF));
     cleanQueue();
     setChangeStatus(APP_SERVER_CONNECT);
 
@@ -231,7 +212,7 @@ bool ServerChangeMgr::changeServer(const std::string& host, uint16_t port) {
         tess::log("warning 2356: Because the Server is working, the server is not switched.");
         return true;
     }
-    setEndpoint(host, port);
+    setServerEndpoint(host, port);
     cleanQueue();
     tess::log("ServerChangeMgr::changeServer");
     if (link != nullptr) {
@@ -246,7 +227,7 @@ bool ServerChangeMgr::changeRegisterServer() {
         tess::log("warning 2848: Because the RegisterServer is working, the server is not switched.");
         return true;
     }
-    setEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
+    setServerEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
     tess::log("changeRegisterServer to %s", REGISTER_SERVERR_DOMAIN.c_str());
     m_bVersionChecked = false;
     cleanQueue();
@@ -378,11 +359,11 @@ void ServerChangeMgr::update(float /*dt*/) {
             tess::log("已连接注册服务器...");
             setChangeStatus(REGISTER_SERVER_GET_ADDR_ID);
         } else {
-            if (current - m_tStatusTime > kRegisterWatchdog && currentServerIp() == REGISTER_SERVERR_DOMAIN) {
+            if (current - m_tStatusTime > kRegisterWatchdog && getServerIp() == REGISTER_SERVERR_DOMAIN) {
                 changeRegisterServer();
                 m_tStatusTime = current;
             }
-            tess::log("等待链接注册服务器(%s)...", currentServerIp().c_str());
+            tess::log("等待链接注册服务器(%s)...", getServerIp().c_str());
         }
         break;
     case REGISTER_SERVER_GET_ADDR_ID:
@@ -397,7 +378,7 @@ void ServerChangeMgr::update(float /*dt*/) {
     case REGISTER_SERVER_GET_RSA_KEY:
     case APP_SERVER_GET_RSA_KEY: {
         const bool registration = m_eStatus == REGISTER_SERVER_GET_RSA_KEY;
-        if (hasServerKey()) {
+        if (!getServerRsaKey().empty()) {
             if (m_bVersionChecked) {
                 tess::log(registration ? "注册服务器已就绪" : "APP服务器已就绪");
                 setChangeStatus(registration ? REGISTER_SERVER_READY : APP_SERVER_READY);
@@ -419,7 +400,7 @@ void ServerChangeMgr::update(float /*dt*/) {
             tess::log("已连接APP服务器...");
             setChangeStatus(APP_SERVER_GET_RSA_KEY);
         } else {
-            tess::log("等待链接APP服务器(%s)...", currentServerIp().c_str());
+            tess::log("等待链接APP服务器(%s)...", getServerIp().c_str());
         }
         break;
     case APP_SERVER_READY:
@@ -456,10 +437,7 @@ void ServerChangeMgr::onAddrIdReply(const MYJson::Value& reply) {
         return;
     }
     SRCADDRID = static_cast<uint32_t>(reply.isObject() && reply.isMember("addrId") ? reply["addrId"].asUInt() : 0);
-    {
-        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-        SERVERRSAKEY = textOf(reply, "publicKey");
-    }
+    setServerRsaKey(textOf(reply, "publicKey"));
     applyWebAddress(reply);
     saveSrcAddrId();
     applyVersionInfo(reply);
@@ -470,10 +448,7 @@ void ServerChangeMgr::onServerKeyReply(const MYJson::Value& reply) {
     if (intOf(reply, "status") != 1) {
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
-        SERVERRSAKEY = textOf(memberOf(reply, "info"), "public_key");
-    }
+    setServerRsaKey(textOf(memberOf(reply, "info"), "public_key"));
     applyWebAddress(reply);
     applyVersionInfo(reply);
     netlink::account().updateRegionServiceList(memberOf(reply, "regionName"));

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/renderer/Configuration.h"
+#include "engine/renderer/RenderGLHelpers.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Material.h"
@@ -20,8 +20,7 @@ namespace tess {
 namespace {
 
 bool useVAO() {
-    Configuration* configuration = Configuration::getInstance();
-    return configuration && configuration->supportsShareableVAO();
+    return render_gl::vertexArrayObjectsInUse();
 }
 
 void countDraw(ssize_t indexCount) {
@@ -44,16 +43,8 @@ MeshCommand::~MeshCommand() {
 void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuffer, GLuint indexBuffer,
                        GLenum primitive, GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags) {
     TESS_CHECK(material != nullptr, "material cannot be nill");
-    RenderCommand::init(globalZOrder, mv, flags);
-    _globalOrder = globalZOrder;
     _material = material;
-    _vertexBuffer = vertexBuffer;
-    _indexBuffer = indexBuffer;
-    _primitive = primitive;
-    _indexFormat = indexFormat;
-    _indexCount = indexCount;
-    _mv = mv;
-    _is3D = true;
+    initGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
 }
 
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
@@ -62,11 +53,16 @@ void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glP
     TESS_CHECK(glProgramState != nullptr, "GLProgramState cannot be nill");
     TESS_CHECK(stateBlock != nullptr, "StateBlock cannot be nill");
     TESS_CHECK(_material == nullptr, "cannot init with GLProgramState if previously inited without GLProgramState");
-    RenderCommand::init(globalZOrder, mv, flags);
-    _globalOrder = globalZOrder;
     _textureID = textureID;
     _glProgramState = glProgramState;
     _stateBlock = stateBlock;
+    initGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount, mv, flags);
+}
+
+void MeshCommand::initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                               GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags) {
+    RenderCommand::init(globalZOrder, mv, flags);
+    _globalOrder = globalZOrder;
     _vertexBuffer = vertexBuffer;
     _indexBuffer = indexBuffer;
     _primitive = primitive;

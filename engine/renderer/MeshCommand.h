@@ -65,6 +65,9 @@ public:
     ssize_t getIndexCount() const { return _indexCount; }
 
 protected:
+    // What both modes keep: order, buffers, primitive, count, model-view; 3D.
+    void initGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                      GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags);
     void applyRenderState();
     void buildVAO();
     void releaseVAO();

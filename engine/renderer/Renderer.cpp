@@ -13,6 +13,7 @@
 #include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/PrimitiveCommand.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/RenderGLHelpers.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
 
@@ -25,13 +26,9 @@ namespace tess {
 namespace {
 
 constexpr const char* kSourceUnit = "engine/renderer/Renderer";
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 
 void checkGLError(const char* operation, int line) {
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
-        log("OpenGL error 0x%04X in %s %s %d\n", error, kSourceUnit, operation, line);
-    }
+    render_gl::checkGLError(kSourceUnit, operation, line);
 }
 
 RenderState::StateBlock* mirror() {
@@ -39,8 +36,7 @@ RenderState::StateBlock* mirror() {
 }
 
 bool useVAO() {
-    Configuration* configuration = Configuration::getInstance();
-    return configuration && configuration->supportsShareableVAO();
+    return render_gl::vertexArrayObjectsInUse();
 }
 
 bool compareRenderCommand(RenderCommand* a, RenderCommand* b) {
@@ -49,16 +45,6 @@ bool compareRenderCommand(RenderCommand* a, RenderCommand* b) {
 
 bool compare3DCommand(RenderCommand* a, RenderCommand* b) {
     return a->getDepth() > b->getDepth();
-}
-
-// The three attributes of a batched vertex, pointed into the bound buffer.
-void pointVertexLayout() {
-    glVertexAttribPointer(GLProgram::ATTRIB_INDEX_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(GLProgram::ATTRIB_INDEX_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(GLProgram::ATTRIB_INDEX_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 } // namespace
@@ -222,7 +208,7 @@ void Renderer::setupVBOAndVAO() {
         glEnableVertexAttribArray(GLProgram::ATTRIB_INDEX_POSITION);
         glEnableVertexAttribArray(GLProgram::ATTRIB_INDEX_COLOR);
         glEnableVertexAttribArray(GLProgram::ATTRIB_INDEX_TEX_COORD);
-        pointVertexLayout();
+        render_gl::pointV3F_C4B_T2FAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.buffers[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, batch.indices, GL_STATIC_DRAW);
         GL::bindVAO(0);
@@ -562,7 +548,36 @@ void Renderer::uploadVertices(const void* source, size_t bytes, bool withVAO) {
     } else {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), source, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::ATTRIB_FLAG_POS_COLOR_TEX);
-        pointVertexLayout();
+        render_gl::pointV3F_C4B_T2FAttributes();
+    }
+}
+
+template <typename Command, typename IndexCount>
+void Renderer::drawRuns(const std::vector<Command*>& commands, IndexCount indexCount) {
+    ssize_t runStart = 0;
+    ssize_t runLength = 0;
+    auto drawRun = [&]() {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(runLength), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(sizeof(GLushort) * runStart));
+        addDrawnBatches(1);
+        addDrawnVertices(runLength);
+        runStart += runLength;
+        runLength = 0;
+    };
+    for (Command* command : commands) {
+        const uint32_t materialID = command->getMaterialID();
+        // Id 0 is never batched: its material is applied every time.
+        if (materialID != _lastMaterialID || materialID == Command::NO_BATCH_MATERIAL_ID) {
+            if (runLength > 0) {
+                drawRun();
+            }
+            _lastMaterialID = materialID;
+            command->useMaterial();
+        }
+        runLength += indexCount(command);
+    }
+    if (runLength > 0) {
+        drawRun();
     }
 }
 
@@ -580,30 +595,7 @@ void Renderer::drawBatchedTriangles() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * _filledIndex), _indices.get(),
                  GL_STATIC_DRAW);
 
-    ssize_t runStart = 0;
-    ssize_t runLength = 0;
-    auto drawRun = [&]() {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(runLength), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<GLvoid*>(sizeof(GLushort) * runStart));
-        addDrawnBatches(1);
-        addDrawnVertices(runLength);
-        runStart += runLength;
-        runLength = 0;
-    };
-    for (TrianglesCommand* command : _batchedTriangles) {
-        const uint32_t materialID = command->getMaterialID();
-        if (materialID != _lastMaterialID || materialID == TrianglesCommand::NO_BATCH_MATERIAL_ID) {
-            if (runLength > 0) {
-                drawRun();
-            }
-            command->useMaterial();
-            _lastMaterialID = materialID;
-        }
-        runLength += command->getIndexCount();
-    }
-    if (runLength > 0) {
-        drawRun();
-    }
+    drawRuns(_batchedTriangles, [](const TrianglesCommand* command) { return command->getIndexCount(); });
 
     if (withVAO) {
         GL::bindVAO(0);
@@ -628,30 +620,7 @@ void Renderer::drawBatchedQuads() {
     uploadVertices(_quadVerts.get(), sizeof(V3F_C4B_T2F) * 4 * static_cast<size_t>(_numberQuads), withVAO);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
 
-    ssize_t runStart = 0;
-    ssize_t runLength = 0;
-    auto drawRun = [&]() {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(runLength), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<GLvoid*>(sizeof(GLushort) * runStart));
-        addDrawnBatches(1);
-        addDrawnVertices(runLength);
-        runStart += runLength;
-        runLength = 0;
-    };
-    for (QuadCommand* command : _batchQuadCommands) {
-        const uint32_t materialID = command->getMaterialID();
-        if (materialID != _lastMaterialID || materialID == QuadCommand::NO_BATCH_MATERIAL_ID) {
-            if (runLength > 0) {
-                drawRun();
-            }
-            _lastMaterialID = materialID;
-            command->useMaterial();
-        }
-        runLength += command->getQuadCount() * 6;
-    }
-    if (runLength > 0) {
-        drawRun();
-    }
+    drawRuns(_batchQuadCommands, [](const QuadCommand* command) { return command->getQuadCount() * 6; });
 
     if (withVAO) {
         GL::bindVAO(0);

@@ -157,6 +157,10 @@ private:
     void fillQuads(const QuadCommand* command);
     void drawBatchedTriangles();
     void drawBatchedQuads();
+    // One glDrawElements per run of equal material ids in the uploaded
+    // batch, applying each run's material first.
+    template <typename Command, typename IndexCount>
+    void drawRuns(const std::vector<Command*>& commands, IndexCount indexCount);
     // Sends the first count bytes of source into the bound array buffer:
     // orphan and map with vertex array objects, plain data without.
     void uploadVertices(const void* source, size_t bytes, bool useVAO);

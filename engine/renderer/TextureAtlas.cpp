@@ -6,6 +6,7 @@
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderGLHelpers.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -22,28 +23,14 @@ namespace {
 constexpr const char* kSourceUnit = "engine/renderer/TextureAtlas";
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kQuadIndexBytes = 6 * sizeof(GLushort);
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 constexpr const char* kCapacityTooLarge = "TextureAtlas: capacity past 16-bit indices";
 
 void checkGLError(const char* operation, int line) {
-    const GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
-        log("OpenGL error 0x%04X in %s %s %d\n", error, kSourceUnit, operation, line);
-    }
+    render_gl::checkGLError(kSourceUnit, operation, line);
 }
 
 bool useVAO() {
-    Configuration* configuration = Configuration::getInstance();
-    return configuration && configuration->supportsShareableVAO();
-}
-
-void pointQuadLayout() {
-    glVertexAttribPointer(GLProgram::ATTRIB_INDEX_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(GLProgram::ATTRIB_INDEX_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(GLProgram::ATTRIB_INDEX_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+    return render_gl::vertexArrayObjectsInUse();
 }
 
 } // namespace
@@ -162,7 +149,7 @@ void TextureAtlas::setupVBOandVAO() {
     glEnableVertexAttribArray(GLProgram::ATTRIB_INDEX_POSITION);
     glEnableVertexAttribArray(GLProgram::ATTRIB_INDEX_COLOR);
     glEnableVertexAttribArray(GLProgram::ATTRIB_INDEX_TEX_COORD);
-    pointQuadLayout();
+    render_gl::pointV3F_C4B_T2FAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadIndexBytes * _capacity), _indices,
                  GL_STATIC_DRAW);
@@ -421,7 +408,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
             _dirty = false;
         }
         GL::enableVertexAttribs(GL::ATTRIB_FLAG_POS_COLOR_TEX);
-        pointQuadLayout();
+        render_gl::pointV3F_C4B_T2FAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, offset);
         glBindBuffer(GL_ARRAY_BUFFER, 0);

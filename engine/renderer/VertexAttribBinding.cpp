@@ -1,7 +1,7 @@
 #include "engine/renderer/VertexAttribBinding.h"
 
 #include "engine/base/Log.h"
-#include "engine/renderer/Configuration.h"
+#include "engine/renderer/RenderGLHelpers.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/MeshVertexIndexData.h"
@@ -32,8 +32,7 @@ std::vector<VertexAttribBinding*>& bindingCache() {
 GLuint s_maxVertexAttribs = 0;
 
 bool useVAO() {
-    Configuration* configuration = Configuration::getInstance();
-    return configuration && configuration->supportsShareableVAO();
+    return render_gl::vertexArrayObjectsInUse();
 }
 
 } // namespace

@@ -140,3 +140,18 @@ TEST(Globals, DeploymentValuesHaveTheirForms) {
         EXPECT_TRUE(privateNetwork) << host;
     }
 }
+
+// A switch to another server forgets the old server's key with its address,
+// so a frame is never protected with the wrong server's key.
+TEST(Globals, ServerEndpointSwitchForgetsTheOldKey) {
+    setServerIp("old.example");
+    setServerRsaKey("-----BEGIN PUBLIC KEY-----");
+    SERVERPORT = 1;
+    EXPECT_EQ(getServerIp(), "old.example");
+    EXPECT_EQ(getServerRsaKey(), "-----BEGIN PUBLIC KEY-----");
+    setServerEndpoint("127.0.0.1", 18005);
+    EXPECT_EQ(getServerIp(), "127.0.0.1");
+    EXPECT_EQ(SERVERPORT.load(), 18005);
+    EXPECT_EQ(getServerRsaKey(), "");
+    setServerEndpoint("", 0);
+}

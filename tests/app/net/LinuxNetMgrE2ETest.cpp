@@ -1,163 +1,15 @@
 // The link and the session manager against the fake back end on loopback:
 // a registration server and an application server, each a FakeBackend.
-#include "app/common/Globals.h"
-#include "app/common/QelUtils.h"
-#include "app/net/EventCustonServerFrame.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/NetHooks.h"
-#include "app/net/ServerChangeMgr.h"
-#include "engine/base/Scheduler.h"
-#include "engine/base/UserDefault.h"
+#include "tests/app/net/SignInFixture.h"
+
 #include "tests/support/LogCapture.h"
-#include "tests/support/TempHome.h"
-#include "tests/support/fakeserver/FakeBackend.h"
-#include "tests/support/fakeserver/FakeWire.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <atomic>
 
 namespace {
 
-// The account store as the link sees it: keys and sign-in values.
-class TestAccount : public netlink::AccountHooks {
-public:
-    template <class F>
-    auto locked(F f) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return f();
-    }
-    std::string getAESKey() override { return locked([&] { return aesKey; }); }
-    void setAESKey(const std::string& key) override { locked([&] { aesKey = key; return 0; }); }
-    std::string getSessionKey() override { return locked([&] { return sessionKey; }); }
-    void setSessionKey(const std::string& key) override { locked([&] { sessionKey = key; return 0; }); }
-    int getContactNbr() override { return locked([&] { return userId; }); }
-    int getCurMode() override { return locked([&] { return mode; }); }
-    void setCurMode(int value) override { locked([&] { mode = value; return 0; }); }
-    void saveLoginInfo(const std::string&) override { locked([&] { ++relogins; return 0; }); }
-
-    std::mutex mutex;
-    std::string aesKey = std::string("0123456789abcdef");
-    std::string sessionKey;
-    int userId = 42;
-    int mode = 0;
-    int relogins = 0;
-};
-
-// What the screens receive from the bus.
-class FrameRecorder : public qel::EventCustomDelegate {
-public:
-    void onServerFrameEvent(EventCustonServerFrame* frame) override {
-        frames.push_back(*frame);
-        if (onFrame) {
-            onFrame(*frame);
-        }
-    }
-    bool has(uint8_t cmd) const {
-        for (const auto& frame : frames) {
-            if (frame.getCmd() == cmd) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<EventCustonServerFrame> frames;
-    std::function<void(const EventCustonServerFrame&)> onFrame;
-};
-
-size_t countReceived(const fakeserver::FakeBackend& server, uint8_t cmd) {
-    size_t count = 0;
-    for (const auto& frame : server.received()) {
-        count += frame.cmd == cmd ? 1 : 0;
-    }
-    return count;
-}
-
-class LinuxNetMgrE2E : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(registration.start());
-        ASSERT_TRUE(application.start());
-        fakeserver::Account scripted;
-        scripted.userId = account.userId;
-        registration.setAccount(scripted);
-        application.setAccount(scripted);
-        registration.setAppServer("127.0.0.1", application.port());
-        REGISTER_SERVERR_DOMAIN = "localhost"; // resolves to ::1 first on most hosts: refused, walk goes on
-        REGISTER_SERVERR_IP = "127.0.0.1";
-        REGISTER_SERVERR_PORT = registration.port();
-        SRCADDRID = 0;
-        // The settings store outlives each test's home: start from no saved server.
-        tess::UserDefault::getInstance()->setStringForKey("AppserverIp", "");
-        tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", 0);
-        netlink::setAccountHooks(&account);
-        bus.init();
-        bus.addEventCustonListener(&recorder);
-        link = std::make_unique<LinuxNetMgr>(&bus);
-        session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
-        link->init();
-    }
-
-    void TearDown() override {
-        session.reset();
-        link.reset();
-        bus.removeEventCustonListener(&recorder);
-        netlink::setAccountHooks(nullptr);
-        SRCADDRID = 0;
-    }
-
-    // Runs the main thread (scheduler, bus, the link's periodic check) until
-    // the condition holds or ten seconds pass.
-    bool pumpUntil(const std::function<bool()>& condition, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            scheduler.update(0.02f);
-            link->Process(0.02f);
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return condition();
-    }
-
-    // The sign-in screens' road: app server from the registration server,
-    // switch, sign in; the reply's session is kept as the store would.
-    void signIn() {
-        ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
-        EXPECT_EQ(SRCADDRID.load(), 1001u);
-        session->sendFrame(5, 0, "{\"email\":\"user@example.com\"}", 253, 0xFFFFFFFF);
-        ASSERT_TRUE(pumpUntil([&] { return recorder.has(5); }));
-        session->changeServer("127.0.0.1", application.port());
-        MYJson::Value login(MYJson::objectValue);
-        login["email"] = "user@example.com";
-        login["password"] = "secret";
-        login["token"] = QelUtils::aToHexString(account.getAESKey());
-        recorder.onFrame = [&](const EventCustonServerFrame& frame) {
-            if (frame.getCmd() == 17 && frame.getPayload().find("\"status\":1") != std::string::npos) {
-                account.setSessionKey("session");
-                account.setCurMode(1);
-            }
-        };
-        session->sendFrame(17, 0, QelUtils::getFastString(login), 255, 0xFFFFFFFF);
-        ASSERT_TRUE(pumpUntil([&] { return link->getIsLoginSuccess() && !account.getSessionKey().empty(); }));
-        EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
-    }
-
-    tess::test::TempHome home;
-    fakeserver::FakeBackend registration;
-    fakeserver::FakeBackend application;
-    TestAccount account;
-    tess::Scheduler scheduler;
-    qel::EventCustonListenerManager bus{&scheduler};
-    FrameRecorder recorder;
-    std::unique_ptr<LinuxNetMgr> link;
-    std::unique_ptr<ServerChangeMgr> session;
-};
+using nettest::countReceived;
+using LinuxNetMgrE2E = nettest::SignInFixture;
 
 TEST_F(LinuxNetMgrE2E, SignsInThroughTheRegistrationServerToTheAppServer) {
     signIn();
@@ -274,8 +126,42 @@ TEST_F(LinuxNetMgrE2E, SendsFromSeveralThreadsWhileTheLinkReconnects) {
     }
     ASSERT_TRUE(pumpUntil([&] { return link->GetConnectState() == 1; }));
     // Every frame the server read was whole: its reader found no fault.
+    EXPECT_EQ(registration.streamFaults(), 0u);
     EXPECT_GT(countReceived(registration, 0x60), 0u);
     EXPECT_GT(countReceived(registration, 0x61), 0u);
+}
+
+TEST_F(LinuxNetMgrE2E, AnUnknownAccountOrAWrongPasswordGivesNoSession) {
+    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    recorder.onFrame = [this](const EventCustonServerFrame& frame) { onReply(frame); };
+    struct Case {
+        const char* email;
+        const char* password;
+        uint8_t refusedCommand; // the reply that says no
+    };
+    const Case cases[] = {
+        {"nobody@example.com", "secret", 5},
+        {"user@example.com", "wrong", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.email);
+        recorder.frames.clear();
+        MYJson::Value dispatch(MYJson::objectValue);
+        dispatch["email"] = c.email;
+        dispatch["password"] = c.password;
+        session->sendFrame(5, 0, QelUtils::getFastString(dispatch), 255, 0xFFFFFFFF);
+        ASSERT_TRUE(pumpUntil([&] { return recorder.has(c.refusedCommand); }));
+        for (const auto& frame : recorder.frames) {
+            if (frame.getCmd() == c.refusedCommand) {
+                EXPECT_EQ(QelUtils::getJsonFromString(frame.getPayload())["status"].asInt(), 0);
+            }
+        }
+        EXPECT_FALSE(link->getIsLoginSuccess());
+        EXPECT_TRUE(account.getSessionKey().empty());
+    }
+    // The unknown account never left the registration server.
+    EXPECT_EQ(countReceived(application, 5), 0u);
+    EXPECT_EQ(countReceived(application, 17), 1u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/net/LinuxNetMgr.h"
 
 #include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
 #include "app/net/NetHooks.h"
@@ -14,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -257,6 +262,130 @@ TEST_F(LinuxNetMgrTest, PortsOutsideTheRangeAreRefused) {
         EXPECT_FALSE(link->Connect("127.0.0.1", port)) << port;
     }
     EXPECT_NE(link->GetConnectState(), 1);
+}
+
+class P2PView : public netlink::CameraViewLink {
+public:
+    int getCameraId() override { return 7; }
+    void pushVideoPacket(const std::string&, bool) override {}
+    void pushP2PHeardPacket(const std::string& header) override { got.push_back("header:" + header); }
+    void pushP2PVideoPacket(const std::string& packet, bool isKey) override {
+        got.push_back(std::string(isKey ? "key:" : "frame:") + packet);
+    }
+    std::vector<std::string> got;
+};
+
+// A media record: type, camera id, body length (not checked), body.
+std::string mediaRecord(uint8_t type, uint32_t cameraId, const std::string& body) {
+    return std::string(1, static_cast<char>(type)) + QelUtils::uint32ToNetworkString(cameraId) +
+           QelUtils::uint32ToNetworkString(static_cast<uint32_t>(body.size())) + body;
+}
+
+TEST_F(LinuxNetMgrTest, PeerToPeerRecordsReachTheCameraViewOfTheirCamera) {
+    P2PView view;
+    EXPECT_FALSE(link->recvP2PFrame(mediaRecord(3, 7, "x"))); // no view
+    link->setVideoPlayView(&view);
+    struct Case {
+        std::string record;
+        bool result;
+        const char* handed; // "" when nothing reaches the view
+    };
+    const Case cases[] = {
+        {mediaRecord(3, 7, "x"), true, "frame:x"},
+        {mediaRecord(2, 7, "kf"), true, "key:kf"},
+        {mediaRecord(1, 7, "hdr"), true, "header:hdr"},
+        {mediaRecord(3, 8, "x"), true, ""},   // another camera
+        {mediaRecord(5, 7, "x"), true, ""},   // unknown type
+        {mediaRecord(3, 7, ""), false, ""},   // 9 bytes: too short
+    };
+    for (const Case& c : cases) {
+        view.got.clear();
+        EXPECT_EQ(link->recvP2PFrame(c.record), c.result) << c.handed;
+        EXPECT_EQ(view.got, std::string(c.handed).empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{c.handed});
+    }
+    EXPECT_FALSE(link->sendP2PFrame2(1, "data")); // the view's own answer
+    link->setVideoPlayView(nullptr);
+    EXPECT_EQ(link->getVideoPlayView(), nullptr);
+}
+
+class RecordingLan : public netlink::LanUdpLink {
+public:
+    bool init() override { return ++inits > 0; }
+    void disConnect() override { ++disconnects; }
+    bool getIsIpv6() override { return true; }
+    void sendFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent.push_back(std::to_string(cmd) + "/" + std::to_string(type) + "/" + std::to_string(crypto) + "/" + payload);
+    }
+    void sendFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                   const std::string& destination) override {
+        sendFrame(cmd, type, crypto, payload + "@" + destination);
+    }
+    std::atomic<int> inits{0};
+    std::atomic<int> disconnects{0};
+    std::mutex mutex;
+    std::vector<std::string> sent;
+};
+
+TEST(LinuxNetMgrLan, TheDiscoverySocketIsMadeAtStartAndFollowsTheLinksAddressFamily) {
+    qel::EventCustonListenerManager bus{nullptr};
+    {
+        LinuxNetMgr withoutLan(&bus);
+        withoutLan.sendUDPFrame(1, 0, 0xFD, "{}"); // no socket object: nothing happens
+    }
+    RecordingLan* made = nullptr;
+    netlink::setLanUdpFactory([&] {
+        auto lan = std::make_unique<RecordingLan>();
+        made = lan.get();
+        return lan;
+    });
+    nettest::LoopbackListener listener;
+    setServerEndpoint("127.0.0.1", listener.port);
+    {
+        LinuxNetMgr link(&bus);
+        ASSERT_TRUE(link.init());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->inits.load(), 1);
+        link.sendUDPFrame(0x21, 0, 0xFD, "{\"a\":1}");
+        link.sendUDPFrame(0x22, 1, 0xFE, "{}", "192.168.1.20");
+        {
+            std::lock_guard<std::mutex> lock(made->mutex);
+            EXPECT_EQ(made->sent, (std::vector<std::string>{"33/0/253/{\"a\":1}", "34/1/254/{}@192.168.1.20"}));
+        }
+        // The link came up over IPv4 while the socket says IPv6: reopened.
+        for (int i = 0; i < 100 && made->disconnects.load() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(made->disconnects.load(), 1);
+    }
+    netlink::setLanUdpFactory(nullptr);
+    setServerEndpoint("", 0);
+}
+
+class CountingFtpControl : public netlink::FtpControlHooks {
+public:
+    void checkFtpConnect() override { ++passes; }
+    std::atomic<int> passes{0};
+};
+
+TEST(LinuxNetMgrFtpControl, TheReceiverCheckRunsOnceASecondWhileTheLinkRuns) {
+    CountingFtpControl control;
+    netlink::setFtpControlHooks(&control);
+    qel::EventCustonListenerManager bus{nullptr};
+    {
+        LinuxNetMgr link(&bus);
+        ASSERT_TRUE(link.init());
+        EXPECT_TRUE(link.IsRunning3());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(control.passes.load(), 2); // at start and a second later
+        link.stopThreads();
+        EXPECT_FALSE(link.IsRunning3());
+        const int stopped = control.passes.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(control.passes.load(), stopped);
+    }
+    netlink::setFtpControlHooks(nullptr);
 }
 
 } // namespace

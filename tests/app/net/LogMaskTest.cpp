@@ -21,3 +21,25 @@ TEST(LogMaskTest, SecretMembersAreMaskedAndOthersKept) {
         EXPECT_EQ(maskSecretsForLog(input), expected) << input;
     }
 }
+
+TEST(LogMaskTest, UrlCredentialsAreStrippedWhereverTheyStand) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://u:p@host/a and ftp://x@y", "http://***@host/a and ftp://***@y"},
+        {"rtsp://host/path@notuser", "rtsp://host/path@notuser"},
+        {"://user@host", "://user@host"},               // no scheme
+        {"1+://user@host", "1+://user@host"},           // a scheme needs a letter
+        {"s3://@host", "s3://@host"},                   // nothing to strip
+        {"a://b://c@d", "a://b://***@d"},
+        {"http://user name@host", "http://user name@host"},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(maskSecretsForLog(input), expected) << input;
+    }
+}
+
+// A whole video packet can reach the log; masking it is a linear scan.
+TEST(LogMaskTest, LongPayloadsAreMaskedWithoutRunningOutOfStack) {
+    const std::string packet(1 << 20, 'v');
+    EXPECT_EQ(maskSecretsForLog("rtsp://" + packet), "rtsp://" + packet);
+    EXPECT_EQ(maskSecretsForLog("rtsp://" + packet + "@h"), "rtsp://***@h");
+}

@@ -24,6 +24,20 @@ std::string fromHex(const std::string& hex) {
     return out;
 }
 
+std::string toHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+constexpr uint8_t kVideoData = 0x54;
+constexpr uint8_t kCameraLogin = 0x5A;
+constexpr uint8_t kViewerLogin = 0x5B;
+
 std::string compact(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
@@ -124,16 +138,36 @@ void FakeBackend::dropConnections() {
 
 void FakeBackend::sendRawToAll(const std::string& bytes) {
     std::lock_guard<std::mutex> lock(mutex);
-    outbox.push_back(bytes);
+    outbox.emplace_back(Audience::All, bytes);
 }
 
 void FakeBackend::sendFrameToAll(const WireFrame& frame) {
     sendRawToAll(encode(frame, ""));
 }
 
+void FakeBackend::sendFrameToViewers(const WireFrame& frame) {
+    std::lock_guard<std::mutex> lock(mutex);
+    outbox.emplace_back(Audience::Viewers, encode(frame, ""));
+}
+
+void FakeBackend::setVideoLoginAnswer(int status) {
+    std::lock_guard<std::mutex> lock(mutex);
+    videoLoginAnswer = status;
+}
+
+size_t FakeBackend::videoLoginsAccepted() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return videoLogins;
+}
+
 std::vector<WireFrame> FakeBackend::received() const {
     std::lock_guard<std::mutex> lock(mutex);
     return log;
+}
+
+size_t FakeBackend::streamFaults() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return faults;
 }
 
 size_t FakeBackend::keepAlivesReceived() const {
@@ -157,7 +191,6 @@ bool FakeBackend::writeAll(int fd, const std::string& bytes) {
 }
 
 void FakeBackend::serve() {
-    std::list<Connection> connections;
     while (running) {
         if (dropRequested.exchange(false)) {
             for (Connection& c : connections) {
@@ -165,14 +198,16 @@ void FakeBackend::serve() {
             }
             connections.clear();
         }
-        std::vector<std::string> pending;
+        std::vector<std::pair<Audience, std::string>> pending;
         {
             std::lock_guard<std::mutex> lock(mutex);
             pending.swap(outbox);
         }
-        for (const std::string& bytes : pending) {
+        for (const auto& [audience, bytes] : pending) {
             for (Connection& c : connections) {
-                writeAll(c.fd, bytes);
+                if (audience == Audience::All || c.role == Role::Viewer) {
+                    writeAll(c.fd, bytes);
+                }
             }
         }
         std::vector<pollfd> fds;
@@ -206,7 +241,13 @@ void FakeBackend::serve() {
             it->reader.append(std::string(buffer, static_cast<size_t>(n)));
             WireFrame frame;
             const size_t before = it->reader.keepAlives;
-            while (it->reader.next(frame, serverKey, it->aesKey)) {
+            // A frame that cannot be opened is skipped; the ones behind it
+            // are still read.
+            while (it->reader.next(frame, serverKey, it->aesKey) ||
+                   it->reader.lastFault == WireReader::Fault::Undecodable) {
+                if (it->reader.lastFault == WireReader::Fault::Undecodable) {
+                    continue;
+                }
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     log.push_back(frame);
@@ -216,6 +257,9 @@ void FakeBackend::serve() {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 keepAlives += it->reader.keepAlives - before;
+                if (it->reader.lastFault != WireReader::Fault::None) {
+                    ++faults;
+                }
             }
             ++it;
         }
@@ -223,6 +267,7 @@ void FakeBackend::serve() {
     for (Connection& c : connections) {
         close(c.fd);
     }
+    connections.clear();
 }
 
 void FakeBackend::reply(Connection& connection, const WireFrame& request, uint8_t crypto,
@@ -260,10 +305,17 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         break;
     case 5: { // the application server that holds the account
         std::lock_guard<std::mutex> lock(mutex);
-        answer["status"] = appServerPort != 0 ? 1 : 0;
-        if (appServerPort != 0) {
+        const bool known = request.isObject() && request.get("email", "").asString() == current.email;
+        answer["status"] = known && appServerPort != 0 ? 1 : 0;
+        if (answer["status"].asInt() == 1) {
             answer["serverInfo"]["server_ip"] = appServerHost;
             answer["serverInfo"]["server_port"] = appServerPort;
+            // The sign-in page takes the address and password to sign in
+            // with from the reply.
+            answer["email"] = request.get("email", "").asString();
+            answer["password"] = request.get("password", "").asString();
+        } else {
+            answer["message"] = known ? "No application server" : "No such account";
         }
         reply(connection, frame, 0xFD, compact(answer));
         break;
@@ -276,14 +328,76 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
                                               request.get("password", "").asString() == current.password;
         answer["status"] = ok ? 1 : 0;
         if (ok) {
+            answer["mode"] = request.get("mode", 0).asInt();
+            const std::string socketId = "socket-" + std::to_string(accepted.load());
             answer["userId"] = current.userId;
-            answer["socketId"] = "socket-" + std::to_string(accepted.load());
+            answer["socketId"] = socketId;
+            sessions[socketId] = Session{current.userId, connection.aesKey};
         }
         reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
         break;
     }
+    case kCameraLogin:
+    case kViewerLogin:
+        if (frame.type == 0) {
+            videoLogin(connection, frame);
+        }
+        break;
+    case kVideoData:
+        if (connection.role == Role::Camera) {
+            relayVideo(connection, frame);
+        }
+        break;
     default:
         break;
+    }
+}
+
+// The video connection's login names the session of a sign-in on this
+// server: its user id, its key as hex text and its socket id, and says
+// which end it is (socket type 3 a viewer with 0x5B, 2 a camera with 0x5A).
+void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
+    const Json::Value request = parse(frame.payload);
+    const bool viewer = frame.cmd == kViewerLogin;
+    const Session* session = nullptr;
+    if (request.isObject() && request["socketId"].isString()) {
+        const auto found = sessions.find(request["socketId"].asString());
+        session = found != sessions.end() ? &found->second : nullptr;
+    }
+    const bool valid = frame.crypto == 0xFF && session != nullptr && request["userId"].isInt() &&
+                       request["userId"].asInt() == session->userId && request["token"].isString() &&
+                       request["token"].asString() == toHex(session->aesKey) &&
+                       request["socketType"].isInt() && request["socketType"].asInt() == (viewer ? 3 : 2);
+    int status = valid ? 1 : 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (videoLoginAnswer != 0) {
+            status = videoLoginAnswer;
+        }
+        if (status == 1) {
+            ++videoLogins;
+        }
+    }
+    if (session != nullptr) {
+        connection.aesKey = session->aesKey;
+    }
+    connection.role = status == 1 ? (viewer ? Role::Viewer : Role::Camera) : Role::Primary;
+    Json::Value answer(Json::objectValue);
+    answer["status"] = status;
+    reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
+}
+
+// What the server's relay does with a camera's video: the same payload,
+// in the clear, to every viewer.
+void FakeBackend::relayVideo(const Connection& from, const WireFrame& frame) {
+    WireFrame relayed = frame;
+    relayed.crypto = 0xFD;
+    relayed.seq = sequence++;
+    const std::string bytes = encode(relayed, "");
+    for (Connection& c : connections) {
+        if (&c != &from && c.role == Role::Viewer) {
+            writeAll(c.fd, bytes);
+        }
     }
 }
 

@@ -4,16 +4,23 @@
 //
 // Scripted behaviour so far: the address id with the key (command 2), the
 // server key (command 3) and the application server (command 5) as plain
-// replies, the sign-in (17) and relogin (18) answered
-// with AES under the key the client sent, keep-alive bytes echoed, and
-// controls for tests: drop every connection, send raw bytes, stall. Every
-// received frame is recorded. One thread serves all connections.
+// replies; the sign-in (17) and relogin (18) answered with AES under the key
+// the client sent, each accepted one opening a session with a socket id;
+// the video connection's login (0x5A for a camera or hub, 0x5B for a
+// viewer, RSA under this server's key) checked against those sessions and
+// answered with AES under the session's key; video (0x54) from a logged-in
+// camera connection relayed to every logged-in viewer connection;
+// keep-alive bytes counted; and controls for tests: drop every connection,
+// send raw bytes or frames to all or to the viewers, stall. Every received
+// frame is recorded. One thread serves all connections.
 #pragma once
 
 #include "tests/support/fakeserver/FakeWire.h"
 
 #include <atomic>
 #include <cstdint>
+#include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,18 +61,36 @@ public:
     void dropConnections();
     void sendRawToAll(const std::string& bytes);
     void sendFrameToAll(const WireFrame& frame);
+    // A plain frame to every connection whose viewer login was accepted.
+    void sendFrameToViewers(const WireFrame& frame);
+    // The "status" every video login is answered with; 0 (the default)
+    // checks the login against the sessions and answers 1 or 0.
+    void setVideoLoginAnswer(int status);
+    size_t videoLoginsAccepted() const;
     std::vector<WireFrame> received() const;
     size_t keepAlivesReceived() const;
+    // Bytes that broke the framing (not a frame start, bad crypto byte or
+    // length, checksum): a frame sent half or interleaved shows here.
+    size_t streamFaults() const;
     size_t connectionsAccepted() const { return accepted.load(); }
 
 private:
+    enum class Role { Primary, Camera, Viewer };
     struct Connection {
         int fd = -1;
         WireReader reader;
         std::string aesKey;
+        Role role = Role::Primary;
     };
+    struct Session {
+        int userId = 0;
+        std::string aesKey;
+    };
+    enum class Audience { All, Viewers };
     void serve();
     void handle(Connection& connection, const WireFrame& frame);
+    void videoLogin(Connection& connection, const WireFrame& frame);
+    void relayVideo(const Connection& from, const WireFrame& frame);
     void reply(Connection& connection, const WireFrame& request, uint8_t crypto,
                const std::string& payload);
     static bool writeAll(int fd, const std::string& bytes);
@@ -79,9 +104,14 @@ private:
     std::atomic<size_t> accepted{0};
     std::thread thread;
     mutable std::mutex mutex; // guards connections' output queue, outbox, log
-    std::vector<std::string> outbox;
+    std::vector<std::pair<Audience, std::string>> outbox;
+    std::list<Connection> connections; // serve thread
+    std::map<std::string, Session> sessions; // serve thread, by socket id
+    int videoLoginAnswer = 0; // mutex
+    size_t videoLogins = 0;   // mutex
     std::vector<WireFrame> log;
     size_t keepAlives = 0;
+    size_t faults = 0; // mutex
     uint32_t sequence = 0;
     std::string appServerHost; // mutex
     uint16_t appServerPort = 0; // mutex

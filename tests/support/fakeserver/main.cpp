@@ -1,5 +1,9 @@
-// tess-fake-backend --port N [--account account.json]: the fake back end on
-// 127.0.0.1 until interrupted.
+// tess-fake-backend [--port N] [--app-port M] [--account account.json]:
+// the fake back end on 127.0.0.1 until interrupted. --port is the
+// registration server (18004 by default); with --app-port a second back
+// end on that port is the application server the registration server
+// names for the account, so the client's whole sign-in road runs on
+// loopback. Both serve the scripted account.
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <csignal>
@@ -17,11 +21,14 @@ void onSignal(int) { stopRequested = 1; }
 
 int main(int argc, char** argv) {
     long port = 18004;
+    long appPort = 0;
     std::string accountPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port") {
             port = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (option == "--app-port") {
+            appPort = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--account") {
             accountPath = argv[i + 1];
         } else {
@@ -29,16 +36,21 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (port < 1 || port > 65535) {
-        std::fprintf(stderr, "port must be 1-65535\n");
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "option %s needs a value\n", argv[argc - 1]);
+        return 2;
+    }
+    if (port < 1 || port > 65535 || (appPort != 0 && (appPort < 1 || appPort > 65535 || appPort == port))) {
+        std::fprintf(stderr, "ports must be 1-65535 and differ\n");
         return 2;
     }
     fakeserver::FakeBackend backend;
+    fakeserver::FakeBackend application;
     if (!accountPath.empty()) {
         std::ifstream in(accountPath);
         std::stringstream text;
         text << in.rdbuf();
-        if (!in || !backend.loadAccount(text.str())) {
+        if (!in || !backend.loadAccount(text.str()) || !application.loadAccount(text.str())) {
             std::fprintf(stderr, "cannot read account script %s\n", accountPath.c_str());
             return 2;
         }
@@ -47,7 +59,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;
     }
+    if (appPort != 0) {
+        if (!application.start(static_cast<uint16_t>(appPort))) {
+            std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", appPort);
+            return 1;
+        }
+        backend.setAppServer("127.0.0.1", application.port());
+    }
     std::printf("listening on 127.0.0.1:%u\n", backend.port());
+    if (appPort != 0) {
+        std::printf("application server on 127.0.0.1:%u\n", application.port());
+    }
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

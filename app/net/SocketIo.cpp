@@ -1,0 +1,116 @@
+#include "app/net/SocketIo.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace netio {
+
+void prepareSocket(int fd, int receiveBufferSize, int sendBufferSize) {
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferSize, sizeof receiveBufferSize);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBufferSize, sizeof sendBufferSize);
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+}
+
+void addressWithPort(sockaddr_storage& target, const sockaddr* address, size_t length, int family,
+                     uint16_t port) {
+    target = sockaddr_storage{};
+    std::memcpy(&target, address, length < sizeof target ? length : sizeof target);
+    if (family == AF_INET) {
+        reinterpret_cast<sockaddr_in*>(&target)->sin_port = htons(port);
+    } else {
+        reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(port);
+    }
+}
+
+bool connectWithin(int fd, const sockaddr* target, size_t length, int wakeFd, int timeoutMs) {
+    if (::connect(fd, target, static_cast<socklen_t>(length)) == 0) {
+        return true;
+    }
+    if (errno != EINPROGRESS) {
+        return false;
+    }
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs);
+    if (ready <= 0 || (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
+        return false;
+    }
+    int error = 0;
+    socklen_t errorLength = sizeof error;
+    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) == 0 && error == 0;
+}
+
+WriteResult writeWhole(int fd, const char* bytes, size_t length, int waitMs, size_t* written) {
+    size_t sent = 0;
+    WriteResult result = WriteResult::Done;
+    while (sent < length) {
+        const ssize_t n = ::send(fd, bytes + sent, length - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{fd, POLLOUT, 0};
+            const int ready = poll(&writable, 1, waitMs);
+            if (ready == 0) {
+                result = WriteResult::TimedOut;
+                break;
+            }
+            if (ready < 0 && errno != EINTR) {
+                result = WriteResult::Failed;
+                break;
+            }
+            continue;
+        }
+        result = WriteResult::Failed;
+        break;
+    }
+    if (written != nullptr) {
+        *written = sent;
+    }
+    return result;
+}
+
+WakeSignal::WakeSignal() : descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+WakeSignal::~WakeSignal() {
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+}
+
+void WakeSignal::raise() {
+    if (descriptor >= 0) {
+        const uint64_t one = 1;
+        (void)!write(descriptor, &one, sizeof one);
+    }
+}
+
+void WakeSignal::drain() {
+    if (descriptor >= 0) {
+        uint64_t drained = 0;
+        (void)!read(descriptor, &drained, sizeof drained);
+    }
+}
+
+void WakeSignal::pause(int socket, int milliseconds) {
+    pollfd fds[2] = {{descriptor, POLLIN, 0}, {socket, POLLIN, 0}};
+    if (poll(fds, socket >= 0 ? 2 : 1, milliseconds) > 0 && (fds[0].revents & POLLIN) != 0) {
+        drain();
+    }
+}
+
+} // namespace netio

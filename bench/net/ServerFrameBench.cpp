@@ -1,0 +1,124 @@
+// Server frames built and cut back out, per crypto byte: RSA (0xFF) with a
+// 1024-bit server key, AES (0xFE) with a 16-byte account key, plain (0xFD).
+// Items are frames; bytes are payload bytes. The parser never opens RSA
+// bodies (it skips them), so the RSA decode is the server's side: the fake
+// back end's raw private-key decryption of the same body.
+#include "app/net/ServerFrame.h"
+#include "tests/support/fakeserver/FakeWire.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+const std::string kAesKey("0123456789abcdef", 16);
+
+const fakeserver::ServerKey& serverKey() {
+    static const fakeserver::ServerKey key;
+    return key;
+}
+
+std::string payloadOf(size_t size) {
+    std::string payload = "{\"data\":\"";
+    while (payload.size() + 2 < size) {
+        payload += static_cast<char>('a' + payload.size() % 26);
+    }
+    payload += "\"}";
+    return payload.substr(0, size);
+}
+
+serverframe::InnerHeader header() {
+    serverframe::InnerHeader h;
+    h.sequence = 1;
+    h.source = 1001;
+    h.destination = serverframe::kNoDestination;
+    h.command = 0x24;
+    h.type = 0;
+    return h;
+}
+
+void encode(benchmark::State& state, int crypto) {
+    const std::string payload = payloadOf(static_cast<size_t>(state.range(0)));
+    const std::string& pem = serverKey().publicPem();
+    for (auto _ : state) {
+        std::string frame = serverframe::buildFrame(crypto, header(), payload, pem, kAesKey);
+        benchmark::DoNotOptimize(frame);
+        if (frame.empty()) {
+            state.SkipWithError("the frame could not be built");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size()));
+}
+
+// One whole frame per chunk through the client's parser.
+void decode(benchmark::State& state, int crypto) {
+    const std::string payload = payloadOf(static_cast<size_t>(state.range(0)));
+    const std::string frame = serverframe::buildFrame(crypto, header(), payload, "", kAesKey);
+    serverframe::FrameParser parser;
+    size_t delivered = 0;
+    const serverframe::FrameParser::FrameSink sink = [&](uint8_t, const std::string& block) {
+        delivered += block.size();
+    };
+    for (auto _ : state) {
+        parser.onSocketData(frame, kAesKey, sink);
+    }
+    if (delivered == 0) {
+        state.SkipWithError("no frame was delivered");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size()));
+}
+
+void BM_EncodeRSA(benchmark::State& state) { encode(state, 255); }
+void BM_EncodeAES(benchmark::State& state) { encode(state, 254); }
+void BM_EncodePlain(benchmark::State& state) { encode(state, 253); }
+void BM_DecodeAES(benchmark::State& state) { decode(state, 254); }
+void BM_DecodePlain(benchmark::State& state) { decode(state, 253); }
+
+// The server's side of an RSA frame: checksum, then the private-key
+// decryption of every 128-byte block.
+void BM_DecodeRSAAtTheServer(benchmark::State& state) {
+    const std::string payload = payloadOf(static_cast<size_t>(state.range(0)));
+    const std::string frame =
+        serverframe::buildFrame(255, header(), payload, serverKey().publicPem(), kAesKey);
+    for (auto _ : state) {
+        fakeserver::WireReader reader;
+        reader.append(frame);
+        fakeserver::WireFrame out;
+        const bool ok = reader.next(out, serverKey(), kAesKey);
+        benchmark::DoNotOptimize(out);
+        if (!ok) {
+            state.SkipWithError("the server could not read the frame");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size()));
+}
+
+// The client's parser meeting an RSA frame: checked and skipped.
+void BM_SkipRSA(benchmark::State& state) {
+    const std::string payload = payloadOf(static_cast<size_t>(state.range(0)));
+    const std::string frame =
+        serverframe::buildFrame(255, header(), payload, serverKey().publicPem(), kAesKey);
+    serverframe::FrameParser parser;
+    const serverframe::FrameParser::FrameSink sink = [](uint8_t, const std::string&) {};
+    for (auto _ : state) {
+        parser.onSocketData(frame, kAesKey, sink);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_EncodeRSA)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_DecodeRSAAtTheServer)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_SkipRSA)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_EncodeAES)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_DecodeAES)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_EncodePlain)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_DecodePlain)->Arg(64)->Arg(1024)->Arg(16384);
