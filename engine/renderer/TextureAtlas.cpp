@@ -394,6 +394,8 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
             if (mapped) {
                 std::memcpy(mapped, _quads, kQuadBytes * static_cast<size_t>(_totalQuads));
                 glUnmapBuffer(GL_ARRAY_BUFFER);
+            } else {
+                glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadBytes * _totalQuads), _quads);
             }
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
