@@ -3,7 +3,6 @@
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
-#include "engine/2d/TransitionScene.h"
 #include "engine/2d/LabelAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/FontFNT.h"
@@ -436,10 +435,10 @@ void Director::popToSceneStackLevel(int level) {
 }
 
 void Director::setNextScene() {
-    // A transition scene gives the scenes on either side of it their
-    // life-cycle calls itself.
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
-    const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    // No transition scene exists in this program: every switch gets the
+    // full exit and enter calls.
+    const bool runningIsTransition = false;
+    const bool newIsTransition = false;
 
     if (!newIsTransition) {
         if (_runningScene) {
