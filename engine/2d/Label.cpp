@@ -363,7 +363,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
         return;
     }
     if (_fontAtlas != nullptr) {
-        _batchNodes.clear();
+        dropPages();
         FontAtlasCache::releaseFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
     }
@@ -575,7 +575,7 @@ bool Label::computeHorizontalKernings(const std::u16string& stringToRender) {
 void Label::updateContent() {
     if (_systemFontDirty) {
         if (_fontAtlas != nullptr) {
-            _batchNodes.clear();
+            dropPages();
             FontAtlasCache::releaseFontAtlas(_fontAtlas);
             _fontAtlas = nullptr;
         }
@@ -606,6 +606,13 @@ void Label::updateContent() {
 
 // ---- shared atlas purge and reset ----
 
+void Label::dropPages() {
+    for (auto& entry : _letters) {
+        entry.second->setTextureAtlas(nullptr);
+    }
+    _batchNodes.clear();
+}
+
 void Label::onPurgeEvent(EventCustom* event) {
     if (_fontAtlas == nullptr || _currentLabelType != LabelType::TTF ||
         event->getUserData() != _fontAtlas) {
@@ -614,7 +621,7 @@ void Label::onPurgeEvent(EventCustom* event) {
     for (auto& entry : _letters) {
         entry.second->setTexture(nullptr);
     }
-    _batchNodes.clear();
+    dropPages();
     // The pointer stays until the reset event that always follows.
     FontAtlasCache::releaseFontAtlas(_fontAtlas);
 }

@@ -274,6 +274,9 @@ protected:
     void updateLetterSpriteTransforms();
     void drawPageAtlases();
     void letterCenter(const LetterInfo& info, const FontLetterDefinition& definition, Vec2& out) const;
+    // Lets go of the page batch nodes; letter sprites forget the page
+    // atlases they wrote into until the next layout gives them new ones.
+    void dropPages();
     void onPurgeEvent(EventCustom* event);
     void onResetEvent(EventCustom* event);
 

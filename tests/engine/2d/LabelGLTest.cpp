@@ -471,11 +471,20 @@ TEST_F(LabelDrawGLTest, SystemFontLabelsRenderTheirTextIntoASprite) {
 
     // A TrueType label given a system font becomes a system-font label.
     Label* ttf = place(Label::createWithTTF("Ab", kLatinFont, 20), 10, 100);
+    Sprite* letter = ttf->getLetter(0);
+    ASSERT_NE(letter, nullptr);
+    ASSERT_NE(letter->getTextureAtlas(), nullptr);
     ttf->setSystemFontName("Sans");
     frame();
     EXPECT_EQ(ttf->getLabelType(), Label::LabelType::STRING_TEXTURE);
     EXPECT_EQ(ttf->getFontAtlas(), nullptr);
     EXPECT_NE(ttf->getTextSprite(), nullptr);
+    // The letter sprite no longer writes into the pages the label gave up.
+    EXPECT_EQ(letter->getTextureAtlas(), nullptr);
+    ttf->setColor(Color3B::RED);
+    ttf->setOpacity(100);
+    letter->setPositionX(3);
+    frame();
 
     // Ill-formed UTF-8 is drawn with replacement characters, not dropped.
     Label* broken = Label::createWithSystemFont("ab\xFF" "cd", "Sans", 20);
