@@ -10,6 +10,8 @@
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/SpriteBatchNode.h"
+#include "engine/base/EventCustom.h"
+#include "engine/base/EventDispatcher.h"
 #include "engine/base/StringUtils.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -294,6 +296,13 @@ TEST_F(LabelDrawGLTest, LettersAreSpritesThatMoveTheirGlyphs) {
     // The letter tinted green: no red in its ink.
     EXPECT_EQ(inkBounds(after, x0, y0, x1, kHeight, 64, 0).empty(), true);
 
+    // A letter with an empty cell (a space) is a sprite without a page atlas.
+    Label* spaced = Label::createWithTTF("A B", kLatinFont, 40);
+    Sprite* space = spaced->getLetter(1);
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->getTextureAtlas(), nullptr);
+    EXPECT_NE(spaced->getLetter(2)->getTextureAtlas(), nullptr);
+
     label->removeChild(b, true);
     EXPECT_EQ(label->getChildrenCount(), 0);
     ASSERT_NE(label->getLetter(1), nullptr);
@@ -442,6 +451,20 @@ TEST_F(LabelDrawGLTest, BitmapFontLabelsDrawFromTheirFntFile) {
     later->setBlendFunc(BlendFunc::ADDITIVE);
     (void)later->getContentSize();
     EXPECT_EQ(later->getBlendFunc(), later->getBatchNodes().at(0)->getBlendFunc());
+
+    // Purge and reset events concern TrueType labels of that atlas only.
+    Label* ttf = Label::createWithTTF("Ab", kLatinFont, 20);
+    (void)ttf->getContentSize();
+    for (FontAtlas* atlas : {label->getFontAtlas(), static_cast<FontAtlas*>(nullptr)}) {
+        for (const char* name : {FontAtlas::CMD_PURGE_FONTATLAS, FontAtlas::CMD_RESET_FONTATLAS}) {
+            EventCustom event(name);
+            event.setUserData(atlas);
+            director->getEventDispatcher()->dispatchEvent(&event);
+        }
+    }
+    EXPECT_NE(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(label->getBatchNodes().size(), 1);
+    EXPECT_EQ(ttf->getBatchNodes().size(), 1);
 }
 
 TEST_F(LabelDrawGLTest, SystemFontLabelsRenderTheirTextIntoASprite) {
