@@ -4,6 +4,7 @@
 #include "engine/2d/Label.h"
 
 #include "engine/2d/FontAtlas.h"
+#include "engine/2d/LabelCreation.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/ConvertUTF.h"
@@ -25,21 +26,6 @@ constexpr int kPurgeListenerPriority = 1;
 constexpr int kResetListenerPriority = 2;
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr const char* kStrokeUnsupported = "Currently only supported on iOS and Android!";
-
-// Runs the init step on a new label and autoreleases it; the half-made
-// label is destroyed on failure.
-template <typename Init>
-Label* finishLabel(Label* label, Init init) {
-    if (label == nullptr) {
-        return nullptr;
-    }
-    if (!init(label)) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
-}
 
 } // namespace
 
@@ -93,7 +79,7 @@ std::string Label::wellFormedText(const std::string& utf8) {
 // ---- creation ----
 
 Label* Label::create() {
-    return finishLabel(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [](Label*) { return true; });
+    return finishCreate(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [](Label*) { return true; });
 }
 
 Label* Label::create(const std::string& text, const std::string& font, float fontSize,
@@ -107,7 +93,7 @@ Label* Label::create(const std::string& text, const std::string& font, float fon
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment,
                             TextVAlignment vAlignment) {
-    return finishLabel(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
+    return finishCreate(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
         if (!FileUtils::getInstance()->isFileExist(fontFile)) {
             return false;
         }
@@ -124,7 +110,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 
 Label* Label::createWithTTF(const _ttfConfig& ttfConfig, const std::string& text,
                             TextHAlignment hAlignment, int maxLineWidth) {
-    return finishLabel(new (std::nothrow) Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
+    return finishCreate(new (std::nothrow) Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
         if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath) ||
             !label->setTTFConfig(ttfConfig)) {
             return false;
@@ -138,7 +124,7 @@ Label* Label::createWithTTF(const _ttfConfig& ttfConfig, const std::string& text
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment,
                                    TextVAlignment vAlignment) {
-    return finishLabel(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
+    return finishCreate(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
         label->setSystemFontName(font);
         label->setSystemFontSize(fontSize);
         label->setDimensions(dimensions.width, dimensions.height);
@@ -150,7 +136,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text,
                                const TextHAlignment& hAlignment, int maxLineWidth,
                                const Vec2& imageOffset) {
-    return finishLabel(new (std::nothrow) Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
+    return finishCreate(new (std::nothrow) Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
         if (!label->setBMFontFilePath(bmfontPath, imageOffset)) {
             return false;
         }
@@ -161,19 +147,19 @@ Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string&
 }
 
 Label* Label::createWithCharMap(const std::string& plistFile) {
-    return finishLabel(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP),
+    return finishCreate(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP),
                      [&](Label* label) { return label->setCharMap(plistFile); });
 }
 
 Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    return finishLabel(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
+    return finishCreate(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
         return label->setCharMap(texture, itemWidth, itemHeight, startCharMap);
     });
 }
 
 Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                 int startCharMap) {
-    return finishLabel(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
+    return finishCreate(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
         return label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
     });
 }
@@ -476,18 +462,12 @@ void Label::setMaxLineWidth(float maxLineWidth) {
 }
 
 void Label::setLineBreakWithoutSpace(bool breakWithoutSpace) {
-    if (breakWithoutSpace != _lineBreakWithoutSpaces) {
-        _lineBreakWithoutSpaces = breakWithoutSpace;
-        _contentDirty = true;
-    }
+    assignLayoutValue(_lineBreakWithoutSpaces, breakWithoutSpace);
 }
 
 void Label::setLineHeight(float height) {
     TESS_CHECK(_currentLabelType != LabelType::STRING_TEXTURE, "Not supported system font!");
-    if (_lineHeight != height) {
-        _lineHeight = height;
-        _contentDirty = true;
-    }
+    assignLayoutValue(_lineHeight, height);
 }
 
 float Label::getLineHeight() const {
@@ -497,10 +477,7 @@ float Label::getLineHeight() const {
 
 void Label::setAdditionalKerning(float space) {
     TESS_CHECK(_currentLabelType != LabelType::STRING_TEXTURE, "Not supported system font!");
-    if (_additionalKerning != space) {
-        _additionalKerning = space;
-        _contentDirty = true;
-    }
+    assignLayoutValue(_additionalKerning, space);
 }
 
 float Label::getAdditionalKerning() const {

@@ -244,6 +244,15 @@ protected:
     // Back to an empty system-font label.
     void reset();
 
+    // Stores a layout setting; a changed value marks the content dirty.
+    template <typename T>
+    void assignLayoutValue(T& field, const T& value) {
+        if (field != value) {
+            field = value;
+            _contentDirty = true;
+        }
+    }
+
     // Every atlas arriving here carries one use taken for this call.
     virtual void setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled = false, bool useA8Shader = false);
     virtual bool alignText();

@@ -1,5 +1,6 @@
 #include "engine/2d/LabelAtlas.h"
 
+#include "engine/2d/LabelCreation.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
@@ -17,35 +18,21 @@ namespace {
 
 constexpr int kCharMapVersion = 1;
 
-// new, init step, autorelease; the half-made label is released on failure.
-template <typename Init>
-LabelAtlas* finishLabelAtlas(LabelAtlas* label, Init init) {
-    if (label == nullptr) {
-        return nullptr;
-    }
-    if (!init(label)) {
-        label->release();
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
-}
-
 } // namespace
 
 LabelAtlas* LabelAtlas::create() {
-    return finishLabelAtlas(new (std::nothrow) LabelAtlas(), [](LabelAtlas*) { return true; });
+    return finishCreate(new (std::nothrow) LabelAtlas(), [](LabelAtlas*) { return true; });
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth,
                                int itemHeight, int startCharMap) {
-    return finishLabelAtlas(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
+    return finishCreate(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
         return label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap);
     });
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& fntFile) {
-    return finishLabelAtlas(new (std::nothrow) LabelAtlas(),
+    return finishCreate(new (std::nothrow) LabelAtlas(),
                             [&](LabelAtlas* label) { return label->initWithString(string, fntFile); });
 }
 

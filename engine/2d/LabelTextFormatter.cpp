@@ -48,6 +48,27 @@ void logMissingLetter(char16_t ch) {
         static_cast<unsigned char>(ch & 0xFF));
 }
 
+// The running state of one layout pass.
+struct WrapState {
+    float nextX = 0.0f;
+    float lineTop = 0.0f;
+    int lineIndex = 0;
+    float lineWidth = 0.0f;
+    float longestLine = 0.0f;
+    float highestY = 0.0f;
+    float lowestY = 0.0f;
+};
+
+// Ends the current line (its width recorded) and moves the pen to the
+// start of the next one.
+void breakLine(WrapState& state, std::vector<float>& lineWidths, float lineHeight) {
+    lineWidths.push_back(state.lineWidth);
+    state.lineWidth = 0.0f;
+    ++state.lineIndex;
+    state.nextX = 0.0f;
+    state.lineTop -= lineHeight;
+}
+
 } // namespace
 
 bool Label::alignText() {
@@ -95,20 +116,6 @@ bool Label::alignText() {
     return true;
 }
 
-namespace {
-
-// The running state of one layout pass.
-struct WrapState {
-    float nextX = 0.0f;
-    float lineTop = 0.0f;
-    int lineIndex = 0;
-    float lineWidth = 0.0f;
-    float longestLine = 0.0f;
-    float highestY = 0.0f;
-    float lowestY = 0.0f;
-};
-
-} // namespace
 
 void Label::finishWrap(int lastLineIndex, float lastLineWidth, float longestLine, float highestY,
                        float lowestY) {
@@ -143,11 +150,7 @@ bool Label::multilineTextWrapByChar() {
     for (int index = 0; index < textLength; ++index) {
         const char16_t character = _utf16Text[size_t(index)];
         if (character == u'\n') {
-            _lineWidths.push_back(state.lineWidth);
-            state.lineWidth = 0.0f;
-            ++state.lineIndex;
-            state.nextX = 0.0f;
-            state.lineTop -= _lineHeight;
+            breakLine(state, _lineWidths, _lineHeight);
             recordPlaceholderInfo(index, character);
             continue;
         }
@@ -163,11 +166,7 @@ bool Label::multilineTextWrapByChar() {
 
         float letterX = (state.nextX + letterDef.offsetX) / scale;
         if (_maxLineWidth > 0.0f && state.nextX > 0.0f && letterX + letterDef.width > _maxLineWidth) {
-            _lineWidths.push_back(state.lineWidth);
-            state.lineWidth = 0.0f;
-            ++state.lineIndex;
-            state.nextX = 0.0f;
-            state.lineTop -= _lineHeight;
+            breakLine(state, _lineWidths, _lineHeight);
             letterX = letterDef.offsetX / scale;
         }
         const Vec2 letterPosition(letterX, (state.lineTop - letterDef.offsetY) / scale);
@@ -197,11 +196,7 @@ bool Label::multilineTextWrapByWord() {
     for (int index = 0; index < textLength;) {
         const char16_t character = _utf16Text[size_t(index)];
         if (character == u'\n') {
-            _lineWidths.push_back(state.lineWidth);
-            state.lineWidth = 0.0f;
-            ++state.lineIndex;
-            state.nextX = 0.0f;
-            state.lineTop -= _lineHeight;
+            breakLine(state, _lineWidths, _lineHeight);
             recordPlaceholderInfo(index, character);
             ++index;
             continue;
@@ -229,11 +224,7 @@ bool Label::multilineTextWrapByWord() {
             const float letterX = (wordPen + letterDef.offsetX) / scale;
             if (_maxLineWidth > 0.0f && state.nextX > 0.0f && letterX + letterDef.width > _maxLineWidth) {
                 // The whole word moves to a new line and is laid out again.
-                _lineWidths.push_back(state.lineWidth);
-                state.lineWidth = 0.0f;
-                ++state.lineIndex;
-                state.nextX = 0.0f;
-                state.lineTop -= _lineHeight;
+                breakLine(state, _lineWidths, _lineHeight);
                 brokeLine = true;
                 break;
             }
