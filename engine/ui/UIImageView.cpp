@@ -1,0 +1,196 @@
+#include "engine/ui/UIImageView.h"
+
+#include "engine/2d/Sprite.h"
+#include "engine/base/Log.h"
+#include "engine/base/ObjectFactory.h"
+#include "engine/ui/UIScale9Sprite.h"
+
+#include <new>
+
+namespace tess {
+namespace ui {
+
+namespace {
+
+constexpr int kRendererZOrder = -1;
+constexpr int kRendererTag = -1;
+
+const ObjectFactory::TInfo s_imageViewType("ImageView", &ImageView::createInstance);
+
+} // namespace
+
+Rect restrictCapInsetsToTexture(const Rect& capInsets, const Size& textureSize) {
+    float x = capInsets.origin.x, y = capInsets.origin.y;
+    float width = capInsets.size.width, height = capInsets.size.height;
+    if (textureSize.width < width) {
+        x = 0.0f;
+        width = 0.0f;
+    }
+    if (textureSize.height < height) {
+        y = 0.0f;
+        height = 0.0f;
+    }
+    return Rect(x, y, width, height);
+}
+
+ImageView* ImageView::create() {
+    auto* widget = new (std::nothrow) ImageView();
+    if (widget && widget->init()) {
+        widget->autorelease();
+        return widget;
+    }
+    delete widget;
+    return nullptr;
+}
+
+ImageView* ImageView::create(const std::string& imageFileName, TextureResType texType) {
+    auto* widget = new (std::nothrow) ImageView();
+    if (widget && widget->init(imageFileName, texType)) {
+        widget->autorelease();
+        return widget;
+    }
+    delete widget;
+    return nullptr;
+}
+
+Ref* ImageView::createInstance() { return create(); }
+
+std::string ImageView::getDescription() const { return "ImageView"; }
+
+bool ImageView::init() {
+    if (!Widget::init()) {
+        return false;
+    }
+    _imageTexType = TextureResType::LOCAL;
+    return true;
+}
+
+bool ImageView::init(const std::string& imageFileName, TextureResType texType) {
+    if (!Widget::init()) {
+        return false;
+    }
+    loadTexture(imageFileName, texType);
+    return true;
+}
+
+void ImageView::initRenderer() {
+    _imageRenderer = Scale9Sprite::create();
+    if (_imageRenderer == nullptr) {
+        return;
+    }
+    _imageRenderer->setScale9Enabled(false);
+    addProtectedChild(_imageRenderer, kRendererZOrder, kRendererTag);
+}
+
+Node* ImageView::getVirtualRenderer() { return _imageRenderer; }
+
+void ImageView::loadTexture(const std::string& fileName, TextureResType texType) {
+    if (fileName.empty() || _imageRenderer == nullptr) {
+        return;
+    }
+    _imageTexType = texType;
+    switch (texType) {
+    case TextureResType::LOCAL:
+        (void)_imageRenderer->initWithFile(fileName);
+        break;
+    case TextureResType::PLIST:
+        (void)_imageRenderer->initWithSpriteFrameName(fileName);
+        break;
+    }
+    setupTexture();
+}
+
+void ImageView::loadTexture(SpriteFrame* spriteFrame) {
+    if (_imageRenderer == nullptr) {
+        return;
+    }
+    (void)_imageRenderer->initWithSpriteFrame(spriteFrame);
+    setupTexture();
+}
+
+void ImageView::setupTexture() {
+    _imageTextureSize = _imageRenderer->getContentSize();
+    updateChildrenDisplayedRGBA();
+    updateContentSizeWithTextureSize(_imageTextureSize);
+    _imageRendererAdaptDirty = true;
+}
+
+void ImageView::setTextureRect(const Rect& rect) {
+    if (_scale9Enabled || _imageRenderer == nullptr) {
+        return;
+    }
+    Sprite* sprite = _imageRenderer->getSprite();
+    if (sprite == nullptr) {
+        tess::log("Warning!! you should load texture before set the texture's rect!");
+        return;
+    }
+    sprite->setTextureRect(rect);
+}
+
+void ImageView::setScale9Enabled(bool enabled) {
+    if (_scale9Enabled == enabled || _imageRenderer == nullptr) {
+        return;
+    }
+    _scale9Enabled = enabled;
+    _imageRenderer->setScale9Enabled(enabled);
+    if (enabled) {
+        const bool ignoreBefore = _ignoreContentAdaptWithSize;
+        ignoreContentAdaptWithSize(false);
+        _prevIgnoreSize = ignoreBefore;
+    } else {
+        ignoreContentAdaptWithSize(_prevIgnoreSize);
+    }
+    setCapInsets(_capInsets);
+    _imageRendererAdaptDirty = true;
+}
+
+void ImageView::ignoreContentAdaptWithSize(bool ignore) {
+    if (!_scale9Enabled || !ignore) {
+        Widget::ignoreContentAdaptWithSize(ignore);
+        _prevIgnoreSize = ignore;
+    }
+}
+
+void ImageView::setCapInsets(const Rect& capInsets) {
+    _capInsets = restrictCapInsetsToTexture(capInsets, _imageTextureSize);
+    if (_scale9Enabled && _imageRenderer) {
+        _imageRenderer->setCapInsets(_capInsets);
+    }
+}
+
+void ImageView::onSizeChanged() {
+    Widget::onSizeChanged();
+    _imageRendererAdaptDirty = true;
+}
+
+void ImageView::adaptRenderers() {
+    if (_imageRendererAdaptDirty) {
+        imageTextureScaleChangedWithSize();
+        _imageRendererAdaptDirty = false;
+    }
+}
+
+void ImageView::imageTextureScaleChangedWithSize() {
+    if (_imageRenderer == nullptr) {
+        return;
+    }
+    if (_ignoreContentAdaptWithSize) {
+        if (!_scale9Enabled) {
+            _imageRenderer->setScale(1.0f);
+        }
+    } else if (_scale9Enabled) {
+        _imageRenderer->setPreferredSize(_contentSize);
+        _imageRenderer->setScale(1.0f);
+    } else {
+        if (_imageTextureSize.width <= 0.0f || _imageTextureSize.height <= 0.0f) {
+            _imageRenderer->setScale(1.0f);
+            return;
+        }
+        _imageRenderer->setScaleX(_contentSize.width / _imageTextureSize.width);
+        _imageRenderer->setScaleY(_contentSize.height / _imageTextureSize.height);
+    }
+    _imageRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+}
+
+} // namespace ui
+} // namespace tess
