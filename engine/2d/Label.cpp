@@ -310,8 +310,7 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
     return true;
 }
 
-bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
+bool Label::useCharMapAtlas(FontAtlas* atlas) {
     if (atlas == nullptr) {
         reset();
         return false;
@@ -319,28 +318,18 @@ bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHe
     _currentLabelType = LabelType::CHARMAP;
     setFontAtlas(atlas, false, false);
     return true;
+}
+
+bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+    return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap);
-    if (atlas == nullptr) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(const std::string& plistFile) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(plistFile);
-    if (atlas == nullptr) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile));
 }
 
 void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8Shader) {

@@ -255,6 +255,8 @@ protected:
 
     // Every atlas arriving here carries one use taken for this call.
     virtual void setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled = false, bool useA8Shader = false);
+    // A char-map atlas from the cache, or the reset when there is none.
+    bool useCharMapAtlas(FontAtlas* atlas);
     virtual bool alignText();
     virtual void updateShaderProgram();
 
