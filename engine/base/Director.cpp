@@ -3,6 +3,7 @@
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/TransitionScene.h"
 #include "engine/2d/LabelAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/FontFNT.h"
@@ -435,10 +436,10 @@ void Director::popToSceneStackLevel(int level) {
 }
 
 void Director::setNextScene() {
-    // No transition scene exists in this program: every switch gets the
-    // full exit and enter calls.
-    const bool runningIsTransition = false;
-    const bool newIsTransition = false;
+    // A transition scene gives the scenes on either side of it their
+    // life-cycle calls itself.
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
 
     if (!newIsTransition) {
         if (_runningScene) {
@@ -458,7 +459,9 @@ void Director::setNextScene() {
     }
     _nextScene = nullptr;
 
-    if (!runningIsTransition && _runningScene) {
+    // After a transition its incoming scene already runs; a scene that
+    // replaced the transition before it ended has not entered yet.
+    if (_runningScene && (!runningIsTransition || !_runningScene->isRunning())) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }
