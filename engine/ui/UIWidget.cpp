@@ -8,6 +8,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/ui/UILayout.h"
+#include "engine/ui/UILayoutComponent.h"
 
 #include <new>
 
@@ -391,6 +392,14 @@ void Widget::setContentSize(const Size& contentSize) {
 void Widget::setSize(const Size& size) { setContentSize(size); }
 
 void Widget::setSizePercent(const Vec2& percent) {
+    if (_layoutComponentEnabled) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            component->setUsingPercentContentSize(true);
+            component->setPercentContentSize(percent);
+            component->refreshLayout();
+        }
+        return;
+    }
     _sizePercent = percent;
     Size size = _customSize;
     if (_running) {
@@ -401,7 +410,25 @@ void Widget::setSizePercent(const Vec2& percent) {
     _customSize = size;
 }
 
-void Widget::setSizeType(SizeType type) { _sizeType = type; }
+void Widget::setSizeType(SizeType type) {
+    _sizeType = type;
+    if (_layoutComponentEnabled) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            component->setUsingPercentContentSize(type == SizeType::PERCENT);
+        }
+    }
+}
+
+const Vec2& Widget::getSizePercent() {
+    if (_layoutComponentEnabled) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            _sizePercent = component->getPercentContentSize();
+        }
+    }
+    return _sizePercent;
+}
+
+LayoutComponent* Widget::getOrCreateLayoutComponent() { return LayoutComponent::bindLayoutComponent(this); }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore) {
     if (_unifySizeEnabled) {
@@ -476,6 +503,14 @@ void Widget::setPosition(const Vec2& pos) {
 }
 
 void Widget::setPositionPercent(const Vec2& percent) {
+    if (_layoutComponentEnabled) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            component->setPositionPercentX(percent.x);
+            component->setPositionPercentY(percent.y);
+            component->refreshLayout();
+        }
+        return;
+    }
     _positionPercent = percent;
     if (_running) {
         if (Widget* parent = getWidgetParent()) {
@@ -485,7 +520,25 @@ void Widget::setPositionPercent(const Vec2& percent) {
     }
 }
 
-void Widget::setPositionType(PositionType type) { _positionType = type; }
+void Widget::setPositionType(PositionType type) {
+    _positionType = type;
+    if (_layoutComponentEnabled) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            const bool percent = type == PositionType::PERCENT;
+            component->setPositionPercentXEnabled(percent);
+            component->setPositionPercentYEnabled(percent);
+        }
+    }
+}
+
+const Vec2& Widget::getPositionPercent() {
+    if (_layoutComponentEnabled) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            _positionPercent = Vec2(component->getPositionPercentX(), component->getPositionPercentY());
+        }
+    }
+    return _positionPercent;
+}
 
 Vec2 Widget::getWorldPosition() const {
     return convertToWorldSpace(Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height));

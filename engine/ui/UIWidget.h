@@ -45,6 +45,7 @@ enum class TouchEventType : int {
     CANCELED = 3,
 };
 
+class LayoutComponent;
 class Widget;
 using SEL_TouchEvent = void (Ref::*)(Ref*, TouchEventType);
 #define TESS_TOUCHEVENT_SELECTOR(member) static_cast<::tess::ui::SEL_TouchEvent>(&member)
@@ -150,11 +151,11 @@ public:
     const Size& getCustomSize() const { return _customSize; }
     void setSizeType(SizeType type);
     SizeType getSizeType() const { return _sizeType; }
-    const Vec2& getSizePercent() const { return _sizePercent; }
+    const Vec2& getSizePercent();
     void setPositionType(PositionType type);
     PositionType getPositionType() const { return _positionType; }
     void setPositionPercent(const Vec2& percent);
-    const Vec2& getPositionPercent() const { return _positionPercent; }
+    const Vec2& getPositionPercent();
     bool isIgnoreContentAdaptWithSize() const { return _ignoreContentAdaptWithSize; }
     void updateContentSizeWithTextureSize(const Size& size);
     void updateSizeAndPosition();
@@ -164,6 +165,11 @@ public:
     float getRightBoundary() const;
     float getBottomBoundary() const;
     float getTopBoundary() const;
+    // With the component on, percent size and position are kept by the
+    // node's layout component instead of the widget's own fields.
+    void setLayoutComponentEnabled(bool enable) { _layoutComponentEnabled = enable; }
+    bool isLayoutComponentEnabled() const { return _layoutComponentEnabled; }
+    LayoutComponent* getOrCreateLayoutComponent();
     void setUnifySizeEnabled(bool enable) { _unifySizeEnabled = enable; }
     bool isUnifySizeEnabled() const { return _unifySizeEnabled; }
 

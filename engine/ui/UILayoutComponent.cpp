@@ -1,0 +1,426 @@
+#include "engine/ui/UILayoutComponent.h"
+
+#include "engine/2d/Node.h"
+#include "engine/ui/UIHelper.h"
+
+#include <algorithm>
+#include <new>
+
+namespace tess {
+namespace ui {
+
+LayoutComponent::LayoutComponent() { setName(kName); }
+
+LayoutComponent* LayoutComponent::create() {
+    auto* component = new (std::nothrow) LayoutComponent();
+    if (component && component->init()) {
+        component->autorelease();
+        return component;
+    }
+    delete component;
+    return nullptr;
+}
+
+LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node) {
+    if (!node) {
+        return nullptr;
+    }
+    if (auto* existing = dynamic_cast<LayoutComponent*>(node->getComponent(kName))) {
+        return existing;
+    }
+    LayoutComponent* component = create();
+    if (component) {
+        node->addComponent(component);
+    }
+    return component;
+}
+
+bool LayoutComponent::init() { return Component::init(); }
+
+Node* LayoutComponent::getOwnerParent() const { return _owner ? _owner->getParent() : nullptr; }
+
+void LayoutComponent::refreshHorizontalMargin() {
+    Node* parent = getOwnerParent();
+    if (!parent) {
+        return;
+    }
+    const Vec2& position = _owner->getPosition();
+    const Vec2& anchor = _owner->getAnchorPoint();
+    const Size& size = _owner->getContentSize();
+    _leftMargin = position.x - anchor.x * size.width;
+    _rightMargin = parent->getContentSize().width - (position.x + (1.0f - anchor.x) * size.width);
+}
+
+void LayoutComponent::refreshVerticalMargin() {
+    Node* parent = getOwnerParent();
+    if (!parent) {
+        return;
+    }
+    const Vec2& position = _owner->getPosition();
+    const Vec2& anchor = _owner->getAnchorPoint();
+    const Size& size = _owner->getContentSize();
+    _bottomMargin = position.y - anchor.y * size.height;
+    _topMargin = parent->getContentSize().height - (position.y + (1.0f - anchor.y) * size.height);
+}
+
+void LayoutComponent::setUsingPercentContentSize(bool enabled) {
+    _usingPercentWidth = enabled;
+    _usingPercentHeight = enabled;
+}
+
+void LayoutComponent::setPercentContentSize(const Vec2& percent) {
+    setPercentWidth(percent.x);
+    setPercentHeight(percent.y);
+}
+
+void LayoutComponent::setPercentWidth(float percent) {
+    _percentWidth = percent;
+    if (Node* parent = getOwnerParent()) {
+        Size size = _owner->getContentSize();
+        size.width = parent->getContentSize().width * percent;
+        _owner->setContentSize(size);
+        refreshHorizontalMargin();
+    }
+}
+
+void LayoutComponent::setPercentHeight(float percent) {
+    _percentHeight = percent;
+    if (Node* parent = getOwnerParent()) {
+        Size size = _owner->getContentSize();
+        size.height = parent->getContentSize().height * percent;
+        _owner->setContentSize(size);
+        refreshVerticalMargin();
+    }
+}
+
+void LayoutComponent::setPercentWidthEnabled(bool enabled) {
+    _usingPercentWidth = enabled;
+    if (enabled) {
+        _usingStretchWidth = false;
+    }
+}
+
+void LayoutComponent::setPercentHeightEnabled(bool enabled) {
+    _usingPercentHeight = enabled;
+    if (enabled) {
+        _usingStretchHeight = false;
+    }
+}
+
+void LayoutComponent::setStretchWidthEnabled(bool enabled) {
+    _usingStretchWidth = enabled;
+    if (enabled) {
+        _usingPercentWidth = false;
+    }
+}
+
+void LayoutComponent::setStretchHeightEnabled(bool enabled) {
+    _usingStretchHeight = enabled;
+    if (enabled) {
+        _usingPercentHeight = false;
+    }
+}
+
+const Vec2& LayoutComponent::getAnchorPosition() const { return _owner->getAnchorPoint(); }
+
+void LayoutComponent::setAnchorPosition(const Vec2& anchor) {
+    const Rect oldBox = _owner->getBoundingBox();
+    _owner->setAnchorPoint(anchor);
+    const Rect newBox = _owner->getBoundingBox();
+    const Vec2 offset(oldBox.origin.x - newBox.origin.x, oldBox.origin.y - newBox.origin.y);
+    const Vec2& position = _owner->getPosition();
+    setPosition(Vec2(position.x + offset.x, position.y + offset.y));
+}
+
+const Vec2& LayoutComponent::getPosition() const { return _owner->getPosition(); }
+
+void LayoutComponent::setPosition(const Vec2& position) {
+    Node* parent = getOwnerParent();
+    if (!parent) {
+        _owner->setPosition(position);
+        return;
+    }
+    Vec2 applied = position;
+    const Size& parentSize = parent->getContentSize();
+    if (parentSize.width != 0.0f) {
+        _positionPercentX = position.x / parentSize.width;
+    } else {
+        _positionPercentX = 0.0f;
+        if (_usingPositionPercentX) {
+            applied.x = 0.0f;
+        }
+    }
+    if (parentSize.height != 0.0f) {
+        _positionPercentY = position.y / parentSize.height;
+    } else {
+        _positionPercentY = 0.0f;
+        if (_usingPositionPercentY) {
+            applied.y = 0.0f;
+        }
+    }
+    _owner->setPosition(applied);
+    refreshHorizontalMargin();
+    refreshVerticalMargin();
+}
+
+void LayoutComponent::setPositionPercentXEnabled(bool enabled) {
+    _usingPositionPercentX = enabled;
+    if (enabled) {
+        _horizontalEdge = HorizontalEdge::NONE;
+    }
+}
+
+void LayoutComponent::setPositionPercentYEnabled(bool enabled) {
+    _usingPositionPercentY = enabled;
+    if (enabled) {
+        _verticalEdge = VerticalEdge::NONE;
+    }
+}
+
+void LayoutComponent::setPositionPercentX(float percent) {
+    _positionPercentX = percent;
+    if (Node* parent = getOwnerParent()) {
+        _owner->setPositionX(parent->getContentSize().width * percent);
+        refreshHorizontalMargin();
+    }
+}
+
+void LayoutComponent::setPositionPercentY(float percent) {
+    _positionPercentY = percent;
+    if (Node* parent = getOwnerParent()) {
+        _owner->setPositionY(parent->getContentSize().height * percent);
+        refreshVerticalMargin();
+    }
+}
+
+void LayoutComponent::setHorizontalEdge(HorizontalEdge edge) {
+    _horizontalEdge = edge;
+    if (edge != HorizontalEdge::NONE) {
+        _usingPositionPercentX = false;
+    }
+    Node* parent = getOwnerParent();
+    if (!parent) {
+        return;
+    }
+    const float width = parent->getContentSize().width;
+    if (width != 0.0f) {
+        _positionPercentX = _owner->getPositionX() / width;
+    } else {
+        _positionPercentX = 0.0f;
+        if (_usingPositionPercentX) {
+            _owner->setPosition(Vec2(0.0f, _owner->getPositionY()));
+        }
+    }
+    refreshHorizontalMargin();
+}
+
+void LayoutComponent::setVerticalEdge(VerticalEdge edge) {
+    _verticalEdge = edge;
+    if (edge != VerticalEdge::NONE) {
+        _usingPositionPercentY = false;
+    }
+    Node* parent = getOwnerParent();
+    if (!parent) {
+        return;
+    }
+    const float height = parent->getContentSize().height;
+    if (height != 0.0f) {
+        _positionPercentY = _owner->getPositionY() / height;
+    } else {
+        _positionPercentY = 0.0f;
+        if (_usingPositionPercentY) {
+            _owner->setPosition(Vec2(_owner->getPositionX(), 0.0f));
+        }
+    }
+    refreshVerticalMargin();
+}
+
+const Size& LayoutComponent::getSize() const { return _owner->getContentSize(); }
+
+void LayoutComponent::setSize(const Size& size) {
+    Node* parent = getOwnerParent();
+    if (!parent) {
+        _owner->setContentSize(size);
+        return;
+    }
+    Size applied = size;
+    const Size& parentSize = parent->getContentSize();
+    if (parentSize.width != 0.0f) {
+        _percentWidth = size.width / parentSize.width;
+    } else {
+        _percentWidth = 0.0f;
+        if (_usingPercentWidth) {
+            applied.width = 0.0f;
+        }
+    }
+    if (parentSize.height != 0.0f) {
+        _percentHeight = size.height / parentSize.height;
+    } else {
+        _percentHeight = 0.0f;
+        if (_usingPercentHeight) {
+            applied.height = 0.0f;
+        }
+    }
+    _owner->setContentSize(applied);
+    refreshHorizontalMargin();
+    refreshVerticalMargin();
+}
+
+float LayoutComponent::getSizeWidth() const { return _owner->getContentSize().width; }
+
+void LayoutComponent::setSizeWidth(float width) {
+    Size size = _owner->getContentSize();
+    size.width = width;
+    Node* parent = getOwnerParent();
+    if (parent) {
+        const float parentWidth = parent->getContentSize().width;
+        if (parentWidth != 0.0f) {
+            _percentWidth = width / parentWidth;
+        } else {
+            _percentWidth = 0.0f;
+            if (_usingPercentWidth) {
+                size.width = 0.0f;
+            }
+        }
+    }
+    _owner->setContentSize(size);
+    refreshHorizontalMargin();
+}
+
+float LayoutComponent::getSizeHeight() const { return _owner->getContentSize().height; }
+
+void LayoutComponent::setSizeHeight(float height) {
+    Size size = _owner->getContentSize();
+    size.height = height;
+    Node* parent = getOwnerParent();
+    if (parent) {
+        const float parentHeight = parent->getContentSize().height;
+        if (parentHeight != 0.0f) {
+            _percentHeight = height / parentHeight;
+        } else {
+            _percentHeight = 0.0f;
+            if (_usingPercentHeight) {
+                size.height = 0.0f;
+            }
+        }
+    }
+    _owner->setContentSize(size);
+    refreshVerticalMargin();
+}
+
+void LayoutComponent::refreshLayout() {
+    if (!_active || !_owner) {
+        return;
+    }
+    Node* parent = getOwnerParent();
+    if (!parent) {
+        return;
+    }
+    const Size& parentSize = parent->getContentSize();
+    const Vec2& anchor = _owner->getAnchorPoint();
+    Size size = _owner->getContentSize();
+    Vec2 position = _owner->getPosition();
+
+    switch (_horizontalEdge) {
+    case HorizontalEdge::NONE:
+        if (_usingStretchWidth && !_percentOnly) {
+            size.width = parentSize.width * _percentWidth;
+            position.x = _leftMargin + anchor.x * size.width;
+        } else {
+            if (_usingPositionPercentX) {
+                position.x = parentSize.width * _positionPercentX;
+            }
+            if (_usingPercentWidth) {
+                size.width = parentSize.width * _percentWidth;
+            }
+        }
+        break;
+    case HorizontalEdge::LEFT:
+        if (_percentOnly) {
+            break;
+        }
+        if (_usingPercentWidth || _usingStretchWidth) {
+            size.width = parentSize.width * _percentWidth;
+        }
+        position.x = _leftMargin + anchor.x * size.width;
+        break;
+    case HorizontalEdge::RIGHT:
+        if (_percentOnly) {
+            break;
+        }
+        if (_usingPercentWidth || _usingStretchWidth) {
+            size.width = parentSize.width * _percentWidth;
+        }
+        position.x = parentSize.width - (_rightMargin + (1.0f - anchor.x) * size.width);
+        break;
+    case HorizontalEdge::CENTER:
+        if (_percentOnly) {
+            break;
+        }
+        if (_usingStretchWidth) {
+            size.width = std::max(0.0f, parentSize.width - _leftMargin - _rightMargin);
+            position.x = _leftMargin + anchor.x * size.width;
+        } else {
+            if (_usingPercentWidth) {
+                size.width = parentSize.width * _percentWidth;
+            }
+            position.x = parentSize.width * _positionPercentX;
+        }
+        break;
+    }
+
+    switch (_verticalEdge) {
+    case VerticalEdge::NONE:
+        if (_usingStretchHeight && !_percentOnly) {
+            size.height = parentSize.height * _percentHeight;
+            position.y = _bottomMargin + anchor.y * size.height;
+        } else {
+            if (_usingPositionPercentY) {
+                position.y = parentSize.height * _positionPercentY;
+            }
+            if (_usingPercentHeight) {
+                size.height = parentSize.height * _percentHeight;
+            }
+        }
+        break;
+    case VerticalEdge::BOTTOM:
+        if (_percentOnly) {
+            break;
+        }
+        if (_usingPercentHeight || _usingStretchHeight) {
+            size.height = parentSize.height * _percentHeight;
+        }
+        position.y = _bottomMargin + anchor.y * size.height;
+        break;
+    case VerticalEdge::TOP:
+        if (_percentOnly) {
+            break;
+        }
+        if (_usingPercentHeight || _usingStretchHeight) {
+            size.height = parentSize.height * _percentHeight;
+        }
+        position.y = parentSize.height - (_topMargin + (1.0f - anchor.y) * size.height);
+        break;
+    case VerticalEdge::CENTER:
+        if (_percentOnly) {
+            break;
+        }
+        if (_usingStretchHeight) {
+            size.height = std::max(0.0f, parentSize.height - _topMargin - _bottomMargin);
+            position.y = _bottomMargin + anchor.y * size.height;
+        } else {
+            if (_usingPercentHeight) {
+                size.height = parentSize.height * _percentHeight;
+            }
+            position.y = parentSize.height * _positionPercentY;
+        }
+        break;
+    }
+
+    _owner->setPosition(position);
+    _owner->setContentSize(size);
+    Helper::doLayout(_owner);
+}
+
+} // namespace ui
+} // namespace tess
