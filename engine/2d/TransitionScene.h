@@ -242,4 +242,18 @@ protected:
     Color4B _fadeColor{0, 0, 0, 0};
 };
 
+// Fades a snapshot of the outgoing scene out over a snapshot of the
+// incoming one; the snapshots are taken once, when the transition starts.
+// When no off-screen texture can be made it ends at once, without fading.
+class TransitionCrossFade : public TransitionScene {
+public:
+    static TransitionCrossFade* create(float t, Scene* scene);
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void onEnter() override;
+    void onExit() override;
+
+protected:
+    TransitionCrossFade() = default;
+};
+
 } // namespace tess
