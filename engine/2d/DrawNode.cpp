@@ -1,6 +1,6 @@
 #include "engine/2d/DrawNode.h"
 
-#include "engine/2d/ActionCatmullRom.h"
+#include "engine/2d/ShapePoints.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/Configuration.h"
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace tess {
 namespace {
@@ -29,8 +30,6 @@ static_assert(sizeof(V2F_C4B_T2F_Triangle) == 60, "a triangle is three vertices"
 
 // Texture coordinate of every fill vertex.
 const Vec2 v2fzero(0.0f, 0.0f);
-
-constexpr float kTwoPi = 6.2831855f;
 
 void logPendingGLError(const char* operation, int line) {
     const GLenum error = glGetError();
@@ -67,12 +66,6 @@ void describeAttributes() {
                           reinterpret_cast<const GLvoid*>(offsetof(V2F_C4B_T2F, colors)));
     glVertexAttribPointer(GLProgram::ATTRIB_INDEX_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
                           reinterpret_cast<const GLvoid*>(offsetof(V2F_C4B_T2F, texCoords)));
-}
-
-// A temporary point array; null when memory runs out (the shape is then
-// left out).
-std::unique_ptr<Vec2[]> pointArray(size_t count) {
-    return std::unique_ptr<Vec2[]>(new (std::nothrow) Vec2[count]());
 }
 
 } // namespace
@@ -337,25 +330,14 @@ void DrawNode::drawPoly(const Vec2* points, unsigned int numberOfPoints, bool cl
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                           bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color) {
-    if (segments == 0 || segments > INT32_MAX / 4) {
+    std::vector<Vec2> points = shape_points::circle(center, radius, angle, segments, scaleX, scaleY);
+    if (points.empty()) {
         return;
-    }
-    const float coef = kTwoPi / static_cast<float>(segments);
-    auto vertices = pointArray(segments + 2);
-    if (!vertices) {
-        return;
-    }
-    for (unsigned int i = 0; i <= segments; ++i) {
-        const float rads = static_cast<float>(i) * coef;
-        vertices[i] = Vec2(radius * std::cos(rads + angle) * scaleX + center.x,
-                           radius * std::sin(rads + angle) * scaleY + center.y);
     }
     if (drawLineToCenter) {
-        vertices[segments + 1] = center;
-        drawPoly(vertices.get(), segments + 2, true, color);
-    } else {
-        drawPoly(vertices.get(), segments + 1, true, color);
+        points.push_back(center); // reserved by the helper
     }
+    drawPoly(points.data(), static_cast<unsigned int>(points.size()), true, color);
 }
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
@@ -365,24 +347,8 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
 
 void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
                               unsigned int segments, const Color4F& color) {
-    if (segments == 0 || segments > INT32_MAX / 4) {
-        return;
-    }
-    auto vertices = pointArray(segments + 1);
-    if (!vertices) {
-        return;
-    }
-    float t = 0.0f;
-    for (unsigned int i = 0; i < segments; ++i) {
-        const float a = std::pow(1 - t, 2.0f);
-        const float b = 2.0f * (1 - t) * t;
-        const float c = t * t;
-        vertices[i] = Vec2(a * origin.x + b * control.x + c * destination.x,
-                           a * origin.y + b * control.y + c * destination.y);
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = destination;
-    drawPoly(vertices.get(), segments + 1, false, color);
+    const std::vector<Vec2> points = shape_points::quadBezier(origin, control, destination, segments);
+    drawPoly(points.data(), static_cast<unsigned int>(points.size()), false, color);
 }
 
 void DrawNode::drawQuadraticBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
@@ -392,56 +358,14 @@ void DrawNode::drawQuadraticBezier(const Vec2& origin, const Vec2& control, cons
 
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                                const Vec2& destination, unsigned int segments, const Color4F& color) {
-    if (segments == 0 || segments > INT32_MAX / 4) {
-        return;
-    }
-    auto vertices = pointArray(segments + 1);
-    if (!vertices) {
-        return;
-    }
-    float t = 0.0f;
-    for (unsigned int i = 0; i < segments; ++i) {
-        const float a = std::pow(1 - t, 3.0f);
-        const float b = 3.0f * std::pow(1 - t, 2.0f) * t;
-        const float c = 3.0f * (1 - t) * t * t;
-        const float d = t * t * t;
-        vertices[i] = Vec2(a * origin.x + b * control1.x + c * control2.x + d * destination.x,
-                           a * origin.y + b * control1.y + c * control2.y + d * destination.y);
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = destination;
-    drawPoly(vertices.get(), segments + 1, false, color);
+    const std::vector<Vec2> points = shape_points::cubicBezier(origin, control1, control2, destination, segments);
+    drawPoly(points.data(), static_cast<unsigned int>(points.size()), false, color);
 }
 
 void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned int segments,
                                   const Color4F& color) {
-    if (config == nullptr || config->count() == 0 || segments == 0 || segments > INT32_MAX / 4) {
-        return;
-    }
-    auto vertices = pointArray(segments + 1);
-    if (!vertices) {
-        return;
-    }
-    const ssize_t count = config->count();
-    const float deltaT = 1.0f / static_cast<float>(count);
-    for (unsigned int i = 0; i <= segments; ++i) {
-        const float dt = static_cast<float>(i) / static_cast<float>(segments);
-        ssize_t p = 0;
-        float lt = 0.0f;
-        if (dt == 1.0f) {
-            p = count - 1;
-            lt = 1.0f;
-        } else {
-            p = static_cast<ssize_t>(dt / deltaT);
-            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
-        }
-        Vec2 pp0 = config->getControlPointAtIndex(p - 1);
-        Vec2 pp1 = config->getControlPointAtIndex(p + 0);
-        Vec2 pp2 = config->getControlPointAtIndex(p + 1);
-        Vec2 pp3 = config->getControlPointAtIndex(p + 2);
-        vertices[i] = tsCardinalSplineAt(pp0, pp1, pp2, pp3, tension, lt);
-    }
-    drawPoly(vertices.get(), segments + 1, false, color);
+    const std::vector<Vec2> points = shape_points::cardinalSpline(config, tension, segments);
+    drawPoly(points.data(), static_cast<unsigned int>(points.size()), false, color);
 }
 
 void DrawNode::drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color) {
@@ -572,20 +496,14 @@ void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const 
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                                float scaleX, float scaleY, const Color4F& color) {
-    if (segments < 2 || segments > INT32_MAX / 4) {
+    if (segments < 2) {
         return;
     }
-    const float coef = kTwoPi / static_cast<float>(segments);
-    auto vertices = pointArray(segments);
-    if (!vertices) {
+    const std::vector<Vec2> points = shape_points::circle(center, radius, angle, segments, scaleX, scaleY);
+    if (points.empty()) {
         return;
     }
-    for (unsigned int i = 0; i < segments; ++i) {
-        const float rads = static_cast<float>(i) * coef;
-        vertices[i] = Vec2(radius * std::cos(rads + angle) * scaleX + center.x,
-                           radius * std::sin(rads + angle) * scaleY + center.y);
-    }
-    drawSolidPoly(vertices.get(), segments, color);
+    drawSolidPoly(points.data(), segments, color); // without the repeated first point
 }
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
