@@ -210,10 +210,6 @@ public:
     // Only while no fixed width is set.
     void setMaxLineWidth(float maxLineWidth);
     float getMaxLineWidth() const { return _maxLineWidth; }
-    void setWidth(float width) { setDimensions(width, _labelHeight); }
-    float getWidth() const { return _labelWidth; }
-    void setHeight(float height) { setDimensions(_labelWidth, height); }
-    float getHeight() const { return _labelHeight; }
     void setDimensions(float width, float height);
     const Size& getDimensions() const { return _dimensions; }
     void setLineHeight(float height);
