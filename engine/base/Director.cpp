@@ -3,6 +3,7 @@
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/DrawingPrimitives.h"
 #include "engine/2d/TransitionScene.h"
 #include "engine/2d/LabelAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
@@ -1075,6 +1076,7 @@ void Director::reset() {
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    DrawPrimitives::free();
 
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
