@@ -59,10 +59,8 @@ protected:
         DrawPrimitives::setDrawColor4F(1, 1, 1, 1);
         DrawPrimitives::setPointSize(1);
     }
-    void TearDown() override {
-        DrawPrimitives::free(); // also done by the Director's reset
-        DirectorGLTest::TearDown();
-    }
+    // The Director's purge at tear-down frees the program the primitives
+    // hold; the leak checker fails the test program otherwise.
     // One frame drawing only `paint`; answers the renderer's statistics.
     std::pair<ssize_t, ssize_t> drawOnly(std::function<void()> paint) {
         scene->removeAllChildren();
