@@ -19,20 +19,6 @@ const ObjectFactory::TInfo s_imageViewType("ImageView", &ImageView::createInstan
 
 } // namespace
 
-Rect restrictCapInsetsToTexture(const Rect& capInsets, const Size& textureSize) {
-    float x = capInsets.origin.x, y = capInsets.origin.y;
-    float width = capInsets.size.width, height = capInsets.size.height;
-    if (textureSize.width < width) {
-        x = 0.0f;
-        width = 0.0f;
-    }
-    if (textureSize.height < height) {
-        y = 0.0f;
-        height = 0.0f;
-    }
-    return Rect(x, y, width, height);
-}
-
 ImageView* ImageView::create() {
     auto* widget = new (std::nothrow) ImageView();
     if (widget && widget->init()) {

@@ -74,9 +74,5 @@ protected:
     bool _imageRendererAdaptDirty = true;
 };
 
-// The cap insets to use for a texture of that size: an inset wider than
-// the texture loses its horizontal part, a taller one its vertical part.
-Rect restrictCapInsetsToTexture(const Rect& capInsets, const Size& textureSize);
-
 } // namespace ui
 } // namespace tess
