@@ -60,11 +60,6 @@ int StencilLayers::usableLayers() {
     return std::min(stencilBits(), kMaxLayers);
 }
 
-void StencilLayers::resetForNewContext() {
-    TESS_CHECK(s_layer == kNoLayer, "stencil layers are still active");
-    s_stencilBits = -1;
-}
-
 int StencilLayers::enterLayer() {
     return ++s_layer;
 }

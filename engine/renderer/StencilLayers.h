@@ -52,10 +52,6 @@ public:
     // it writes.
     static void drawFullScreenQuadClearStencil();
 
-    // Forgets the stencil bits read, so the next stencilBits() reads GL
-    // again (a new context); the counter must be at kNoLayer.
-    static void resetForNewContext();
-
 private:
     friend class StencilClip;
     static int enterLayer();
