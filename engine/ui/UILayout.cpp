@@ -1,8 +1,12 @@
 #include "engine/ui/UILayout.h"
 
 #include "engine/2d/Layer.h"
+#include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 
 namespace tess {
@@ -37,6 +41,7 @@ bool Layout::init() {
     ignoreContentAdaptWithSize(false);
     setContentSize(Size::ZERO);
     setAnchorPoint(Vec2::ZERO);
+    _focusChildSearch = [this](FocusDirection d, Widget* w) { return findNearestChildWidgetIndex(d, w); };
     return true;
 }
 
@@ -292,6 +297,437 @@ void Layout::setBackGroundColorVector(const Vec2& vector) {
     if (_gradientLayer) {
         _gradientLayer->setVector(vector);
     }
+}
+
+// ---- focus ----
+
+namespace {
+
+constexpr float kFarAway = std::numeric_limits<float>::max();
+
+ssize_t indexOf(const Vector<Node*>& children, const Node* child) {
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        if (children.at(i) == child) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+float distance(const Vec2& a, const Vec2& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+} // namespace
+
+Widget* Layout::focusCandidate(FocusDirection direction, Widget* current, Widget* candidate) {
+    if (auto* layout = dynamic_cast<Layout*>(candidate)) {
+        layout->_focusPassing = true;
+        return layout->findNextFocusedWidget(direction, layout);
+    }
+    dispatchFocusEvent(current, candidate);
+    return candidate;
+}
+
+Widget* Layout::fallback(Widget* current) const {
+    return dynamic_cast<Layout*>(current) ? current : getCurrentFocusedWidget();
+}
+
+Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    if (_focusPassing || isFocused()) {
+        _focusPassing = false;
+        auto* parent = dynamic_cast<Layout*>(getParent());
+        if (_passFocusToChild) {
+            Widget* widget = passFocusToChild(direction, current);
+            if (dynamic_cast<Layout*>(widget) && parent) {
+                parent->_focusPassing = true;
+                return parent->findNextFocusedWidget(direction, this);
+            }
+            return widget;
+        }
+        if (parent) {
+            parent->_focusPassing = true;
+            return parent->findNextFocusedWidget(direction, this);
+        }
+        return this;
+    }
+    if (current && !current->isFocused() && !dynamic_cast<Layout*>(current)) {
+        return current;
+    }
+    bool across = false;
+    switch (_layoutType) {
+    case Type::HORIZONTAL:
+        if (direction == FocusDirection::LEFT) {
+            return getPreviousFocusedWidget(direction, current);
+        }
+        if (direction == FocusDirection::RIGHT) {
+            return getNextFocusedWidget(direction, current);
+        }
+        across = true;
+        break;
+    case Type::VERTICAL:
+        if (direction == FocusDirection::UP) {
+            return getPreviousFocusedWidget(direction, current);
+        }
+        if (direction == FocusDirection::DOWN) {
+            return getNextFocusedWidget(direction, current);
+        }
+        across = true;
+        break;
+    default:
+        assertFailed("Un Supported Layout type, please use VBox and HBox instead!!!");
+        return current;
+    }
+    if (across) {
+        if (!isLastWidgetInContainer(this, direction) || isWidgetAncestorSupportLoopFocus(current, direction)) {
+            return Widget::findNextFocusedWidget(direction, this);
+        }
+    }
+    return current;
+}
+
+Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current) {
+    if (!checkFocusEnabledChild()) {
+        return this;
+    }
+    Widget* previous = getCurrentFocusedWidget();
+    findProperSearchingFunctor(direction, previous);
+    const int index = _focusChildSearch ? _focusChildSearch(direction, previous) : 0;
+    Widget* candidate = getChildWidgetByIndex(index);
+    if (!candidate) {
+        return this;
+    }
+    return focusCandidate(direction, current, candidate);
+}
+
+void Layout::findProperSearchingFunctor(FocusDirection direction, Widget* baseWidget) {
+    if (!baseWidget) {
+        return;
+    }
+    const Vec2 p = getWorldCenterPoint(baseWidget);
+    Widget* first = findFirstNonLayoutWidget();
+    if (!first) {
+        return;
+    }
+    const Vec2 q = getWorldCenterPoint(first);
+    bool nearest = true;
+    switch (direction) {
+    case FocusDirection::LEFT: nearest = p.x > q.x; break;
+    case FocusDirection::RIGHT: nearest = !(p.x > q.x); break;
+    case FocusDirection::UP: nearest = p.y < q.y; break;
+    case FocusDirection::DOWN: nearest = p.y > q.y; break;
+    }
+    if (nearest) {
+        _focusChildSearch = [this](FocusDirection d, Widget* w) { return findNearestChildWidgetIndex(d, w); };
+    } else {
+        _focusChildSearch = [this](FocusDirection d, Widget* w) { return findFarthestChildWidgetIndex(d, w); };
+    }
+}
+
+int Layout::findNearestChildWidgetIndex(FocusDirection /*direction*/, Widget* baseWidget) {
+    if (!baseWidget || baseWidget == this) {
+        return findFirstFocusEnabledWidgetIndex();
+    }
+    const Vec2 p = getWorldCenterPoint(baseWidget);
+    float best = kFarAway;
+    int index = 0;
+    const Vector<Node*>& children = getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        auto* widget = dynamic_cast<Widget*>(children.at(i));
+        if (!widget || !widget->isFocusEnabled()) {
+            continue;
+        }
+        auto* layout = dynamic_cast<Layout*>(widget);
+        const float d = layout ? layout->calculateNearestDistance(baseWidget) : distance(getWorldCenterPoint(widget), p);
+        if (d < best) {
+            best = d;
+            index = static_cast<int>(i);
+        }
+    }
+    return index;
+}
+
+int Layout::findFarthestChildWidgetIndex(FocusDirection /*direction*/, Widget* baseWidget) {
+    if (!baseWidget || baseWidget == this) {
+        return findFirstFocusEnabledWidgetIndex();
+    }
+    const Vec2 p = getWorldCenterPoint(baseWidget);
+    float best = -kFarAway;
+    int index = 0;
+    const Vector<Node*>& children = getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        auto* widget = dynamic_cast<Widget*>(children.at(i));
+        if (!widget || !widget->isFocusEnabled()) {
+            continue;
+        }
+        auto* layout = dynamic_cast<Layout*>(widget);
+        const float d = layout ? layout->calculateFarthestDistance(baseWidget) : distance(getWorldCenterPoint(widget), p);
+        if (d > best) {
+            best = d;
+            index = static_cast<int>(i);
+        }
+    }
+    return index;
+}
+
+float Layout::calculateNearestDistance(Widget* baseWidget) {
+    const Vec2 p = getWorldCenterPoint(baseWidget);
+    float best = kFarAway;
+    for (Node* child : getChildren()) {
+        float d;
+        if (auto* layout = dynamic_cast<Layout*>(child)) {
+            d = layout->calculateNearestDistance(baseWidget);
+        } else if (auto* widget = dynamic_cast<Widget*>(child); widget && widget->isFocusEnabled()) {
+            d = distance(getWorldCenterPoint(widget), p);
+        } else {
+            continue;
+        }
+        best = std::min(best, d);
+    }
+    return best;
+}
+
+float Layout::calculateFarthestDistance(Widget* baseWidget) {
+    const Vec2 p = getWorldCenterPoint(baseWidget);
+    float best = -kFarAway;
+    for (Node* child : getChildren()) {
+        float d;
+        if (auto* layout = dynamic_cast<Layout*>(child)) {
+            d = layout->calculateFarthestDistance(baseWidget);
+        } else if (auto* widget = dynamic_cast<Widget*>(child); widget && widget->isFocusEnabled()) {
+            d = distance(getWorldCenterPoint(widget), p);
+        } else {
+            continue;
+        }
+        best = std::max(best, d);
+    }
+    return best;
+}
+
+Vec2 Layout::getWorldCenterPoint(Widget* widget) const {
+    auto* layout = dynamic_cast<Layout*>(widget);
+    const Size size = layout ? layout->getLayoutAccumulatedSize() : widget->getContentSize();
+    return widget->convertToWorldSpace(Vec2(size.width / 2.0f, size.height / 2.0f));
+}
+
+Size Layout::getLayoutAccumulatedSize() const {
+    Size size;
+    int count = 0;
+    for (Node* child : getChildren()) {
+        if (auto* layout = dynamic_cast<Layout*>(child)) {
+            const Size inner = layout->getLayoutAccumulatedSize();
+            size.width += inner.width;
+            size.height += inner.height;
+        } else if (auto* widget = dynamic_cast<Widget*>(child)) {
+            ++count;
+            Margin m;
+            if (LayoutParameter* parameter = widget->getLayoutParameter()) {
+                m = parameter->getMargin();
+            }
+            const Size& cs = widget->getContentSize();
+            size.width += cs.width + (m.left + m.right) * 0.5f;
+            size.height += cs.height + (m.top + m.bottom) * 0.5f;
+        }
+    }
+    if (count > 0) {
+        const float n = static_cast<float>(count);
+        if (_layoutType == Type::HORIZONTAL) {
+            size.height = size.height - size.height / n * (n - 1.0f);
+        } else if (_layoutType == Type::VERTICAL) {
+            size.width = size.width - size.width / n * (n - 1.0f);
+        }
+    }
+    return size;
+}
+
+int Layout::findFirstFocusEnabledWidgetIndex() {
+    const Vector<Node*>& children = getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        auto* widget = dynamic_cast<Widget*>(children.at(i));
+        if (widget && widget->isFocusEnabled()) {
+            return static_cast<int>(i);
+        }
+    }
+    assertFailed("invalide operation");
+    return 0;
+}
+
+Widget* Layout::getChildWidgetByIndex(ssize_t index) const {
+    const Vector<Node*>& children = getChildren();
+    const ssize_t size = children.size();
+    for (ssize_t i = std::max<ssize_t>(index, 0); i < size; ++i) {
+        if (auto* widget = dynamic_cast<Widget*>(children.at(i))) {
+            return widget;
+        }
+    }
+    for (ssize_t i = 0; i < std::min(index, size); ++i) {
+        if (auto* widget = dynamic_cast<Widget*>(children.at(i))) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+Widget* Layout::findFocusEnabledChildWidgetByIndex(ssize_t index) {
+    const Vector<Node*>& children = getChildren();
+    const ssize_t size = children.size();
+    for (ssize_t step = 0; step < size; ++step) {
+        const ssize_t i = ((index + step) % size + size) % size;
+        auto* widget = dynamic_cast<Widget*>(children.at(i));
+        if (widget && widget->isFocusEnabled()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+Widget* Layout::findFirstNonLayoutWidget() {
+    for (Node* child : getChildren()) {
+        if (auto* layout = dynamic_cast<Layout*>(child)) {
+            if (Widget* found = layout->findFirstNonLayoutWidget()) {
+                return found;
+            }
+        } else if (auto* widget = dynamic_cast<Widget*>(child)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+bool Layout::checkFocusEnabledChild() const {
+    for (Node* child : getChildren()) {
+        auto* widget = dynamic_cast<Widget*>(child);
+        if (widget && widget->isFocusEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) {
+    return stepFocus(direction, current, true, 0);
+}
+
+Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current) {
+    return stepFocus(direction, current, false, 0);
+}
+
+// One step of the neighbour search; tried counts the children skipped as
+// not focus-enabled, so a layout without any stops after one round.
+Widget* Layout::stepFocus(FocusDirection direction, Widget* current, bool forward, ssize_t tried) {
+    const Vector<Node*>& children = getChildren();
+    const ssize_t count = children.size();
+    if (tried > count) {
+        return fallback(current);
+    }
+    const ssize_t position = indexOf(children, current);
+    const ssize_t i = forward ? position + 1 : position - 1;
+    const bool inside = forward ? i < count : i >= 0;
+    if (inside) {
+        Widget* candidate = getChildWidgetByIndex(i);
+        if (!candidate) {
+            return current;
+        }
+        if (!candidate->isFocusEnabled()) {
+            return stepFocus(direction, candidate, forward, tried + 1);
+        }
+        return focusCandidate(direction, current, candidate);
+    }
+    if (_loopFocus) {
+        if (!checkFocusEnabledChild()) {
+            return fallback(current);
+        }
+        Widget* candidate = getChildWidgetByIndex(forward ? 0 : count - 1);
+        if (!candidate) {
+            return fallback(current);
+        }
+        if (!candidate->isFocusEnabled()) {
+            return stepFocus(direction, candidate, forward, tried + 1);
+        }
+        return focusCandidate(direction, current, candidate);
+    }
+    if (!isLastWidgetInContainer(current, direction) || isWidgetAncestorSupportLoopFocus(this, direction)) {
+        return Widget::findNextFocusedWidget(direction, this);
+    }
+    return fallback(current);
+}
+
+bool Layout::isLastWidgetInContainer(Widget* widget, FocusDirection direction) const {
+    auto* parent = dynamic_cast<Layout*>(widget->getParent());
+    if (!parent) {
+        return true;
+    }
+    const Vector<Node*>& siblings = parent->getChildren();
+    const ssize_t k = indexOf(siblings, widget);
+    const ssize_t n = siblings.size();
+    switch (parent->getLayoutType()) {
+    case Type::HORIZONTAL:
+        if (direction == FocusDirection::LEFT) {
+            return k == 0 ? isLastWidgetInContainer(parent, direction) : false;
+        }
+        if (direction == FocusDirection::RIGHT) {
+            return k == n - 1 ? isLastWidgetInContainer(parent, direction) : false;
+        }
+        return isLastWidgetInContainer(parent, direction);
+    case Type::VERTICAL:
+        if (direction == FocusDirection::UP) {
+            return k == 0 ? isLastWidgetInContainer(parent, direction) : false;
+        }
+        if (direction == FocusDirection::DOWN) {
+            return k == n - 1 ? isLastWidgetInContainer(parent, direction) : false;
+        }
+        return isLastWidgetInContainer(parent, direction);
+    default:
+        assertFailed("invalid layout Type");
+        return false;
+    }
+}
+
+bool Layout::isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction) const {
+    auto* parent = dynamic_cast<Layout*>(widget->getParent());
+    if (!parent) {
+        return false;
+    }
+    if (parent->isLoopFocus()) {
+        const Type type = parent->getLayoutType();
+        if (type == Type::HORIZONTAL) {
+            if (direction == FocusDirection::LEFT || direction == FocusDirection::RIGHT) {
+                return true;
+            }
+        } else if (type == Type::VERTICAL) {
+            if (direction == FocusDirection::UP || direction == FocusDirection::DOWN) {
+                return true;
+            }
+        } else {
+            assertFailed("invalid layout type");
+            return false;
+        }
+    }
+    return isWidgetAncestorSupportLoopFocus(parent, direction);
+}
+
+// ---- cloning ----
+
+Widget* Layout::createCloneInstance() { return Layout::create(); }
+
+void Layout::copySpecialProperties(Widget* widget) {
+    auto* model = dynamic_cast<Layout*>(widget);
+    if (!model) {
+        return;
+    }
+    setBackGroundColorType(model->_colorType);
+    setBackGroundColor(model->_cColor);
+    setBackGroundColor(model->_gStartColor, model->_gEndColor);
+    setBackGroundColorOpacity(model->_cOpacity);
+    setBackGroundColorVector(model->_alongVector);
+    setLayoutType(model->_layoutType);
+    setClippingEnabled(model->_clippingEnabled);
+    setClippingType(model->_clippingType);
+    _loopFocus = model->_loopFocus;
+    _passFocusToChild = model->_passFocusToChild;
+    _interceptTouch = model->_interceptTouch;
 }
 
 } // namespace ui

@@ -24,6 +24,8 @@
 #include "engine/ui/UILayoutManager.h"
 #include "engine/ui/UIWidget.h"
 
+#include <functional>
+
 namespace tess {
 
 class LayerColor;
@@ -67,6 +69,13 @@ public:
     using Widget::visit;
     bool init() override;
     void onSizeChanged() override;
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
+    // Keyboard focus among the children: only vertical and horizontal
+    // layouts navigate, along their axis; focus arriving at the layout
+    // goes on to the nearest (or farthest) child. A search that finds no
+    // focus-enabled child stops after one round of the children.
+    Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
     // ---- clipping ----
     virtual void setClippingEnabled(bool enabled);
@@ -111,6 +120,27 @@ public:
     // Gives a widget child the kind of parameter the layout type needs.
     void supplyTheLayoutParameterLackToChild(Widget* child);
 
+    // ---- focus search steps ----
+    Widget* passFocusToChild(FocusDirection direction, Widget* current);
+    void findProperSearchingFunctor(FocusDirection direction, Widget* baseWidget);
+    int findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWidget);
+    int findFarthestChildWidgetIndex(FocusDirection direction, Widget* baseWidget);
+    float calculateNearestDistance(Widget* baseWidget);
+    float calculateFarthestDistance(Widget* baseWidget);
+    Vec2 getWorldCenterPoint(Widget* widget) const;
+    // The children's sizes summed; a linear layout averages the cross axis
+    // over its counted widgets (none counted: the sum is kept).
+    Size getLayoutAccumulatedSize() const;
+    int findFirstFocusEnabledWidgetIndex();
+    Widget* getChildWidgetByIndex(ssize_t index) const;
+    Widget* findFocusEnabledChildWidgetByIndex(ssize_t index);
+    Widget* findFirstNonLayoutWidget();
+    bool checkFocusEnabledChild() const;
+    Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
+    bool isLastWidgetInContainer(Widget* widget, FocusDirection direction) const;
+    bool isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction) const;
+
     // Set and read by the scroll and page views.
     bool _interceptTouch = false;
 
@@ -134,6 +164,12 @@ protected:
     bool _loopFocus = false;
     bool _passFocusToChild = true;
     bool _focusPassing = false;
+    std::function<int(FocusDirection, Widget*)> _focusChildSearch;
+
+private:
+    Widget* focusCandidate(FocusDirection direction, Widget* current, Widget* candidate);
+    Widget* fallback(Widget* current) const;
+    Widget* stepFocus(FocusDirection direction, Widget* current, bool forward, ssize_t tried);
 };
 
 } // namespace ui

@@ -1,7 +1,11 @@
 #include "engine/ui/UIWidget.h"
 
 #include "engine/2d/Camera.h"
+#include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/EventFocus.h"
+#include "engine/base/EventKeyboard.h"
+#include "engine/base/EventListenerKeyboard.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/base/Log.h"
 #include "engine/base/Touch.h"
@@ -47,8 +51,16 @@ Widget* Widget::create() {
     return nullptr;
 }
 
+Widget* Widget::_focusedWidget = nullptr;
+Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
+
 Widget::~Widget() {
     setTouchEnabled(false);
+    if (_focusedWidget == this) {
+        delete _focusNavigationController;
+        _focusNavigationController = nullptr;
+        _focusedWidget = nullptr;
+    }
 }
 
 bool Widget::init() {
@@ -57,7 +69,7 @@ bool Widget::init() {
     }
     initRenderer();
     setBright(true);
-    _focusChangedCallback = nullptr;
+    _focusChangedCallback = [this](Widget* losing, Widget* gaining) { onFocusChange(losing, gaining); };
     _nextFocusedWidgetCallback = nullptr;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     ignoreContentAdaptWithSize(true);
@@ -566,6 +578,261 @@ LayoutParameter* Widget::getLayoutParameter() const { return getLayoutParameter(
 
 LayoutParameter* Widget::getLayoutParameter(LayoutParameter::Type type) const {
     return _layoutParameters.at(static_cast<int>(type));
+}
+
+// ---- flipping and scale ----
+
+void Widget::setFlippedX(bool flippedX) {
+    const float scale = getScaleX();
+    _flippedX = flippedX;
+    setScaleX(scale);
+}
+
+void Widget::setFlippedY(bool flippedY) {
+    const float scale = getScaleY();
+    _flippedY = flippedY;
+    setScaleY(scale);
+}
+
+void Widget::setScaleX(float scaleX) { ProtectedNode::setScaleX(_flippedX ? -scaleX : scaleX); }
+
+float Widget::getScaleX() const {
+    const float scale = ProtectedNode::getScaleX();
+    return _flippedX ? -scale : scale;
+}
+
+void Widget::setScaleY(float scaleY) { ProtectedNode::setScaleY(_flippedY ? -scaleY : scaleY); }
+
+float Widget::getScaleY() const {
+    const float scale = ProtectedNode::getScaleY();
+    return _flippedY ? -scale : scale;
+}
+
+void Widget::setScale(float scale) {
+    setScaleX(scale);
+    setScaleY(scale);
+    setScaleZ(scale);
+}
+
+void Widget::setScale(float scaleX, float scaleY) {
+    setScaleX(scaleX);
+    setScaleY(scaleY);
+}
+
+float Widget::getScale() const {
+    TESS_ASSERT(getScaleX() == getScaleY(), "scaleX should be equal to scaleY.");
+    return getScaleX();
+}
+
+// ---- cloning ----
+
+Widget* Widget::createCloneInstance() { return Widget::create(); }
+
+Widget* Widget::clone() {
+    Widget* clonedWidget = createCloneInstance();
+    if (!clonedWidget) {
+        return nullptr;
+    }
+    clonedWidget->copyProperties(this);
+    clonedWidget->copyClonedWidgetChildren(this);
+    return clonedWidget;
+}
+
+void Widget::copyClonedWidgetChildren(Widget* model) {
+    for (Node* child : model->getChildren()) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            if (Widget* copy = widget->clone()) {
+                addChild(copy);
+            }
+        }
+    }
+}
+
+void Widget::copyProperties(Widget* model) {
+    if (!model) {
+        return;
+    }
+    setEnabled(model->isEnabled());
+    setVisible(model->isVisible());
+    setBright(model->isBright());
+    setTouchEnabled(model->isTouchEnabled());
+    setLocalZOrder(model->getLocalZOrder());
+    setTag(model->getTag());
+    setName(model->getName());
+    setActionTag(model->getActionTag());
+    _ignoreContentAdaptWithSize = model->_ignoreContentAdaptWithSize;
+    setContentSize(model->getContentSize());
+    _customSize = model->_customSize;
+    _sizeType = model->_sizeType;
+    _sizePercent = model->_sizePercent;
+    _positionType = model->_positionType;
+    _positionPercent = model->_positionPercent;
+    setPosition(model->getPosition());
+    setAnchorPoint(model->getAnchorPoint());
+    setScaleX(model->getScaleX());
+    setScaleY(model->getScaleY());
+    setRotation(model->getRotation());
+    setRotationSkewX(model->getRotationSkewX());
+    setRotationSkewY(model->getRotationSkewY());
+    setFlippedX(model->isFlippedX());
+    setFlippedY(model->isFlippedY());
+    setColor(model->getColor());
+    setOpacity(model->getOpacity());
+    _touchEventCallback = model->_touchEventCallback;
+    _touchEventTarget = model->_touchEventTarget;
+    _touchEventSelector = model->_touchEventSelector;
+    _clickEventCallback = model->_clickEventCallback;
+    _focused = model->_focused;
+    _focusEnabled = model->_focusEnabled;
+    _propagateTouchEvents = model->_propagateTouchEvents;
+    copySpecialProperties(model);
+    for (const auto& entry : model->_layoutParameters) {
+        setLayoutParameter(entry.second->clone());
+    }
+}
+
+// ---- focus ----
+
+void Widget::setFocused(bool focus) {
+    _focused = focus;
+    if (focus) {
+        _focusedWidget = this;
+        if (_focusNavigationController) {
+            _focusNavigationController->setFirstFocsuedWidget(this);
+        }
+    }
+}
+
+void Widget::requestFocus() {
+    if (this == _focusedWidget) {
+        return;
+    }
+    dispatchFocusEvent(_focusedWidget, this);
+}
+
+void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus) {
+    if (widgetLoseFocus && !widgetLoseFocus->isFocused()) {
+        widgetLoseFocus = _focusedWidget;
+    }
+    if (widgetGetFocus == widgetLoseFocus) {
+        return;
+    }
+    if (widgetGetFocus && widgetGetFocus->_focusChangedCallback) {
+        widgetGetFocus->_focusChangedCallback(widgetLoseFocus, widgetGetFocus);
+    }
+    if (widgetLoseFocus && widgetLoseFocus->_focusChangedCallback) {
+        widgetLoseFocus->_focusChangedCallback(widgetLoseFocus, widgetGetFocus);
+    }
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+        EventFocus event(widgetLoseFocus, widgetGetFocus);
+        dispatcher->dispatchEvent(&event);
+    }
+}
+
+void Widget::onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus) {
+    if (widgetLostFocus) {
+        widgetLostFocus->setFocused(false);
+    }
+    if (widgetGetFocus) {
+        widgetGetFocus->setFocused(true);
+    }
+}
+
+Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    if (_nextFocusedWidgetCallback && _nextFocusedWidgetCallback(direction)) {
+        Widget* next = _nextFocusedWidgetCallback(direction);
+        dispatchFocusEvent(this, next);
+        return next;
+    }
+    if (!isFocused() && !dynamic_cast<Layout*>(current)) {
+        return current;
+    }
+    if (auto* layout = dynamic_cast<Layout*>(getParent())) {
+        return layout->findNextFocusedWidget(direction, current);
+    }
+    if (auto* layout = dynamic_cast<Layout*>(current)) {
+        return layout->findNextFocusedWidget(direction, current);
+    }
+    return current;
+}
+
+void Widget::enableDpadNavigation(bool enable) {
+    if (enable) {
+        if (!_focusNavigationController) {
+            _focusNavigationController = new (std::nothrow) FocusNavigationController();
+            if (_focusNavigationController && _focusedWidget) {
+                _focusNavigationController->setFirstFocsuedWidget(_focusedWidget);
+            }
+        }
+    } else {
+        delete _focusNavigationController;
+        _focusNavigationController = nullptr;
+    }
+    if (_focusNavigationController) {
+        _focusNavigationController->enableFocusNavigation(enable);
+    }
+}
+
+Widget::FocusNavigationController::~FocusNavigationController() { removeKeyboardEventListener(); }
+
+void Widget::FocusNavigationController::enableFocusNavigation(bool enable) {
+    if (_navigationEnabled == enable) {
+        return;
+    }
+    _navigationEnabled = enable;
+    if (enable) {
+        addKeyboardEventListener();
+    } else {
+        removeKeyboardEventListener();
+    }
+}
+
+void Widget::FocusNavigationController::onKeypadKeyPressed(int keyCode, Event* /*event*/) {
+    if (!_navigationEnabled || !_firstFocusedWidget) {
+        return;
+    }
+    switch (static_cast<EventKeyboard::KeyCode>(keyCode)) {
+    case EventKeyboard::KeyCode::KEY_DPAD_DOWN:
+        _firstFocusedWidget = _firstFocusedWidget->findNextFocusedWidget(FocusDirection::DOWN, _firstFocusedWidget);
+        break;
+    case EventKeyboard::KeyCode::KEY_DPAD_UP:
+        _firstFocusedWidget = _firstFocusedWidget->findNextFocusedWidget(FocusDirection::UP, _firstFocusedWidget);
+        break;
+    case EventKeyboard::KeyCode::KEY_DPAD_LEFT:
+        _firstFocusedWidget = _firstFocusedWidget->findNextFocusedWidget(FocusDirection::LEFT, _firstFocusedWidget);
+        break;
+    case EventKeyboard::KeyCode::KEY_DPAD_RIGHT:
+        _firstFocusedWidget = _firstFocusedWidget->findNextFocusedWidget(FocusDirection::RIGHT, _firstFocusedWidget);
+        break;
+    default:
+        break;
+    }
+}
+
+void Widget::FocusNavigationController::addKeyboardEventListener() {
+    if (_keyboardListener) {
+        return;
+    }
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventListenerKeyboard* listener = EventListenerKeyboard::create();
+    if (!listener || !dispatcher) {
+        return;
+    }
+    listener->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) {
+        onKeypadKeyPressed(static_cast<int>(key), event);
+    };
+    dispatcher->addEventListenerWithFixedPriority(listener, _keyboardEventPriority);
+    _keyboardListener = listener;
+}
+
+void Widget::FocusNavigationController::removeKeyboardEventListener() {
+    if (!_keyboardListener) {
+        return;
+    }
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
+        dispatcher->removeEventListener(_keyboardListener);
+    }
+    _keyboardListener = nullptr;
 }
 
 } // namespace ui

@@ -31,6 +31,7 @@ namespace tess {
 
 class Camera;
 class Event;
+class EventListener;
 class EventListenerTouchOneByOne;
 class GLProgramState;
 class Touch;
@@ -72,6 +73,13 @@ public:
 
     // ---- overrides of the node ----
     std::string getDescription() const override;
+    void setScaleX(float scaleX) override;
+    float getScaleX() const override;
+    void setScaleY(float scaleY) override;
+    float getScaleY() const override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    float getScale() const override;
     void setPosition(const Vec2& pos) override;
     using Node::setPosition;
     void setContentSize(const Size& contentSize) override;
@@ -85,6 +93,12 @@ public:
     virtual void setEnabled(bool enabled);
     virtual void setTouchEnabled(bool enabled);
     virtual void addIntEventListener(const ccWidgetEventCallback& callback);
+    // Flipping lives in the sign of the node's scale; the scale getters and
+    // setters see the unflipped value.
+    virtual void setFlippedX(bool flippedX);
+    virtual bool isFlippedX() const { return _flippedX; }
+    virtual void setFlippedY(bool flippedY);
+    virtual bool isFlippedY() const { return _flippedY; }
     virtual void setSize(const Size& size);
     virtual void setSizePercent(const Vec2& percent);
     virtual const Size& getLayoutSize() { return _contentSize; }
@@ -99,6 +113,8 @@ public:
     virtual void ignoreContentAdaptWithSize(bool ignore);
     virtual Node* getVirtualRenderer() { return this; }
     virtual Size getVirtualRendererSize() const { return _contentSize; }
+    // The widget that should get the focus when it moves in the direction.
+    virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
     // Passes a phase of a descendant's touch on to this widget's parent.
     virtual void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
     virtual void onSizeChanged();
@@ -109,6 +125,41 @@ public:
     virtual void releaseUpEvent();
     virtual void cancelUpEvent();
     virtual void adaptRenderers() {}
+    virtual Widget* createCloneInstance();
+    virtual void copySpecialProperties(Widget* model) {}
+    virtual void copyClonedWidgetChildren(Widget* model);
+
+    // ---- cloning ----
+    // A new widget of this one's class with its properties and clones of
+    // its widget children (autoreleased); null when the class cannot make
+    // one.
+    Widget* clone();
+    void copyProperties(Widget* model);
+
+    // ---- focus ----
+    // At most one widget of the process holds the focus. Focus changes call
+    // the focus-change callbacks of both widgets (the gaining one first)
+    // and then send one focus event.
+    class FocusNavigationController;
+    void setFocused(bool focus);
+    bool isFocused() const { return _focused; }
+    void setFocusEnabled(bool enable) { _focusEnabled = enable; }
+    bool isFocusEnabled() const { return _focusEnabled; }
+    static Widget* getCurrentFocusedWidget() { return _focusedWidget; }
+    void requestFocus();
+    void dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus);
+    void onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus);
+    // Moves the focus with the d-pad keys (on release) while on.
+    static void enableDpadNavigation(bool enable);
+    static FocusNavigationController* getFocusNavigationController() { return _focusNavigationController; }
+
+    // The owner's choice of the next focused widget for a direction.
+    void setNextFocusedWidgetCallback(const std::function<Widget*(FocusDirection)>& callback) {
+        _nextFocusedWidgetCallback = callback;
+    }
+    void setFocusChangedCallback(const std::function<void(Widget*, Widget*)>& callback) {
+        _focusChangedCallback = callback;
+    }
 
     // ---- state ----
     bool isEnabled() const { return _enabled; }
@@ -227,6 +278,33 @@ protected:
     ccWidgetTouchCallback _touchEventCallback;
     ccWidgetClickCallback _clickEventCallback;
     ccWidgetEventCallback _intEventCallback;
+
+    static Widget* _focusedWidget;
+    static FocusNavigationController* _focusNavigationController;
+};
+
+// Moves the focus from its first focused widget when a d-pad key is
+// released, through a keyboard listener of fixed priority 1.
+class Widget::FocusNavigationController {
+public:
+    FocusNavigationController() = default;
+    ~FocusNavigationController();
+    FocusNavigationController(const FocusNavigationController&) = delete;
+    FocusNavigationController& operator=(const FocusNavigationController&) = delete;
+
+    void enableFocusNavigation(bool enable);
+    void setFirstFocsuedWidget(Widget* widget) { _firstFocusedWidget = widget; }
+    Widget* getFirstFocusedWidget() const { return _firstFocusedWidget; }
+    void onKeypadKeyPressed(int keyCode, Event* event);
+
+private:
+    void addKeyboardEventListener();
+    void removeKeyboardEventListener();
+
+    EventListener* _keyboardListener = nullptr;
+    Widget* _firstFocusedWidget = nullptr;
+    bool _navigationEnabled = false;
+    int _keyboardEventPriority = 1;
 };
 
 } // namespace ui
