@@ -3,6 +3,7 @@
 #include "engine/2d/Layer.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/ui/UIScale9Sprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@ namespace {
 
 // Background layers sit below every other part of the layout.
 constexpr int kBackGroundColorZOrder = -2;
+constexpr int kBackGroundImageZOrder = -1;
 constexpr int kBackGroundTag = -1;
 
 const ObjectFactory::TInfo s_layoutType("Layout", &Layout::createInstance);
@@ -140,11 +142,109 @@ void Layout::onSizeChanged() {
     Widget::onSizeChanged();
     _layoutDirty = true;
     _clippingRectDirty = true;
+    if (_backGroundImage) {
+        _backGroundImage->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+        if (_backGroundScale9Enabled) {
+            _backGroundImage->setPreferredSize(_contentSize);
+        }
+    }
     if (_colorLayer) {
         _colorLayer->setContentSize(_contentSize);
     }
     if (_gradientLayer) {
         _gradientLayer->setContentSize(_contentSize);
+    }
+}
+
+// ---- background image ----
+
+void Layout::addBackGroundImage() {
+    _backGroundImage = Scale9Sprite::create();
+    if (!_backGroundImage) {
+        return;
+    }
+    _backGroundImage->setScale9Enabled(false);
+    addProtectedChild(_backGroundImage, kBackGroundImageZOrder, kBackGroundTag);
+    _backGroundImage->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+}
+
+void Layout::setBackGroundImage(const std::string& fileName, TextureResType texType) {
+    if (fileName.empty()) {
+        return;
+    }
+    if (!_backGroundImage) {
+        addBackGroundImage();
+        if (!_backGroundImage) {
+            return;
+        }
+        _backGroundImage->setScale9Enabled(_backGroundScale9Enabled);
+    }
+    _backGroundImageFileName = fileName;
+    _bgImageTexType = texType;
+    if (texType == TextureResType::LOCAL) {
+        (void)_backGroundImage->initWithFile(fileName);
+    } else {
+        (void)_backGroundImage->initWithSpriteFrameName(fileName);
+    }
+    if (_backGroundScale9Enabled) {
+        _backGroundImage->setPreferredSize(_contentSize);
+    }
+    _backGroundImageTextureSize = _backGroundImage->getContentSize();
+    _backGroundImage->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+    updateBackGroundImageRGBA();
+}
+
+void Layout::removeBackGroundImage() {
+    if (!_backGroundImage) {
+        return;
+    }
+    removeProtectedChild(_backGroundImage, true);
+    _backGroundImage = nullptr;
+    _backGroundImageFileName.clear();
+    _backGroundImageTextureSize = Size::ZERO;
+}
+
+void Layout::setBackGroundImageScale9Enabled(bool enabled) {
+    if (_backGroundScale9Enabled == enabled) {
+        return;
+    }
+    _backGroundScale9Enabled = enabled;
+    if (!_backGroundImage) {
+        addBackGroundImage();
+        if (!_backGroundImage) {
+            return;
+        }
+        setBackGroundImage(_backGroundImageFileName, _bgImageTexType);
+    }
+    _backGroundImage->setScale9Enabled(enabled);
+    setBackGroundImageCapInsets(_backGroundImageCapInsets);
+}
+
+void Layout::setBackGroundImageCapInsets(const Rect& capInsets) {
+    _backGroundImageCapInsets = capInsets;
+    if (_backGroundScale9Enabled && _backGroundImage) {
+        _backGroundImage->setCapInsets(capInsets);
+    }
+}
+
+void Layout::setBackGroundImageColor(const Color3B& color) {
+    _backGroundImageColor = color;
+    if (_backGroundImage) {
+        _backGroundImage->setColor(color);
+    }
+}
+
+void Layout::setBackGroundImageOpacity(uint8_t opacity) {
+    _backGroundImageOpacity = opacity;
+    if (_backGroundImage) {
+        _backGroundImage->setOpacity(opacity);
+    }
+}
+
+void Layout::updateBackGroundImageRGBA() {
+    if (_backGroundImage) {
+        _backGroundImage->setColor(_backGroundImageColor);
+        _backGroundImage->setOpacity(_backGroundImageOpacity);
     }
 }
 
@@ -717,6 +817,9 @@ void Layout::copySpecialProperties(Widget* widget) {
     if (!model) {
         return;
     }
+    setBackGroundImageScale9Enabled(model->_backGroundScale9Enabled);
+    setBackGroundImage(model->_backGroundImageFileName, model->_bgImageTexType);
+    setBackGroundImageCapInsets(model->_backGroundImageCapInsets);
     setBackGroundColorType(model->_colorType);
     setBackGroundColor(model->_cColor);
     setBackGroundColor(model->_gStartColor, model->_gEndColor);

@@ -33,6 +33,8 @@ class LayerGradient;
 
 namespace ui {
 
+class Scale9Sprite;
+
 class Layout : public Widget, public LayoutProtocol {
 public:
     enum class Type : int {
@@ -111,6 +113,22 @@ public:
     LayerColor* getBackGroundColorLayer() const { return _colorLayer; }
     LayerGradient* getBackGroundGradientLayer() const { return _gradientLayer; }
 
+    // A picture centred at its own size, or, nine-sliced, stretched over
+    // the layout (z-order -1, above the colour layer). An empty name is
+    // ignored; a name that cannot be loaded leaves the picture empty.
+    void setBackGroundImage(const std::string& fileName, TextureResType texType = TextureResType::LOCAL);
+    void removeBackGroundImage();
+    const Size& getBackGroundImageTextureSize() const { return _backGroundImageTextureSize; }
+    void setBackGroundImageScale9Enabled(bool enabled);
+    bool isBackGroundImageScale9Enabled() const { return _backGroundScale9Enabled; }
+    void setBackGroundImageCapInsets(const Rect& capInsets);
+    const Rect& getBackGroundImageCapInsets() const { return _backGroundImageCapInsets; }
+    void setBackGroundImageColor(const Color3B& color);
+    const Color3B& getBackGroundImageColor() const { return _backGroundImageColor; }
+    void setBackGroundImageOpacity(uint8_t opacity);
+    uint8_t getBackGroundImageOpacity() const { return _backGroundImageOpacity; }
+    Scale9Sprite* getBackGroundImage() const { return _backGroundImage; }
+
     // ---- focus flags ----
     void setLoopFocus(bool loop) { _loopFocus = loop; }
     bool isLoopFocus() const { return _loopFocus; }
@@ -148,6 +166,17 @@ protected:
     Layout() = default;
     ~Layout() override = default;
 
+    void addBackGroundImage();
+    void updateBackGroundImageRGBA();
+
+    bool _backGroundScale9Enabled = false;
+    Scale9Sprite* _backGroundImage = nullptr;
+    std::string _backGroundImageFileName;
+    Rect _backGroundImageCapInsets;
+    TextureResType _bgImageTexType = TextureResType::LOCAL;
+    Size _backGroundImageTextureSize;
+    Color3B _backGroundImageColor = Color3B::WHITE;
+    uint8_t _backGroundImageOpacity = 255;
     Color3B _cColor = Color3B::WHITE;
     Color3B _gStartColor = Color3B::WHITE;
     Color3B _gEndColor = Color3B::WHITE;

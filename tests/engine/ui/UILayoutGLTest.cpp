@@ -6,6 +6,7 @@
 #include "engine/2d/Layer.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/ui/UIScale9Sprite.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,48 @@ TEST_F(LayoutTest, BackgroundOpacityBlendsOverWhatIsBehind) {
     const Rgba pixel = window->pixelAt(32, 32);
     EXPECT_NEAR(128, pixel.r, 2);
     EXPECT_NEAR(128, pixel.g, 2);
+}
+
+TEST_F(LayoutTest, ABackgroundImageIsCentredOrNineSlicedOverTheLayout) {
+    // A 16 x 8 magenta picture.
+    const std::string picture = artifact("layout-background-source-16x8.png");
+    ASSERT_TRUE(writePNG(picture, 16, 8, std::vector<Rgba>(16 * 8, Rgba{255, 0, 255, 255})));
+
+    Layout* empty = Layout::create();
+    empty->setBackGroundImage("");
+    EXPECT_EQ(nullptr, empty->getBackGroundImage()) << "an empty name makes no picture";
+    empty->setBackGroundImageScale9Enabled(true);
+    ASSERT_NE(nullptr, empty->getBackGroundImage());
+    EXPECT_EQ(-1, empty->getBackGroundImage()->getLocalZOrder());
+
+    Layout* screen = Layout::create();
+    screen->setContentSize(Size(kWidth, kHeight));
+    Layout* centred = Layout::create();
+    centred->setContentSize(Size(32, 64));
+    centred->setBackGroundImage(picture);
+    EXPECT_SIZE_EQ(16, 8, centred->getBackGroundImageTextureSize());
+    screen->addChild(centred);
+
+    Layout* stretched = Layout::create();
+    stretched->setContentSize(Size(32, 64));
+    stretched->setPosition(Vec2(32, 0));
+    stretched->setBackGroundImageScale9Enabled(true);
+    stretched->setBackGroundImage(picture);
+    EXPECT_SIZE_EQ(32, 64, stretched->getBackGroundImage()->getContentSize());
+    screen->addChild(stretched);
+
+    show(screen);
+    ASSERT_TRUE(window->savePNG(artifact("layout-background-image-centred-left-stretched-right.png")));
+    EXPECT_EQ((Rgba{255, 0, 255, 255}), window->pixelAt(16, 32)) << "the centre of the centred picture";
+    EXPECT_EQ((Rgba{0, 0, 0, 255}), window->pixelAt(16, 50)) << "above the centred picture";
+    EXPECT_EQ((Rgba{255, 0, 255, 255}), window->pixelAt(48, 60)) << "the stretched picture fills its layout";
+
+    centred->setContentSize(Size(32, 32));
+    EXPECT_EQ(Vec2(16, 16), centred->getBackGroundImage()->getPosition()) << "re-centred, not resized";
+    EXPECT_SIZE_EQ(16, 8, centred->getBackGroundImage()->getContentSize());
+    centred->removeBackGroundImage();
+    EXPECT_EQ(nullptr, centred->getBackGroundImage());
+    EXPECT_SIZE_EQ(0, 0, centred->getBackGroundImageTextureSize());
 }
 
 } // namespace
