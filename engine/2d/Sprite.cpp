@@ -3,6 +3,7 @@
 #include "engine/2d/Animation.h"
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/DrawNode.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
@@ -654,6 +655,49 @@ void Sprite::sortAllChildren() {
         for (Node* child : _children) child->sortAllChildren();
     }
     _reorderChildDirty = false;
+}
+
+void Sprite::debugDraw(bool on) {
+    if (_batchNode) {
+        log("Sprite doesn't support debug draw when using SpriteBatchNode");
+        return;
+    }
+    auto* outline = dynamic_cast<DrawNode*>(getChildByName("debugDraw"));
+    if (!on) {
+        if (outline) {
+            outline->setVisible(false);
+        }
+        return;
+    }
+    if (!outline) {
+        outline = DrawNode::create();
+        if (!outline) {
+            return;
+        }
+        outline->setName("debugDraw");
+        addChild(outline);
+    }
+    outline->setVisible(true);
+    outline->clear();
+    const TrianglesCommand::Triangles& triangles = _polyInfo.triangles;
+    if (triangles.indices == nullptr || triangles.verts == nullptr) {
+        return;
+    }
+    const ssize_t triangleCount = triangles.indexCount / 3;
+    for (ssize_t k = 0; k < triangleCount; ++k) {
+        const unsigned short* corner = triangles.indices + 3 * k;
+        // An index past the vertices would read outside them.
+        if (corner[0] >= triangles.vertCount || corner[1] >= triangles.vertCount ||
+            corner[2] >= triangles.vertCount) {
+            continue;
+        }
+        const Vec3& a = triangles.verts[corner[0]].vertices;
+        const Vec3& b = triangles.verts[corner[1]].vertices;
+        const Vec3& c = triangles.verts[corner[2]].vertices;
+        outline->drawLine(Vec2(a.x, a.y), Vec2(b.x, b.y), Color4F::GREEN);
+        outline->drawLine(Vec2(b.x, b.y), Vec2(c.x, c.y), Color4F::GREEN);
+        outline->drawLine(Vec2(c.x, c.y), Vec2(a.x, a.y), Color4F::GREEN);
+    }
 }
 
 } // namespace tess

@@ -155,6 +155,12 @@ public:
     PolygonInfo getPolygonInfo() const { return _polyInfo; }
     void setPolygonInfo(const PolygonInfo& info) { _polyInfo = info; }
 
+    // On: shows a green outline of every drawn triangle, in a DrawNode
+    // child named "debugDraw" (made on first use), redrawn from the
+    // current triangles each time. Off: hides that child. Refused, with a
+    // log line, while the sprite is in a batch node.
+    void debugDraw(bool on);
+
 protected:
     Sprite();
 

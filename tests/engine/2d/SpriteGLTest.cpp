@@ -7,7 +7,9 @@
 
 #include "engine/2d/Animation.h"
 #include "engine/2d/AnimationCache.h"
+#include "engine/2d/DrawNode.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
@@ -344,6 +346,68 @@ TEST_F(SpriteGLTest, ATracedMeshDrawsOnlyTheOpaquePart) {
     EXPECT_EQ(quad.triangles.verts[3].vertices, sprite->getQuad().br.vertices);
     EXPECT_EQ(std::vector<unsigned short>(quad.triangles.indices, quad.triangles.indices + 6),
               (std::vector<unsigned short>{0, 1, 2, 3, 2, 1}));
+}
+
+TEST_F(SpriteGLTest, DebugDrawOutlinesTheTrianglesInGreenAndHidesThemAgain) {
+    Sprite* sprite = Sprite::create(makeTexture("grey.png", "32x32"));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(32, 32); // covers 16..48 both ways
+    scene->addChild(sprite);
+    const Rgba kGrey{128, 128, 128, 255};
+    const Rgba kGreenLine{0, 255, 0, 255};
+    auto greenCount = [&] {
+        int count = 0;
+        for (const Rgba& pixel : window->readPixels()) count += pixel == kGreenLine ? 1 : 0;
+        return count;
+    };
+    // The shared diagonal of the two triangles runs through the centre.
+    auto greenNearCentre = [&] {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (window->pixelAt(32 + dx, 32 + dy) == kGreenLine) return true;
+        return false;
+    };
+
+    sprite->debugDraw(true);
+    auto* outline = dynamic_cast<DrawNode*>(sprite->getChildByName("debugDraw"));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_TRUE(outline->isVisible());
+    frame();
+    window->savePNG(artifact("sprite-debug-draw.png"));
+    EXPECT_TRUE(greenNearCentre());
+    // Four edges and a diagonal of a 32-point square, about a pixel wide.
+    EXPECT_GT(greenCount(), 4 * 28);
+    EXPECT_EQ(window->pixelAt(24, 40), kGrey) << "off the lines the picture shows";
+
+    sprite->debugDraw(false);
+    EXPECT_FALSE(outline->isVisible());
+    frame();
+    EXPECT_EQ(greenCount(), 0);
+    EXPECT_EQ(window->pixelAt(32, 32), kGrey);
+
+    // On again: the same child, redrawn from the triangles of a new rect.
+    sprite->setTextureRect(Rect(0, 0, 16, 16)); // now 24..40
+    sprite->debugDraw(true);
+    EXPECT_EQ(sprite->getChildrenCount(), 1);
+    EXPECT_EQ(sprite->getChildByName("debugDraw"), outline);
+    frame();
+    EXPECT_TRUE(greenNearCentre());
+    EXPECT_EQ(window->pixelAt(17, 32), (Rgba{0, 0, 0, 255})) << "no line left at the old edge";
+    EXPECT_EQ(window->pixelAt(20, 32), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(SpriteGLTest, DebugDrawIsRefusedInABatch) {
+    Sprite* sprite = Sprite::create(makeTexture("grey.png", "8x8"));
+    ASSERT_NE(sprite, nullptr);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(sprite->getTexture(), 4);
+    ASSERT_NE(batch, nullptr);
+    batch->addChild(sprite);
+    ASSERT_EQ(sprite->getBatchNode(), batch);
+    LogCapture logs;
+    sprite->debugDraw(true);
+    EXPECT_TRUE(logs.contains("Sprite doesn't support debug draw when using SpriteBatchNode"));
+    EXPECT_EQ(sprite->getChildByName("debugDraw"), nullptr);
+    EXPECT_EQ(sprite->getChildrenCount(), 0);
 }
 
 } // namespace
