@@ -181,4 +181,12 @@ void setBlendStateMirrorHook(BlendStateMirrorHook hook) {
     state().blendMirror = hook;
 }
 
+MatrixStackResetHook getMatrixStackResetHook() {
+    return state().matrixStackReset;
+}
+
+BlendStateMirrorHook getBlendStateMirrorHook() {
+    return state().blendMirror;
+}
+
 } // namespace tess::GL

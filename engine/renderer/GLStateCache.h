@@ -64,9 +64,11 @@ void invalidateStateCache();
 // The Director's matrix-stack reset, run by invalidateStateCache.
 using MatrixStackResetHook = void (*)();
 void setMatrixStackResetHook(MatrixStackResetHook hook);
+MatrixStackResetHook getMatrixStackResetHook();
 // The default render-state block's record of blending: told on every
 // SetBlending (enabled false with (GL_ONE, GL_ZERO) meaning off).
 using BlendStateMirrorHook = void (*)(bool enabled, GLenum sfactor, GLenum dfactor);
 void setBlendStateMirrorHook(BlendStateMirrorHook hook);
+BlendStateMirrorHook getBlendStateMirrorHook();
 
 } // namespace tess::GL

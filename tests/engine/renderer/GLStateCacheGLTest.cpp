@@ -28,6 +28,10 @@ protected:
     void SetUp() override {
         test::GLTest::SetUp();
         Configuration::getInstance()->gatherGPUInfo();
+        // The hooks the engine installed, put back afterwards: later tests
+        // rely on the render state hearing of every blending change.
+        savedBlendMirror = GL::getBlendStateMirrorHook();
+        savedMatrixReset = GL::getMatrixStackResetHook();
         GL::setBlendStateMirrorHook(
             [](bool enabled, GLenum s, GLenum d) { g_blendRecords.push_back({enabled, s, d}); });
         GL::setMatrixStackResetHook([] { ++g_matrixResets; });
@@ -39,11 +43,27 @@ protected:
         }
     }
     void TearDown() override {
-        GL::setBlendStateMirrorHook(nullptr);
-        GL::setMatrixStackResetHook(nullptr);
+        GL::setBlendStateMirrorHook(savedBlendMirror);
+        GL::setMatrixStackResetHook(savedMatrixReset);
+        // The tests change GL behind the cache; give the next test GL's own
+        // defaults. Blending factors matter most: the renderer switches
+        // blending on for 2D queues itself, and a (GL_ONE, GL_ZERO) command
+        // then draws with whatever factors GL still holds.
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glBlendEquation(GL_FUNC_ADD);
+        for (GLenum unit = 0; unit < GL::MAX_ACTIVE_TEXTURE; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glUseProgram(0);
+        GL::enableVertexAttribs(0);
         GL::invalidateStateCache();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+    GL::BlendStateMirrorHook savedBlendMirror = nullptr;
+    GL::MatrixStackResetHook savedMatrixReset = nullptr;
     static GLint integer(GLenum name) {
         GLint value = 0;
         glGetIntegerv(name, &value);
