@@ -46,15 +46,20 @@ class SpriteBatchNodeGLTest : public DirectorGLTest {
 protected:
     void SetUp() override {
         DirectorGLTest::SetUp();
-        FileUtils::getInstance()->addSearchPath(home.path());
         SpriteFrameCache::destroyInstance();
         SheetDescription sheet;
         sheet.frames.push_back({"whole.png", 16, 16, 0, 0, 16, 16, 0, 0, false, {}});
         sheet.frames.push_back({"turned.png", 16, 16, 0, 0, 16, 16, 16, 0, true, {}});
         sheet.frames.push_back({"bar.png", 20, 10, 0, 0, 20, 10, 32, 0, false, {}});
         writeSpriteSheet(2, sheet, home.file("sheet.plist"), home.file("sheet.png"));
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
-        texture = SpriteFrameCache::getInstance()->getSpriteFrameByName("whole.png")->getTexture();
+        ASSERT_FALSE(HasFatalFailure());
+        // By full path: a bare name may still resolve, through the file
+        // service's cache, to the same name in an earlier test's folder.
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(home.file("sheet.plist"));
+        SpriteFrame* whole = SpriteFrameCache::getInstance()->getSpriteFrameByName("whole.png");
+        ASSERT_NE(whole, nullptr) << "the sheet did not load from " << home.file("sheet.plist");
+        texture = whole->getTexture();
+        ASSERT_NE(texture, nullptr);
         scene = Scene::create();
         director->runWithScene(scene);
     }
@@ -276,7 +281,7 @@ TEST_F(SpriteBatchNodeGLTest, ASpriteTakenOutOfTheBatchDrawsInItsOwnSpace) {
 
 TEST_F(SpriteBatchNodeGLTest, OnlySpritesOfTheBatchTextureAreAccepted) {
     runConvert({"-size", "4x4", "xc:red", "PNG32:" + home.file("other.png")});
-    Sprite* stranger = Sprite::create("other.png");
+    Sprite* stranger = Sprite::create(home.file("other.png"));
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 5);
     Sprite* member = sprite();
     batch->addChild(member);
@@ -428,7 +433,7 @@ TEST_F(SpriteBatchNodeGLTest, ABatchOfAMissingImageIsNotMade) {
     LogCapture logs;
     EXPECT_EQ(SpriteBatchNode::create("missing.png", 4), nullptr);
     EXPECT_TRUE(logs.contains("tess: SpriteBatchNode: can not load image missing.png"));
-    SpriteBatchNode* fromFile = SpriteBatchNode::create("sheet.png", 4);
+    SpriteBatchNode* fromFile = SpriteBatchNode::create(home.file("sheet.png"), 4);
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(fromFile->getTexture(), texture);
     EXPECT_EQ(SpriteBatchNode::createWithTexture(texture, -1), nullptr);

@@ -10,6 +10,7 @@
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/NinePatchImageParser.h"
+#include "engine/renderer/Texture2D.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/LogCapture.h"
@@ -36,6 +37,10 @@ protected:
         while (glGetError() != GL_NO_ERROR) {}
         FileUtils::destroyInstance();
         FileUtils::getInstance()->addSearchPath(home.path());
+        // Pictures keep their own format: a Director run earlier in the same
+        // program leaves its configured default behind.
+        savedDefaultFormat = Texture2D::getDefaultAlphaPixelFormat();
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::AUTO);
         scheduler = new Scheduler();
         cache = new TextureCache();
         cache->setScheduler(scheduler);
@@ -48,8 +53,10 @@ protected:
         if (scheduler != nullptr) scheduler->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
         FileUtils::destroyInstance();
+        Texture2D::setDefaultAlphaPixelFormat(savedDefaultFormat);
         if (window != nullptr) GL::invalidateStateCache();
     }
+    PixelFormat savedDefaultFormat = PixelFormat::AUTO;
 
     // A solid picture written by ImageMagick; `colour` in its own syntax.
     std::string makeImage(const std::string& name, const std::string& size,
