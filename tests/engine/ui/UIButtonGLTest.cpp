@@ -286,5 +286,47 @@ TEST_F(ButtonGLTest, TheLooksAreDrawnNineSlicedAndSwappedWhilePressed) {
     }
 }
 
+TEST_F(ButtonGLTest, ATouchPressesDraggingOffReleasesAndOnlyALiftOnTheButtonClicks) {
+    // 12 x 12 at (32, 32): from 26 to 38.
+    Button* button = inScene(Button::create("normal.png", "pressed.png"));
+    button->setPosition(Vec2(32, 32));
+    frame();
+    int clicks = 0;
+    std::vector<int> phases;
+    button->addClickEventListener([&](Ref*) { ++clicks; });
+    button->addTouchEventListener([&](Ref*, ui::Widget::TouchEventType type) { phases.push_back(int(type)); });
+    auto touch = [this](void (GLView::*phase)(int, intptr_t[], float[], float[]), float x, float y) {
+        intptr_t id = 0;
+        float vx = x, vy = kHeight - y;
+        (view->*phase)(1, &id, &vx, &vy);
+    };
+
+    touch(&GLView::handleTouchesBegin, 32, 32);
+    EXPECT_TRUE(button->getRendererClicked()->isVisible());
+    EXPECT_FALSE(button->getRendererNormal()->isVisible());
+    touch(&GLView::handleTouchesMove, 50, 32); // dragged off: the normal look again
+    EXPECT_FALSE(button->getRendererClicked()->isVisible());
+    EXPECT_TRUE(button->getRendererNormal()->isVisible());
+    touch(&GLView::handleTouchesEnd, 50, 32);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 3}));
+
+    phases.clear();
+    touch(&GLView::handleTouchesBegin, 30, 30);
+    touch(&GLView::handleTouchesMove, 50, 30);
+    touch(&GLView::handleTouchesMove, 34, 34); // back on: pressed again
+    EXPECT_TRUE(button->getRendererClicked()->isVisible());
+    touch(&GLView::handleTouchesEnd, 34, 34);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(phases, (std::vector<int>{0, 1, 1, 2}));
+    EXPECT_TRUE(button->getRendererNormal()->isVisible());
+
+    // A disabled button takes no touch.
+    button->setEnabled(false);
+    touch(&GLView::handleTouchesBegin, 32, 32);
+    touch(&GLView::handleTouchesEnd, 32, 32);
+    EXPECT_EQ(clicks, 1);
+}
+
 } // namespace
 } // namespace tess::test
