@@ -31,6 +31,41 @@ bool clampRange(int total, int& count, int& begin, const char* beginMessage, con
     return count > 0;
 }
 
+// A new buffer name on target, allocated at size bytes from data (null
+// leaves it unfilled); the target is unbound again.
+GLuint allocateBuffer(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(target, name);
+    glBufferData(target, size, data, usage);
+    glBindBuffer(target, 0);
+    return name;
+}
+
+// Writes bytes at offset into the buffer and into the shadow copy when one
+// is kept and large enough.
+void writeRange(GLenum target, GLuint name, std::vector<unsigned char>& shadowCopy, bool shadowEnabled,
+                size_t offset, size_t bytes, const void* data) {
+    if (shadowEnabled && shadowCopy.size() >= offset + bytes) {
+        std::memcpy(shadowCopy.data() + offset, data, bytes);
+    }
+    glBindBuffer(target, name);
+    glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    glBindBuffer(target, 0);
+}
+
+void deleteBuffer(GLuint& name) {
+    if (name && glIsBuffer(name)) {
+        glDeleteBuffers(1, &name);
+    }
+    name = 0;
+}
+
+// The shadow copy when one is kept and filled, else null.
+const void* shadowData(const std::vector<unsigned char>& shadowCopy, bool shadowEnabled) {
+    return shadowEnabled && !shadowCopy.empty() ? shadowCopy.data() : nullptr;
+}
+
 } // namespace
 
 // VertexBuffer
@@ -48,10 +83,7 @@ VertexBuffer* VertexBuffer::create(int sizePerVertex, int vertexNumber, GLenum u
 VertexBuffer::VertexBuffer() = default;
 
 VertexBuffer::~VertexBuffer() {
-    if (_vbo && glIsBuffer(_vbo)) {
-        glDeleteBuffers(1, &_vbo);
-    }
-    _vbo = 0;
+    deleteBuffer(_vbo);
 }
 
 bool VertexBuffer::init(int sizePerVertex, int vertexNumber, GLenum usage) {
@@ -64,10 +96,7 @@ bool VertexBuffer::init(int sizePerVertex, int vertexNumber, GLenum usage) {
     if (isShadowCopyEnabled()) {
         _shadowCopy.resize(static_cast<size_t>(getSize()));
     }
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, getSize(), nullptr, _usage);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    _vbo = allocateBuffer(GL_ARRAY_BUFFER, getSize(), nullptr, _usage);
     return true;
 }
 
@@ -81,22 +110,13 @@ bool VertexBuffer::updateVertices(const void* verts, int count, int begin) {
     }
     const size_t offset = static_cast<size_t>(begin) * static_cast<size_t>(_sizePerVertex);
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(_sizePerVertex);
-    if (isShadowCopyEnabled() && _shadowCopy.size() >= offset + bytes) {
-        std::memcpy(_shadowCopy.data() + offset, verts, bytes);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), verts);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    writeRange(GL_ARRAY_BUFFER, _vbo, _shadowCopy, isShadowCopyEnabled(), offset, bytes, verts);
     return true;
 }
 
 void VertexBuffer::recreateVBO() const {
     log("come to foreground of VertexBuffer");
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    const void* data = isShadowCopyEnabled() && !_shadowCopy.empty() ? _shadowCopy.data() : nullptr;
-    glBufferData(GL_ARRAY_BUFFER, getSize(), data, _usage);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    _vbo = allocateBuffer(GL_ARRAY_BUFFER, getSize(), shadowData(_shadowCopy, isShadowCopyEnabled()), _usage);
     if (!glIsBuffer(_vbo)) {
         log("recreate VertexBuffer Error");
     }
@@ -117,10 +137,7 @@ IndexBuffer* IndexBuffer::create(IndexType type, int number, GLenum usage) {
 IndexBuffer::IndexBuffer() = default;
 
 IndexBuffer::~IndexBuffer() {
-    if (_vbo && glIsBuffer(_vbo)) {
-        glDeleteBuffers(1, &_vbo);
-    }
-    _vbo = 0;
+    deleteBuffer(_vbo);
 }
 
 bool IndexBuffer::init(IndexType type, int number, GLenum usage) {
@@ -130,10 +147,7 @@ bool IndexBuffer::init(IndexType type, int number, GLenum usage) {
     }
     _indexNumber = number;
     _usage = usage;
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, getSize(), nullptr, _usage);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _vbo = allocateBuffer(GL_ELEMENT_ARRAY_BUFFER, getSize(), nullptr, _usage);
     if (isShadowCopyEnabled()) {
         _shadowCopy.resize(static_cast<size_t>(getSize()));
     }
@@ -150,23 +164,14 @@ bool IndexBuffer::updateIndices(const void* indices, int count, int begin) {
     }
     const size_t offset = static_cast<size_t>(begin) * static_cast<size_t>(getSizePerIndex());
     const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(getSizePerIndex());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (isShadowCopyEnabled() && _shadowCopy.size() >= offset + bytes) {
-        std::memcpy(_shadowCopy.data() + offset, indices, bytes);
-    }
+    writeRange(GL_ELEMENT_ARRAY_BUFFER, _vbo, _shadowCopy, isShadowCopyEnabled(), offset, bytes, indices);
     return true;
 }
 
 void IndexBuffer::recreateVBO() const {
     log("come to foreground of IndexBuffer");
     log("recreate IndexBuffer with size %d %d ", getSizePerIndex(), _indexNumber);
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    const void* data = isShadowCopyEnabled() && !_shadowCopy.empty() ? _shadowCopy.data() : nullptr;
-    glBufferData(GL_ARRAY_BUFFER, getSize(), data, _usage);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    _vbo = allocateBuffer(GL_ARRAY_BUFFER, getSize(), shadowData(_shadowCopy, isShadowCopyEnabled()), _usage);
     if (!glIsBuffer(_vbo)) {
         log("recreate IndexBuffer Error");
     }
