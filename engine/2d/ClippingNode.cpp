@@ -1,5 +1,6 @@
 #include "engine/2d/ClippingNode.h"
 
+#include "engine/2d/ChildVisit.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/Renderer.h"
@@ -155,20 +156,11 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 void ClippingNode::visitChildren(Renderer* renderer, uint32_t flags) {
     const bool visibleByCamera = isVisitableByVisitingCamera();
     sortAllChildren();
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
+    const ssize_t i = visitChildrenBelowZero(_children, renderer, _modelViewTransform, flags);
     if (visibleByCamera) {
         draw(renderer, _modelViewTransform, flags);
     }
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenFrom(_children, i, renderer, _modelViewTransform, flags);
 }
 
 } // namespace tess

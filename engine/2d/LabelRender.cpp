@@ -7,6 +7,7 @@
 #include "engine/2d/Label.h"
 
 #include "engine/2d/Camera.h"
+#include "engine/2d/ChildVisit.h"
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/Director.h"
@@ -353,18 +354,9 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         drawSelf(visibleByCamera, renderer, flags);
     } else {
         sortAllChildren();
-        ssize_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child == nullptr || child->getLocalZOrder() >= 0) {
-                break;
-            }
-            child->visit(renderer, _modelViewTransform, flags);
-        }
+        const ssize_t i = visitChildrenBelowZero(_children, renderer, _modelViewTransform, flags);
         drawSelf(visibleByCamera, renderer, flags);
-        for (; i < _children.size(); ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
+        visitChildrenFrom(_children, i, renderer, _modelViewTransform, flags);
     }
 
     _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);

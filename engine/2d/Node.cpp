@@ -2,6 +2,7 @@
 
 #include "engine/2d/Action.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/ChildVisit.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/Component.h"
@@ -1146,20 +1147,11 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
-        ssize_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child == nullptr || child->_localZOrder >= 0) {
-                break;
-            }
-            child->visit(renderer, _modelViewTransform, flags);
-        }
+        const ssize_t i = visitChildrenBelowZero(_children, renderer, _modelViewTransform, flags);
         if (visibleByCamera) {
             this->draw(renderer, _modelViewTransform, flags);
         }
-        for (; i < _children.size(); ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
+        visitChildrenFrom(_children, i, renderer, _modelViewTransform, flags);
     } else if (visibleByCamera) {
         this->draw(renderer, _modelViewTransform, flags);
     }

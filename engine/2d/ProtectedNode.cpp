@@ -1,5 +1,6 @@
 #include "engine/2d/ProtectedNode.h"
 
+#include "engine/2d/ChildVisit.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
@@ -130,33 +131,15 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     sortAllChildren();
     sortAllProtectedChildren();
 
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    ssize_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child == nullptr || child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
+    const ssize_t i = visitChildrenBelowZero(_children, renderer, _modelViewTransform, flags);
+    const ssize_t j = visitChildrenBelowZero(_protectedChildren, renderer, _modelViewTransform, flags);
 
     if (isVisitableByVisitingCamera()) {
         this->draw(renderer, _modelViewTransform, flags);
     }
 
-    for (; j < _protectedChildren.size(); ++j) {
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    }
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenFrom(_protectedChildren, j, renderer, _modelViewTransform, flags);
+    visitChildrenFrom(_children, i, renderer, _modelViewTransform, flags);
 
     _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }

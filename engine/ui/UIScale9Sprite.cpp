@@ -1,5 +1,6 @@
 #include "engine/ui/UIScale9Sprite.h"
 
+#include "engine/2d/ChildVisit.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
@@ -706,24 +707,11 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     sortAllChildren();
     sortAllProtectedChildren();
 
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child == nullptr || child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
+    const ssize_t i = visitChildrenBelowZero(_children, renderer, _modelViewTransform, flags);
 
     ssize_t j = 0;
     if (_scale9Enabled) {
-        for (; j < _protectedChildren.size(); ++j) {
-            Node* piece = _protectedChildren.at(j);
-            if (piece->getLocalZOrder() >= 0) {
-                break;
-            }
-            piece->visit(renderer, _modelViewTransform, flags);
-        }
+        j = visitChildrenBelowZero(_protectedChildren, renderer, _modelViewTransform, flags);
     } else if (_scale9Image && _scale9Image->getLocalZOrder() < 0) {
         _scale9Image->visit(renderer, _modelViewTransform, flags);
     }
@@ -733,16 +721,12 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     }
 
     if (_scale9Enabled) {
-        for (; j < _protectedChildren.size(); ++j) {
-            _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-        }
+        visitChildrenFrom(_protectedChildren, j, renderer, _modelViewTransform, flags);
     } else if (_scale9Image && _scale9Image->getLocalZOrder() >= 0) {
         _scale9Image->visit(renderer, _modelViewTransform, flags);
     }
 
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenFrom(_children, i, renderer, _modelViewTransform, flags);
 
     _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
