@@ -527,5 +527,38 @@ void Button::setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignm
     if (_titleRenderer) _titleRenderer->setAlignment(hAlignment, vAlignment);
 }
 
+// ---- cloning ----
+
+Widget* Button::createCloneInstance() { return Button::create(); }
+
+// Every look comes over as its sprite frame, whatever it was loaded from.
+void Button::copySpecialProperties(Widget* model) {
+    auto* button = dynamic_cast<Button*>(model);
+    if (button == nullptr) return;
+    _prevIgnoreSize = button->_prevIgnoreSize;
+    setScale9Enabled(button->_scale9Enabled);
+    const auto innerSprite = [](Scale9Sprite* look) { return look != nullptr ? look->getSprite() : nullptr; };
+    if (Sprite* normal = innerSprite(button->_buttonNormalRenderer)) {
+        loadTextureNormal(normal->getSpriteFrame());
+    }
+    if (Sprite* pressed = innerSprite(button->_buttonClickedRenderer)) {
+        loadTexturePressed(pressed->getSpriteFrame());
+    }
+    if (Sprite* disabled = innerSprite(button->_buttonDisabledRenderer)) {
+        loadTextureDisabled(disabled->getSpriteFrame());
+    }
+    setCapInsetsNormalRenderer(button->_capInsetsNormal);
+    setCapInsetsPressedRenderer(button->_capInsetsPressed);
+    setCapInsetsDisabledRenderer(button->_capInsetsDisabled);
+    if (button->_titleRenderer != nullptr) {
+        setTitleText(button->getTitleText());
+        setTitleFontName(button->getTitleFontName());
+        setTitleFontSize(button->getTitleFontSize());
+        setTitleColor(button->getTitleColor());
+    }
+    setPressedActionEnabled(button->_pressedActionEnabled);
+    setZoomScale(button->_zoomScale);
+}
+
 } // namespace ui
 } // namespace tess

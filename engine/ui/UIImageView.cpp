@@ -178,5 +178,23 @@ void ImageView::imageTextureScaleChangedWithSize() {
     _imageRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
 }
 
+// ---- cloning ----
+
+Widget* ImageView::createCloneInstance() { return ImageView::create(); }
+
+// The image comes over as its sprite frame, whatever it was loaded from;
+// a texture rect is not copied.
+void ImageView::copySpecialProperties(Widget* model) {
+    auto* view = dynamic_cast<ImageView*>(model);
+    if (view == nullptr) return;
+    _prevIgnoreSize = view->_prevIgnoreSize;
+    setScale9Enabled(view->_scale9Enabled);
+    Sprite* inner = view->_imageRenderer != nullptr ? view->_imageRenderer->getSprite() : nullptr;
+    if (inner != nullptr) {
+        loadTexture(inner->getSpriteFrame());
+    }
+    setCapInsets(view->_capInsets);
+}
+
 } // namespace ui
 } // namespace tess

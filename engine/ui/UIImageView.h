@@ -40,6 +40,10 @@ public:
     void ignoreContentAdaptWithSize(bool ignore) override;
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override { return _imageTextureSize; }
+    // A new, empty control of this class, and the copy of this class's own
+    // settings from another one (anything that is not of this class is ignored).
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
 
     virtual bool init(const std::string& imageFileName, TextureResType texType = TextureResType::LOCAL);
 

@@ -449,5 +449,37 @@ void Slider::onPressStateChangedToDisabled() {
     _slidBallPressedRenderer->setVisible(false);
 }
 
+// ---- cloning ----
+
+Widget* Slider::createCloneInstance() { return Slider::create(); }
+
+// Images come over as sprite frames. The maximum is set before the value,
+// so a value above the fresh copy's maximum of 100 survives.
+void Slider::copySpecialProperties(Widget* model) {
+    auto* slider = dynamic_cast<Slider*>(model);
+    if (slider == nullptr) return;
+    _prevIgnoreSize = slider->_prevIgnoreSize;
+    setScale9Enabled(slider->_scale9Enabled);
+    if (Sprite* bar = slider->_barRenderer != nullptr ? slider->_barRenderer->getSprite() : nullptr) {
+        loadBarTexture(bar->getSpriteFrame());
+    }
+    if (Sprite* progress =
+            slider->_progressBarRenderer != nullptr ? slider->_progressBarRenderer->getSprite() : nullptr) {
+        loadProgressBarTexture(progress->getSpriteFrame());
+    }
+    const auto frameOf = [](Sprite* ball) { return ball != nullptr ? ball->getSpriteFrame() : nullptr; };
+    if (SpriteFrame* frame = frameOf(slider->_slidBallNormalRenderer)) loadSlidBallTextureNormal(frame);
+    if (SpriteFrame* frame = frameOf(slider->_slidBallPressedRenderer)) loadSlidBallTexturePressed(frame);
+    if (SpriteFrame* frame = frameOf(slider->_slidBallDisabledRenderer)) loadSlidBallTextureDisabled(frame);
+    setMaxPercent(slider->_maxPercent);
+    setPercent(slider->_percent);
+    _isSliderBallPressedTextureLoaded = slider->_isSliderBallPressedTextureLoaded;
+    _isSliderBallDisabledTexturedLoaded = slider->_isSliderBallDisabledTexturedLoaded;
+    _sliderEventListener = slider->_sliderEventListener;
+    _sliderEventSelector = slider->_sliderEventSelector;
+    _eventCallback = slider->_eventCallback;
+    _intEventCallback = slider->_intEventCallback;
+}
+
 } // namespace ui
 } // namespace tess

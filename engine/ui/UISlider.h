@@ -57,6 +57,10 @@ public:
     void ignoreContentAdaptWithSize(bool ignore) override;
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
+    // A new, empty control of this class, and the copy of this class's own
+    // settings from another one (anything that is not of this class is ignored).
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
 
     // ---- images (empty names are ignored) ----
     void loadBarTexture(const std::string& fileName, TextureResType resType = TextureResType::LOCAL);

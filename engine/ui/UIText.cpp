@@ -270,5 +270,24 @@ void Text::onPressStateChangedToPressed() {
 
 void Text::onPressStateChangedToDisabled() {}
 
+// ---- cloning ----
+
+Widget* Text::createCloneInstance() { return Text::create(); }
+
+// Shadow, outline and glow stay with the source.
+void Text::copySpecialProperties(Widget* model) {
+    auto* text = dynamic_cast<Text*>(model);
+    if (text == nullptr || text->_labelRenderer == nullptr) return;
+    setFontName(text->_fontName);
+    setFontSize(text->getFontSize());
+    setTextColor(text->getTextColor());
+    setString(text->getString());
+    setTouchScaleChangeEnabled(text->_touchScaleChangeEnabled);
+    setTextHorizontalAlignment(text->_labelRenderer->getHorizontalAlignment());
+    setTextVerticalAlignment(text->_labelRenderer->getVerticalAlignment());
+    setTextAreaSize(text->_labelRenderer->getDimensions());
+    setContentSize(text->getContentSize());
+}
+
 } // namespace ui
 } // namespace tess

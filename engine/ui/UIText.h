@@ -34,6 +34,10 @@ public:
     bool init() override;
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
+    // A new, empty control of this class, and the copy of this class's own
+    // settings from another one (anything that is not of this class is ignored).
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
 
     // The text measured without the custom size's limits.
     virtual Size getAutoRenderSize();
