@@ -179,15 +179,8 @@ bool LinuxNetConnect::Connect(const char* host, unsigned port) {
         tess::log("LinuxNetConnect::Connect: port %u is outside 1-65535", port);
         return false;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || list == nullptr) {
-        if (list != nullptr) {
-            freeaddrinfo(list);
-        }
+    addrinfo* list = netio::resolveStream(host);
+    if (list == nullptr) {
         tess::log("getaddrinfo != 0");
         in_addr numeric{};
         if (inet_pton(AF_INET, host, &numeric) != 1) {

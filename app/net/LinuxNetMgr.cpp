@@ -191,15 +191,8 @@ bool LinuxNetMgr::Connect(const char* host, unsigned port) {
         m_currentHost = host;
         m_currentPort = port;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* list = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || list == nullptr) {
-        if (list != nullptr) {
-            freeaddrinfo(list);
-        }
+    addrinfo* list = netio::resolveStream(host);
+    if (list == nullptr) {
         if (REGISTER_SERVERR_DOMAIN == host && REGISTER_SERVERR_IP != host) {
             setServerIp(REGISTER_SERVERR_IP);
             tess::log("m_currentHost == REGISTER_SERVERR_DOMAIN");

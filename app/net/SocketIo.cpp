@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -20,6 +21,21 @@ void prepareSocket(int fd, int receiveBufferSize, int sendBufferSize) {
     if (flags >= 0) {
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     }
+}
+
+addrinfo* resolveStream(const char* host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || list == nullptr) {
+        if (list != nullptr) {
+            freeaddrinfo(list);
+        }
+        return nullptr;
+    }
+    return list;
 }
 
 void addressWithPort(sockaddr_storage& target, const sockaddr* address, size_t length, int family,

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct addrinfo;
 struct sockaddr;
 struct sockaddr_storage;
 
@@ -14,6 +15,10 @@ namespace netio {
 
 // Non-blocking, with the given kernel buffer sizes (results ignored).
 void prepareSocket(int fd, int receiveBufferSize, int sendBufferSize);
+
+// The addresses of host for a TCP stream, of any family; null when the
+// name does not resolve. The caller frees the list with freeaddrinfo.
+[[nodiscard]] addrinfo* resolveStream(const char* host);
 
 // Copies an IPv4 or IPv6 socket address (length bytes) with its port set.
 void addressWithPort(sockaddr_storage& target, const sockaddr* address, size_t length, int family,
