@@ -213,5 +213,44 @@ TEST_F(TransitionGridTest, HalfwayTheTilesUncoverTheIncomingScene) {
     }
 }
 
+// Refused scenes give the grid node back (a leak would fail the run), and
+// a transition replaced before its end leaves its grid node empty and
+// stopped, with nothing left to call back into it.
+TEST_F(TransitionGridTest, RefusedOrCutShortLeavesTheGridEmpty) {
+    Scene* a = colourScene("A", Color4B(255, 0, 0, 255));
+    director->runWithScene(a);
+    frame(0.0f);
+    for (const Case& c : gridTransitions()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.make(1.0f, nullptr), nullptr);
+        EXPECT_EQ(c.make(1.0f, a), nullptr);
+    }
+    for (const Case& c : gridTransitions()) {
+        SCOPED_TRACE(c.name);
+        TransitionScene* transition = c.make(1.0f, colourScene("B", Color4B(0, 0, 255, 255)));
+        ASSERT_NE(transition, nullptr);
+        transition->retain();
+        NodeGrid* grid = sceneGridOf(transition);
+        director->replaceScene(transition);
+        frame(0.0f);
+        frame(0.25f);
+        frame(0.25f);
+        EXPECT_EQ(grid->getNumberOfRunningActions(), 1);
+        Scene* cut = colourScene("C", Color4B(0, 255, 0, 255));
+        director->replaceScene(cut);
+        frame(0.0f);
+        ASSERT_EQ(director->getRunningScene(), cut);
+        EXPECT_EQ(grid->getTarget(), nullptr);
+        EXPECT_FALSE(grid->isRunning());
+        EXPECT_EQ(grid->getNumberOfRunningActions(), 0);
+        for (int n = 0; n < 6; ++n) {
+            frame(0.25f);
+        }
+        EXPECT_EQ(director->getRunningScene(), cut);
+        EXPECT_EQ(at(kWidth / 2, kHeight / 2), (Rgba{0, 255, 0, 255}));
+        transition->release();
+    }
+}
+
 } // namespace
 } // namespace tess::test
