@@ -1,6 +1,12 @@
 #include "engine/ui/UILayout.h"
 
+#include "engine/2d/ChildVisit.h"
+#include "engine/2d/DrawNode.h"
 #include "engine/2d/Layer.h"
+#include "engine/base/Director.h"
+#include "engine/math/AffineTransform.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/ui/UIScale9Sprite.h"
@@ -135,7 +141,137 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     adaptRenderers();
     doLayout();
+    if (!_clippingEnabled) {
+        Widget::visit(renderer, parentTransform, parentFlags);
+    } else if (_clippingType == ClippingType::STENCIL) {
+        stencilClippingVisit(renderer, parentTransform, parentFlags);
+    } else {
+        scissorClippingVisit(renderer, parentTransform, parentFlags);
+    }
+}
+
+Layout::~Layout() {
+    if (_clippingStencil) {
+        _clippingStencil->release();
+    }
+}
+
+void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (_clippingStencil == nullptr) {
+        _clippingStencil = DrawNode::create();
+        if (_clippingStencil == nullptr) {
+            Widget::visit(renderer, parentTransform, parentFlags);
+            return;
+        }
+        _clippingStencil->retain();
+        _stencilSize = Size(-1.0f, -1.0f);
+    }
+    const Size& size = getContentSize();
+    if (size.width != _stencilSize.width || size.height != _stencilSize.height) {
+        _clippingStencil->clear();
+        _clippingStencil->drawSolidRect(Vec2(0.0f, 0.0f), Vec2(size.width, size.height),
+                                        Color4F(0.0f, 1.0f, 0.0f, 1.0f));
+        _stencilSize = size;
+    }
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    _beforeVisitStencilCommand.init(_globalZOrder);
+    _beforeVisitStencilCommand.func = [this] { _stencilClip.beforeStencil(false, 1.0f); };
+    renderer->addCommand(&_beforeVisitStencilCommand);
+
+    _clippingStencil->visit(renderer, _modelViewTransform, flags);
+
+    _afterDrawStencilCommand.init(_globalZOrder);
+    _afterDrawStencilCommand.func = [this] { _stencilClip.afterStencil(); };
+    renderer->addCommand(&_afterDrawStencilCommand);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+    const ssize_t i = visitChildrenBelowZero(_children, renderer, _modelViewTransform, flags);
+    const ssize_t j = visitChildrenBelowZero(_protectedChildren, renderer, _modelViewTransform, flags);
+    if (isVisitableByVisitingCamera()) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+    visitChildrenFrom(_protectedChildren, j, renderer, _modelViewTransform, flags);
+    visitChildrenFrom(_children, i, renderer, _modelViewTransform, flags);
+
+    _afterVisitStencilCommand.init(_globalZOrder);
+    _afterVisitStencilCommand.func = [this] { _stencilClip.afterContent(); };
+    renderer->addCommand(&_afterVisitStencilCommand);
+
+    renderer->popGroup();
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+const Rect& Layout::getClippingRect() {
+    // Recomputed at every use: a moved ancestor changes the box without
+    // telling this layout.
+    const Size& size = getContentSize();
+    Rect rect = RectApplyTransform(Rect(0.0f, 0.0f, size.width, size.height), getNodeToWorldTransform());
+    for (Node* parent = getParent(); parent != nullptr; parent = parent->getParent()) {
+        auto* layout = dynamic_cast<Layout*>(parent);
+        if (layout == nullptr || !layout->isClippingEnabled()) {
+            continue;
+        }
+        const Rect& outer = layout->getClippingRect();
+        const float minX = std::max(rect.getMinX(), outer.getMinX());
+        const float minY = std::max(rect.getMinY(), outer.getMinY());
+        const float maxX = std::min(rect.getMaxX(), outer.getMaxX());
+        const float maxY = std::min(rect.getMaxY(), outer.getMaxY());
+        rect.setRect(minX, minY, std::max(0.0f, maxX - minX), std::max(0.0f, maxY - minY));
+        break;
+    }
+    _clippingRect = rect;
+    _clippingRectDirty = false;
+    return _clippingRect;
+}
+
+void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    _beforeVisitScissorCommand.init(_globalZOrder);
+    _beforeVisitScissorCommand.func = [this] { onBeforeVisitScissor(); };
+    renderer->addCommand(&_beforeVisitScissorCommand);
+
     Widget::visit(renderer, parentTransform, parentFlags);
+
+    _afterVisitScissorCommand.init(_globalZOrder);
+    _afterVisitScissorCommand.func = [this] { onAfterVisitScissor(); };
+    renderer->addCommand(&_afterVisitScissorCommand);
+}
+
+void Layout::onBeforeVisitScissor() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr) {
+        return;
+    }
+    const Rect& box = getClippingRect();
+    _scissorWasEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (_scissorWasEnabled) {
+        _savedScissorRect = view->getScissorRect();
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    view->setScissorInPoints(box.origin.x, box.origin.y, box.size.width, box.size.height);
+}
+
+void Layout::onAfterVisitScissor() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr) {
+        return;
+    }
+    if (_scissorWasEnabled) {
+        view->setScissorInPoints(_savedScissorRect.origin.x, _savedScissorRect.origin.y,
+                                 _savedScissorRect.size.width, _savedScissorRect.size.height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 void Layout::onSizeChanged() {

@@ -12,7 +12,12 @@
 //   after something marked the layout (a child added or removed, a new type
 //   or size, entering the scene); moving a child does not mark it;
 // - the clipping switch and type that the hit test of its descendants
-//   honours: a touch outside a clipping layout never reaches its children.
+//   honours: a touch outside a clipping layout never reaches its children;
+//   with clipping on, the whole subtree (background included) is drawn
+//   only inside the content rectangle, either through a stencil layer
+//   shared with clipping nodes (so the two nest) or through the scissor
+//   box, cut to the box of an enclosing clipping layout. The GL state
+//   changed is read back before and restored after the subtree.
 //
 // Children added to a linear or relative layout are given a parameter of
 // the needed kind when they have none; one of the right kind is kept.
@@ -21,12 +26,17 @@
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/StencilLayers.h"
 #include "engine/ui/UILayoutManager.h"
 #include "engine/ui/UIWidget.h"
 
 #include <functional>
 
 namespace tess {
+
+class DrawNode;
 
 class LayerColor;
 class LayerGradient;
@@ -84,6 +94,9 @@ public:
     virtual bool isClippingEnabled() const { return _clippingEnabled; }
     void setClippingType(ClippingType type) { _clippingType = type; }
     ClippingType getClippingType() const { return _clippingType; }
+    // The scissor box in world points: the content rectangle cut to that
+    // of the nearest clipping layout ancestor.
+    const Rect& getClippingRect();
 
     // ---- layout ----
     virtual void setLayoutType(Type type);
@@ -164,7 +177,7 @@ public:
 
 protected:
     Layout() = default;
-    ~Layout() override = default;
+    ~Layout() override;
 
     void addBackGroundImage();
     void updateBackGroundImageRGBA();
@@ -196,6 +209,24 @@ protected:
     std::function<int(FocusDirection, Widget*)> _focusChildSearch;
 
 private:
+    void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    void onBeforeVisitScissor();
+    void onAfterVisitScissor();
+
+    DrawNode* _clippingStencil = nullptr; // retained
+    Size _stencilSize;
+    StencilClip _stencilClip;
+    Rect _clippingRect;
+    bool _scissorWasEnabled = false;
+    Rect _savedScissorRect;
+    GroupCommand _groupCommand;
+    CustomCommand _beforeVisitStencilCommand;
+    CustomCommand _afterDrawStencilCommand;
+    CustomCommand _afterVisitStencilCommand;
+    CustomCommand _beforeVisitScissorCommand;
+    CustomCommand _afterVisitScissorCommand;
+
     Widget* focusCandidate(FocusDirection direction, Widget* current, Widget* candidate);
     Widget* fallback(Widget* current) const;
     Widget* stepFocus(FocusDirection direction, Widget* current, bool forward, ssize_t tried);
