@@ -4,6 +4,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/ui/UIHelper.h"
 #include "engine/ui/UIScale9Sprite.h"
 
 #include <algorithm>
@@ -184,17 +185,17 @@ void Button::setCapInsets(const Rect& capInsets) {
 }
 
 void Button::setCapInsetsNormalRenderer(const Rect& capInsets) {
-    _capInsetsNormal = restrictCapInsetsToTexture(capInsets, _normalTextureSize);
+    _capInsetsNormal = Helper::restrictCapInsetRect(capInsets, _normalTextureSize);
     if (_scale9Enabled && _buttonNormalRenderer) _buttonNormalRenderer->setCapInsets(_capInsetsNormal);
 }
 
 void Button::setCapInsetsPressedRenderer(const Rect& capInsets) {
-    _capInsetsPressed = restrictCapInsetsToTexture(capInsets, _pressedTextureSize);
+    _capInsetsPressed = Helper::restrictCapInsetRect(capInsets, _pressedTextureSize);
     if (_scale9Enabled && _buttonClickedRenderer) _buttonClickedRenderer->setCapInsets(_capInsetsPressed);
 }
 
 void Button::setCapInsetsDisabledRenderer(const Rect& capInsets) {
-    _capInsetsDisabled = restrictCapInsetsToTexture(capInsets, _disabledTextureSize);
+    _capInsetsDisabled = Helper::restrictCapInsetRect(capInsets, _disabledTextureSize);
     if (_scale9Enabled && _buttonDisabledRenderer) _buttonDisabledRenderer->setCapInsets(_capInsetsDisabled);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/ui/UIHelper.h"
 #include "engine/ui/UIScale9Sprite.h"
 
 #include <new>
@@ -138,7 +139,7 @@ void ImageView::ignoreContentAdaptWithSize(bool ignore) {
 }
 
 void ImageView::setCapInsets(const Rect& capInsets) {
-    _capInsets = restrictCapInsetsToTexture(capInsets, _imageTextureSize);
+    _capInsets = Helper::restrictCapInsetRect(capInsets, _imageTextureSize);
     if (_scale9Enabled && _imageRenderer) {
         _imageRenderer->setCapInsets(_capInsets);
     }

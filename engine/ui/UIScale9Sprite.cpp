@@ -55,20 +55,6 @@ Rect intersectRect(const Rect& first, const Rect& second) {
     return Rect(x, y, std::max(right - x, 0.0f), std::max(bottom - y, 0.0f));
 }
 
-Rect restrictCapInsetsToTexture(const Rect& capInsets, const Size& textureSize) {
-    float x = capInsets.origin.x, y = capInsets.origin.y;
-    float width = capInsets.size.width, height = capInsets.size.height;
-    if (textureSize.width < width) {
-        x = 0.0f;
-        width = 0.0f;
-    }
-    if (textureSize.height < height) {
-        y = 0.0f;
-        height = 0.0f;
-    }
-    return Rect(x, y, width, height);
-}
-
 // ---- factories ----
 
 Scale9Sprite* Scale9Sprite::create() {

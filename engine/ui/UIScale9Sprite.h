@@ -231,9 +231,5 @@ private:
 // smaller far edge, width and height each at least 0.
 Rect intersectRect(const Rect& first, const Rect& second);
 
-// The cap insets to use for a texture of that size: an inset wider than
-// the texture loses its horizontal part, a taller one its vertical part.
-Rect restrictCapInsetsToTexture(const Rect& capInsets, const Size& textureSize);
-
 } // namespace ui
 } // namespace tess

@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Touch.h"
+#include "engine/ui/UIHelper.h"
 #include "engine/ui/UIScale9Sprite.h"
 
 #include <new>
@@ -236,13 +237,13 @@ void Slider::setCapInsets(const Rect& capInsets) {
 
 void Slider::setCapInsetsBarRenderer(const Rect& capInsets) {
     if (_barRenderer == nullptr) return;
-    _capInsetsBarRenderer = restrictCapInsetsToTexture(capInsets, _barRenderer->getContentSize());
+    _capInsetsBarRenderer = Helper::restrictCapInsetRect(capInsets, _barRenderer->getContentSize());
     if (_scale9Enabled) _barRenderer->setCapInsets(_capInsetsBarRenderer);
 }
 
 void Slider::setCapInsetProgressBarRebderer(const Rect& capInsets) {
     if (_progressBarRenderer == nullptr) return;
-    _capInsetsProgressBarRenderer = restrictCapInsetsToTexture(capInsets, _progressBarRenderer->getContentSize());
+    _capInsetsProgressBarRenderer = Helper::restrictCapInsetRect(capInsets, _progressBarRenderer->getContentSize());
     if (_scale9Enabled) _progressBarRenderer->setCapInsets(_capInsetsProgressBarRenderer);
 }
 
