@@ -68,6 +68,15 @@ public:
     virtual void clearData() {}
     // The panel's arm level and status from the sign-in reply.
     virtual void updateSecurityStatus(int /*armLevel*/, int /*armStatus*/) {}
+    // What the base scene and the home page read and drive: whether the
+    // state is watched, the status request (command 49), the status name
+    // ("disarmed", "armed_stay", ... ; "" before the first state) and the
+    // pending-alarm flag.
+    virtual void setActive(bool /*active*/) {}
+    virtual void loadStatus() {}
+    virtual std::string getAlermStatus() { return ""; }
+    virtual bool getIsAlarm() { return false; }
+    virtual void setIsAlarm(bool /*alarm*/) {}
 };
 using SecurityDataFactory = std::function<std::unique_ptr<SecurityDataLink>()>;
 void setSecurityDataFactory(SecurityDataFactory factory);

@@ -1,0 +1,10 @@
+#include "app/shell/ShellRegistry.h"
+
+namespace shell {
+
+ShellRegistry& registry() {
+    static ShellRegistry instance;
+    return instance;
+}
+
+} // namespace shell
