@@ -1,0 +1,137 @@
+#include "app/widgets/UIUtils.h"
+
+#include "app/common/Globals.h"
+#include "engine/2d/ActionInterval.h"
+#include "engine/2d/Animation.h"
+#include "engine/2d/Label.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/base/Director.h"
+#include "engine/base/Vector.h"
+#include "engine/renderer/TextureCache.h"
+
+namespace {
+constexpr float kLoadingTurnSeconds = 1.0f;
+constexpr float kLoadingTurnDegrees = 360.0f;
+constexpr float kButtonItemTitleSize = 48.0f;
+constexpr float kButtonItemZoom = 0.9f;
+const char* const kButtonItemFont = "fonts/arial.ttf";
+const char* const kDotsRoom = "000";
+const char* const kDots = "...";
+
+float measuredWidth(const std::string& text, const std::string& fontName, int fontSize) {
+    tess::Label* label = tess::Label::createWithSystemFont(text, fontName, static_cast<float>(fontSize),
+                                                           tess::Size::ZERO, tess::TextHAlignment::LEFT,
+                                                           tess::TextVAlignment::TOP);
+    return label != nullptr ? label->getContentSize().width : 0.0f;
+}
+
+bool isContinuationByte(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+} // namespace
+
+tess::ui::Layout* UIUtils::createLayout(tess::Size size) {
+    tess::ui::Layout* layout = tess::ui::Layout::create();
+    if (layout != nullptr) {
+        layout->setContentSize(size);
+    }
+    return layout;
+}
+
+void UIUtils::checkLayoutContextSize(tess::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    const tess::Vector<tess::Node*> children = node->getChildren();
+    int sum = 0;
+    for (tess::Node* child : children) {
+        sum = static_cast<int>(static_cast<float>(sum) + child->getContentSize().height);
+    }
+    node->setContentSize(tess::Size(node->getContentSize().width, static_cast<float>(sum)));
+    for (tess::Node* child : children) {
+        sum = static_cast<int>(static_cast<float>(sum) - child->getContentSize().height);
+        child->setPositionY(static_cast<float>(sum));
+    }
+}
+
+std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int fontSize, float width) {
+    if (text.empty()) {
+        return text;
+    }
+    float current = measuredWidth(text, fontName, fontSize);
+    const float dotsRoom = measuredWidth(kDotsRoom, fontName, fontSize);
+    float limit = width;
+    while (current > limit) {
+        limit = width - dotsRoom;
+        size_t start = text.size() - 1;
+        while (start > 0 && isContinuationByte(static_cast<unsigned char>(text[start]))) {
+            --start;
+        }
+        text.erase(start);
+        if (text.empty()) {
+            break;
+        }
+        current = measuredWidth(text, fontName, fontSize);
+    }
+    if (limit != width) {
+        text += kDots;
+    }
+    return text;
+}
+
+tess::Sprite* UIUtils::createLoading(const char* image) {
+    tess::Sprite* sprite = tess::Sprite::create(image != nullptr ? image : "");
+    if (sprite == nullptr) {
+        return nullptr;
+    }
+    sprite->runAction(tess::RepeatForever::create(tess::RotateBy::create(kLoadingTurnSeconds, kLoadingTurnDegrees)));
+    sprite->setPosition(POS_CENTER);
+    return sprite;
+}
+
+tess::Sprite* UIUtils::createDelay(std::vector<std::string> images, float delay) {
+    if (images.size() < 2) {
+        return nullptr;
+    }
+    tess::Vector<tess::SpriteFrame*> frames;
+    tess::TextureCache* cache = tess::Director::getInstance()->getTextureCache();
+    for (const std::string& path : images) {
+        tess::Texture2D* texture = cache->addImage(path);
+        if (texture == nullptr) {
+            return nullptr;
+        }
+        const tess::Size size = texture->getContentSize();
+        tess::SpriteFrame* frame =
+            tess::SpriteFrame::createWithTexture(texture, tess::Rect(0, 0, size.width, size.height));
+        if (frame == nullptr) {
+            return nullptr;
+        }
+        frames.pushBack(frame);
+    }
+    tess::Animation* animation = tess::Animation::createWithSpriteFrames(frames, delay, 1);
+    tess::Sprite* sprite = tess::Sprite::create(images.front());
+    if (animation == nullptr || sprite == nullptr) {
+        return nullptr;
+    }
+    sprite->runAction(tess::RepeatForever::create(tess::Animate::create(animation)));
+    return sprite;
+}
+
+tess::ui::Button* UIUtils::createButtonItem(std::string title, tess::Size size, tess::Color3B color,
+                                            tess::Color3B titleColor) {
+    tess::ui::Button* button =
+        tess::ui::Button::create("pub_solid.png", "pub_bu_green.png", "", tess::ui::Widget::TextureResType::LOCAL);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setScale9Enabled(true);
+    button->setContentSize(size);
+    button->setColor(color);
+    button->setTitleText(title);
+    button->setTitleColor(titleColor);
+    button->setTitleFontSize(kButtonItemTitleSize);
+    button->setTitleFontName(kButtonItemFont);
+    button->setTouchEnabled(true);
+    button->setZoomScale(kButtonItemZoom);
+    return button;
+}

@@ -1,0 +1,40 @@
+// UIUtils: static layout helpers; never instantiated, no state.
+//
+// createLayout makes an empty layout of a size (a spacer, or the container
+// of a group of rows); checkLayoutContextSize stacks a container's children
+// from its top and sets its height to their sum, in whole units;
+// cutStrByLength shortens a display text by whole UTF-8 characters and ends
+// it with "..." so that it fits a width in a font (measured as system-font
+// labels). The rest are ready-made pieces: a spinning busy image, an endless
+// frame animation, a tinted button.
+//
+// Every function returns a new autoreleased object (or a string) that the
+// caller adds to a parent; null when the object cannot be made (a missing
+// image included). Main thread only.
+#pragma once
+
+#include "engine/2d/Sprite.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILayout.h"
+
+#include <string>
+#include <vector>
+
+class UIUtils {
+public:
+    UIUtils() = delete;
+
+    [[nodiscard]] static tess::ui::Layout* createLayout(tess::Size size);
+    // Re-stacks the node's children from the top (null is ignored).
+    static void checkLayoutContextSize(tess::Node* node);
+    static std::string cutStrByLength(std::string text, std::string fontName, int fontSize, float width);
+
+    // The image turning clockwise once a second for ever, at the window's
+    // centre.
+    [[nodiscard]] static tess::Sprite* createLoading(const char* image);
+    // The images shown in turn, delay seconds each, for ever; null with
+    // fewer than two images or when one cannot be loaded.
+    [[nodiscard]] static tess::Sprite* createDelay(std::vector<std::string> images, float delay);
+    [[nodiscard]] static tess::ui::Button* createButtonItem(std::string title, tess::Size size, tess::Color3B color,
+                                                            tess::Color3B titleColor);
+};
