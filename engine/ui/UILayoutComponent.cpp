@@ -2,9 +2,11 @@
 
 #include "engine/2d/Node.h"
 #include "engine/ui/UIHelper.h"
+#include "engine/ui/UIPageView.h"
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 namespace tess {
 namespace ui {
@@ -419,7 +421,17 @@ void LayoutComponent::refreshLayout() {
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
-    Helper::doLayout(_owner);
+    if (typeid(*_owner) == typeid(PageView)) {
+        // A page view lays its pages out first; then each page's children.
+        auto* pageView = static_cast<PageView*>(_owner);
+        pageView->forceDoLayout();
+        const Vector<Layout*> pages = pageView->getPages();
+        for (Layout* page : pages) {
+            Helper::doLayout(page);
+        }
+    } else {
+        Helper::doLayout(_owner);
+    }
 }
 
 } // namespace ui

@@ -1,0 +1,434 @@
+#include "engine/ui/UIListView.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/ObjectFactory.h"
+
+#include <new>
+
+namespace tess {
+namespace ui {
+
+namespace {
+
+const ObjectFactory::TInfo s_listViewType("ListView", &ListView::createInstance);
+
+class Held {
+public:
+    explicit Held(Ref* ref) : _ref(ref) { _ref->retain(); }
+    ~Held() { _ref->release(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    Ref* _ref;
+};
+
+} // namespace
+
+ListView* ListView::create() {
+    auto* view = new (std::nothrow) ListView();
+    if (view && view->init()) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+Ref* ListView::createInstance() { return create(); }
+
+ListView::ListView() { setTouchEnabled(true); }
+
+ListView::~ListView() {
+    _listViewEventTarget = nullptr;
+    _listViewEventSelector = nullptr;
+    _items.clear();
+    if (_itemModel) {
+        _itemModel->release();
+        _itemModel = nullptr;
+    }
+}
+
+std::string ListView::getDescription() const { return "ListView"; }
+
+bool ListView::init() {
+    if (!ScrollView::init()) {
+        return false;
+    }
+    setLayoutType(Type::VERTICAL);
+    return true;
+}
+
+// ---- items ----
+
+void ListView::setItemModel(Widget* model) {
+    if (!model) {
+        tess::log("Can't set a nullptr to item model!");
+        return;
+    }
+    model->retain();
+    if (_itemModel) {
+        _itemModel->release();
+    }
+    _itemModel = model;
+}
+
+void ListView::pushBackDefaultItem() {
+    if (!_itemModel) {
+        return;
+    }
+    if (Widget* item = _itemModel->clone()) {
+        pushBackCustomItem(item);
+    }
+}
+
+void ListView::insertDefaultItem(ssize_t index) {
+    if (!_itemModel) {
+        return;
+    }
+    if (Widget* item = _itemModel->clone()) {
+        insertCustomItem(item, index);
+    }
+}
+
+void ListView::pushBackCustomItem(Widget* item) {
+    TESS_CHECK(item, "ListView Item can't be nullptr!");
+    remedyLayoutParameter(item);
+    addChild(item);
+    _refreshViewDirty = true;
+}
+
+void ListView::insertCustomItem(Widget* item, ssize_t index) {
+    TESS_CHECK(item, "ListView Item can't be nullptr!");
+    TESS_CHECK(index >= 0 && index <= _items.size(), "ListView insert index out of range!");
+    if (_curSelectedIndex != -1 && index <= _curSelectedIndex) {
+        ++_curSelectedIndex;
+    }
+    _items.insert(index, item);
+    ScrollView::addChild(item);
+    remedyLayoutParameter(item);
+    _refreshViewDirty = true;
+}
+
+void ListView::removeItem(ssize_t index) {
+    Widget* item = getItem(index);
+    if (!item) {
+        return;
+    }
+    removeChild(item, true);
+    _refreshViewDirty = true;
+}
+
+void ListView::removeLastItem() { removeItem(_items.size() - 1); }
+
+void ListView::removeAllItems() { removeAllChildren(); }
+
+Widget* ListView::getItem(ssize_t index) const {
+    if (index < 0 || index >= _items.size()) {
+        return nullptr;
+    }
+    return _items.at(index);
+}
+
+ssize_t ListView::getIndex(Widget* item) const {
+    if (!item) {
+        return -1;
+    }
+    return _items.getIndex(item);
+}
+
+void ListView::setGravity(Gravity gravity) {
+    if (_gravity == gravity) {
+        return;
+    }
+    _gravity = gravity;
+    _refreshViewDirty = true;
+}
+
+void ListView::setItemsMargin(float margin) {
+    if (_itemsMargin == margin) {
+        return;
+    }
+    _itemsMargin = margin;
+    _refreshViewDirty = true;
+}
+
+void ListView::setDirection(Direction dir) {
+    switch (dir) {
+    case Direction::VERTICAL:
+        setLayoutType(Type::VERTICAL);
+        break;
+    case Direction::HORIZONTAL:
+        setLayoutType(Type::HORIZONTAL);
+        break;
+    case Direction::NONE:
+    case Direction::BOTH:
+        break;
+    default:
+        return;
+    }
+    ScrollView::setDirection(dir);
+}
+
+// ---- layout ----
+
+void ListView::remedyLayoutParameter(Widget* item) {
+    TESS_CHECK(item, "ListView Item can't be nullptr!");
+    auto* parameter = dynamic_cast<LinearLayoutParameter*>(item->getLayoutParameter(LayoutParameter::Type::LINEAR));
+    bool created = false;
+    if (!parameter) {
+        parameter = LinearLayoutParameter::create();
+        if (!parameter) {
+            return;
+        }
+        created = true;
+    }
+    const ssize_t index = getIndex(item);
+    switch (_direction) {
+    case Direction::VERTICAL:
+        remedyVerticalLayoutParameter(parameter, index);
+        break;
+    case Direction::HORIZONTAL:
+        remedyHorizontalLayoutParameter(parameter, index);
+        break;
+    default:
+        break;
+    }
+    if (created) {
+        item->setLayoutParameter(parameter);
+    }
+}
+
+void ListView::remedyVerticalLayoutParameter(LinearLayoutParameter* layoutParameter, ssize_t itemIndex) {
+    TESS_CHECK(layoutParameter, "Layout parameter can't be nullptr!");
+    switch (_gravity) {
+    case Gravity::LEFT:
+        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::LEFT);
+        break;
+    case Gravity::RIGHT:
+        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::RIGHT);
+        break;
+    case Gravity::CENTER_HORIZONTAL:
+        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL);
+        break;
+    default:
+        break;
+    }
+    if (itemIndex == 0) {
+        layoutParameter->setMargin(Margin::ZERO);
+    } else {
+        layoutParameter->setMargin(Margin(0.0f, _itemsMargin, 0.0f, 0.0f));
+    }
+}
+
+void ListView::remedyHorizontalLayoutParameter(LinearLayoutParameter* layoutParameter, ssize_t itemIndex) {
+    TESS_CHECK(layoutParameter, "Layout parameter can't be nullptr!");
+    switch (_gravity) {
+    case Gravity::TOP:
+        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::TOP);
+        break;
+    case Gravity::BOTTOM:
+        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::BOTTOM);
+        break;
+    case Gravity::CENTER_VERTICAL:
+        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::CENTER_VERTICAL);
+        break;
+    default:
+        break;
+    }
+    if (itemIndex == 0) {
+        layoutParameter->setMargin(Margin::ZERO);
+    } else {
+        layoutParameter->setMargin(Margin(_itemsMargin, 0.0f, 0.0f, 0.0f));
+    }
+}
+
+void ListView::refreshView() {
+    const ssize_t count = _items.size();
+    for (ssize_t i = 0; i < count; ++i) {
+        Widget* item = _items.at(i);
+        item->setLocalZOrder(static_cast<int>(i));
+        remedyLayoutParameter(item);
+    }
+    updateInnerContainerSize();
+}
+
+void ListView::updateInnerContainerSize() {
+    const ssize_t count = _items.size();
+    const float gaps = count > 0 ? static_cast<float>(count - 1) : 0.0f;
+    switch (_direction) {
+    case Direction::VERTICAL: {
+        float total = gaps * _itemsMargin;
+        for (Widget* item : _items) {
+            total += item->getContentSize().height;
+        }
+        setInnerContainerSize(Size(_contentSize.width, total));
+        break;
+    }
+    case Direction::HORIZONTAL: {
+        float total = gaps * _itemsMargin;
+        for (Widget* item : _items) {
+            total += item->getContentSize().width;
+        }
+        setInnerContainerSize(Size(total, _contentSize.height));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ListView::forceDoLayout() {
+    if (_refreshViewDirty) {
+        refreshView();
+        _refreshViewDirty = false;
+    }
+    if (_innerContainer) {
+        _innerContainer->forceDoLayout();
+    }
+}
+
+void ListView::doLayout() {
+    Layout::doLayout();
+    if (_refreshViewDirty) {
+        refreshView();
+        _refreshViewDirty = false;
+    }
+}
+
+void ListView::onSizeChanged() {
+    ScrollView::onSizeChanged();
+    _refreshViewDirty = true;
+}
+
+// ---- children ----
+
+void ListView::addChild(Node* child) {
+    if (!child) {
+        ScrollView::addChild(child);
+        return;
+    }
+    ListView::addChild(child, child->getLocalZOrder(), child->getName());
+}
+
+void ListView::addChild(Node* child, int localZOrder) {
+    if (!child) {
+        ScrollView::addChild(child, localZOrder);
+        return;
+    }
+    ListView::addChild(child, localZOrder, child->getName());
+}
+
+void ListView::addChild(Node* child, int localZOrder, int tag) {
+    ScrollView::addChild(child, localZOrder, tag);
+    if (auto* widget = dynamic_cast<Widget*>(child)) {
+        _items.pushBack(widget);
+    }
+}
+
+void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
+    ScrollView::addChild(child, localZOrder, name);
+    if (auto* widget = dynamic_cast<Widget*>(child)) {
+        _items.pushBack(widget);
+    }
+}
+
+void ListView::removeChild(Node* child, bool cleanup) {
+    if (auto* widget = dynamic_cast<Widget*>(child)) {
+        const ssize_t index = _items.getIndex(widget);
+        if (index >= 0) {
+            if (_curSelectedIndex != -1) {
+                if (index < _curSelectedIndex) {
+                    --_curSelectedIndex;
+                } else if (index == _curSelectedIndex) {
+                    _curSelectedIndex = -1;
+                }
+            }
+            _items.eraseObject(widget);
+        }
+    }
+    ScrollView::removeChild(child, cleanup);
+}
+
+void ListView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void ListView::removeAllChildrenWithCleanup(bool cleanup) {
+    ScrollView::removeAllChildrenWithCleanup(cleanup);
+    _items.clear();
+    _curSelectedIndex = -1;
+}
+
+// ---- selection ----
+
+void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
+    ScrollView::interceptTouchEvent(event, sender, touch);
+    if (!_touchEnabled || !sender || event == TouchEventType::MOVED) {
+        return;
+    }
+    for (Widget* widget = sender; widget;) {
+        Node* parent = widget->getParent();
+        if (parent && parent == _innerContainer) {
+            _curSelectedIndex = getIndex(widget);
+            break;
+        }
+        widget = dynamic_cast<Widget*>(parent);
+    }
+    if (sender->isHighlighted()) {
+        selectedItemEvent(event);
+    }
+}
+
+void ListView::selectedItemEvent(TouchEventType event) {
+    Held hold(this);
+    const bool began = event == TouchEventType::BEGAN;
+    if (_listViewEventTarget && _listViewEventSelector) {
+        (_listViewEventTarget->*_listViewEventSelector)(
+            this, began ? ListViewEventType::ONSELECTEDITEM_START : ListViewEventType::ONSELECTEDITEM_END);
+    }
+    if (_eventCallback) {
+        _eventCallback(this, began ? EventType::SELECTION_BEGAN : EventType::SELECTION_ENDED);
+    }
+    if (_intEventCallback) {
+        _intEventCallback(this, began ? 0 : 1);
+    }
+}
+
+void ListView::addEventListener(const ccListViewCallback& callback) { _eventCallback = callback; }
+
+void ListView::addEventListenerListView(Ref* target, SEL_ListViewEvent selector) {
+    _listViewEventTarget = target;
+    _listViewEventSelector = selector;
+}
+
+// ---- cloning ----
+
+Widget* ListView::createCloneInstance() { return ListView::create(); }
+
+void ListView::copySpecialProperties(Widget* widget) {
+    auto* model = dynamic_cast<ListView*>(widget);
+    if (!model) {
+        return;
+    }
+    ScrollView::copySpecialProperties(model);
+    setItemModel(model->_itemModel);
+    setItemsMargin(model->_itemsMargin);
+    setGravity(model->_gravity);
+    _listViewEventTarget = model->_listViewEventTarget;
+    _listViewEventSelector = model->_listViewEventSelector;
+    _eventCallback = model->_eventCallback;
+}
+
+void ListView::copyClonedWidgetChildren(Widget* widget) {
+    auto* model = dynamic_cast<ListView*>(widget);
+    if (!model) {
+        return;
+    }
+    for (Widget* item : model->_items) {
+        if (Widget* copy = item->clone()) {
+            pushBackCustomItem(copy);
+        }
+    }
+}
+
+} // namespace ui
+} // namespace tess
