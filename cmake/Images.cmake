@@ -67,10 +67,10 @@ function(tess_render_images target dest)
       OUTPUT ${sheet}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/test-artifacts
       COMMAND ${TESS_RSVG_CONVERT} --output ${checker_png} ${checker_svg}
-      COMMAND ${TESS_MONTAGE} ${font_args} -pointsize 11 -fill white
+      COMMAND ${TESS_MONTAGE} ${font_args} -pointsize 10 -fill white
               -background "#5a5a5a" -texture ${checker_png}
               ${labelled}
-              -tile 8x -geometry "150x150>+6+6" ${sheet}
+              -tile 7x -geometry "176x150>+4+6" ${sheet}
       DEPENDS ${outputs} ${checker_svg}
       COMMENT "Writing the images contact sheet"
       VERBATIM)
