@@ -1,0 +1,109 @@
+// The wait-and-retry machine of the silent re-login and social sign-in pages.
+#include "app/signin/RetryMachine.h"
+
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+
+namespace signin {
+
+namespace {
+constexpr int kConnected = 1;
+}
+
+RetryMachine::RetryMachine(Variant variant, RetryHost* host) : m_variant(variant), m_host(host) {}
+
+int64_t RetryMachine::now() {
+    return tess::Clock::wallNow().seconds;
+}
+
+void RetryMachine::tryNetWork(bool retry) {
+    if (m_host == nullptr) {
+        return;
+    }
+    const bool connected = m_host->connectState() == kConnected;
+    if (m_variant == Variant::Oauth) {
+        m_host->showBusyView();
+    }
+    if (connected) {
+        if (m_variant == Variant::Relogin) {
+            m_host->showBusyView();
+        }
+        m_startTime = now();
+        m_state = State::WaitingForSignIn;
+        m_host->scheduleWatch(kLoginWatch);
+        if (m_variant == Variant::Oauth) {
+            tess::log("OauthLogin:tryNetWork");
+            m_host->reconnectToRegisterServer();
+        } else if (!m_host->isRegisterServer()) {
+            // The dispatch request is the registration server's: move there
+            // first; the request waits in the session queue until it is up.
+            m_host->changeRegisterServer();
+        }
+        m_host->sendDispatch();
+        return;
+    }
+    if (retry) {
+        if (m_variant == Variant::Relogin) {
+            m_host->showBusyView();
+        }
+        m_startTime = now();
+        m_state = State::WaitingForLink;
+        m_host->scheduleWatch(kNetWatch);
+        return;
+    }
+    m_state = State::TryAgain;
+    m_host->showTryAgainView();
+}
+
+void RetryMachine::netWatch() {
+    if (m_host == nullptr || m_state != State::WaitingForLink) {
+        return;
+    }
+    if (m_host->connectState() == kConnected) {
+        m_host->hideLoading();
+        m_host->unscheduleWatch(kNetWatch);
+        tryNetWork(false);
+        return;
+    }
+    if (now() - m_startTime > kLinkWaitSeconds) {
+        giveUp(kNetWatch);
+    }
+}
+
+void RetryMachine::loginWatch() {
+    if (m_host == nullptr || m_state != State::WaitingForSignIn) {
+        return;
+    }
+    if (now() - m_startTime > kSignInWaitSeconds) {
+        giveUp(kLoginWatch);
+    }
+}
+
+void RetryMachine::giveUp(const char* watch) {
+    m_state = State::TryAgain;
+    m_host->showTryAgainView();
+    m_host->showTryAgainBox();
+    m_host->unscheduleWatch(watch);
+}
+
+void RetryMachine::tryAgain() {
+    if (m_host == nullptr) {
+        return;
+    }
+    if (m_variant == Variant::Relogin) {
+        m_host->changeRegisterServer();
+    }
+    tryNetWork(true);
+}
+
+void RetryMachine::stopLoginWatch() {
+    if (m_host == nullptr) {
+        return;
+    }
+    m_host->unscheduleWatch(kLoginWatch);
+    if (m_state == State::WaitingForSignIn) {
+        m_state = State::Idle;
+    }
+}
+
+} // namespace signin

@@ -1,0 +1,74 @@
+// The wait-and-retry machine of the silent re-login page and the social
+// sign-in page: one attempt waits for the server link ("net", up to 15
+// whole wall-clock seconds), sends the dispatch request and waits for the
+// sign-in ("login", up to 30 whole seconds); when a wait runs out the page
+// shows its Try Again view and the box "Oops! Please Try Again.".
+//
+// The machine decides; its Host does (the busy and Try Again views, the
+// page's timers, the requests, the link). Seconds come from tess::Clock's
+// wall time, so tests step them. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace signin {
+
+class RetryHost {
+public:
+    virtual ~RetryHost() = default;
+    // 1 connected, 2 disconnected, 3 connecting.
+    virtual int connectState() = 0;
+    virtual bool isRegisterServer() = 0;
+    virtual void changeRegisterServer() = 0;
+    // Points the link at the registration server and has it reconnect
+    // there (the social sign-in's way).
+    virtual void reconnectToRegisterServer() = 0;
+    // The busy overlay with the status text; the Try Again button instead.
+    virtual void showBusyView() = 0;
+    virtual void showTryAgainView() = 0;
+    virtual void hideLoading() = 0;
+    // The box "Oops! Please Try Again.".
+    virtual void showTryAgainBox() = 0;
+    // Starts or stops the page's per-frame watch of that name.
+    virtual void scheduleWatch(const char* key) = 0;
+    virtual void unscheduleWatch(const char* key) = 0;
+    virtual void sendDispatch() = 0;
+};
+
+class RetryMachine {
+public:
+    enum class Variant { Relogin, Oauth };
+    enum class State { Idle, WaitingForLink, WaitingForSignIn, TryAgain };
+
+    static constexpr int64_t kLinkWaitSeconds = 15;
+    static constexpr int64_t kSignInWaitSeconds = 30;
+    static constexpr const char* kNetWatch = "net";
+    static constexpr const char* kLoginWatch = "login";
+
+    RetryMachine(Variant variant, RetryHost* host);
+
+    // One attempt; retry false shows Try Again at once when the link is down.
+    void tryNetWork(bool retry);
+    // The per-frame watches.
+    void netWatch();
+    void loginWatch();
+    // The Try Again button.
+    void tryAgain();
+    // The sign-in has been refused in a way the reply routine reported: the
+    // sign-in watch is stopped.
+    void stopLoginWatch();
+
+    [[nodiscard]] State state() const { return m_state; }
+    [[nodiscard]] int64_t startTime() const { return m_startTime; }
+
+private:
+    void giveUp(const char* watch);
+    static int64_t now();
+
+    Variant m_variant;
+    RetryHost* m_host; // not owned
+    State m_state = State::Idle;
+    int64_t m_startTime = 0;
+};
+
+} // namespace signin

@@ -1,0 +1,384 @@
+// The reply routine shared by the sign-in screens.
+#include "app/signin/SignInReply.h"
+
+#include "app/common/AuthCode.h"
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
+
+#include "engine/base/Log.h"
+
+#include <cstdio>
+
+namespace signin {
+
+namespace {
+
+constexpr const char* kAdminRole = "admin";
+
+bool isSignInCommand(Screen screen, uint8_t cmd) {
+    switch (screen) {
+    case Screen::AutoLogin:
+        return cmd == kCmdRelogin;
+    case Screen::Oauth:
+        return cmd == kCmdSocialLogin;
+    case Screen::Login:
+    case Screen::Register:
+    case Screen::Tutorial:
+        return cmd == kCmdLogin;
+    }
+    return false;
+}
+
+bool isStatusOk(const MYJson::Value& reply) {
+    return reply["status"].isIntegral() && reply["status"].asInt() == 1;
+}
+
+// The closing action back to the sign-in page; the silent re-login page
+// first asks for its own mode there.
+std::function<void()> backToSignIn(SignInScreen& screen, SignInServices& services) {
+    const bool relogin = screen.screenKind() == Screen::AutoLogin;
+    const int mode = screen.reloginMode();
+    SignInServices* svc = &services;
+    return [svc, relogin, mode] {
+        if (relogin) {
+            svc->setLoginMode(mode);
+        }
+        svc->openLoginScene();
+    };
+}
+
+// ----- Dispatch reply ------------------------------------------------------
+
+void tutorialLogin(SignInScreen& screen, SignInServices& services) {
+    const std::string key = services.randomKey(16);
+    MYJson::Value request(MYJson::objectValue);
+    request["publicKey"] = services.publicKey();
+    request["email"] = screen.acceptedEmail();
+    request["password"] = screen.acceptedPassword();
+    request["mode"] = 1;
+    request["token"] = QelUtils::aToHexString(key);
+    if (request["email"].asString().empty() || request["password"].asString().empty() || key.size() != 16) {
+        // Nothing goes out, so no reply will take the overlay down.
+        services.hideLoading();
+        return;
+    }
+    services.setAESKey(key);
+    services.saveUsername(screen.acceptedEmail(), screen.acceptedPassword());
+    services.sendThroughSession(kCmdLogin, MYJson::FastWriter().write(request), kCryptoRsa);
+}
+
+void onDispatchReply(SignInScreen& screen, SignInServices& services, const MYJson::Value& reply) {
+    const Screen kind = screen.screenKind();
+    if (!isStatusOk(reply) || !reply.isMember("serverInfo")) {
+        services.hideLoading();
+        std::function<void()> onClose;
+        if (kind == Screen::AutoLogin || kind == Screen::Oauth) {
+            onClose = backToSignIn(screen, services);
+        }
+        services.showBox(reply["message"].asString(), "", onClose);
+        return;
+    }
+    const std::string host = reply["serverInfo"]["server_ip"].asString();
+    const uint16_t port = replyPort(reply["serverInfo"]["server_port"].asInt64());
+    switch (kind) {
+    case Screen::Login: {
+        const std::string email = reply["email"].asString();
+        const std::string password = reply["password"].asString();
+        if (email.empty() || password.empty()) {
+            tess::log("error 3948");
+            services.hideLoading();
+            services.showBox(reply["message"].asString(), "", nullptr);
+            return;
+        }
+        services.changeServer(host, port);
+        screen.emailLogin(email, password);
+        return;
+    }
+    case Screen::Oauth: {
+        const std::string type = reply["type"].asString();
+        const std::string uuid = reply["uuid"].asString();
+        if (type.empty() || uuid.empty()) {
+            std::puts("error 3948");
+            services.hideLoading();
+            services.showBox(services.text(tag::kErrorToken), "", backToSignIn(screen, services));
+            return;
+        }
+        services.changeServer(host, port);
+        screen.oauthLogin(type, uuid);
+        return;
+    }
+    case Screen::AutoLogin:
+        services.changeServer(host, port);
+        screen.sendLogin();
+        return;
+    case Screen::Register:
+        services.changeServer(host, port);
+        screen.registerLogin();
+        return;
+    case Screen::Tutorial:
+        services.changeServer(host, port);
+        tutorialLogin(screen, services);
+        return;
+    }
+}
+
+// ----- Sign-in reply -------------------------------------------------------
+
+void sendPushToken(SignInServices& services, Screen kind, const MYJson::Value& reply) {
+    const std::string token = services.deviceToken();
+    if (token.empty()) {
+        return;
+    }
+    const MYJson::Value& pushInfo = reply["pushInfo"];
+    if (!pushInfo.isNull() && pushInfo["push_token"].asString() == token) {
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["deviceType"] = services.pushType();
+    request["pushToken"] = token;
+    const std::string voip = services.pushTokenVoip();
+    if (!voip.empty()) {
+        request["pushTokenVoip"] = voip;
+    }
+    const std::string payload = QelUtils::getFastString(request);
+    if (kind == Screen::Tutorial) {
+        services.sendThroughSession(kCmdPushToken, payload, kCryptoAes);
+    } else {
+        services.sendThroughLink(kCmdPushToken, payload, kCryptoAes);
+    }
+}
+
+// No device key yet: device authorisation, or the refusal of a user who is
+// not the master account when the account has no code-protected key.
+void onNoDeviceKey(SignInScreen& screen, SignInServices& services, const MYJson::Value& reply,
+                   const std::string& payload) {
+    const Screen kind = screen.screenKind();
+    const MYJson::Value& user = reply["userInfo"];
+    const int userId = user["id"].asInt();
+    const std::string role = user["role"].asString();
+    const bool master = role == kAdminRole;
+    if (kind == Screen::Register || kind == Screen::Tutorial) {
+        if (master) {
+            services.openGenAuthScene(userId, payload);
+            return;
+        }
+        SignInServices* svc = &services;
+        const bool throughSession = kind == Screen::Tutorial;
+        services.showBox(services.text(tag::kCodeUsed), "", [svc, throughSession] {
+            signOut(*svc, throughSession);
+            svc->openLoginScene();
+        });
+        return;
+    }
+    const std::string authKey = user["auth_key"].asString();
+    if (!authKey.empty()) {
+        services.openAuthScene(userId, role, authKey, payload);
+        return;
+    }
+    if (master) {
+        services.openGenAuthScene(userId, payload);
+        return;
+    }
+    if (kind == Screen::Oauth) {
+        services.showBox(services.text(tag::kCodeUsed), services.text(tag::kAlert), backToSignIn(screen, services));
+    } else {
+        services.showBox(services.text(tag::kCodeUsed), "", nullptr);
+    }
+    signOut(services, false);
+}
+
+// The device key did not open: the error's box, and the sign-in that the
+// reply stored is rolled back so no half-signed-in account stays behind.
+void onDeviceKeyError(SignInScreen& screen, SignInServices& services, authcode::OpenResult error) {
+    const Screen kind = screen.screenKind();
+    const std::string message = services.text(static_cast<int>(error));
+    const std::string title = kind == Screen::Oauth ? services.text(tag::kAlert) : "";
+    std::function<void()> onClose;
+    if (kind != Screen::Login) {
+        onClose = backToSignIn(screen, services);
+    }
+    signOut(services, kind == Screen::Tutorial);
+    services.showBox(message, title, onClose);
+}
+
+void onRefusedSignIn(SignInScreen& screen, SignInServices& services, const MYJson::Value& reply) {
+    switch (screen.screenKind()) {
+    case Screen::Login:
+        services.showBox(reply["message"].asString(), "", nullptr);
+        return;
+    case Screen::Oauth:
+        services.hideLoading();
+        services.showBox(reply["message"].asString(), "", backToSignIn(screen, services));
+        return;
+    case Screen::Register:
+    case Screen::Tutorial:
+        services.gotoLoginScene();
+        return;
+    case Screen::AutoLogin:
+        if (reply.isMember("server_ip")) {
+            const std::string host = reply["server_ip"].asString();
+            const uint16_t port = replyPort(reply["server_port"].asInt64());
+            services.changeServer(host, port);
+            screen.sendLogin();
+            services.saveAppServer(host, port);
+        } else if (reply["code"].asInt() == kReloginGiveUpCode) {
+            screen.stopLoginWatch();
+            services.hideLoading();
+            services.showBox(reply["message"].asString(), "", backToSignIn(screen, services));
+        }
+        return;
+    }
+}
+
+void onSignInReply(SignInScreen& screen, SignInServices& services, const std::string& payload) {
+    const Screen kind = screen.screenKind();
+    services.hideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    if (!isStatusOk(reply)) {
+        onRefusedSignIn(screen, services, reply);
+        return;
+    }
+    if (kind == Screen::Login || kind == Screen::Oauth || kind == Screen::Register) {
+        services.clearShowTutorial();
+    }
+    if (kind == Screen::Login) {
+        tess::log("LoginScene FRAME_CMD_USER_LOGIN");
+    }
+    services.saveLoginInfo(payload);
+    services.setFirstLoad(true);
+    services.setCurMode(reply["mode"].asInt());
+    sendPushToken(services, kind, reply);
+
+    if (reply["authInfo"].isNull()) {
+        onNoDeviceKey(screen, services, reply, payload);
+        return;
+    }
+    const authcode::OpenedKey opened =
+        authcode::openDeviceKey(services.privateKey(), reply["authInfo"]["auth_key"].asString());
+    if (opened.result != authcode::OpenResult::Opened) {
+        onDeviceKeyError(screen, services, opened.result);
+        return;
+    }
+    services.setCameraKey(opened.accountKey);
+
+    if (kind == Screen::AutoLogin && services.showDoorbell()) {
+        services.gotoCameraPlayView();
+        return;
+    }
+    const int mode = reply["mode"].asInt();
+    if (mode == 2 && kind != Screen::AutoLogin) {
+        services.setCameraData(QelUtils::getFastString(reply["modeInfo"]));
+    }
+    if (mode == 1 || mode == 2 || mode == 3) {
+        services.openModeHome(mode);
+        return;
+    }
+    // An unknown mode has no home: say so and leave no signed-in account.
+    signOut(services, kind == Screen::Tutorial);
+    services.showBox(services.text(tag::kModeError), "",
+                     kind == Screen::Login ? std::function<void()>() : backToSignIn(screen, services));
+}
+
+// ----- Registration reply --------------------------------------------------
+
+void onRegisterReply(SignInScreen& screen, SignInServices& services, const std::string& payload) {
+    services.hideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    SignInScreen* page = &screen;
+    SignInServices* svc = &services;
+    if (isStatusOk(reply)) {
+        services.showBox(services.text(tag::kRegistrationSuccessful), "", [page, svc] {
+            MYJson::Value request(MYJson::objectValue);
+            request["publicKey"] = svc->publicKey();
+            request["email"] = page->acceptedEmail();
+            request["password"] = page->acceptedPassword();
+            svc->showLoading(false, true, kRegisterWaitSeconds);
+            svc->sendThroughSession(kCmdDispatch, QelUtils::getFastString(request), kCryptoRsa);
+        });
+        return;
+    }
+    services.showBox(reply["message"].asString(), "", [page] {
+        page->clearAcceptedPassword();
+        page->showRegisterForm();
+    });
+}
+
+// ----- Error notice (silent re-login page) ---------------------------------
+
+void onNetError(SignInServices& services, const std::string& payload) {
+    const int code = QelUtils::getJsonFromString(payload)["code"].asInt();
+    SignInServices* svc = &services;
+    if (code >= 4 && code <= 7) {
+        services.showBox(services.text(tag::kLoginAgain), "", [svc] {
+            svc->resetAccountData();
+            svc->gotoLoginScene();
+        });
+    } else if (code == 3) {
+        services.gotoReloginScene();
+    } else if (code == 1 || code == 2) {
+        tess::log("SecurityData FRAME_CMD_NET_ERROR");
+        services.reconnectLink();
+    }
+}
+
+} // namespace
+
+uint16_t replyPort(long long value) {
+    return static_cast<uint16_t>(static_cast<unsigned long long>(value) & 0xFFFFu);
+}
+
+void signOut(SignInServices& services, bool throughSession) {
+    if (throughSession) {
+        services.sendThroughSession(kCmdLogout, "{}", kCryptoNone);
+    } else {
+        services.sendThroughLink(kCmdLogout, "{}", kCryptoNone);
+    }
+    services.resetAccountData();
+    services.changeRegisterServer();
+}
+
+bool openHomeForReply(SignInServices& services, const std::string& reply) {
+    const MYJson::Value login = QelUtils::getJsonFromString(reply);
+    const int mode = login["mode"].asInt();
+    if (mode == 2) {
+        services.setCameraData(QelUtils::getFastString(login["modeInfo"]));
+    }
+    if (mode == 1 || mode == 2 || mode == 3) {
+        services.openModeHome(mode);
+        return true;
+    }
+    signOut(services, false);
+    SignInServices* svc = &services;
+    services.showBox(services.text(tag::kModeError), "", [svc] { svc->openLoginScene(); });
+    return false;
+}
+
+bool handleSignInFrame(SignInScreen& screen, SignInServices& services, uint8_t cmd, uint8_t type,
+                       const std::string& payload) {
+    const Screen kind = screen.screenKind();
+    if (cmd == kCmdNetError) {
+        if (kind != Screen::AutoLogin) {
+            return false;
+        }
+        onNetError(services, payload);
+        return true;
+    }
+    if (type != kTypeReply) {
+        return false;
+    }
+    if (cmd == kCmdDispatch) {
+        onDispatchReply(screen, services, QelUtils::getJsonFromString(payload));
+        return true;
+    }
+    if (cmd == kCmdRegister && (kind == Screen::Register || kind == Screen::Tutorial)) {
+        onRegisterReply(screen, services, payload);
+        return true;
+    }
+    if (isSignInCommand(kind, cmd)) {
+        onSignInReply(screen, services, payload);
+        return true;
+    }
+    return false;
+}
+
+} // namespace signin

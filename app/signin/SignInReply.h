@@ -1,0 +1,153 @@
+// The reply routine of the five screens that sign a user in or register
+// one (the e-mail sign-in page, the silent re-login page, the social
+// sign-in page, the registration page and the tutorial with its sign-up).
+//
+// It carries out the second half of every sign-in: on the dispatch reply it
+// moves the link to the account's application server and has the screen
+// send its sign-in request; on the sign-in reply it stores the account,
+// unlocks the account key with this device's device key (or opens device
+// authorisation) and opens the home of the account's mode; on the
+// registration reply it confirms and signs the new account in; and on the
+// silent re-login page it acts on the link's error notices.
+//
+// The routine reaches everything outside itself through two interfaces:
+// SignInScreen (the screen it runs for) and SignInServices (boxes, the busy
+// overlay, the server link, the account store, settings and navigation).
+// The screens pass themselves and the live services; tests pass doubles.
+//
+// Main thread only (the event bus delivers frames there). The account key,
+// the token and the device key are never logged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace signin {
+
+// ----- Wire values ---------------------------------------------------------
+constexpr uint8_t kCmdNetError = 0;
+constexpr uint8_t kCmdDispatch = 5;
+constexpr uint8_t kCmdRegister = 15;
+constexpr uint8_t kCmdSocialLogin = 16;
+constexpr uint8_t kCmdLogin = 17;
+constexpr uint8_t kCmdRelogin = 18;
+constexpr uint8_t kCmdLogout = 29;
+constexpr uint8_t kCmdPushToken = 69;
+constexpr uint8_t kTypeRequest = 0;
+constexpr uint8_t kTypeReply = 1;
+constexpr int kCryptoRsa = 0xFF;
+constexpr int kCryptoAes = 0xFE;
+constexpr int kCryptoNone = 0xFD;
+constexpr uint32_t kToServer = 0xFFFFFFFF;
+constexpr int kReloginGiveUpCode = 102;
+constexpr int kRegisterWaitSeconds = 120; // busy overlay after a registration
+
+// ----- Text tags -------------------------------------------------------------
+namespace tag {
+constexpr int kAlert = 11;
+constexpr int kModeError = 127;
+constexpr int kErrorToken = 128;
+constexpr int kRegistrationSuccessful = 144;
+constexpr int kLoginAgain = 617;
+constexpr int kCodeUsed = 618;
+} // namespace tag
+
+enum class Screen { Login, AutoLogin, Oauth, Register, Tutorial };
+
+// What the routine calls on the screen it runs for. Each screen overrides
+// the operations its kind uses; the others are never called for it.
+class SignInScreen {
+public:
+    virtual ~SignInScreen() = default;
+    virtual Screen screenKind() const = 0;
+    // The e-mail sign-in page's login request.
+    virtual void emailLogin(const std::string& /*email*/, const std::string& /*password*/) {}
+    // The silent re-login page's re-login request, its mode and its watch.
+    virtual void sendLogin() {}
+    virtual int reloginMode() const { return 0; }
+    virtual void stopLoginWatch() {}
+    // The social sign-in page's sign-in request.
+    virtual void oauthLogin(const std::string& /*type*/, const std::string& /*uuid*/) {}
+    // The registration page's login of the new account.
+    virtual void registerLogin() {}
+    // Registration page and tutorial: the accepted e-mail address and
+    // password, and the form shown again after a refusal (the password is
+    // emptied first by the routine).
+    virtual std::string acceptedEmail() const { return ""; }
+    virtual std::string acceptedPassword() const { return ""; }
+    virtual void clearAcceptedPassword() {}
+    virtual void showRegisterForm() {}
+};
+
+// The services the routine uses. Each call does what its name says at once.
+class SignInServices {
+public:
+    virtual ~SignInServices() = default;
+    // Dialogs and the busy overlay.
+    virtual void hideLoading() = 0;
+    virtual void showLoading(bool noPopView, bool removeAtTimeout, int seconds) = 0;
+    virtual void showBox(const std::string& message, const std::string& title,
+                         std::function<void()> onClose) = 0;
+    virtual std::string text(int tag) = 0;
+    // The server link: through the session manager's queue, or directly.
+    virtual void changeServer(const std::string& host, uint16_t port) = 0;
+    virtual void changeRegisterServer() = 0;
+    virtual void sendThroughSession(uint8_t cmd, const std::string& payload, int crypto) = 0;
+    virtual void sendThroughLink(uint8_t cmd, const std::string& payload, int crypto) = 0;
+    virtual void reconnectLink() = 0;
+    // Keys: this device's key pair (PEM) and fresh random bytes.
+    virtual std::string publicKey() = 0;
+    virtual std::string privateKey() = 0;
+    virtual std::string randomKey(int bytes) = 0;
+    // The account store.
+    virtual void saveLoginInfo(const std::string& reply) = 0;
+    virtual void setFirstLoad(bool flag) = 0;
+    virtual void setCurMode(int mode) = 0;
+    virtual void setCameraKey(const std::string& key) = 0;
+    virtual void setCameraData(const std::string& text) = 0;
+    virtual void setAESKey(const std::string& key) = 0;
+    virtual void saveUsername(const std::string& username, const std::string& password) = 0;
+    virtual void resetAccountData() = 0;
+    // Settings.
+    virtual void clearShowTutorial() = 0;
+    virtual void saveAppServer(const std::string& host, uint16_t port) = 0;
+    virtual void setLoginMode(int mode) = 0;
+    // Push registration values of this platform (empty here).
+    virtual std::string deviceToken() = 0;
+    virtual std::string pushType() = 0;
+    virtual std::string pushTokenVoip() = 0;
+    virtual bool showDoorbell() = 0;
+    // Navigation.
+    virtual void openAuthScene(int userId, const std::string& role, const std::string& authKey,
+                               const std::string& reply) = 0;
+    virtual void openGenAuthScene(int userId, const std::string& reply) = 0;
+    // Replaces the running scene with a new sign-in page.
+    virtual void openLoginScene() = 0;
+    virtual void gotoLoginScene() = 0;
+    virtual void gotoReloginScene() = 0;
+    virtual void gotoCameraPlayView() = 0;
+    // 1 the viewer's home page, 2 the camera-mode screen, 3 the hub screen.
+    virtual void openModeHome(int mode) = 0;
+};
+
+// Handles one received frame for the screen; frames the screen does not
+// handle are ignored. True when the frame was one of the screen's.
+bool handleSignInFrame(SignInScreen& screen, SignInServices& services, uint8_t cmd, uint8_t type,
+                       const std::string& payload);
+
+// The hand-over of the device-authorisation screens once the device key is
+// stored: the home of the sign-in reply's "mode" (for 2 after handing
+// "modeInfo" to the camera record). A mode other than 1, 2 or 3 shows
+// "mode error" and signs out. True when a home was opened.
+bool openHomeForReply(SignInServices& services, const std::string& reply);
+
+// Signs out on the client and the server: the logout request (plain,
+// directly on the link or through the session queue), the account store
+// reset, the link back on the registration server.
+void signOut(SignInServices& services, bool throughSession);
+
+// The port of a reply: the low 16 bits of the number.
+uint16_t replyPort(long long value);
+
+} // namespace signin

@@ -1,0 +1,164 @@
+// The wait-and-retry machine of the silent re-login and social sign-in
+// pages, on the engine's manual clock: whole wall-clock seconds decide.
+#include "app/signin/RetryMachine.h"
+
+#include "engine/base/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using signin::RetryMachine;
+
+class RecordingHost : public signin::RetryHost {
+public:
+    int connectState() override { return state; }
+    bool isRegisterServer() override { return onRegisterServer; }
+    void changeRegisterServer() override {
+        calls.push_back("changeRegisterServer");
+        onRegisterServer = true;
+    }
+    void reconnectToRegisterServer() override { calls.push_back("reconnectToRegisterServer"); }
+    void showBusyView() override { calls.push_back("busy"); }
+    void showTryAgainView() override { calls.push_back("tryAgainView"); }
+    void hideLoading() override { calls.push_back("hideLoading"); }
+    void showTryAgainBox() override { calls.push_back("box612"); }
+    void scheduleWatch(const char* key) override { calls.push_back(std::string("schedule:") + key); }
+    void unscheduleWatch(const char* key) override { calls.push_back(std::string("unschedule:") + key); }
+    void sendDispatch() override { calls.push_back("dispatch"); }
+
+    bool called(const std::string& line) const { return std::find(calls.begin(), calls.end(), line) != calls.end(); }
+
+    int state = 1;
+    bool onRegisterServer = true;
+    std::vector<std::string> calls;
+};
+
+class RetryMachineTest : public ::testing::Test {
+protected:
+    // The attempt starts 0.9 s into wall second 1000.
+    void SetUp() override { tess::Clock::setManual(1000900000LL, 5000000LL); }
+    void TearDown() override { tess::Clock::useSystem(); }
+    static void at(double wallSeconds) {
+        const int64_t target = static_cast<int64_t>(wallSeconds * 1e6);
+        tess::Clock::advance(target - tess::Clock::wallMicros());
+    }
+
+    RecordingHost host;
+};
+
+TEST_F(RetryMachineTest, ConnectedOnTheRegistrationServerSendsTheDispatchAndWatchesThirtySeconds) {
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    machine.tryNetWork(true);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "schedule:login", "dispatch"}));
+    EXPECT_EQ(machine.state(), RetryMachine::State::WaitingForSignIn);
+    host.calls.clear();
+    at(1030.99); // second 1030: 30 whole seconds, still waiting
+    machine.loginWatch();
+    EXPECT_TRUE(host.calls.empty());
+    at(1031.0);
+    machine.loginWatch();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"tryAgainView", "box612", "unschedule:login"}));
+    EXPECT_EQ(machine.state(), RetryMachine::State::TryAgain);
+}
+
+TEST_F(RetryMachineTest, ReloginMovesToTheRegistrationServerBeforeItsDispatch) {
+    host.onRegisterServer = false;
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    machine.tryNetWork(true);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "schedule:login", "changeRegisterServer", "dispatch"}));
+}
+
+TEST_F(RetryMachineTest, LinkDownWaitsFifteenSecondsThenOffersTryAgain) {
+    host.state = 2;
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    machine.tryNetWork(true);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "schedule:net"}));
+    host.calls.clear();
+    at(1015.5);
+    machine.netWatch();
+    EXPECT_TRUE(host.calls.empty());
+    at(1016.0);
+    machine.netWatch();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"tryAgainView", "box612", "unschedule:net"}));
+    // A watch that fires again after giving up does nothing.
+    host.calls.clear();
+    machine.netWatch();
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(RetryMachineTest, LinkComingUpDuringTheWaitStartsTheSignInWatchAfresh) {
+    host.state = 3;
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    machine.tryNetWork(true);
+    at(1010.0);
+    host.state = 1;
+    host.calls.clear();
+    machine.netWatch();
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"hideLoading", "unschedule:net", "busy", "schedule:login", "dispatch"}));
+    EXPECT_EQ(machine.startTime(), 1010);
+    at(1040.5);
+    host.calls.clear();
+    machine.loginWatch();
+    EXPECT_TRUE(host.calls.empty());
+    at(1041.0);
+    machine.loginWatch();
+    EXPECT_TRUE(host.called("box612"));
+}
+
+TEST_F(RetryMachineTest, NoRetryWithTheLinkDownShowsTryAgainWithoutABox) {
+    host.state = 2;
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    machine.tryNetWork(false);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"tryAgainView"});
+}
+
+TEST_F(RetryMachineTest, TryAgainPointsTheReloginAtTheRegistrationServerFirst) {
+    host.onRegisterServer = false;
+    host.state = 2;
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    machine.tryAgain();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"changeRegisterServer", "busy", "schedule:net"}));
+    RecordingHost oauthHost;
+    oauthHost.state = 2;
+    RetryMachine oauth(RetryMachine::Variant::Oauth, &oauthHost);
+    oauth.tryAgain();
+    EXPECT_FALSE(oauthHost.called("changeRegisterServer"));
+}
+
+TEST_F(RetryMachineTest, SocialSignInAlwaysReconnectsToTheRegistrationServer) {
+    RetryMachine machine(RetryMachine::Variant::Oauth, &host);
+    machine.tryNetWork(true);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"busy", "schedule:login", "reconnectToRegisterServer", "dispatch"}));
+    RecordingHost down;
+    down.state = 2;
+    RetryMachine offline(RetryMachine::Variant::Oauth, &down);
+    offline.tryNetWork(false);
+    EXPECT_EQ(down.calls, (std::vector<std::string>{"busy", "tryAgainView"}));
+}
+
+TEST_F(RetryMachineTest, StoppedSignInWatchNeverGivesUp) {
+    RetryMachine machine(RetryMachine::Variant::Relogin, &host);
+    machine.tryNetWork(true);
+    machine.stopLoginWatch();
+    at(1100.0);
+    host.calls.clear();
+    machine.loginWatch();
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST(RetryMachineWithoutHost, DoesNothing) {
+    RetryMachine machine(RetryMachine::Variant::Relogin, nullptr);
+    machine.tryNetWork(true);
+    machine.netWatch();
+    machine.loginWatch();
+    machine.tryAgain();
+    EXPECT_EQ(machine.state(), RetryMachine::State::Idle);
+}
+
+} // namespace
