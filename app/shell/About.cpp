@@ -1,0 +1,89 @@
+#include "app/shell/About.h"
+
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/TopBar.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIText.h"
+
+#include <new>
+
+About* About::create() {
+    auto* page = new (std::nothrow) About();
+    if (page != nullptr && page->init()) {
+        page->autorelease();
+        return page;
+    }
+    delete page;
+    return nullptr;
+}
+
+About* About::create(tess::Size size) {
+    About* page = create();
+    if (page != nullptr) {
+        page->pageSize = size;
+        page->loadLayer();
+    }
+    return page;
+}
+
+bool About::init() { return BaseLayout::init(); }
+
+void About::onEnter() { BaseLayout::onEnter(); }
+
+void About::onExit() { BaseLayout::onExit(); }
+
+void About::backCallback(tess::Ref*) { GotoMainView(); }
+
+void About::loadLayer() {
+    const float width = pageSize.width;
+    const float height = pageSize.height;
+    setContentSize(pageSize);
+
+    m_topBar = TopBar::createLayout(Language::GetShowStringByKey(107));
+    if (m_topBar != nullptr) {
+        m_topBar->setPosition(tess::Vec2(0, height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
+            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
+            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+        }
+    }
+
+    float logoHeight = 0;
+    if (tess::ui::ImageView* logo = tess::ui::ImageView::create("logoLong-iphone.png")) {
+        logo->setPosition(tess::Vec2(width / 2, 0.75f * height));
+        addChild(logo);
+        logoHeight = logo->getContentSize().height;
+    }
+
+    const float fontSize = app_size_large + 2;
+    tess::ui::Text* site = tess::ui::Text::create(Language::GetShowStringByKey(108), FONT_Regular, fontSize);
+    if (site == nullptr) {
+        return;
+    }
+    site->setTextColor(AppFontColor4B);
+    site->setPosition(tess::Vec2(width / 2, 0.75f * height - logoHeight - 20));
+    addChild(site);
+    const float left = width / 2 - site->getContentSize().width / 2;
+
+    struct Line {
+        int key;
+        const std::string& value;
+        float below;
+    };
+    const Line lines[] = {{109, VERSION, 60}, {110, BUILD, 120}};
+    for (const Line& line : lines) {
+        tess::ui::Text* label =
+            tess::ui::Text::create(Language::GetShowStringByKey(line.key) + " " + line.value, FONT_Regular, fontSize);
+        if (label == nullptr) {
+            continue;
+        }
+        label->setTextColor(tess::Color4B(AppFontColor));
+        label->setAnchorPoint(tess::Vec2(0, 0.5f));
+        label->setPosition(tess::Vec2(left, site->getPositionY() - line.below));
+        addChild(label);
+    }
+}

@@ -1,0 +1,105 @@
+// Main: the home page of a signed-in viewer, in the base scene's middle
+// pane as part type "Main", name "Home".
+//
+// A title bar (menu button at the left, the account's security state as
+// the title, the arm-state icon at the right, which opens the security
+// page) over a scrolling grid of 180-unit tiles: one per camera (a tap
+// opens its live view, or offers a firmware update when the camera's major
+// version is behind the latest for its model), the Z-Wave device tiles,
+// one per activated hub (opens its editing page), "Add Camera" when there
+// is none of these, and the "Chat" (the community page in the browser) and
+// "Tutorial" shortcuts.
+//
+// The page is rebuilt every time it enters a running scene; 0.05 s later
+// the grid is filled and a pending alarm shown. While on the stage it
+// listens to the server: camera-list (36) and hub-list (116) replies store
+// the lists and, from the second one on, rebuild the grid; the first
+// entry after start-up or sign-out asks for the latest news (180) and
+// shows it in the news pop-up, whose buttons answer with command 14.
+//
+// The community page's address is the setting "CommunityUrl".
+//
+// Main thread only. create gives null when the page cannot be set up.
+#pragma once
+
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/NetRecords.h"
+#include "app/widgets/BaseLayout.h"
+
+#include <string>
+#include <vector>
+
+class MainIcon;
+class TopBar;
+namespace tess::ui {
+class ImageView;
+class ListView;
+} // namespace tess::ui
+
+class Main : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    static constexpr uint8_t kCmdNews = 180;
+    static constexpr uint8_t kCmdNewsAnswer = 14;
+    static constexpr uint8_t kCmdCameraList = 36;
+    static constexpr uint8_t kCmdHubList = 116;
+    static constexpr uint8_t kCmdFirmwareUpdate = 88;
+    static constexpr int kCryptoRsa = 0xFF;
+    static constexpr int kCryptoAes = 0xFE;
+    static constexpr int kCryptoNone = 0xFD;
+    static constexpr uint32_t kToServer = 0xFFFFFFFF;
+    static constexpr int kAddCameraTag = 1001;
+    static constexpr float kFillDelay = 0.05f; // seconds after entering
+    static constexpr const char* kCommunityUrlSetting = "CommunityUrl";
+    static constexpr const char* kCommunityUrlDefault = "https://www.facebook.com/groups/tessaview/";
+
+    static Main* create(tess::Size size);
+
+    ~Main() override;
+    void onEnter() override;
+    void onExit() override;
+    void updateState() override;
+    void backView() override;
+    void showMenu() override;
+
+    virtual bool init(tess::Size size);
+    virtual void updateList(float dt);
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    void loadLayer(tess::Size size);
+    void updateLayout();
+    tess::ui::Layout* getMenuLayout(float width, std::vector<MainIcon*> tiles);
+    void cameraClickEvent(tess::Ref* tile);
+    void hubClickEvent(tess::Ref* tile);
+    void securityCallback(tess::Ref* sender);
+    void addCameraCallback(tess::Ref* sender);
+
+    void updateStatus();
+    void updateArmedText(const std::string& text);
+
+    // The title and arm-icon picture of a security status name; each is
+    // empty where that status leaves the banner's value unchanged.
+    static void statusBanner(const std::string& status, std::string* title, std::string* picture);
+    // The saved preview picture of a camera, shown on its tile.
+    static std::string previewFile(const strTag_Camera_Info& camera);
+    // The community page in the browser.
+    static void openCommunityPage();
+
+    TopBar* getTopBar() const { return topBar; }
+    tess::ui::ListView* getListView() const { return listView; }
+    tess::ui::ImageView* getArmIcon() const { return armIcon; }
+    int getListReplyCount() const { return listReplyCount; }
+
+private:
+    // The menu toggle of the menu button and the menu key.
+    void toggleMenu(tess::ui::Widget* button);
+    void openCamera(const strTag_Camera_Info& camera);
+    void sendNewsRequest();
+    void onNewsReply(const std::string& payload);
+    void onListReply(const std::string& payload, bool cameras);
+
+    TopBar* topBar = nullptr;              // children of the page, replaced by loadLayer
+    tess::ui::ListView* listView = nullptr;
+    tess::Size pageSize;
+    tess::ui::ImageView* armIcon = nullptr;
+    int listReplyCount = 0;
+};

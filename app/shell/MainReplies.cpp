@@ -1,0 +1,163 @@
+// The home page's security banner and the server replies it handles.
+#include "app/shell/Main.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/UIImageView.h"
+
+namespace {
+
+struct BannerRow {
+    const char* status;
+    int titleKey;          // 0: a fixed text or none
+    const char* fixedTitle; // null: the title is left as it is (when titleKey is 0)
+    const char* picture;    // null: the picture is left as it is
+};
+
+constexpr BannerRow kBanner[] = {
+    {"disarmed", 152, nullptr, "main-arm-disarm-icon.png"},
+    {"armed_away", 153, nullptr, "main-arm-away-icon.png"},
+    {"armed_away_protest", 153, nullptr, "main-arm-away-icon.png"},
+    {"armed_stay", 154, nullptr, "main-arm-stay-icon.png"},
+    {"armed_stay_protest", 154, nullptr, "main-arm-stay-icon.png"},
+    {"armed_night", 0, "Armed Night", "main-arm-away-icon.png"},
+    {"exit_delay_away", 155, nullptr, "main-exit-delay.png"},
+    {"exit_delay_stay", 155, nullptr, "main-entry-delay.png"},
+    {"entry_delay", 156, nullptr, "main-entry-alarm.png"},
+    {"arming_protest", 0, nullptr, "main-arm-disarm-icon.png"},
+    {"alarm", 0, "ALARM", "main-alarm-white.png"},
+    {"offline", 0, "OFFLINE", "main-arm-disarm-icon.png"},
+};
+
+void sendNewsAnswer(int newsId, const char* action) {
+    MYJson::Value answer(MYJson::arrayValue);
+    MYJson::Value item;
+    item["news_id"] = newsId;
+    item["action"] = action;
+    answer.append(item);
+    LinuxNetMgr::getInstance()->sendFrame(Main::kCmdNewsAnswer, 0, QelUtils::getFastString(answer),
+                                          Main::kCryptoAes, Main::kToServer);
+}
+
+} // namespace
+
+void Main::statusBanner(const std::string& status, std::string* title, std::string* picture) {
+    title->clear();
+    picture->clear();
+    for (const BannerRow& row : kBanner) {
+        if (status != row.status) {
+            continue;
+        }
+        if (row.titleKey != 0) {
+            *title = Language::GetShowStringByKey(row.titleKey);
+        } else if (row.fixedTitle != nullptr) {
+            *title = row.fixedTitle;
+        }
+        if (row.picture != nullptr) {
+            *picture = row.picture;
+        }
+        return;
+    }
+}
+
+void Main::updateStatus() {
+    account::SecurityDataLink* security = AccountData::getInstance()->getSecurityData();
+    if (security == nullptr) {
+        return;
+    }
+    std::string title;
+    std::string picture;
+    statusBanner(security->getAlermStatus(), &title, &picture);
+    if (!title.empty()) {
+        updateArmedText(title);
+    }
+    if (!picture.empty() && armIcon != nullptr) {
+        armIcon->loadTexture(picture);
+    }
+}
+
+void Main::updateArmedText(const std::string& text) {
+    if (topBar != nullptr) {
+        topBar->setTitle(text);
+    }
+}
+
+void Main::sendNewsRequest() {
+    MYJson::Value request;
+    request["type"] = "latest";
+    ServerChangeMgr::getInstance()->sendFrame(kCmdNews, 0, QelUtils::getFastString(request), kCryptoRsa, kToServer,
+                                              "");
+}
+
+void Main::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != 1) {
+        return;
+    }
+    switch (frame->getCmd()) {
+    case kCmdNews:
+        onNewsReply(frame->getPayload());
+        break;
+    case kCmdCameraList:
+        onListReply(frame->getPayload(), true);
+        break;
+    case kCmdHubList:
+        onListReply(frame->getPayload(), false);
+        break;
+    default:
+        break;
+    }
+}
+
+void Main::onNewsReply(const std::string& payload) {
+    isFirstLoad = false;
+    tess::log("%s", payload.c_str());
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    const MYJson::Value& list = reply["list"];
+    if (reply["status"].asInt() != 1 || reply["type"].asString() != "latest" || !list.isArray() || list.empty()) {
+        return;
+    }
+    const MYJson::Value& item = list[0u];
+    const int id = item["id"].asInt();
+    const std::string url = item["url"].asString();
+    if (!shell::registry().showNews) {
+        return;
+    }
+    // The callbacks own what they need: the page may be gone when they run.
+    shell::registry().showNews(
+        item["title"].asString(), item["content"].asString(), [id] { sendNewsAnswer(id, "later"); },
+        [id, url] {
+            sendNewsAnswer(id, "ok");
+            if (tess::Application* application = tess::Application::getInstance()) {
+                application->openURL(url);
+            }
+        },
+        [id] { sendNewsAnswer(id, "done"); });
+}
+
+void Main::onListReply(const std::string& payload, bool cameras) {
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    ++listReplyCount;
+    if (reply["status"].asInt() == 1) {
+        if (cameras) {
+            AccountData::getInstance()->setCameraList(payload);
+        } else {
+            AccountData::getInstance()->setHubList(payload);
+        }
+    } else {
+        showMessageBox(reply["message"].asString(), "", nullptr);
+    }
+    if (listReplyCount >= 2) {
+        HideLoading();
+        updateLayout();
+    }
+}

@@ -1,0 +1,224 @@
+#include "app/shell/MenuLayer.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/About.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/Main.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint8_t kCmdLogout = 29;
+constexpr int kCryptoNone = 0xFD;
+constexpr uint32_t kToServer = 0xFFFFFFFF;
+constexpr const char* kAdminRole = "admin";
+constexpr const char* kSeparator = "menu_line.png";
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+bool isAdmin() { return AccountData::getInstance()->getUserInfo().role == kAdminRole; }
+
+} // namespace
+
+MenuLayer* MenuLayer::create() {
+    auto* menu = new (std::nothrow) MenuLayer();
+    if (menu != nullptr && menu->init()) {
+        menu->autorelease();
+        return menu;
+    }
+    delete menu;
+    return nullptr;
+}
+
+MenuLayer* MenuLayer::create(tess::Size size) {
+    MenuLayer* menu = create();
+    if (menu != nullptr) {
+        menu->menuSize = size;
+    }
+    return menu;
+}
+
+tess::Scene* MenuLayer::createScene() {
+    tess::Scene* scene = tess::Scene::create();
+    MenuLayer* menu = create();
+    if (scene != nullptr && menu != nullptr) {
+        scene->addChild(menu);
+    }
+    return scene;
+}
+
+bool MenuLayer::init() {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    menuSize = tess::Size(WINSIZE.width * kRowWidthShare, WINSIZE.height - 40);
+    return true;
+}
+
+void MenuLayer::onEnter() {
+    tess::ui::Layout::onEnter();
+    loadLayer(menuSize);
+}
+
+std::vector<MenuLayer::t_MenuItem> MenuLayer::menuItems(const std::string& role) {
+    std::vector<t_MenuItem> items = {
+        {"icon-multiview-white.png", text(33), "Home"},
+        {"icon-arm-away-white.png", text(34), "Security"},
+        {"icon-activity-white.png", text(35), "Events"},
+        {"icon-notifications-white.png", text(620), "Notifications"},
+        {"icon-zwave-white.png", text(40), "Zwave Device"},
+        {"icon-zwave-white.png", text(41), "Scene"},
+        {"icon-zwave-white.png", text(42), "Trigger"},
+    };
+    if (role == kAdminRole) {
+        items.push_back({"icon-account-white.png", text(43), "Accounts"});
+    } else {
+        items.push_back({"icon-account-white.png", text(44), "Contact"});
+    }
+    items.push_back({"icon-activity-white.png", text(46), "System Messages"});
+    items.push_back({"icon-setting-white.png", text(48), "Settings"});
+    items.push_back({"icon-contacts-white.png", text(47), "Chat"});
+    items.push_back({"icon-tutorial-white.png", text(50), "Tutorial"});
+    items.push_back({"icon-about-white.png", text(49), "About"});
+    return items;
+}
+
+void MenuLayer::loadLayer(tess::Size size) {
+    tess::ui::ListView* list = tess::ui::ListView::create();
+    if (list == nullptr) {
+        return;
+    }
+    list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+    list->setContentSize(size);
+    list->setBackGroundImage("menu_bg.png");
+    list->setPosition(tess::Vec2(0, 0));
+    addChild(list);
+
+    auto append = [list](tess::ui::Widget* item) {
+        if (item != nullptr) {
+            list->pushBackCustomItem(item);
+        }
+    };
+    append(UIUtils::createLayout(tess::Size(size.width, STATUS_BAR_HEIGHT + 10)));
+    if (UITemplateLayout* header = UITemplateLayout::create()) {
+        header->loadLeftLayout4(tess::Size(size.width, kHeaderHeight), text(32), 0);
+        header->setLeftLabelSize(static_cast<int>(app_size_large - 2));
+        append(header);
+    }
+    append(tess::ui::ImageView::create(kSeparator));
+
+    const std::string role = AccountData::getInstance()->getUserInfo().role;
+    for (const t_MenuItem& item : menuItems(role)) {
+        append(createMenuItemButton([this](tess::Ref* sender) { clickEvent(sender); },
+                                    tess::Size(size.width, kHeaderHeight), item.icon, item.text, item.name, 0));
+        append(tess::ui::ImageView::create(kSeparator));
+    }
+    if (tess::ui::Layout* footer = tess::ui::Layout::create()) {
+        footer->setContentSize(tess::Size(list->getContentSize().width, kFooterHeight));
+        append(footer);
+    }
+}
+
+tess::ui::Button* MenuLayer::createMenuItemButton(const std::function<void(tess::Ref*)>& callback, tess::Size size,
+                                                  const std::string& icon, const std::string& label,
+                                                  const std::string& name, int level) {
+    tess::ui::Button* button = tess::ui::Button::create();
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setScale9Enabled(true);
+    button->setContentSize(tess::Size(size.width, kRowHeight));
+    if (callback) {
+        button->addClickEventListener(callback);
+    }
+    button->setName(name);
+
+    const float indent = size.width * kLevelIndent * static_cast<float>(level);
+    float iconWidth = 0;
+    if (tess::ui::ImageView* image = tess::ui::ImageView::create(icon)) {
+        image->setAnchorPoint(tess::Vec2(0, 0.5f));
+        image->setPosition(tess::Vec2(UI_MARGIN + 5 + indent, kRowHeight / 2));
+        button->addChild(image);
+        iconWidth = image->getContentSize().width;
+    }
+    if (tess::ui::Text* title = tess::ui::Text::create(label, FONT_Regular, app_size_large - 1)) {
+        title->setAnchorPoint(tess::Vec2(0, 0.5f));
+        title->setPosition(tess::Vec2(UI_MARGIN + 20 + iconWidth + indent, 0.48f * kRowHeight));
+        button->addChild(title);
+    }
+    return button;
+}
+
+void MenuLayer::clickEvent(tess::Ref* sender) {
+    auto* node = dynamic_cast<tess::Node*>(sender);
+    const std::string name = node != nullptr ? node->getName() : std::string();
+    shell::ShellRegistry& pages = shell::registry();
+    auto open = [](tess::Node* page, const char* partType, const char* partName) {
+        LoadMiddlePart(page, partType, partName, true);
+    };
+    auto openContact = [&pages, &open] {
+        open(pages.contactPage ? pages.contactPage(WINSIZE, AccountData::getInstance()->getContactNbr()) : nullptr,
+             "UpdateContactInfo", "Contact");
+    };
+
+    if (name == "Home") {
+        open(Main::create(WINSIZE), "Main", "Home");
+    } else if (name == "Security") {
+        open(pages.securityPage ? pages.securityPage(WINSIZE) : nullptr, "SecurityLayer", "Security");
+    } else if (name == "Events") {
+        open(pages.eventListPage ? pages.eventListPage(WINSIZE) : nullptr, "EventListScene", "Events");
+    } else if (name == "Notifications") {
+        open(pages.notificationsPage ? pages.notificationsPage(WINSIZE) : nullptr, "Notifications",
+             "Notifications");
+    } else if (name == "Zwave Device") {
+        open(pages.zwaveControllerPage ? pages.zwaveControllerPage(WINSIZE) : nullptr, "Zwave Device",
+             "Zwave Device");
+    } else if (name == "Scene") {
+        open(pages.sceneListPage ? pages.sceneListPage(WINSIZE, 0) : nullptr, "Scene", "Scene");
+    } else if (name == "Trigger") {
+        open(pages.triggerListPage ? pages.triggerListPage(WINSIZE) : nullptr, "Trigger", "Trigger");
+    } else if (name == "Accounts") {
+        if (isAdmin()) {
+            open(pages.userListPage ? pages.userListPage(WINSIZE) : nullptr, "UserInfoList", "Contacts");
+        } else {
+            openContact();
+        }
+    } else if (name == "Contact") {
+        openContact();
+    } else if (name == "System Messages") {
+        open(pages.messagePage ? pages.messagePage() : nullptr, "MessageView", "MessageView");
+    } else if (name == "Chat") {
+        HideLeftPart();
+        Main::openCommunityPage();
+    } else if (name == "Tutorial") {
+        open(pages.tutorialPage ? pages.tutorialPage(WINSIZE, true) : nullptr, "TutorialScene", "Tutorial");
+    } else if (name == "About") {
+        open(About::create(WINSIZE), "About", "About");
+    }
+    ResetMiddlePart();
+}
+
+void MenuLayer::signoutCallback(tess::Ref*) {
+    LinuxNetMgr::getInstance()->sendFrame(kCmdLogout, 0, "{}", kCryptoNone, kToServer);
+    AccountData::getInstance()->resetAccountData();
+    ServerChangeMgr::getInstance()->changeRegisterServer();
+    // Signing out leaves the viewer: its frame is let go with its scene.
+    GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
+    shell::ShellRegistry& pages = shell::registry();
+    if (tess::Scene* scene = pages.changeModeScene ? pages.changeModeScene() : nullptr) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
