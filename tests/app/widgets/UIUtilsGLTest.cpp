@@ -1,0 +1,228 @@
+// Layout helpers: stacking a container's children from the top in whole
+// units, shortening texts by whole UTF-8 characters to a width in English,
+// Japanese and Chinese, and the ready-made spinning, animated and tinted
+// pieces.
+#include "app/widgets/UIUtils.h"
+
+#include "engine/2d/ActionManager.h"
+#include "engine/2d/Label.h"
+#include "engine/renderer/TextureCache.h"
+#include "tests/app/widgets/RowsGLTestSupport.h"
+
+#include <cmath>
+
+namespace tess::test {
+namespace {
+
+float measure(const std::string& text, const std::string& font, int size) {
+    if (text.empty()) {
+        return 0;
+    }
+    Label* label = Label::createWithSystemFont(text, font, static_cast<float>(size));
+    return label ? label->getContentSize().width : -1;
+}
+
+bool isValidUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The byte length of the character that starts at offset.
+size_t characterLength(const std::string& text, size_t offset) {
+    size_t end = offset + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        ++end;
+    }
+    return end - offset;
+}
+
+using UIUtilsGLTest = RowsGLTest;
+
+TEST_F(UIUtilsGLTest, StackingSumsHeightsInWholeUnitsAndPlacesChildrenFromTheTop) {
+    UIUtils::checkLayoutContextSize(nullptr); // ignored
+
+    ui::Layout* empty = UIUtils::createLayout(Size(300, 50));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_SIZE_EQ(300, 50, empty->getContentSize());
+    EXPECT_EQ(empty->getAnchorPoint(), Vec2::ZERO);
+    EXPECT_EQ(empty->getChildrenCount(), 0u);
+    UIUtils::checkLayoutContextSize(empty);
+    EXPECT_SIZE_EQ(300, 0, empty->getContentSize());
+
+    ui::Layout* form = UIUtils::createLayout(Size(640, 10));
+    ui::Layout* first = UIUtils::createLayout(Size(640, 40.6f));
+    ui::Layout* second = UIUtils::createLayout(Size(640, 30.6f));
+    first->setPositionX(7);
+    form->addChild(first);
+    form->addChild(second);
+    UIUtils::checkLayoutContextSize(form);
+    EXPECT_SIZE_EQ(640, 70, form->getContentSize());
+    EXPECT_FLOAT_EQ(first->getPositionY(), 29);
+    EXPECT_FLOAT_EQ(second->getPositionY(), -1);
+    EXPECT_FLOAT_EQ(first->getPositionX(), 7); // x untouched
+
+    ui::Layout* rows = UIUtils::createLayout(Size(640, 0));
+    std::vector<ui::Layout*> children;
+    for (float height : {100.0f, 80.0f, 1.0f, 100.0f}) {
+        children.push_back(UIUtils::createLayout(Size(640, height)));
+        rows->addChild(children.back());
+    }
+    UIUtils::checkLayoutContextSize(rows);
+    EXPECT_FLOAT_EQ(rows->getContentSize().height, 281);
+    EXPECT_FLOAT_EQ(children[0]->getPositionY(), 181);
+    EXPECT_FLOAT_EQ(children[1]->getPositionY(), 101);
+    EXPECT_FLOAT_EQ(children[2]->getPositionY(), 100);
+    EXPECT_FLOAT_EQ(children[3]->getPositionY(), 0);
+}
+
+TEST_F(UIUtilsGLTest, ShortensByWholeCharactersToFitTheWidthInEveryLanguage) {
+    struct Case {
+        const char* text;
+        const char* font;
+        int size;
+    };
+    const Case cases[] = {
+        {"Front door camera of the garage", "fonts/arial.ttf", 24},
+        {"Living room", "fonts/arial.ttf", 28},
+        {"玄関のカメラとガレージの見張り", "fonts/MS-PGothic.ttf", 24},
+        {"客厅摄像头和车库的监控画面", "fonts/TTAiQingXiJ_0.ttf", 24},
+        {"Cam 1 「玄関」 摄像头 é", "fonts/arial.ttf", 22},
+    };
+    int shortened = 0;
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const float full = measure(text, c.font, c.size);
+        const float dots = measure("000", c.font, c.size);
+        ASSERT_GT(full, 0) << text;
+        ASSERT_GT(dots, 0);
+        for (float width = 0; width <= full + 24; width += std::max(6.0f, full / 14)) {
+            SCOPED_TRACE(text + " at " + std::to_string(width));
+            const std::string result = UIUtils::cutStrByLength(text, c.font, c.size, width);
+            ASSERT_TRUE(isValidUtf8(result)) << result;
+            if (full <= width) {
+                EXPECT_EQ(result, text);
+                continue;
+            }
+            ++shortened;
+            ASSERT_GE(result.size(), 3u);
+            ASSERT_EQ(result.substr(result.size() - 3), "...");
+            const std::string kept = result.substr(0, result.size() - 3);
+            ASSERT_EQ(text.compare(0, kept.size(), kept), 0) << "not a prefix: " << kept;
+            ASSERT_LT(kept.size(), text.size());
+            // Cut between characters, never inside one.
+            EXPECT_NE(static_cast<unsigned char>(text[kept.size()]) & 0xC0, 0x80);
+            // What is kept fits the room left for the dots ...
+            if (!kept.empty()) {
+                EXPECT_LE(measure(kept, c.font, c.size), width - dots);
+            }
+            // ... and one character more would not.
+            const std::string more = text.substr(0, kept.size() + characterLength(text, kept.size()));
+            EXPECT_GT(measure(more, c.font, c.size), width - dots);
+        }
+    }
+    EXPECT_GT(shortened, 20);
+}
+
+TEST_F(UIUtilsGLTest, ShortenedTextsLookRight) {
+    // Each text cut to 220 units; the bar marks the width.
+    const std::pair<const char*, const char*> texts[] = {
+        {"Front door camera of the garage", "fonts/arial.ttf"},
+        {"玄関のカメラとガレージの見張り", "fonts/MS-PGothic.ttf"},
+        {"客厅摄像头和车库的监控画面", "fonts/TTAiQingXiJ_0.ttf"},
+    };
+    float y = 780;
+    for (const auto& [text, font] : texts) {
+        Label* whole = Label::createWithSystemFont(text, font, 24);
+        whole->setAnchorPoint(Vec2(0, 0.5f));
+        whole->setPosition(Vec2(20, y));
+        scene->addChild(whole);
+        Label* cut = Label::createWithSystemFont(UIUtils::cutStrByLength(text, font, 24, 220), font, 24);
+        cut->setAnchorPoint(Vec2(0, 0.5f));
+        cut->setPosition(Vec2(20, y - 40));
+        scene->addChild(cut);
+        y -= 110;
+    }
+    ui::Layout* bar = UIUtils::createLayout(Size(2, 400));
+    bar->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
+    bar->setBackGroundColor(Color3B::RED);
+    bar->setPosition(Vec2(240, 440));
+    scene->addChild(bar);
+    screenshot("cut_str_by_length.png");
+}
+
+TEST_F(UIUtilsGLTest, ShorteningEdgeCases) {
+    const std::string font = FONT_Regular;
+    const std::string text = "Garage";
+    const float full = measure(text, font, 24);
+    // Exactly as wide as the width: unchanged, no dots.
+    EXPECT_EQ(UIUtils::cutStrByLength(text, font, 24, full), text);
+    EXPECT_EQ(UIUtils::cutStrByLength("", font, 24, 10), "");
+    EXPECT_EQ(UIUtils::cutStrByLength("", font, 24, 0), "");
+    // A first character wider than the room for it: the dots alone.
+    EXPECT_EQ(UIUtils::cutStrByLength("WWW", font, 24, measure("W", font, 24) - 1), "...");
+    EXPECT_EQ(UIUtils::cutStrByLength("漢字", "fonts/TTAiQingXiJ_0.ttf", 24, 1), "...");
+}
+
+TEST_F(UIUtilsGLTest, ReadyMadePiecesSpinCycleAndTint) {
+    picture("spin.png", 20, 20, "#ff0000");
+    picture("frame_a.png", 10, 10, "#00ff00");
+    picture("frame_b.png", 12, 12, "#0000ff");
+
+    Sprite* spinner = UIUtils::createLoading("spin.png");
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->getPosition(), Vec2(320, 426.5f));
+    scene->addChild(spinner);
+    frame();
+    step(0.25);
+    EXPECT_NEAR(std::fmod(spinner->getRotation(), 360.0f), 90, 6);
+    EXPECT_EQ(UIUtils::createLoading("missing-spinner.png"), nullptr);
+
+    EXPECT_EQ(UIUtils::createDelay({"frame_a.png"}, 0.1f), nullptr);
+    EXPECT_EQ(UIUtils::createDelay({}, 0.1f), nullptr);
+    Sprite* animated = UIUtils::createDelay({"frame_a.png", "frame_b.png"}, 0.1f);
+    ASSERT_NE(animated, nullptr);
+    TextureCache* cache = director->getTextureCache();
+    EXPECT_EQ(animated->getTexture(), cache->addImage("frame_a.png"));
+    scene->addChild(animated);
+    frame();
+    bool sawSecond = false;
+    bool sawFirstAgain = false;
+    for (int i = 0; i < 30; ++i) {
+        step(1.0 / 60);
+        if (animated->getTexture() == cache->addImage("frame_b.png")) {
+            sawSecond = true;
+        } else if (sawSecond && animated->getTexture() == cache->addImage("frame_a.png")) {
+            sawFirstAgain = true;
+        }
+    }
+    EXPECT_TRUE(sawSecond);
+    EXPECT_TRUE(sawFirstAgain); // for ever, not once
+
+    ui::Button* button = UIUtils::createButtonItem("Go", Size(200, 70), Color3B(10, 200, 30), Color3B(1, 2, 3));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isScale9Enabled());
+    EXPECT_SIZE_EQ(200, 70, button->getContentSize());
+    EXPECT_EQ(button->getColor(), Color3B(10, 200, 30));
+    EXPECT_EQ(button->getTitleText(), "Go");
+    EXPECT_EQ(button->getTitleColor(), Color3B(1, 2, 3));
+    EXPECT_FLOAT_EQ(button->getTitleFontSize(), 48);
+    EXPECT_EQ(button->getTitleFontName(), "fonts/arial.ttf");
+    EXPECT_TRUE(button->isTouchEnabled());
+    EXPECT_FLOAT_EQ(button->getZoomScale(), 0.9f);
+}
+
+} // namespace
+} // namespace tess::test
