@@ -1,16 +1,76 @@
 // tess::ui::EditBoxImplLinux: the edit box's text field on the Linux
 // desktop, drawn by the engine inside the box.
+//
+// The field is a clipping node laid on the box's top-left corner at the
+// box's size when it was made. It shows the text (or, while the text is
+// empty, the placeholder) in the field's font, vertically centred, and while
+// it edits a caret blinking every half second and the selection behind the
+// text; text wider than the field scrolls to keep the caret in sight. In
+// password mode every character shows as a bullet; the real text is only
+// answered by getText and passed to the delegate, never drawn or logged.
+//
+// A click on the box (EditBox::touchDownAction) gives the field the
+// keyboard through the text input dispatcher, with the caret where the
+// click fell; a click anywhere outside the box, Return, Tab, another field
+// taking the keyboard, hiding the box or its leaving the scene end
+// editing. Keys while editing:
+//   typed characters (UTF-8 from the window) replace the selection;
+//   Left / Right move one character, with Control one word;
+//   Home or Up / End or Down go to the start / end; Shift with any of
+//     these extends the selection;
+//   Backspace / Delete remove the selection or the character before /
+//     after the caret;
+//   Control+A selects all, Control+C / X copy / cut the selection to the
+//     window's clipboard (not in password mode), Control+V pastes;
+//   Return ends editing; Tab (Shift+Tab) ends it and opens the next
+//     (previous) edit box of the scene in reading order, all selected.
+// A mouse drag inside the box while editing selects.
+//
+// Edits the field cannot take leave the text unchanged: one that would make
+// the text longer than the maximum length (counted in UTF-16 units, as the
+// other platforms count; -1 is no limit, 0 takes nothing typed), and in the
+// numeric input modes one with a character that is not part of a number.
+// Pasted line breaks and tabs become spaces, other control characters are
+// dropped. Text given by setText is taken as it is.
+//
+// The delegate hears editBoxEditingDidBegin when the field takes the
+// keyboard, editBoxTextChanged after every typed change, and
+// editBoxEditingDidEnd then editBoxReturn when editing ends; the box is
+// held through each call, so a delegate may remove it from the scene.
+//
+// Main thread only.
 #pragma once
 
+#include "engine/base/IMEDelegate.h"
 #include "engine/ui/UIEditBox.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace tess {
+
+class DrawNode;
+class EventListenerTouchOneByOne;
+class Label;
+class Touch;
+
 namespace ui {
 
-class EditBoxImplLinux : public EditBoxImpl {
+class Layout;
+
+class EditBoxImplLinux : public EditBoxImpl, public IMEDelegate {
 public:
+    // Seconds the caret stays shown, then hidden.
+    static constexpr float kCaretBlinkInterval = 0.5f;
+    // Space between the field's edges and its text, in points.
+    static constexpr float kTextInset = 2.0f;
+    static constexpr float kCaretWidth = 2.0f;
+    // What each character of a password shows as (U+2022).
+    static constexpr const char* kPasswordMask = "\xE2\x80\xA2";
+    // The font family used when the box names none.
+    static constexpr const char* kSystemFontFamily = "sans-serif";
+
     explicit EditBoxImplLinux(EditBox* editBox);
     ~EditBoxImplLinux() override;
 
@@ -26,7 +86,7 @@ public:
     void setReturnType(EditBox::KeyboardReturnType returnType) override;
     bool isEditing() override { return _editing; }
     void setText(const char* text) override;
-    const char* getText() override { return _text.c_str(); }
+    const char* getText() override { return _utf8Text.c_str(); }
     void setPlaceHolder(const char* text) override;
     void doAnimationWhenKeyboardMove(float duration, float distance) override;
     void openKeyboard() override;
@@ -35,13 +95,126 @@ public:
     void setVisible(bool visible) override;
     void setContentSize(const Size& size) override;
     void setAnchorPoint(const Vec2& anchorPoint) override;
+    void updatePosition(float dt) override;
     void draw(Renderer* renderer, const Mat4& transform, bool transformDirty) override;
     void onEnter() override;
 
+    // ---- what the field shows (for the box's owner and tests) ----
+    bool isSecure() const { return _secure; }
+    // Caret and selection as character (code point) indexes into the text;
+    // the selection is empty when both ends are equal.
+    size_t getCaretIndex() const { return _caret; }
+    size_t getSelectionStart() const { return _caret < _anchor ? _caret : _anchor; }
+    size_t getSelectionEnd() const { return _caret < _anchor ? _anchor : _caret; }
+    bool isCaretShown() const;
+    // The text as drawn: the text itself, or one bullet per character.
+    std::string getDisplayedText() const;
+    const std::string& getPlaceHolder() const { return _placeHolder; }
+    float getResolvedFontSize() const { return resolvedSize(_font.size); }
+    float getResolvedPlaceholderFontSize() const { return resolvedSize(_placeholderFont.size); }
+    const Size& getFieldSize() const { return _fieldSize; }
+    Node* getFieldNode() const;
+    Label* getTextLabel() const { return _textLabel; }
+    Label* getPlaceholderLabel() const { return _placeholderLabel; }
+
+protected:
+    // ---- the text input dispatcher ----
+    bool canAttachWithIME() override { return true; }
+    void didAttachWithIME() override;
+    bool canDetachWithIME() override { return true; }
+    void didDetachWithIME() override;
+    void insertText(const char* text, size_t len) override;
+    void deleteBackward() override;
+    void handleEditingKey(EventKeyboard::KeyCode key, unsigned modifiers) override;
+    const std::string& getContentText() override { return _utf8Text; }
+
 private:
-    std::string _text;
+    struct FontChoice {
+        std::string name;
+        int size = -1;
+    };
+
+    float resolvedSize(int size) const;
+    // A label in the font (a TrueType file when one exists by that name,
+    // else a system font of that family); never null.
+    Label* makeLabel(const FontChoice& font, const Color4B& color) const;
+    void rebuildTextLabel();
+    void rebuildPlaceholderLabel();
+    void alignField();
+
+    // ---- editing ----
+    void beginEditing();
+    void endEditing();
+    void moveCaret(size_t to, bool extend);
+    // Replaces the selection; false (nothing changed) when the field cannot
+    // take the result.
+    bool replaceSelection(const std::u32string& with);
+    bool accepts(const std::u32string& result) const;
+    void deleteSelection();
+    void textChangedByUser();
+    void copySelection() const;
+    void paste();
+    void tabToNextField(bool backwards);
+    size_t wordBoundaryBefore(size_t index) const;
+    size_t wordBoundaryAfter(size_t index) const;
+    void restartBlink();
+    void blink(float dt);
+
+    // ---- pointer ----
+    bool touchInsideBox(Touch* touch) const;
+    size_t indexAtWorldPoint(const Vec2& world);
+    // A touch going down anywhere: true claims it (it is inside the box).
+    bool onPointerDown(Touch* touch);
+
+    // ---- layout ----
+    void markDirty();
+    // Offsets from the text's left edge of the caret positions 0 .. length,
+    // measured in the text label's font.
+    const std::vector<float>& caretOffsets();
+    float measure(const std::string& text);
+    void updateLayout();
+
+    Layout* _field = nullptr;         // protected child of the box, retained
+    Label* _textLabel = nullptr;      // children of the field
+    Label* _placeholderLabel = nullptr;
+    DrawNode* _selectionNode = nullptr;
+    DrawNode* _caretNode = nullptr;
+    Label* _measureLabel = nullptr;   // TrueType measuring, retained, off-screen
+    EventListenerTouchOneByOne* _pointerListener = nullptr; // retained
+
+    Size _fieldSize;
+    FontChoice _font;
+    FontChoice _placeholderFont;
+    Color4B _textColor{255, 255, 255, 255};
+    Color4B _placeholderColor{128, 128, 128, 255};
+    std::u32string _text;
+    std::string _utf8Text;
+    std::string _placeHolder;
+    EditBox::InputMode _inputMode = EditBox::InputMode::ANY;
     int _maxLength = -1;
+    bool _secure = false;
     bool _editing = false;
+    bool _visible = true;
+    size_t _caret = 0;
+    size_t _anchor = 0;
+
+    // A click's place, kept from the pointer's release until the box opens
+    // the field in the same frame.
+    bool _clickPending = false;
+    Vec2 _clickPoint;
+    unsigned int _clickFrame = 0;
+    bool _selectAllOnAttach = false;
+    bool _dragging = false;
+
+    bool _blinkOn = true;
+    float _blinkElapsed = 0.0f;
+
+    bool _layoutDirty = true;
+    bool _offsetsDirty = true;
+    std::vector<float> _offsets;
+    std::unordered_map<std::string, float> _widthCache;
+    float _lineHeight = 0.0f;
+    float _scrollX = 0.0f;
 };
 
 } // namespace ui
