@@ -1,0 +1,261 @@
+// Device authorisation by the account's code.
+#include "app/signin/AuthScene.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/AuthCode.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/signin/LoginScene.h"
+#include "app/signin/RegisterScene.h"
+#include "app/signin/SignInLayout.h"
+#include "app/signin/SignInReply.h"
+#include "app/signin/SignInServicesLive.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/ui/UIImageView.h"
+
+using tess::ui::Margin;
+using Align = tess::ui::RelativeLayoutParameter::RelativeAlign;
+
+namespace {
+
+constexpr int kTagSubmit = 1;
+constexpr int kTagForgetCode = 125;
+constexpr int kTagCheckEmailForCode = 126;
+constexpr int kTagTitle = 146;
+constexpr int kTagAuthCode = 148;
+constexpr int kTagAuthCodeError = 149;
+constexpr int kTagMasterHint = 150;
+constexpr int kTagOtherHint = 151;
+constexpr int kTagCannotConnect = 611;
+constexpr int kTagCodeUsed = 618;
+constexpr int kTagAuthKeyError = 634;
+constexpr const char* kAdminRole = "admin";
+constexpr float kHintHeight = 60.0f;
+constexpr float kForgetFontSize = 24.0f;
+
+std::string textOf(int tag) {
+    return Language::GetShowStringByKey(tag);
+}
+
+void box(const std::string& message) {
+    showMessageBox(message, "", nullptr);
+}
+
+bool send(uint8_t cmd, const std::string& payload) {
+    return ServerChangeMgr::getInstance()->sendFrame(cmd, signin::kTypeRequest, payload, signin::kCryptoAes,
+                                                     signin::kToServer, "");
+}
+
+} // namespace
+
+tess::Scene* AuthScene::createScene(int userId, std::string role, std::string authKey, std::string loginReply) {
+    tess::Scene* scene = tess::Scene::create();
+    AuthScene* page = AuthScene::create();
+    if (scene == nullptr || page == nullptr) {
+        return scene;
+    }
+    page->m_userId = userId;
+    page->m_role = std::move(role);
+    page->m_authKey = std::move(authKey);
+    page->m_loginReply = std::move(loginReply);
+    page->loadLayer();
+    scene->addChild(page);
+    return scene;
+}
+
+AuthScene* AuthScene::create() {
+    auto* page = new AuthScene();
+    if (!page->init()) {
+        delete page;
+        return nullptr;
+    }
+    page->autorelease();
+    return page;
+}
+
+bool AuthScene::init() {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    m_authKey.clear();
+    m_loginReply.clear();
+    m_codeBox = nullptr;
+    return true;
+}
+
+void AuthScene::onEnter() {
+    tess::ui::Layout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+}
+
+void AuthScene::onExit() {
+    tess::ui::Layout::onExit();
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+}
+
+void AuthScene::loadLayer() {
+    setContentSize(WINSIZE);
+    setLayoutType(tess::ui::Layout::Type::RELATIVE);
+    const bool master = m_role == kAdminRole;
+
+    tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround);
+    signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
+    addChild(background, -1);
+
+    TopBar* bar = TopBar::createLayout(textOf(kTagTitle));
+    if (bar != nullptr) {
+        tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
+        if (back != nullptr) {
+            back->addClickEventListener([this](tess::Ref* sender) { cancelCallback(sender); });
+            bar->addLeftButtion(back, tess::Size(0, 0));
+        }
+        signin::placeRelative(bar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
+        addChild(bar);
+    }
+
+    // Not a password field: the user checks the code while typing it.
+    m_codeBox = LoginScene::createdLoginEditBox(textOf(kTagAuthCode), false);
+    float fieldWidth = signin::loginFieldSize().width;
+    if (m_codeBox != nullptr) {
+        fieldWidth = m_codeBox->getContentSize().width;
+        signin::placeRelative(m_codeBox, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0), "email");
+        addChild(m_codeBox);
+    }
+    tess::ui::Layout* hint =
+        RegisterScene::createText(tess::Size(fieldWidth, kHintHeight), textOf(master ? kTagMasterHint : kTagOtherHint));
+    signin::placeRelative(hint, Align::LOCATION_ABOVE_CENTER, Margin(0, 0, 0, 60), "hint", "email");
+    addChild(hint);
+
+    if (master) {
+        tess::ui::Button* forget = signin::titleButton(textOf(kTagForgetCode), kForgetFontSize);
+        if (forget != nullptr) {
+            forget->setTitleColor(AppFontColor);
+            signin::placeRelative(forget, Align::PARENT_BOTTOM_CENTER_HORIZONTAL, Margin(0, 0, 0, 20), "forget");
+            forget->addClickEventListener([this](tess::Ref* sender) { forgetCallback(sender); });
+            addChild(forget);
+        }
+    }
+    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTagSubmit), app_size_large);
+    if (submit != nullptr) {
+        signin::placeRelative(submit, Align::PARENT_BOTTOM_CENTER_HORIZONTAL, Margin(0, 0, 0, 190 * LOCAL_SCALE),
+                              "submit");
+        submit->addClickEventListener([this](tess::Ref* sender) { submitCallback(sender); });
+        addChild(submit);
+    }
+}
+
+void AuthScene::submitCallback(tess::Ref* /*sender*/) {
+    MYJson::Value request(MYJson::objectValue);
+    request["userId"] = AccountData::getInstance()->getUserId();
+    if (send(kCmdUserInfo, QelUtils::getFastString(request))) {
+        m_awaited = kCmdUserInfo;
+        ShowLoading(false, true, kWaitSeconds);
+    } else {
+        box(textOf(kTagCannotConnect));
+    }
+}
+
+void AuthScene::clickCallback(tess::Ref* /*sender*/) {
+    const std::string code = m_codeBox != nullptr ? std::string(m_codeBox->getText()) : std::string();
+    const authcode::OpenedKey opened = authcode::openWithCode(code, QelUtils::HexStringtoString(m_authKey));
+    if (opened.result != authcode::OpenResult::Opened) {
+        box(textOf(kTagAuthCodeError));
+        return;
+    }
+    AccountData::getInstance()->setCameraKey(opened.accountKey);
+    const std::string publicKey = QelUtils::UserGetStringForKey("publicKey");
+    if (publicKey.empty()) {
+        box(textOf(kTagAuthKeyError));
+        return;
+    }
+    const std::string deviceKey = authcode::makeDeviceKey(publicKey, opened.accountKey);
+    if (deviceKey.empty()) {
+        box(textOf(kTagAuthCodeError));
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["deviceKey"] = QelUtils::aToHexString(deviceKey);
+    request["userId"] = m_userId;
+    if (send(kCmdDeviceKey, QelUtils::getFastString(request))) {
+        m_awaited = kCmdDeviceKey;
+        ShowLoading(false, true, kWaitSeconds);
+    } else {
+        box(textOf(kTagCannotConnect));
+    }
+}
+
+void AuthScene::forgetCallback(tess::Ref* /*sender*/) {
+    if (send(kCmdCodeReset, "{}")) {
+        m_awaited = kCmdCodeReset;
+        ShowLoading(false, true, kWaitSeconds);
+    } else {
+        box(textOf(kTagCannotConnect));
+    }
+}
+
+void AuthScene::cancelCallback(tess::Ref* /*sender*/) {
+    signin::signOut(*signin::SignInServicesLive::getInstance(), false);
+    if (tess::Scene* scene = LoginScene::createScene()) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
+
+void AuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != signin::kTypeReply) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd != kCmdUserInfo && cmd != kCmdDeviceKey && cmd != kCmdCodeReset) {
+        return;
+    }
+    if (cmd == m_awaited) {
+        m_awaited = 0;
+        HideLoading();
+    }
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    const bool ok = reply["status"].asInt() == 1;
+    if (cmd == kCmdDeviceKey) {
+        if (ok) {
+            replaceScene();
+        } else {
+            box(reply["message"].asString());
+        }
+    } else if (cmd == kCmdUserInfo) {
+        if (!ok) {
+            box(reply["message"].asString());
+            return;
+        }
+        const std::string authKey = reply["userInfo"]["auth_key"].asString();
+        if (authKey.empty()) {
+            AccountData* account = AccountData::getInstance();
+            account->saveUserAuthCode(account->getUserId(), "");
+            showMessageBox(textOf(kTagCodeUsed), "", [](tess::Ref*) { GotoLoginScene(); });
+            signin::SignInServicesLive::getInstance()->sendThroughLink(signin::kCmdLogout, "{}",
+                                                                       signin::kCryptoNone);
+            account->resetAccountData();
+            return;
+        }
+        m_authKey = authKey;
+        clickCallback(nullptr);
+    } else {
+        if (ok) {
+            showMessageBox(textOf(kTagCheckEmailForCode), "", [](tess::Ref*) { GotoLoginScene(); });
+        } else {
+            box(reply["message"].asString());
+        }
+    }
+}
+
+void AuthScene::replaceScene() {
+    AccountData* account = AccountData::getInstance();
+    account->saveUserAuthCode(account->getContactNbr(), m_codeBox != nullptr ? m_codeBox->getText() : "");
+    signin::openHomeForReply(*signin::SignInServicesLive::getInstance(), m_loginReply);
+}

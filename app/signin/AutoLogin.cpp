@@ -1,0 +1,158 @@
+// The silent re-login page.
+#include "app/signin/AutoLogin.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/signin/LoginScene.h"
+#include "app/signin/SignInServicesLive.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+
+namespace {
+constexpr int kTagTryAgainBox = 612;
+constexpr const char* kShowKey = "show";
+} // namespace
+
+tess::Scene* AutoLogin::createScene(int mode, int userId, std::string token) {
+    tess::Scene* scene = tess::Scene::create();
+    AutoLogin* page = AutoLogin::create();
+    if (scene == nullptr || page == nullptr) {
+        return scene;
+    }
+    page->m_mode = mode;
+    page->m_userId = userId;
+    page->m_token = std::move(token);
+    page->loadLayer();
+    scene->addChild(page);
+    return scene;
+}
+
+AutoLogin* AutoLogin::create() {
+    auto* page = new AutoLogin();
+    if (!page->init()) {
+        delete page;
+        return nullptr;
+    }
+    page->autorelease();
+    return page;
+}
+
+bool AutoLogin::init() {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    m_mode = 0;
+    m_userId = 0;
+    m_token.clear();
+    return true;
+}
+
+void AutoLogin::loadLayer() {
+    m_parts = signin::buildWaitPage(this, [this] { m_machine.tryAgain(); });
+}
+
+void AutoLogin::onEnter() {
+    tess::ui::Layout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    if (m_mode != 0 && m_userId != 0 && !m_token.empty()) {
+        scheduleOnce([this](float) { tryNetWork(true); }, kStartDelay, kShowKey);
+        return;
+    }
+    shell::ShellRegistry& makers = shell::registry();
+    tess::Scene* next = makers.changeModeScene ? makers.changeModeScene() : LoginScene::createScene();
+    if (next != nullptr) {
+        tess::Director::getInstance()->replaceScene(next);
+    }
+}
+
+void AutoLogin::onExit() {
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    tess::ui::Layout::onExit();
+}
+
+void AutoLogin::tryNetWork(bool retry) {
+    m_machine.tryNetWork(retry);
+}
+
+void AutoLogin::sendLogin() {
+    MYJson::Value request(MYJson::objectValue);
+    request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
+    request["userId"] = m_userId;
+    request["token"] = m_token;
+    request["mode"] = m_mode;
+    AccountData::getInstance()->setAESKey(QelUtils::HexStringtoString(m_token));
+    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdRelogin, signin::kTypeRequest,
+                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+                                              signin::kToServer, "");
+}
+
+void AutoLogin::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), frame->getCmd(),
+                              frame->getType(), frame->getPayload());
+}
+
+int AutoLogin::connectState() {
+    return LinuxNetMgr::getInstance()->GetConnectState();
+}
+
+bool AutoLogin::isRegisterServer() {
+    return ServerChangeMgr::getInstance()->isRegisterServer();
+}
+
+void AutoLogin::changeRegisterServer() {
+    ServerChangeMgr::getInstance()->changeRegisterServer();
+}
+
+void AutoLogin::reconnectToRegisterServer() {
+    ServerChangeMgr::getInstance()->changeRegisterServer();
+}
+
+void AutoLogin::showBusyView() {
+    signin::showBusyView(m_parts);
+}
+
+void AutoLogin::showTryAgainView() {
+    signin::showTryAgainView(m_parts);
+}
+
+void AutoLogin::hideLoading() {
+    HideLoading();
+}
+
+void AutoLogin::showTryAgainBox() {
+    showMessageBox(Language::GetShowStringByKey(kTagTryAgainBox), "", nullptr);
+}
+
+void AutoLogin::scheduleWatch(const char* key) {
+    const std::string name = key;
+    if (name == signin::RetryMachine::kNetWatch) {
+        schedule([this](float) { m_machine.netWatch(); }, name);
+    } else {
+        schedule([this](float) { m_machine.loginWatch(); }, name);
+    }
+}
+
+void AutoLogin::unscheduleWatch(const char* key) {
+    unschedule(key);
+}
+
+void AutoLogin::sendDispatch() {
+    MYJson::Value request(MYJson::objectValue);
+    request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
+    request["userId"] = m_userId;
+    request["token"] = m_token;
+    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdDispatch, signin::kTypeRequest,
+                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+                                              signin::kToServer, "");
+}

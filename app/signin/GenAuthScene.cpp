@@ -1,0 +1,204 @@
+// Authorisation-code generation on the master account's first device.
+#include "app/signin/GenAuthScene.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/AuthCode.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/signin/LoginScene.h"
+#include "app/signin/RegisterScene.h"
+#include "app/signin/SignInLayout.h"
+#include "app/signin/SignInReply.h"
+#include "app/signin/SignInServicesLive.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIText.h"
+
+using tess::ui::Margin;
+using Align = tess::ui::RelativeLayoutParameter::RelativeAlign;
+
+namespace {
+
+constexpr int kTagFinish = 10;
+constexpr int kTagWarning = 145;
+constexpr int kTagTitle = 146;
+constexpr int kTagCannotConnect = 611;
+constexpr int kTagAuthKeyError = 634;
+
+std::string textOf(int tag) {
+    return Language::GetShowStringByKey(tag);
+}
+
+void box(const std::string& message) {
+    showMessageBox(message, "", nullptr);
+}
+
+bool send(uint8_t cmd, const std::string& payload) {
+    return ServerChangeMgr::getInstance()->sendFrame(cmd, signin::kTypeRequest, payload, signin::kCryptoAes,
+                                                     signin::kToServer, "");
+}
+
+} // namespace
+
+tess::Scene* GenAuthScene::createScene(int userId, std::string loginReply) {
+    tess::Scene* scene = tess::Scene::create();
+    GenAuthScene* page = GenAuthScene::create();
+    if (scene == nullptr || page == nullptr) {
+        return scene;
+    }
+    page->loadLayer();
+    page->m_userId = userId;
+    page->m_loginReply = std::move(loginReply);
+    scene->addChild(page);
+    return scene;
+}
+
+GenAuthScene* GenAuthScene::create() {
+    auto* page = new GenAuthScene();
+    if (!page->init()) {
+        delete page;
+        return nullptr;
+    }
+    page->autorelease();
+    return page;
+}
+
+bool GenAuthScene::init() {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    m_cameraKey = QelUtils::getRandKey(static_cast<int>(authcode::kAccountKeyBytes));
+    m_authCode = QelUtils::generateAuthCode();
+    return true;
+}
+
+void GenAuthScene::onEnter() {
+    tess::ui::Layout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+}
+
+void GenAuthScene::onExit() {
+    tess::ui::Layout::onExit();
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+}
+
+void GenAuthScene::loadLayer() {
+    setContentSize(WINSIZE);
+    setLayoutType(tess::ui::Layout::Type::RELATIVE);
+
+    tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround);
+    signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
+    addChild(background, -1);
+
+    TopBar* bar = TopBar::createLayout(textOf(kTagTitle));
+    if (bar != nullptr) {
+        tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
+        if (back != nullptr) {
+            back->addClickEventListener([this](tess::Ref* sender) { cancelCallback(sender); });
+            bar->addLeftButtion(back, tess::Size(0, 0));
+        }
+        signin::placeRelative(bar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
+        addChild(bar);
+    }
+
+    const float width = signin::loginFieldSize().width;
+    tess::ui::Layout* warning = RegisterScene::createText(tess::Size(width, kWarningHeight), textOf(kTagWarning));
+    signin::placeRelative(warning, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0), "text");
+    addChild(warning);
+    // Shown on purpose, for the user to write down.
+    tess::ui::Text* code = tess::ui::Text::create(m_authCode, FONT_Regular, kCodeFontSize);
+    if (code != nullptr) {
+        code->setTextColor(AppFontColor4B);
+        code->setName("code");
+        code->setPosition(tess::Vec2(width / 2, kCodeY));
+        warning->addChild(code);
+    }
+
+    tess::ui::Button* finish = signin::imageButton("Login_Submit_button.png", textOf(kTagFinish), app_size_large);
+    if (finish != nullptr) {
+        signin::placeRelative(finish, Align::LOCATION_BELOW_RIGHTALIGN, Margin(0, 30, 0, 0), "finish", "text");
+        finish->addClickEventListener([this](tess::Ref* sender) { genAuthCallback(sender); });
+        addChild(finish);
+    }
+}
+
+void GenAuthScene::genAuthCallback(tess::Ref* /*sender*/) {
+    const std::string copy = authcode::protectWithCode(m_authCode, m_cameraKey);
+    if (copy.empty()) {
+        box(textOf(kTagAuthKeyError));
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["userId"] = m_userId;
+    request["userAuthKey"] = QelUtils::aToHexString(copy);
+    AccountData::getInstance()->setUserAuthKey(request["userAuthKey"].asString());
+    if (send(kCmdUserAuthKey, QelUtils::getFastString(request))) {
+        m_awaited = kCmdUserAuthKey;
+        ShowLoading(false, true, kWaitSeconds);
+    } else {
+        box(textOf(kTagCannotConnect));
+    }
+}
+
+void GenAuthScene::devicesAuth() {
+    const std::string deviceKey =
+        authcode::makeDeviceKey(QelUtils::UserGetStringForKey("publicKey"), m_cameraKey);
+    if (deviceKey.empty()) {
+        box(textOf(kTagAuthKeyError));
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["deviceKey"] = QelUtils::aToHexString(deviceKey);
+    request["userId"] = m_userId;
+    if (send(kCmdDeviceKey, QelUtils::getFastString(request))) {
+        m_awaited = kCmdDeviceKey;
+        ShowLoading(false, true, kWaitSeconds);
+    } else {
+        box(textOf(kTagCannotConnect));
+    }
+}
+
+void GenAuthScene::cancelCallback(tess::Ref* /*sender*/) {
+    signin::signOut(*signin::SignInServicesLive::getInstance(), false);
+    if (tess::Scene* scene = LoginScene::createScene()) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
+
+void GenAuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != signin::kTypeReply) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd != kCmdUserAuthKey && cmd != kCmdDeviceKey) {
+        return;
+    }
+    if (cmd == m_awaited) {
+        m_awaited = 0;
+        HideLoading();
+    }
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    if (reply["status"].asInt() != 1) {
+        box(reply["message"].asString());
+        return;
+    }
+    if (cmd == kCmdUserAuthKey) {
+        AccountData* account = AccountData::getInstance();
+        account->setCameraKey(m_cameraKey);
+        account->saveUserAuthCode(account->getUserId(), m_authCode);
+        devicesAuth();
+    } else {
+        replaceScene();
+    }
+}
+
+void GenAuthScene::replaceScene() {
+    signin::openHomeForReply(*signin::SignInServicesLive::getInstance(), m_loginReply);
+}

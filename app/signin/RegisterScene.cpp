@@ -1,0 +1,300 @@
+// The registration page.
+#include "app/signin/RegisterScene.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
+#include "app/i18n/Language.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/InputValidators.h"
+#include "app/signin/LoginScene.h"
+#include "app/signin/SignInLayout.h"
+#include "app/signin/SignInServicesLive.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIText.h"
+
+using tess::ui::Margin;
+using Align = tess::ui::RelativeLayoutParameter::RelativeAlign;
+
+namespace {
+
+constexpr int kTagSubmit = 1;
+constexpr int kTagNext = 2;
+constexpr int kTagPassword = 7;
+constexpr int kTagEmail = 9;
+constexpr int kTagTitle = 137;
+constexpr int kTagIncomplete = 138;
+constexpr int kTagMailboxFormat = 139;
+constexpr int kTagPasswordRule = 140;
+constexpr int kTagAgainPrompt = 141;
+constexpr int kTagAccountEmail = 142;
+constexpr int kTagNoMatch = 143;
+constexpr float kTextFontSize = 24.0f;
+
+std::string textOf(int tag) {
+    return Language::GetShowStringByKey(tag);
+}
+
+void box(int tag) {
+    showMessageBox(textOf(tag), "", nullptr);
+}
+
+} // namespace
+
+tess::ui::Layout* RegisterScene::createText(tess::Size size, std::string text) {
+    tess::ui::Layout* block = tess::ui::Layout::create();
+    block->setContentSize(size);
+    tess::ui::Text* label = tess::ui::Text::create(text, FONT_Regular, kTextFontSize);
+    if (label != nullptr) {
+        label->setTextColor(AppFontColor4B);
+        label->ignoreContentAdaptWithSize(false);
+        label->setTextAreaSize(size);
+        label->setContentSize(size);
+        label->setAnchorPoint(tess::Vec2(0, 0.5f));
+        label->setPosition(tess::Vec2(0, size.height / 2));
+        block->addChild(label);
+    }
+    return block;
+}
+
+tess::Scene* RegisterScene::createScene() {
+    tess::Scene* scene = tess::Scene::create();
+    RegisterScene* page = RegisterScene::create();
+    if (scene == nullptr || page == nullptr) {
+        return scene;
+    }
+    page->m_type = INFO_LAYER;
+    page->loadLayer(page->m_type);
+    scene->addChild(page);
+    return scene;
+}
+
+RegisterScene* RegisterScene::create() {
+    auto* page = new RegisterScene();
+    if (!page->init()) {
+        delete page;
+        return nullptr;
+    }
+    page->autorelease();
+    return page;
+}
+
+bool RegisterScene::init() {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_type = INFO_LAYER;
+    m_emailText.clear();
+    m_passwordText.clear();
+    m_emailBox = nullptr;
+    m_emailCheckBox = nullptr;
+    m_passwordBox = nullptr;
+    m_step = 0;
+    return true;
+}
+
+void RegisterScene::onEnter() {
+    BaseLayout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+}
+
+void RegisterScene::onExit() {
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void RegisterScene::loadLayer(Type type) {
+    removeAllChildren();
+    m_topBar = nullptr;
+    m_emailBox = nullptr;
+    m_emailCheckBox = nullptr;
+    m_passwordBox = nullptr;
+    setContentSize(WINSIZE);
+    setLayoutType(tess::ui::Layout::Type::RELATIVE);
+
+    tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround);
+    signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
+    addChild(background, -1);
+
+    m_topBar = TopBar::createLayout(textOf(kTagTitle));
+    if (m_topBar != nullptr) {
+        signin::placeRelative(m_topBar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
+        addChild(m_topBar);
+    }
+    tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
+    if (type == INFO_LAYER) {
+        m_step = 1;
+        if (back != nullptr) {
+            back->addClickEventListener([](tess::Ref*) {
+                if (tess::Scene* scene = LoginScene::createScene()) {
+                    tess::Director::getInstance()->replaceScene(scene);
+                }
+            });
+        }
+    } else if (type == CHECK_LAYER) {
+        m_step = 2;
+        if (back != nullptr) {
+            back->addClickEventListener([this](tess::Ref*) { rebuildLater(INFO_LAYER); });
+        }
+    } else {
+        tess::log("error 2345");
+        return;
+    }
+    if (back != nullptr && m_topBar != nullptr) {
+        m_topBar->addLeftButtion(back, tess::Size(0, 0));
+    }
+    if (type == INFO_LAYER) {
+        loadInfoLayer();
+    } else {
+        loadCheckLayer();
+    }
+}
+
+void RegisterScene::loadInfoLayer() {
+    const float fieldWidth = signin::loginFieldSize().width;
+    const float sideMargin = (WINSIZE.width - fieldWidth) / 2;
+    tess::ui::Button* next = signin::imageButton("Login_Submit_button.png", textOf(kTagNext), app_size_large);
+    if (next != nullptr) {
+        signin::placeRelative(next, Align::PARENT_RIGHT_BOTTOM, Margin(0, 0, sideMargin, 190 * LOCAL_SCALE), "button");
+        next->addClickEventListener([this](tess::Ref*) { nextCallback(); });
+        addChild(next);
+    }
+    m_passwordBox = LoginScene::createdLoginEditBox(textOf(kTagPassword), true);
+    if (m_passwordBox != nullptr) {
+        m_passwordBox->setDelegate(this);
+        signin::placeRelative(m_passwordBox, Align::LOCATION_ABOVE_RIGHTALIGN, Margin(0, 0, 0, 240 * LOCAL_SCALE),
+                              "password", "button");
+        addChild(m_passwordBox);
+    }
+    m_emailBox = LoginScene::createdLoginEditBox(textOf(kTagEmail), false);
+    if (m_emailBox != nullptr) {
+        m_emailBox->setDelegate(this);
+        m_emailBox->setText(m_emailText);
+        signin::placeRelative(m_emailBox, Align::LOCATION_ABOVE_RIGHTALIGN, Margin(0, 0, 0, 40), "email", "password");
+        addChild(m_emailBox);
+    }
+}
+
+void RegisterScene::loadCheckLayer() {
+    const float fieldWidth = signin::loginFieldSize().width;
+    const float sideMargin = (WINSIZE.width - fieldWidth) / 2;
+    m_emailCheckBox = LoginScene::createdLoginEditBox(textOf(kTagAccountEmail), false);
+    if (m_emailCheckBox != nullptr) {
+        m_emailCheckBox->setDelegate(this);
+        signin::placeRelative(m_emailCheckBox, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0), "emailCheck");
+        addChild(m_emailCheckBox);
+    }
+    tess::ui::Layout* prompt = createText(tess::Size(fieldWidth, 50), textOf(kTagAgainPrompt));
+    signin::placeRelative(prompt, Align::LOCATION_ABOVE_CENTER, Margin(0, 0, 0, 30), "prompt", "emailCheck");
+    addChild(prompt);
+    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTagSubmit), app_size_large);
+    if (submit != nullptr) {
+        signin::placeRelative(submit, Align::PARENT_RIGHT_BOTTOM, Margin(0, 0, sideMargin, 190 * LOCAL_SCALE), "submit");
+        submit->addClickEventListener([this](tess::Ref*) { submitCallback(); });
+        addChild(submit);
+    }
+}
+
+void RegisterScene::nextCallback() {
+    if (m_emailBox == nullptr || m_passwordBox == nullptr) {
+        return;
+    }
+    const std::string email = m_emailBox->getText();
+    const std::string password = m_passwordBox->getText();
+    if (email.empty() || password.empty()) {
+        box(kTagIncomplete);
+        return;
+    }
+    if (verifyEmailFormatError(email)) {
+        box(kTagMailboxFormat);
+        return;
+    }
+    if (verifyPasswordError(password)) {
+        box(kTagPasswordRule);
+        return;
+    }
+    m_emailText = email;
+    m_passwordText = password;
+    rebuildLater(CHECK_LAYER);
+}
+
+void RegisterScene::submitCallback() {
+    if (m_emailCheckBox == nullptr) {
+        return;
+    }
+    if (std::string(m_emailCheckBox->getText()) == m_emailText) {
+        RegisterCallback(nullptr);
+    } else {
+        box(kTagNoMatch);
+    }
+}
+
+void RegisterScene::RegisterCallback(tess::Ref* /*sender*/) {
+    MYJson::Value request(MYJson::objectValue);
+    request["email"] = m_emailText;
+    request["password"] = m_passwordText;
+    request["timezone"] = Utils::getTimeZone();
+    ShowLoading(false, true, kRegisterWaitSeconds);
+    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdRegister, signin::kTypeRequest,
+                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+                                              signin::kToServer, "");
+}
+
+void RegisterScene::login() {
+    const std::string key = QelUtils::getRandKey(16);
+    MYJson::Value request(MYJson::objectValue);
+    request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
+    request["email"] = m_emailText;
+    request["password"] = m_passwordText;
+    request["mode"] = LoginScene::s_login_mode;
+    request["token"] = QelUtils::aToHexString(key);
+    if (LoginScene::s_login_mode == LoginScene::MODE_NONE || m_emailText.empty() || m_passwordText.empty() ||
+        key.size() != 16) {
+        // Nothing goes out, so no reply will take the overlay down.
+        HideLoading();
+        return;
+    }
+    AccountData::getInstance()->setAESKey(key);
+    AccountData::getInstance()->saveUsername(m_emailText, m_passwordText);
+    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdLogin, signin::kTypeRequest,
+                                              MYJson::FastWriter().write(request), signin::kCryptoRsa,
+                                              signin::kToServer, "");
+}
+
+void RegisterScene::showRegisterForm() {
+    rebuildLater(INFO_LAYER);
+}
+
+// A layer is rebuilt on the next frame: the click that asks for it comes
+// from a button the rebuild removes.
+void RegisterScene::rebuildLater(Type type) {
+    m_emailBox = nullptr;
+    m_passwordBox = nullptr;
+    m_emailCheckBox = nullptr;
+    scheduleOnce([this, type](float) { loadLayer(type); }, 0.0f, kRebuildKey);
+}
+
+void RegisterScene::backCallback(tess::Ref* /*sender*/) {
+    if (m_step == 2) {
+        rebuildLater(INFO_LAYER);
+    } else {
+        GotoLoginScene();
+    }
+}
+
+void RegisterScene::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), frame->getCmd(),
+                              frame->getType(), frame->getPayload());
+}

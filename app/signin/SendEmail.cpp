@@ -1,0 +1,140 @@
+// The password-reset request page.
+#include "app/signin/SendEmail.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/signin/LoginScene.h"
+#include "app/signin/RegisterScene.h"
+#include "app/signin/SignInLayout.h"
+#include "app/signin/SignInReply.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/ui/UIImageView.h"
+
+using tess::ui::Margin;
+using Align = tess::ui::RelativeLayoutParameter::RelativeAlign;
+
+namespace {
+
+constexpr int kTagSubmit = 1;
+constexpr int kTagTitle = 8;
+constexpr int kTagPrompt = 134;
+constexpr int kTagAccountEmail = 135;
+constexpr int kTagCheckMailbox = 136;
+
+std::string textOf(int tag) {
+    return Language::GetShowStringByKey(tag);
+}
+
+void openLogin() {
+    if (tess::Scene* scene = LoginScene::createScene()) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
+
+} // namespace
+
+tess::Scene* SendEmail::createScene() {
+    tess::Scene* scene = tess::Scene::create();
+    SendEmail* page = SendEmail::create();
+    if (scene == nullptr || page == nullptr) {
+        return scene;
+    }
+    page->loadLayer(WINSIZE);
+    scene->addChild(page);
+    return scene;
+}
+
+SendEmail* SendEmail::create() {
+    auto* page = new SendEmail();
+    if (!page->init()) {
+        delete page;
+        return nullptr;
+    }
+    page->autorelease();
+    return page;
+}
+
+bool SendEmail::init() {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    m_pageSize = WINSIZE;
+    m_emailBox = nullptr;
+    return true;
+}
+
+void SendEmail::onEnter() {
+    tess::ui::Layout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+}
+
+void SendEmail::onExit() {
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    tess::ui::Layout::onExit();
+}
+
+void SendEmail::loadLayer(tess::Size size) {
+    setContentSize(size);
+    setLayoutType(tess::ui::Layout::Type::RELATIVE);
+    const float fieldWidth = signin::loginFieldSize().width;
+
+    tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround);
+    signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
+    addChild(background, -1);
+
+    TopBar* bar = TopBar::createLayout(textOf(kTagTitle));
+    if (bar != nullptr) {
+        tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
+        if (back != nullptr) {
+            back->addClickEventListener([](tess::Ref*) { openLogin(); });
+            bar->addLeftButtion(back, tess::Size(0, 0));
+        }
+        signin::placeRelative(bar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
+        addChild(bar, 0);
+    }
+
+    m_emailBox = LoginScene::createdLoginEditBox(textOf(kTagAccountEmail), false);
+    if (m_emailBox != nullptr) {
+        signin::placeRelative(m_emailBox, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0), "email");
+        addChild(m_emailBox, 0);
+    }
+    tess::ui::Layout* prompt = RegisterScene::createText(tess::Size(fieldWidth, 80), textOf(kTagPrompt));
+    signin::placeRelative(prompt, Align::LOCATION_ABOVE_CENTER, Margin(0, 0, 0, 60), "prompt", "email");
+    addChild(prompt, 0);
+
+    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTagSubmit), app_size_large);
+    if (submit != nullptr) {
+        signin::placeRelative(submit, Align::PARENT_RIGHT_BOTTOM,
+                              Margin(0, 0, (WINSIZE.width - fieldWidth) / 2, 190 * LOCAL_SCALE), "submit");
+        submit->addClickEventListener([this](tess::Ref* sender) { clickEvent(sender); });
+        addChild(submit, 0);
+    }
+}
+
+void SendEmail::clickEvent(tess::Ref* /*sender*/) {
+    MYJson::Value request(MYJson::objectValue);
+    request["email"] = m_emailBox != nullptr ? std::string(m_emailBox->getText()) : std::string();
+    ShowLoading(false, true, kWaitSeconds);
+    LinuxNetMgr::getInstance()->sendFrame(kCmdForgotPassword, signin::kTypeRequest, QelUtils::getFastString(request),
+                                          signin::kCryptoRsa, signin::kToServer);
+}
+
+void SendEmail::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getCmd() != kCmdForgotPassword || frame->getType() != signin::kTypeReply) {
+        return;
+    }
+    HideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    if (reply["status"].asInt() == 1) {
+        showMessageBox(textOf(kTagCheckMailbox), "", [](tess::Ref*) { openLogin(); });
+    } else {
+        showMessageBox(reply["message"].asString(), "", nullptr);
+    }
+}

@@ -1,0 +1,29 @@
+// Small builders the sign-in pages share: relative placement of a child,
+// the size of a sign-in field, the image button with a title, the title-only
+// button. Main thread only; every widget comes back autoreleased.
+#pragma once
+
+#include "engine/math/Geometry.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILayoutParameter.h"
+
+#include <string>
+
+namespace signin {
+
+// The size of "login_input_box.png", the width of every sign-in field; a
+// field of 480 by 80 while the picture is missing.
+tess::Size loginFieldSize();
+
+// Gives the widget a relative layout parameter: alignment, margins (left,
+// top, right, bottom), its own name and the sibling it is placed against.
+void placeRelative(tess::ui::Widget* widget, tess::ui::RelativeLayoutParameter::RelativeAlign align,
+                   const tess::ui::Margin& margin, const std::string& name = "",
+                   const std::string& relativeTo = "");
+
+// A button of one local image with a title in FONT_Regular.
+tess::ui::Button* imageButton(const std::string& image, const std::string& title, float fontSize);
+// A button without images whose title is all there is.
+tess::ui::Button* titleButton(const std::string& title, float fontSize);
+
+} // namespace signin
