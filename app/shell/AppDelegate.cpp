@@ -56,15 +56,18 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Language::getInstance();
     initFirstRun();
 
+    setApplicationColours();
+    runFirstScene();
+    return true;
+}
+
+void AppDelegate::setApplicationColours() {
     AppFontColor = tess::Color3B::WHITE;
     AppLineColor = tess::Color3B::WHITE;
     AppFontColor4B = tess::Color4B::WHITE;
     AppLineColor4B = tess::Color4B::WHITE;
     AppFontBlackColor4B = tess::Color4B::WHITE;
     AppFontGrayColor4B = tess::Color4B::WHITE;
-
-    runFirstScene();
-    return true;
 }
 
 void AppDelegate::initDevice() {

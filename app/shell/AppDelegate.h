@@ -71,6 +71,8 @@ public:
     // LEFT_WIDTH, POS_CENTER, fMenuLayerWidth, CONTROL_WIDTH, LOCAL_SCALE,
     // STATUS_BAR_HEIGHT and fPopMessageBoxWidth.
     static void setWindowMetrics(const tess::Size& designSize);
+    // AppFontColor, AppLineColor and the four 4-byte colours, all white.
+    static void setApplicationColours();
     // The design resolution for a window of the given size in points:
     // 640 by 853 stretched when the proportional height would be smaller,
     // else 640 by that height shown whole; true for the stretched case.

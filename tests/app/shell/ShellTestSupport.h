@@ -1,0 +1,190 @@
+// The shell's window fixture: the real 525 by 700 desktop window, laid out
+// by the delegate's own initDirector (640 by 853.333 design units, shown
+// whole), the white application colours, the English texts, and a fake
+// back end on loopback as the registration server, so the server link the
+// pages reach talks to something. Input goes in through the window's own
+// callbacks as a person's would, and the engine clock is stepped frame by
+// frame. Every frame can be captured to test-artifacts/.
+//
+// One window per test: the view ends the window library when it goes.
+#pragma once
+
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "tests/support/GLTestWindow.h"
+#include "tests/support/Paths.h"
+#include "tests/support/fakeserver/FakeBackend.h"
+
+#include <dlfcn.h>
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tess::test {
+
+// The window's view, which can keep the picture of the frame it swaps.
+class ShellCapturingView : public GLViewImpl {
+public:
+    static ShellCapturingView* create(const std::string& name, Rect rect) {
+        auto* view = new ShellCapturingView();
+        if (!view->initWithRect(name, rect, 1.0f)) {
+            delete view;
+            return nullptr;
+        }
+        view->autorelease();
+        return view;
+    }
+    void swapBuffers() override {
+        if (!capturePath.empty()) {
+            int width = 0, height = 0;
+            glfwGetFramebufferSize(getWindow(), &width, &height);
+            std::vector<Rgba> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            for (Rgba& pixel : pixels) {
+                pixel.a = 255;
+            }
+            captured = writePNG(capturePath, width, height, pixels);
+            capturePath.clear();
+        }
+        GLViewImpl::swapBuffers();
+    }
+    std::string capturePath;
+    bool captured = false;
+};
+
+// Xvfb resets itself when its last client leaves, and a window opened
+// while it resets fails to connect: one display connection stays open for
+// the whole test program, so closing a test's window never empties it.
+inline void keepDisplayConnection() {
+    static void* const display = []() -> void* {
+        void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        if (xlib == nullptr) {
+            return nullptr;
+        }
+        using OpenDisplay = void* (*)(const char*);
+        auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+        return open != nullptr ? open(nullptr) : nullptr;
+    }();
+    (void)display;
+}
+
+class ShellWindowTest : public ::testing::Test {
+protected:
+    static constexpr int kWindowWidth = 525;
+    static constexpr int kWindowHeight = 700;
+    static constexpr int64_t kFrameMicros = 125000; // an exact binary fraction of a second
+
+    // One back end for the whole test program: the server link is a
+    // process-wide object that keeps its target between tests.
+    static fakeserver::FakeBackend& backend() {
+        static fakeserver::FakeBackend* server = [] {
+            auto* made = new fakeserver::FakeBackend();
+            made->start();
+            return made;
+        }();
+        return *server;
+    }
+
+    void SetUp() override {
+        keepDisplayConnection();
+        ASSERT_NE(backend().port(), 0);
+        REGISTER_SERVERR_DOMAIN = "127.0.0.1";
+        REGISTER_SERVERR_IP = "127.0.0.1";
+        REGISTER_SERVERR_PORT = backend().port();
+        setServerEndpoint("127.0.0.1", backend().port());
+        Clock::setManual(1700000000LL * 1000000LL, 1000000LL);
+        FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
+        Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+        delegate = std::make_unique<AppDelegate>();
+        view = ShellCapturingView::create("tess-shell-test", Rect(0, 0, kWindowWidth, kWindowHeight));
+        ASSERT_NE(view, nullptr);
+        glfwSetWindowPos(view->getWindow(), 0, 0);
+        director = Director::getInstance();
+        director->setOpenGLView(view);
+        delegate->initDirector();
+        AppDelegate::setApplicationColours();
+        shell::registry() = shell::ShellRegistry();
+    }
+
+    void TearDown() override {
+        GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
+        shell::registry() = shell::ShellRegistry();
+        if (director) {
+            director->end();
+            director->mainLoop();
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        delegate.reset();
+        Clock::useSystem();
+    }
+
+    void run(Scene* scene) {
+        director->runWithScene(scene);
+        frames(2);
+    }
+
+    void frame(int64_t micros = kFrameMicros) {
+        Clock::advance(micros);
+        director->mainLoop();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+    void runFor(float seconds) { frames(static_cast<int>(seconds * 1e6f / kFrameMicros + 0.5f)); }
+
+    // A design point as the window's pointer coordinates (origin top-left):
+    // the design area fills the window exactly at this size.
+    static double windowX(float x) { return x * kWindowWidth / WINSIZE.width; }
+    static double windowY(float y) { return (WINSIZE.height - y) * kWindowHeight / WINSIZE.height; }
+
+    void press(Vec2 at) {
+        GLFWwindow* window = view->getWindow();
+        GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(at.x), windowY(at.y));
+        GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    }
+    void moveTo(Vec2 at) { GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), windowX(at.x), windowY(at.y)); }
+    void release(Vec2 at) {
+        moveTo(at);
+        GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    }
+    void click(Vec2 at) {
+        press(at);
+        frame();
+        release(at);
+        frame();
+    }
+    void clickOn(Node* node) {
+        ASSERT_NE(node, nullptr);
+        const Size size = node->getContentSize();
+        click(node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    }
+    // Draws one more frame and writes it to test-artifacts/<name>.png.
+    void screenshot(const std::string& name) {
+        view->capturePath = artifactPath(name + ".png");
+        view->captured = false;
+        frame();
+        EXPECT_TRUE(view->captured) << name;
+    }
+
+    std::unique_ptr<AppDelegate> delegate;
+    ShellCapturingView* view = nullptr;
+    Director* director = nullptr;
+};
+
+} // namespace tess::test
