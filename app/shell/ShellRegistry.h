@@ -10,7 +10,7 @@
 // the home page, side menu and settings page work without it and the step
 // it stands for is simply absent. A higher area fills its own entries at
 // start-up, before the application runs: it offers one function that does
-// its registrations (the sign-in area: `registerSignInArea()` in
+// its registrations (the sign-in area: `signin::registerSignInArea()` in
 // app/signin/SignInArea.h), which the program's main calls; its tests call
 // the same function. Entries are plain std::function members of one
 // registry object; assigning an empty function puts the default back.
