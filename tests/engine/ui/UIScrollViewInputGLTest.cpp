@@ -1,0 +1,213 @@
+// A scroll view in a real window under the mouse: a tap (even a shaky one)
+// on a button inside it clicks the button and leaves the content still,
+// while a drag that starts on the button scrolls the content and never
+// clicks; a flick glides on for |v| / 700 seconds and v * T / 5 points,
+// a slow drag stops dead, and content pulled past its edge springs back in
+// one second of engine clock. The bar is shown where the content stands.
+#include "engine/platform/Device.h"
+#include "engine/ui/UIScrollView.h"
+#include "engine/ui/UIScrollViewBar.h"
+#include "tests/engine/ui/ScrollInputSupport.h"
+
+#include <cmath>
+#include <vector>
+
+namespace tess::test {
+namespace {
+
+using ui::ScrollView;
+
+// Touch locations come through the camera's projection, a few hundredths
+// of a point off the window's pixels.
+constexpr float kTolerance = 0.5f;
+
+class ScrollViewInputTest : public ScrollInputTest {
+protected:
+    // A 200 x 300 view at (60, 90) showing the top of 200 x 900 content,
+    // with a button on the content at (100, 800), at (160, 290) on screen.
+    void SetUp() override {
+        ScrollInputTest::SetUp();
+        scroll = ScrollView::create();
+        scroll->setContentSize(Size(200, 300));
+        scroll->setPosition(Vec2(60, 90));
+        scroll->setInnerContainerSize(Size(200, 900));
+        scroll->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
+        scroll->setBackGroundColor(Color3B(250, 250, 250));
+        button = ui::Button::create("row-button.png", "row-button-pressed.png");
+        button->setPosition(Vec2(100, 800));
+        button->addClickEventListener([this](Ref*) { ++clicks; });
+        scroll->addChild(button);
+        scroll->addEventListener([this](Ref*, ScrollView::EventType type) {
+            if (type != ScrollView::EventType::INNER_MOVED) {
+                events.push_back(type);
+            }
+        });
+        scene->addChild(scroll);
+        frame();
+    }
+    float innerY() const { return scroll->getInnerContainerPosition().y; }
+    // The travel (points) under which a touch on a child stays a tap.
+    static float thresholdPoints() {
+        return ScrollView::kChildFocusCancelOffsetInches * static_cast<float>(Device::getDPI());
+    }
+
+    ScrollView* scroll = nullptr;
+    ui::Button* button = nullptr;
+    int clicks = 0;
+    std::vector<ScrollView::EventType> events;
+};
+
+TEST_F(ScrollViewInputTest, ATapClicksTheButtonAndADragScrollsInstead) {
+    ASSERT_FLOAT_EQ(innerY(), -600);
+    ASSERT_GT(thresholdPoints(), 1.0f);
+
+    click(160, 290);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FLOAT_EQ(innerY(), -600);
+
+    // A finger that shakes by less than the threshold still taps.
+    const float shake = thresholdPoints() * 0.6f;
+    mouseTo(160, 290);
+    mouseDown();
+    frame();
+    mouseTo(160, 290 + shake);
+    EXPECT_TRUE(button->isHighlighted());
+    frame();
+    mouseTo(160, 290 - shake);
+    frame();
+    mouseUp();
+    frame();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FLOAT_EQ(innerY(), -600);
+
+    // A drag that starts on the button: every step past the threshold
+    // scrolls by its own travel; the button is let go and does not click.
+    scroll->setInertiaScrollEnabled(false);
+    mouseDrag(Vec2(160, 290), Vec2(160, 340), 5, false);
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_NEAR(innerY(), -550, kTolerance);
+    EXPECT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), ScrollView::EventType::DRAGGED);
+    mouseUp();
+    frames(3);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_NEAR(innerY(), -550, kTolerance);
+
+    // The button, now 50 points higher on screen, still clicks there.
+    click(160, 340);
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(ScrollViewInputTest, AFlickGlidesOnAndSlowsToAStopOnTheEngineClock) {
+    scroll->setInnerContainerSize(Size(200, 8000));
+    frame();
+    const float start = innerY();
+    const int64_t pressedAt = Clock::wallMicros() / 1000;
+    // 100 points upward over five frames, on the view itself (not the button).
+    mouseDrag(Vec2(120, 120), Vec2(120, 220), 5, false);
+    const int64_t lastMoveAt = Clock::wallMicros() / 1000;
+    mouseUp();
+    const float moved = innerY() - start;
+    EXPECT_NEAR(moved, 100, kTolerance);
+    ASSERT_TRUE(scroll->isInertiaScrolling());
+
+    // What the finger did: that many points in the recorded time.
+    const float seconds = static_cast<float>(lastMoveAt - pressedAt) / 1000.0f;
+    const float velocity = moved / seconds;
+    EXPECT_NEAR(scroll->getInertiaInitialVelocity().y, velocity, velocity * 1e-4f);
+    const float duration = velocity / ScrollView::kInertiaDeceleration;
+    int frameCount = 0;
+    while (scroll->isInertiaScrolling() && frameCount < 600) {
+        frame();
+        ++frameCount;
+    }
+    EXPECT_NEAR(frameCount / 60.0f, duration, 2.0f / 60);
+    EXPECT_NEAR(innerY(), start + moved + velocity * duration / 5, velocity / 60);
+
+    // A drag that paused for more than half a second ends where the finger left it.
+    const float held = innerY();
+    mouseTo(120, 120);
+    mouseDown();
+    frame();
+    mouseTo(120, 150);
+    frames(36); // 0.6 s without moving
+    mouseTo(120, 160);
+    mouseUp();
+    EXPECT_FALSE(scroll->isInertiaScrolling());
+    frames(10);
+    EXPECT_NEAR(innerY(), held + 40, kTolerance);
+}
+
+TEST_F(ScrollViewInputTest, WithoutBounceAGlideStopsExactlyAtTheEdge) {
+    // A hard flick downward from near the top edge.
+    scroll->jumpToPercentVertical(10);
+    frame();
+    mouseDrag(Vec2(80, 300), Vec2(80, 120), 3);
+    frames(120);
+    EXPECT_FALSE(scroll->isInertiaScrolling());
+    EXPECT_FLOAT_EQ(innerY(), -600); // the content's top at the view's top
+    EXPECT_FLOAT_EQ(scroll->getInnerContainer()->getTopBoundary(), 300);
+}
+
+TEST_F(ScrollViewInputTest, PulledPastTheTopTheContentSpringsBackInOneSecond) {
+    scroll->setBounceEnabled(true);
+    // 60 points downward in three steps: the first is whole, then the
+    // content stands past its edge and follows at half the finger's travel.
+    mouseDrag(Vec2(80, 300), Vec2(80, 240), 3, false);
+    EXPECT_NEAR(innerY(), -600 - 40, kTolerance);
+    EXPECT_NEAR(scroll->getHowMuchOutOfBoundary().y, 40, kTolerance);
+    // The bar shrinks while the content is pulled past the edge.
+    ui::ScrollViewBar* bar = scroll->getVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LT(bar->getLength(), (300 - 40) * 300.0f / 900);
+    EXPECT_GT(bar->getDisplayedOpacity(), 0);
+    events.clear();
+    mouseUp();
+    EXPECT_TRUE(scroll->isBouncingBack());
+
+    frames(30); // half a second: the quintic ease-out has done 31/32 of it
+    EXPECT_NEAR(innerY(), -600 - 40.0f / 32, 0.1f);
+    frames(28);
+    EXPECT_TRUE(scroll->isAutoScrolling());
+    frames(3); // one second and a frame
+    EXPECT_FALSE(scroll->isAutoScrolling());
+    EXPECT_FLOAT_EQ(innerY(), -600);
+    // Moving back up: BOUNCED_TOP on every frame of the spring but the last.
+    EXPECT_GE(events.size(), 58u);
+    EXPECT_LE(events.size(), 61u);
+    for (ScrollView::EventType type : events) {
+        EXPECT_EQ(type, ScrollView::EventType::BOUNCED_TOP);
+    }
+    // Once it rests the bar fades away.
+    frames(20);
+    EXPECT_EQ(bar->getDisplayedOpacity(), 0);
+    EXPECT_FLOAT_EQ(bar->getLength(), (300 - 40) * 300.0f / 900);
+}
+
+TEST_F(ScrollViewInputTest, TheBarFollowsTheContentOnScreen) {
+    ui::ScrollViewBar* bar = scroll->getVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    scroll->setInertiaScrollEnabled(false);
+    // Two strokes of 150 points upward, the second held down.
+    mouseDrag(Vec2(80, 100), Vec2(80, 250), 5);
+    frame();
+    mouseDrag(Vec2(80, 100), Vec2(80, 250), 5, false);
+    EXPECT_NEAR(innerY(), -600 + 300, 3 * kTolerance);
+    // Half way down the content: the bar half way down its travel, shown.
+    const float length = (300 - 40) * 300.0f / 900;
+    const float shown = -innerY() / 600;
+    EXPECT_NEAR(bar->getPositionY(), 20 + (300 - length - 40) * shown, 1e-3);
+    frame();
+    EXPECT_EQ(bar->getDisplayedOpacity(), 102);
+    saveFrame("scroll-view-dragged.png");
+    // The bar is drawn at the view's right edge, in its dark slate colour.
+    const Rgba drawn = pixelAt(60 + 200 - 20, 90 + bar->getPositionY() + length / 2);
+    EXPECT_LT(drawn.r, 200);
+    EXPECT_LT(drawn.b, 230);
+    mouseUp();
+    frames(20);
+    EXPECT_EQ(bar->getDisplayedOpacity(), 0);
+}
+
+} // namespace
+} // namespace tess::test
