@@ -305,7 +305,8 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         break;
     case 5: { // the application server that holds the account
         std::lock_guard<std::mutex> lock(mutex);
-        const bool known = request.isObject() && request.get("email", "").asString() == current.email;
+        const bool known = (request.isObject() && request.get("email", "").asString() == current.email) ||
+                           accountService.dispatchKnows(current, request);
         answer["status"] = known && appServerPort != 0 ? 1 : 0;
         if (answer["status"].asInt() == 1) {
             answer["serverInfo"]["server_ip"] = appServerHost;
@@ -314,18 +315,24 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             // with from the reply.
             answer["email"] = request.get("email", "").asString();
             answer["password"] = request.get("password", "").asString();
+            if (request.isMember("type")) { // the social sign-in's identity, handed back
+                answer["type"] = request.get("type", "").asString();
+                answer["uuid"] = request.get("uuid", "").asString();
+            }
         } else {
             answer["message"] = known ? "No application server" : "No such account";
         }
         reply(connection, frame, 0xFD, compact(answer));
         break;
     }
+    case 16:   // social sign-in
     case 17:   // sign-in
     case 18: { // relogin
         connection.aesKey = fromHex(request.get("token", "").asString());
-        const bool ok = frame.cmd == 18 ? request.get("userId", 0).asInt() == current.userId
-                                        : request.get("email", "").asString() == current.email &&
-                                              request.get("password", "").asString() == current.password;
+        const bool ok = frame.cmd == 18   ? request.get("userId", 0).asInt() == current.userId
+                        : frame.cmd == 16 ? accountService.socialSignsIn(request)
+                                          : accountService.passwordSignsIn(current, request.get("email", "").asString(),
+                                                                           request.get("password", "").asString());
         answer["status"] = ok ? 1 : 0;
         if (ok) {
             answer["mode"] = request.get("mode", 0).asInt();
@@ -333,6 +340,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             answer["userId"] = current.userId;
             answer["socketId"] = socketId;
             sessions[socketId] = Session{current.userId, connection.aesKey};
+            accountService.decorateSignIn(current, answer);
+        } else {
+            answer["message"] = "Wrong e-mail address or password";
         }
         reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
         break;
@@ -349,6 +359,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         }
         break;
     default:
+        if (accountService.answer(frame.cmd, current, request, &answer)) {
+            reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
+        }
         break;
     }
 }

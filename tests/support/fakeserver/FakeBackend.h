@@ -15,6 +15,7 @@
 // frame is recorded. One thread serves all connections.
 #pragma once
 
+#include "tests/support/fakeserver/FakeAccountService.h"
 #include "tests/support/fakeserver/FakeWire.h"
 
 #include <atomic>
@@ -73,6 +74,8 @@ public:
     // length, checksum): a frame sent half or interleaved shows here.
     size_t streamFaults() const;
     size_t connectionsAccepted() const { return accepted.load(); }
+    // The account side of the sign-in screens (FakeAccountService.h).
+    FakeAccountService& signInAccount() { return accountService; }
 
 private:
     enum class Role { Primary, Camera, Viewer };
@@ -97,6 +100,7 @@ private:
 
     ServerKey serverKey;
     Account account;
+    FakeAccountService accountService;
     int listenFd = -1;
     uint16_t boundPort = 0;
     std::atomic<bool> running{false};
