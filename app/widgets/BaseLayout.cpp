@@ -1,0 +1,126 @@
+#include "app/widgets/BaseLayout.h"
+
+#include "app/widgets/PopListView.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerKeyboard.h"
+#include "engine/base/ScriptSupport.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+const char* const kBusyName = "loading";
+const char* const kBoxName = "PopListView";
+const char* const kPickListName = "UIEditCellButton::showCallback";
+constexpr int kKeyPriority = 1;
+
+// The screens on the stage in the order they entered it, and the one
+// keyboard listener that serves them (there while the list is not empty).
+std::vector<BaseLayout*> s_screensOnStage;
+tess::EventListenerKeyboard* s_keyListener = nullptr;
+} // namespace
+
+bool BaseLayout::init() {
+    return Layout::init();
+}
+
+void BaseLayout::onEnter() {
+    Layout::onEnter();
+    if (!s_keyListener) {
+        s_keyListener = tess::EventListenerKeyboard::create();
+        s_keyListener->onKeyPressed = [](tess::EventKeyboard::KeyCode key, tess::Event* event) {
+            if (BaseLayout* screen = keyReceiver()) {
+                screen->retain();
+                screen->onKeyPressed(key, event);
+                screen->release();
+            }
+        };
+        s_keyListener->onKeyReleased = [](tess::EventKeyboard::KeyCode key, tess::Event* event) {
+            if (BaseLayout* screen = keyReceiver()) {
+                screen->retain();
+                screen->onKeyReleased(key, event);
+                screen->release();
+            }
+        };
+        s_keyListener->retain();
+        tess::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(s_keyListener,
+                                                                                              kKeyPriority);
+    }
+    s_screensOnStage.push_back(this);
+}
+
+void BaseLayout::onExit() {
+    s_screensOnStage.erase(std::remove(s_screensOnStage.begin(), s_screensOnStage.end(), this),
+                           s_screensOnStage.end());
+    if (s_screensOnStage.empty() && s_keyListener) {
+        tess::Director::getInstance()->getEventDispatcher()->removeEventListener(s_keyListener);
+        s_keyListener->release();
+        s_keyListener = nullptr;
+    }
+    Layout::onExit();
+}
+
+BaseLayout* BaseLayout::keyReceiver() {
+    for (auto it = s_screensOnStage.rbegin(); it != s_screensOnStage.rend(); ++it) {
+        if ((*it)->isShown()) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+bool BaseLayout::isShown() const {
+    for (const tess::Node* node = this; node; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BaseLayout::backView() {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        return;
+    }
+    if (scene->getChildByName(kBusyName)) {
+        return;
+    }
+    if (scene->getChildByName(kBoxName)) {
+        hideMessageBox();
+        return;
+    }
+    if (scene->getChildByName(kPickListName)) {
+        scene->removeChildByName(kPickListName, true);
+        return;
+    }
+    backCallback(nullptr);
+}
+
+void BaseLayout::onKeyPressed(tess::EventKeyboard::KeyCode key, tess::Event*) {
+    switch (key) {
+    case tess::EventKeyboard::KeyCode::KEY_ESCAPE:
+        backView();
+        break;
+    case tess::EventKeyboard::KeyCode::KEY_MENU:
+        showMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void BaseLayout::onKeyReleased(tess::EventKeyboard::KeyCode key, tess::Event*) {
+    if (_scriptType == tess::kScriptTypeNone) {
+        return;
+    }
+    tess::ScriptEngineProtocol* engine = tess::ScriptEngineManager::getInstance()->getScriptEngine();
+    if (!engine) {
+        return;
+    }
+    tess::KeypadScriptData data(static_cast<int>(key), this);
+    tess::ScriptEvent event(tess::kKeypadEvent, &data);
+    engine->sendEvent(&event);
+}

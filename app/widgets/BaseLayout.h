@@ -1,0 +1,64 @@
+// BaseLayout: the base class of every full screen.
+//
+// A layout with a fixed set of virtual hooks (refresh, back, menu), a part
+// type text and the screen's title bar pointer (m_topBar, set by the
+// derived screen; the bar is a child of the screen, the pointer does not
+// own it). Its value is the contract of backView, which decides what a
+// back request closes, looking only at the running scene's direct children
+// by name:
+//   "loading" (busy overlay)         -> nothing: the request is ignored;
+//   "PopListView" (message/confirm)  -> hideMessageBox;
+//   "UIEditCellButton::showCallback" -> that pick list is removed;
+//   otherwise                        -> the screen's own backCallback(null).
+//
+// Keys: the desktop keyboard reaches the screens on the stage through one
+// keyboard listener, there while at least one screen is on the stage (the
+// window maps Escape to key code 6 and the Menu key to 18). Each key goes
+// to one screen only: the one that entered the stage last among those
+// shown (it and its ancestors visible), so one Escape closes one thing.
+// onKeyPressed turns Escape into backView and Menu into showMenu.
+//
+// Main thread only.
+#pragma once
+
+#include "engine/base/EventKeyboard.h"
+#include "engine/ui/UILayout.h"
+
+#include <string>
+
+class TopBar;
+
+class BaseLayout : public tess::ui::Layout {
+public:
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+
+    // Refresh what the screen shows (empty here).
+    virtual void updateState() {}
+    // Leave the screen (empty here); screens bind their back button to it.
+    virtual void backCallback(tess::Ref* sender) {}
+    // Handle a back request (see the class comment).
+    virtual void backView();
+    // Show the screen's menu (empty here).
+    virtual void showMenu() {}
+    virtual std::string getPartType() const { return m_partType; }
+    virtual void setPartType(std::string partType) { m_partType = partType; }
+    // Escape (6) runs backView, Menu (18) showMenu, other keys nothing.
+    virtual void onKeyPressed(tess::EventKeyboard::KeyCode key, tess::Event* event);
+    // Hands the key to a script engine when the screen has a script type.
+    virtual void onKeyReleased(tess::EventKeyboard::KeyCode key, tess::Event* event);
+
+protected:
+    BaseLayout() = default;
+    ~BaseLayout() override = default;
+
+    std::string m_partType;
+    TopBar* m_topBar = nullptr; // child of the screen, not owned
+
+private:
+    // Whether this screen, and every ancestor, is visible.
+    bool isShown() const;
+    // The screen that takes a key now, or null.
+    static BaseLayout* keyReceiver();
+};

@@ -1,0 +1,77 @@
+// PopEditBox: the full-window page for typing one value: a title bar with
+// a back button, one text field that takes the keyboard 0.01 s after the
+// page is shown, in password mode optionally a "Show Password" toggle, and
+// an explanatory note under them.
+//
+// Each time the field ends its editing (Return, a click elsewhere, ...) the
+// callback receives the field's text without leading and trailing white
+// space, and the page closes itself 0.3 s later, unless the toggle is used
+// within that time: the toggle rebuilds the field masked or in clear and
+// keeps the page open. The back button closes the page at once without
+// calling back. The field's content is never logged.
+//
+// The page goes directly on the running scene (z-order 0) and is not a
+// screen of the back handling. Main thread only. create gives null when the
+// layout base cannot be set up.
+#pragma once
+
+#include "engine/ui/UIEditBox.h"
+#include "engine/ui/UILayout.h"
+
+#include <functional>
+#include <string>
+
+class SelectItem;
+
+class PopEditBox : public tess::ui::Layout, public tess::ui::EditBoxDelegate {
+public:
+    using Callback = std::function<void(std::string)>;
+
+    static constexpr float kFocusDelay = 0.01f; // seconds
+    static constexpr float kCloseDelay = 0.3f;  // seconds
+    static constexpr int kShowPasswordText = 29;
+
+    // Builds the page and adds it to the running scene; hide masks the text
+    // when the toggle is offered in password mode.
+    static void showPopEditBox(Callback callback, std::string text, std::string title, std::string note,
+                               bool password, bool showToggle, bool hide);
+    [[nodiscard]] static PopEditBox* createLayout(Callback callback, std::string text, std::string title,
+                                                  std::string note, bool password, bool showToggle);
+    [[nodiscard]] static PopEditBox* create();
+
+    bool init() override;
+    void onEnterTransitionDidFinish() override;
+    // The field stops reporting to the page before it leaves the stage with
+    // it, so closing the page never calls back.
+    void onExit() override;
+    void loadLayer(Callback callback, std::string text, std::string title, std::string note, bool password,
+                   bool showToggle);
+    // Rebuilds the field masked (true) or in clear (false), keeping its text
+    // and placeholder, and cancels a pending close.
+    void setPasswordHide(bool hide);
+    void editBoxReturn(tess::ui::EditBox* editBox) override;
+
+    tess::ui::EditBox* getEditBox() const { return m_editBox; }
+    SelectItem* getShowPasswordItem() const { return m_showPasswordItem; }
+
+    // The one-line field of the sign-in forms: the size of
+    // "login_input_box.png" with that picture as background, the interface
+    // font at the large size in the interface text colour, case-sensitive
+    // or password input.
+    [[nodiscard]] static tess::ui::EditBox* createLoginField(const std::string& placeholder, bool password);
+    // A plain layout of size holding text wrapped in it, anchored
+    // middle-left at its vertical centre.
+    [[nodiscard]] static tess::ui::Widget* createNote(const std::string& text, tess::Size size);
+
+protected:
+    PopEditBox() = default;
+    ~PopEditBox() override;
+
+private:
+    void placeField(tess::ui::EditBox* field);
+    void openKeyboard();
+
+    tess::ui::EditBox* m_editBox = nullptr; // child of the page
+    Callback m_callback;
+    SelectItem* m_showPasswordItem = nullptr; // child of the page, or null
+};

@@ -1,0 +1,444 @@
+#include "app/widgets/PopListView.h"
+
+#include "app/common/Globals.h"
+#include "app/widgets/PopListItem.h"
+#include "engine/2d/Label.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIImageView.h"
+
+using tess::ui::Button;
+using tess::ui::ImageView;
+using tess::ui::Layout;
+using tess::ui::ListView;
+using tess::ui::Text;
+using tess::ui::Widget;
+
+const tess::Color3B PopListView::kButtonTitleColor(106, 106, 106);
+
+namespace {
+constexpr float kTitleTextHeight = 0.3f;  // of the title bar's height
+constexpr float kTitleWrap = 0.9f;        // of the title bar's width
+constexpr float kTitlePadding = 20.0f;
+constexpr float kTitleOverlap = 10.0f;    // message layout: the bar overlaps the list
+constexpr float kPlateHeight = 100.0f;    // the backing plates of the two-button type
+} // namespace
+
+PopListView* PopListView::create() {
+    auto* view = new PopListView();
+    if (!view->init()) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+PopListView* PopListView::create(PopListType type, bool haveTitle, std::string title, bool fixedPriority) {
+    auto* view = new PopListView();
+    if (!view->init(type, haveTitle, fixedPriority)) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    if (haveTitle) {
+        view->setTitleText(title);
+    }
+    return view;
+}
+
+PopListView::~PopListView() = default;
+
+bool PopListView::init() {
+    if (!Layout::init()) {
+        return false;
+    }
+    m_windowSize = WINSIZE;
+    setContentSize(m_windowSize);
+    setBackGroundColorType(BackGroundColorType::SOLID);
+    setBackGroundColor(tess::Color3B::BLACK);
+    setBackGroundColorOpacity(kDimOpacity);
+    loadLayout();
+    return true;
+}
+
+bool PopListView::init(PopListType type, bool haveTitle, bool fixedPriority) {
+    if (!Layout::init()) {
+        return false;
+    }
+    m_popListType = type;
+    m_isHaveTitle = haveTitle;
+    m_isFixedPriority = fixedPriority;
+    m_windowSize = WINSIZE;
+    setContentSize(m_windowSize);
+    loadLayout();
+    return true;
+}
+
+Button* PopListView::makeButton(const std::string& image, const std::string& title, tess::Size size,
+                                tess::Vec2 position) {
+    Button* button = Button::create(image, "", "", Widget::TextureResType::LOCAL);
+    if (!button) {
+        return nullptr;
+    }
+    button->setScale9Enabled(true);
+    button->setContentSize(size);
+    button->setTitleText(title);
+    button->setTitleColor(kButtonTitleColor);
+    button->setPosition(position);
+    addChild(button);
+    return button;
+}
+
+void PopListView::loadLayout() {
+    const float width = m_windowSize.width;
+    const float height = m_windowSize.height;
+    m_boxWidth = popBoxWidth();
+    setLocalZOrder(kLocalZOrder);
+
+    m_listView = ListView::create();
+    if (!m_listView) {
+        return;
+    }
+    m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+    m_listView->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
+    m_listView->setPosition(tess::Vec2(width / 2, height / 2));
+    m_listView->setContentSize(tess::Size(m_boxWidth, height - kBarHeight));
+    m_listView->addEventListener(
+        [this](tess::Ref* sender, ListView::EventType type) { listTouchEvent(sender, type); });
+    m_listView->setBackGroundImageScale9Enabled(true);
+    m_listView->setBackGroundImage("pub_bu_whitee.png", Widget::TextureResType::LOCAL);
+    addChild(m_listView);
+
+    if (m_isHaveTitle) {
+        const tess::Size list = m_listView->getContentSize();
+        m_listView->setContentSize(tess::Size(list.width, list.height - kBarHeight));
+        m_titleLayout = Layout::create();
+        m_titleLayout->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
+        m_titleLayout->setBackGroundColorType(BackGroundColorType::SOLID);
+        m_titleLayout->setBackGroundColor(tess::Color3B::WHITE);
+        m_titleLayout->setContentSize(tess::Size(m_listView->getContentSize().width, kBarHeight));
+        addChild(m_titleLayout);
+
+        m_titleText = Text::create("", FONT_Regular, app_size_large);
+        m_titleText->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
+        m_titleText->setTextHorizontalAlignment(tess::TextHAlignment::CENTER);
+        m_titleText->setTextVerticalAlignment(tess::TextVAlignment::CENTER);
+        m_titleText->setColor(tess::Color3B::BLACK);
+        const tess::Size bar = m_titleLayout->getContentSize();
+        m_titleText->setPosition(tess::Vec2(bar.width / 2, bar.height * kTitleTextHeight));
+        m_titleLayout->addChild(m_titleText);
+
+        const tess::Vec2 listPosition = m_listView->getPosition();
+        const float listHeight = m_listView->getContentSize().height;
+        m_titleLayout->setPosition(tess::Vec2(width / 2, listPosition.y + listHeight / 2 + bar.height / 2));
+    }
+
+    if (m_popListType != POP_LIST_TYPE_NONE) {
+        const tess::Size list = m_listView->getContentSize();
+        m_listView->setContentSize(tess::Size(list.width, list.height - kBarHeight));
+        const float listWidth = m_listView->getContentSize().width;
+        const float buttonY =
+            m_listView->getPosition().y - m_listView->getContentSize().height / 2 - kBarHeight / 2;
+        switch (m_popListType) {
+        case POP_LIST_TYPE_OK:
+            m_leftButton = makeButton("Edit_box1.png", "OK", tess::Size(listWidth, kBarHeight),
+                                      tess::Vec2(width / 2, buttonY));
+            break;
+        case POP_LIST_TYPE_CANCEL:
+            m_rightButton = makeButton("Edit_box1.png", "Cancel", tess::Size(listWidth, kBarHeight),
+                                       tess::Vec2(width / 2, buttonY));
+            break;
+        case POP_LIST_TYPE_OK_CANCEL: {
+            const float margin = static_cast<float>(UI_MARGIN);
+            const tess::Size size(listWidth / 2 - 1.5f * margin, kBarHeight);
+            m_rightButton = makeButton("pop-button-bg-icon.png", "OK", size,
+                                       tess::Vec2(width / 2 + listWidth / 4 - 0.25f * margin, buttonY));
+            auto addPlate = [&](Button* button, float x) {
+                if (!button) {
+                    return;
+                }
+                ImageView* plate = ImageView::create("pub_bu_whitee.png", Widget::TextureResType::LOCAL);
+                plate->setScale9Enabled(true);
+                plate->setContentSize(tess::Size(listWidth / 2, kPlateHeight));
+                plate->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_TOP);
+                plate->setPosition(tess::Vec2(x, kBarHeight));
+                button->addChild(plate, -1);
+            };
+            addPlate(m_rightButton, size.width / 2 + 0.25f * margin);
+            m_leftButton = makeButton("pop-button-bg-icon.png", "Cancel", size,
+                                      tess::Vec2(width / 2 - listWidth / 4 + 0.25f * margin, buttonY));
+            addPlate(m_leftButton, size.width / 2 - 0.25f * margin);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    for (Button* button : {m_leftButton, m_rightButton}) {
+        if (!button) {
+            continue;
+        }
+        button->setScale9Enabled(true);
+        button->setZoomScale(0);
+    }
+    if (m_leftButton) {
+        m_leftButton->addClickEventListener([this](tess::Ref* sender) { leftBtnEvent(sender); });
+    }
+    if (m_rightButton) {
+        m_rightButton->addClickEventListener([this](tess::Ref* sender) { rightBtnEvent(sender); });
+    }
+    m_maxListHeight = static_cast<int>(m_listView->getContentSize().height);
+}
+
+void PopListView::onEnter() {
+    Layout::onEnter();
+    registerEvent();
+}
+
+void PopListView::onExit() {
+    Layout::onExit();
+    removeEvent();
+}
+
+void PopListView::registerEvent() {
+    m_touchListener = tess::EventListenerTouchOneByOne::create();
+    m_touchListener->setSwallowTouches(true);
+    m_touchListener->onTouchBegan = [this](tess::Touch*, tess::Event*) { return m_isSwallowTouch; };
+    m_touchListener->onTouchMoved = [](tess::Touch*, tess::Event*) {};
+    m_touchListener->onTouchEnded = [this](tess::Touch*, tess::Event*) { removeLayout(); };
+    tess::EventDispatcher* dispatcher = tess::Director::getInstance()->getEventDispatcher();
+    if (m_isFixedPriority) {
+        dispatcher->addEventListenerWithFixedPriority(m_touchListener, kFixedPriority);
+    } else {
+        dispatcher->addEventListenerWithSceneGraphPriority(m_touchListener, this);
+    }
+}
+
+void PopListView::removeEvent() {
+    tess::EventDispatcher* dispatcher = tess::Director::getInstance()->getEventDispatcher();
+    if (m_isFixedPriority) {
+        if (m_touchListener) {
+            dispatcher->removeEventListener(m_touchListener);
+        }
+    } else {
+        dispatcher->removeEventListenersForTarget(this, false);
+    }
+    m_touchListener = nullptr;
+}
+
+void PopListView::pushbackShowString(std::string text) {
+    PopListItem* item = PopListItem::create(text);
+    if (item) {
+        pushbackItem(item);
+    }
+}
+
+void PopListView::pushbackItem(Widget* widget) {
+    TESS_CHECK(widget != nullptr, "PopListView::pushbackItem needs a widget");
+    m_itemList.push_back(widget);
+    if (m_listView) {
+        m_listView->pushBackCustomItem(widget);
+    }
+}
+
+void PopListView::updateListViewSize() {
+    if (!m_listView) {
+        return;
+    }
+    int sum = 0;
+    for (Widget* item : m_itemList) {
+        sum = static_cast<int>(static_cast<float>(sum) + item->getContentSize().height);
+    }
+    if (sum > m_maxListHeight) {
+        sum = m_maxListHeight;
+    }
+    m_listView->setContentSize(tess::Size(m_listView->getContentSize().width, static_cast<float>(sum)));
+}
+
+void PopListView::refreshLayout() {
+    updateListViewSize();
+    if (!m_listView) {
+        return;
+    }
+    const float listY = m_listView->getPosition().y;
+    const float listHeight = m_listView->getContentSize().height;
+    for (Button* button : {m_leftButton, m_rightButton}) {
+        if (button) {
+            button->setPositionY(listY - listHeight / 2 - button->getContentSize().height / 2);
+        }
+    }
+    if (m_layoutType == LAYOUT_MESSAGE && m_isHaveTitle && m_titleLayout) {
+        const float barHeight = m_titleLayout->getContentSize().height;
+        m_titleLayout->setPosition(
+            tess::Vec2(m_windowSize.width / 2, listY + listHeight / 2 + barHeight / 2 - kTitleOverlap));
+    }
+}
+
+void PopListView::refreshListView() {
+    if (m_listView) {
+        m_listView->refreshView();
+    }
+}
+
+void PopListView::setTitleText(std::string title) {
+    if (!m_titleText || !m_titleLayout) {
+        return;
+    }
+    m_titleText->setString(title);
+    const tess::Size bar = m_titleLayout->getContentSize();
+    const float limit = kTitleWrap * bar.width;
+    if (m_titleText->getContentSize().width <= limit) {
+        return;
+    }
+    m_titleText->ignoreContentAdaptWithSize(false);
+    tess::Label* probe = tess::Label::createWithSystemFont(
+        title, m_titleText->getFontName(), m_titleText->getFontSize(), tess::Size(limit, 0),
+        m_titleText->getTextHorizontalAlignment(), m_titleText->getTextVerticalAlignment());
+    const float height = probe ? probe->getContentSize().height : bar.height;
+    m_titleText->setTextAreaSize(tess::Size(limit, height));
+    m_titleLayout->setContentSize(tess::Size(bar.width, height + kTitlePadding));
+}
+
+void PopListView::setLeftButtonTitle(std::string text) {
+    if (m_leftButton) {
+        m_leftButton->setTitleText(text);
+    }
+}
+
+void PopListView::setRightButtonTitle(std::string text) {
+    if (m_rightButton) {
+        m_rightButton->setTitleText(text);
+    }
+}
+
+void PopListView::setLeftButtonTextColor(tess::Color3B color) {
+    if (m_leftButton) {
+        m_leftButton->setTitleColor(color);
+    }
+}
+
+void PopListView::setRightButtonTextColor(tess::Color3B color) {
+    if (m_rightButton) {
+        m_rightButton->setTitleColor(color);
+    }
+}
+
+void PopListView::setButtonTextColor(tess::Color3B color) {
+    setRightButtonTextColor(color);
+    setLeftButtonTextColor(color);
+}
+
+void PopListView::setLeftButtonTextSize(int size) {
+    if (m_leftButton) {
+        m_leftButton->setTitleFontSize(static_cast<float>(size));
+    }
+}
+
+void PopListView::setRightButtonTextSize(int size) {
+    if (m_rightButton) {
+        m_rightButton->setTitleFontSize(static_cast<float>(size));
+    }
+}
+
+void PopListView::setButtonTextSize(int size) {
+    setRightButtonTextSize(size);
+    setLeftButtonTextSize(size);
+}
+
+void PopListView::updateItemStatus() {
+    for (Widget* widget : m_itemList) {
+        auto* item = dynamic_cast<PopListItem*>(widget);
+        if (item) {
+            item->setSelStatus(widget == m_curSelItem);
+        }
+    }
+}
+
+void PopListView::setCurSelItemIndex(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_itemList.size()) {
+        return;
+    }
+    auto* item = dynamic_cast<PopListItem*>(m_itemList[static_cast<size_t>(index)]);
+    if (!item) {
+        return;
+    }
+    m_curSelItemIndex = index;
+    item->setSelStatus(true);
+}
+
+void PopListView::setCurSelItemByValue(int value) {
+    for (Widget* widget : m_itemList) {
+        auto* item = dynamic_cast<PopListItem*>(widget);
+        if (item && item->getTag() == value) {
+            item->setSelStatus(true);
+        }
+    }
+}
+
+void PopListView::setCurSelItemByString(std::string text) {
+    for (Widget* widget : m_itemList) {
+        auto* item = dynamic_cast<PopListItem*>(widget);
+        if (!item) {
+            continue;
+        }
+        const std::string shown = item->getString();
+        if (shown == text) {
+            tess::log("PopListItem Text::%s", shown.c_str());
+            item->setSelStatus(true);
+        }
+    }
+}
+
+void PopListView::listTouchEvent(tess::Ref*, ListView::EventType type) {
+    if (type != ListView::EventType::SELECTION_ENDED || !m_listView) {
+        return;
+    }
+    const int64_t index = static_cast<int64_t>(m_listView->getCurSelectedIndex());
+    tess::log("select child end index = %ld", static_cast<long>(index));
+    m_curSelItemIndex = index;
+    m_curSelItem = m_listView->getItem(static_cast<ssize_t>(index));
+    updateItemStatus();
+    scheduleOnce(TESS_SCHEDULE_SELECTOR(PopListView::removeLayout1), kPickCloseDelay);
+}
+
+void PopListView::runButton(tess::Ref* sender, ButtonType type) {
+    retain();
+    const ButtonCallback& side = type == BUTTON_RIGHT ? m_rightButtonCallback : m_leftButtonCallback;
+    if (m_buttonCallback) {
+        ButtonCallback callback = m_buttonCallback;
+        callback(sender, type);
+    } else if (side) {
+        ButtonCallback callback = side;
+        callback(sender, type);
+    }
+    removeLayout();
+    release();
+}
+
+void PopListView::rightBtnEvent(tess::Ref* sender) {
+    runButton(sender, BUTTON_RIGHT);
+}
+
+void PopListView::leftBtnEvent(tess::Ref* sender) {
+    runButton(sender, BUTTON_LEFT);
+}
+
+void PopListView::removeLayout() {
+    if (!m_isAutoRemove) {
+        return;
+    }
+    retain();
+    if (m_removeCallback) {
+        RemoveCallback callback = m_removeCallback;
+        callback(this);
+    }
+    removeFromParent();
+    release();
+}
+
+void PopListView::removeLayout1(float) {
+    removeLayout();
+}

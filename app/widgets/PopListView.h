@@ -1,0 +1,208 @@
+// PopListView: the application's one modal panel, from which every pick
+// list, message box and confirm box is made.
+//
+// A full-window layer (the design window's size, local z-order 110) with a
+// vertical list on a nine-slice plate in the middle of the window, an
+// optional white title bar on top of the list and up to two buttons under
+// it. While shown it claims every touch that reaches it; a touch outside
+// its list and buttons closes it when it ends.
+//
+// - Pick list: a tap on a row ticks it, records the pick and closes the
+//   view 0.2 s later; just before the view removes itself it calls the
+//   remove callback, which reads the pick back (getCurSelItem,
+//   getCurSelItemIndex).
+// - Message and confirm box: spacer, text row and spacer as rows, layout
+//   type 1, the buttons carry the answer (the free functions below).
+//
+// The box width is the design window's width - 80, or half of it when the
+// window is wider than high, taken when the view is built. The view does
+// not own its rows beyond the node tree: the list holds them.
+//
+// Callbacks may remove the view or show another box: the view keeps itself
+// alive until its handler has finished. Main thread only. create gives null
+// when the layout base cannot be set up; operations on an absent button or
+// title do nothing.
+#pragma once
+
+#include "engine/base/EventListenerTouch.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Which buttons a panel has: 0 none; 1 one left button "OK"; 2 one right
+// button "Cancel"; 3 two buttons on "pop-button-bg-icon.png", left
+// "Cancel" and right "OK".
+enum PopListType : int {
+    POP_LIST_TYPE_NONE = 0,
+    POP_LIST_TYPE_OK = 1,
+    POP_LIST_TYPE_CANCEL = 2,
+    POP_LIST_TYPE_OK_CANCEL = 3,
+};
+
+class PopListView : public tess::ui::Layout {
+public:
+    // 0: the title bar stays where it was built; 1: message box, the title
+    // bar follows the top of the list at every refreshLayout.
+    enum LayoutType : int { LAYOUT_LIST = 0, LAYOUT_MESSAGE = 1 };
+    // Which button fired: 0 the right one, 1 the left one.
+    enum ButtonType : int { BUTTON_RIGHT = 0, BUTTON_LEFT = 1 };
+
+    using ButtonCallback = std::function<void(tess::Ref*, ButtonType)>;
+    using RemoveCallback = std::function<void(tess::Ref*)>;
+
+    static constexpr int kLocalZOrder = 110;
+    static constexpr int kFixedPriority = -137;
+    static constexpr float kBarHeight = 80.0f;    // title bar, buttons, and the room each takes
+    static constexpr float kPickCloseDelay = 0.2f; // seconds
+    static constexpr uint8_t kDimOpacity = 200;
+    static const tess::Color3B kButtonTitleColor; // (106, 106, 106)
+
+    // The pick-list form: dimmed full-window background, no title, no button.
+    [[nodiscard]] static PopListView* create();
+    // The typed form: transparent, with the given buttons and optional title.
+    [[nodiscard]] static PopListView* create(PopListType type, bool haveTitle, std::string title,
+                                             bool fixedPriority);
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    virtual bool init(PopListType type, bool haveTitle, bool fixedPriority);
+
+    // ---- rows and layout ----
+    virtual void updateItemStatus();
+    virtual void pushbackShowString(std::string text);
+    virtual void pushbackItem(tess::ui::Widget* widget);
+    std::vector<tess::ui::Widget*> getItemList() const { return m_itemList; }
+    void refreshLayout();
+    void refreshLayout(tess::Vec2 /*position*/) {}
+    void updateListViewSize();
+    void refreshListView();
+    void setLayoutType(LayoutType type) { m_layoutType = type; }
+    using Layout::setLayoutType;
+    void setPopListType(PopListType type) { m_popListType = type; }
+    PopListType getPopListType() const { return m_popListType; }
+    void setIsHaveTitle(bool haveTitle) { m_isHaveTitle = haveTitle; }
+
+    // ---- title and buttons ----
+    void setTitleText(std::string title);
+    void setLeftButtonTitle(std::string text);
+    void setRightButtonTitle(std::string text);
+    void setLeftButtonTextColor(tess::Color3B color);
+    void setRightButtonTextColor(tess::Color3B color);
+    void setButtonTextColor(tess::Color3B color);
+    void setLeftButtonTextSize(int size);
+    void setRightButtonTextSize(int size);
+    void setButtonTextSize(int size);
+
+    // ---- callbacks (each replaces the earlier one of its kind) ----
+    // The general callback, when set, takes the place of both side ones.
+    void addButtonCallback(const ButtonCallback& callback) { m_buttonCallback = callback; }
+    void addLeftButtonCallback(const ButtonCallback& callback) { m_leftButtonCallback = callback; }
+    void addRightButtonCallback(const ButtonCallback& callback) { m_rightButtonCallback = callback; }
+    // Called with the view just before it removes itself.
+    void addmonitorRemoveEvent(const RemoveCallback& callback) { m_removeCallback = callback; }
+    void setAutoRemove(bool autoRemove) { m_isAutoRemove = autoRemove; }
+
+    // ---- selection ----
+    tess::ui::Widget* getCurSelItem() const { return m_curSelItem; }
+    int64_t getCurSelItemIndex() const { return m_curSelItemIndex; }
+    void setCurSelItemIndex(int index);
+    void setCurSelItemByValue(int value);
+    void setCurSelItemByString(std::string text);
+
+    // ---- event handlers ----
+    virtual void listTouchEvent(tess::Ref* sender, tess::ui::ListView::EventType type);
+    virtual void rightBtnEvent(tess::Ref* sender);
+    virtual void leftBtnEvent(tess::Ref* sender);
+    virtual void removeLayout();
+    void removeLayout1(float elapsed);
+    void registerEvent();
+    void removeEvent();
+
+    // ---- parts, for their owners and tests ----
+    tess::ui::ListView* getListView() const { return m_listView; }
+    tess::ui::Layout* getTitleLayout() const { return m_titleLayout; }
+    tess::ui::Text* getTitleTextWidget() const { return m_titleText; }
+    tess::ui::Button* getLeftButton() const { return m_leftButton; }
+    tess::ui::Button* getRightButton() const { return m_rightButton; }
+    int getMaxListHeight() const { return m_maxListHeight; }
+
+protected:
+    PopListView() = default;
+    ~PopListView() override;
+
+    void loadLayout();
+
+    // The box width rule, and the design window size read at build time.
+    float m_boxWidth = 0.0f;
+    tess::Size m_windowSize;
+
+    tess::EventListenerTouchOneByOne* m_touchListener = nullptr; // registered while on stage
+    PopListType m_popListType = POP_LIST_TYPE_NONE;
+    bool m_isFixedPriority = false;
+    bool m_isHaveTitle = false;
+    bool m_isSwallowTouch = true;
+    bool m_isAutoRemove = true;
+    int64_t m_curSelItemIndex = -1;
+    int m_maxListHeight = 0;
+    tess::ui::Widget* m_curSelItem = nullptr;
+    ButtonCallback m_buttonCallback;
+    ButtonCallback m_rightButtonCallback;
+    ButtonCallback m_leftButtonCallback;
+    RemoveCallback m_removeCallback;
+    std::vector<tess::ui::Widget*> m_itemList; // rows, held by the list
+    tess::ui::ListView* m_listView = nullptr;  // children of the view
+    tess::ui::Layout* m_titleLayout = nullptr;
+    tess::ui::Text* m_titleText = nullptr;
+    tess::ui::Button* m_leftButton = nullptr;
+    tess::ui::Button* m_rightButton = nullptr;
+    LayoutType m_layoutType = LAYOUT_LIST;
+
+private:
+    tess::ui::Button* makeButton(const std::string& image, const std::string& title, tess::Size size,
+                                 tess::Vec2 position);
+    void runButton(tess::Ref* sender, ButtonType type);
+};
+
+// ---- the message and confirm boxes ----
+// Every box is a PopListView named "PopListView" with layout type 1: a
+// spacer, one centred text row and another spacer. The message boxes first
+// remove one child of that name from the running scene (without running
+// its callbacks); the confirm boxes remove nothing and stack above. Nothing
+// is shown while no scene is running, or when the box width is 0 or less.
+
+// One "OK" button at z-order 100 on the running scene; an empty message
+// shows "Error", an empty title no title bar. The callback receives the
+// box and runs when the box closes itself (its button or a touch outside).
+void showMessageBox(const std::string& message, const std::string& title,
+                    const std::function<void(tess::Ref*)>& callback);
+// The same box centred on parent, 40 above its middle (parent null: the
+// running scene).
+void showMessageBox2(const std::string& message, const std::string& title, tess::Node* parent,
+                     const std::function<void(tess::Ref*)>& callback);
+// "Cancel" and "OK" at z-order 1000 without callbacks; the box, or null.
+PopListView* showMessageBox3(const std::string& message, const std::string& title);
+// One button titled buttonTitle; the callback runs only on that button.
+void showMessageBox4(const std::string& message, const std::string& title,
+                     const std::function<void(tess::Ref*, PopListView::ButtonType)>& callback,
+                     const std::string& buttonTitle);
+// "OK" (left, ButtonType 1) and "Cancel" (right, ButtonType 0) at z-order
+// 1000 on parent, or on the running scene when parent is null; the title
+// is not shown. A touch outside closes it without calling either.
+void showOKCancelBox(const std::string& message, const std::string& title, tess::Node* parent,
+                     const std::function<void(tess::Ref*, PopListView::ButtonType)>& leftCallback,
+                     const std::function<void(tess::Ref*, PopListView::ButtonType)>& rightCallback);
+void showOKCancelBox2(const std::string& message, const std::string& title, tess::Node* parent,
+                      const std::function<void(tess::Ref*, PopListView::ButtonType)>& leftCallback,
+                      const std::string& leftTitle,
+                      const std::function<void(tess::Ref*, PopListView::ButtonType)>& rightCallback,
+                      const std::string& rightTitle);
+// Removes the first child named "PopListView" of the running scene,
+// without its callbacks.
+void hideMessageBox();

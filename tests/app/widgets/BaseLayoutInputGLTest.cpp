@@ -1,0 +1,185 @@
+// A screen in a real window and the keys a person presses on it: Escape
+// closes what lies over the screen one thing at a time (a busy overlay
+// blocks it) before it reaches the screen's back action, the Menu key
+// opens the screen's menu, and only the screen shown on top hears a key.
+// One test types Escape through the display server itself.
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "tests/app/widgets/FrameTestSupport.h"
+
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace tess::test {
+namespace {
+
+int runCommand(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class BaseLayoutInputTest : public FrameInputTest {
+protected:
+    // A pick list as a pick cell opens it.
+    PopListView* openPickList() {
+        PopListView* list = PopListView::create();
+        list->pushbackShowString("One");
+        list->refreshLayout();
+        scene->addChild(list, 10, "UIEditCellButton::showCallback");
+        frame();
+        return list;
+    }
+    size_t count(const std::string& name) const { return childrenNamed(name).size(); }
+};
+
+TEST_F(BaseLayoutInputTest, EscapeReachesTheBackActionAndMenuTheMenu) {
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+    key(GLFW_KEY_MENU);
+    key(GLFW_KEY_A);
+    key(GLFW_KEY_ENTER);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"back", "menu"}));
+    // The back button of the bar does the same as Escape.
+    clickOn(screen->topBar()->getLeftButton());
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"back", "menu", "back"}));
+}
+
+TEST_F(BaseLayoutInputTest, EscapeClosesTheBoxThenThePickListAndOnlyThenTheScreen) {
+    int boxCallbacks = 0;
+    int pickCallbacks = 0;
+    PopListView* list = openPickList();
+    list->addmonitorRemoveEvent([&](Ref*) { ++pickCallbacks; });
+    showMessageBox("Over the pick list", "", [&](Ref*) { ++boxCallbacks; });
+    screenshot("escape-box-and-pick-list");
+
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(count("PopListView"), 0u);
+    EXPECT_EQ(count("UIEditCellButton::showCallback"), 1u);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(count("UIEditCellButton::showCallback"), 0u);
+    EXPECT_TRUE(screen->calls.empty());
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+    EXPECT_EQ(boxCallbacks, 0) << "closing by Escape runs no callback";
+    EXPECT_EQ(pickCallbacks, 0);
+}
+
+TEST_F(BaseLayoutInputTest, EscapeIsIgnoredWhileTheBusyOverlayIsUpEvenOverABox) {
+    ShowLoading(false, true, 120);
+    showMessageBox("Busy and boxed", "", nullptr);
+    key(GLFW_KEY_ESCAPE);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(count("PopListView"), 1u);
+    EXPECT_EQ(count("loading"), 1u);
+    EXPECT_TRUE(screen->calls.empty());
+    HideLoading();
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(count("PopListView"), 0u);
+
+    // An overlay on a node of the screen does not block.
+    CreateLoading(screen);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+}
+
+TEST_F(BaseLayoutInputTest, OnlyTheScreenShownOnTopHearsAKeyAndAScreenOffStageNone) {
+    RecordingScreen* second = RecordingScreen::create("Settings");
+    scene->addChild(second);
+    frame();
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(second->calls, std::vector<std::string>{"back"});
+    EXPECT_TRUE(screen->calls.empty());
+
+    second->setVisible(false);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+    EXPECT_EQ(second->calls.size(), 1u);
+
+    second->setVisible(true);
+    second->retain();
+    second->removeFromParent();
+    key(GLFW_KEY_MENU);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"back", "menu"}));
+    EXPECT_EQ(second->calls.size(), 1u);
+    second->release();
+}
+
+// The whole way of a key press: the X server, the window, the engine.
+TEST_F(BaseLayoutInputTest, ARealEscapeKeyPressReachesTheScreen) {
+    glfwFocusWindow(view->getWindow());
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    int x = 0, y = 0;
+    glfwGetWindowPos(view->getWindow(), &x, &y);
+    ASSERT_EQ(runCommand({"xdotool", "mousemove", std::to_string(x + 260), std::to_string(y + 650), "click",
+                          "1"}),
+              0);
+    ASSERT_EQ(runCommand({"xdotool", "key", "Escape"}), 0);
+    for (int i = 0; i < 30 && screen->calls.empty(); ++i) {
+        frame();
+    }
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+}
+
+TEST_F(BaseLayoutInputTest, TheTitleBarPlacesAndReplacesItsEndWidgets) {
+    TopBar* bar = screen->topBar();
+    EXPECT_TRUE(bar->getContentSize().equals(Size(640, 80)));
+    EXPECT_EQ(bar->getTitleText()->getString(), "Cameras");
+    EXPECT_EQ(bar->getTitleText()->getPosition(), Vec2(320, 40));
+    bar->setTitle("Settings");
+    EXPECT_EQ(bar->getTitleText()->getString(), "Settings");
+
+    ui::Layout* first = ui::Layout::create();
+    first->setContentSize(Size(60, 40));
+    bar->addRightButtion(first, Size(0, 0));
+    EXPECT_EQ(first->getPosition(), Vec2(580, 40));
+    ui::Layout* second = ui::Layout::create();
+    second->setContentSize(Size(100, 20));
+    bar->addRightButtion(second, Size(-5, 3));
+    EXPECT_EQ(second->getPosition(), Vec2(640 - 30 - 50 - 5, 43));
+    EXPECT_EQ(first->getParent(), nullptr);
+    int rights = 0;
+    for (Node* child : bar->getChildren()) {
+        rights += child == second ? 1 : 0;
+        EXPECT_NE(child, first);
+    }
+    EXPECT_EQ(rights, 1);
+    bar->setRightButtonVisiable(false);
+    EXPECT_FALSE(second->isVisible());
+    screenshot("screen-with-title-bar");
+
+    ui::Widget* back = bar->getLeftButton();
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->getPositionX(), 30 + back->getContentSize().width / 2);
+    bar->addLeftButtion(nullptr, Size(0, 0));
+    EXPECT_EQ(bar->getLeftButton(), nullptr);
+    bar->setLeftButtonVisiable(false); // no widget: nothing happens
+
+    // Re-registered touch still clicks.
+    int clicks = 0;
+    ui::Button* action = ui::Button::create("pub_back.png");
+    action->addClickEventListener([&](Ref*) { ++clicks; });
+    bar->addRightButtion(action, Size(0, 0));
+    frame();
+    bar->setButtonEnableTouch();
+    EXPECT_TRUE(action->isTouchEnabled());
+    clickOn(action);
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+} // namespace tess::test

@@ -1,0 +1,163 @@
+// The busy overlay in a real window: it swallows the clicks a person makes
+// on the screen under it, boxes above it still take them, and its three
+// time-out behaviours play out with the engine clock stepped frame by
+// frame. Screenshots go to test-artifacts/.
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "tests/app/widgets/FrameTestSupport.h"
+
+namespace tess::test {
+namespace {
+
+class LoadingLayerInputTest : public FrameInputTest {
+protected:
+    std::vector<LoadingLayer*> overlays() const {
+        std::vector<LoadingLayer*> found;
+        for (Node* node : childrenNamed("loading")) {
+            found.push_back(static_cast<LoadingLayer*>(node));
+        }
+        return found;
+    }
+    PopListView* box() const {
+        std::vector<Node*> boxes = childrenNamed("PopListView");
+        return boxes.empty() ? nullptr : static_cast<PopListView*>(boxes.back());
+    }
+    static std::string messageOf(PopListView* view) {
+        auto* row = dynamic_cast<ui::Widget*>(view->getItemList().at(1));
+        for (Node* child : row->getChildren()) {
+            if (auto* text = dynamic_cast<ui::Text*>(child)) {
+                return text->getString();
+            }
+        }
+        return "";
+    }
+    // Steps frames until the first overlay's clock reads the seconds.
+    void runOverlayClockTo(LoadingLayer* overlay, float seconds) {
+        for (int i = 0; i < 100000 && overlay->getElapsed() < seconds; ++i) {
+            frame();
+        }
+        ASSERT_FLOAT_EQ(overlay->getElapsed(), seconds);
+    }
+};
+
+TEST_F(LoadingLayerInputTest, TheDefaultWaitSwallowsClicksAndAtItsTimeOutGivesWayToTheOopsBox) {
+    ShowLoading(false, true, 120);
+    std::vector<LoadingLayer*> shown = overlays();
+    ASSERT_EQ(shown.size(), 1u);
+    LoadingLayer* overlay = shown[0];
+    overlay->retain();
+    EXPECT_EQ(overlay->getLocalZOrder(), 50);
+    EXPECT_TRUE(overlay->getContentSize().equals(WINSIZE));
+    ASSERT_NE(overlay->getLoadingSprite(), nullptr);
+    frame(); // the turn starts its clock
+    const float before = overlay->getLoadingSprite()->getRotation();
+    runFor(0.5f);
+    EXPECT_NEAR(overlay->getLoadingSprite()->getRotation() - before, 180, 0.01) << "one turn a second";
+    screenshot("busy-overlay");
+
+    // The screen's back button lies under the overlay: the click goes nowhere.
+    clickOn(screen->topBar()->getLeftButton());
+    EXPECT_TRUE(screen->calls.empty());
+
+    // The clock ends the wait: still there at exactly 120 s, gone on the next frame.
+    runOverlayClockTo(overlay, 120);
+    EXPECT_EQ(overlays().size(), 1u);
+    EXPECT_EQ(box(), nullptr);
+    frame();
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_EQ(overlay->getParent(), nullptr);
+    ASSERT_NE(box(), nullptr);
+    EXPECT_EQ(childrenNamed("PopListView").size(), 1u);
+    EXPECT_EQ(messageOf(box()), "Oops! Please Try Again.");
+    EXPECT_EQ(box()->getTitleLayout(), nullptr);
+    screenshot("busy-overlay-timed-out");
+    clickOn(box()->getLeftButton());
+    EXPECT_EQ(box(), nullptr);
+    clickOn(screen->topBar()->getLeftButton());
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+    overlay->release();
+}
+
+TEST_F(LoadingLayerInputTest, ASilentWaitVanishesAtItsTimeOutWithoutABox) {
+    ShowLoading(true, true, 20);
+    LoadingLayer* overlay = overlays().at(0);
+    overlay->retain();
+    runOverlayClockTo(overlay, 20);
+    EXPECT_EQ(overlays().size(), 1u);
+    frame();
+    EXPECT_TRUE(overlays().empty());
+    runFor(1);
+    EXPECT_EQ(box(), nullptr);
+    overlay->release();
+}
+
+TEST_F(LoadingLayerInputTest, AWaitWithoutTimeOutEffectBlocksPastItsTimeOutUntilHidden) {
+    ShowLoading(true, false, 120);
+    LoadingLayer* overlay = overlays().at(0);
+    runOverlayClockTo(overlay, 120);
+    runFor(30);
+    ASSERT_EQ(overlays().size(), 1u);
+    EXPECT_EQ(box(), nullptr);
+    clickOn(screen->topBar()->getLeftButton());
+    EXPECT_TRUE(screen->calls.empty()) << "still blocking";
+    HideLoading();
+    EXPECT_TRUE(overlays().empty());
+    HideLoading(); // none left: nothing happens
+    clickOn(screen->topBar()->getLeftButton());
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+}
+
+TEST_F(LoadingLayerInputTest, BoxesAboveTheOverlayTakeClicksAndOverlaysStackOnePerCall) {
+    ShowLoading(false, true, 120);
+    ShowLoading(false, true, 120);
+    EXPECT_EQ(overlays().size(), 2u);
+    int closed = 0;
+    showMessageBox("Over the overlay", "", [&](Ref*) { ++closed; });
+    screenshot("message-box-over-busy-overlay");
+    clickOn(box()->getLeftButton());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(overlays().size(), 2u);
+
+    int answered = -1;
+    showOKCancelBox("Confirm over the overlay", "", nullptr, nullptr,
+                    [&](Ref*, PopListView::ButtonType type) { answered = type; });
+    clickOn(box()->getRightButton());
+    EXPECT_EQ(answered, 0);
+
+    HideLoading();
+    EXPECT_EQ(overlays().size(), 1u);
+    HideLoading();
+    EXPECT_TRUE(overlays().empty());
+}
+
+TEST_F(LoadingLayerInputTest, ANonBlockingSpinnerLetsClicksThroughAndClearingTheBlockEndsItAtTheRelease) {
+    LoadingLayer* spinner = LoadingLayer::create();
+    spinner->setDisable(false);
+    spinner->setNoPopView();
+    spinner->setTimeout(false);
+    spinner->setName("spinner");
+    screen->addChild(spinner, 50);
+    frame();
+    clickOn(screen->topBar()->getLeftButton());
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"back"}) << "the touch went through";
+    EXPECT_NE(screen->getChildByName("spinner"), nullptr);
+
+    // A blocking overlay whose block is cleared during a touch goes when it is lifted.
+    spinner->setDisable(true);
+    GLFWwindow* window = view->getWindow();
+    GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(320), windowY(400));
+    GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    frame();
+    spinner->setDisable(false);
+    GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    frame();
+    EXPECT_EQ(screen->getChildByName("spinner"), nullptr);
+
+    // An overlay on a node of the screen does not count as the app-wide one.
+    CreateLoading(screen);
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_NE(screen->getChildByName("loading"), nullptr);
+}
+
+} // namespace
+} // namespace tess::test
