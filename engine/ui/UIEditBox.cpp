@@ -330,7 +330,9 @@ void EditBox::onEnter() {
     if (_editBoxImpl) {
         _editBoxImpl->onEnter();
     }
-    schedule(TESS_SCHEDULE_SELECTOR(EditBox::updatePosition), kPositionUpdateInterval);
+    if (!isScheduled(TESS_SCHEDULE_SELECTOR(EditBox::updatePosition))) {
+        schedule(TESS_SCHEDULE_SELECTOR(EditBox::updatePosition), kPositionUpdateInterval);
+    }
 }
 
 void EditBox::onExit() {

@@ -1,6 +1,5 @@
 #include "engine/ui/UIEditBoxImplLinux.h"
 
-#include "engine/2d/Camera.h"
 #include "engine/2d/DrawNode.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Scene.h"
@@ -13,11 +12,11 @@
 #include "engine/base/Touch.h"
 #include "engine/math/AffineTransform.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/ui/UILayout.h"
 
 #include <GLFW/glfw3.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +34,11 @@ constexpr int kSelectionZOrder = 0;
 constexpr int kTextZOrder = 1;
 constexpr int kCaretZOrder = 2;
 constexpr const char* kBlinkKey = "EditBoxCaretBlink";
+constexpr char32_t kPasswordMaskCodePoint = 0x2022;
+// Widths measured at most before the cache starts over.
+constexpr size_t kWidthCacheLimit = 4096;
+// Copies of a character measured together to find its advance.
+constexpr int kAdvanceSampleRun = 16;
 const Color4F kSelectionColor(0.20f, 0.48f, 0.95f, 0.45f);
 
 // The live fields, for Tab to move between them.
@@ -68,6 +72,33 @@ std::string clipboardText() {
         return text ? text : "";
     }
     return localClipboard();
+}
+
+// Whether fontconfig knows a font of this family (any case).
+bool isInstalledFontFamily(const std::string& family) {
+    static std::unordered_map<std::string, bool> known;
+    auto found = known.find(family);
+    if (found != known.end()) {
+        return found->second;
+    }
+    bool installed = false;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (pattern && objects &&
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()))) {
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            installed = set->nfont > 0;
+            FcFontSetDestroy(set);
+        }
+    }
+    if (objects) {
+        FcObjectSetDestroy(objects);
+    }
+    if (pattern) {
+        FcPatternDestroy(pattern);
+    }
+    known.emplace(family, installed);
+    return installed;
 }
 
 // Strict UTF-8 decoding; false on an ill-formed or cut-off sequence.
@@ -216,9 +247,6 @@ EditBoxImplLinux::~EditBoxImplLinux() {
         _field->unschedule(kBlinkKey);
         _field->release();
     }
-    if (_measureLabel) {
-        _measureLabel->release();
-    }
 }
 
 Node* EditBoxImplLinux::getFieldNode() const { return _field; }
@@ -230,6 +258,10 @@ bool EditBoxImplLinux::initWithSize(const Size& size) {
         return true;
     }
     _fieldSize = size;
+    // Until told otherwise both texts are in the system font, two thirds of
+    // the field's height.
+    (void)resolveFont("", -1, _font);
+    (void)resolveFont("", -1, _placeholderFont);
     _field = Layout::create();
     if (!_field) {
         return false;
@@ -282,22 +314,18 @@ bool EditBoxImplLinux::initWithSize(const Size& size) {
     return true;
 }
 
-float EditBoxImplLinux::resolvedSize(int size) const {
-    if (size == -1) {
-        return std::trunc(_fieldSize.height * 2.0f / 3.0f);
+bool EditBoxImplLinux::resolveFont(const char* fontName, int fontSize, FontChoice& font) const {
+    const std::string name = fontName ? fontName : "";
+    if (!name.empty() && !isInstalledFontFamily(name)) {
+        return false;
     }
-    return static_cast<float>(size);
+    font.family = name.empty() ? kSystemFontFamily : name;
+    font.size = fontSize == -1 ? std::trunc(_fieldSize.height * 2.0f / 3.0f) : static_cast<float>(fontSize);
+    return true;
 }
 
 Label* EditBoxImplLinux::makeLabel(const FontChoice& font, const Color4B& color) const {
-    const float size = std::max(1.0f, resolvedSize(font.size));
-    Label* label = nullptr;
-    if (!font.name.empty() && FileUtils::getInstance()->isFileExist(font.name)) {
-        label = Label::createWithTTF("", font.name, size);
-    }
-    if (!label) {
-        label = Label::createWithSystemFont("", font.name.empty() ? kSystemFontFamily : font.name, size);
-    }
+    Label* label = Label::createWithSystemFont("", font.family, std::max(1.0f, font.size));
     if (!label) {
         label = Label::create();
     }
@@ -319,16 +347,6 @@ void EditBoxImplLinux::rebuildTextLabel() {
     _textLabel = makeLabel(_font, _textColor);
     if (_textLabel) {
         _field->addChild(_textLabel, kTextZOrder);
-    }
-    if (_measureLabel) {
-        _measureLabel->release();
-        _measureLabel = nullptr;
-    }
-    if (_textLabel && !_textLabel->getTTFConfig().fontFilePath.empty()) {
-        _measureLabel = makeLabel(_font, _textColor);
-        if (_measureLabel) {
-            _measureLabel->retain();
-        }
     }
     _widthCache.clear();
     _lineHeight = 0.0f;
@@ -353,9 +371,11 @@ void EditBoxImplLinux::rebuildPlaceholderLabel() {
 }
 
 void EditBoxImplLinux::setFont(const char* fontName, int fontSize) {
-    _font.name = fontName ? fontName : "";
-    _font.size = fontSize;
-    rebuildTextLabel();
+    // A name that is no installed font (a font file's path, say) leaves the
+    // field's font as it is.
+    if (resolveFont(fontName, fontSize, _font)) {
+        rebuildTextLabel();
+    }
 }
 
 void EditBoxImplLinux::setFontColor(const Color4B& color) {
@@ -367,8 +387,11 @@ void EditBoxImplLinux::setFontColor(const Color4B& color) {
 }
 
 void EditBoxImplLinux::setPlaceholderFont(const char* fontName, int fontSize) {
-    _placeholderFont.name = fontName ? fontName : "";
-    _placeholderFont.size = fontSize;
+    if (!resolveFont(fontName, fontSize, _placeholderFont)) {
+        const std::string message = StringUtils::format("Font not found: %s", fontName ? fontName : "");
+        tess::log("%s : %s", "setPlaceholderFont", message.c_str());
+        return;
+    }
     rebuildPlaceholderLabel();
 }
 
@@ -933,14 +956,11 @@ float EditBoxImplLinux::measure(const std::string& text) {
         return found->second;
     }
     float width = 0.0f;
-    if (_measureLabel) {
-        _measureLabel->setString(text);
-        width = _measureLabel->getContentSize().width;
-    } else {
+    {
         const float scale = std::max(0.01f, Director::getInstance()->getContentScaleFactor());
         FontDefinition definition;
-        definition._fontName = _font.name.empty() ? kSystemFontFamily : _font.name;
-        definition._fontSize = static_cast<int>(std::max(1.0f, resolvedSize(_font.size)) * scale);
+        definition._fontName = _font.family;
+        definition._fontSize = static_cast<int>(std::max(1.0f, _font.size) * scale);
         definition._horizontalAlignment = TextHAlignment::LEFT;
         int w = 0, h = 0;
         bool premultiplied = false;
@@ -961,19 +981,27 @@ const std::vector<float>& EditBoxImplLinux::caretOffsets() {
     if (!_offsetsDirty && _offsets.size() == _text.size() + 1) {
         return _offsets;
     }
+    if (_widthCache.size() > kWidthCacheLimit) {
+        _widthCache.clear();
+    }
     _offsets.assign(_text.size() + 1, 0.0f);
-    std::string prefix;
+    // The system font lays letters out by their advances alone.
     for (size_t i = 0; i < _text.size(); ++i) {
-        if (_secure) {
-            prefix += kPasswordMask;
-        } else {
-            appendUTF8(_text[i], prefix);
-        }
-        // A prefix measured with a closing mark keeps trailing spaces' width.
-        _offsets[i + 1] = std::max(_offsets[i], measure(prefix + "|") - measure("|"));
+        _offsets[i + 1] = _offsets[i] + advanceOf(_secure ? kPasswordMaskCodePoint : _text[i]);
     }
     _offsetsDirty = false;
     return _offsets;
+}
+
+float EditBoxImplLinux::advanceOf(char32_t character) {
+    std::string run;
+    for (int i = 0; i < kAdvanceSampleRun; ++i) {
+        appendUTF8(character, run);
+    }
+    // Between two marks, so that spaces count; a run of them averages out
+    // the rounding of the measured width to whole pixels.
+    const float width = measure("|" + run + "|") - measure("||");
+    return std::max(0.0f, width / static_cast<float>(kAdvanceSampleRun));
 }
 
 size_t EditBoxImplLinux::indexAtWorldPoint(const Vec2& world) {
@@ -1027,16 +1055,12 @@ void EditBoxImplLinux::updateLayout() {
         _scrollX = std::max(0.0f, std::min(_scrollX, textWidth - room));
     }
     _textLabel->setPosition(Vec2(kTextInset - _scrollX, _fieldSize.height / 2.0f));
+    _caretOffset = kTextInset - _scrollX + caretX;
 
     if (_lineHeight <= 0.0f) {
-        if (_measureLabel) {
-            _measureLabel->setString("Ag|");
-            _lineHeight = _measureLabel->getContentSize().height;
-        } else {
-            (void)measure("Ag|");
-        }
+        (void)measure("Ag|");
         if (_lineHeight <= 0.0f) {
-            _lineHeight = resolvedSize(_font.size) * 1.2f;
+            _lineHeight = _font.size * 1.2f;
         }
     }
     const float lineBottom = (_fieldSize.height - _lineHeight) / 2.0f;
@@ -1050,8 +1074,8 @@ void EditBoxImplLinux::updateLayout() {
     }
     _caretNode->clear();
     if (isCaretShown()) {
-        const float x = kTextInset - _scrollX + caretX;
-        _caretNode->drawSolidRect(Vec2(x, lineBottom), Vec2(x + kCaretWidth, lineTop), Color4F(_textColor));
+        _caretNode->drawSolidRect(Vec2(_caretOffset, lineBottom), Vec2(_caretOffset + kCaretWidth, lineTop),
+                                  Color4F(_textColor));
     }
 }
 

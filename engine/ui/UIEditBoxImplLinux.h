@@ -3,9 +3,14 @@
 //
 // The field is a clipping node laid on the box's top-left corner at the
 // box's size when it was made. It shows the text (or, while the text is
-// empty, the placeholder) in the field's font, vertically centred, and while
-// it edits a caret blinking every half second and the selection behind the
-// text; text wider than the field scrolls to keep the caret in sight. In
+// empty, the placeholder) vertically centred in a system font: the one the
+// box names when fontconfig knows that family, else (no name, or a name
+// that is no installed family, such as a font file's path) the font it
+// had, at first "sans-serif"; characters the font lacks come from the
+// fonts fontconfig ranks next, so Japanese and Chinese always show. A size
+// of -1 is two thirds of the field's height. While it edits, it shows a
+// caret blinking every half second and the selection behind the text;
+// text wider than the field scrolls to keep the caret in sight. In
 // password mode every character shows as a bullet; the real text is only
 // answered by getText and passed to the delegate, never drawn or logged.
 //
@@ -110,9 +115,14 @@ public:
     // The text as drawn: the text itself, or one bullet per character.
     std::string getDisplayedText() const;
     const std::string& getPlaceHolder() const { return _placeHolder; }
-    float getResolvedFontSize() const { return resolvedSize(_font.size); }
-    float getResolvedPlaceholderFontSize() const { return resolvedSize(_placeholderFont.size); }
+    // The fonts in use: a family and a size in points.
+    const std::string& getFontFamily() const { return _font.family; }
+    float getResolvedFontSize() const { return _font.size; }
+    const std::string& getPlaceholderFontFamily() const { return _placeholderFont.family; }
+    float getResolvedPlaceholderFontSize() const { return _placeholderFont.size; }
     const Size& getFieldSize() const { return _fieldSize; }
+    // Where the caret was last drawn (or would be), from the field's left edge.
+    float getCaretOffset() const { return _caretOffset; }
     Node* getFieldNode() const;
     Label* getTextLabel() const { return _textLabel; }
     Label* getPlaceholderLabel() const { return _placeholderLabel; }
@@ -130,13 +140,15 @@ protected:
 
 private:
     struct FontChoice {
-        std::string name;
-        int size = -1;
+        std::string family = kSystemFontFamily;
+        float size = 12.0f;
     };
 
-    float resolvedSize(int size) const;
-    // A label in the font (a TrueType file when one exists by that name,
-    // else a system font of that family); never null.
+    // The font a name and size stand for: no name is the system font, a
+    // size of -1 two thirds of the field's height. False for a name that is
+    // no installed font family.
+    bool resolveFont(const char* fontName, int fontSize, FontChoice& font) const;
+    // A label in the font; never null.
     Label* makeLabel(const FontChoice& font, const Color4B& color) const;
     void rebuildTextLabel();
     void rebuildPlaceholderLabel();
@@ -172,6 +184,7 @@ private:
     // measured in the text label's font.
     const std::vector<float>& caretOffsets();
     float measure(const std::string& text);
+    float advanceOf(char32_t character);
     void updateLayout();
 
     Layout* _field = nullptr;         // protected child of the box, retained
@@ -179,7 +192,6 @@ private:
     Label* _placeholderLabel = nullptr;
     DrawNode* _selectionNode = nullptr;
     DrawNode* _caretNode = nullptr;
-    Label* _measureLabel = nullptr;   // TrueType measuring, retained, off-screen
     EventListenerTouchOneByOne* _pointerListener = nullptr; // retained
 
     Size _fieldSize;
@@ -215,6 +227,7 @@ private:
     std::unordered_map<std::string, float> _widthCache;
     float _lineHeight = 0.0f;
     float _scrollX = 0.0f;
+    float _caretOffset = 0.0f;
 };
 
 } // namespace ui

@@ -138,12 +138,13 @@ TEST_F(EditBoxGLTest, TheBoxStoresItsSettingsAndForwardsThemAtOnce) {
     EXPECT_SIZE_EQ(60, 24, field(box)->getFieldSize());
 
     // No size yet: the field derives one from its height (2/3 of 24).
-    box->setPlaceholderFontName("Serif");
+    box->setPlaceholderFontName("DejaVu Serif");
     EXPECT_EQ(box->getPlaceholderFontSize(), -1);
     EXPECT_FLOAT_EQ(field(box)->getResolvedPlaceholderFontSize(), 16);
+    EXPECT_EQ(field(box)->getPlaceholderFontFamily(), "DejaVu Serif");
     box->setPlaceholderFontSize(30);
     EXPECT_FLOAT_EQ(field(box)->getResolvedPlaceholderFontSize(), 30);
-    EXPECT_EQ(box->getPlaceholderFontName(), "Serif");
+    EXPECT_EQ(box->getPlaceholderFontName(), "DejaVu Serif");
     box->setFontSize(20);
     EXPECT_EQ(box->getFontName(), "");
     EXPECT_FLOAT_EQ(field(box)->getResolvedFontSize(), 20);
@@ -628,6 +629,45 @@ TEST_F(EditBoxGLTest, LongTextScrollsToKeepTheCaretInTheField) {
     key(K::KEY_HOME);
     frame();
     EXPECT_FLOAT_EQ(text->getPositionX(), EditBoxImplLinux::kTextInset);
+}
+
+TEST_F(EditBoxGLTest, FontsAreInstalledFamiliesAndOtherNamesLeaveTheFontAsItIs) {
+    EditBox* box = placed();
+    EXPECT_EQ(field(box)->getFontFamily(), EditBoxImplLinux::kSystemFontFamily);
+    box->setFont("DejaVu Sans Mono", 14);
+    EXPECT_EQ(field(box)->getFontFamily(), "DejaVu Sans Mono");
+    EXPECT_FLOAT_EQ(field(box)->getResolvedFontSize(), 14);
+    // A font file's path names no installed font: the field keeps its font,
+    // also when only the size changes afterwards.
+    const std::string file = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+    LogCapture logs;
+    box->setFontName(file.c_str());
+    box->setFontSize(30);
+    EXPECT_EQ(field(box)->getFontFamily(), "DejaVu Sans Mono");
+    EXPECT_FLOAT_EQ(field(box)->getResolvedFontSize(), 14);
+    EXPECT_TRUE(logs.lines().empty()) << "the text font is kept quietly";
+    box->setPlaceholderFont(file.c_str(), 20);
+    EXPECT_TRUE(logs.contains("setPlaceholderFont : Font not found: " + file));
+    EXPECT_EQ(field(box)->getPlaceholderFontFamily(), EditBoxImplLinux::kSystemFontFamily);
+    EXPECT_FLOAT_EQ(field(box)->getResolvedPlaceholderFontSize(), 16);
+    // Japanese typed into such a box still shows: the system font falls back.
+    click(30, 32);
+    type("日本");
+    frame();
+    EXPECT_GT(field(box)->getTextLabel()->getContentSize().width, 20.0f);
+}
+
+TEST_F(EditBoxGLTest, ASystemFontCaretFollowsLettersSpacesAndIdeographs) {
+    EditBox* box = placed(Vec2(32, 32), Size(60, 24));
+    box->setFontSize(12);
+    click(30, 32);
+    float last = field(box)->getCaretOffset();
+    for (const char* letter : {"W", " ", " ", "i", "日", "本"}) {
+        type(letter);
+        frame();
+        EXPECT_GT(field(box)->getCaretOffset(), last + 1.0f) << letter;
+        last = field(box)->getCaretOffset();
+    }
 }
 
 } // namespace

@@ -325,6 +325,15 @@ TEST_F(EditBoxInputTest, ScreenshotsShowTextCaretPlaceholderAndSelection) {
     // The placeholder: grey, not dark.
     EXPECT_GT(count(22, 70, 140, 90, [](const Rgba& p) { return p.r > 120 && p.r < 200 && p.g > 120; }), 30);
 
+    // A selection by the keyboard that ends inside the Japanese word: its
+    // edges fall between the characters.
+    press(GLFW_KEY_LEFT, 0, 3);
+    press(GLFW_KEY_LEFT, GLFW_MOD_SHIFT, 1);
+    EXPECT_EQ(field(filled)->getSelectionStart(), 10u); // "日本"
+    EXPECT_EQ(field(filled)->getSelectionEnd(), 12u);
+    ASSERT_TRUE(saveScreenshot("editbox-cjk-selection.png"));
+    EXPECT_GT(count(22, 112, 300, 138, selectionBlue), 200);
+
     // A selection made by dragging across two words.
     click(100, 35);
     EXPECT_FALSE(filled->getEditBoxImpl()->isEditing());
