@@ -238,8 +238,12 @@ EditBoxImplLinux::~EditBoxImplLinux() {
     fields.erase(std::remove(fields.begin(), fields.end(), this), fields.end());
     // Going away while editing ends nothing: the box is being destroyed and
     // the dispatcher forgets this receiver with it.
+    // The field holds the dispatcher the listener went to, which may no
+    // longer be the Director's.
     if (_pointerListener) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(_pointerListener);
+        if (_field && _field->getEventDispatcher()) {
+            _field->getEventDispatcher()->removeEventListener(_pointerListener);
+        }
         _pointerListener->release();
         _pointerListener = nullptr;
     }
@@ -304,8 +308,7 @@ bool EditBoxImplLinux::initWithSize(const Size& size) {
             }
         };
         _pointerListener->onTouchCancelled = [this](Touch*, Event*) { _dragging = false; };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_pointerListener,
-                                                                                        kPointerPriority);
+        _field->getEventDispatcher()->addEventListenerWithFixedPriority(_pointerListener, kPointerPriority);
     }
     if (_editBox) {
         _editBox->addProtectedChild(_field, kFieldZOrder);
