@@ -4,7 +4,8 @@
 // local time zone set to UTC and the engine clock held at a fixed moment
 // that the tests step. Gestures go in through the view's touch entry
 // points, the way the window's mouse handling delivers them, with points
-// given in design units from the bottom left.
+// given in design units from the bottom left. Nothing goes through the
+// display server, so these tests need no input lock.
 #pragma once
 
 #include "app/common/Globals.h"
@@ -52,6 +53,9 @@ protected:
         window->swapBuffers();
         window->makeCurrent();
         view->fit(kDesignWidth, kDesignHeight, ResolutionPolicy::EXACT_FIT);
+        // Touch points then come back to design units without the rounding
+        // of the perspective projection.
+        director->setProjection(Director::Projection::_2D);
         savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
         FileUtils::getInstance()->purgeCachedEntries();
         FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");

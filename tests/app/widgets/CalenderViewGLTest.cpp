@@ -18,7 +18,7 @@
 namespace tess::test {
 namespace {
 
-class CalenderViewInputTest : public PickerGLTest {
+class CalenderViewGLTest : public PickerGLTest {
 protected:
     void SetUp() override {
         PickerGLTest::SetUp();
@@ -55,7 +55,7 @@ protected:
     std::vector<Ref*> doneSenders;
 };
 
-TEST_F(CalenderViewInputTest, DaysAfterTodayAndOtherMonthDaysAreRefused) {
+TEST_F(CalenderViewGLTest, DaysAfterTodayAndOtherMonthDaysAreRefused) {
     EXPECT_EQ(grid->getTitle(), "May / 2024");
     EXPECT_FALSE(grid->getNextButton()->isVisible());
     EXPECT_EQ(grid->getSelectedCell(), nullptr);
@@ -80,7 +80,7 @@ TEST_F(CalenderViewInputTest, DaysAfterTodayAndOtherMonthDaysAreRefused) {
     screenshot("calendar-may-2024-day-3.png");
 }
 
-TEST_F(CalenderViewInputTest, MonthsStepBackFreelyAndForwardUpToThePresentMonth) {
+TEST_F(CalenderViewGLTest, MonthsStepBackFreelyAndForwardUpToThePresentMonth) {
     tap(centreOf(cellOfDay(14)));
     ASSERT_EQ(chosen()->getDay(), 14);
 
@@ -114,7 +114,7 @@ TEST_F(CalenderViewInputTest, MonthsStepBackFreelyAndForwardUpToThePresentMonth)
     EXPECT_FALSE(grid->getNextButton()->isVisible());
 }
 
-TEST_F(CalenderViewInputTest, TheHourSliderSetsTheHourWithMinutesZero) {
+TEST_F(CalenderViewGLTest, TheHourSliderSetsTheHourWithMinutesZero) {
     tess::ui::Slider* slider = calendar->getHourSlider();
     EXPECT_EQ(slider->getMaxPercent(), 23);
     EXPECT_EQ(slider->getPercent(), 10);
@@ -136,7 +136,7 @@ TEST_F(CalenderViewInputTest, TheHourSliderSetsTheHourWithMinutesZero) {
     screenshot("calendar-hour-0.png");
 }
 
-TEST_F(CalenderViewInputTest, DoneHandsOverThePopUpWhichTheOwnerMayRemove) {
+TEST_F(CalenderViewGLTest, DoneHandsOverThePopUpWhichTheOwnerMayRemove) {
     tap(centreOf(cellOfDay(9)));
     Node* done = nullptr;
     for (Node* child : calendar->getChildren()) {
@@ -154,7 +154,7 @@ TEST_F(CalenderViewInputTest, DoneHandsOverThePopUpWhichTheOwnerMayRemove) {
     calendar->release();
 }
 
-TEST_F(CalenderViewInputTest, ATouchOutsideClosesWithoutTheDoneCallback) {
+TEST_F(CalenderViewGLTest, ATouchOutsideClosesWithoutTheDoneCallback) {
     const Rect box = calendar->getBoundingBox(); // (160, 126) 320 x 600
     const float midX = box.getMinX() + box.size.width / 2;
     const float midY = box.getMinY() + box.size.height / 2;

@@ -12,7 +12,7 @@
 namespace tess::test {
 namespace {
 
-class SelectDateViewInputTest : public PickerGLTest {
+class SelectDateViewGLTest : public PickerGLTest {
 protected:
     void SetUp() override {
         PickerGLTest::SetUp();
@@ -43,7 +43,7 @@ protected:
     std::vector<Ref*> reports;
 };
 
-TEST_F(SelectDateViewInputTest, StartsTodayWithNextHiddenAndTwentyFourHourButtons) {
+TEST_F(SelectDateViewGLTest, StartsTodayWithNextHiddenAndTwentyFourHourButtons) {
     EXPECT_EQ(header(), "15 May 2024");
     EXPECT_FALSE(picker->getNextButton()->isVisible());
     // Today at the present hour, minutes and seconds 0.
@@ -59,7 +59,7 @@ TEST_F(SelectDateViewInputTest, StartsTodayWithNextHiddenAndTwentyFourHourButton
     screenshot("date-strip-today.png");
 }
 
-TEST_F(SelectDateViewInputTest, LastCrossesIntoThePreviousMonthAndNextStopsAtToday) {
+TEST_F(SelectDateViewGLTest, LastCrossesIntoThePreviousMonthAndNextStopsAtToday) {
     for (int i = 0; i < 10; ++i) {
         tap(centreOf(picker->getLastButton()));
     }
@@ -85,7 +85,7 @@ TEST_F(SelectDateViewInputTest, LastCrossesIntoThePreviousMonthAndNextStopsAtTod
     EXPECT_FALSE(picker->getNextButton()->isVisible());
 }
 
-TEST_F(SelectDateViewInputTest, AnHourButtonReportsThatDayAtThatHour) {
+TEST_F(SelectDateViewGLTest, AnHourButtonReportsThatDayAtThatHour) {
     for (int i = 0; i < 3; ++i) {
         tap(centreOf(picker->getLastButton()));
     }

@@ -12,7 +12,7 @@
 namespace tess::test {
 namespace {
 
-class SelectTimeViewInputTest : public PickerGLTest {
+class SelectTimeViewGLTest : public PickerGLTest {
 protected:
     void SetUp() override {
         PickerGLTest::SetUp();
@@ -57,7 +57,7 @@ protected:
     std::vector<Ref*> reports;
 };
 
-TEST_F(SelectTimeViewInputTest, ItemsSitOnTheBottomOfThePicturedBackground) {
+TEST_F(SelectTimeViewGLTest, ItemsSitOnTheBottomOfThePicturedBackground) {
     const Size size = picker->getContentSize();
     EXPECT_EQ(items[0]->getPosition(), Vec2(0, 20));
     EXPECT_EQ(items[1]->getPosition(), Vec2(size.width / 2, 20));
@@ -71,7 +71,7 @@ TEST_F(SelectTimeViewInputTest, ItemsSitOnTheBottomOfThePicturedBackground) {
     EXPECT_EQ(markedCount(), 0);
 }
 
-TEST_F(SelectTimeViewInputTest, APickMarksOneItemAndReportsThePicker) {
+TEST_F(SelectTimeViewGLTest, APickMarksOneItemAndReportsThePicker) {
     tap(centreOf(items[0]));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], picker);
@@ -96,7 +96,7 @@ TEST_F(SelectTimeViewInputTest, APickMarksOneItemAndReportsThePicker) {
     EXPECT_EQ(picker->getSelectTime(), 30);
 }
 
-TEST_F(SelectTimeViewInputTest, TouchesWithinFiveUnitsBelowCountAsInside) {
+TEST_F(SelectTimeViewGLTest, TouchesWithinFiveUnitsBelowCountAsInside) {
     const Rect box = picker->getBoundingBox();
     const float midX = box.getMinX() + box.size.width / 2;
     tap(Vec2(midX, box.getMinY() - 4));

@@ -15,7 +15,7 @@ namespace {
 constexpr int kWindowSeconds = 7200;
 constexpr float kSliderY = 300;
 
-class SliderLayoutInputTest : public PickerGLTest {
+class SliderLayoutGLTest : public PickerGLTest {
 protected:
     void SetUp() override {
         PickerGLTest::SetUp();
@@ -53,7 +53,7 @@ protected:
     std::vector<int> drags;
 };
 
-TEST_F(SliderLayoutInputTest, TheTrackSitsBetweenTheTimeTextsAndPositionsClamp) {
+TEST_F(SliderLayoutGLTest, TheTrackSitsBetweenTheTimeTextsAndPositionsClamp) {
     // The inset was measured on the placeholder, which is gone now.
     EXPECT_EQ(slider->getStartTimeText()->getString(), "");
     const float textWidth = trackLeft() - 15;
@@ -79,7 +79,7 @@ TEST_F(SliderLayoutInputTest, TheTrackSitsBetweenTheTimeTextsAndPositionsClamp) 
     EXPECT_TRUE(drags.empty());
 }
 
-TEST_F(SliderLayoutInputTest, TheThumbIsDraggedStepByStepAndReleasedWhereTheFingerLifts) {
+TEST_F(SliderLayoutGLTest, TheThumbIsDraggedStepByStepAndReleasedWhereTheFingerLifts) {
     const Vec2 thumb(slider->getThumb()->getPositionX(), kSliderY + 4);
     // A first move of one unit does not start the drag.
     touchBegin(thumb);
@@ -109,7 +109,7 @@ TEST_F(SliderLayoutInputTest, TheThumbIsDraggedStepByStepAndReleasedWhereTheFing
     EXPECT_EQ(releases.size(), 2u);
 }
 
-TEST_F(SliderLayoutInputTest, APlainTapJumpsAndReportsARelease) {
+TEST_F(SliderLayoutGLTest, APlainTapJumpsAndReportsARelease) {
     // Up to 20 units above the slider still takes the touch.
     tap(Vec2(xOf(1800), kSliderY + 8 + 18));
     ASSERT_EQ(releases.size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(SliderLayoutInputTest, APlainTapJumpsAndReportsARelease) {
     EXPECT_EQ(releases.size(), 3u);
 }
 
-TEST_F(SliderLayoutInputTest, TimeTextsShowTheDateAboveTheTime) {
+TEST_F(SliderLayoutGLTest, TimeTextsShowTheDateAboveTheTime) {
     slider->setStartTime(kFixedNowSeconds);
     EXPECT_EQ(slider->getStartTimeText()->getString(), "05/15/24\n10:30:00");
     slider->setStartTime(0);
@@ -141,7 +141,7 @@ TEST_F(SliderLayoutInputTest, TimeTextsShowTheDateAboveTheTime) {
     screenshot("timeline-slider-texts.png");
 }
 
-TEST_F(SliderLayoutInputTest, AResizeKeepsThirtyUnitsFromTheStartText) {
+TEST_F(SliderLayoutGLTest, AResizeKeepsThirtyUnitsFromTheStartText) {
     slider->setStartTimeText("05/15/24 10:30:00");
     slider->setPercent(1800);
     slider->setContentSize(Size(500, 8));
@@ -155,7 +155,7 @@ TEST_F(SliderLayoutInputTest, AResizeKeepsThirtyUnitsFromTheStartText) {
     EXPECT_FLOAT_EQ(trackWidth(), 500 - 2 * textWidth - 60);
 }
 
-TEST_F(SliderLayoutInputTest, MotionMarksAreWhiteBarsRisingFromTheTrack) {
+TEST_F(SliderLayoutGLTest, MotionMarksAreWhiteBarsRisingFromTheTrack) {
     for (int position : {1800, 3600, 5400}) {
         slider->updateMotion(position);
     }
