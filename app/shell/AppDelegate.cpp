@@ -40,6 +40,12 @@ tess::UserDefault* settings() { return tess::UserDefault::getInstance(); }
 
 } // namespace
 
+AppDelegate::~AppDelegate() {
+    if (LinuxNetMgr::m_pLinuxNetMgr != nullptr) {
+        LinuxNetMgr::m_pLinuxNetMgr->stopThreads();
+    }
+}
+
 void AppDelegate::initGLContextAttrs() {
     tess::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
     tess::GLView::setGLContextAttrs(attrs);

@@ -48,7 +48,9 @@ public:
     static constexpr const char* kRegisterPortSetting = "RegisterServerPort";
 
     AppDelegate() = default;
-    ~AppDelegate() override = default;
+    // Stops the server link's threads, so none runs on while the process's
+    // static objects go away after main.
+    ~AppDelegate() override;
 
     void initGLContextAttrs() override;
     // The start-up sequence; true on every path.

@@ -110,6 +110,7 @@ protected:
         FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
         Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
         delegate = std::make_unique<AppDelegate>();
+        delegate->initGLContextAttrs();
         view = ShellCapturingView::create("tess-shell-test", Rect(0, 0, kWindowWidth, kWindowHeight));
         ASSERT_NE(view, nullptr);
         glfwSetWindowPos(view->getWindow(), 0, 0);
