@@ -1,0 +1,462 @@
+#include "app/widgets/UIEditCellButton.h"
+
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/widgets/PopListItem.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+const char* const kSettingArrow = "video-setting-arrow-icon.png";
+const char* const kPlainArrow = "pub_arrow.png";
+const char* const kAsterisk = "account-asterisk-icon.png";
+const char* const kInputBox = "login_input_box.png";
+const char* const kArrowName = "arrow";
+constexpr unsigned char kLineOpacity = 100;
+constexpr unsigned char kGreyValueOpacity = 100;
+} // namespace
+
+// ---- creation ----
+
+UIEditCellButton* UIEditCellButton::create() {
+    auto* cell = new (std::nothrow) UIEditCellButton();
+    if (cell == nullptr) {
+        return nullptr;
+    }
+    if (!cell->init()) {
+        delete cell;
+        return nullptr;
+    }
+    cell->autorelease();
+    return cell;
+}
+
+#define TESS_EDIT_CELL_FACTORY(call)             \
+    UIEditCellButton* cell = create();           \
+    if (cell != nullptr) {                       \
+        cell->call;                              \
+    }                                            \
+    return cell
+
+UIEditCellButton* UIEditCellButton::create3(tess::Size size, std::string name, std::string value,
+                                            const Callback& callback, bool showArrow) {
+    TESS_EDIT_CELL_FACTORY(loadLayout3(size, name, value, callback, showArrow));
+}
+UIEditCellButton* UIEditCellButton::create11(tess::Size size, std::string name, std::string value,
+                                             const Callback& callback, bool showArrow) {
+    TESS_EDIT_CELL_FACTORY(loadLayout11(size, name, value, callback, showArrow));
+}
+UIEditCellButton* UIEditCellButton::create7(tess::Size size, std::string name, std::string value,
+                                            const Callback& callback) {
+    TESS_EDIT_CELL_FACTORY(loadLayout7(size, name, value, callback));
+}
+UIEditCellButton* UIEditCellButton::create2(tess::Size size, std::string icon, std::string name, std::string value,
+                                            const Callback& callback) {
+    TESS_EDIT_CELL_FACTORY(loadLayout2(size, icon, name, value, callback));
+}
+UIEditCellButton* UIEditCellButton::create4(tess::Size size, std::string icon, std::string label, std::string extra,
+                                            const Callback& callback, bool required) {
+    TESS_EDIT_CELL_FACTORY(loadLayout4(size, icon, label, extra, callback, required));
+}
+UIEditCellButton* UIEditCellButton::create6(tess::Size size, std::string icon, std::string label, std::string extra,
+                                            const Callback& callback) {
+    TESS_EDIT_CELL_FACTORY(loadLayout6(size, icon, label, extra, callback));
+}
+UIEditCellButton* UIEditCellButton::create5(tess::Size size, std::string icon, std::string label, std::string extra,
+                                            const Callback& callback) {
+    TESS_EDIT_CELL_FACTORY(loadLayout5(size, icon, label, extra, callback));
+}
+UIEditCellButton* UIEditCellButton::create(tess::Size size, std::string name, std::string value,
+                                           const Callback& callback, bool narrow) {
+    TESS_EDIT_CELL_FACTORY(loadLayout(size, name, value, callback, narrow));
+}
+UIEditCellButton* UIEditCellButton::create(tess::Size size, std::string name, std::string value, bool narrow) {
+    TESS_EDIT_CELL_FACTORY(loadLayout(size, name, value, narrow));
+}
+
+#undef TESS_EDIT_CELL_FACTORY
+
+UIEditCellButton::~UIEditCellButton() = default;
+
+bool UIEditCellButton::init() {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    m_textName = nullptr;
+    m_textValue = nullptr;
+    m_button = nullptr;
+    m_clickCallback = nullptr;
+    m_buttonCallback = nullptr;
+    m_selectPopItem.key = "-1";
+    return true;
+}
+
+// ---- pieces of the looks ----
+
+void UIEditCellButton::startLayout(tess::Size size) {
+    setContentSize(size);
+    setAnchorPoint(tess::Vec2::ZERO);
+}
+
+void UIEditCellButton::makeRowButton(tess::Size size) {
+    m_button = tess::ui::Button::create();
+    if (m_button == nullptr) {
+        return;
+    }
+    m_button->setScale9Enabled(true);
+    m_button->setContentSize(tess::Size(size.width, size.height * 0.8f));
+    m_button->setPosition(tess::Vec2(size.width / 2, size.height / 2));
+    m_button->addClickEventListener([this](tess::Ref* sender) { showCallback(sender); });
+    m_button->setZoomScale(0);
+    addChild(m_button);
+}
+
+tess::ui::Text* UIEditCellButton::addText(tess::Node* parent, const std::string& text, float fontSize,
+                                          const tess::Vec2& position, const tess::Vec2& anchor) {
+    tess::ui::Text* widget = tess::ui::Text::create(text, FONT_Regular, fontSize);
+    if (widget == nullptr || parent == nullptr) {
+        return nullptr;
+    }
+    widget->setAnchorPoint(anchor);
+    widget->setPosition(position);
+    parent->addChild(widget);
+    return widget;
+}
+
+tess::ui::ImageView* UIEditCellButton::addImage(tess::Node* parent, const std::string& file, const tess::Vec2& anchor,
+                                                const tess::Vec2& position) {
+    tess::ui::ImageView* image = tess::ui::ImageView::create(file, TextureResType::LOCAL);
+    if (image == nullptr || parent == nullptr) {
+        return nullptr;
+    }
+    image->setAnchorPoint(anchor);
+    image->setPosition(position);
+    parent->addChild(image);
+    return image;
+}
+
+void UIEditCellButton::addBottomLine(tess::Size size) {
+    UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(size.width, 1), AppLineColor, kLineOpacity,
+                                                          UI_MARGIN);
+    if (line != nullptr) {
+        addChild(line);
+    }
+}
+
+namespace {
+const tess::Vec2 kLeftMiddle(0, 0.5f);
+const tess::Vec2 kRightMiddle(1, 0.5f);
+} // namespace
+
+// ---- the looks ----
+
+void UIEditCellButton::loadLayout3(tess::Size size, std::string name, std::string value, const Callback& callback,
+                                   bool showArrow) {
+    loadValueRow(size, name, value, callback, showArrow, true);
+}
+
+void UIEditCellButton::loadLayout11(tess::Size size, std::string name, std::string value, const Callback& callback,
+                                    bool showArrow) {
+    loadValueRow(size, name, value, callback, showArrow, false);
+}
+
+void UIEditCellButton::loadValueRow(tess::Size size, const std::string& name, const std::string& value,
+                                    const Callback& callback, bool showArrow, bool bottomLine) {
+    m_clickCallback = callback;
+    startLayout(size);
+    makeRowButton(size);
+    const tess::Size button = m_button ? m_button->getContentSize() : size;
+    const float margin = static_cast<float>(UI_MARGIN);
+    if (showArrow) {
+        addImage(m_button, kSettingArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+    }
+    m_textName = addText(m_button, name, app_size_large, tess::Vec2(margin, button.height / 2), kLeftMiddle);
+    if (m_textName) m_textName->setTextColor(AppFontColor4B);
+    m_textValue = addText(m_button, value, app_size_large - 4,
+                          tess::Vec2(size.width - 2.5f * margin, button.height / 2), kRightMiddle);
+    if (m_textValue) {
+        m_textValue->setTextColor(AppFontGrayColor4B);
+        m_textValue->setOpacity(kGreyValueOpacity);
+    }
+    if (bottomLine) {
+        addBottomLine(size);
+    }
+}
+
+void UIEditCellButton::loadLayout7(tess::Size size, std::string name, std::string value, const Callback& callback) {
+    m_clickCallback = callback;
+    startLayout(size);
+    makeRowButton(size);
+    const tess::Size button = m_button ? m_button->getContentSize() : size;
+    const float margin = static_cast<float>(UI_MARGIN);
+    m_textName = addText(m_button, name, app_size_large, tess::Vec2(margin, button.height / 2), kLeftMiddle);
+    if (m_textName) m_textName->setTextColor(AppFontColor4B);
+    m_textValue = addText(m_button, value, app_size_large - 4,
+                          tess::Vec2(size.width - 2.5f * margin, button.height / 2), kRightMiddle);
+    if (m_textValue) m_textValue->setTextColor(AppFontGrayColor4B);
+    tess::ui::ImageView* arrow =
+        addImage(m_button, kSettingArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+    if (arrow != nullptr) {
+        arrow->setName(kArrowName);
+        arrow->setVisible(false);
+    }
+    addBottomLine(size);
+}
+
+void UIEditCellButton::loadLayout2(tess::Size size, std::string icon, std::string name, std::string value,
+                                   const Callback& callback) {
+    m_clickCallback = callback;
+    startLayout(size);
+    const float margin = static_cast<float>(UI_MARGIN);
+    tess::ui::ImageView* image = addImage(this, icon, kLeftMiddle, tess::Vec2(margin, size.height / 2));
+    const float iconWidth = image ? image->getContentSize().width : 0.0f;
+    makeRowButton(size);
+    const tess::Size button = m_button ? m_button->getContentSize() : size;
+    addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+    tess::ui::Text* title =
+        addText(m_button, name, app_size_large, tess::Vec2(margin + iconWidth + 5, button.height / 2), kLeftMiddle);
+    const float nameWidth = title ? title->getContentSize().width : 0.0f;
+    if (title) title->setTextColor(AppFontBlackColor4B);
+    m_textValue = addText(m_button, value, app_size_large,
+                          tess::Vec2(margin + iconWidth + 5 + nameWidth + 15, button.height / 2), kLeftMiddle);
+    if (m_textValue) m_textValue->setTextColor(AppFontBlackColor4B);
+}
+
+void UIEditCellButton::loadLayout4(tess::Size size, std::string icon, std::string label, std::string /*extra*/,
+                                   const Callback& callback, bool required) {
+    m_buttonCallback = callback;
+    startLayout(size);
+    const float margin = static_cast<float>(UI_MARGIN);
+    if (required) {
+        addImage(this, kAsterisk, kLeftMiddle, tess::Vec2(margin, size.height * 0.65f));
+    }
+    addImage(this, icon, tess::Vec2::ANCHOR_MIDDLE, tess::Vec2(2 * margin + 10, size.height / 2));
+    makeRowButton(size);
+    const tess::Size button = m_button ? m_button->getContentSize() : size;
+    addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+    m_textName = addText(m_button, label, app_size_large, tess::Vec2(2 * margin + 44, button.height / 2), kLeftMiddle);
+    if (m_textName) m_textName->setColor(AppButtonColor);
+}
+
+void UIEditCellButton::loadLayout6(tess::Size size, std::string icon, std::string label, std::string /*extra*/,
+                                   const Callback& callback) {
+    m_clickCallback = callback;
+    startLayout(size);
+    const float margin = static_cast<float>(UI_MARGIN);
+    addImage(this, icon, kLeftMiddle, tess::Vec2(margin, size.height / 2));
+    makeRowButton(size);
+    const tess::Size button = m_button ? m_button->getContentSize() : size;
+    addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
+    tess::ui::Text* title =
+        addText(m_button, label, app_size_large, tess::Vec2(margin + 65, button.height / 2), kLeftMiddle);
+    if (title) title->setTextColor(AppFontColor4B);
+}
+
+void UIEditCellButton::loadLayout5(tess::Size size, std::string icon, std::string label, std::string /*extra*/,
+                                   const Callback& callback) {
+    m_buttonCallback = callback;
+    startLayout(size);
+    const float margin = static_cast<float>(UI_MARGIN);
+    addImage(this, icon, kLeftMiddle, tess::Vec2(margin, size.height / 2));
+    makeRowButton(size);
+    const tess::Size button = m_button ? m_button->getContentSize() : size;
+    m_textValue = addText(m_button, label, app_size_large, tess::Vec2(2 * margin + 10, button.height / 2), kLeftMiddle);
+    if (m_textValue) m_textValue->setTextColor(AppFontColor4B);
+}
+
+void UIEditCellButton::loadLayout(tess::Size size, std::string name, std::string value, const Callback& callback,
+                                  bool narrow) {
+    m_clickCallback = callback;
+    loadLayout(size, name, value, narrow);
+}
+
+void UIEditCellButton::loadLayout(tess::Size size, std::string name, std::string value, bool narrow) {
+    startLayout(size);
+    const float width = size.width;
+    const float height = size.height;
+    m_textName = addText(this, name, app_size_small, tess::Vec2(0, 0.8f * height), kLeftMiddle);
+    if (m_textName) m_textName->setTextColor(tess::Color4B::WHITE);
+    m_button = tess::ui::Button::create(kInputBox, "", "", TextureResType::LOCAL);
+    if (m_button == nullptr) {
+        return;
+    }
+    m_button->setScale9Enabled(true);
+    m_button->setContentSize(tess::Size(width, 0.5f * height));
+    m_button->setPosition(tess::Vec2(width / 2, 0.3f * height));
+    m_button->addClickEventListener([this](tess::Ref* sender) { showCallback(sender); });
+    m_button->setZoomScale(0);
+    addChild(m_button);
+    const tess::Size button = m_button->getContentSize();
+    tess::ui::ImageView* arrow = tess::ui::ImageView::create(kPlainArrow, TextureResType::LOCAL);
+    const float arrowWidth = arrow ? arrow->getContentSize().width : 0.0f;
+    if (arrow != nullptr) {
+        arrow->setPosition(tess::Vec2(0.95f * button.width - arrowWidth / 2, button.height / 2));
+        m_button->addChild(arrow);
+    }
+    tess::ui::Layout* clip = tess::ui::Layout::create();
+    if (clip != nullptr) {
+        clip->setContentSize(tess::Size(0.95f * button.width - arrowWidth, button.height));
+        clip->setAnchorPoint(kLeftMiddle);
+        clip->setPosition(tess::Vec2(0, button.height / 2));
+        clip->setClippingType(tess::ui::Layout::ClippingType::STENCIL);
+        clip->setClippingEnabled(true);
+        m_button->addChild(clip);
+        m_textValue = addText(clip, value, app_size_small, tess::Vec2(5, button.height / 2), kLeftMiddle);
+        if (m_textValue) m_textValue->setTextColor(AppFontColor4B);
+    }
+    if (narrow) {
+        if (m_textName) m_textName->setPosition(tess::Vec2(0.05f * width, 0.8f * height));
+        m_button->setContentSize(tess::Size(0.9f * width, 0.5f * height));
+        if (arrow) arrow->setPosition(tess::Vec2(0.95f * m_button->getContentSize().width, button.height / 2));
+    }
+}
+
+// ---- texts ----
+
+void UIEditCellButton::setTextName(std::string text) {
+    if (m_textName) m_textName->setString(text);
+}
+void UIEditCellButton::setTextNameSize(int size) {
+    if (m_textName) m_textName->setFontSize(static_cast<float>(size));
+}
+std::string UIEditCellButton::getTextName() {
+    return m_textName ? m_textName->getString() : std::string();
+}
+void UIEditCellButton::setTextValue(std::string text) {
+    if (m_textValue) m_textValue->setString(text);
+}
+void UIEditCellButton::setTextValueSize(int size) {
+    if (m_textValue) m_textValue->setFontSize(static_cast<float>(size));
+}
+std::string UIEditCellButton::getTextValue() {
+    return m_textValue ? m_textValue->getString() : std::string();
+}
+void UIEditCellButton::setTextValueColor(const tess::Color4B& color) {
+    if (m_textValue) m_textValue->setTextColor(color);
+}
+void UIEditCellButton::setTextValueOpacity(unsigned char opacity) {
+    if (m_textValue) m_textValue->setOpacity(opacity);
+}
+
+// ---- entries and selection ----
+
+void UIEditCellButton::setPopItemData(std::vector<PopItemData>& entries) {
+    if (&entries != &m_popItemData) {
+        m_popItemData = entries;
+    }
+}
+
+void UIEditCellButton::setSelectPopItem(std::string key) {
+    for (const PopItemData& entry : m_popItemData) {
+        if (entry.key == key) {
+            setSelectPopItemData(entry);
+            return;
+        }
+    }
+}
+
+void UIEditCellButton::setSelectPopItemData(PopItemData entry) {
+    if (m_textValue) m_textValue->setString(entry.text);
+    m_selectPopItem.text = entry.text;
+    m_selectPopItem.key = entry.key;
+}
+
+void UIEditCellButton::setDisable(bool enabled) {
+    if (m_button == nullptr) {
+        return;
+    }
+    m_button->setEnabled(enabled);
+    if (tess::Node* arrow = m_button->getChildByName(kArrowName)) {
+        arrow->setVisible(enabled);
+    }
+}
+
+// ---- the pick list ----
+
+void UIEditCellButton::addRows(PopListView* list, size_t from, size_t to) {
+    for (size_t i = from; i < to && i < m_popItemData.size(); ++i) {
+        PopListItem* row = PopListItem::create(m_popItemData[i].text);
+        if (row == nullptr) {
+            continue;
+        }
+        row->setName(m_popItemData[i].key);
+        list->pushbackItem(row);
+    }
+}
+
+void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
+    if (m_buttonCallback) {
+        m_buttonCallback(this);
+        return;
+    }
+    if (m_popItemData.empty()) {
+        showMessageBox(Language::GetShowStringByKey(kNothingToPickText), "", nullptr);
+        return;
+    }
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    PopListView* list = PopListView::create();
+    if (list == nullptr || scene == nullptr) {
+        return;
+    }
+    const size_t count = m_popItemData.size();
+    if (count <= kWholeListLimit) {
+        addRows(list, 0, count);
+    } else {
+        addRows(list, 0, kSliceRows);
+        m_loadIndex = static_cast<int>(kSliceRows);
+        schedule(TESS_SCHEDULE_SELECTOR(UIEditCellButton::updateData));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (m_popItemData[i].key == m_selectPopItem.key) {
+            list->setCurSelItemIndex(static_cast<int>(i));
+            break;
+        }
+    }
+    // The list holds the cell until the list itself goes, so a cell removed
+    // while its list is open is still there when the list closes.
+    retain();
+    std::shared_ptr<UIEditCellButton> keeper(this, [](UIEditCellButton* cell) { cell->release(); });
+    list->addmonitorRemoveEvent([keeper](tess::Ref* closing) { keeper->removeCallback(closing); });
+    list->refreshLayout();
+    scene->addChild(list, kListZOrder, kListName);
+}
+
+void UIEditCellButton::updateData(float /*dt*/) {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    auto* list = scene ? dynamic_cast<PopListView*>(scene->getChildByName(kListName)) : nullptr;
+    if (list == nullptr) {
+        unschedule(TESS_SCHEDULE_SELECTOR(UIEditCellButton::updateData));
+        return;
+    }
+    const size_t from = static_cast<size_t>(m_loadIndex);
+    const size_t count = m_popItemData.size();
+    if (from + kSliceRows < count) {
+        addRows(list, from, from + kSliceRows);
+    } else {
+        addRows(list, from, count);
+        unschedule(TESS_SCHEDULE_SELECTOR(UIEditCellButton::updateData));
+    }
+    m_loadIndex += static_cast<int>(kSliceRows);
+    list->refreshListView();
+}
+
+void UIEditCellButton::removeCallback(tess::Ref* closing) {
+    auto* list = dynamic_cast<PopListView*>(closing);
+    tess::ui::Widget* picked = list ? list->getCurSelItem() : nullptr;
+    if (auto* row = dynamic_cast<PopListItem*>(picked)) {
+        const std::string text = row->getString();
+        setTextValue(text);
+        m_selectPopItem.text = text;
+        m_selectPopItem.key = row->getName();
+    }
+    retain();
+    if (m_clickCallback) {
+        m_clickCallback(this);
+    }
+    release();
+}
