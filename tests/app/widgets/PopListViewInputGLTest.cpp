@@ -240,6 +240,43 @@ TEST_F(PopListViewInputTest, APickListTicksThePickedRowAndReportsIt200Millisecon
     list->release();
 }
 
+TEST_F(PopListViewInputTest, TwoPicksWithinTheDelayCloseOnceAfterTheFirstAndReportTheSecond) {
+    PopListView* list = PopListView::create();
+    list->retain();
+    list->pushbackShowString("First");
+    list->pushbackShowString("Second");
+    list->refreshLayout();
+    std::vector<int64_t> reported;
+    list->addmonitorRemoveEvent(
+        [&](Ref* sender) { reported.push_back(static_cast<PopListView*>(sender)->getCurSelItemIndex()); });
+    scene->addChild(list, 10);
+    frame();
+    auto press = [&](Node* row, bool down) {
+        const Size size = row->getContentSize();
+        const Vec2 at = row->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+        GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), windowX(at.x), windowY(at.y));
+        GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT,
+                                              down ? GLFW_PRESS : GLFW_RELEASE, 0);
+    };
+    const int64_t tenth = 100000;
+    press(list->getItemList()[0], true);
+    press(list->getItemList()[0], false); // first pick at t = 0
+    frame(tenth / 2);                     // the close timer starts its clock
+    frame(tenth / 2);
+    press(list->getItemList()[1], true);
+    press(list->getItemList()[1], false); // second pick at t = 0.1
+    EXPECT_TRUE(static_cast<PopListItem*>(list->getItemList()[1])->getSelStatus());
+    EXPECT_FALSE(static_cast<PopListItem*>(list->getItemList()[0])->getSelStatus());
+    frame(tenth);
+    EXPECT_TRUE(reported.empty());
+    frame(tenth);                         // 0.2 s after the first pick
+    EXPECT_EQ(reported, std::vector<int64_t>{1});
+    EXPECT_EQ(list->getParent(), nullptr);
+    frames(4);
+    EXPECT_EQ(reported.size(), 1u);
+    list->release();
+}
+
 TEST_F(PopListViewInputTest, ATouchBesideAPickListClosesItAtOnceWithThePreselectedIndex) {
     PopListView* list = PopListView::create();
     list->retain();

@@ -1,0 +1,189 @@
+// The pick list, its rows and the message boxes laid out in the design
+// window of 640 x 960 and in a landscape one: list, button and title
+// places, the height cap and its truncating sum, title wrapping, and the
+// handlers that a tap or a button runs (called here as the list and the
+// buttons call them).
+#include "app/widgets/PopListItem.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/UIUtils.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+namespace tess::test {
+namespace {
+
+using PopListViewGLTest = WidgetsGLTest;
+
+ui::Layout* spacer(float width, float height) {
+    return UIUtils::createLayout(Size(width, height));
+}
+
+TEST_F(PopListViewGLTest, ThePickListFillsTheWindowWithADimmedBackgroundAndACappedList) {
+    PopListView* list = PopListView::create();
+    ASSERT_NE(list, nullptr);
+    EXPECT_SIZE_EQ(640, 960, list->getContentSize());
+    EXPECT_EQ(list->getLocalZOrder(), 110);
+    EXPECT_EQ(list->getBackGroundColorType(), ui::Layout::BackGroundColorType::SOLID);
+    EXPECT_EQ(list->getBackGroundColor(), Color3B::BLACK);
+    EXPECT_EQ(list->getBackGroundColorOpacity(), 200);
+    EXPECT_SIZE_EQ(560, 880, list->getListView()->getContentSize());
+    EXPECT_EQ(list->getMaxListHeight(), 880);
+    EXPECT_EQ(list->getLeftButton(), nullptr);
+    EXPECT_EQ(list->getRightButton(), nullptr);
+    EXPECT_EQ(list->getTitleLayout(), nullptr);
+
+    list->refreshLayout();
+    EXPECT_FLOAT_EQ(list->getListView()->getContentSize().height, 0) << "no rows";
+    for (int i = 0; i < 3; ++i) {
+        list->pushbackItem(spacer(560, 70.5f));
+    }
+    list->refreshLayout();
+    EXPECT_FLOAT_EQ(list->getListView()->getContentSize().height, 210) << "truncated after each row";
+    for (int i = 0; i < 17; ++i) {
+        list->pushbackShowString("Row " + std::to_string(i));
+    }
+    list->refreshLayout();
+    EXPECT_FLOAT_EQ(list->getListView()->getContentSize().height, 880);
+    EXPECT_EQ(list->getListView()->getPosition(), Vec2(320, 480));
+    EXPECT_EQ(list->getItemList().size(), 20u);
+}
+
+TEST_F(PopListViewGLTest, TheTwoButtonBoxSplitsTheListWidthAndTheTypesMakeTheirButtons) {
+    PopListView* box = PopListView::create(POP_LIST_TYPE_OK_CANCEL, false, "ignored", false);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getBackGroundColorType(), ui::Layout::BackGroundColorType::NONE);
+    EXPECT_SIZE_EQ(560, 800, box->getListView()->getContentSize());
+    EXPECT_EQ(box->getMaxListHeight(), 800);
+    ASSERT_NE(box->getLeftButton(), nullptr);
+    ASSERT_NE(box->getRightButton(), nullptr);
+    EXPECT_SIZE_EQ(235, 80, box->getLeftButton()->getContentSize());
+    EXPECT_EQ(box->getLeftButton()->getPosition(), Vec2(187.5f, 40));
+    EXPECT_EQ(box->getRightButton()->getPosition(), Vec2(452.5f, 40));
+    EXPECT_EQ(box->getLeftButton()->getTitleText(), "Cancel");
+    EXPECT_EQ(box->getRightButton()->getTitleText(), "OK");
+    EXPECT_EQ(box->getRightButton()->getTitleColor(), Color3B(106, 106, 106));
+    EXPECT_FLOAT_EQ(box->getRightButton()->getZoomScale(), 0);
+
+    PopListView* ok = PopListView::create(POP_LIST_TYPE_OK, false, "", false);
+    EXPECT_EQ(ok->getRightButton(), nullptr);
+    EXPECT_EQ(ok->getLeftButton()->getTitleText(), "OK");
+    EXPECT_SIZE_EQ(560, 80, ok->getLeftButton()->getContentSize());
+    PopListView* cancel = PopListView::create(POP_LIST_TYPE_CANCEL, false, "", false);
+    EXPECT_EQ(cancel->getLeftButton(), nullptr);
+    EXPECT_EQ(cancel->getRightButton()->getTitleText(), "Cancel");
+    PopListView* odd = PopListView::create(static_cast<PopListType>(4), false, "", false);
+    EXPECT_FLOAT_EQ(odd->getListView()->getContentSize().height, 800);
+    EXPECT_EQ(odd->getLeftButton(), nullptr);
+    EXPECT_EQ(odd->getRightButton(), nullptr);
+    odd->setLeftButtonTitle("x"); // absent buttons: nothing happens
+    odd->setButtonTextSize(20);
+    odd->setButtonTextColor(Color3B::RED);
+}
+
+TEST_F(PopListViewGLTest, AWindowWiderThanHighHalvesTheBoxAndItsRows) {
+    design(1200, 800);
+    PopListView* list = PopListView::create();
+    EXPECT_FLOAT_EQ(list->getListView()->getContentSize().width, 600);
+    PopListItem* row = PopListItem::create("Wide");
+    EXPECT_SIZE_EQ(600, 70, row->getContentSize());
+}
+
+TEST_F(PopListViewGLTest, ARowHasItsTickBoxesAndTextAtFixedPlaces) {
+    PopListItem* row = PopListItem::create("Living room");
+    ASSERT_NE(row, nullptr);
+    EXPECT_SIZE_EQ(560, 70, row->getContentSize());
+    EXPECT_EQ(row->getUnselectedImage()->getPosition(), Vec2(56, 35));
+    EXPECT_EQ(row->getSelectedImage()->getPosition(), Vec2(56, 35));
+    EXPECT_EQ(row->getTextLabel()->getPosition(), Vec2(112, 35));
+    EXPECT_FLOAT_EQ(row->getTextLabel()->getFontSize(), 28);
+    EXPECT_EQ(row->getTextLabel()->getTextColor(), Color4B::BLACK);
+    EXPECT_SIZE_EQ(560, 70, row->getBackgroundButton()->getContentSize());
+    EXPECT_EQ(row->getString(), "Living room");
+    EXPECT_FALSE(row->getSelectedImage()->isVisible());
+    row->setSelStatus(true);
+    row->setSelStatus(true);
+    EXPECT_TRUE(row->getSelectedImage()->isVisible());
+    row->setSelStatus(false);
+    EXPECT_FALSE(row->getSelectedImage()->isVisible());
+    EXPECT_EQ(PopListItem::create("")->getString(), "");
+}
+
+TEST_F(PopListViewGLTest, TheMessageBoxesHaveTheirWorkedSizes) {
+    showMessageBox("One line", "", nullptr);
+    auto* box = static_cast<PopListView*>(scene->getChildByName("PopListView"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->getListView()->getContentSize().height, 86);
+    EXPECT_EQ(box->getMaxListHeight(), 800);
+    EXPECT_EQ(box->getListView()->getPosition(), Vec2(320, 480));
+    EXPECT_EQ(box->getLeftButton()->getPosition(), Vec2(320, 397));
+    EXPECT_SIZE_EQ(560, 80, box->getLeftButton()->getContentSize());
+    EXPECT_FLOAT_EQ(box->getLeftButton()->getTitleFontSize(), 32);
+
+    showMessageBox("One line", "Title", nullptr);
+    box = static_cast<PopListView*>(scene->getChildByName("PopListView"));
+    EXPECT_FLOAT_EQ(box->getListView()->getContentSize().height, 90);
+    EXPECT_EQ(box->getMaxListHeight(), 720);
+    EXPECT_FLOAT_EQ(box->getTitleLayout()->getPositionY(), 555);
+    EXPECT_FLOAT_EQ(box->getLeftButton()->getPositionY(), 395);
+    EXPECT_EQ(box->getTitleTextWidget()->getPosition(), Vec2(280, 24));
+}
+
+TEST_F(PopListViewGLTest, ALongTitleWrapsAndTheBarGrowsWithIt) {
+    PopListView* box = PopListView::create(POP_LIST_TYPE_NONE, true, "Short", false);
+    EXPECT_FLOAT_EQ(box->getTitleLayout()->getContentSize().height, 80);
+    EXPECT_TRUE(box->getTitleTextWidget()->isIgnoreContentAdaptWithSize());
+    box->setTitleText("A title far too long to stand on one line of the box, so it is wrapped");
+    ui::Text* title = box->getTitleTextWidget();
+    EXPECT_FALSE(title->isIgnoreContentAdaptWithSize());
+    EXPECT_FLOAT_EQ(title->getTextAreaSize().width, 504);
+    EXPECT_GT(title->getTextAreaSize().height, 32 * 1.5f);
+    EXPECT_FLOAT_EQ(box->getTitleLayout()->getContentSize().height, title->getTextAreaSize().height + 20);
+    PopListView* noTitle = PopListView::create();
+    noTitle->setTitleText("ignored"); // nothing happens
+}
+
+TEST_F(PopListViewGLTest, TheGeneralButtonCallbackReplacesBothSideOnes) {
+    std::vector<int> general, sides;
+    PopListView* box = PopListView::create(POP_LIST_TYPE_OK_CANCEL, false, "", false);
+    box->retain();
+    scene->addChild(box);
+    box->addLeftButtonCallback([&](Ref*, PopListView::ButtonType type) { sides.push_back(type); });
+    box->addButtonCallback([&](Ref*, PopListView::ButtonType type) { general.push_back(type); });
+    box->setAutoRemove(false);
+    box->leftBtnEvent(box->getLeftButton());
+    box->rightBtnEvent(box->getRightButton());
+    EXPECT_EQ(general, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(sides.empty());
+    EXPECT_EQ(box->getParent(), scene) << "not removed while auto-remove is off";
+    box->setAutoRemove(true);
+    box->rightBtnEvent(box->getRightButton());
+    EXPECT_EQ(box->getParent(), nullptr);
+    box->release();
+}
+
+TEST_F(PopListViewGLTest, PreselectionByIndexValueAndText) {
+    PopListView* list = PopListView::create();
+    list->pushbackItem(spacer(560, 10));
+    for (const char* name : {"A", "B", "B"}) {
+        list->pushbackShowString(name);
+    }
+    auto row = [&](int i) { return static_cast<PopListItem*>(list->getItemList()[i]); };
+    row(1)->setTag(7);
+    list->setCurSelItemIndex(0); // a spacer: ignored
+    list->setCurSelItemIndex(9);
+    list->setCurSelItemIndex(-1);
+    EXPECT_EQ(list->getCurSelItemIndex(), -1);
+    list->setCurSelItemIndex(3);
+    EXPECT_EQ(list->getCurSelItemIndex(), 3);
+    EXPECT_EQ(list->getCurSelItem(), nullptr);
+    EXPECT_TRUE(row(3)->getSelStatus());
+    list->setCurSelItemByValue(7);
+    EXPECT_TRUE(row(1)->getSelStatus());
+    LogCapture log;
+    list->setCurSelItemByString("B");
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"PopListItem Text::B", "PopListItem Text::B"}));
+    EXPECT_TRUE(row(2)->getSelStatus());
+}
+
+} // namespace
+} // namespace tess::test
