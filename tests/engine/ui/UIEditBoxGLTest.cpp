@@ -202,6 +202,8 @@ TEST_F(EditBoxGLTest, OnlyTheNormalSpriteOfTheSpriteFormIsShown) {
     EditBox* box = EditBox::create(Size(40, 20), normal, pressed, nullptr);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getBackgroundSprite(), normal);
+    EXPECT_FLOAT_EQ(box->getAnchorPoint().x, 0.5f);
+    EXPECT_FLOAT_EQ(box->getAnchorPoint().y, 0.5f);
     EXPECT_EQ(normal->getParent(), box);
     EXPECT_EQ(pressed->getParent(), nullptr);
     EXPECT_SIZE_EQ(40, 20, normal->getContentSize());
@@ -467,6 +469,26 @@ TEST_F(EditBoxGLTest, APasswordIsShownMaskedAnsweredInFullAndNeverLoggedOrCopied
     }
     // The delegate is the one that hears the real text.
     EXPECT_EQ(heard.calls[1], "changed s");
+}
+
+TEST_F(EditBoxGLTest, ATypedPasswordSurvivesTheBoxLeavingAndReenteringTheScene) {
+    EditBox* box = placed();
+    box->setInputFlag(EditBox::InputFlag::PASSWORD);
+    click(30, 32);
+    type("pa55");
+    box->retain();
+    box->removeFromParent(); // ends editing
+    EXPECT_FALSE(field(box)->isEditing());
+    EXPECT_STREQ(box->getText(), "pa55");
+    scene->addChild(box);
+    box->release();
+    frame();
+    EXPECT_STREQ(box->getText(), "pa55");
+    EXPECT_EQ(field(box)->getTextLabel()->getString(), "••••");
+    EXPECT_TRUE(field(box)->getTextLabel()->isVisible()) << "the field still shows its text";
+    click(60, 32); // right of the text: the caret goes to the end
+    type("!");
+    EXPECT_STREQ(box->getText(), "pa55!");
 }
 
 TEST_F(EditBoxGLTest, EveryEndOfEditingCallsDidEndThenReturn) {
