@@ -134,6 +134,14 @@ TEST_F(ListViewGLTest, GravityAlignsItemsAcrossTheList) {
         EXPECT_EQ(parameter->getGravity(), c.linear) << c.name;
         EXPECT_FLOAT_EQ(view->getItem(1)->getLeftBoundary(), c.left) << c.name;
     }
+    // A new gravity alone moves the items at the next frame.
+    ListView* drawn = list(400, {40, 40});
+    frame();
+    drawn->setGravity(ListView::Gravity::RIGHT);
+    frame();
+    EXPECT_FLOAT_EQ(drawn->getItem(0)->getLeftBoundary(), 200);
+    EXPECT_FLOAT_EQ(drawn->getItem(1)->getLeftBoundary(), 200);
+
     // The same value again marks nothing.
     ListView* view = list(400, {40});
     view->setGravity(ListView::Gravity::CENTER_VERTICAL);
