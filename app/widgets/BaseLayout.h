@@ -37,7 +37,7 @@ public:
     // Refresh what the screen shows (empty here).
     virtual void updateState() {}
     // Leave the screen (empty here); screens bind their back button to it.
-    virtual void backCallback(tess::Ref* sender) {}
+    virtual void backCallback(tess::Ref* /*sender*/) {}
     // Handle a back request (see the class comment).
     virtual void backView();
     // Show the screen's menu (empty here).

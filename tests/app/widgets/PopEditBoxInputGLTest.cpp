@@ -25,6 +25,18 @@ protected:
     static ui::EditBoxImplLinux* field(PopEditBox* shown) {
         return static_cast<ui::EditBoxImplLinux*>(shown->getEditBox()->getEditBoxImpl());
     }
+    // How far below the page's top edge the note block starts.
+    static float noteTop(PopEditBox* shown, const std::string& text) {
+        for (Node* block : shown->getChildren()) {
+            for (Node* child : block->getChildren()) {
+                auto* label = dynamic_cast<ui::Text*>(child);
+                if (label && label->getString() == text && dynamic_cast<TopBar*>(block) == nullptr) {
+                    return WINSIZE.height - (block->getPositionY() + block->getContentSize().height);
+                }
+            }
+        }
+        return -1;
+    }
     // The title of the page's bar.
     static std::string titleOf(PopEditBox* shown) {
         for (Node* child : shown->getChildren()) {
@@ -49,6 +61,7 @@ TEST_F(PopEditBoxInputTest, TypedTextReachesTheCallbackTrimmedAndThePageClosesAf
     EXPECT_EQ(shown->getShowPasswordItem(), nullptr) << "no toggle outside password mode";
     frames(2); // the focus comes 0.01 s after the page entered
     EXPECT_TRUE(field(shown)->isEditing()) << "the field has the keyboard";
+    EXPECT_NEAR(noteTop(shown, "The name shown on the home page."), LOCAL_SCALE * 350, 0.01);
     screenshot("input-page");
 
     key(GLFW_KEY_END);
@@ -112,6 +125,7 @@ TEST_F(PopEditBoxInputTest, TheShowPasswordToggleUnmasksAndMasksTheTypedTextAndK
     SelectItem* toggle = shown->getShowPasswordItem();
     ASSERT_NE(toggle, nullptr);
     frames(2);
+    EXPECT_NEAR(noteTop(shown, "Six characters or more."), LOCAL_SCALE * 450, 0.01);
     EXPECT_FALSE(toggle->getSelStatus());
     EXPECT_TRUE(field(shown)->isSecure());
     const std::string bullet = ui::EditBoxImplLinux::kPasswordMask;
