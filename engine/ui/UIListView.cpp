@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/ui/UIHeldReference.h"
 
 #include <new>
 
@@ -12,15 +13,19 @@ namespace {
 
 const ObjectFactory::TInfo s_listViewType("ListView", &ListView::createInstance);
 
-class Held {
-public:
-    explicit Held(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~Held() { _ref->release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
+using LinearGravity = LinearLayoutParameter::LinearGravity;
 
-private:
-    Ref* _ref;
+// The list gravities that mean something along each direction; the others
+// leave an item's own gravity alone.
+const ListView::GravityMapping kVerticalGravities[3] = {
+    {ListView::Gravity::LEFT, LinearGravity::LEFT},
+    {ListView::Gravity::RIGHT, LinearGravity::RIGHT},
+    {ListView::Gravity::CENTER_HORIZONTAL, LinearGravity::CENTER_HORIZONTAL},
+};
+const ListView::GravityMapping kHorizontalGravities[3] = {
+    {ListView::Gravity::TOP, LinearGravity::TOP},
+    {ListView::Gravity::BOTTOM, LinearGravity::BOTTOM},
+    {ListView::Gravity::CENTER_VERTICAL, LinearGravity::CENTER_VERTICAL},
 };
 
 } // namespace
@@ -201,46 +206,24 @@ void ListView::remedyLayoutParameter(Widget* item) {
 
 void ListView::remedyVerticalLayoutParameter(LinearLayoutParameter* layoutParameter, ssize_t itemIndex) {
     TESS_CHECK(layoutParameter, "Layout parameter can't be nullptr!");
-    switch (_gravity) {
-    case Gravity::LEFT:
-        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::LEFT);
-        break;
-    case Gravity::RIGHT:
-        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::RIGHT);
-        break;
-    case Gravity::CENTER_HORIZONTAL:
-        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL);
-        break;
-    default:
-        break;
-    }
-    if (itemIndex == 0) {
-        layoutParameter->setMargin(Margin::ZERO);
-    } else {
-        layoutParameter->setMargin(Margin(0.0f, _itemsMargin, 0.0f, 0.0f));
-    }
+    remedyParameter(layoutParameter, kVerticalGravities, Margin(0.0f, _itemsMargin, 0.0f, 0.0f), itemIndex);
 }
 
 void ListView::remedyHorizontalLayoutParameter(LinearLayoutParameter* layoutParameter, ssize_t itemIndex) {
     TESS_CHECK(layoutParameter, "Layout parameter can't be nullptr!");
-    switch (_gravity) {
-    case Gravity::TOP:
-        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::TOP);
-        break;
-    case Gravity::BOTTOM:
-        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::BOTTOM);
-        break;
-    case Gravity::CENTER_VERTICAL:
-        layoutParameter->setGravity(LinearLayoutParameter::LinearGravity::CENTER_VERTICAL);
-        break;
-    default:
-        break;
+    remedyParameter(layoutParameter, kHorizontalGravities, Margin(_itemsMargin, 0.0f, 0.0f, 0.0f), itemIndex);
+}
+
+void ListView::remedyParameter(LinearLayoutParameter* layoutParameter, const GravityMapping (&mapping)[3],
+                               const Margin& gap, ssize_t itemIndex) const {
+    for (const GravityMapping& entry : mapping) {
+        if (entry.list == _gravity) {
+            layoutParameter->setGravity(entry.linear);
+            break;
+        }
     }
-    if (itemIndex == 0) {
-        layoutParameter->setMargin(Margin::ZERO);
-    } else {
-        layoutParameter->setMargin(Margin(_itemsMargin, 0.0f, 0.0f, 0.0f));
-    }
+    // The first item sits at the start; every later one keeps the gap before it.
+    layoutParameter->setMargin(itemIndex == 0 ? Margin::ZERO : gap);
 }
 
 void ListView::refreshView() {
@@ -379,7 +362,7 @@ void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
 }
 
 void ListView::selectedItemEvent(TouchEventType event) {
-    Held hold(this);
+    HeldReference hold(this);
     const bool began = event == TouchEventType::BEGAN;
     if (_listViewEventTarget && _listViewEventSelector) {
         (_listViewEventTarget->*_listViewEventSelector)(

@@ -50,6 +50,11 @@ public:
     };
     enum class EventType : int32_t { SELECTION_BEGAN = 0, SELECTION_ENDED = 1 };
     using ccListViewCallback = std::function<void(Ref*, EventType)>;
+    // Which linear gravity a list gravity gives an item.
+    struct GravityMapping {
+        Gravity list;
+        LinearLayoutParameter::LinearGravity linear;
+    };
 
     // Autoreleased, or null when the init fails.
     static ListView* create();
@@ -121,6 +126,8 @@ protected:
     void remedyLayoutParameter(Widget* item);
     void remedyVerticalLayoutParameter(LinearLayoutParameter* layoutParameter, ssize_t itemIndex);
     void remedyHorizontalLayoutParameter(LinearLayoutParameter* layoutParameter, ssize_t itemIndex);
+    void remedyParameter(LinearLayoutParameter* layoutParameter, const GravityMapping (&mapping)[3], const Margin& gap,
+                         ssize_t itemIndex) const;
     void selectedItemEvent(TouchEventType event);
 
     Widget* _itemModel = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Touch.h"
+#include "engine/ui/UIHeldReference.h"
 
 #include <cmath>
 #include <new>
@@ -13,17 +14,6 @@ namespace ui {
 namespace {
 
 const ObjectFactory::TInfo s_pageViewType("PageView", &PageView::createInstance);
-
-class Held {
-public:
-    explicit Held(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~Held() { _ref->release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    Ref* _ref;
-};
 
 } // namespace
 
@@ -105,7 +95,7 @@ void PageView::removePage(Layout* page) {
     if (!page) {
         return;
     }
-    Held hold(page);
+    HeldReference hold(page);
     removeChild(page, true);
     _pages.eraseObject(page);
     if (_curPageIndex >= _pages.size()) {
@@ -427,7 +417,7 @@ void PageView::autoScroll(float dt) {
 }
 
 void PageView::pageTurningEvent() {
-    Held hold(this);
+    HeldReference hold(this);
     if (_pageViewEventTarget && _pageViewEventSelector) {
         (_pageViewEventTarget->*_pageViewEventSelector)(this, PageViewEventType::TURNING);
     }

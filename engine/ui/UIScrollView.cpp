@@ -9,6 +9,7 @@
 #include "engine/base/Utils.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
+#include "engine/ui/UIHeldReference.h"
 #include "engine/ui/UIScrollViewBar.h"
 
 #include <algorithm>
@@ -27,18 +28,6 @@ constexpr int kScrollBarZOrder = 2;
 constexpr float kOutOfBoundaryBreakingFactor = 45000.0f / ScrollView::kInertiaDeceleration;
 
 const ObjectFactory::TInfo s_scrollViewType("ScrollView", &ScrollView::createInstance);
-
-// Holds one reference on a node while its listeners run.
-class Held {
-public:
-    explicit Held(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~Held() { _ref->release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    Ref* _ref;
-};
 
 bool isZero(const Vec2& v) { return v.x == 0.0f && v.y == 0.0f; }
 
@@ -257,7 +246,7 @@ void ScrollView::setInnerContainerPosition(const Vec2& pos) {
         return;
     }
     _innerContainer->setPosition(pos);
-    Held hold(this);
+    HeldReference hold(this);
     if (_eventCallback) {
         _eventCallback(this, EventType::INNER_MOVED);
     }
@@ -847,7 +836,7 @@ void ScrollView::addEventListenerScrollView(Ref* target, SEL_ScrollViewEvent sel
 }
 
 void ScrollView::dispatchEvent(ScrollviewEventType scrollEventType, EventType eventType) {
-    Held hold(this);
+    HeldReference hold(this);
     if (_scrollViewEventTarget && _scrollViewEventSelector) {
         (_scrollViewEventTarget->*_scrollViewEventSelector)(this, scrollEventType);
     }
