@@ -8,12 +8,14 @@
 #include "engine/base/Director.h"
 #include "engine/base/Vector.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/ui/UIScale9Sprite.h"
 
 namespace {
 constexpr float kLoadingTurnSeconds = 1.0f;
 constexpr float kLoadingTurnDegrees = 360.0f;
 constexpr float kButtonItemTitleSize = 48.0f;
 constexpr float kButtonItemZoom = 0.9f;
+constexpr float kPasswordFontFraction = 0.8f; // of the box's height
 const char* const kButtonItemFont = "fonts/arial.ttf";
 const char* const kDotsRoom = "000";
 const char* const kDots = "...";
@@ -134,4 +136,69 @@ tess::ui::Button* UIUtils::createButtonItem(std::string title, tess::Size size, 
     button->setTouchEnabled(true);
     button->setZoomScale(kButtonItemZoom);
     return button;
+}
+
+tess::ui::ListView* UIUtils::createList(tess::Rect rect, float margin) {
+    tess::ui::ListView* list = tess::ui::ListView::create();
+    if (list == nullptr) {
+        return nullptr;
+    }
+    list->setContentSize(rect.size);
+    list->setPosition(rect.origin);
+    list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+    list->setGravity(tess::ui::ListView::Gravity::CENTER_HORIZONTAL);
+    list->setItemsMargin(margin);
+    return list;
+}
+
+namespace {
+// The box on a nine-slice background; a side of 0 takes the background's size.
+tess::ui::EditBox* editBoxOn(const std::string& background, tess::Size& size) {
+    tess::ui::Scale9Sprite* sprite = tess::ui::Scale9Sprite::create(background);
+    if (sprite == nullptr) {
+        return nullptr;
+    }
+    if (size.width == 0 || size.height == 0) {
+        size = sprite->getContentSize();
+    }
+    return tess::ui::EditBox::create(size, sprite);
+}
+} // namespace
+
+tess::ui::EditBox* UIUtils::getNormalEditBox(tess::ui::EditBoxDelegate* delegate, std::string background,
+                                             std::string placeholder, tess::Size size, int fontSize) {
+    tess::ui::EditBox* box = editBoxOn(background, size);
+    if (box == nullptr) {
+        return nullptr;
+    }
+    box->setFontSize(fontSize);
+    box->setFontColor(tess::Color3B::WHITE);
+    box->setPlaceHolder(placeholder);
+    box->setPlaceholderFontColor(tess::Color3B::GRAY);
+    box->setPlaceholderFontSize(fontSize);
+    box->setReturnType(tess::ui::EditBox::KeyboardReturnType::DONE);
+    box->setInputFlag(tess::ui::EditBox::InputFlag::SENSITIVE);
+    if (delegate != nullptr) {
+        box->setDelegate(delegate);
+    }
+    return box;
+}
+
+tess::ui::EditBox* UIUtils::getPasswordEditBox(tess::ui::EditBoxDelegate* delegate, std::string background,
+                                               std::string placeholder, tess::Size size) {
+    tess::ui::EditBox* box = editBoxOn(background, size);
+    if (box == nullptr) {
+        return nullptr;
+    }
+    box->setFontSize(static_cast<int>(kPasswordFontFraction * size.height));
+    box->setFontColor(tess::Color3B::WHITE);
+    box->setPlaceHolder(placeholder);
+    box->setPlaceholderFontColor(tess::Color3B::GRAY);
+    box->setReturnType(tess::ui::EditBox::KeyboardReturnType::GO);
+    box->setInputFlag(tess::ui::EditBox::InputFlag::PASSWORD);
+    box->setInputMode(tess::ui::EditBox::InputMode::SINGLE_LINE);
+    if (delegate != nullptr) {
+        box->setDelegate(delegate);
+    }
+    return box;
 }

@@ -6,7 +6,9 @@
 // cutStrByLength shortens a display text by whole UTF-8 characters and ends
 // it with "..." so that it fits a width in a font (measured as system-font
 // labels). The rest are ready-made pieces: a spinning busy image, an endless
-// frame animation, a tinted button.
+// frame animation, a vertical list, a tinted button and two one-line edit
+// box presets (plain and password) on a nine-slice background that give
+// their size from the background when a side of the asked size is 0.
 //
 // Every function returns a new autoreleased object (or a string) that the
 // caller adds to a parent; null when the object cannot be made (a missing
@@ -15,7 +17,9 @@
 
 #include "engine/2d/Sprite.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIEditBox.h"
 #include "engine/ui/UILayout.h"
+#include "engine/ui/UIListView.h"
 
 #include <string>
 #include <vector>
@@ -35,6 +39,14 @@ public:
     // The images shown in turn, delay seconds each, for ever; null with
     // fewer than two images or when one cannot be loaded.
     [[nodiscard]] static tess::Sprite* createDelay(std::vector<std::string> images, float delay);
+    // A vertical list of the rectangle's size at its origin, items centred
+    // across and margin apart.
+    [[nodiscard]] static tess::ui::ListView* createList(tess::Rect rect, float margin);
+    [[nodiscard]] static tess::ui::EditBox* getNormalEditBox(tess::ui::EditBoxDelegate* delegate, std::string background,
+                                                             std::string placeholder, tess::Size size, int fontSize);
+    [[nodiscard]] static tess::ui::EditBox* getPasswordEditBox(tess::ui::EditBoxDelegate* delegate,
+                                                               std::string background, std::string placeholder,
+                                                               tess::Size size);
     [[nodiscard]] static tess::ui::Button* createButtonItem(std::string title, tess::Size size, tess::Color3B color,
                                                             tess::Color3B titleColor);
 };
