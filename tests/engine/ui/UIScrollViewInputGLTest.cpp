@@ -209,5 +209,31 @@ TEST_F(ScrollViewInputTest, TheBarFollowsTheContentOnScreen) {
     EXPECT_EQ(bar->getDisplayedOpacity(), 0);
 }
 
+TEST_F(ScrollViewInputTest, AHorizontalBarRunsAlongTheBottomEdge) {
+    scroll->setDirection(ScrollView::Direction::HORIZONTAL);
+    scroll->setInnerContainerSize(Size(800, 300));
+    scroll->setInertiaScrollEnabled(false);
+    ui::ScrollViewBar* bar = scroll->getHorizontalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(scroll->getVerticalScrollBar(), nullptr);
+    mouseDrag(Vec2(250, 120), Vec2(100, 120), 5, false); // 150 points to the left
+    frame();
+    EXPECT_NEAR(scroll->getInnerContainerPosition().x, -150, 3 * kTolerance);
+    saveFrame("scroll-view-horizontal.png");
+    // (200 - 40) * 200 / 800 = 40 points long, a quarter of the way along.
+    const float length = (200 - 40) * 200.0f / 800;
+    EXPECT_FLOAT_EQ(bar->getLength(), length);
+    const float along = 20 + (200 - length - 40) * (-scroll->getInnerContainerPosition().x / 600);
+    EXPECT_NEAR(bar->getPositionX(), along, 1e-3);
+    // Drawn from there to the right, 20 points above the bottom edge.
+    const Rgba onBar = pixelAt(60 + along + length / 2, 90 + 20);
+    const Rgba aboveBar = pixelAt(60 + along + length / 2, 90 + 40);
+    const Rgba beforeBar = pixelAt(60 + along - 12, 90 + 20);
+    EXPECT_LT(onBar.r, 200);
+    EXPECT_EQ(aboveBar, (Rgba{250, 250, 250, 255}));
+    EXPECT_EQ(beforeBar, (Rgba{250, 250, 250, 255}));
+    mouseUp();
+}
+
 } // namespace
 } // namespace tess::test
