@@ -153,6 +153,10 @@ bool IMEDispatcher::isEditingKey(EventKeyboard::KeyCode key, unsigned modifiers)
     }
 }
 
+bool IMEDispatcher::hasAttachedDelegate() const {
+    return _impl->delegateWithIme != nullptr;
+}
+
 const std::string& IMEDispatcher::getContentText() {
     if (_impl->delegateWithIme) {
         return _impl->delegateWithIme->getContentText();

@@ -43,6 +43,8 @@ public:
     void dispatchEditingKey(EventKeyboard::KeyCode key, unsigned modifiers);
     // The holder's text, or an empty text when none holds the input.
     const std::string& getContentText();
+    // Whether a receiver holds the input (a text field is being edited).
+    bool hasAttachedDelegate() const;
 
     // Whether the key (with these modifiers) is one a text field edits
     // with, passed on by dispatchEditingKey.

@@ -126,7 +126,7 @@ public:
     virtual void cancelUpEvent();
     virtual void adaptRenderers() {}
     virtual Widget* createCloneInstance();
-    virtual void copySpecialProperties(Widget* model) {}
+    virtual void copySpecialProperties(Widget* /*model*/) {}
     virtual void copyClonedWidgetChildren(Widget* model);
 
     // ---- cloning ----

@@ -636,8 +636,16 @@ EventKeyboard::KeyCode GLViewImpl::keyCodeFor(int glfwKey) {
 
 void GLViewImpl::onGLFWKeyCallback(GLFWwindow*, int key, int, int action, int mods) {
     K code = keyCodeFor(key);
-    if (action != GLFW_REPEAT) {
-        EventKeyboard event(code, action == GLFW_PRESS);
+    // While a text field holds the input its keys are its own, as a native
+    // field's would be: the scene's keyboard listeners (Escape going back,
+    // the menu key) see none of them.
+    bool fieldHasInput = IMEDispatcher::sharedDispatcher()->hasAttachedDelegate();
+    if (action == GLFW_PRESS && !fieldHasInput) {
+        _keysDownInEngine.insert(key);
+        EventKeyboard event(code, true);
+        dispatchToEngine(&event);
+    } else if (action == GLFW_RELEASE && _keysDownInEngine.erase(key) > 0) {
+        EventKeyboard event(code, false);
         dispatchToEngine(&event);
     }
     if (action != GLFW_RELEASE) {

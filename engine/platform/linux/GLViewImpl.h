@@ -25,6 +25,7 @@
 #include "engine/base/EventMouse.h"
 #include "engine/platform/GLView.h"
 
+#include <set>
 #include <string>
 
 struct GLFWwindow;
@@ -105,6 +106,9 @@ private:
     GLFWmonitor* _monitor = nullptr;
     float _mouseX = 0.0f;
     float _mouseY = 0.0f;
+    // Keys whose press reached the engine's listeners: their release does
+    // too, even when a text field took the input in between.
+    std::set<int> _keysDownInEngine;
 
     friend class GLFWEventHandler;
 };

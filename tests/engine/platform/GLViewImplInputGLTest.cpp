@@ -242,10 +242,8 @@ TEST_F(GLViewImplTest, WheelUpIsANegativeScroll) {
                         "mouse scroll button -1 (50.00, 600.00) scroll (2, 3)"}));
 }
 
-TEST_F(GLViewImplTest, HeldKeyRaisesOneDownAndOneUpAndBackspaceDeletesOnEveryRepeat) {
+TEST_F(GLViewImplTest, HeldKeyRaisesOneDownAndOneUp) {
     ASSERT_NE(open(), nullptr);
-    TextReceiver field;
-    ASSERT_TRUE(field.attachWithIME());
     for (int key : {GLFW_KEY_A, GLFW_KEY_BACKSPACE, GLFW_KEY_LEFT}) {
         GLFWEventHandler::onGLFWKeyCallback(window(), key, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
         GLFWEventHandler::onGLFWKeyCallback(window(), key, 0, GLFW_REPEAT, GLFW_MOD_SHIFT);
@@ -254,9 +252,38 @@ TEST_F(GLViewImplTest, HeldKeyRaisesOneDownAndOneUpAndBackspaceDeletesOnEveryRep
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"key down 124", "key up 124", "key down 7",
                                               "key up 7", "key down 26", "key up 26"}));
+}
+
+TEST_F(GLViewImplTest, AFieldHoldingTheInputTakesItsKeysAndBackspaceDeletesOnEveryRepeat) {
+    ASSERT_NE(open(), nullptr);
+    TextReceiver field;
+    ASSERT_TRUE(field.attachWithIME());
+    for (int key : {GLFW_KEY_A, GLFW_KEY_BACKSPACE, GLFW_KEY_LEFT, GLFW_KEY_ESCAPE}) {
+        GLFWEventHandler::onGLFWKeyCallback(window(), key, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
+        GLFWEventHandler::onGLFWKeyCallback(window(), key, 0, GLFW_REPEAT, GLFW_MOD_SHIFT);
+        GLFWEventHandler::onGLFWKeyCallback(window(), key, 0, GLFW_REPEAT, GLFW_MOD_SHIFT);
+        GLFWEventHandler::onGLFWKeyCallback(window(), key, 0, GLFW_RELEASE, GLFW_MOD_SHIFT);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{}); // Escape never reaches the screen
     EXPECT_EQ(field.calls,
               (std::vector<std::string>{"deleteBackward", "deleteBackward", "deleteBackward",
                                         "edit 26 mods 1", "edit 26 mods 1", "edit 26 mods 1"}));
+}
+
+TEST_F(GLViewImplTest, AKeyPressedBeforeAFieldTookTheInputIsReleasedToTheEngine) {
+    ASSERT_NE(open(), nullptr);
+    TextReceiver field;
+    GLFWEventHandler::onGLFWKeyCallback(window(), GLFW_KEY_LEFT_SHIFT, 0, GLFW_PRESS, 0);
+    ASSERT_TRUE(field.attachWithIME());
+    GLFWEventHandler::onGLFWKeyCallback(window(), GLFW_KEY_B, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
+    GLFWEventHandler::onGLFWKeyCallback(window(), GLFW_KEY_LEFT_SHIFT, 0, GLFW_RELEASE, 0);
+    ASSERT_TRUE(field.detachWithIME());
+    GLFWEventHandler::onGLFWKeyCallback(window(), GLFW_KEY_B, 0, GLFW_RELEASE, 0);
+    // Shift went down and up in the engine; B went down inside the field,
+    // so its release is the field's too.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].substr(0, 9), "key down ");
+    EXPECT_EQ(seen[1], "key up " + seen[0].substr(9));
 }
 
 TEST_F(GLViewImplTest, KeyTableMapsWindowKeysToEngineCodes) {
@@ -432,8 +459,7 @@ TEST_F(GLViewImplTest, RealClickAndTypingArriveInOrder) {
     std::vector<std::string> wanted = {"touch began id 0 (50.00, 60.00)",
                                        "mouse down button 0 (50.00, 140.00) scroll (0, 0)",
                                        "touch ended id 0 (50.00, 60.00)",
-                                       "mouse up button 0 (50.00, 140.00) scroll (0, 0)",
-                                       "key down 131", "key up 131", "key down 132", "key up 132"};
+                                       "mouse up button 0 (50.00, 140.00) scroll (0, 0)"};
     std::vector<std::string> important;
     for (const std::string& line : seen) {
         if (line.rfind("mouse move", 0) != 0) {
