@@ -64,6 +64,11 @@ TEST_F(PopEditBoxInputTest, TypedTextReachesTheCallbackTrimmedAndThePageClosesAf
     EXPECT_NEAR(noteTop(shown, "The name shown on the home page."), LOCAL_SCALE * 350, 0.01);
     screenshot("input-page");
 
+    // Keys typed into the field are the field's: Escape does not reach the screen.
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_TRUE(screen->calls.empty());
+    EXPECT_EQ(page(), shown);
+
     key(GLFW_KEY_END);
     for (int i = 0; i < 6; ++i) {
         key(GLFW_KEY_BACKSPACE);
