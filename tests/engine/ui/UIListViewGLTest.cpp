@@ -284,6 +284,24 @@ TEST_F(ListViewGLTest, ATapOnAnItemSendsBeganAndEndedADragOnlyBegan) {
     EXPECT_EQ(view->getCurSelectedIndex(), 3);
 }
 
+TEST_F(ListViewGLTest, KeyboardFocusMovesAlongTheItems) {
+    // Items that are plain widgets (focus passes into layouts instead).
+    ListView* view = list(400, {});
+    for (int i = 0; i < 3; ++i) {
+        Widget* item = Widget::create();
+        item->setContentSize(Size(100, 40));
+        view->pushBackCustomItem(item);
+    }
+    view->forceDoLayout();
+    Widget* first = view->getItem(0);
+    first->setFocused(true);
+    EXPECT_EQ(view->findNextFocusedWidget(Widget::FocusDirection::DOWN, first), view->getItem(1));
+    EXPECT_TRUE(view->getItem(1)->isFocused());
+    EXPECT_FALSE(first->isFocused());
+    EXPECT_EQ(view->findNextFocusedWidget(Widget::FocusDirection::UP, view->getItem(1)), first);
+    first->setFocused(false);
+}
+
 TEST_F(ListViewGLTest, ItemModelsAndClonesCopyTheItems) {
     ListView* view = list(400, {40});
     LogCapture log;
