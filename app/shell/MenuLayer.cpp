@@ -6,6 +6,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
 #include "app/shell/About.h"
+#include "app/shell/ContactsScene.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/Main.h"
 #include "app/shell/ShellRegistry.h"
@@ -200,6 +201,8 @@ void MenuLayer::clickEvent(tess::Ref* sender) {
         openContact();
     } else if (name == "System Messages") {
         open(pages.messagePage ? pages.messagePage() : nullptr, "MessageView", "MessageView");
+    } else if (name == "Settings") {
+        open(ContactsScene::create(WINSIZE), "Settings", "Settings");
     } else if (name == "Chat") {
         HideLeftPart();
         Main::openCommunityPage();

@@ -1,0 +1,388 @@
+#include "app/shell/ContactsScene.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
+#include "app/i18n/Language.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/SearchItem.h"
+#include "app/widgets/SearchListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/UserDefault.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr int kTextSwitchToCamera = 25;
+constexpr int kTextLogout = 27;
+constexpr int kTextSettings = 588;
+constexpr int kTextTimezone = 589;
+constexpr int kTextSelectLanguage = 596;
+constexpr int kTextServerRegion = 600;
+constexpr int kTextConfirmRegion = 601;
+constexpr int kTextConfirmCameraMode = 213;
+constexpr int kTextOk = 4;
+constexpr int kTextCancel = 5;
+constexpr int kTextCannotConnect = 611;
+constexpr int kTextSomethingWrong = 616;
+constexpr const char* kAdminRole = "admin";
+constexpr const char* kNoSelection = "-1";
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+void showLoadingOrFailure(bool sent, int seconds) {
+    if (sent) {
+        ShowLoading(false, true, seconds);
+    } else {
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    }
+}
+
+} // namespace
+
+ContactsScene* ContactsScene::create(tess::Size size) {
+    auto* page = new (std::nothrow) ContactsScene();
+    if (page != nullptr && page->init(size)) {
+        page->autorelease();
+        return page;
+    }
+    delete page;
+    return nullptr;
+}
+
+ContactsScene::~ContactsScene() { qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this); }
+
+bool ContactsScene::init(tess::Size size) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    setContentSize(size);
+    m_topBar = TopBar::createLayout(text(kTextSettings));
+    float barHeight = 0;
+    if (m_topBar != nullptr) {
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        barHeight = m_topBar->getContentSize().height;
+        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
+            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
+            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+        }
+    }
+    list = tess::ui::ListView::create();
+    if (list != nullptr) {
+        list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+        list->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+        list->setPosition(tess::Vec2(0, 0));
+        addChild(list);
+    }
+    return true;
+}
+
+void ContactsScene::onEnter() {
+    BaseLayout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    MYJson::Value request;
+    request["timezone"] = true;
+    const bool sent = ServerChangeMgr::getInstance()->sendFrame(kCmdGetTimezone, 0, QelUtils::getFastString(request),
+                                                                kCryptoAes, kToServer, "");
+    showLoadingOrFailure(sent, kLoadingSeconds);
+}
+
+void ContactsScene::onExit() {
+    BaseLayout::onExit();
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+}
+
+void ContactsScene::backCallback(tess::Ref*) {
+    saveConfig();
+    GotoMainView();
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+std::string ContactsScene::regionText(const std::string& name) {
+    struct Region {
+        const char* name;
+        int key;
+    };
+    constexpr Region kRegions[] = {{"China", 602}, {"US", 603}, {"Japan", 605}, {"Australia", 604}};
+    for (const Region& region : kRegions) {
+        if (name == region.name) {
+            return text(region.key);
+        }
+    }
+    return name;
+}
+
+void ContactsScene::loadTimezone(const std::string& timezone) {
+    timezoneRow = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight), text(kTextTimezone),
+                                            timezone, nullptr, true);
+    if (timezoneRow == nullptr) {
+        return;
+    }
+    timezoneRow->setName("Timezone");
+    timezoneRow->setTextValueColor(tess::Color4B::GRAY);
+    timezoneRow->addButtonCallback([this](tess::Ref* sender) { showTimezonePanel(sender); });
+    list->pushBackCustomItem(timezoneRow);
+}
+
+void ContactsScene::loadLayout(const std::string& timezone) {
+    if (list == nullptr) {
+        return;
+    }
+    list->removeAllItems();
+    timezoneRow = nullptr;
+    languageRow = nullptr;
+    regionRow = nullptr;
+    const float width = getContentSize().width;
+    const tess::Size rowSize(width, kRowHeight);
+
+    loadTimezone(timezone);
+
+    languageRow = UIEditCellButton::create3(rowSize, text(kTextSelectLanguage),
+                                            Language::getInstance()->getCurLanguageString(), nullptr, true);
+    if (languageRow != nullptr) {
+        languageRow->setName("Language");
+        languageRow->setTextValueColor(tess::Color4B::GRAY);
+        std::vector<PopItemData> languages = {{"1", text(597)}, {"2", text(598)}, {"3", text(599)}};
+        languageRow->setPopItemData(languages);
+        const int current = static_cast<int>(Language::getInstance()->getLanguageType());
+        for (const PopItemData& language : languages) {
+            if (language.key == std::to_string(current)) {
+                languageRow->setSelectPopItemData(language);
+            }
+        }
+        list->pushBackCustomItem(languageRow);
+    }
+
+    AccountData* account = AccountData::getInstance();
+    const std::vector<RegionServiceData> regions = account->getRegionServiceList();
+    if (account->getUserInfo().role == kAdminRole && !regions.empty()) {
+        regionRow = UIEditCellButton::create3(rowSize, text(kTextServerRegion), "",
+                                              [this](tess::Ref* sender) { checkRegion(sender); }, true);
+        if (regionRow != nullptr) {
+            regionRow->setName("Region");
+            regionRow->setTextValueColor(tess::Color4B::GRAY);
+            std::vector<PopItemData> items;
+            for (const RegionServiceData& region : regions) {
+                items.push_back({region.region, regionText(region.name)});
+            }
+            regionRow->setPopItemData(items);
+            regionRow->setSelectPopItem(account->getRegionId());
+            list->pushBackCustomItem(regionRow);
+        }
+    }
+
+    if (UIEditCellButton* cameraMode =
+            UIEditCellButton::create3(rowSize, text(kTextSwitchToCamera), "", nullptr, true)) {
+        cameraMode->setName(text(kTextSwitchToCamera));
+        cameraMode->setTextValueColor(tess::Color4B::GRAY);
+        cameraMode->addButtonCallback([this](tess::Ref* sender) { switchAppCallback(sender); });
+        list->pushBackCustomItem(cameraMode);
+    }
+
+    if (UITemplateLayout* logout = UITemplateLayout::create()) {
+        logout->loadCenterLayout2(tess::Size(width, kLogoutRowHeight), text(kTextLogout),
+                                  static_cast<int>(app_size_large));
+        logout->setTouchEnabled(true);
+        logout->addClickEventListener([this](tess::Ref* sender) { logoutCallback(sender); });
+        list->pushBackCustomItem(logout);
+    }
+    list->refreshView();
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+void ContactsScene::showTimezonePanel(tess::Ref*) {
+    if (timezoneRow == nullptr) {
+        return;
+    }
+    SearchListView* panel = SearchListView::create(
+        tess::Size(WINSIZE.width - 2 * UI_MARGIN + 2, WINSIZE.height * 0.9f), true);
+    if (panel == nullptr) {
+        return;
+    }
+    panel->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+    panel->setPosition(tess::Vec2(getContentSize().width / 2, getContentSize().height / 2));
+    for (const std::string& zone : Utils::getTimeZoneList()) {
+        panel->pushSearchData(zone);
+    }
+    panel->loadItemList(0);
+    panel->updateListView();
+    panel->setSelect(timezoneRow->getTextValue());
+    UIEditCellButton* row = timezoneRow;
+    panel->addButtonCallback([row](tess::Ref* sender) {
+        auto* picked = static_cast<SearchListView*>(sender);
+        if (SearchItem* item = picked->getSearchItem()) {
+            row->setTextValue(item->getString());
+        }
+        picked->removeFromParent();
+    });
+    addChild(panel, kTimezonePanelTag, kTimezonePanelTag);
+}
+
+void ContactsScene::checkRegion(tess::Ref*) {
+    if (regionRow == nullptr) {
+        return;
+    }
+    const std::string key = regionRow->getPopItemData().key;
+    // A list closed without a pick leaves nothing to send.
+    if (key == kNoSelection || key == AccountData::getInstance()->getRegionId()) {
+        return;
+    }
+    showOKCancelBox(
+        text(kTextConfirmRegion), "", nullptr,
+        [key](tess::Ref*, PopListView::ButtonType) {
+            MYJson::Value request;
+            request["region"] = key;
+            LinuxNetMgr::getInstance()->sendFrame(kCmdSetRegion, 0, QelUtils::getFastString(request), kCryptoAes,
+                                                  kToServer);
+        },
+        nullptr);
+}
+
+void ContactsScene::switchAppCallback(tess::Ref*) {
+    showOKCancelBox2(
+        text(kTextConfirmCameraMode), "", nullptr, nullptr, text(kTextCancel),
+        [](tess::Ref*, PopListView::ButtonType) {
+            MYJson::Value request;
+            request["mode"] = 2;
+            const bool sent = ServerChangeMgr::getInstance()->sendFrame(
+                kCmdSetMode, 0, QelUtils::getFastString(request), kCryptoAes, kToServer, "");
+            showLoadingOrFailure(sent, kLoadingSeconds);
+        },
+        text(kTextOk));
+}
+
+void ContactsScene::logoutCallback(tess::Ref*) {
+    isFirstLoad = true;
+    LinuxNetMgr::getInstance()->sendFrame(kCmdLogout, 0, "{}", kCryptoNone, kToServer);
+    AccountData::getInstance()->resetAccountData();
+    ServerChangeMgr::getInstance()->changeRegisterServer();
+    shell::ShellRegistry& pages = shell::registry();
+    if (pages.setLoginMode) {
+        pages.setLoginMode(1);
+    }
+    // The signed-out viewer's frame goes with its scene: the holder lets
+    // it go, so no later navigation acts on a frame no longer shown.
+    GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
+    if (tess::Scene* scene = pages.loginScene ? pages.loginScene() : nullptr) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
+
+void ContactsScene::saveConfig() {
+    if (timezoneRow == nullptr) {
+        return;
+    }
+    if (languageRow != nullptr) {
+        const std::string key = languageRow->getPopItemData().key;
+        if (key != kNoSelection) {
+            Language::getInstance()->setLanguageType(
+                static_cast<Language::LanguageType>(std::strtol(key.c_str(), nullptr, 10)));
+        }
+    }
+    MYJson::Value request;
+    request["timezone"] = timezoneRow->getTextValue();
+    LinuxNetMgr::getInstance()->sendFrame(kCmdSetTimezone, 0, QelUtils::getFastString(request), kCryptoAes, kToServer);
+}
+
+// ---------------------------------------------------------------------------
+// Server replies
+
+void ContactsScene::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != 1) {
+        return;
+    }
+    if (frame->getCmd() == kCmdGetTimezone) {
+        onTimezoneReply(frame->getPayload());
+    } else if (frame->getCmd() == kCmdSetMode) {
+        onModeReply(frame->getPayload());
+    }
+}
+
+void ContactsScene::onTimezoneReply(const std::string& payload) {
+    HideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    if (reply["status"].asInt() == 1) {
+        loadLayout(reply["timezone"].asString());
+    } else {
+        showMessageBox(reply["message"].asString(), "", nullptr);
+    }
+}
+
+void ContactsScene::onModeReply(const std::string& payload) {
+    HideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    if (reply["status"].asInt() != 1) {
+        showMessageBox(text(kTextSomethingWrong), "", nullptr);
+        return;
+    }
+    const int mode = reply["mode"].asInt();
+    AccountData* account = AccountData::getInstance();
+    account->setCurMode(mode);
+    if (mode != 0) {
+        tess::UserDefault::getInstance()->setIntegerForKey("Mode", mode);
+    }
+    const MYJson::Value& modeInfo = reply["modeInfo"];
+    shell::ShellRegistry& pages = shell::registry();
+    tess::Director* director = tess::Director::getInstance();
+    switch (mode) {
+    case 2: {
+        account->setCameraData(QelUtils::getFastString(modeInfo));
+        account->setHubInfo(QelUtils::getFastString(modeInfo));
+        tess::Scene* scene = pages.cameraModeScene ? pages.cameraModeScene() : nullptr;
+        if (scene == nullptr) {
+            tess::log("ContactsScene: camera mode is not available");
+            return;
+        }
+        GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
+        director->replaceScene(scene);
+        break;
+    }
+    case 1:
+        if (modeInfo.isObject()) {
+            if (modeInfo.isMember("cameraList")) {
+                account->setCameraList(modeInfo["cameraList"]);
+            }
+            if (modeInfo.isMember("hubList")) {
+                account->setHubList(modeInfo["hubList"]);
+            }
+        }
+        GotoBaseSence();
+        break;
+    case 3: {
+        account->setHubInfo(QelUtils::getFastString(modeInfo));
+        tess::Node* hubPage = pages.hubModePage ? pages.hubModePage(WINSIZE) : nullptr;
+        tess::Scene* scene = hubPage != nullptr ? tess::Scene::create() : nullptr;
+        if (scene == nullptr) {
+            tess::log("ContactsScene: hub mode is not available");
+            return;
+        }
+        scene->addChild(hubPage);
+        GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
+        director->replaceScene(scene);
+        break;
+    }
+    default:
+        tess::log("error:mode error");
+        break;
+    }
+}
