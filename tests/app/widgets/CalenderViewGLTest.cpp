@@ -174,5 +174,108 @@ TEST_F(CalenderViewGLTest, ATouchOutsideClosesWithoutTheDoneCallback) {
     EXPECT_TRUE(doneSenders.empty());
 }
 
+// A value at a date and time (the clock's today otherwise).
+std::unique_ptr<SGTime> at(int year, int month, int day, int hour, int minute) {
+    auto time = std::make_unique<SGTime>();
+    time->init();
+    time->setYear(static_cast<unsigned short>(year));
+    time->setMonth(static_cast<unsigned short>(month));
+    time->setDay(static_cast<unsigned short>(day));
+    time->setHour(static_cast<unsigned short>(hour));
+    time->setMinute(static_cast<unsigned short>(minute));
+    return time;
+}
+
+TEST_F(CalenderViewGLTest, MonthGridsStartOnSundayWithGreyDaysAround) {
+    struct Case {
+        int year, month;
+        int leading;
+        std::vector<std::string> firstCells; // cells 0 ..
+        std::vector<std::string> lastCells;  // .. 41
+        int firstOwnCell, lastOwnCell;
+    };
+    const Case cases[] = {
+        // October 2023 begins on a Sunday: no leading days.
+        {2023, 10, 0, {"01", "02"}, {"10", "11"}, 0, 30},
+        // July 2023, 31 days from a Saturday: 6 leading days, 37 cells.
+        {2023, 7, 6, {"25", "26", "27", "28", "29", "30", "01"}, {"01", "02", "03", "04", "05"}, 6, 36},
+        // February 2024 (leap year) from a Thursday.
+        {2024, 2, 4, {"28", "29", "30", "31", "01"}, {"08", "09"}, 4, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+        auto time = at(c.year, c.month, 1, 9, 37);
+        calendar->setSelectTime(time.get());
+        EXPECT_EQ(time->getMinute(), 0); // the caller's value
+        EXPECT_EQ(grid->getLeadingCount(), c.leading);
+        for (size_t i = 0; i < c.firstCells.size(); ++i) {
+            EXPECT_EQ(grid->getDateCellByIndex(static_cast<int>(i))->getDayText(), c.firstCells[i]) << i;
+        }
+        for (size_t i = 0; i < c.lastCells.size(); ++i) {
+            const int index = 42 - static_cast<int>(c.lastCells.size()) + static_cast<int>(i);
+            EXPECT_EQ(grid->getDateCellByIndex(index)->getDayText(), c.lastCells[i]) << index;
+            EXPECT_EQ(grid->getDateCellByIndex(index)->getStatus(), DATE_CELL_OTHER_MONTH) << index;
+        }
+        for (int i = 0; i < 42; ++i) {
+            const bool own = i >= c.firstOwnCell && i <= c.lastOwnCell;
+            const DateCellStatus status = grid->getDateCellByIndex(i)->getStatus();
+            if (i == c.firstOwnCell) {
+                EXPECT_EQ(status, DATE_CELL_SELECTED) << i; // day 1 was chosen
+            } else {
+                EXPECT_EQ(status, own ? DATE_CELL_SHOWN_MONTH : DATE_CELL_OTHER_MONTH) << i;
+            }
+        }
+        EXPECT_TRUE(grid->getNextButton()->isVisible());
+        EXPECT_EQ(calendar->getTimeText()->getString(), "09:00");
+        EXPECT_EQ(calendar->getHourSlider()->getPercent(), 9);
+    }
+    EXPECT_EQ(grid->getDateCellByIndex(-1), nullptr);
+    EXPECT_EQ(grid->getDateCellByIndex(42), nullptr);
+    screenshot("calendar-february-2024.png");
+}
+
+TEST_F(CalenderViewGLTest, TheChosenTimeIsOneObjectThatFollowsEveryChoice) {
+    SGTime* time = calendar->getCurSelectTime();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->getMinute(), 0);
+    EXPECT_EQ(time->getHour(), 10);
+    tap(centreOf(cellOfDay(3)));
+    EXPECT_EQ(calendar->getCurSelectTime(), time);
+    EXPECT_EQ(time->getDay(), 3);
+
+    // A time after today in this month is held but not highlighted: the
+    // highlight stays on the cell chosen before.
+    auto later = at(2024, 5, 20, 18, 5);
+    calendar->setSelectTime(later.get());
+    EXPECT_EQ(time->getDay(), 20);
+    EXPECT_EQ(time->getHour(), 18);
+    EXPECT_EQ(grid->getSelectedCell(), cellOfDay(3));
+    EXPECT_EQ(cellOfDay(3)->getBackGroundImageOpacity(), 255);
+    EXPECT_EQ(cellOfDay(20)->getBackGroundImageOpacity(), 0);
+    EXPECT_FALSE(grid->getNextButton()->isVisible());
+}
+
+TEST_F(CalenderViewGLTest, ARangeMarksItsEndsItsInsideAndToday) {
+    auto start = at(2024, 5, 5, 0, 0);
+    auto end = at(2024, 5, 9, 0, 0);
+    calendar->updateLayout(start.get(), end.get());
+    EXPECT_EQ(grid->getTitle(), "2024 / May");
+    EXPECT_EQ(cellOfDay(5)->getStatus(), DATE_CELL_RANGE_START);
+    for (int day = 6; day <= 8; ++day) {
+        EXPECT_EQ(cellOfDay(day)->getStatus(), DATE_CELL_RANGE_INSIDE) << day;
+    }
+    EXPECT_EQ(cellOfDay(9)->getStatus(), DATE_CELL_RANGE_END);
+    EXPECT_EQ(cellOfDay(15)->getStatus(), DATE_CELL_TODAY);
+    EXPECT_EQ(cellOfDay(4)->getStatus(), DATE_CELL_SHOWN_MONTH);
+    EXPECT_EQ(grid->getDateCellByIndex(0)->getStatus(), DATE_CELL_OTHER_MONTH);
+    // The range stays marked through month moves.
+    tap(centreOf(grid->getLastButton()));
+    tap(centreOf(grid->getNextButton()));
+    EXPECT_EQ(cellOfDay(7)->getStatus(), DATE_CELL_RANGE_INSIDE);
+    // Marked days can be chosen like any other.
+    tap(centreOf(cellOfDay(7)));
+    EXPECT_EQ(chosen()->getDay(), 7);
+}
+
 } // namespace
 } // namespace tess::test
