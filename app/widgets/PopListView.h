@@ -24,6 +24,7 @@
 // title do nothing.
 #pragma once
 
+#include "app/widgets/PopListItem.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILayout.h"
