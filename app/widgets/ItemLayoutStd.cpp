@@ -18,17 +18,37 @@ bool ItemLayoutStd::init() {
     return true;
 }
 
+namespace {
+// The list a node stands for: a list view itself, or a list view's inner
+// container (the parent the list gives its items).
+tess::ui::ListView* listOf(tess::Node* node) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (auto* list = dynamic_cast<tess::ui::ListView*>(node)) {
+        return list;
+    }
+    auto* list = dynamic_cast<tess::ui::ListView*>(node->getParent());
+    return list != nullptr && list->getInnerContainer() == node ? list : nullptr;
+}
+} // namespace
+
 void ItemLayoutStd::setContentSize(const tess::Size& size) {
+    const bool changed = !size.equals(getContentSize());
     tess::ui::Layout::setContentSize(size);
+    // Laying the list out sets every item's size again: only a real change
+    // refreshes it, and never from inside that refresh.
     tess::Node* parent = getParent();
-    if (parent == nullptr) {
+    if (!changed || m_refreshingList || parent == nullptr) {
         return;
     }
-    if (auto* list = dynamic_cast<tess::ui::ListView*>(parent)) {
-        list->refreshView();
-        return;
+    tess::ui::ListView* list = listOf(parent);
+    if (list == nullptr) {
+        list = listOf(parent->getParent());
     }
-    if (auto* list = dynamic_cast<tess::ui::ListView*>(parent->getParent())) {
+    if (list != nullptr) {
+        m_refreshingList = true;
         list->refreshView();
+        m_refreshingList = false;
     }
 }
