@@ -77,7 +77,18 @@ bool BaseLayout::isShown() const {
             return false;
         }
     }
-    return true;
+    // A page slid out of the window is not shown either.
+    const tess::Size size = getContentSize();
+    const tess::Vec2 a = convertToWorldSpace(tess::Vec2::ZERO);
+    const tess::Vec2 b = convertToWorldSpace(tess::Vec2(size.width, size.height));
+    const tess::Size window = tess::Director::getInstance()->getWinSize();
+    if (size.width <= 0 || size.height <= 0) {
+        // A screen that never took a size: its origin tells where it is.
+        return a.x >= 0 && a.x < window.width && a.y >= 0 && a.y < window.height;
+    }
+    const float overlapWidth = std::min(std::max(a.x, b.x), window.width) - std::max(std::min(a.x, b.x), 0.0f);
+    const float overlapHeight = std::min(std::max(a.y, b.y), window.height) - std::max(std::min(a.y, b.y), 0.0f);
+    return overlapWidth > 0 && overlapHeight > 0;
 }
 
 void BaseLayout::backView() {

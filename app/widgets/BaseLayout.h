@@ -15,7 +15,8 @@
 // keyboard listener, there while at least one screen is on the stage (the
 // window maps Escape to key code 6 and the Menu key to 18). Each key goes
 // to one screen only: the one that entered the stage last among those
-// shown (it and its ancestors visible), so one Escape closes one thing.
+// shown (it and its ancestors visible, and some of it inside the window),
+// so one Escape closes one thing.
 // onKeyPressed turns Escape into backView and Menu into showMenu.
 //
 // Main thread only.
@@ -57,7 +58,8 @@ protected:
     TopBar* m_topBar = nullptr; // child of the screen, not owned
 
 private:
-    // Whether this screen, and every ancestor, is visible.
+    // Whether this screen and every ancestor is visible and part of it lies
+    // inside the window.
     bool isShown() const;
     // The screen that takes a key now, or null.
     static BaseLayout* keyReceiver();

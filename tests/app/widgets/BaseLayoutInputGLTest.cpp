@@ -109,11 +109,30 @@ TEST_F(BaseLayoutInputTest, OnlyTheScreenShownOnTopHearsAKeyAndAScreenOffStageNo
     EXPECT_EQ(second->calls.size(), 1u);
 
     second->setVisible(true);
+    second->setPositionX(kDesignWidth); // slid out to the right, as a pane
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"back", "back"}));
+    EXPECT_EQ(second->calls.size(), 1u);
+    second->setPositionX(kDesignWidth - 10);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(second->calls.size(), 2u) << "partly in the window: shown";
+
+    second->setContentSize(Size(0, 0)); // a screen that never took a size
+    second->setPositionX(0);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(second->calls.size(), 3u);
+    second->setPositionX(kDesignWidth);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(second->calls.size(), 3u);
+    EXPECT_EQ(screen->calls.size(), 3u);
+    screen->calls.pop_back();
+    second->calls.pop_back();
+
     second->retain();
     second->removeFromParent();
     key(GLFW_KEY_MENU);
-    EXPECT_EQ(screen->calls, (std::vector<std::string>{"back", "menu"}));
-    EXPECT_EQ(second->calls.size(), 1u);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"back", "back", "menu"}));
+    EXPECT_EQ(second->calls.size(), 2u);
     second->release();
 }
 
