@@ -28,7 +28,7 @@ class Text;
 
 class CalenderView : public tess::ui::Layout {
 public:
-    static CalenderView* create(tess::Size size);
+    [[nodiscard]] static CalenderView* create(tess::Size size);
 
     using tess::ui::Layout::init;
     virtual bool init(tess::Size size);

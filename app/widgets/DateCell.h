@@ -29,7 +29,7 @@ enum DateCellStatus : int {
 
 class DateCell : public tess::ui::Layout {
 public:
-    static DateCell* create(tess::Size size);
+    [[nodiscard]] static DateCell* create(tess::Size size);
 
     using tess::ui::Layout::init;
     virtual bool init(tess::Size size);

@@ -33,7 +33,7 @@ public:
     static constexpr int kRows = 6;
     static constexpr int kCellCount = kColumns * kRows;
 
-    static DateRangeCell* create(tess::Size size);
+    [[nodiscard]] static DateRangeCell* create(tess::Size size);
 
     using tess::ui::Layout::init;
     virtual bool init(tess::Size size);

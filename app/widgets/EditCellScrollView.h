@@ -52,7 +52,7 @@ public:
     // A first move of at most this many units does not start a drag.
     static constexpr int kDragStartDistance = 5;
 
-    static EditCellScrollView* create();
+    [[nodiscard]] static EditCellScrollView* create();
 
     ~EditCellScrollView() override;
     bool init() override;

@@ -18,7 +18,7 @@ class Button;
 
 class EditDateCell : public tess::Node {
 public:
-    static EditDateCell* create();
+    [[nodiscard]] static EditDateCell* create();
 
     bool init() override;
     // Sets the size and builds the buttons and the column.

@@ -32,7 +32,7 @@ enum DateType : int {
 
 class EditDateView : public tess::ui::Layout {
 public:
-    static EditDateView* create(bool endOfDay);
+    [[nodiscard]] static EditDateView* create(bool endOfDay);
 
     void onEnter() override;
     void onExit() override;

@@ -22,15 +22,15 @@ class ItemForSelectList : public tess::ui::Button {
 public:
     using RowCallback = std::function<void(ItemForSelectList*)>;
 
-    static ItemForSelectList* createItem(const std::string& title, bool isSelected, const RowCallback& callback,
+    [[nodiscard]] static ItemForSelectList* createItem(const std::string& title, bool isSelected, const RowCallback& callback,
                                          bool isSingle);
     // A mutex-mode row; its index is the number of rows built before it.
-    static ItemForSelectList* createItem(const std::string& title, bool isSelected,
+    [[nodiscard]] static ItemForSelectList* createItem(const std::string& title, bool isSelected,
                                          const std::vector<ItemForSelectList*>& rowsBefore,
                                          const std::vector<std::vector<unsigned int>>& mutexLists,
                                          const std::vector<unsigned int>& itemIds, const RowCallback& callback,
                                          bool isSingle);
-    static ItemForSelectList* create();
+    [[nodiscard]] static ItemForSelectList* create();
 
     ~ItemForSelectList() override;
     bool init() override;

@@ -47,7 +47,7 @@ public:
                                                       const std::vector<unsigned int>& itemIds,
                                                       const std::vector<int>& selectedIndexes,
                                                       const SelectCallback& callback);
-    static ListViewForSelectList* create();
+    [[nodiscard]] static ListViewForSelectList* create();
 
     ~ListViewForSelectList() override;
     void onEnter() override;

@@ -18,7 +18,7 @@ class Text;
 
 class SearchItem : public tess::ui::Layout {
 public:
-    static SearchItem* create(tess::Size size, const std::string& text);
+    [[nodiscard]] static SearchItem* create(tess::Size size, const std::string& text);
 
     using tess::ui::Layout::init;
     virtual bool init(tess::Size size);

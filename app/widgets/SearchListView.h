@@ -50,7 +50,7 @@ public:
     // The filter runs this long after the last keystroke.
     static constexpr float kFilterDelaySeconds = 0.5f;
 
-    static SearchListView* create(tess::Size size, bool searchMode);
+    [[nodiscard]] static SearchListView* create(tess::Size size, bool searchMode);
 
     ~SearchListView() override;
     using tess::ui::Layout::init;

@@ -15,7 +15,7 @@ class Text;
 
 class SelectDateItem : public tess::ui::Layout {
 public:
-    static SelectDateItem* createItem(tess::Size size, std::string text);
+    [[nodiscard]] static SelectDateItem* createItem(tess::Size size, std::string text);
 
     using tess::ui::Layout::init;
     virtual bool init(tess::Size size, std::string text);

@@ -23,7 +23,7 @@ class SelectDateView : public tess::ui::Layout {
 public:
     static constexpr int kHours = 24;
 
-    static SelectDateView* create(tess::Size size);
+    [[nodiscard]] static SelectDateView* create(tess::Size size);
 
     using tess::ui::Layout::init;
     virtual bool init(tess::Size size);

@@ -19,7 +19,7 @@ class Text;
 
 class SelectTimeItem : public tess::ui::Layout {
 public:
-    static SelectTimeItem* createItem(tess::Size size, std::string text);
+    [[nodiscard]] static SelectTimeItem* createItem(tess::Size size, std::string text);
 
     using tess::ui::Layout::init;
     virtual bool init(tess::Size size, std::string text);

@@ -28,7 +28,7 @@ class SelectTimeView : public tess::ui::Layout {
 public:
     static constexpr int kNoSelection = -1;
 
-    static SelectTimeView* create(tess::Size size);
+    [[nodiscard]] static SelectTimeView* create(tess::Size size);
 
     using tess::ui::Layout::init;
     virtual bool init(tess::Size size);

@@ -32,7 +32,7 @@ class ImageView;
 
 class SliderLayout : public tess::ui::Layout {
 public:
-    static SliderLayout* create(tess::Size size, const std::string& trackImage, const std::string& progressImage,
+    [[nodiscard]] static SliderLayout* create(tess::Size size, const std::string& trackImage, const std::string& progressImage,
                                 float scale);
 
     void onEnter() override;
