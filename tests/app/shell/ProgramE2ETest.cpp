@@ -1,0 +1,277 @@
+// The program as a user runs it: ./tessaview started as its own process
+// against the fake back end (the tess-fake-backend program) on loopback,
+// pointed there by the registration-server settings, and driven through
+// its real window with xdotool: the first screen, the e-mail sign-in, the
+// device authorisation, the home page, the side menu and its pages. Every
+// step leaves a screenshot in test-artifacts/, and the program's log tells
+// what it did.
+#include "app/shell/AppDelegate.h"
+#include "tests/support/Paths.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using tess::test::artifactPath;
+using tess::test::buildRoot;
+using tess::test::readFile;
+using tess::test::runProgram;
+using tess::test::runTool;
+
+// A loopback port that was free a moment ago.
+uint16_t freePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    uint16_t port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(probe);
+    return port;
+}
+
+// A program of the build run in the background, its standard output and
+// error going to a file.
+class Background {
+public:
+    bool start(const std::vector<std::string>& argv, const std::string& outputPath) {
+        logPath = outputPath;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        std::vector<std::string> copy = argv;
+        std::vector<char*> raw;
+        for (std::string& argument : copy) {
+            raw.push_back(argument.data());
+        }
+        raw.push_back(nullptr);
+        const bool spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!spawned) {
+            pid = -1;
+        }
+        return spawned;
+    }
+    // Waits up to `seconds` for the text in the output; true when it came.
+    bool waitFor(const std::string& text, double seconds) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (output().find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return output().find(text) != std::string::npos;
+    }
+    size_t count(const std::string& text) const {
+        const std::string all = output();
+        size_t found = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    }
+    std::string output() const { return readFile(logPath); }
+    bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    ~Background() { stop(); }
+
+private:
+    pid_t pid = -1;
+    std::string logPath;
+};
+
+// The settings a developer writes to point the program at the fake back end.
+std::string settingsPlist(uint16_t registrationPort) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>" + std::string(AppDelegate::kRegisterHostSetting) + "</key>\n\t<string>127.0.0.1</string>\n"
+           "\t<key>" + std::string(AppDelegate::kRegisterAddressSetting) + "</key>\n\t<string>127.0.0.1</string>\n"
+           "\t<key>" + std::string(AppDelegate::kRegisterPortSetting) + "</key>\n\t<integer>" +
+           std::to_string(registrationPort) + "</integer>\n"
+           "\t<key>isShowTutorial</key>\n\t<false/>\n"
+           "</dict>\n</plist>\n";
+}
+
+class ProgramE2ETest : public tess::test::TempHomeTest {
+protected:
+    static constexpr float kWindowWidth = 525;
+    static constexpr float kWindowHeight = 700;
+
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        registrationPort = freePort();
+        applicationPort = freePort();
+        ASSERT_NE(registrationPort, 0);
+        ASSERT_NE(applicationPort, applicationPort == registrationPort ? applicationPort : 0);
+        ASSERT_TRUE(backend.start({buildRoot() + "/tests/support/fakeserver/tess-fake-backend", "--port",
+                                   std::to_string(registrationPort), "--app-port", std::to_string(applicationPort)},
+                                  artifactPath("program-e2e-backend.log")));
+        ASSERT_TRUE(backend.waitFor("application server on", 10)) << backend.output();
+    }
+
+    void startProgram(bool showTutorial) {
+        const std::string folder = home.file(".config/Tessaview");
+        ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::string plist = settingsPlist(registrationPort);
+        if (showTutorial) {
+            plist.replace(plist.find("<false/>"), 8, "<true/>");
+        }
+        ASSERT_TRUE(tess::test::writeFile(folder + "/UserDefaults.plist", plist));
+        ASSERT_TRUE(program.start({buildRoot() + "/tessaview"}, artifactPath("program-e2e-tessaview.log")));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (window.empty() && std::chrono::steady_clock::now() < until) {
+            const tess::test::RunResult found = runProgram({"xdotool", "search", "--name", "^Velloria$"});
+            window = found.output.substr(0, found.output.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ASSERT_FALSE(window.empty()) << program.output();
+        settle(3.0);
+    }
+
+    static void settle(double seconds) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+    // A left click at a point of the window, in window pixels.
+    void click(int x, int y, double settleSeconds = 1.0) {
+        EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
+                             "click", "1"}));
+        settle(settleSeconds);
+    }
+    // A click at a point given in the program's design units.
+    void clickDesign(float x, float y, double settleSeconds = 1.0) {
+        click(static_cast<int>(x * kWindowWidth / 640.0f),
+              static_cast<int>((853.333f - y) * kWindowHeight / 853.333f), settleSeconds);
+    }
+    void type(const std::string& text) {
+        EXPECT_TRUE(runTool({"xdotool", "type", "--delay", "30", text}));
+        settle(0.3);
+    }
+    // A drag straight up the window (scrolls a list down).
+    void dragUp(int x, int fromY, int toY) {
+        EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(fromY),
+                             "mousedown", "1"}));
+        for (int y = fromY; y >= toY; y -= 40) {
+            runTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+            settle(0.05);
+        }
+        EXPECT_TRUE(runTool({"xdotool", "mouseup", "1"}));
+        settle(1.5);
+    }
+    std::string screenshot(const std::string& name) {
+        const std::string path = artifactPath(name + ".png");
+        EXPECT_TRUE(runTool({"import", "-window", window, path})) << name;
+        return path;
+    }
+    // Whether two screenshots differ anywhere.
+    static bool differ(const std::string& a, const std::string& b) {
+        const tess::test::RunResult result = runProgram({"compare", "-metric", "AE", a, b, "null:"});
+        return result.exitCode == 1;
+    }
+
+    void signIn() {
+        click(262, 293, 0.5);
+        type("user@example.com");
+        click(262, 355, 0.5);
+        type("secret");
+        screenshot("program-e2e-02-sign-in-filled");
+        click(377, 433, 0.5);
+        ASSERT_TRUE(program.waitFor("FRAME_CMD_USER_LOGIN", 20)) << "the sign-in request";
+        settle(4.0);
+        screenshot("program-e2e-03-authorization");
+        click(378, 648, 0.5); // "Finish" under the security code
+        ASSERT_TRUE(program.waitFor("111(620.000000,200.000000)", 20)) << "the home page's grid";
+        settle(1.0);
+    }
+
+    uint16_t registrationPort = 0;
+    uint16_t applicationPort = 0;
+    Background backend;
+    Background program;
+    std::string window;
+};
+
+TEST_F(ProgramE2ETest, FirstStartShowsTheTutorialInTheVelloriaWindow) {
+    startProgram(true);
+    const std::string shot = screenshot("program-e2e-01-first-start");
+    const tess::test::RunResult size = runProgram({"identify", "-format", "%wx%h", shot});
+    EXPECT_EQ(size.output, "525x700");
+    EXPECT_TRUE(program.waitFor("SRCADDRID 0", 1));
+    EXPECT_TRUE(program.waitFor("FRAME_CMD_GET_ADDR_ID", 10)) << "the registration server is the first target";
+    EXPECT_EQ(program.output().find("no first scene is registered"), std::string::npos);
+    EXPECT_TRUE(program.running());
+}
+
+TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
+    const std::string grid = "111(620.000000,200.000000)"; // the home page's grid of three tiles
+    startProgram(false);
+    screenshot("program-e2e-01-sign-in");
+    signIn();
+    const std::string homeShot = screenshot("program-e2e-04-home");
+
+    // The menu button slides the side menu in.
+    click(30, 32, 1.5);
+    const std::string menuShot = screenshot("program-e2e-05-menu");
+    EXPECT_TRUE(differ(homeShot, menuShot));
+
+    // "Home" builds a new home page and closes the menu.
+    size_t grids = program.count(grid);
+    click(100, 84, 1.5);
+    EXPECT_GT(program.count(grid), grids);
+    EXPECT_FALSE(differ(homeShot, screenshot("program-e2e-06-home-again"))) << "the home page, menu closed";
+
+    // "About", in the lower part of the menu, and its back button.
+    click(30, 32, 1.5);
+    dragUp(120, 600, 240);
+    screenshot("program-e2e-07-menu-scrolled");
+    click(110, 605, 1.5);
+    EXPECT_TRUE(differ(homeShot, screenshot("program-e2e-08-about")));
+    grids = program.count(grid);
+    click(43, 32, 1.5);
+    EXPECT_GT(program.count(grid), grids) << "back opens a fresh home page";
+    EXPECT_FALSE(differ(homeShot, screenshot("program-e2e-09-about-back")));
+
+    // The tutorial tile opens the picture tutorial in the middle pane.
+    click(427, 125, 2.0);
+    EXPECT_TRUE(differ(homeShot, screenshot("program-e2e-10-tutorial")));
+    click(443, 667, 2.0); // "Skip"
+    screenshot("program-e2e-11-tutorial-skipped");
+
+    // "Settings" asks the server for the time zone.
+    click(30, 32, 1.5);
+    dragUp(120, 600, 240);
+    click(110, 356, 1.5);
+    EXPECT_TRUE(program.waitFor("cmd=53", 5)) << "the time-zone request";
+    screenshot("program-e2e-12-settings");
+    EXPECT_TRUE(program.running());
+}
+
+} // namespace
