@@ -31,6 +31,11 @@ void FakeAccountService::setSendUserInfo(bool send) {
     sendUserInfo = send;
 }
 
+void FakeAccountService::addAccount(const std::string& email, const std::string& password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    accounts[email] = password;
+}
+
 std::string FakeAccountService::userAuthKey() const {
     std::lock_guard<std::mutex> lock(mutex);
     return userAuthKeyHex;

@@ -33,6 +33,9 @@ public:
     void setSocialIdentity(const std::string& type, const std::string& uuid);
     // Whether sign-in replies carry the user's record at all.
     void setSendUserInfo(bool send);
+    // An account as if registered here (the two fake servers keep their
+    // records apart; a test hands one's registrations to the other).
+    void addAccount(const std::string& email, const std::string& password);
 
     // ----- What the client stored -------------------------------------------
     std::string userAuthKey() const;

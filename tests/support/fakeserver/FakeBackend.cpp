@@ -340,6 +340,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             answer["userId"] = current.userId;
             answer["socketId"] = socketId;
             sessions[socketId] = Session{current.userId, connection.aesKey};
+            answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
             accountService.decorateSignIn(current, answer);
         } else {
             answer["message"] = "Wrong e-mail address or password";

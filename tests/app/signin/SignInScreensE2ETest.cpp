@@ -1,0 +1,428 @@
+// The sign-in screens end to end: a person types into the fields and clicks
+// the buttons of the real window, the client talks to the fake back end on
+// loopback, and the account store, the secret store and the fake's records
+// show what happened. Screenshots go to test-artifacts/.
+#include "tests/app/signin/SignInE2ESupport.h"
+
+#include "app/shell/BaseSceneControl.h"
+#include "app/signin/AuthScene.h"
+#include "app/signin/AutoLogin.h"
+#include "app/signin/GenAuthScene.h"
+#include "app/signin/OauthHandBack.h"
+#include "app/signin/OauthLogin.h"
+#include "app/signin/RegisterScene.h"
+#include "app/signin/SendEmail.h"
+#include "app/signin/TutorialScene.h"
+
+#include "app/widgets/UIEditInfoCellLayout.h"
+#include "tests/support/TempHome.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+using signintest::SignInE2E;
+
+constexpr int kTagLogin = 120;
+constexpr int kTagCreateAccount = 121;
+constexpr int kTagForgotten = 122;
+constexpr int kTagNext = 2;
+constexpr int kTagSubmit = 1;
+constexpr int kTagFinish = 10;
+
+const std::string kAccountKey = QelUtils::HexStringtoString("00112233445566778899aabbccddeeff");
+const std::string kCode = "Ab3dEf5hJk7m";
+
+std::string devicePublicKey() { return QelUtils::UserGetStringForKey("publicKey"); }
+std::string devicePrivateKey() { return QelUtils::UserGetStringForKey("privateKey"); }
+
+bool onHomePage() {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return false;
+    }
+    for (tess::Node* child : scene->getChildren()) {
+        if (dynamic_cast<BaseSceneControl*>(child) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class SignInScreensE2E : public SignInE2E {
+protected:
+    // The device key the service stored, on whichever of its servers took it.
+    static std::string storedDeviceKey() {
+        const std::string onApplication = application.signInAccount().deviceKey();
+        return onApplication.empty() ? registration.signInAccount().deviceKey() : onApplication;
+    }
+    static bool linkReadyOnRegistrationServer() {
+        return ServerChangeMgr::getInstance()->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY;
+    }
+
+    void setDeviceKeyOnServers(const std::string& accountKey) {
+        const std::string hex = QelUtils::aToHexString(authcode::makeDeviceKey(devicePublicKey(), accountKey));
+        registration.signInAccount().setDeviceKey(hex);
+        application.signInAccount().setDeviceKey(hex);
+    }
+
+    LoginScene* openLoginPage() {
+        show(LoginScene::createScene());
+        LoginScene* login = page<LoginScene>();
+        EXPECT_NE(login, nullptr);
+        return login;
+    }
+
+    void signInByEmail(const std::string& email, const std::string& password) {
+        LoginScene* login = openLoginPage();
+        ASSERT_NE(login, nullptr);
+        typeInto(login->usernameBox(), email);
+        typeInto(login->passwordBox(), password);
+        clickButton(text(kTagLogin));
+    }
+};
+
+TEST_F(SignInScreensE2E, EmailAndPasswordSignInOpensTheHomeWithTheAccountKey) {
+    setDeviceKeyOnServers(kAccountKey);
+    LoginScene* login = openLoginPage();
+    ASSERT_NE(login, nullptr);
+    screenshot("signin-login-empty");
+    typeInto(login->usernameBox(), "  user@example.com ");
+    typeInto(login->passwordBox(), "secret");
+    screenshot("signin-login-filled");
+    clickButton(text(kTagLogin));
+    EXPECT_TRUE(loadingShown());
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+    screenshot("signin-home-after-login");
+    EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 1);
+    // The token went to the secret store, not the plain settings.
+    const std::string token = account::secrets::read("Token");
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(tess::UserDefault::getInstance()->getStringForKey("Token", ""), "");
+    EXPECT_EQ(tess::UserDefault::getInstance()->getStringForKey("Username", ""), "user@example.com");
+    EXPECT_FALSE(tess::UserDefault::getInstance()->getBoolForKey("isShowTutorial", true));
+}
+
+TEST_F(SignInScreensE2E, WrongPasswordShowsTheServersMessageAndStays) {
+    signInByEmail("user@example.com", "wrong");
+    ASSERT_TRUE(waitForBox("Wrong e-mail address or password"));
+    screenshot("signin-wrong-password");
+    EXPECT_FALSE(loadingShown());
+    EXPECT_NE(page<LoginScene>(), nullptr);
+    closeBox();
+    EXPECT_EQ(boxText(), "");
+}
+
+TEST_F(SignInScreensE2E, BlankUserNameIsRefusedBeforeAnythingIsSent) {
+    const auto dispatches = [] {
+        size_t count = 0;
+        for (const auto& frame : registration.received()) {
+            count += frame.cmd == 5 ? 1 : 0;
+        }
+        return count;
+    };
+    const size_t before = dispatches();
+    signInByEmail("   ", "secret");
+    ASSERT_TRUE(waitForBox(text(123)));
+    EXPECT_FALSE(loadingShown());
+    frames(20);
+    EXPECT_EQ(dispatches(), before);
+}
+
+TEST_F(SignInScreensE2E, ServerGoneMidSignInEndsInTryAgainNotAHang) {
+    // The dispatch reply names an application server that is not there.
+    fakeserver::FakeBackend gone;
+    ASSERT_TRUE(gone.start());
+    const uint16_t port = gone.port();
+    gone.stop();
+    registration.setAppServer("127.0.0.1", port);
+    signInByEmail("user@example.com", "secret");
+    ASSERT_TRUE(runUntil([] { return AccountData::getInstance()->getAESKey().size() == 16; }, 15));
+    EXPECT_TRUE(loadingShown());
+    // The login overlay's own limit: 120 s of frames (each at most 0.2 s).
+    for (int i = 0; i < 620 && !boxShows(text(612)); ++i) {
+        frame(200000);
+    }
+    EXPECT_TRUE(boxShows(text(612)));
+    EXPECT_FALSE(loadingShown());
+    screenshot("signin-server-gone");
+    EXPECT_NE(page<LoginScene>(), nullptr);
+}
+
+TEST_F(SignInScreensE2E, RegistrationThenCodeGenerationOpensTheHome) {
+    LoginScene* login = openLoginPage();
+    ASSERT_NE(login, nullptr);
+    clickButton(text(kTagCreateAccount));
+    RegisterScene* form = waitForPage<RegisterScene>();
+    ASSERT_NE(form, nullptr);
+    frames(3);
+    typeInto(form->emailBox(), "new@example.com");
+    typeInto(form->passwordBox(), "abc1234");
+    screenshot("signin-register-info");
+    clickButton(text(kTagNext));
+    ASSERT_TRUE(runUntil([&] { return form->step() == 2 && form->emailCheckBox() != nullptr; }));
+    frames(3);
+    typeInto(form->emailCheckBox(), "New@example.com");
+    clickButton(text(kTagSubmit));
+    ASSERT_TRUE(waitForBox(text(143))); // case matters
+    closeBox();
+    clearField(form->emailCheckBox());
+    EXPECT_STREQ(form->emailCheckBox()->getText(), "");
+    typeInto(form->emailCheckBox(), "new@example.com");
+    screenshot("signin-register-check");
+    clickButton(text(kTagSubmit));
+    ASSERT_TRUE(waitForBox(text(144)));
+    ASSERT_EQ(registration.signInAccount().registered().count("new@example.com"), 1u);
+    // The service's servers share their accounts.
+    application.signInAccount().addAccount("new@example.com", registration.signInAccount().registered().at("new@example.com"));
+    closeBox();
+
+    GenAuthScene* generate = waitForPage<GenAuthScene>(20);
+    ASSERT_NE(generate, nullptr);
+    frames(3);
+    screenshot("signin-generated-code");
+    std::vector<std::string> shown;
+    signintest::collectTexts(generate, &shown);
+    const std::string code = generate->authCode();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), code), shown.end());
+    clickButton(text(kTagFinish));
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+
+    // What the server keeps opens with the code shown and this device's key.
+    std::string copyHex = application.signInAccount().userAuthKey();
+    if (copyHex.empty()) {
+        copyHex = registration.signInAccount().userAuthKey();
+    }
+    ASSERT_EQ(copyHex.size(), 160u);
+    const authcode::OpenedKey byCode =
+        authcode::openWithCode(code, QelUtils::HexStringtoString(copyHex));
+    EXPECT_EQ(byCode.result, authcode::OpenResult::Opened);
+    EXPECT_EQ(byCode.accountKey, AccountData::getInstance()->getCameraKey());
+    const authcode::OpenedKey byDevice = authcode::openDeviceKey(devicePrivateKey(), storedDeviceKey());
+    EXPECT_EQ(byDevice.accountKey, byCode.accountKey);
+    EXPECT_EQ(AccountData::getInstance()->getUserAuthCode(42), code);
+}
+
+TEST_F(SignInScreensE2E, PasswordResetMailIsRequestedAndLeadsBackToSignIn) {
+    openLoginPage();
+    clickButton(text(kTagForgotten));
+    SendEmail* reset = waitForPage<SendEmail>();
+    ASSERT_NE(reset, nullptr);
+    frames(3);
+    typeInto(reset->emailBox(), "user@example.com");
+    screenshot("signin-password-reset");
+    // The request goes straight on the link: the user sends it once the
+    // link is back on the registration server.
+    ASSERT_TRUE(runUntil(linkReadyOnRegistrationServer, 15));
+    clickButton(text(kTagSubmit));
+    ASSERT_TRUE(waitForBox(text(136)));
+    const auto mails = registration.signInAccount().resetMails();
+    EXPECT_NE(std::find(mails.begin(), mails.end(), "password:user@example.com"), mails.end());
+    closeBox();
+    EXPECT_NE(waitForPage<LoginScene>(), nullptr);
+
+    // An address the service does not know: its message, the page stays.
+    show(SendEmail::createScene());
+    reset = page<SendEmail>();
+    ASSERT_NE(reset, nullptr);
+    typeInto(reset->emailBox(), "nobody@example.com");
+    ASSERT_TRUE(runUntil(linkReadyOnRegistrationServer, 15));
+    clickButton(text(kTagSubmit));
+    ASSERT_TRUE(waitForBox("No such account"));
+    EXPECT_NE(page<SendEmail>(), nullptr);
+}
+
+TEST_F(SignInScreensE2E, SilentReloginWithTheSavedTokenOpensTheHome) {
+    setDeviceKeyOnServers(kAccountKey);
+    signInByEmail("user@example.com", "secret");
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+    const std::string token = account::secrets::read("Token");
+    ASSERT_FALSE(token.empty());
+    AccountData::getInstance()->setCameraKey("");
+
+    // The next start: the link is on the application server now; the
+    // re-login moves it back to the registration server first.
+    show(AutoLogin::createScene(1, 42, token));
+    ASSERT_NE(page<AutoLogin>(), nullptr);
+    screenshot("signin-relogin-waiting");
+    ASSERT_TRUE(runUntil(onHomePage, 25));
+    EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
+    size_t relogins = 0;
+    for (const auto& frame : application.received()) {
+        relogins += frame.cmd == 18 ? 1 : 0;
+    }
+    EXPECT_GE(relogins, 1u);
+}
+
+TEST_F(SignInScreensE2E, DeviceAuthorisationRefusesAWrongCodeAndTakesTheRightOne) {
+    const std::string copy = QelUtils::aToHexString(authcode::protectWithCode(kCode, kAccountKey));
+    for (fakeserver::FakeBackend* server : {&registration, &application}) {
+        server->signInAccount().setRole("user");
+        server->signInAccount().setUserAuthKey(copy);
+    }
+    signInByEmail("user@example.com", "secret");
+    AuthScene* auth = waitForPage<AuthScene>(20);
+    ASSERT_NE(auth, nullptr);
+    frames(3);
+    typeInto(auth->codeBox(), "Ab3dEf5hJk7n");
+    screenshot("signin-auth-code-typed");
+    clickButton(text(kTagSubmit));
+    ASSERT_TRUE(waitForBox(text(149)));
+    EXPECT_TRUE(storedDeviceKey().empty());
+    closeBox();
+
+    clearField(auth->codeBox(), 1); // the last character was the wrong one
+    typeInto(auth->codeBox(), "m");
+    EXPECT_STREQ(auth->codeBox()->getText(), kCode.c_str());
+    clickButton(text(kTagSubmit));
+    ASSERT_TRUE(runUntil(onHomePage, 20));
+    EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
+    const authcode::OpenedKey device = authcode::openDeviceKey(devicePrivateKey(), storedDeviceKey());
+    EXPECT_EQ(device.accountKey, kAccountKey);
+    EXPECT_EQ(AccountData::getInstance()->getUserAuthCode(42), kCode);
+}
+
+TEST_F(SignInScreensE2E, SocialSignInTakesTheHandBackThroughTheSocket) {
+    tess::test::TempHome runtimeHome;
+    const std::string runtime = runtimeHome.file("run");
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setDeviceKeyOnServers(kAccountKey);
+    WEBSERVERIP = "https://web.example.test";
+    std::vector<std::string> opened;
+    OauthLogin::s_openUrl = [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
+    OauthLogin::s_windowFocused = [] { return false; }; // the browser has the focus
+
+    LoginScene* login = openLoginPage();
+    ASSERT_NE(login, nullptr);
+    tess::Node* google = nullptr;
+    login->enumerateChildren("//google", [&](tess::Node* node) {
+        google = node;
+        return true;
+    });
+    ASSERT_NE(google, nullptr);
+    clickOn(google);
+    OauthLogin* social = waitForPage<OauthLogin>();
+    ASSERT_NE(social, nullptr);
+    ASSERT_TRUE(runUntil([&] { return social->isListening(); }));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("https://web.example.test/auth/google?state=", 0), 0u);
+    screenshot("signin-social-waiting");
+
+    // The browser's hand-back starts the program again, which forwards it.
+    EXPECT_TRUE(signin::OauthHandBack::forward("type=google&uuid=g-42"));
+    ASSERT_TRUE(runUntil(onHomePage, 25));
+    EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
+    bool sentGift = false;
+    for (const auto& frame : registration.received()) {
+        if (frame.cmd == 5 && frame.payload.find("\"giftPlanId\":2") != std::string::npos) {
+            sentGift = true;
+        }
+    }
+    EXPECT_TRUE(sentGift);
+    OauthLogin::s_openUrl = nullptr;
+    OauthLogin::s_windowFocused = nullptr;
+    WEBSERVERIP.clear();
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(SignInScreensE2E, SocialSignInWithNoHandBackGivesUpWhenTheWindowIsBack) {
+    WEBSERVERIP = "https://web.example.test";
+    bool focused = false;
+    OauthLogin::s_openUrl = [](const std::string&) { return true; };
+    OauthLogin::s_windowFocused = [&] { return focused; };
+    show(OauthLogin::createScene("/auth/twitter"));
+    frames(20);
+    focused = true; // the user came back without signing in
+    ASSERT_TRUE(waitForBox(text(496)));
+    closeBox();
+    EXPECT_NE(waitForPage<LoginScene>(), nullptr);
+    OauthLogin::s_openUrl = nullptr;
+    OauthLogin::s_windowFocused = nullptr;
+    WEBSERVERIP.clear();
+}
+
+TEST_F(SignInScreensE2E, TutorialPagesThroughAndEndsInTheGiftOffer) {
+    tess::Scene* scene = tess::Scene::create();
+    TutorialScene* tutorial = TutorialScene::create(WINSIZE, false);
+    ASSERT_NE(tutorial, nullptr);
+    scene->addChild(tutorial);
+    show(scene);
+    ASSERT_EQ(page<TutorialScene>(), tutorial);
+    EXPECT_EQ(tutorial->curPage(), 1);
+    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(14));
+    screenshot("signin-tutorial-page1");
+    drag(tess::Vec2(320, 400), tess::Vec2(319, 400)); // the smallest move turns
+    EXPECT_EQ(tutorial->curPage(), 2);
+    for (int page = 3; page <= 5; ++page) {
+        drag(tess::Vec2(500, 400), tess::Vec2(100, 420));
+        EXPECT_EQ(tutorial->curPage(), page);
+        screenshot("signin-tutorial-page" + std::to_string(page));
+    }
+    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(kTagNext));
+    drag(tess::Vec2(500, 400), tess::Vec2(100, 400)); // nothing past the last page
+    EXPECT_EQ(tutorial->curPage(), 5);
+    click(tess::Vec2(320, 400)); // a tap does not turn
+    EXPECT_EQ(tutorial->curPage(), 5);
+    drag(tess::Vec2(100, 400), tess::Vec2(500, 400));
+    EXPECT_EQ(tutorial->curPage(), 4);
+    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(14));
+    clickOn(tutorial->nextButton());
+    ASSERT_TRUE(runUntil([&] { return tutorial->swipeDisabled(); }));
+    frames(3);
+    screenshot("signin-gift-offer");
+    EXPECT_NE(signintest::findButton(tutorial, "Claim Gift"), nullptr);
+    drag(tess::Vec2(500, 400), tess::Vec2(100, 400)); // no paging any more
+    clickButton(text(kTagLogin)); // "Login" in the bottom bar
+    EXPECT_NE(waitForPage<LoginScene>(), nullptr);
+}
+
+TEST_F(SignInScreensE2E, InTutorialSignUpRegistersWithTheChosenGiftAndSignsIn) {
+    tess::Scene* scene = tess::Scene::create();
+    TutorialScene* tutorial = TutorialScene::create(WINSIZE, false);
+    ASSERT_NE(tutorial, nullptr);
+    scene->addChild(tutorial);
+    show(scene);
+    clickOn(tutorial->nextButton());
+    ASSERT_TRUE(runUntil([&] { return tutorial->swipeDisabled(); }));
+    frames(3);
+    clickOn(signintest::findButton(tutorial, "Claim Gift")); // the first gift
+    ASSERT_TRUE(runUntil([&] { return tutorial->emailCell() != nullptr; }));
+    EXPECT_EQ(CUR_GIFT, 1);
+    frames(3);
+    UIEditInfoCellLayout* emailCell = tutorial->emailCell();
+    typeInto(emailCell->getEditBox(), "gift@example.com");
+    typeInto(tutorial->passwordCell()->getEditBox(), "short");
+    clickButton(text(kTagNext));
+    ASSERT_TRUE(waitForBox(text(140)));
+    closeBox();
+    clearField(tutorial->passwordCell()->getEditBox());
+    typeInto(tutorial->passwordCell()->getEditBox(), "gift1234");
+    screenshot("signin-tutorial-signup-step1");
+    clickButton(text(kTagNext));
+    ASSERT_TRUE(runUntil([&] { return tutorial->emailCell() != nullptr && tutorial->emailCell() != emailCell; }));
+    frames(3);
+    typeInto(tutorial->emailCell()->getEditBox(), "gift@example.com");
+    screenshot("signin-tutorial-signup-step2");
+    ASSERT_TRUE(runUntil(linkReadyOnRegistrationServer, 15));
+    clickButton(text(kTagSubmit));
+    ASSERT_TRUE(waitForBox(text(144)));
+    bool sentGift = false;
+    for (const auto& frame : registration.received()) {
+        if (frame.cmd == 15 && frame.payload.find("\"giftPlanId\":1") != std::string::npos &&
+            frame.payload.find("gift@example.com") != std::string::npos) {
+            sentGift = true;
+        }
+    }
+    EXPECT_TRUE(sentGift);
+    application.signInAccount().addAccount("gift@example.com", "gift1234");
+    closeBox();
+    EXPECT_NE(waitForPage<GenAuthScene>(20), nullptr); // the new master account makes its code
+}
+
+} // namespace
