@@ -36,6 +36,9 @@ SearchListView* SearchListView::create(tess::Size size, bool searchMode) {
 }
 
 SearchListView::~SearchListView() {
+    if (m_searchBox) {
+        m_searchBox->setDelegate(nullptr); // the box may outlive the panel's own parts
+    }
     for (SearchItem* row : m_allRows) {
         row->release();
     }

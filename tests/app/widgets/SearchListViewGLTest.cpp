@@ -178,6 +178,22 @@ TEST_F(SearchListViewGLTest, ATappedRowIsReportedWithThePanelAndATapOutsideClose
     panel->release();
 }
 
+TEST_F(SearchListViewGLTest, ClosingWhileTheBoxHoldsTheKeyboardEndsTheEditingSafely) {
+    const std::vector<std::string> few(zones.begin(), zones.begin() + 60);
+    open(few, true, 0, "");
+    focusSearchBox();
+    type("Af");
+    panel->retain();
+    panel->removeFromParent(); // editing ends with the box leaving the scene
+    step(0.6);
+    EXPECT_EQ(panel->getParent(), nullptr);
+    panel->release(); // the panel and its rows go; nothing calls it afterwards
+    panel = nullptr;
+    type("x");
+    step(0.1);
+    EXPECT_TRUE(picked.empty());
+}
+
 TEST_F(SearchListViewGLTest, AShortListIsBuiltAtOnceWithoutMarkingOrBackgroundWork) {
     const std::vector<std::string> few(zones.begin(), zones.begin() + 30);
     open(few, true, 0, few[5]);
