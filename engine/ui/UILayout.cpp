@@ -571,12 +571,36 @@ Widget* Layout::fallback(Widget* current) const {
     return dynamic_cast<Layout*>(current) ? current : getCurrentFocusedWidget();
 }
 
+bool Layout::takesFocus(const Widget* widget) {
+    if (!widget || !widget->isFocusEnabled()) {
+        return false;
+    }
+    const auto* layout = dynamic_cast<const Layout*>(widget);
+    return !layout || !layout->_passFocusToChild || layout->hasChildTakingFocus();
+}
+
+bool Layout::hasChildTakingFocus() const {
+    for (Node* child : getChildren()) {
+        if (takesFocus(dynamic_cast<Widget*>(child))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current) {
     if (_focusPassing || isFocused()) {
         _focusPassing = false;
         auto* parent = dynamic_cast<Layout*>(getParent());
         if (_passFocusToChild) {
+            if (_handingFocus) {
+                // Asked again by a child this layout is handing the focus
+                // to: nothing below takes it, so the focus stays.
+                return getCurrentFocusedWidget();
+            }
+            _handingFocus = true;
             Widget* widget = passFocusToChild(direction, current);
+            _handingFocus = false;
             if (dynamic_cast<Layout*>(widget) && parent) {
                 parent->_focusPassing = true;
                 return parent->findNextFocusedWidget(direction, this);
@@ -625,13 +649,24 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
 }
 
 Widget* Layout::passFocusToChild(FocusDirection direction, Widget* current) {
-    if (!checkFocusEnabledChild()) {
+    if (!hasChildTakingFocus()) {
         return this;
     }
     Widget* previous = getCurrentFocusedWidget();
     findProperSearchingFunctor(direction, previous);
     const int index = _focusChildSearch ? _focusChildSearch(direction, previous) : 0;
     Widget* candidate = getChildWidgetByIndex(index);
+    if (!takesFocus(candidate)) {
+        // The search fell on a child with nothing to focus (its index
+        // defaults to the first): the next child in order that takes it.
+        candidate = nullptr;
+        const Vector<Node*>& children = getChildren();
+        const ssize_t size = children.size();
+        for (ssize_t step = 0; step < size && !candidate; ++step) {
+            auto* widget = dynamic_cast<Widget*>(children.at((index + step) % size));
+            candidate = takesFocus(widget) ? widget : nullptr;
+        }
+    }
     if (!candidate) {
         return this;
     }
@@ -843,51 +878,52 @@ bool Layout::checkFocusEnabledChild() const {
 }
 
 Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) {
-    return stepFocus(direction, current, true, 0);
+    return stepFocus(direction, current, true);
 }
 
 Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current) {
-    return stepFocus(direction, current, false, 0);
+    return stepFocus(direction, current, false);
 }
 
-// One step of the neighbour search; tried counts the children skipped as
-// not focus-enabled, so a layout without any stops after one round.
-Widget* Layout::stepFocus(FocusDirection direction, Widget* current, bool forward, ssize_t tried) {
+// The neighbour search: from current, child by child in the direction,
+// stepping over children that cannot take the focus; one round at most,
+// so a layout without any such child ends.
+Widget* Layout::stepFocus(FocusDirection direction, Widget* current, bool forward) {
     const Vector<Node*>& children = getChildren();
     const ssize_t count = children.size();
-    if (tried > count) {
-        return fallback(current);
+    Widget* from = current;
+    // Nowhere to go: once children were stepped over, the focus stays on
+    // the widget that holds it.
+    auto stay = [&] { return from == current ? fallback(current) : getCurrentFocusedWidget(); };
+    for (ssize_t tried = 0; tried <= count; ++tried) {
+        const ssize_t position = indexOf(children, from);
+        const ssize_t i = forward ? position + 1 : position - 1;
+        Widget* candidate = nullptr;
+        if (forward ? i < count : i >= 0) {
+            candidate = getChildWidgetByIndex(i);
+            if (!candidate) {
+                return current;
+            }
+        } else if (_loopFocus) {
+            if (!hasChildTakingFocus()) {
+                return stay();
+            }
+            candidate = getChildWidgetByIndex(forward ? 0 : count - 1);
+            if (!candidate) {
+                return stay();
+            }
+        } else {
+            if (!isLastWidgetInContainer(from, direction) || isWidgetAncestorSupportLoopFocus(this, direction)) {
+                return Widget::findNextFocusedWidget(direction, this);
+            }
+            return stay();
+        }
+        if (takesFocus(candidate)) {
+            return focusCandidate(direction, current, candidate);
+        }
+        from = candidate;
     }
-    const ssize_t position = indexOf(children, current);
-    const ssize_t i = forward ? position + 1 : position - 1;
-    const bool inside = forward ? i < count : i >= 0;
-    if (inside) {
-        Widget* candidate = getChildWidgetByIndex(i);
-        if (!candidate) {
-            return current;
-        }
-        if (!candidate->isFocusEnabled()) {
-            return stepFocus(direction, candidate, forward, tried + 1);
-        }
-        return focusCandidate(direction, current, candidate);
-    }
-    if (_loopFocus) {
-        if (!checkFocusEnabledChild()) {
-            return fallback(current);
-        }
-        Widget* candidate = getChildWidgetByIndex(forward ? 0 : count - 1);
-        if (!candidate) {
-            return fallback(current);
-        }
-        if (!candidate->isFocusEnabled()) {
-            return stepFocus(direction, candidate, forward, tried + 1);
-        }
-        return focusCandidate(direction, current, candidate);
-    }
-    if (!isLastWidgetInContainer(current, direction) || isWidgetAncestorSupportLoopFocus(this, direction)) {
-        return Widget::findNextFocusedWidget(direction, this);
-    }
-    return fallback(current);
+    return stay();
 }
 
 bool Layout::isLastWidgetInContainer(Widget* widget, FocusDirection direction) const {

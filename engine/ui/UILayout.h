@@ -85,8 +85,11 @@ public:
     void copySpecialProperties(Widget* model) override;
     // Keyboard focus among the children: only vertical and horizontal
     // layouts navigate, along their axis; focus arriving at the layout
-    // goes on to the nearest (or farthest) child. A search that finds no
-    // focus-enabled child stops after one round of the children.
+    // goes on to the nearest (or farthest) child. Children that cannot
+    // take the focus (widgets not focus-enabled, nested layouts with no
+    // such widget inside) are stepped over; a search that finds none
+    // stops after one round of the children, and focus handed back into
+    // a layout already handing it on stays where it was.
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
     // ---- clipping ----
@@ -229,7 +232,14 @@ private:
 
     Widget* focusCandidate(FocusDirection direction, Widget* current, Widget* candidate);
     Widget* fallback(Widget* current) const;
-    Widget* stepFocus(FocusDirection direction, Widget* current, bool forward, ssize_t tried);
+    Widget* stepFocus(FocusDirection direction, Widget* current, bool forward);
+    // Whether focus handed to the widget lands somewhere: a focus-enabled
+    // widget, or a focus-enabled layout that keeps the focus itself or
+    // holds such a child.
+    static bool takesFocus(const Widget* widget);
+    bool hasChildTakingFocus() const;
+
+    bool _handingFocus = false; // set while passFocusToChild runs
 };
 
 } // namespace ui
