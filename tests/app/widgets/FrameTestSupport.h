@@ -100,6 +100,8 @@ protected:
     static constexpr int64_t kFrameMicros = 125000; // an exact binary fraction of a second
 
     void SetUp() override {
+        savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
+        savedWindow = WINSIZE;
         setDesignGlobals(kDesignWidth, kDesignHeight);
         Clock::setManual(1700000000LL * 1000000LL, 1000000LL);
         FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
@@ -139,6 +141,9 @@ protected:
             view->release(); // ends the window library; the next test starts it again
         }
         Clock::useSystem();
+        FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
+        FileUtils::getInstance()->purgeCachedEntries();
+        setDesignGlobals(savedWindow.width, savedWindow.height);
     }
 
     // The globals that start-up sets for a design window of that size.
@@ -223,6 +228,8 @@ protected:
         return found;
     }
 
+    std::vector<std::string> savedSearchPaths;
+    Size savedWindow;
     CapturingView* view = nullptr;
     Director* director = nullptr;
     Scene* scene = nullptr;

@@ -15,6 +15,7 @@ class WidgetsGLTest : public DirectorGLTest {
 protected:
     void SetUp() override {
         DirectorGLTest::SetUp();
+        savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
         FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
         Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
         design(640, 960);
@@ -25,6 +26,8 @@ protected:
     void TearDown() override {
         design(640, 960);
         DirectorGLTest::TearDown();
+        FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
+        FileUtils::getInstance()->purgeCachedEntries();
     }
     // The globals of a design window of that size (and the view's size).
     void design(float width, float height) {
@@ -48,6 +51,7 @@ protected:
     }
 
     Scene* scene = nullptr;
+    std::vector<std::string> savedSearchPaths;
 };
 
 } // namespace tess::test
