@@ -55,6 +55,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     std::signal(SIGPIPE, SIG_IGN);
     initDevice();
     initDirector();
+    if (tess::Director::getInstance()->getOpenGLView() == nullptr) {
+        // No window: nothing can be shown, and the run loop ends at once.
+        return true;
+    }
     initPlatformInfo();
     initLanguageType();
     initSearchPath();

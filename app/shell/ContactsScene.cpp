@@ -280,12 +280,15 @@ void ContactsScene::logoutCallback(tess::Ref*) {
     if (pages.setLoginMode) {
         pages.setLoginMode(1);
     }
+    tess::Scene* scene = pages.loginScene ? pages.loginScene() : nullptr;
+    if (scene == nullptr) {
+        tess::log("ContactsScene: no sign-in scene to sign out to");
+        return;
+    }
     // The signed-out viewer's frame goes with its scene: the holder lets
     // it go, so no later navigation acts on a frame no longer shown.
     GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
-    if (tess::Scene* scene = pages.loginScene ? pages.loginScene() : nullptr) {
-        tess::Director::getInstance()->replaceScene(scene);
-    }
+    tess::Director::getInstance()->replaceScene(scene);
 }
 
 void ContactsScene::saveConfig() {

@@ -218,10 +218,12 @@ void MenuLayer::signoutCallback(tess::Ref*) {
     LinuxNetMgr::getInstance()->sendFrame(kCmdLogout, 0, "{}", kCryptoNone, kToServer);
     AccountData::getInstance()->resetAccountData();
     ServerChangeMgr::getInstance()->changeRegisterServer();
+    shell::ShellRegistry& pages = shell::registry();
+    tess::Scene* scene = pages.changeModeScene ? pages.changeModeScene() : nullptr;
+    if (scene == nullptr) {
+        return;
+    }
     // Signing out leaves the viewer: its frame is let go with its scene.
     GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
-    shell::ShellRegistry& pages = shell::registry();
-    if (tess::Scene* scene = pages.changeModeScene ? pages.changeModeScene() : nullptr) {
-        tess::Director::getInstance()->replaceScene(scene);
-    }
+    tess::Director::getInstance()->replaceScene(scene);
 }
