@@ -304,7 +304,13 @@ void UIEditInfoCellLayout::setEditTextColor(const tess::Color3B& color) {
 }
 
 bool UIEditInfoCellLayout::checkTextEmpty() {
-    if (m_editBox == nullptr || std::string(m_editBox->getText()) != "") {
+    if (m_editBox == nullptr) {
+        return false;
+    }
+    // The field's own text, untrimmed: a lone space is not empty.
+    tess::ui::EditBoxImpl* field = m_editBox->getEditBoxImpl();
+    const char* raw = field != nullptr ? field->getText() : m_editBox->getText();
+    if (raw != nullptr && raw[0] != '\0') {
         return false;
     }
     showRedMark();

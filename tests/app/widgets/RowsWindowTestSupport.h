@@ -28,6 +28,16 @@
 #include <thread>
 #include <vector>
 
+#ifndef EXPECT_SIZE_EQ
+// Sizes have no equality operator: compare both sides.
+#define EXPECT_SIZE_EQ(expectedWidth, expectedHeight, size)        \
+    do {                                                           \
+        const ::tess::Size actualSize_ = (size);                   \
+        EXPECT_FLOAT_EQ(expectedWidth, actualSize_.width);         \
+        EXPECT_FLOAT_EQ(expectedHeight, actualSize_.height);       \
+    } while (0)
+#endif
+
 namespace tess::test {
 
 class RowsWindowView : public GLViewImpl {
