@@ -21,6 +21,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
+#include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellNetHooks.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/SignInArea.h"
@@ -194,6 +195,8 @@ protected:
             side.setSendUserInfo(true);
         }
         AccountData::getInstance()->resetAccountData();
+        // The home page a previous test reached is gone with its scene.
+        GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
         LoginScene::s_login_mode = 1;
         CUR_GIFT = 2;
         oauthInfo.clear();

@@ -183,6 +183,7 @@ TEST_F(SignInScreensE2E, RegistrationThenCodeGenerationOpensTheHome) {
     ASSERT_NE(generate, nullptr);
     frames(3);
     screenshot("signin-generated-code");
+    ASSERT_EQ(page<GenAuthScene>(), generate);
     std::vector<std::string> shown;
     signintest::collectTexts(generate, &shown);
     const std::string code = generate->authCode();
