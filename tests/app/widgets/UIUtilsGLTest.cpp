@@ -224,5 +224,57 @@ TEST_F(UIUtilsGLTest, ReadyMadePiecesSpinCycleAndTint) {
     EXPECT_FLOAT_EQ(button->getZoomScale(), 0.9f);
 }
 
+TEST_F(UIUtilsGLTest, EditBoxPresetsTakeTheBackgroundsSizeForAZeroSide) {
+    picture("field.png", 300, 55, "#404040");
+    struct Recorder : ui::EditBoxDelegate {
+        void editBoxReturn(ui::EditBox*) override {}
+    } delegate;
+    ui::EditBox* zero = UIUtils::getNormalEditBox(&delegate, "field.png", "Name", Size(0, 0), 24);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_SIZE_EQ(300, 55, zero->getContentSize());
+    ui::EditBox* wide = UIUtils::getNormalEditBox(nullptr, "field.png", "Name", Size(200, 0), 24);
+    EXPECT_SIZE_EQ(300, 55, wide->getContentSize());
+    EXPECT_EQ(wide->getDelegate(), nullptr);
+    ui::EditBox* sized = UIUtils::getNormalEditBox(&delegate, "field.png", "Name", Size(400, 60), 24);
+    EXPECT_SIZE_EQ(400, 60, sized->getContentSize());
+    EXPECT_EQ(sized->getDelegate(), &delegate);
+    EXPECT_EQ(sized->getFontSize(), 24);
+    EXPECT_EQ(sized->getPlaceholderFontSize(), 24);
+    EXPECT_EQ(std::string(sized->getPlaceHolder()), "Name");
+    EXPECT_EQ(sized->getFontColor(), Color4B::WHITE);
+    EXPECT_EQ(sized->getPlaceholderFontColor(), Color4B(Color3B::GRAY));
+    EXPECT_EQ(sized->getInputFlag(), ui::EditBox::InputFlag::SENSITIVE);
+
+    ui::EditBox* secret = UIUtils::getPasswordEditBox(&delegate, "field.png", "Password", Size(300, 55));
+    ASSERT_NE(secret, nullptr);
+    EXPECT_EQ(secret->getFontSize(), 44);
+    EXPECT_EQ(secret->getInputFlag(), ui::EditBox::InputFlag::PASSWORD);
+    EXPECT_EQ(secret->getInputMode(), ui::EditBox::InputMode::SINGLE_LINE);
+    EXPECT_EQ(secret->getDelegate(), &delegate);
+    ui::EditBox* fromPicture = UIUtils::getPasswordEditBox(nullptr, "field.png", "Password", Size(0, 10));
+    EXPECT_SIZE_EQ(300, 55, fromPicture->getContentSize());
+    EXPECT_EQ(fromPicture->getFontSize(), 44);
+}
+
+TEST_F(UIUtilsGLTest, ListsAreVerticalCentredAndSpaced) {
+    ui::ListView* list = UIUtils::createList(Rect(10, 20, 300, 400), 6);
+    ASSERT_NE(list, nullptr);
+    EXPECT_SIZE_EQ(300, 400, list->getContentSize());
+    EXPECT_EQ(list->getPosition(), Vec2(10, 20));
+    EXPECT_EQ(list->getDirection(), ui::ScrollView::Direction::VERTICAL);
+    EXPECT_FLOAT_EQ(list->getItemsMargin(), 6);
+    for (int i = 0; i < 3; ++i) {
+        list->pushBackCustomItem(UIUtils::createLayout(Size(100, 50)));
+    }
+    list->refreshView();
+    scene->addChild(list);
+    frame(); // the items are placed when the list is laid out
+    EXPECT_FLOAT_EQ(list->getInnerContainer()->getContentSize().height, 400); // at least the view
+    const Node* first = list->getItems().at(0);
+    const Node* second = list->getItems().at(1);
+    EXPECT_FLOAT_EQ(first->getPositionX() + first->getContentSize().width * (0.5f - first->getAnchorPoint().x), 150);
+    EXPECT_FLOAT_EQ(first->getPositionY() - second->getPositionY(), 56); // 50 high, 6 apart
+}
+
 } // namespace
 } // namespace tess::test
