@@ -31,6 +31,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
+#include "engine/base/SecretStore.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/GLViewImpl.h"
@@ -153,6 +154,13 @@ protected:
         REGISTER_SERVERR_PORT = registration.port();
         SRCADDRID = 0;
         setServerEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
+        // This program's secrets in its own private home: test programs
+        // running side by side share one desktop keyring, and another's new
+        // key pair must not replace this one's private key.
+        tess::SecretStore::destroyInstance();
+        tess::UserDefault::getInstance()->setStringForKey(tess::SecretStore::kBackendSettingKey,
+                                                          tess::SecretStore::kBackendFile);
+        tess::UserDefault::getInstance()->flush();
         ASSERT_TRUE(generateRSAkey());
 
         // As start-up does: hooks, schedulers, the singletons, the makers.
