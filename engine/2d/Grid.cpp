@@ -409,9 +409,9 @@ void TiledGrid3D::calculateVertexPoints() {
 namespace {
 
 Quad3 quadAt(const float* array, int index) {
-    Quad3 quad;
-    std::memcpy(&quad, &array[index], sizeof(float) * 12);
-    return quad;
+    const float* v = &array[index];
+    return Quad3{Vec3(v[0], v[1], v[2]), Vec3(v[3], v[4], v[5]), Vec3(v[6], v[7], v[8]),
+                 Vec3(v[9], v[10], v[11])};
 }
 
 } // namespace

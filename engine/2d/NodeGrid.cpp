@@ -97,7 +97,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     _gridBeginCommand.func = [this]() { onGridBeginDraw(); };
     renderer->addCommand(&_gridBeginCommand);
 
-    const uint32_t flags = dirty ? FLAGS_TRANSFORM_DIRTY : 0;
+    const uint32_t flags = dirty ? static_cast<uint32_t>(FLAGS_TRANSFORM_DIRTY) : 0u;
     if (_gridTarget) {
         _gridTarget->visit(renderer, _modelViewTransform, flags);
     }

@@ -11,6 +11,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -361,7 +362,7 @@ void TextureAtlas::fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount) {
     TESS_CHECK(index >= 0 && amount >= 0, "values must be >= 0");
     TESS_CHECK(index + amount <= _capacity, "fillWithEmptyQuadsFromIndex: index + amount out of bounds");
     if (amount > 0) {
-        std::memset(&_quads[index], 0, kQuadBytes * static_cast<size_t>(amount));
+        std::fill(_quads + index, _quads + index + amount, V3F_C4B_T2F_Quad{});
     }
 }
 
