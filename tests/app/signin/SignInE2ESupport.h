@@ -205,6 +205,7 @@ protected:
         AccountData::getInstance()->resetAccountData();
         // The home page a previous test reached is gone with its scene.
         GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
+        ServerChangeMgr::getInstance()->changeRegisterServer(); // wherever the last test left the link
         LoginScene::s_login_mode = 1;
         CUR_GIFT = 2;
         oauthInfo.clear();

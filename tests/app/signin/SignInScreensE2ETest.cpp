@@ -426,4 +426,28 @@ TEST_F(SignInScreensE2E, InTutorialSignUpRegistersWithTheChosenGiftAndSignsIn) {
     EXPECT_NE(waitForPage<GenAuthScene>(20), nullptr); // the new master account makes its code
 }
 
+TEST_F(SignInScreensE2E, SilentReloginRefusedThenWaitedOutOffersTryAgain) {
+    // A saved sign-in the service does not know: the dispatch is refused,
+    // and the sign-in watch gives up after 30 whole seconds.
+    show(AutoLogin::createScene(1, 7, "00112233445566778899aabbccddeeff"));
+    AutoLogin* relogin = page<AutoLogin>();
+    ASSERT_NE(relogin, nullptr);
+    ASSERT_TRUE(waitForBox("No such account"));
+    EXPECT_FALSE(relogin->tryAgainButton()->isVisible());
+    for (int i = 0; i < 200 && !boxShows(text(612)); ++i) {
+        frame(200000);
+    }
+    ASSERT_TRUE(boxShows(text(612)));
+    EXPECT_TRUE(relogin->tryAgainButton()->isVisible());
+    EXPECT_TRUE(relogin->tryAgainButton()->isEnabled());
+    EXPECT_FALSE(loadingShown());
+    closeBox();
+    screenshot("signin-relogin-try-again");
+    clickOn(relogin->tryAgainButton());
+    frames(3);
+    EXPECT_FALSE(relogin->tryAgainButton()->isVisible());
+    EXPECT_TRUE(loadingShown());
+    EXPECT_TRUE(waitForBox("No such account")); // asked again
+}
+
 } // namespace
