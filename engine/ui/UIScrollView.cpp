@@ -185,7 +185,7 @@ void ScrollView::onSizeChanged() {
     const float height = std::max(inner.height, _contentSize.height);
     _innerContainer->setContentSize(Size(width, height));
     setInnerContainerPosition(Vec2(0.0f, _contentSize.height - height));
-    updateScrollBar(getHowMuchOutOfBoundary());
+    updateScrollBar(getHowMuchOutOfBoundary(), false);
 }
 
 void ScrollView::setInnerContainerSize(const Size& size) {
@@ -234,7 +234,7 @@ void ScrollView::setInnerContainerSize(const Size& size) {
         pos.y = _contentSize.height - (1.0f - anchor.y) * inner.height;
     }
     setInnerContainerPosition(pos);
-    updateScrollBar(Vec2::ZERO);
+    updateScrollBar(Vec2::ZERO, false);
 }
 
 const Size& ScrollView::getInnerContainerSize() const {
@@ -317,12 +317,12 @@ bool ScrollView::isOutOfBoundaryLeftOrRight() const {
 
 bool ScrollView::isOutOfBoundary() const { return isOutOfBoundaryTopOrBottom() || isOutOfBoundaryLeftOrRight(); }
 
-void ScrollView::updateScrollBar(const Vec2& outOfBoundary) {
+void ScrollView::updateScrollBar(const Vec2& outOfBoundary, bool reveal) {
     if (_verticalScrollBar) {
-        _verticalScrollBar->onScrolled(outOfBoundary);
+        _verticalScrollBar->onScrolled(outOfBoundary, reveal);
     }
     if (_horizontalScrollBar) {
-        _horizontalScrollBar->onScrolled(outOfBoundary);
+        _horizontalScrollBar->onScrolled(outOfBoundary, reveal);
     }
 }
 

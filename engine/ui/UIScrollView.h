@@ -238,7 +238,7 @@ protected:
     bool isOutOfBoundaryTopOrBottom() const;
     bool isOutOfBoundaryLeftOrRight() const;
     bool isOutOfBoundary() const;
-    void updateScrollBar(const Vec2& outOfBoundary);
+    void updateScrollBar(const Vec2& outOfBoundary, bool reveal = true);
 
     void startInertiaScroll();
     void processInertiaScrolling(float dt);

@@ -186,8 +186,8 @@ void ScrollViewBar::onTouchEnded() {
     _autoHideRemainingTime = _autoHideTime;
 }
 
-void ScrollViewBar::onScrolled(const Vec2& outOfBoundary) {
-    if (_autoHideEnabled) {
+void ScrollViewBar::onScrolled(const Vec2& outOfBoundary, bool reveal) {
+    if (_autoHideEnabled && reveal) {
         _autoHideRemainingTime = _autoHideTime;
         ProtectedNode::setOpacity(_opacity);
     }

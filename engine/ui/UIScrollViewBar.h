@@ -50,8 +50,10 @@ public:
     void setOpacity(uint8_t opacity) override { _opacity = opacity; }
 
     // Recomputes length and position after a scroll; outOfBoundary is how
-    // far the content stands past the view's edges.
-    virtual void onScrolled(const Vec2& outOfBoundary);
+    // far the content stands past the view's edges. A scroll shows the bar
+    // (with auto-hide it fades again); a resize of the view or its content
+    // passes reveal false and only fits the bar to the new sizes.
+    virtual void onScrolled(const Vec2& outOfBoundary, bool reveal = true);
 
     // The two margins as a point from the view's corner: for a vertical bar
     // (distance from the edge, gap at each end), for a horizontal one the

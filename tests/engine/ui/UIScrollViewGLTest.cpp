@@ -412,6 +412,25 @@ TEST_F(ScrollViewGLTest, ABarShowsWhereTheContentStandsAndFadesAfterwards) {
     EXPECT_EQ(bar->getDisplayedOpacity(), 200);
 }
 
+TEST_F(ScrollViewGLTest, ResizingFitsTheBarWithoutShowingIt) {
+    ScrollView* view = placed(Size(200, 600));
+    ScrollViewBar* bar = view->getVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        bar->update(kFrame);
+    }
+    ASSERT_EQ(bar->getDisplayedOpacity(), 0);
+    // New content (a list refreshed, a box filled) and a new view size fit
+    // the bar to the sizes but leave it hidden: only scrolling shows it.
+    view->setInnerContainerSize(Size(200, 1200));
+    EXPECT_EQ(bar->getDisplayedOpacity(), 0);
+    EXPECT_FLOAT_EQ(bar->getLength(), 260 * 300.0f / 1200);
+    view->setContentSize(Size(200, 400));
+    EXPECT_EQ(bar->getDisplayedOpacity(), 0);
+    view->jumpToPercentVertical(50);
+    EXPECT_EQ(bar->getDisplayedOpacity(), 102);
+}
+
 TEST_F(ScrollViewGLTest, ABarsGeometryFollowsItsSettings) {
     ScrollView* view = placed(Size(200, 300), ScrollView::Direction::BOTH);
     ScrollViewBar* vertical = view->getVerticalScrollBar();
