@@ -3,12 +3,16 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 namespace tess::test {
 
@@ -26,6 +30,34 @@ void onGlfwError(int code, const char* description) {
 std::ostream& operator<<(std::ostream& out, const Rgba& p) {
     return out << "rgba(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << "," << int(p.a)
                << ")";
+}
+
+bool holdDisplayConnection() {
+    static Display* held = nullptr; // kept open until the process ends
+    static bool tried = false;
+    if (tried) {
+        return held != nullptr;
+    }
+    tried = true;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        return false;
+    }
+    // Another program's last window may just have closed: the server then
+    // takes new clients again once its reset is over.
+    constexpr auto kPatience = std::chrono::seconds(2);
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!(held = XOpenDisplay(name)) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kPause);
+    }
+    if (!held) {
+        return false;
+    }
+    // Programs a test starts do not inherit the connection.
+    const int fd = ConnectionNumber(held);
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    return true;
 }
 
 const std::string& GLTestWindow::lastError() {

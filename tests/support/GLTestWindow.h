@@ -51,6 +51,15 @@ private:
     GLFWwindow* _window = nullptr;
 };
 
+// Keeps one connection to the display open for the life of the program
+// (the first call opens it, trying for up to two seconds; later calls only
+// answer). A display server started without -noreset, as xvfb-run starts
+// Xvfb, resets when its last client goes, and a window opened during the
+// reset fails; a test that opens and closes its own window would otherwise
+// be that last client, and so would every program between its tests. False
+// when no display could be reached. Main thread; the test main calls it.
+bool holdDisplayConnection();
+
 // Writes RGBA pixels (bottom row first) as a PNG; false on failure.
 bool writePNG(const std::string& path, int width, int height, const std::vector<Rgba>& pixels);
 

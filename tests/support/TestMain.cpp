@@ -1,5 +1,6 @@
 // The main of every test program: runs all tests with a private home, so no
 // test reads or writes the developer's own settings and files.
+#include "tests/support/GLTestWindow.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
     keepGLDriverLoaded();
+    // Windows that tests open and close come and go against a display that
+    // keeps one client, this one, for the whole run.
+    tess::test::holdDisplayConnection();
     auto home = std::make_unique<tess::test::TempHome>();
     int result = RUN_ALL_TESTS();
     home.reset();
