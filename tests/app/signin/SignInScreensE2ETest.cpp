@@ -450,4 +450,30 @@ TEST_F(SignInScreensE2E, SilentReloginRefusedThenWaitedOutOffersTryAgain) {
     EXPECT_TRUE(waitForBox("No such account")); // asked again
 }
 
+TEST_F(SignInScreensE2E, SocialSignInNeverWaitsForEver) {
+    tess::test::TempHome runtimeHome;
+    const std::string runtime = runtimeHome.file("run");
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    WEBSERVERIP = "https://web.example.test";
+    OauthLogin::s_openUrl = [](const std::string&) { return true; };
+    OauthLogin::s_windowFocused = [] { return false; }; // the user never comes back
+    show(OauthLogin::createScene("/auth/facebook"));
+    OauthLogin* social = page<OauthLogin>();
+    ASSERT_NE(social, nullptr);
+    ASSERT_TRUE(runUntil([&] { return social->isListening(); }));
+    for (int i = 0; i < 1600 && !boxShows(text(496)); ++i) {
+        frame(200000);
+    }
+    ASSERT_TRUE(boxShows(text(496)));
+    EXPECT_FALSE(social->isListening()); // the socket is gone with the wait
+    EXPECT_FALSE(signin::OauthHandBack::forward("type=facebook&uuid=1"));
+    closeBox();
+    EXPECT_NE(waitForPage<LoginScene>(), nullptr);
+    OauthLogin::s_openUrl = nullptr;
+    OauthLogin::s_windowFocused = nullptr;
+    WEBSERVERIP.clear();
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
 } // namespace
