@@ -6,12 +6,16 @@
 // step leaves a screenshot in test-artifacts/, and the program's log tells
 // what it did.
 #include "app/shell/AppDelegate.h"
+#include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <chrono>
 #include <csignal>
@@ -47,6 +51,66 @@ uint16_t freePort() {
     }
     close(probe);
     return port;
+}
+
+// The window's pixels as a PNG, read with XGetImage (through the X library
+// loaded at run time). ImageMagick's import holds the whole X server while
+// it reads, which stalls every other window test on the same display.
+bool captureWindow(unsigned long window, const std::string& path) {
+    static void* const xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (xlib == nullptr) {
+        return false;
+    }
+    using OpenDisplay = Display* (*)(const char*);
+    using CloseDisplay = int (*)(Display*);
+    using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+    using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+    auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+    auto attributesOf = reinterpret_cast<GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
+    auto getImage = reinterpret_cast<GetImage>(dlsym(xlib, "XGetImage"));
+    if (open == nullptr || closeDisplay == nullptr || attributesOf == nullptr || getImage == nullptr) {
+        return false;
+    }
+    Display* display = open(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XWindowAttributes attributes{};
+    XImage* image = nullptr;
+    if (attributesOf(display, window, &attributes) != 0) {
+        image = getImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                         static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    }
+    bool written = false;
+    if (image != nullptr) {
+        auto shiftOf = [](unsigned long mask) {
+            int shift = 0;
+            while (mask != 0 && (mask & 1) == 0) {
+                mask >>= 1;
+                ++shift;
+            }
+            return shift;
+        };
+        const int redShift = shiftOf(image->red_mask);
+        const int greenShift = shiftOf(image->green_mask);
+        const int blueShift = shiftOf(image->blue_mask);
+        std::vector<tess::test::Rgba> pixels(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long value = XGetPixel(image, x, y);
+                tess::test::Rgba& pixel = pixels[static_cast<size_t>(image->height - 1 - y) * image->width + x];
+                pixel.r = static_cast<uint8_t>((value & image->red_mask) >> redShift);
+                pixel.g = static_cast<uint8_t>((value & image->green_mask) >> greenShift);
+                pixel.b = static_cast<uint8_t>((value & image->blue_mask) >> blueShift);
+                pixel.a = 255;
+            }
+        }
+        written = tess::test::writePNG(path, image->width, image->height, pixels);
+        XDestroyImage(image);
+    }
+    closeDisplay(display);
+    return written;
 }
 
 // A program of the build run in the background, its standard output and
@@ -154,6 +218,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         ASSERT_FALSE(window.empty()) << program.output();
+        // Away from the corner where the other window tests open theirs, so
+        // the pointer moved here never crosses one of them.
+        EXPECT_TRUE(runTool({"xdotool", "windowmove", window, "720", "240"}));
         settle(3.0);
     }
 
@@ -188,7 +255,7 @@ protected:
     }
     std::string screenshot(const std::string& name) {
         const std::string path = artifactPath(name + ".png");
-        EXPECT_TRUE(runTool({"import", "-window", window, path})) << name;
+        EXPECT_TRUE(captureWindow(std::stoul(window), path)) << name;
         return path;
     }
     // Whether two screenshots differ anywhere.

@@ -20,6 +20,7 @@
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
 #include "tests/support/fakeserver/FakeBackend.h"
@@ -34,37 +35,6 @@
 #include <vector>
 
 namespace tess::test {
-
-// The window's view, which can keep the picture of the frame it swaps.
-class ShellCapturingView : public GLViewImpl {
-public:
-    static ShellCapturingView* create(const std::string& name, Rect rect) {
-        auto* view = new ShellCapturingView();
-        if (!view->initWithRect(name, rect, 1.0f)) {
-            delete view;
-            return nullptr;
-        }
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {
-        if (!capturePath.empty()) {
-            int width = 0, height = 0;
-            glfwGetFramebufferSize(getWindow(), &width, &height);
-            std::vector<Rgba> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            for (Rgba& pixel : pixels) {
-                pixel.a = 255;
-            }
-            captured = writePNG(capturePath, width, height, pixels);
-            capturePath.clear();
-        }
-        GLViewImpl::swapBuffers();
-    }
-    std::string capturePath;
-    bool captured = false;
-};
 
 // Xvfb resets itself when its last client leaves, and a window opened
 // while it resets fails to connect: one display connection stays open for
@@ -111,7 +81,7 @@ protected:
         Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
         delegate = std::make_unique<AppDelegate>();
         delegate->initGLContextAttrs();
-        view = ShellCapturingView::create("tess-shell-test", Rect(0, 0, kWindowWidth, kWindowHeight));
+        view = CapturingView::create("tess-shell-test", Rect(0, 0, kWindowWidth, kWindowHeight));
         ASSERT_NE(view, nullptr);
         glfwSetWindowPos(view->getWindow(), 0, 0);
         director = Director::getInstance();
@@ -184,7 +154,7 @@ protected:
     }
 
     std::unique_ptr<AppDelegate> delegate;
-    ShellCapturingView* view = nullptr;
+    CapturingView* view = nullptr;
     Director* director = nullptr;
 };
 
