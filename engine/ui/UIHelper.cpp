@@ -4,6 +4,7 @@
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/ui/UILayoutComponent.h"
+#include "engine/ui/UIScale9Sprite.h"
 #include "engine/ui/UIWidget.h"
 
 #include <functional>
@@ -149,6 +150,19 @@ Rect Helper::convertBoundingBoxToScreen(Node* node) {
     const float left = frame.width / 2.0f + (lb.x - win.width / 2.0f) * sx;
     const float top = frame.height / 2.0f - (rt.y - win.height / 2.0f) * sy;
     return Rect(left, top, (rt.x - lb.x) * sx, (rt.y - lb.y) * sy);
+}
+
+bool Helper::loadScale9Image(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType type) {
+    if (renderer == nullptr) {
+        return false;
+    }
+    switch (type) {
+    case Widget::TextureResType::LOCAL:
+        return renderer->initWithFile(name);
+    case Widget::TextureResType::PLIST:
+        return renderer->initWithSpriteFrameName(name);
+    }
+    return false;
 }
 
 } // namespace ui

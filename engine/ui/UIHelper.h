@@ -2,13 +2,14 @@
 // searching a widget tree by tag, name or action tag; a substring of UTF-8
 // text counted in characters; refreshing the layout components of a node's
 // children; clamping nine-slice cap insets to a texture; a node's box in
-// window coordinates.
+// window coordinates; loading a nine-slice renderer's picture by name.
 //
 // Main thread only. Null roots give null; malformed UTF-8 gives the empty
 // string; nothing else fails.
 #pragma once
 
 #include "engine/math/Geometry.h"
+#include "engine/ui/UIWidget.h"
 
 #include <cstddef>
 #include <string>
@@ -19,7 +20,7 @@ class Node;
 
 namespace ui {
 
-class Widget;
+class Scale9Sprite;
 
 class Helper {
 public:
@@ -45,6 +46,12 @@ public:
     static Rect restrictCapInsetRect(const Rect& capInsets, const Size& textureSize);
     // The node's box in frame coordinates, origin top left, y down.
     static Rect convertBoundingBoxToScreen(Node* node);
+
+    // Loads the renderer's picture from a file (LOCAL) or from a cached
+    // sprite frame (PLIST) of that name; false when it could not be had (the
+    // renderer logs why). A null renderer gives false.
+    [[nodiscard]] static bool loadScale9Image(Scale9Sprite* renderer, const std::string& name,
+                                              Widget::TextureResType type);
 };
 
 } // namespace ui

@@ -76,14 +76,7 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
         return;
     }
     _imageTexType = texType;
-    switch (texType) {
-    case TextureResType::LOCAL:
-        (void)_imageRenderer->initWithFile(fileName);
-        break;
-    case TextureResType::PLIST:
-        (void)_imageRenderer->initWithSpriteFrameName(fileName);
-        break;
-    }
+    (void)Helper::loadScale9Image(_imageRenderer, fileName, texType);
     setupTexture();
 }
 

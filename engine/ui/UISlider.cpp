@@ -91,14 +91,7 @@ void Slider::initRenderer() {
 void Slider::loadBarTexture(const std::string& fileName, TextureResType resType) {
     if (fileName.empty() || _barRenderer == nullptr) return;
     _barTexType = resType;
-    switch (resType) {
-    case TextureResType::LOCAL:
-        (void)_barRenderer->initWithFile(fileName);
-        break;
-    case TextureResType::PLIST:
-        (void)_barRenderer->initWithSpriteFrameName(fileName);
-        break;
-    }
+    (void)Helper::loadScale9Image(_barRenderer, fileName, resType);
     setupBarTexture();
 }
 
@@ -119,14 +112,7 @@ void Slider::setupBarTexture() {
 void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType resType) {
     if (fileName.empty() || _progressBarRenderer == nullptr) return;
     _progressBarTexType = resType;
-    switch (resType) {
-    case TextureResType::LOCAL:
-        (void)_progressBarRenderer->initWithFile(fileName);
-        break;
-    case TextureResType::PLIST:
-        (void)_progressBarRenderer->initWithSpriteFrameName(fileName);
-        break;
-    }
+    (void)Helper::loadScale9Image(_progressBarRenderer, fileName, resType);
     setupProgressBarTexture();
 }
 
