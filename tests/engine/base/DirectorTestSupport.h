@@ -128,6 +128,14 @@ private:
     std::vector<std::string>* _journal = nullptr;
 };
 
+// The answers a new Director gives the layers below it (the texture cache,
+// the content scale, programs, configuration, GL state). Tests that stand
+// in their own there (font and texture cache tests) put back a neutral
+// value, not the Director's, while the Director they used lives on.
+struct DirectorHooks : Director {
+    static void install() { installHooks(); }
+};
+
 class DirectorGLTest : public GLTest {
 protected:
     static constexpr float kWidth = GLTestWindow::kDefaultWidth;
@@ -136,6 +144,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         director = Director::getInstance();
+        DirectorHooks::install();
         view = TestView::create(kWidth, kHeight);
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0f / 60.0f);
