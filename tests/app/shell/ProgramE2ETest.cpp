@@ -148,6 +148,14 @@ public:
         }
         return output().find(text) != std::string::npos;
     }
+    // Waits up to `seconds` for the text to stand more than `than` times.
+    bool waitForMore(const std::string& text, size_t than, double seconds) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (count(text) <= than && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return count(text) > than;
+    }
     size_t count(const std::string& text) const {
         const std::string all = output();
         size_t found = 0;
@@ -189,6 +197,9 @@ class ProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     static constexpr float kWindowWidth = 525;
     static constexpr float kWindowHeight = 700;
+    // Rows of the side menu scrolled to its end, in window pixels.
+    static constexpr int kSettingsRowY = 330;
+    static constexpr int kAboutRowY = 577;
 
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
@@ -238,9 +249,19 @@ protected:
         click(static_cast<int>(x * kWindowWidth / 640.0f),
               static_cast<int>((853.333f - y) * kWindowHeight / 853.333f), settleSeconds);
     }
+    // Typed into the window: other tests' windows on the same display may
+    // take the keyboard focus whenever they open, so it is taken back first.
     void type(const std::string& text) {
-        EXPECT_TRUE(runTool({"xdotool", "type", "--delay", "30", text}));
+        runTool({"xdotool", "windowfocus", "--sync", window});
+        EXPECT_TRUE(runTool({"xdotool", "type", "--window", window, "--delay", "30", text}));
         settle(0.3);
+    }
+    // Scrolls the open side menu to its end: two drags up, each longer than
+    // the part out of sight, then time for the list to come to rest there.
+    void scrollMenuToEnd() {
+        dragUp(120, 650, 50);
+        dragUp(120, 650, 50);
+        settle(1.0);
     }
     // A drag straight up the window (scrolls a list down).
     void dragUp(int x, int fromY, int toY) {
@@ -311,31 +332,36 @@ TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
 
     // "Home" builds a new home page and closes the menu.
     size_t grids = program.count(grid);
-    click(100, 84, 1.5);
-    EXPECT_GT(program.count(grid), grids);
+    click(100, 84, 0.5);
+    EXPECT_TRUE(program.waitForMore(grid, grids, 10));
+    settle(1.0);
     EXPECT_FALSE(differ(homeShot, screenshot("program-e2e-06-home-again"))) << "the home page, menu closed";
 
     // "About", in the lower part of the menu, and its back button.
     click(30, 32, 1.5);
-    dragUp(120, 600, 240);
+    scrollMenuToEnd();
     screenshot("program-e2e-07-menu-scrolled");
-    click(110, 605, 1.5);
+    click(110, kAboutRowY, 1.5);
     EXPECT_TRUE(differ(homeShot, screenshot("program-e2e-08-about")));
     grids = program.count(grid);
-    click(43, 32, 1.5);
-    EXPECT_GT(program.count(grid), grids) << "back opens a fresh home page";
+    click(43, 32, 0.5);
+    EXPECT_TRUE(program.waitForMore(grid, grids, 10)) << "back opens a fresh home page";
+    settle(1.0);
     EXPECT_FALSE(differ(homeShot, screenshot("program-e2e-09-about-back")));
 
     // The tutorial tile opens the picture tutorial in the middle pane.
     click(427, 125, 2.0);
     EXPECT_TRUE(differ(homeShot, screenshot("program-e2e-10-tutorial")));
-    click(443, 667, 2.0); // "Skip"
+    grids = program.count(grid);
+    click(443, 667, 0.5); // "Skip": the tutorial opened from the menu ends on a new home page
+    EXPECT_TRUE(program.waitForMore(grid, grids, 10));
+    settle(1.0);
     screenshot("program-e2e-11-tutorial-skipped");
 
     // "Settings" asks the server for the time zone.
     click(30, 32, 1.5);
-    dragUp(120, 600, 240);
-    click(110, 356, 1.5);
+    scrollMenuToEnd();
+    click(110, kSettingsRowY, 1.5);
     EXPECT_TRUE(program.waitFor("cmd=53", 5)) << "the time-zone request";
     screenshot("program-e2e-12-settings");
     EXPECT_TRUE(program.running());
