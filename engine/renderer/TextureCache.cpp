@@ -23,6 +23,8 @@ TextureCache::TextureCache() = default;
 
 void TextureCache::setInstanceSource(InstanceSource source) { instanceSource.store(source); }
 
+TextureCache::InstanceSource TextureCache::getInstanceSource() { return instanceSource.load(); }
+
 TextureCache* TextureCache::getInstance() {
     InstanceSource source = instanceSource.load();
     return source != nullptr ? source() : nullptr;

@@ -55,6 +55,8 @@ public:
     // getter here at start-up; until then there is none (null).
     using InstanceSource = TextureCache* (*)();
     static void setInstanceSource(InstanceSource source);
+    // The getter registered now (null when none), for putting it back.
+    static InstanceSource getInstanceSource();
     static TextureCache* getInstance();
     static TextureCache* sharedTextureCache() { return getInstance(); }
     // The Director owns the cache: nothing to destroy here.

@@ -26,6 +26,9 @@ class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FileUtils::destroyInstance();
+        // A Director an earlier test left alive has its cache registered.
+        savedSource = TextureCache::getInstanceSource();
+        TextureCache::setInstanceSource(nullptr);
         scheduler = new Scheduler();
         cache = new TextureCache();
     }
@@ -35,6 +38,7 @@ protected:
             cache->release();
         }
         scheduler->release();
+        TextureCache::setInstanceSource(savedSource);
         FileUtils::destroyInstance();
     }
 
@@ -58,10 +62,34 @@ protected:
     TempHome home;
     Scheduler* scheduler = nullptr;
     TextureCache* cache = nullptr;
+    TextureCache::InstanceSource savedSource = nullptr;
 };
 
 TextureCache* registeredCache = nullptr;
 TextureCache* registered() { return registeredCache; }
+
+// As a Director that an earlier test left alive: an owner is registered
+// when the test starts.
+class TextureCacheAfterAnOwnerTest : public TextureCacheTest {
+protected:
+    static TextureCache* leftBehind() { return nullptr; }
+    void SetUp() override {
+        before = TextureCache::getInstanceSource();
+        TextureCache::setInstanceSource(&leftBehind);
+        TextureCacheTest::SetUp();
+    }
+    void TearDown() override {
+        TextureCacheTest::TearDown();
+        EXPECT_EQ(TextureCache::getInstanceSource(), &leftBehind) << "the owner is put back";
+        TextureCache::setInstanceSource(before);
+    }
+    TextureCache::InstanceSource before = nullptr;
+};
+
+TEST_F(TextureCacheAfterAnOwnerTest, EachTestStartsWithNoOwnerRegistered) {
+    EXPECT_EQ(TextureCache::getInstanceSource(), nullptr);
+    EXPECT_EQ(TextureCache::getInstance(), nullptr);
+}
 
 TEST_F(TextureCacheTest, SharedCacheIsWhatTheOwnerRegistered) {
     EXPECT_EQ(TextureCache::getInstance(), nullptr);
