@@ -200,6 +200,13 @@ protected:
     // Rows of the side menu scrolled to its end, in window pixels.
     static constexpr int kSettingsRowY = 330;
     static constexpr int kAboutRowY = 577;
+    // The home page's grid of five tiles in two rows of three: the
+    // account's cameras "Front door" and "Garage" and its hub "Hall hub",
+    // then chat and tutorial.
+    static constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+    // Tile centres in window pixels: columns at 99, 262, 426; rows at 125, 281.
+    static constexpr int kTutorialTileX = 262;
+    static constexpr int kTutorialTileY = 281;
 
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
@@ -296,7 +303,7 @@ protected:
         settle(4.0);
         screenshot("program-e2e-03-authorization");
         click(378, 648, 0.5); // "Finish" under the security code
-        ASSERT_TRUE(program.waitFor("111(620.000000,200.000000)", 20)) << "the home page's grid";
+        ASSERT_TRUE(program.waitFor(kHomeGrid, 20)) << "the home page's grid";
         settle(1.0);
     }
 
@@ -319,11 +326,16 @@ TEST_F(ProgramE2ETest, FirstStartShowsTheTutorialInTheVelloriaWindow) {
 }
 
 TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
-    const std::string grid = "111(620.000000,200.000000)"; // the home page's grid of three tiles
+    const std::string grid = kHomeGrid;
     startProgram(false);
     screenshot("program-e2e-01-sign-in");
     signIn();
     const std::string homeShot = screenshot("program-e2e-04-home");
+    // The account's cameras and hub are tiles, not the lone "add camera" tile.
+    EXPECT_EQ(program.count("111("), program.count(grid)) << "every home page built has the account's tiles";
+    EXPECT_TRUE(program.waitFor("Front door", 1)) << "the cameras arrived with the sign-in";
+    // The home page logs the latest-news reply it was answered with.
+    EXPECT_TRUE(program.waitFor("{\"list\":[],\"status\":1,\"type\":\"latest\"}", 10)) << "the news reply";
 
     // The menu button slides the side menu in.
     click(30, 32, 1.5);
@@ -350,7 +362,7 @@ TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
     EXPECT_FALSE(differ(homeShot, screenshot("program-e2e-09-about-back")));
 
     // The tutorial tile opens the picture tutorial in the middle pane.
-    click(427, 125, 2.0);
+    click(kTutorialTileX, kTutorialTileY, 2.0);
     EXPECT_TRUE(differ(homeShot, screenshot("program-e2e-10-tutorial")));
     grids = program.count(grid);
     click(443, 667, 0.5); // "Skip": the tutorial opened from the menu ends on a new home page

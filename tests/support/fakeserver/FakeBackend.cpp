@@ -55,7 +55,50 @@ Json::Value parse(const std::string& text) {
     return value;
 }
 
+// The list a viewer's home page shows, as a sign-in or mode reply carries it.
+Json::Value viewerModeInfo(const Account& account) {
+    Json::Value info(Json::objectValue);
+    info["cameraList"] = account.cameras;
+    info["hubList"] = account.hubs;
+    return info;
+}
+
+Json::Value camera(uint32_t id, const char* name, uint32_t addrId, const char* serial) {
+    Json::Value record(Json::objectValue);
+    record["id"] = id;
+    record["name"] = name;
+    record["type"] = 1;
+    record["addr_id"] = addrId;
+    record["hub_id"] = 0;
+    Json::Value parameters(Json::objectValue);
+    parameters["serial_number"] = serial;
+    parameters["firmware"] = "1.0.0";
+    record["parameters"] = compact(parameters); // the server sends it as text
+    return record;
+}
+
 } // namespace
+
+Json::Value Account::defaultCameras() {
+    Json::Value list(Json::arrayValue);
+    list.append(camera(501, "Front door", 2001, "TV1-0501"));
+    list.append(camera(502, "Garage", 2002, "TV1-0502"));
+    return list;
+}
+
+Json::Value Account::defaultHubs() {
+    Json::Value list(Json::arrayValue);
+    Json::Value hub(Json::objectValue);
+    hub["id"] = 601;
+    hub["account_id"] = 42;
+    hub["type"] = 1;
+    hub["name"] = "Hall hub";
+    hub["addr_id"] = 3001;
+    hub["is_activated"] = 1;
+    hub["parameters"] = "{}";
+    list.append(hub);
+    return list;
+}
 
 FakeBackend::FakeBackend() = default;
 
@@ -114,6 +157,15 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.userId = script.get("userId", loaded.userId).asInt();
     loaded.email = script.get("email", loaded.email).asString();
     loaded.password = script.get("password", loaded.password).asString();
+    loaded.timezone = script.get("timezone", loaded.timezone).asString();
+    for (const char* name : {"cameras", "hubs", "news"}) {
+        if (script.isMember(name) && !script[name].isArray()) {
+            return false;
+        }
+    }
+    loaded.cameras = script.get("cameras", loaded.cameras);
+    loaded.hubs = script.get("hubs", loaded.hubs);
+    loaded.news = script.get("news", loaded.news);
     setAccount(loaded);
     return true;
 }
@@ -342,6 +394,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             sessions[socketId] = Session{current.userId, connection.aesKey};
             answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
             accountService.decorateSignIn(current, answer);
+            if (answer["mode"].asInt() == 1) {
+                answer["modeInfo"] = viewerModeInfo(current);
+            }
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }
@@ -360,10 +415,78 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         }
         break;
     default:
-        if (accountService.answer(frame.cmd, current, request, &answer)) {
+        if (frame.type == 0 && answerHome(frame.cmd, request, &answer)) {
+            reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
+        } else if (accountService.answer(frame.cmd, current, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
         }
         break;
+    }
+}
+
+bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Value* reply) {
+    Json::Value& out = *reply;
+    std::lock_guard<std::mutex> lock(mutex);
+    const bool object = request.isObject();
+    switch (cmd) {
+    case 6: // the server region
+        region = object ? request.get("region", "").asString() : "";
+        out["status"] = 1;
+        return true;
+    case 19: { // the mode switch
+        const int mode = object ? request.get("mode", 0).asInt() : 0;
+        if (mode < 1 || mode > 3) {
+            out["status"] = 0;
+            out["message"] = "Bad mode";
+            return true;
+        }
+        out["status"] = 1;
+        out["mode"] = mode;
+        if (mode == 1) {
+            out["modeInfo"] = viewerModeInfo(account);
+        } else if (mode == 2) {
+            Json::Value info(Json::objectValue);
+            info["id"] = 700 + account.userId;
+            info["name"] = "This device";
+            info["addr_id"] = account.addressId;
+            out["modeInfo"]["cameraInfo"] = info;
+        } else {
+            Json::Value info(Json::objectValue);
+            info["id"] = 800 + account.userId;
+            info["name"] = "This device";
+            info["addr_id"] = account.addressId;
+            out["modeInfo"]["hubInfo"] = info;
+        }
+        return true;
+    }
+    case 36: // the camera list
+        out["status"] = 1;
+        out["list"] = account.cameras;
+        return true;
+    case 53: // the time zone
+        out["status"] = 1;
+        out["timezone"] = account.timezone;
+        return true;
+    case 54: // a new time zone
+        if (object && request["timezone"].isString() && !request["timezone"].asString().empty()) {
+            account.timezone = request["timezone"].asString();
+            out["status"] = 1;
+        } else {
+            out["status"] = 0;
+            out["message"] = "No time zone";
+        }
+        return true;
+    case 116: // the hub list
+        out["status"] = 1;
+        out["list"] = account.hubs;
+        return true;
+    case 180: // the latest news
+        out["status"] = 1;
+        out["type"] = object ? request.get("type", "latest").asString() : "latest";
+        out["list"] = account.news;
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -13,6 +13,12 @@
 // keep-alive bytes counted; and controls for tests: drop every connection,
 // send raw bytes or frames to all or to the viewers, stall. Every received
 // frame is recorded. One thread serves all connections.
+//
+// The home page's lists come from the account: its cameras and hubs ride
+// in an accepted viewer sign-in's "modeInfo" and answer the camera-list
+// (36) and hub-list (116) requests; the latest news (180), the time zone
+// (53, kept by 54), the region (6) and the mode switch (19) are answered
+// too. The sign-out (29) has no reply.
 #pragma once
 
 #include "tests/support/fakeserver/FakeAccountService.h"
@@ -34,6 +40,18 @@ struct Account {
     int userId = 42;
     std::string email = "user@example.com";
     std::string password = "secret";
+    // Camera and hub records as the server's lists carry them.
+    Json::Value cameras = defaultCameras();
+    Json::Value hubs = defaultHubs();
+    // The items of the latest-news reply; none by default (a news item
+    // opens a pop-up over the home page).
+    Json::Value news = Json::Value(Json::arrayValue);
+    std::string timezone = "UTC";
+
+    // "Front door" and "Garage".
+    static Json::Value defaultCameras();
+    // "Hall hub", activated.
+    static Json::Value defaultHubs();
 };
 
 class FakeBackend {
@@ -49,7 +67,8 @@ public:
     uint16_t port() const { return boundPort; }
 
     void setAccount(const Account& account);
-    // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..}.
+    // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..,
+    // "cameras":[..],"hubs":[..],"news":[..],"timezone":..}; a member left out keeps its default.
     bool loadAccount(const std::string& jsonText);
     const ServerKey& key() const { return serverKey; }
 
@@ -93,6 +112,8 @@ private:
     void serve();
     void handle(Connection& connection, const WireFrame& frame);
     void videoLogin(Connection& connection, const WireFrame& frame);
+    // Answers the home page's and the settings page's commands; false for any other.
+    bool answerHome(uint8_t cmd, const Json::Value& request, Json::Value* answer);
     void relayVideo(const Connection& from, const WireFrame& frame);
     void reply(Connection& connection, const WireFrame& request, uint8_t crypto,
                const std::string& payload);
@@ -119,6 +140,7 @@ private:
     uint32_t sequence = 0;
     std::string appServerHost; // mutex
     uint16_t appServerPort = 0; // mutex
+    std::string region; // mutex
 };
 
 } // namespace fakeserver
