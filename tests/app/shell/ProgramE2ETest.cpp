@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -292,6 +293,16 @@ protected:
         return result.exitCode == 1;
     }
 
+    // The brightest grey (0 to 1) in a rectangle of a screenshot, in window pixels.
+    static double brightest(const std::string& shot, int x, int y, int width, int height) {
+        const tess::test::RunResult result =
+            runProgram({"convert", shot, "-crop",
+                        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                            std::to_string(y),
+                        "+repage", "-colorspace", "gray", "-format", "%[fx:maxima]", "info:"});
+        return result.exitCode == 0 ? std::atof(result.output.c_str()) : -1.0;
+    }
+
     void signIn() {
         click(262, 293, 0.5);
         type("user@example.com");
@@ -375,7 +386,12 @@ TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
     scrollMenuToEnd();
     click(110, kSettingsRowY, 1.5);
     EXPECT_TRUE(program.waitFor("cmd=53", 5)) << "the time-zone request";
-    screenshot("program-e2e-12-settings");
+    settle(1.0);
+    const std::string settingsShot = screenshot("program-e2e-12-settings");
+    // The rows are built from the server's answer: its time zone ("UTC",
+    // grey on the dark page) stands at the right of the first row.
+    EXPECT_GT(brightest(settingsShot, 414, 93, 50, 26), 0.25) << "the time zone from the server's reply";
+    EXPECT_LT(brightest(settingsShot, 414, 400, 50, 26), 0.25) << "an empty part of the page";
     EXPECT_TRUE(program.running());
 }
 
