@@ -12,6 +12,10 @@
 // there, so none is lost. A lookup never waits for a locked keyring to be
 // unlocked: a locked keyring counts as not reachable.
 //
+// Keyring items carry the settings folder they belong with, so programs
+// with other settings folders (two tests at once, each with a home of its
+// own) never read or replace each other's secrets.
+//
 // Threads: any; each back end serialises its own calls.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "engine/platform/linux/SecretStoreLibsecret.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/linux/UserDirectories.h"
 
 #include <libsecret/secret.h>
 
@@ -12,13 +13,19 @@ namespace tess {
 namespace {
 
 constexpr const char* kAttributeKey = "key";
+// The settings folder the secrets belong with: one user's keyring serves
+// every settings folder (another $XDG_CONFIG_HOME, a test's private home)
+// apart, as the file back end does by living inside that folder.
+constexpr const char* kAttributeProfile = "profile";
 constexpr const char* kContentType = "application/octet-stream";
 
 const SecretSchema* schema() {
     static const SecretSchema s = {
         "org.tessaview.Secret",
         SECRET_SCHEMA_NONE,
-        {{kAttributeKey, SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        {{kAttributeKey, SECRET_SCHEMA_ATTRIBUTE_STRING},
+         {kAttributeProfile, SECRET_SCHEMA_ATTRIBUTE_STRING},
+         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     return &s;
 }
@@ -45,13 +52,18 @@ void logError(const char* what, GError* error) {
     }
 }
 
-GHashTable* attributesFor(const std::string& key) {
+GHashTable* profileAttributes() {
     GHashTable* attributes = g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free);
-    g_hash_table_insert(attributes, const_cast<char*>(kAttributeKey), g_strdup(key.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>(kAttributeProfile),
+                        g_strdup(linuxdirs::configDirectory().c_str()));
     return attributes;
 }
 
-GHashTable* noAttributes() { return g_hash_table_new(g_str_hash, g_str_equal); }
+GHashTable* attributesFor(const std::string& key) {
+    GHashTable* attributes = profileAttributes();
+    g_hash_table_insert(attributes, const_cast<char*>(kAttributeKey), g_strdup(key.c_str()));
+    return attributes;
+}
 
 } // namespace
 
@@ -150,7 +162,7 @@ bool SecretStoreLibsecret::remove(const std::string& key) {
 std::vector<std::string> SecretStoreLibsecret::keys() {
     std::lock_guard<std::mutex> lock(_mutex);
     GError* error = nullptr;
-    GHashTable* attributes = noAttributes();
+    GHashTable* attributes = profileAttributes();
     GList* items = secret_service_search_sync(_service, schema(), attributes, SECRET_SEARCH_ALL,
                                               nullptr, &error);
     g_hash_table_unref(attributes);

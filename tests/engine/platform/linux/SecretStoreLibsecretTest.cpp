@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace tess {
@@ -59,6 +61,31 @@ TEST_F(SecretStoreLibsecretTest, AnotherConnectionSeesTheSameItems) {
     std::string value;
     ASSERT_TRUE(other->get(prefix + "a", &value));
     EXPECT_EQ(value, "shared");
+}
+
+TEST_F(SecretStoreLibsecretTest, EachSettingsFolderHasSecretsOfItsOwn) {
+    // Two programs with other settings folders (another user profile, two
+    // tests at once) share the keyring but never each other's secrets.
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", "/tmp/tess-profile-one", 1);
+    ASSERT_TRUE(store->set(prefix + "a", "one"));
+    ::setenv("XDG_CONFIG_HOME", "/tmp/tess-profile-two", 1);
+    std::string value;
+    EXPECT_FALSE(store->get(prefix + "a", &value));
+    auto keys = store->keys();
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), prefix + "a"), 0);
+    ASSERT_TRUE(store->set(prefix + "a", "two"));
+    ASSERT_TRUE(store->remove(prefix + "a"));
+    ::setenv("XDG_CONFIG_HOME", "/tmp/tess-profile-one", 1);
+    ASSERT_TRUE(store->get(prefix + "a", &value));
+    EXPECT_EQ(value, "one");
+    EXPECT_TRUE(store->remove(prefix + "a"));
+    if (old) {
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
 }
 
 } // namespace
