@@ -11,7 +11,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UIText.h"
-#include "tests/app/widgets/PickerGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 #include <memory>
 

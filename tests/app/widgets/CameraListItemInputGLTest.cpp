@@ -2,7 +2,7 @@
 // three looks with the taps they allow.
 #include "app/widgets/CameraListItem.h"
 
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

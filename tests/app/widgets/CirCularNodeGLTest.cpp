@@ -5,7 +5,7 @@
 
 #include "engine/2d/Layer.h"
 #include "engine/2d/Sprite.h"
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/RunProgram.h"
 
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include "app/widgets/CustomText.h"
 
 #include "engine/2d/Label.h"
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "app/widgets/EditCellScrollView.h"
 
 #include "engine/ui/UIText.h"
-#include "tests/app/widgets/PickerGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace tess::test {

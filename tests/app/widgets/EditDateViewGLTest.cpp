@@ -8,7 +8,7 @@
 #include "app/common/SGTime.h"
 #include "app/widgets/EditDateCell.h"
 #include "engine/ui/UIText.h"
-#include "tests/app/widgets/PickerGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace tess::test {

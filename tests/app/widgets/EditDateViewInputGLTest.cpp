@@ -34,16 +34,13 @@ protected:
     Vec2 middleOf(EditDateCell* cell) const { return cell->convertToWorldSpace(Vec2(50, 150)); }
     // A quick flick: 40 units in two frames (a quarter second).
     void flick(EditDateCell* cell, float dy) {
-        GLFWwindow* window = view->getWindow();
         const Vec2 from = middleOf(cell);
-        GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(from.x), windowY(from.y));
-        GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        pointerTo(from);
+        leftButton(true);
         for (int i = 1; i <= 2; ++i) {
-            const Vec2 at = from + Vec2(0, dy * i / 2);
-            GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(at.x), windowY(at.y));
-            frame();
+            moveTo(from + Vec2(0, dy * i / 2));
         }
-        GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        leftButton(false);
         runFor(0.75f); // the throw's half second and its snap
     }
 

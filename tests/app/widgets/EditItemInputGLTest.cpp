@@ -2,7 +2,7 @@
 // and separators as wide as the row, or half of it in a landscape window.
 #include "app/widgets/EditItem.h"
 
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

@@ -5,7 +5,12 @@
 // engine clock is stepped frame by frame instead of waited for. Every
 // frame's picture can be written to test-artifacts/ just before the swap.
 //
-// One window per test: the view ends the window library when it goes.
+// One desktop window per test program, opened by the first test that needs
+// it and kept until exit: a desktop view that goes ends the window library,
+// and with it every other window of the program, the shared GL test window
+// too. Each test gets a fresh Director, scene and engine clock on it, the
+// design-window globals that start-up sets and the application's images;
+// what it changed of them is given back when it ends.
 #pragma once
 
 #include "app/common/Globals.h"
@@ -19,6 +24,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/ui/UIButton.h"
+#include "tests/app/widgets/DesignGlobals.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
 
@@ -27,24 +33,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifndef EXPECT_SIZE_EQ
+// Sizes have no equality operator: compare both sides.
+#define EXPECT_SIZE_EQ(expectedWidth, expectedHeight, size)        \
+    do {                                                           \
+        const ::tess::Size actualSize_ = (size);                   \
+        EXPECT_FLOAT_EQ(expectedWidth, actualSize_.width);         \
+        EXPECT_FLOAT_EQ(expectedHeight, actualSize_.height);       \
+    } while (0)
+#endif
 
 namespace tess::test {
 
 // The window's view, which can keep the picture of the frame it swaps.
 class CapturingView : public GLViewImpl {
 public:
-    static CapturingView* create(const std::string& name, Rect rect) {
-        auto* view = new CapturingView();
-        if (!view->initWithRect(name, rect, 1.0f)) {
-            delete view;
-            return nullptr;
-        }
-        view->autorelease();
-        return view;
-    }
+    static CapturingView* create(const std::string& name, Rect rect) { return open<CapturingView>(name, rect); }
     void swapBuffers() override {
         if (!capturePath.empty()) {
             int width = 0, height = 0;
@@ -62,73 +71,87 @@ public:
     }
     std::string capturePath; // the next swapped frame goes there
     bool captured = false;
-};
 
-// A screen that records what reaches its hooks.
-class RecordingScreen : public BaseLayout {
-public:
-    static RecordingScreen* create(const std::string& title) {
-        auto* screen = new RecordingScreen();
-        if (!screen->init()) {
-            delete screen;
+protected:
+    // An autoreleased view of that kind with its window open, or null.
+    template <typename View>
+    static View* open(const std::string& name, Rect rect) {
+        auto* view = new View();
+        if (!view->initWithRect(name, rect, 1.0f)) {
+            delete view;
             return nullptr;
         }
-        screen->autorelease();
-        screen->setContentSize(WINSIZE);
-        screen->setBackGroundImageScale9Enabled(true);
-        screen->setBackGroundImage(AppBackGround);
-        screen->m_topBar = TopBar::createLayout(title);
-        screen->m_topBar->setPosition(Vec2(0, WINSIZE.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        screen->addChild(screen->m_topBar);
-        ui::Button* back = ui::Button::create("pub_back.png");
-        back->addClickEventListener([screen](Ref* sender) { screen->backCallback(sender); });
-        screen->m_topBar->addLeftButtion(back, Size(0, 0));
-        return screen;
+        view->autorelease();
+        return view;
     }
-    void backCallback(Ref*) override { calls.push_back("back"); }
-    void showMenu() override { calls.push_back("menu"); }
-    TopBar* topBar() const { return m_topBar; }
-    std::vector<std::string> calls;
 };
 
-class FrameInputTest : public ::testing::Test {
+// The program's desktop window: the Director's end() gives back only the
+// Director's reference and leaves the window open for the next test.
+class ProgramWindowView : public CapturingView {
+public:
+    static constexpr int kWidth = 525;
+    static constexpr int kHeight = 700;
+
+    // The window (null when none could be opened), made on first use.
+    static ProgramWindowView* get() {
+        static ProgramWindowView* held = nullptr; // kept until the program ends
+        // A busy display server now and then refuses a connection: try again.
+        for (int attempt = 0; attempt < 5 && !held; ++attempt) {
+            if (attempt > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            held = open<ProgramWindowView>("tess-frame-test", Rect(0, 0, kWidth, kHeight));
+            if (held) {
+                held->retain();
+            }
+        }
+        return held;
+    }
+    void end() override { release(); }
+    bool buttonDown = false; // the left button as the tests left it
+};
+
+// The Director on the program's desktop window, with an empty running
+// scene, the clock held at startSeconds and stepped frameMicros a frame.
+class WindowInputTest : public ::testing::Test {
 protected:
     static constexpr float kDesignWidth = 640;
     static constexpr float kDesignHeight = 853;
-    static constexpr int kWindowWidth = 525;
-    static constexpr int kWindowHeight = 700;
-    static constexpr int64_t kFrameMicros = 125000; // an exact binary fraction of a second
+    static constexpr int kWindowWidth = ProgramWindowView::kWidth;
+    static constexpr int kWindowHeight = ProgramWindowView::kHeight;
+
+    WindowInputTest(int64_t startSeconds, int64_t frameMicros)
+        : _startSeconds(startSeconds), _frameMicros(frameMicros) {}
 
     void SetUp() override {
         savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
-        savedWindow = WINSIZE;
         setDesignGlobals(kDesignWidth, kDesignHeight);
-        Clock::setManual(1700000000LL * 1000000LL, 1000000LL);
+        Clock::setManual(_startSeconds * 1000000LL, 1000000LL);
         FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
         Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
         GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
         GLView::setGLContextAttrs(attrs);
-        // A busy display server now and then refuses a connection: try again.
-        for (int attempt = 0; attempt < 5 && !view; ++attempt) {
-            if (attempt > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-            view = CapturingView::create("tess-frame-test", Rect(0, 0, kWindowWidth, kWindowHeight));
-        }
-        ASSERT_NE(view, nullptr);
-        view->retain(); // so that the window goes in TearDown, not in a later test
+        view = ProgramWindowView::get();
+        ASSERT_NE(view, nullptr) << "no window could be opened";
+        GLFWEventHandler::setGLViewImpl(view);
+        glfwMakeContextCurrent(view->getWindow());
         glfwSetWindowPos(view->getWindow(), 0, 0);
         director = Director::getInstance();
         director->setOpenGLView(view);
         view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::EXACT_FIT);
         director->setAnimationInterval(1.0f / 60.0f);
+        if (view->buttonDown) {
+            leftButton(false); // an earlier test left it down: lifted before any scene runs
+        }
         scene = Scene::create();
-        screen = RecordingScreen::create("Cameras");
-        scene->addChild(screen);
+        fillScene();
         director->runWithScene(scene);
         frame();
         frame();
     }
+    // What the scene holds before it first runs.
+    virtual void fillScene() {}
 
     void TearDown() override {
         if (director) {
@@ -137,36 +160,21 @@ protected:
         }
         PoolManager::getInstance()->getCurrentPool()->clear();
         if (view) {
-            EXPECT_EQ(view->getReferenceCount(), 1u) << "only the test holds the view now";
-            view->release(); // ends the window library; the next test starts it again
+            EXPECT_EQ(view->getReferenceCount(), 1u) << "the Director gave the window back";
+            view->capturePath.clear();
+            // The window hears nothing while other tests run.
+            GLFWEventHandler::setGLViewImpl(nullptr);
+            glfwPollEvents();
         }
         Clock::useSystem();
         FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
         FileUtils::getInstance()->purgeCachedEntries();
-        setDesignGlobals(savedWindow.width, savedWindow.height);
+        savedGlobals.restore();
     }
 
-    // The globals that start-up sets for a design window of that size.
-    static void setDesignGlobals(float width, float height) {
-        WINSIZE = Size(width, height);
-        WIN_WIDTH = width;
-        WIN_HEIGHT = height;
-        LOCAL_SCALE = height / 1136.0f;
-        POS_CENTER = Vec2(width / 2, height / 2);
-        STATUS_BAR_HEIGHT = 0;
-        fPopMessageBoxWidth = width > height ? width * 0.5f : width - 80;
-        const Color3B white(255, 255, 255);
-        const Color4B white4(255, 255, 255, 255);
-        AppFontColor = white;
-        AppLineColor = white;
-        AppFontColor4B = white4;
-        AppLineColor4B = white4;
-        AppFontBlackColor4B = white4;
-        AppFontGrayColor4B = white4;
-    }
-
-    // One frame of the main loop, the clock a frame further.
-    void frame(int64_t micros = kFrameMicros) {
+    // One frame of the main loop, the clock a frame (or the given time) further.
+    void frame() { frame(_frameMicros); }
+    void frame(int64_t micros) {
         Clock::advance(micros);
         director->mainLoop();
     }
@@ -175,27 +183,55 @@ protected:
             frame();
         }
     }
-    // Runs frames until the given seconds of frame time have passed.
-    void runFor(float seconds) { frames(static_cast<int>(seconds * 1e6f / kFrameMicros + 0.5f)); }
+    // Runs frames until at least the given seconds of frame time have passed.
+    void runFor(double seconds) {
+        for (int64_t left = static_cast<int64_t>(seconds * 1e6 + 0.5); left > 0; left -= _frameMicros) {
+            frame();
+        }
+    }
 
     // A design point as the window's pointer coordinates (origin top-left).
     static double windowX(float x) { return x * kWindowWidth / kDesignWidth; }
     static double windowY(float y) { return (kDesignHeight - y) * kWindowHeight / kDesignHeight; }
 
-    // A left click at a design point, as the window reports it.
+    // The pointer to a design point, and the left button down or up there,
+    // each as the window reports it, with no frame after it.
+    void pointerTo(Vec2 at) {
+        GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), windowX(at.x), windowY(at.y));
+    }
+    void leftButton(bool down) {
+        view->buttonDown = down;
+        GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT,
+                                              down ? GLFW_PRESS : GLFW_RELEASE, 0);
+    }
+    // The same, each followed by a frame.
+    void press(Vec2 at) {
+        pointerTo(at);
+        leftButton(true);
+        frame();
+    }
+    void moveTo(Vec2 at) {
+        pointerTo(at);
+        frame();
+    }
+    void release(Vec2 at) {
+        pointerTo(at);
+        leftButton(false);
+        frame();
+    }
+    // A left click at a design point.
     void click(Vec2 at) {
-        GLFWwindow* window = view->getWindow();
-        GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(at.x), windowY(at.y));
-        GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-        frame();
-        GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-        frame();
+        press(at);
+        release(at);
+    }
+    static Vec2 centreOf(Node* node) {
+        const Size size = node->getContentSize();
+        return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
     }
     // A click on the centre of a node, wherever it is drawn.
     void clickOn(Node* node) {
         ASSERT_NE(node, nullptr);
-        const Size size = node->getContentSize();
-        click(node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+        click(centreOf(node));
     }
     void key(int glfwKey) {
         GLFWwindow* window = view->getWindow();
@@ -229,11 +265,66 @@ protected:
     }
 
     std::vector<std::string> savedSearchPaths;
-    Size savedWindow;
-    CapturingView* view = nullptr;
+    DesignGlobals savedGlobals;
+    ProgramWindowView* view = nullptr;
     Director* director = nullptr;
     Scene* scene = nullptr;
+
+private:
+    int64_t _startSeconds;
+    int64_t _frameMicros;
+};
+
+// A screen that records what reaches its hooks.
+class RecordingScreen : public BaseLayout {
+public:
+    static RecordingScreen* create(const std::string& title) {
+        auto* screen = new RecordingScreen();
+        if (!screen->init()) {
+            delete screen;
+            return nullptr;
+        }
+        screen->autorelease();
+        screen->setContentSize(WINSIZE);
+        screen->setBackGroundImageScale9Enabled(true);
+        screen->setBackGroundImage(AppBackGround);
+        screen->m_topBar = TopBar::createLayout(title);
+        screen->m_topBar->setPosition(Vec2(0, WINSIZE.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        screen->addChild(screen->m_topBar);
+        ui::Button* back = ui::Button::create("pub_back.png");
+        back->addClickEventListener([screen](Ref* sender) { screen->backCallback(sender); });
+        screen->m_topBar->addLeftButtion(back, Size(0, 0));
+        return screen;
+    }
+    void backCallback(Ref*) override { calls.push_back("back"); }
+    void showMenu() override { calls.push_back("menu"); }
+    TopBar* topBar() const { return m_topBar; }
+    std::vector<std::string> calls;
+};
+
+// The frame widgets' tests: a "Cameras" screen with its title bar and back
+// button fills the scene; frames are an eighth of a second.
+class FrameInputTest : public WindowInputTest {
+protected:
+    static constexpr int64_t kFrameMicros = 125000; // an exact binary fraction of a second
+
+    FrameInputTest() : WindowInputTest(1700000000LL, kFrameMicros) {}
+
+    void fillScene() override {
+        screen = RecordingScreen::create("Cameras");
+        scene->addChild(screen);
+    }
+
     RecordingScreen* screen = nullptr;
+};
+
+// The form rows' tests: an empty scene, frames of 1/64 s from Tuesday
+// 5 March 2024, 09:07:03 UTC.
+class RowsWindowTest : public WindowInputTest {
+protected:
+    static constexpr int64_t kFrameMicros = 1000000 / 64; // an exact binary fraction of a second
+
+    RowsWindowTest() : WindowInputTest(1709629623LL, kFrameMicros) {}
 };
 
 } // namespace tess::test

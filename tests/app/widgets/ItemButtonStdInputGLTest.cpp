@@ -4,7 +4,7 @@
 #include "app/widgets/ItemButtonStd.h"
 
 #include "engine/ui/UILayout.h"
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

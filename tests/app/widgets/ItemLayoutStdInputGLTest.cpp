@@ -22,7 +22,7 @@
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "app/widgets/UIUtils.h"
-#include "tests/app/widgets/RowsWindowTestSupport.h"
+#include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <functional>
@@ -154,7 +154,7 @@ TEST_F(SettingsPageTest, APersonChangesEveryRowAndTheGettersReadItBack) {
     // The masked password: one dot per byte, the value itself kept whole.
     EXPECT_EQ(password->getValueText()->getString(), "●●●●●●●");
     EXPECT_EQ(password->getString(), "secret1");
-    screenshot("settings_page_top.png");
+    screenshot("settings_page_top");
 
     // The switch row's picture.
     clickOn(alarm->getSwitch());
@@ -167,7 +167,7 @@ TEST_F(SettingsPageTest, APersonChangesEveryRowAndTheGettersReadItBack) {
     ASSERT_NE(picks, nullptr);
     ASSERT_EQ(picks->getItemList().size(), 3u);
     EXPECT_EQ(picks->getItemList()[0]->getName(), "0");
-    screenshot("settings_page_quality_list.png");
+    screenshot("settings_page_quality_list");
     clickOn(picks->getItemList()[2]);
     runFor(0.3);
     EXPECT_EQ(scene->getChildByName(UIEditCellButton::kListName), nullptr);
@@ -179,7 +179,7 @@ TEST_F(SettingsPageTest, APersonChangesEveryRowAndTheGettersReadItBack) {
     clickOn(name);
     PopEditBox* page = onScene<PopEditBox>();
     ASSERT_NE(page, nullptr);
-    screenshot("settings_page_name_input.png");
+    screenshot("settings_page_name_input");
     retype(std::string("Front door").size(), "Back door");
     EXPECT_EQ(onScene<PopEditBox>(), nullptr);
     EXPECT_EQ(name->getString(), "Back door");
@@ -218,7 +218,7 @@ TEST_F(SettingsPageTest, APersonChangesEveryRowAndTheGettersReadItBack) {
     ASSERT_NE(overlay, nullptr);
     ASSERT_EQ(overlay->getListView()->getItems().size(), 3u);
     clickOn(overlay->getListView()->getItems().at(2));
-    screenshot("settings_page_models.png");
+    screenshot("settings_page_models");
     clickOn(overlay->getDoneButton());
     runFor(0.2);
     EXPECT_EQ(onScene<ListViewForSelectList>(), nullptr);
@@ -253,7 +253,7 @@ TEST_F(SettingsPageTest, APersonChangesEveryRowAndTheGettersReadItBack) {
     // The button row.
     clickOn(about);
     EXPECT_EQ(calls["about"], 1);
-    screenshot("settings_page_bottom.png");
+    screenshot("settings_page_bottom");
 
     for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find("secret1"), std::string::npos) << line;
@@ -293,7 +293,7 @@ TEST_F(SettingsPageTest, AStandardRowThatChangesSizeLaysItsListOutAgain) {
     outer->setContentSize(Size(640, 300));
     deep->setContentSize(Size(640, 120));
     EXPECT_FLOAT_EQ(innerHeight(), withOuter);
-    screenshot("settings_page_resized_rows.png");
+    screenshot("settings_page_resized_rows");
 }
 
 } // namespace

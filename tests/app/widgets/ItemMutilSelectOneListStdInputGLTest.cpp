@@ -9,7 +9,7 @@
 #include "app/widgets/ItemForSelectList.h"
 #include "app/widgets/ListViewForSelectList.h"
 #include "app/widgets/PopListView.h"
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 
 #include "app/widgets/PopEditBox.h"
 #include "app/widgets/SelectItem.h"
-#include "tests/app/widgets/RowsWindowTestSupport.h"
+#include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace tess::test {
@@ -87,7 +87,7 @@ TEST_F(ItemPopEditBoxInputGLTest, PasswordModeShowsADotPerByteAndNothingIsLogged
     clickOn(row);
     ASSERT_NE(page(), nullptr);
     ASSERT_NE(page()->getShowPasswordItem(), nullptr);
-    screenshot("pop_edit_password_page.png");
+    screenshot("pop_edit_password_page");
     confirm(10, "Tr0ub4dor");
     EXPECT_EQ(row->getString(), "Tr0ub4dor");
     EXPECT_EQ(row->getValueText()->getString(), "●●●●●●●●●");
@@ -117,7 +117,7 @@ TEST_F(ItemPopEditBoxInputGLTest, LongValuesAreCutToTheRoomLeftAndTouchOffIsRead
     EXPECT_EQ(row->getString(), address);
     row->setString("Short");
     EXPECT_EQ(row->getValueText()->getString(), "Short");
-    screenshot("pop_edit_rows.png");
+    screenshot("pop_edit_rows");
 
     row->setTouchEnabled(false);
     EXPECT_FALSE(row->getArrowButton()->isVisible());

@@ -3,7 +3,7 @@
 // change nothing; a callback may remove the row.
 #include "app/widgets/ItemSwitchButtonStd.h"
 
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

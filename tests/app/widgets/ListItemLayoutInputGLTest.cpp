@@ -3,7 +3,7 @@
 // landscape window, the three states, and arrow clicks reporting the row.
 #include "app/widgets/ListItemLayout.h"
 
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/widgets/ItemForSelectList.h"
 #include "engine/ui/UIListView.h"
-#include "tests/app/widgets/PickerGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

@@ -144,12 +144,9 @@ TEST_F(LoadingLayerInputTest, ANonBlockingSpinnerLetsClicksThroughAndClearingThe
 
     // A blocking overlay whose block is cleared during a touch goes when it is lifted.
     spinner->setDisable(true);
-    GLFWwindow* window = view->getWindow();
-    GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(320), windowY(400));
-    GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-    frame();
+    press(Vec2(320, 400));
     spinner->setDisable(false);
-    GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    leftButton(false);
     frame();
     EXPECT_EQ(screen->getChildByName("spinner"), nullptr);
 

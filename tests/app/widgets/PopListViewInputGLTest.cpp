@@ -252,11 +252,8 @@ TEST_F(PopListViewInputTest, TwoPicksWithinTheDelayCloseOnceAfterTheFirstAndRepo
     scene->addChild(list, 10);
     frame();
     auto press = [&](Node* row, bool down) {
-        const Size size = row->getContentSize();
-        const Vec2 at = row->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
-        GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), windowX(at.x), windowY(at.y));
-        GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT,
-                                              down ? GLFW_PRESS : GLFW_RELEASE, 0);
+        pointerTo(centreOf(row));
+        leftButton(down);
     };
     const int64_t tenth = 100000;
     press(list->getItemList()[0], true);

@@ -13,7 +13,7 @@
 #include "engine/base/IMEDispatcher.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
-#include "tests/app/widgets/PickerGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace tess::test {

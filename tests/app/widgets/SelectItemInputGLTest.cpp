@@ -5,7 +5,7 @@
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SelectItem2.h"
 
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/widgets/SelectTimeItem.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
-#include "tests/app/widgets/PickerGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

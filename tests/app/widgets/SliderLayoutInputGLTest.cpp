@@ -34,16 +34,11 @@ protected:
     }
     // Press, move in even steps a frame apart, release: the window's mouse.
     void mouseDrag(Vec2 from, Vec2 to, int steps) {
-        GLFWwindow* window = view->getWindow();
-        GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(from.x), windowY(from.y));
-        GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-        frame();
+        press(from);
         for (int i = 1; i <= steps; ++i) {
-            const Vec2 at = from + (to - from) * (static_cast<float>(i) / steps);
-            GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(at.x), windowY(at.y));
-            frame();
+            moveTo(from + (to - from) * (static_cast<float>(i) / steps));
         }
-        GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        leftButton(false);
         frame();
     }
 

@@ -4,7 +4,7 @@
 // setting the state from code never calls back.
 #include "app/widgets/SwitchButton.h"
 
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 #include <algorithm>
 

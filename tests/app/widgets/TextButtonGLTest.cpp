@@ -3,7 +3,7 @@
 // with images, unchanged with an empty title.
 #include "app/widgets/TextButton.h"
 
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/ui/UIListView.h"
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

@@ -4,7 +4,7 @@
 // Return callback.
 #include "app/widgets/UIEditInfoCellLayout.h"
 
-#include "tests/app/widgets/RowsWindowTestSupport.h"
+#include "tests/app/widgets/FrameTestSupport.h"
 
 namespace tess::test {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(UIEditInfoCellLayoutInputGLTest, ArrangementsPlaceTheirLabelAndBox) {
     auto* fourth = UIEditInfoCellLayout::create4(Size(640, 100), "", "Name", "", "login_input_box.png");
     EXPECT_SIZE_EQ(320, 50, fourth->getEditBox()->getContentSize());
     EXPECT_EQ(fourth->getEditBox()->getPosition(), Vec2(610, 50));
-    screenshot("edit_info_cells.png");
+    screenshot("edit_info_cells");
 }
 
 TEST_F(UIEditInfoCellLayoutInputGLTest, TheRedMarkShowsForAnEmptyValueAndTypingHidesIt) {

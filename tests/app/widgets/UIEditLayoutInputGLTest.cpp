@@ -4,7 +4,7 @@
 #include "app/widgets/UIEditLayout.h"
 
 #include "engine/ui/UIButton.h"
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 namespace tess::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/Label.h"
 #include "engine/renderer/TextureCache.h"
-#include "tests/app/widgets/RowsGLTestSupport.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
 
 #include <cmath>
 
