@@ -1,4 +1,5 @@
 #include "app/widgets/ItemButtonStd.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "engine/ui/UILayout.h"
@@ -25,16 +26,7 @@ ItemButtonStd* ItemButtonStd::createItem(const std::function<void(tess::Ref*)>& 
 }
 
 ItemButtonStd* ItemButtonStd::create() {
-    auto* row = new (std::nothrow) ItemButtonStd();
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (!row->init()) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return widgets::initAutoreleased(new (std::nothrow) ItemButtonStd());
 }
 
 bool ItemButtonStd::init() {

@@ -1,4 +1,5 @@
 #include "app/widgets/ItemMutilSelectListStd.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -26,16 +27,7 @@ ItemMutilSelectListStd* ItemMutilSelectListStd::createItem(std::string title, st
 }
 
 ItemMutilSelectListStd* ItemMutilSelectListStd::create() {
-    auto* row = new (std::nothrow) ItemMutilSelectListStd();
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (!row->init()) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return widgets::initAutoreleased(new (std::nothrow) ItemMutilSelectListStd());
 }
 
 bool ItemMutilSelectListStd::init() {

@@ -1,4 +1,5 @@
 #include "app/widgets/ItemMutilSelectOneListStd.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -88,16 +89,7 @@ ItemMutilSelectOneListStd* ItemMutilSelectOneListStd::createItem(std::string tit
 }
 
 ItemMutilSelectOneListStd* ItemMutilSelectOneListStd::create() {
-    auto* row = new (std::nothrow) ItemMutilSelectOneListStd();
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (!row->init()) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return widgets::initAutoreleased(new (std::nothrow) ItemMutilSelectOneListStd());
 }
 
 bool ItemMutilSelectOneListStd::init() {

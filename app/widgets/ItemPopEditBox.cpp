@@ -1,4 +1,5 @@
 #include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/PopEditBox.h"
@@ -24,16 +25,7 @@ ItemPopEditBox* ItemPopEditBox::createItem(std::string title, std::string value,
 }
 
 ItemPopEditBox* ItemPopEditBox::create() {
-    auto* row = new (std::nothrow) ItemPopEditBox();
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (!row->init()) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return widgets::initAutoreleased(new (std::nothrow) ItemPopEditBox());
 }
 
 bool ItemPopEditBox::init() {

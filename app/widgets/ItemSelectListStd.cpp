@@ -1,4 +1,5 @@
 #include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
@@ -36,16 +37,7 @@ ItemSelectListStd* ItemSelectListStd::createItem(std::string title, std::functio
 }
 
 ItemSelectListStd* ItemSelectListStd::create() {
-    auto* row = new (std::nothrow) ItemSelectListStd();
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (!row->init()) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return widgets::initAutoreleased(new (std::nothrow) ItemSelectListStd());
 }
 
 bool ItemSelectListStd::init() {

@@ -1,4 +1,5 @@
 #include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "engine/ui/UIText.h"
@@ -23,16 +24,7 @@ ItemSwitchButtonStd* ItemSwitchButtonStd::createItem(std::string title, std::fun
 }
 
 ItemSwitchButtonStd* ItemSwitchButtonStd::create() {
-    auto* row = new (std::nothrow) ItemSwitchButtonStd();
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (!row->init()) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return widgets::initAutoreleased(new (std::nothrow) ItemSwitchButtonStd());
 }
 
 bool ItemSwitchButtonStd::init() {

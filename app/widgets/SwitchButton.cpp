@@ -1,4 +1,5 @@
 #include "app/widgets/SwitchButton.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Touch.h"
@@ -24,16 +25,7 @@ SwitchButton* SwitchButton::create(std::function<void(tess::Ref*)> callback, boo
 }
 
 SwitchButton* SwitchButton::create() {
-    auto* button = new (std::nothrow) SwitchButton();
-    if (button == nullptr) {
-        return nullptr;
-    }
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return widgets::initAutoreleased(new (std::nothrow) SwitchButton());
 }
 
 bool SwitchButton::init() {

@@ -1,4 +1,5 @@
 #include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -24,16 +25,7 @@ constexpr unsigned char kGreyValueOpacity = 100;
 // ---- creation ----
 
 UIEditCellButton* UIEditCellButton::create() {
-    auto* cell = new (std::nothrow) UIEditCellButton();
-    if (cell == nullptr) {
-        return nullptr;
-    }
-    if (!cell->init()) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return widgets::initAutoreleased(new (std::nothrow) UIEditCellButton());
 }
 
 #define TESS_EDIT_CELL_FACTORY(call)             \

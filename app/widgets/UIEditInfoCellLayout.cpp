@@ -1,4 +1,5 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "engine/ui/UIImageView.h"
@@ -17,16 +18,7 @@ using InputMode = tess::ui::EditBox::InputMode;
 // ---- creation ----
 
 UIEditInfoCellLayout* UIEditInfoCellLayout::create() {
-    auto* cell = new (std::nothrow) UIEditInfoCellLayout();
-    if (cell == nullptr) {
-        return nullptr;
-    }
-    if (!cell->init()) {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return widgets::initAutoreleased(new (std::nothrow) UIEditInfoCellLayout());
 }
 
 #define TESS_EDIT_INFO_FACTORY(call)   \

@@ -1,4 +1,5 @@
 #include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/CustomText.h"
@@ -17,16 +18,7 @@ const char* const kRowButtonImage = "GatewayEdit/Gateway_Edit_box.png";
 } // namespace
 
 UITemplateLayout* UITemplateLayout::create() {
-    auto* row = new (std::nothrow) UITemplateLayout();
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (!row->init()) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return widgets::initAutoreleased(new (std::nothrow) UITemplateLayout());
 }
 
 bool UITemplateLayout::init() {
