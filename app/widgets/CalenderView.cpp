@@ -1,4 +1,5 @@
 #include "app/widgets/CalenderView.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
@@ -30,13 +31,7 @@ const char kProgressImage[] = "pub_bu_white.png";
 } // namespace
 
 CalenderView* CalenderView::create(tess::Size size) {
-    auto* view = new (std::nothrow) CalenderView();
-    if (view && view->init(size)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) CalenderView(), size);
 }
 
 bool CalenderView::init(tess::Size size) {

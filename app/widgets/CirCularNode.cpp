@@ -1,4 +1,5 @@
 #include "app/widgets/CirCularNode.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "engine/2d/DrawNode.h"
 #include "engine/2d/RenderTexture.h"
@@ -18,16 +19,7 @@ const tess::Color4F kStencilGreen(0, 1, 0, 1);
 } // namespace
 
 CirCularNode* CirCularNode::create(float radius) {
-    auto* node = new (std::nothrow) CirCularNode();
-    if (node == nullptr) {
-        return nullptr;
-    }
-    if (!node->init(radius)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return widgets::initAutoreleased(new (std::nothrow) CirCularNode(), radius);
 }
 
 CirCularNode* CirCularNode::create(float radius, tess::Node* content) {

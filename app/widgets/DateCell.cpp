@@ -1,4 +1,5 @@
 #include "app/widgets/DateCell.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "engine/ui/UIText.h"
@@ -16,13 +17,7 @@ const tess::Color4B kOtherMonthColor(166, 166, 166, 255);
 } // namespace
 
 DateCell* DateCell::create(tess::Size size) {
-    auto* cell = new (std::nothrow) DateCell();
-    if (cell && cell->init(size)) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) DateCell(), size);
 }
 
 bool DateCell::init(tess::Size size) {

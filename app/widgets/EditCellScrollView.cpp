@@ -1,4 +1,5 @@
 #include "app/widgets/EditCellScrollView.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
@@ -27,13 +28,7 @@ constexpr float kLabelHomeShares[EditCellScrollView::kLabelCount] = {1.17f, 0.84
 } // namespace
 
 EditCellScrollView* EditCellScrollView::create() {
-    auto* column = new (std::nothrow) EditCellScrollView();
-    if (column && column->init()) {
-        column->autorelease();
-        return column;
-    }
-    delete column;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) EditCellScrollView());
 }
 
 EditCellScrollView::~EditCellScrollView() = default;

@@ -1,17 +1,12 @@
 #include "app/widgets/EditDateCell.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "engine/ui/UIButton.h"
 
 #include <new>
 
 EditDateCell* EditDateCell::create() {
-    auto* cell = new (std::nothrow) EditDateCell();
-    if (cell && cell->init()) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) EditDateCell());
 }
 
 bool EditDateCell::init() {

@@ -1,4 +1,5 @@
 #include "app/widgets/EditItem.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -22,16 +23,7 @@ void runGuarded(tess::Ref* row, const std::function<void(tess::Ref*)>& callback)
 } // namespace
 
 EditItem* EditItem::create(tess::Size size, const std::string& text) {
-    auto* row = new (std::nothrow) EditItem();
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (!row->init(size, text)) {
-        delete row;
-        return nullptr;
-    }
-    row->autorelease();
-    return row;
+    return widgets::initAutoreleased(new (std::nothrow) EditItem(), size, text);
 }
 
 bool EditItem::init(tess::Size size, const std::string& text) {

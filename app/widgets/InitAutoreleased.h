@@ -3,16 +3,18 @@
 // init fails. Main thread only, like every node.
 #pragma once
 
+#include <utility>
+
 namespace widgets {
 
-// The node, initialised and autoreleased; null when node is null (out of
-// memory) or its init failed.
-template <typename Node>
-Node* initAutoreleased(Node* node) {
+// The node, initialised with the given arguments and autoreleased; null
+// when node is null (out of memory) or its init failed.
+template <typename Node, typename... Args>
+Node* initAutoreleased(Node* node, Args&&... args) {
     if (node == nullptr) {
         return nullptr;
     }
-    if (!node->init()) {
+    if (!node->init(std::forward<Args>(args)...)) {
         delete node;
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "app/widgets/ItemForSelectList.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "engine/ui/UIImageView.h"
@@ -25,13 +26,7 @@ const tess::Vec2 kTitlePlace(100, 50);
 } // namespace
 
 ItemForSelectList* ItemForSelectList::create() {
-    auto* row = new (std::nothrow) ItemForSelectList();
-    if (row && row->init()) {
-        row->autorelease();
-        return row;
-    }
-    delete row;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) ItemForSelectList());
 }
 
 ItemForSelectList* ItemForSelectList::createItem(const std::string& title, bool isSelected,

@@ -1,4 +1,5 @@
 #include "app/widgets/ListViewForSelectList.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -32,13 +33,7 @@ bool contains(const std::vector<int>& list, int value) {
 } // namespace
 
 ListViewForSelectList* ListViewForSelectList::create() {
-    auto* overlay = new (std::nothrow) ListViewForSelectList();
-    if (overlay && overlay->init()) {
-        overlay->autorelease();
-        return overlay;
-    }
-    delete overlay;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) ListViewForSelectList());
 }
 
 ListViewForSelectList* ListViewForSelectList::addListViewOnTarget(tess::Node* target,

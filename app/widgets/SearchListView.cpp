@@ -1,4 +1,5 @@
 #include "app/widgets/SearchListView.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
@@ -26,13 +27,7 @@ constexpr int kSearchTextKey = 19; // "Search"
 } // namespace
 
 SearchListView* SearchListView::create(tess::Size size, bool searchMode) {
-    auto* panel = new (std::nothrow) SearchListView();
-    if (panel && panel->init(size, searchMode)) {
-        panel->autorelease();
-        return panel;
-    }
-    delete panel;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) SearchListView(), size, searchMode);
 }
 
 SearchListView::~SearchListView() {

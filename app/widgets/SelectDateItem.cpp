@@ -1,4 +1,5 @@
 #include "app/widgets/SelectDateItem.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "engine/ui/UIText.h"
@@ -6,13 +7,7 @@
 #include <new>
 
 SelectDateItem* SelectDateItem::createItem(tess::Size size, std::string text) {
-    auto* item = new (std::nothrow) SelectDateItem();
-    if (item && item->init(size, text)) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) SelectDateItem(), size, text);
 }
 
 bool SelectDateItem::init(tess::Size size, std::string text) {

@@ -1,4 +1,5 @@
 #include "app/widgets/SelectItem2.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 
@@ -12,16 +13,7 @@ tess::Vec2 at(float width, float height, double fraction) {
 
 SelectItem2* SelectItem2::createLayout(tess::Size size, const tess::Color3B& colour, const std::string& icon,
                                        const std::string& text1, const std::string& text2) {
-    auto* tile = new (std::nothrow) SelectItem2();
-    if (tile == nullptr) {
-        return nullptr;
-    }
-    if (!tile->init(size, colour, icon, text1, text2)) {
-        delete tile;
-        return nullptr;
-    }
-    tile->autorelease();
-    return tile;
+    return widgets::initAutoreleased(new (std::nothrow) SelectItem2(), size, colour, icon, text1, text2);
 }
 
 bool SelectItem2::init(tess::Size size, const tess::Color3B& colour, const std::string& icon,

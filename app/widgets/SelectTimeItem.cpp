@@ -1,4 +1,5 @@
 #include "app/widgets/SelectTimeItem.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "engine/ui/UIButton.h"
@@ -16,13 +17,7 @@ constexpr float kLabelY = 20;
 } // namespace
 
 SelectTimeItem* SelectTimeItem::createItem(tess::Size size, std::string text) {
-    auto* item = new (std::nothrow) SelectTimeItem();
-    if (item && item->init(size, text)) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) SelectTimeItem(), size, text);
 }
 
 bool SelectTimeItem::init(tess::Size size, std::string text) {

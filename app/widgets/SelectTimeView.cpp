@@ -1,4 +1,5 @@
 #include "app/widgets/SelectTimeView.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -33,13 +34,7 @@ constexpr Interval kIntervals[] = {{401, 60}, {402, 30}, {403, 10}};
 } // namespace
 
 SelectTimeView* SelectTimeView::create(tess::Size size) {
-    auto* view = new (std::nothrow) SelectTimeView();
-    if (view && view->init(size)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) SelectTimeView(), size);
 }
 
 bool SelectTimeView::init(tess::Size) {

@@ -1,4 +1,5 @@
 #include "app/widgets/SliderLayout.h"
+#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
@@ -34,13 +35,7 @@ constexpr float kMarkWidth = 5;
 
 SliderLayout* SliderLayout::create(tess::Size size, const std::string& trackImage,
                                    const std::string& progressImage, float scale) {
-    auto* slider = new (std::nothrow) SliderLayout();
-    if (slider && slider->init(size, trackImage, progressImage, scale)) {
-        slider->autorelease();
-        return slider;
-    }
-    delete slider;
-    return nullptr;
+    return widgets::initAutoreleased(new (std::nothrow) SliderLayout(), size, trackImage, progressImage, scale);
 }
 
 bool SliderLayout::init(tess::Size size, const std::string& trackImage, const std::string& progressImage,
