@@ -7,15 +7,7 @@
 namespace tess::test {
 namespace {
 
-class CameraListItemInputGLTest : public RowsGLTest {
-protected:
-    void SetUp() override {
-        RowsGLTest::SetUp();
-        picture("pub_arrow.png", 24, 36, "#c0c0c0");
-        picture("schedule-list-icon.png", 40, 40, "#3080ff");
-        picture("res/toolbar_arrow2.png", 30, 30, "#ff8000");
-    }
-};
+using CameraListItemInputGLTest = IconRowsGLTest;
 
 TEST_F(CameraListItemInputGLTest, CameraRowsReportRowAndArrowTapsAndTakeThreeLooks) {
     std::vector<Ref*> selects, deletes;

@@ -221,6 +221,17 @@ protected:
     RowsGLTest() : DesignWindowGLTest(kFixedNowSeconds, false) {}
 };
 
+// Rows with an icon and arrows, drawn from pictures of known sizes.
+class IconRowsGLTest : public RowsGLTest {
+protected:
+    void SetUp() override {
+        RowsGLTest::SetUp();
+        picture("pub_arrow.png", 24, 36, "#c0c0c0");
+        picture("schedule-list-icon.png", 40, 40, "#3080ff");
+        picture("res/toolbar_arrow2.png", 30, 30, "#ff8000");
+    }
+};
+
 // The pickers' tests: Wednesday 15 May 2024, 10:30:00 UTC, flat projection.
 class PickerGLTest : public DesignWindowGLTest {
 protected:
