@@ -6,7 +6,6 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/RegisterScene.h"
@@ -18,7 +17,6 @@
 #include "app/widgets/TopBar.h"
 
 #include "engine/2d/Scene.h"
-#include "engine/base/Director.h"
 #include "engine/ui/UIImageView.h"
 
 using tess::ui::Margin;
@@ -47,11 +45,6 @@ std::string textOf(int tag) {
 
 void box(const std::string& message) {
     showMessageBox(message, "", nullptr);
-}
-
-bool send(uint8_t cmd, const std::string& payload) {
-    return ServerChangeMgr::getInstance()->sendFrame(cmd, signin::kTypeRequest, payload, signin::kCryptoAes,
-                                                     signin::kToServer, "");
 }
 
 } // namespace
@@ -155,7 +148,7 @@ void AuthScene::loadLayer() {
 void AuthScene::submitCallback(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["userId"] = AccountData::getInstance()->getUserId();
-    if (send(kCmdUserInfo, QelUtils::getFastString(request))) {
+    if (signin::sendRequest(kCmdUserInfo, QelUtils::getFastString(request))) {
         m_awaited = kCmdUserInfo;
         ShowLoading(false, true, kWaitSeconds);
     } else {
@@ -184,7 +177,7 @@ void AuthScene::clickCallback(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["deviceKey"] = QelUtils::aToHexString(deviceKey);
     request["userId"] = m_userId;
-    if (send(kCmdDeviceKey, QelUtils::getFastString(request))) {
+    if (signin::sendRequest(kCmdDeviceKey, QelUtils::getFastString(request))) {
         m_awaited = kCmdDeviceKey;
         ShowLoading(false, true, kWaitSeconds);
     } else {
@@ -193,7 +186,7 @@ void AuthScene::clickCallback(tess::Ref* /*sender*/) {
 }
 
 void AuthScene::forgetCallback(tess::Ref* /*sender*/) {
-    if (send(kCmdCodeReset, "{}")) {
+    if (signin::sendRequest(kCmdCodeReset, "{}")) {
         m_awaited = kCmdCodeReset;
         ShowLoading(false, true, kWaitSeconds);
     } else {
@@ -202,10 +195,7 @@ void AuthScene::forgetCallback(tess::Ref* /*sender*/) {
 }
 
 void AuthScene::cancelCallback(tess::Ref* /*sender*/) {
-    signin::signOut(*signin::SignInServicesLive::getInstance(), false);
-    if (tess::Scene* scene = LoginScene::createScene()) {
-        tess::Director::getInstance()->replaceScene(scene);
-    }
+    signin::signOutToSignInScreen();
 }
 
 void AuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {

@@ -6,8 +6,6 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
-#include "app/signin/LoginScene.h"
 #include "app/signin/RegisterScene.h"
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInReply.h"
@@ -17,7 +15,6 @@
 #include "app/widgets/TopBar.h"
 
 #include "engine/2d/Scene.h"
-#include "engine/base/Director.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
 
@@ -38,11 +35,6 @@ std::string textOf(int tag) {
 
 void box(const std::string& message) {
     showMessageBox(message, "", nullptr);
-}
-
-bool send(uint8_t cmd, const std::string& payload) {
-    return ServerChangeMgr::getInstance()->sendFrame(cmd, signin::kTypeRequest, payload, signin::kCryptoAes,
-                                                     signin::kToServer, "");
 }
 
 } // namespace
@@ -139,7 +131,7 @@ void GenAuthScene::genAuthCallback(tess::Ref* /*sender*/) {
     request["userId"] = m_userId;
     request["userAuthKey"] = QelUtils::aToHexString(copy);
     AccountData::getInstance()->setUserAuthKey(request["userAuthKey"].asString());
-    if (send(kCmdUserAuthKey, QelUtils::getFastString(request))) {
+    if (signin::sendRequest(kCmdUserAuthKey, QelUtils::getFastString(request))) {
         m_awaited = kCmdUserAuthKey;
         ShowLoading(false, true, kWaitSeconds);
     } else {
@@ -157,7 +149,7 @@ void GenAuthScene::devicesAuth() {
     MYJson::Value request(MYJson::objectValue);
     request["deviceKey"] = QelUtils::aToHexString(deviceKey);
     request["userId"] = m_userId;
-    if (send(kCmdDeviceKey, QelUtils::getFastString(request))) {
+    if (signin::sendRequest(kCmdDeviceKey, QelUtils::getFastString(request))) {
         m_awaited = kCmdDeviceKey;
         ShowLoading(false, true, kWaitSeconds);
     } else {
@@ -166,10 +158,7 @@ void GenAuthScene::devicesAuth() {
 }
 
 void GenAuthScene::cancelCallback(tess::Ref* /*sender*/) {
-    signin::signOut(*signin::SignInServicesLive::getInstance(), false);
-    if (tess::Scene* scene = LoginScene::createScene()) {
-        tess::Director::getInstance()->replaceScene(scene);
-    }
+    signin::signOutToSignInScreen();
 }
 
 void GenAuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {

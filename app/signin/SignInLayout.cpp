@@ -2,8 +2,14 @@
 #include "app/signin/SignInLayout.h"
 
 #include "app/common/Globals.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/signin/LoginScene.h"
+#include "app/signin/SignInReply.h"
+#include "app/signin/SignInServicesLive.h"
 
+#include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/Director.h"
 
 namespace signin {
 
@@ -58,6 +64,17 @@ tess::ui::Button* titleButton(const std::string& title, float fontSize) {
     button->setTitleText(title);
     button->setTitleFontSize(fontSize);
     return button;
+}
+
+bool sendRequest(uint8_t cmd, const std::string& payload) {
+    return ServerChangeMgr::getInstance()->sendFrame(cmd, kTypeRequest, payload, kCryptoAes, kToServer, "");
+}
+
+void signOutToSignInScreen() {
+    signOut(*SignInServicesLive::getInstance(), false);
+    if (tess::Scene* scene = LoginScene::createScene()) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
 }
 
 } // namespace signin
