@@ -34,7 +34,9 @@ endfunction()
 # files ending in InputGLTest.cpp also inject input into the display and
 # form <name>_input (label gl, one at a time through a resource lock);
 # files ending in E2ETest.cpp start servers and form <name>_e2e (label e2e);
-# the rest form <name> (label unit). Each is one GoogleTest program.
+# files ending in InputE2ETest.cpp also drive windows through the display
+# server and form <name>_e2e_input (label e2e, one at a time with the input
+# tests); the rest form <name> (label unit). Each is one GoogleTest program.
 function(tess_add_tests name)
   cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
   set(dir ${TESS_ROOT}/tests/${A_DIR})
@@ -46,8 +48,11 @@ function(tess_add_tests name)
   set(gl)
   set(input)
   set(e2e)
+  set(e2e_input)
   foreach(f ${all})
-    if(f MATCHES "InputGLTest\\.cpp$")
+    if(f MATCHES "InputE2ETest\\.cpp$")
+      list(APPEND e2e_input ${f})
+    elseif(f MATCHES "InputGLTest\\.cpp$")
       list(APPEND input ${f})
     elseif(f MATCHES "GLTest\\.cpp$")
       list(APPEND gl ${f})
@@ -57,7 +62,7 @@ function(tess_add_tests name)
       list(APPEND unit ${f})
     endif()
   endforeach()
-  foreach(kind unit gl input e2e)
+  foreach(kind unit gl input e2e e2e_input)
     if(NOT ${kind})
       continue()
     endif()
@@ -72,6 +77,8 @@ function(tess_add_tests name)
       # Tests that move the pointer or type into the display must not run
       # beside another program doing the same.
       set(props LABELS gl RESOURCE_LOCK display_input)
+    elseif(kind STREQUAL "e2e_input")
+      set(props LABELS e2e RESOURCE_LOCK display_input)
     else()
       set(props LABELS ${kind})
     endif()
