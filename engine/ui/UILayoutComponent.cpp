@@ -310,6 +310,77 @@ void LayoutComponent::setSizeHeight(float height) {
     refreshVerticalMargin();
 }
 
+namespace {
+
+// Both edge enumerations in one order: none, the low edge (left, bottom),
+// the high edge (right, top), the centre.
+enum class AxisEdge : int { NONE = 0, LOW = 1, HIGH = 2, CENTER = 3 };
+static_assert(static_cast<int>(LayoutComponent::HorizontalEdge::RIGHT) == static_cast<int>(AxisEdge::HIGH) &&
+                  static_cast<int>(LayoutComponent::VerticalEdge::TOP) == static_cast<int>(AxisEdge::HIGH) &&
+                  static_cast<int>(LayoutComponent::HorizontalEdge::CENTER) == static_cast<int>(AxisEdge::CENTER) &&
+                  static_cast<int>(LayoutComponent::VerticalEdge::CENTER) == static_cast<int>(AxisEdge::CENTER),
+              "the edge enumerations share one order");
+
+// What the refresh reads for one axis of the owner.
+struct Axis {
+    AxisEdge edge;
+    bool stretch;
+    bool percentSize;
+    bool positionPercent;
+    float sizePercent;
+    float positionPercentValue;
+    float lowMargin;
+    float highMargin;
+    float anchor;
+};
+
+// One axis of the refresh: the owner's extent and position along it, in a
+// parent of the given extent.
+void refreshAxis(const Axis& a, bool percentOnly, float parent, float& extent, float& position) {
+    switch (a.edge) {
+    case AxisEdge::NONE:
+        if (a.stretch && !percentOnly) {
+            extent = parent * a.sizePercent;
+            position = a.lowMargin + a.anchor * extent;
+        } else {
+            if (a.positionPercent) {
+                position = parent * a.positionPercentValue;
+            }
+            if (a.percentSize) {
+                extent = parent * a.sizePercent;
+            }
+        }
+        break;
+    case AxisEdge::LOW:
+    case AxisEdge::HIGH:
+        if (percentOnly) {
+            break;
+        }
+        if (a.percentSize || a.stretch) {
+            extent = parent * a.sizePercent;
+        }
+        position = a.edge == AxisEdge::LOW ? a.lowMargin + a.anchor * extent
+                                           : parent - (a.highMargin + (1.0f - a.anchor) * extent);
+        break;
+    case AxisEdge::CENTER:
+        if (percentOnly) {
+            break;
+        }
+        if (a.stretch) {
+            extent = std::max(0.0f, parent - a.lowMargin - a.highMargin);
+            position = a.lowMargin + a.anchor * extent;
+        } else {
+            if (a.percentSize) {
+                extent = parent * a.sizePercent;
+            }
+            position = parent * a.positionPercentValue;
+        }
+        break;
+    }
+}
+
+} // namespace
+
 void LayoutComponent::refreshLayout() {
     if (!_active || !_owner) {
         return;
@@ -323,101 +394,14 @@ void LayoutComponent::refreshLayout() {
     Size size = _owner->getContentSize();
     Vec2 position = _owner->getPosition();
 
-    switch (_horizontalEdge) {
-    case HorizontalEdge::NONE:
-        if (_usingStretchWidth && !_percentOnly) {
-            size.width = parentSize.width * _percentWidth;
-            position.x = _leftMargin + anchor.x * size.width;
-        } else {
-            if (_usingPositionPercentX) {
-                position.x = parentSize.width * _positionPercentX;
-            }
-            if (_usingPercentWidth) {
-                size.width = parentSize.width * _percentWidth;
-            }
-        }
-        break;
-    case HorizontalEdge::LEFT:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingPercentWidth || _usingStretchWidth) {
-            size.width = parentSize.width * _percentWidth;
-        }
-        position.x = _leftMargin + anchor.x * size.width;
-        break;
-    case HorizontalEdge::RIGHT:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingPercentWidth || _usingStretchWidth) {
-            size.width = parentSize.width * _percentWidth;
-        }
-        position.x = parentSize.width - (_rightMargin + (1.0f - anchor.x) * size.width);
-        break;
-    case HorizontalEdge::CENTER:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingStretchWidth) {
-            size.width = std::max(0.0f, parentSize.width - _leftMargin - _rightMargin);
-            position.x = _leftMargin + anchor.x * size.width;
-        } else {
-            if (_usingPercentWidth) {
-                size.width = parentSize.width * _percentWidth;
-            }
-            position.x = parentSize.width * _positionPercentX;
-        }
-        break;
-    }
-
-    switch (_verticalEdge) {
-    case VerticalEdge::NONE:
-        if (_usingStretchHeight && !_percentOnly) {
-            size.height = parentSize.height * _percentHeight;
-            position.y = _bottomMargin + anchor.y * size.height;
-        } else {
-            if (_usingPositionPercentY) {
-                position.y = parentSize.height * _positionPercentY;
-            }
-            if (_usingPercentHeight) {
-                size.height = parentSize.height * _percentHeight;
-            }
-        }
-        break;
-    case VerticalEdge::BOTTOM:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingPercentHeight || _usingStretchHeight) {
-            size.height = parentSize.height * _percentHeight;
-        }
-        position.y = _bottomMargin + anchor.y * size.height;
-        break;
-    case VerticalEdge::TOP:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingPercentHeight || _usingStretchHeight) {
-            size.height = parentSize.height * _percentHeight;
-        }
-        position.y = parentSize.height - (_topMargin + (1.0f - anchor.y) * size.height);
-        break;
-    case VerticalEdge::CENTER:
-        if (_percentOnly) {
-            break;
-        }
-        if (_usingStretchHeight) {
-            size.height = std::max(0.0f, parentSize.height - _topMargin - _bottomMargin);
-            position.y = _bottomMargin + anchor.y * size.height;
-        } else {
-            if (_usingPercentHeight) {
-                size.height = parentSize.height * _percentHeight;
-            }
-            position.y = parentSize.height * _positionPercentY;
-        }
-        break;
-    }
+    refreshAxis({static_cast<AxisEdge>(_horizontalEdge), _usingStretchWidth, _usingPercentWidth,
+                 _usingPositionPercentX, _percentWidth, _positionPercentX, _leftMargin, _rightMargin,
+                 anchor.x},
+                _percentOnly, parentSize.width, size.width, position.x);
+    refreshAxis({static_cast<AxisEdge>(_verticalEdge), _usingStretchHeight, _usingPercentHeight,
+                 _usingPositionPercentY, _percentHeight, _positionPercentY, _bottomMargin, _topMargin,
+                 anchor.y},
+                _percentOnly, parentSize.height, size.height, position.y);
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
