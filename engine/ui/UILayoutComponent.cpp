@@ -237,6 +237,24 @@ void LayoutComponent::setVerticalEdge(VerticalEdge edge) {
     refreshVerticalMargin();
 }
 
+namespace {
+
+// An extent set on the owner becomes its share of the parent's extent; in
+// a parent of extent 0 the share is 0, and an owner sized by its share
+// then gets extent 0 as well.
+void takeShare(float& extent, float parentExtent, bool sizedByShare, float& share) {
+    if (parentExtent != 0.0f) {
+        share = extent / parentExtent;
+        return;
+    }
+    share = 0.0f;
+    if (sizedByShare) {
+        extent = 0.0f;
+    }
+}
+
+} // namespace
+
 const Size& LayoutComponent::getSize() const { return _owner->getContentSize(); }
 
 void LayoutComponent::setSize(const Size& size) {
@@ -247,22 +265,8 @@ void LayoutComponent::setSize(const Size& size) {
     }
     Size applied = size;
     const Size& parentSize = parent->getContentSize();
-    if (parentSize.width != 0.0f) {
-        _percentWidth = size.width / parentSize.width;
-    } else {
-        _percentWidth = 0.0f;
-        if (_usingPercentWidth) {
-            applied.width = 0.0f;
-        }
-    }
-    if (parentSize.height != 0.0f) {
-        _percentHeight = size.height / parentSize.height;
-    } else {
-        _percentHeight = 0.0f;
-        if (_usingPercentHeight) {
-            applied.height = 0.0f;
-        }
-    }
+    takeShare(applied.width, parentSize.width, _usingPercentWidth, _percentWidth);
+    takeShare(applied.height, parentSize.height, _usingPercentHeight, _percentHeight);
     _owner->setContentSize(applied);
     refreshHorizontalMargin();
     refreshVerticalMargin();
@@ -275,15 +279,7 @@ void LayoutComponent::setSizeWidth(float width) {
     size.width = width;
     Node* parent = getOwnerParent();
     if (parent) {
-        const float parentWidth = parent->getContentSize().width;
-        if (parentWidth != 0.0f) {
-            _percentWidth = width / parentWidth;
-        } else {
-            _percentWidth = 0.0f;
-            if (_usingPercentWidth) {
-                size.width = 0.0f;
-            }
-        }
+        takeShare(size.width, parent->getContentSize().width, _usingPercentWidth, _percentWidth);
     }
     _owner->setContentSize(size);
     refreshHorizontalMargin();
@@ -296,15 +292,7 @@ void LayoutComponent::setSizeHeight(float height) {
     size.height = height;
     Node* parent = getOwnerParent();
     if (parent) {
-        const float parentHeight = parent->getContentSize().height;
-        if (parentHeight != 0.0f) {
-            _percentHeight = height / parentHeight;
-        } else {
-            _percentHeight = 0.0f;
-            if (_usingPercentHeight) {
-                size.height = 0.0f;
-            }
-        }
+        takeShare(size.height, parent->getContentSize().height, _usingPercentHeight, _percentHeight);
     }
     _owner->setContentSize(size);
     refreshVerticalMargin();

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -223,7 +224,9 @@ protected:
 
     void startProgram(bool showTutorial) {
         const std::string folder = home.file(".config/Tessaview");
-        ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        ASSERT_FALSE(error) << error.message();
         std::string plist = settingsPlist(registrationPort);
         if (showTutorial) {
             plist.replace(plist.find("<false/>"), 8, "<true/>");
