@@ -2,6 +2,7 @@
 
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/ActionSupport.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
 
@@ -61,8 +62,8 @@ FiniteTimeAction* FiniteTimeAction::reverse() const {
 // ------------------------------------------------------------------- Speed
 
 Speed* Speed::create(ActionInterval* action, float speed) {
-    return finishActionCreate(new (std::nothrow) Speed(),
-                              [&](Speed* created) { return created->initWithAction(action, speed); });
+    return autoreleaseIfInitialised(new (std::nothrow) Speed(),
+                                    [&](Speed* created) { return created->initWithAction(action, speed); });
 }
 
 bool Speed::initWithAction(ActionInterval* action, float speed) {

@@ -5,6 +5,7 @@
 #include "engine/2d/Animation.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
@@ -17,8 +18,8 @@
 namespace tess {
 
 Animate* Animate::create(Animation* animation) {
-    return finishActionCreate(new (std::nothrow) Animate(),
-                              [&](Animate* animate) { return animate->initWithAnimation(animation); });
+    return autoreleaseIfInitialised(new (std::nothrow) Animate(),
+                                    [&](Animate* animate) { return animate->initWithAnimation(animation); });
 }
 
 bool Animate::initWithAnimation(Animation* animation) {

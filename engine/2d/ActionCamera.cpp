@@ -1,7 +1,7 @@
 #include "engine/2d/ActionCamera.h"
 
-#include "engine/2d/ActionSupport.h"
 #include "engine/2d/Node.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/math/Mat4.h"
 
 #include <cmath>
@@ -24,7 +24,7 @@ void ActionCamera::startWithTarget(Node* target) {
 }
 
 ActionCamera* ActionCamera::clone() const {
-    return finishActionCreate(new (std::nothrow) ActionCamera(), [](ActionCamera*) { return true; });
+    return autoreleaseIfInitialised(new (std::nothrow) ActionCamera(), [](ActionCamera*) { return true; });
 }
 
 ActionInterval* ActionCamera::reverse() const {
@@ -87,7 +87,7 @@ void ActionCamera::updateTransform() {
 
 OrbitCamera* OrbitCamera::create(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                                  float angleX, float deltaAngleX) {
-    return finishActionCreate(new (std::nothrow) OrbitCamera(), [&](OrbitCamera* orbit) {
+    return autoreleaseIfInitialised(new (std::nothrow) OrbitCamera(), [&](OrbitCamera* orbit) {
         return orbit->initWithDuration(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
     });
 }

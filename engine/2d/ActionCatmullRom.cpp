@@ -2,6 +2,7 @@
 
 #include "engine/2d/ActionSupport.h"
 #include "engine/2d/Node.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ namespace tess {
 // -------------------------------------------------------------- PointArray
 
 PointArray* PointArray::create(ssize_t capacity) {
-    return finishActionCreate(new (std::nothrow) PointArray(),
-                              [&](PointArray* points) { return points->initWithCapacity(capacity); });
+    return autoreleaseIfInitialised(new (std::nothrow) PointArray(),
+                                    [&](PointArray* points) { return points->initWithCapacity(capacity); });
 }
 
 bool PointArray::initWithCapacity(ssize_t /*capacity*/) {
@@ -136,7 +137,7 @@ constexpr float kLargestSegment = 1.0e15f;
 } // namespace
 
 CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, float tension) {
-    return finishActionCreate(new (std::nothrow) CardinalSplineTo(), [&](CardinalSplineTo* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) CardinalSplineTo(), [&](CardinalSplineTo* action) {
         return action->initWithDuration(duration, points, tension);
     });
 }
@@ -268,7 +269,7 @@ PointArray* reversedOffsets(PointArray* points) {
 } // namespace
 
 CardinalSplineBy* CardinalSplineBy::create(float duration, PointArray* points, float tension) {
-    return finishActionCreate(new (std::nothrow) CardinalSplineBy(), [&](CardinalSplineBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) CardinalSplineBy(), [&](CardinalSplineBy* action) {
         return action->initWithDuration(duration, points, tension);
     });
 }
@@ -303,8 +304,8 @@ constexpr float kCatmullRomTension = 0.5f;
 }
 
 CatmullRomTo* CatmullRomTo::create(float duration, PointArray* points) {
-    return finishActionCreate(new (std::nothrow) CatmullRomTo(),
-                              [&](CatmullRomTo* action) { return action->initWithDuration(duration, points); });
+    return autoreleaseIfInitialised(new (std::nothrow) CatmullRomTo(),
+                                    [&](CatmullRomTo* action) { return action->initWithDuration(duration, points); });
 }
 
 bool CatmullRomTo::initWithDuration(float duration, PointArray* points) {
@@ -322,8 +323,8 @@ CatmullRomTo* CatmullRomTo::reverse() const {
 }
 
 CatmullRomBy* CatmullRomBy::create(float duration, PointArray* points) {
-    return finishActionCreate(new (std::nothrow) CatmullRomBy(),
-                              [&](CatmullRomBy* action) { return action->initWithDuration(duration, points); });
+    return autoreleaseIfInitialised(new (std::nothrow) CatmullRomBy(),
+                                    [&](CatmullRomBy* action) { return action->initWithDuration(duration, points); });
 }
 
 bool CatmullRomBy::initWithDuration(float duration, PointArray* points) {

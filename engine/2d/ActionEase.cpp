@@ -2,6 +2,7 @@
 
 #include "engine/2d/ActionSupport.h"
 #include "engine/2d/TweenFunction.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <new>
@@ -60,8 +61,8 @@ ActionInterval* ActionEase::getInnerAction() {
 // ---------------------------------------------------------- EaseRateAction
 
 EaseRateAction* EaseRateAction::create(ActionInterval* action, float rate) {
-    return finishActionCreate(new (std::nothrow) EaseRateAction(),
-                              [&](EaseRateAction* ease) { return ease->initWithAction(action, rate); });
+    return autoreleaseIfInitialised(new (std::nothrow) EaseRateAction(),
+                                    [&](EaseRateAction* ease) { return ease->initWithAction(action, rate); });
 }
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {
@@ -84,7 +85,7 @@ EaseRateAction* EaseRateAction::reverse() const {
 
 #define TESS_DEFINE_RATE_EASE(CLASS, CURVE, REVERSE_RATE)                                         \
     CLASS* CLASS::create(ActionInterval* action, float rate) {                                    \
-        return finishActionCreate(new (std::nothrow) CLASS(),                                     \
+        return autoreleaseIfInitialised(new (std::nothrow) CLASS(),                                     \
                                   [&](CLASS* ease) { return ease->initWithAction(action, rate); }); \
     }                                                                                             \
     CLASS* CLASS::clone() const {                                                                 \
@@ -109,7 +110,7 @@ TESS_DEFINE_RATE_EASE(EaseInOut, easeInOut, _rate)
 
 #define TESS_DEFINE_PLAIN_EASE(CLASS, CURVE, REVERSE_CLASS)                                       \
     CLASS* CLASS::create(ActionInterval* action) {                                                \
-        return finishActionCreate(new (std::nothrow) CLASS(),                                     \
+        return autoreleaseIfInitialised(new (std::nothrow) CLASS(),                                     \
                                   [&](CLASS* ease) { return ease->initWithAction(action); });     \
     }                                                                                             \
     CLASS* CLASS::clone() const {                                                                 \
@@ -177,7 +178,7 @@ EaseElastic* EaseElastic::reverse() const {
         return create(action, kDefaultPeriod);                                                    \
     }                                                                                             \
     CLASS* CLASS::create(ActionInterval* action, float period) {                                  \
-        return finishActionCreate(new (std::nothrow) CLASS(),                                     \
+        return autoreleaseIfInitialised(new (std::nothrow) CLASS(),                                     \
                                   [&](CLASS* ease) { return ease->initWithAction(action, period); }); \
     }                                                                                             \
     CLASS* CLASS::clone() const {                                                                 \
@@ -212,7 +213,7 @@ EaseBounce* EaseBounce::reverse() const {
 
 #define TESS_DEFINE_BOUNCE_EASE(CLASS, CURVE, REVERSE_CLASS)                                      \
     CLASS* CLASS::create(ActionInterval* action) {                                                \
-        return finishActionCreate(new (std::nothrow) CLASS(),                                     \
+        return autoreleaseIfInitialised(new (std::nothrow) CLASS(),                                     \
                                   [&](CLASS* ease) { return ease->initWithAction(action); });     \
     }                                                                                             \
     CLASS* CLASS::clone() const {                                                                 \
@@ -236,8 +237,8 @@ TESS_DEFINE_BOUNCE_EASE(EaseBounceInOut, bounceEaseInOut, EaseBounceInOut)
 // ------------------------------------------------------------------ Bezier
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* action) {
-    return finishActionCreate(new (std::nothrow) EaseBezierAction(),
-                              [&](EaseBezierAction* ease) { return ease->initWithAction(action); });
+    return autoreleaseIfInitialised(new (std::nothrow) EaseBezierAction(),
+                                    [&](EaseBezierAction* ease) { return ease->initWithAction(action); });
 }
 
 void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3) {

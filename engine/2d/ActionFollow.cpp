@@ -3,6 +3,7 @@
 
 #include "engine/2d/ActionSupport.h"
 #include "engine/2d/Node.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 
@@ -11,8 +12,8 @@
 namespace tess {
 
 Follow* Follow::create(Node* followedNode, const Rect& rect) {
-    return finishActionCreate(new (std::nothrow) Follow(),
-                              [&](Follow* follow) { return follow->initWithTarget(followedNode, rect); });
+    return autoreleaseIfInitialised(new (std::nothrow) Follow(),
+                                    [&](Follow* follow) { return follow->initWithTarget(followedNode, rect); });
 }
 
 bool Follow::initWithTarget(Node* followedNode, const Rect& rect) {

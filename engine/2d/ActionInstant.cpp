@@ -4,6 +4,7 @@
 
 #include "engine/2d/ActionSupport.h"
 #include "engine/2d/Node.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <new>
@@ -14,7 +15,7 @@ namespace {
 
 template <class T>
 T* createInstant(T* action) {
-    return finishActionCreate(action, [](T*) { return true; });
+    return autoreleaseIfInitialised(action, [](T*) { return true; });
 }
 
 // Calls a selector (a member function of a Ref subclass seen as one of Ref)
@@ -108,8 +109,8 @@ void ToggleVisibility::update(float /*time*/) {
 // -------------------------------------------------------------- RemoveSelf
 
 RemoveSelf* RemoveSelf::create(bool isNeedCleanUp) {
-    return finishActionCreate(new (std::nothrow) RemoveSelf(),
-                              [&](RemoveSelf* action) { return action->init(isNeedCleanUp); });
+    return autoreleaseIfInitialised(new (std::nothrow) RemoveSelf(),
+                                    [&](RemoveSelf* action) { return action->init(isNeedCleanUp); });
 }
 
 bool RemoveSelf::init(bool isNeedCleanUp) {
@@ -134,8 +135,8 @@ void RemoveSelf::update(float /*time*/) {
 // ------------------------------------------------------------------- Place
 
 Place* Place::create(const Vec2& pos) {
-    return finishActionCreate(new (std::nothrow) Place(),
-                              [&](Place* action) { return action->initWithPosition(pos); });
+    return autoreleaseIfInitialised(new (std::nothrow) Place(),
+                                    [&](Place* action) { return action->initWithPosition(pos); });
 }
 
 bool Place::initWithPosition(const Vec2& pos) {
@@ -160,12 +161,12 @@ void Place::update(float /*time*/) {
 // ---------------------------------------------------------------- CallFunc
 
 CallFunc* CallFunc::create(const std::function<void()>& func) {
-    return finishActionCreate(new (std::nothrow) CallFunc(),
-                              [&](CallFunc* action) { return action->initWithFunction(func); });
+    return autoreleaseIfInitialised(new (std::nothrow) CallFunc(),
+                                    [&](CallFunc* action) { return action->initWithFunction(func); });
 }
 
 CallFunc* CallFunc::create(Ref* target, SEL_CallFunc selector) {
-    return finishActionCreate(new (std::nothrow) CallFunc(), [&](CallFunc* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) CallFunc(), [&](CallFunc* action) {
         if (!action->initWithTarget(target)) {
             return false;
         }
@@ -199,7 +200,7 @@ CallFunc* CallFunc::clone() const {
     if (_function) {
         return CallFunc::create(_function);
     }
-    return finishActionCreate(new (std::nothrow) CallFunc(), [](CallFunc*) { return true; });
+    return autoreleaseIfInitialised(new (std::nothrow) CallFunc(), [](CallFunc*) { return true; });
 }
 
 CallFunc* CallFunc::reverse() const {
@@ -224,13 +225,13 @@ void CallFunc::execute() {
 // --------------------------------------------------------------- CallFuncN
 
 CallFuncN* CallFuncN::create(const std::function<void(Node*)>& func) {
-    return finishActionCreate(new (std::nothrow) CallFuncN(),
-                              [&](CallFuncN* action) { return action->initWithFunction(func); });
+    return autoreleaseIfInitialised(new (std::nothrow) CallFuncN(),
+                                    [&](CallFuncN* action) { return action->initWithFunction(func); });
 }
 
 CallFuncN* CallFuncN::create(Ref* target, SEL_CallFuncN selector) {
-    return finishActionCreate(new (std::nothrow) CallFuncN(),
-                              [&](CallFuncN* action) { return action->initWithTarget(target, selector); });
+    return autoreleaseIfInitialised(new (std::nothrow) CallFuncN(),
+                                    [&](CallFuncN* action) { return action->initWithTarget(target, selector); });
 }
 
 bool CallFuncN::initWithFunction(const std::function<void(Node*)>& func) {
@@ -253,7 +254,7 @@ CallFuncN* CallFuncN::clone() const {
     if (_functionN) {
         return CallFuncN::create(_functionN);
     }
-    return finishActionCreate(new (std::nothrow) CallFuncN(), [](CallFuncN*) { return true; });
+    return autoreleaseIfInitialised(new (std::nothrow) CallFuncN(), [](CallFuncN*) { return true; });
 }
 
 void CallFuncN::execute() {
@@ -269,7 +270,7 @@ void CallFuncN::execute() {
 // ------------------------------------------------------------ __CallFuncND
 
 __CallFuncND* __CallFuncND::create(Ref* target, SEL_CallFuncND selector, void* d) {
-    return finishActionCreate(new (std::nothrow) __CallFuncND(), [&](__CallFuncND* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) __CallFuncND(), [&](__CallFuncND* action) {
         return action->initWithTarget(target, selector, d);
     });
 }
@@ -287,7 +288,7 @@ __CallFuncND* __CallFuncND::clone() const {
     if (_selectorTarget != nullptr) {
         return __CallFuncND::create(_selectorTarget, _callFuncND, _data);
     }
-    return finishActionCreate(new (std::nothrow) __CallFuncND(), [](__CallFuncND*) { return true; });
+    return autoreleaseIfInitialised(new (std::nothrow) __CallFuncND(), [](__CallFuncND*) { return true; });
 }
 
 void __CallFuncND::execute() {
@@ -299,7 +300,7 @@ void __CallFuncND::execute() {
 // ------------------------------------------------------------- __CallFuncO
 
 __CallFuncO* __CallFuncO::create(Ref* target, SEL_CallFuncO selector, Ref* object) {
-    return finishActionCreate(new (std::nothrow) __CallFuncO(), [&](__CallFuncO* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) __CallFuncO(), [&](__CallFuncO* action) {
         return action->initWithTarget(target, selector, object);
     });
 }
@@ -338,7 +339,7 @@ __CallFuncO* __CallFuncO::clone() const {
     if (_selectorTarget != nullptr) {
         return __CallFuncO::create(_selectorTarget, _callFuncO, _object);
     }
-    return finishActionCreate(new (std::nothrow) __CallFuncO(), [](__CallFuncO*) { return true; });
+    return autoreleaseIfInitialised(new (std::nothrow) __CallFuncO(), [](__CallFuncO*) { return true; });
 }
 
 void __CallFuncO::execute() {

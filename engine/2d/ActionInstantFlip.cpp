@@ -1,15 +1,16 @@
 // The sprite flips; a target that is not a sprite is left alone.
 #include "engine/2d/ActionInstant.h"
 
-#include "engine/2d/ActionSupport.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/CreateAutoreleased.h"
 
 #include <new>
 
 namespace tess {
 
 FlipX* FlipX::create(bool x) {
-    return finishActionCreate(new (std::nothrow) FlipX(), [&](FlipX* action) { return action->initWithFlipX(x); });
+    return autoreleaseIfInitialised(new (std::nothrow) FlipX(),
+                                    [&](FlipX* action) { return action->initWithFlipX(x); });
 }
 
 bool FlipX::initWithFlipX(bool x) {
@@ -32,7 +33,8 @@ void FlipX::update(float /*time*/) {
 }
 
 FlipY* FlipY::create(bool y) {
-    return finishActionCreate(new (std::nothrow) FlipY(), [&](FlipY* action) { return action->initWithFlipY(y); });
+    return autoreleaseIfInitialised(new (std::nothrow) FlipY(),
+                                    [&](FlipY* action) { return action->initWithFlipY(y); });
 }
 
 bool FlipY::initWithFlipY(bool y) {

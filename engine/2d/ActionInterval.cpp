@@ -4,6 +4,7 @@
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionSupport.h"
 #include "engine/2d/Node.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <cfloat>
@@ -72,7 +73,7 @@ float ActionInterval::getAmplitudeRate() {
 // ------------------------------------------------------------- ExtraAction
 
 ExtraAction* ExtraAction::create() {
-    return finishActionCreate(new (std::nothrow) ExtraAction(), [](ExtraAction*) { return true; });
+    return autoreleaseIfInitialised(new (std::nothrow) ExtraAction(), [](ExtraAction*) { return true; });
 }
 
 ExtraAction* ExtraAction::clone() const {
@@ -150,7 +151,7 @@ Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
 }
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo) {
-    return finishActionCreate(new (std::nothrow) Sequence(), [&](Sequence* sequence) {
+    return autoreleaseIfInitialised(new (std::nothrow) Sequence(), [&](Sequence* sequence) {
         return sequence->initWithTwoActions(actionOne, actionTwo);
     });
 }
@@ -256,8 +257,8 @@ Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
 }
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2) {
-    return finishActionCreate(new (std::nothrow) Spawn(),
-                              [&](Spawn* spawn) { return spawn->initWithTwoActions(action1, action2); });
+    return autoreleaseIfInitialised(new (std::nothrow) Spawn(),
+                                    [&](Spawn* spawn) { return spawn->initWithTwoActions(action1, action2); });
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2) {
@@ -330,8 +331,8 @@ void Spawn::update(float time) {
 // ------------------------------------------------------------------ Repeat
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
-    return finishActionCreate(new (std::nothrow) Repeat(),
-                              [&](Repeat* repeat) { return repeat->initWithAction(action, times); });
+    return autoreleaseIfInitialised(new (std::nothrow) Repeat(),
+                                    [&](Repeat* repeat) { return repeat->initWithAction(action, times); });
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
@@ -427,8 +428,8 @@ void Repeat::update(float dt) {
 // ----------------------------------------------------------- RepeatForever
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
-    return finishActionCreate(new (std::nothrow) RepeatForever(),
-                              [&](RepeatForever* repeat) { return repeat->initWithAction(action); });
+    return autoreleaseIfInitialised(new (std::nothrow) RepeatForever(),
+                                    [&](RepeatForever* repeat) { return repeat->initWithAction(action); });
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
@@ -487,8 +488,8 @@ void RepeatForever::step(float dt) {
 // --------------------------------------------------------------- DelayTime
 
 DelayTime* DelayTime::create(float duration) {
-    return finishActionCreate(new (std::nothrow) DelayTime(),
-                              [&](DelayTime* delay) { return delay->initWithDuration(duration); });
+    return autoreleaseIfInitialised(new (std::nothrow) DelayTime(),
+                                    [&](DelayTime* delay) { return delay->initWithDuration(duration); });
 }
 
 DelayTime* DelayTime::clone() const {
@@ -506,8 +507,8 @@ void DelayTime::update(float /*time*/) {}
 ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
     TESS_CHECK(action != nullptr, "action can't be nullptr!", nullptr);
     FiniteTimeAction* copy = action->clone();
-    return finishActionCreate(new (std::nothrow) ReverseTime(),
-                              [&](ReverseTime* reversed) { return reversed->initWithAction(copy); });
+    return autoreleaseIfInitialised(new (std::nothrow) ReverseTime(),
+                                    [&](ReverseTime* reversed) { return reversed->initWithAction(copy); });
 }
 
 bool ReverseTime::initWithAction(FiniteTimeAction* action) {
@@ -560,7 +561,7 @@ void ReverseTime::update(float time) {
 // ---------------------------------------------------------- TargetedAction
 
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
-    return finishActionCreate(new (std::nothrow) TargetedAction(), [&](TargetedAction* targeted) {
+    return autoreleaseIfInitialised(new (std::nothrow) TargetedAction(), [&](TargetedAction* targeted) {
         return targeted->initWithTarget(target, action);
     });
 }
@@ -618,7 +619,7 @@ void TargetedAction::update(float time) {
 // ------------------------------------------------------------- ActionFloat
 
 ActionFloat* ActionFloat::create(float duration, float from, float to, ActionFloatCallback callback) {
-    return finishActionCreate(new (std::nothrow) ActionFloat(), [&](ActionFloat* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) ActionFloat(), [&](ActionFloat* action) {
         return action->initWithDuration(duration, from, to, std::move(callback));
     });
 }

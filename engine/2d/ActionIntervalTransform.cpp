@@ -1,8 +1,8 @@
 // The geometry actions: rotate, move, skew, jump, Bezier and scale.
 #include "engine/2d/ActionInterval.h"
 
-#include "engine/2d/ActionSupport.h"
 #include "engine/2d/Node.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <cmath>
@@ -38,14 +38,14 @@ RotateTo* RotateTo::create(float duration, float dstAngle) {
 }
 
 RotateTo* RotateTo::create(float duration, float dstAngleX, float dstAngleY) {
-    return finishActionCreate(new (std::nothrow) RotateTo(), [&](RotateTo* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) RotateTo(), [&](RotateTo* action) {
         return action->initWithDuration(duration, dstAngleX, dstAngleY);
     });
 }
 
 RotateTo* RotateTo::create(float duration, const Vec3& dstAngle3D) {
-    return finishActionCreate(new (std::nothrow) RotateTo(),
-                              [&](RotateTo* action) { return action->initWithDuration(duration, dstAngle3D); });
+    return autoreleaseIfInitialised(new (std::nothrow) RotateTo(),
+                                    [&](RotateTo* action) { return action->initWithDuration(duration, dstAngle3D); });
 }
 
 bool RotateTo::initWithDuration(float duration, float dstAngleX, float dstAngleY) {
@@ -126,18 +126,18 @@ void RotateTo::update(float time) {
 // ---------------------------------------------------------------- RotateBy
 
 RotateBy* RotateBy::create(float duration, float deltaAngle) {
-    return finishActionCreate(new (std::nothrow) RotateBy(),
-                              [&](RotateBy* action) { return action->initWithDuration(duration, deltaAngle); });
+    return autoreleaseIfInitialised(new (std::nothrow) RotateBy(),
+                                    [&](RotateBy* action) { return action->initWithDuration(duration, deltaAngle); });
 }
 
 RotateBy* RotateBy::create(float duration, float deltaAngleZ_X, float deltaAngleZ_Y) {
-    return finishActionCreate(new (std::nothrow) RotateBy(), [&](RotateBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) RotateBy(), [&](RotateBy* action) {
         return action->initWithDuration(duration, deltaAngleZ_X, deltaAngleZ_Y);
     });
 }
 
 RotateBy* RotateBy::create(float duration, const Vec3& deltaAngle3D) {
-    return finishActionCreate(new (std::nothrow) RotateBy(), [&](RotateBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) RotateBy(), [&](RotateBy* action) {
         return action->initWithDuration(duration, deltaAngle3D);
     });
 }
@@ -202,7 +202,7 @@ MoveBy* MoveBy::create(float duration, const Vec2& deltaPosition) {
 }
 
 MoveBy* MoveBy::create(float duration, const Vec3& deltaPosition) {
-    return finishActionCreate(new (std::nothrow) MoveBy(), [&](MoveBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) MoveBy(), [&](MoveBy* action) {
         return action->initWithDuration(duration, deltaPosition);
     });
 }
@@ -255,8 +255,8 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec3& position) {
-    return finishActionCreate(new (std::nothrow) MoveTo(),
-                              [&](MoveTo* action) { return action->initWithDuration(duration, position); });
+    return autoreleaseIfInitialised(new (std::nothrow) MoveTo(),
+                                    [&](MoveTo* action) { return action->initWithDuration(duration, position); });
 }
 
 bool MoveTo::initWithDuration(float duration, const Vec2& position) {
@@ -291,8 +291,8 @@ void MoveTo::startWithTarget(Node* target) {
 // ------------------------------------------------------------------ SkewTo
 
 SkewTo* SkewTo::create(float duration, float skewX, float skewY) {
-    return finishActionCreate(new (std::nothrow) SkewTo(),
-                              [&](SkewTo* action) { return action->initWithDuration(duration, skewX, skewY); });
+    return autoreleaseIfInitialised(new (std::nothrow) SkewTo(),
+                                    [&](SkewTo* action) { return action->initWithDuration(duration, skewX, skewY); });
 }
 
 bool SkewTo::initWithDuration(float duration, float skewX, float skewY) {
@@ -336,7 +336,7 @@ void SkewTo::update(float t) {
 // ------------------------------------------------------------------ SkewBy
 
 SkewBy* SkewBy::create(float duration, float deltaSkewX, float deltaSkewY) {
-    return finishActionCreate(new (std::nothrow) SkewBy(), [&](SkewBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) SkewBy(), [&](SkewBy* action) {
         return action->initWithDuration(duration, deltaSkewX, deltaSkewY);
     });
 }
@@ -372,7 +372,7 @@ void SkewBy::startWithTarget(Node* target) {
 // ------------------------------------------------------------------ JumpBy
 
 JumpBy* JumpBy::create(float duration, const Vec2& position, float height, int jumps) {
-    return finishActionCreate(new (std::nothrow) JumpBy(), [&](JumpBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) JumpBy(), [&](JumpBy* action) {
         return action->initWithDuration(duration, position, height, jumps);
     });
 }
@@ -434,7 +434,7 @@ void JumpBy::update(float t) {
 // ------------------------------------------------------------------ JumpTo
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-    return finishActionCreate(new (std::nothrow) JumpTo(), [&](JumpTo* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) JumpTo(), [&](JumpTo* action) {
         return action->initWithDuration(duration, position, height, jumps);
     });
 }
@@ -475,8 +475,8 @@ float bezierat(float a, float b, float c, float d, float t) {
 }
 
 BezierBy* BezierBy::create(float duration, const _tsBezierConfig& config) {
-    return finishActionCreate(new (std::nothrow) BezierBy(),
-                              [&](BezierBy* action) { return action->initWithDuration(duration, config); });
+    return autoreleaseIfInitialised(new (std::nothrow) BezierBy(),
+                                    [&](BezierBy* action) { return action->initWithDuration(duration, config); });
 }
 
 bool BezierBy::initWithDuration(float duration, const _tsBezierConfig& config) {
@@ -517,8 +517,8 @@ void BezierBy::update(float time) {
 }
 
 BezierTo* BezierTo::create(float duration, const _tsBezierConfig& config) {
-    return finishActionCreate(new (std::nothrow) BezierTo(),
-                              [&](BezierTo* action) { return action->initWithDuration(duration, config); });
+    return autoreleaseIfInitialised(new (std::nothrow) BezierTo(),
+                                    [&](BezierTo* action) { return action->initWithDuration(duration, config); });
 }
 
 bool BezierTo::initWithDuration(float duration, const _tsBezierConfig& config) {
@@ -551,18 +551,18 @@ void BezierTo::startWithTarget(Node* target) {
 // ----------------------------------------------------------------- ScaleTo
 
 ScaleTo* ScaleTo::create(float duration, float scale) {
-    return finishActionCreate(new (std::nothrow) ScaleTo(),
-                              [&](ScaleTo* action) { return action->initWithDuration(duration, scale); });
+    return autoreleaseIfInitialised(new (std::nothrow) ScaleTo(),
+                                    [&](ScaleTo* action) { return action->initWithDuration(duration, scale); });
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    return finishActionCreate(new (std::nothrow) ScaleTo(), [&](ScaleTo* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) ScaleTo(), [&](ScaleTo* action) {
         return action->initWithDuration(duration, scaleX, scaleY);
     });
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY, float scaleZ) {
-    return finishActionCreate(new (std::nothrow) ScaleTo(), [&](ScaleTo* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) ScaleTo(), [&](ScaleTo* action) {
         return action->initWithDuration(duration, scaleX, scaleY, scaleZ);
     });
 }
@@ -619,18 +619,18 @@ void ScaleTo::update(float time) {
 // ----------------------------------------------------------------- ScaleBy
 
 ScaleBy* ScaleBy::create(float duration, float scale) {
-    return finishActionCreate(new (std::nothrow) ScaleBy(),
-                              [&](ScaleBy* action) { return action->initWithDuration(duration, scale); });
+    return autoreleaseIfInitialised(new (std::nothrow) ScaleBy(),
+                                    [&](ScaleBy* action) { return action->initWithDuration(duration, scale); });
 }
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
-    return finishActionCreate(new (std::nothrow) ScaleBy(), [&](ScaleBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) ScaleBy(), [&](ScaleBy* action) {
         return action->initWithDuration(duration, scaleX, scaleY, 1.0f);
     });
 }
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY, float scaleZ) {
-    return finishActionCreate(new (std::nothrow) ScaleBy(), [&](ScaleBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) ScaleBy(), [&](ScaleBy* action) {
         return action->initWithDuration(duration, scaleX, scaleY, scaleZ);
     });
 }

@@ -3,6 +3,7 @@
 
 #include "engine/2d/ActionSupport.h"
 #include "engine/2d/Node.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <cmath>
@@ -34,8 +35,8 @@ uint8_t interpolateByte(int from, int to, float t) {
 // ------------------------------------------------------------------- Blink
 
 Blink* Blink::create(float duration, int blinks) {
-    return finishActionCreate(new (std::nothrow) Blink(),
-                              [&](Blink* action) { return action->initWithDuration(duration, blinks); });
+    return autoreleaseIfInitialised(new (std::nothrow) Blink(),
+                                    [&](Blink* action) { return action->initWithDuration(duration, blinks); });
 }
 
 bool Blink::initWithDuration(float duration, int blinks) {
@@ -83,8 +84,8 @@ void Blink::update(float time) {
 // ------------------------------------------------------------------ FadeTo
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    return finishActionCreate(new (std::nothrow) FadeTo(),
-                              [&](FadeTo* action) { return action->initWithDuration(duration, opacity); });
+    return autoreleaseIfInitialised(new (std::nothrow) FadeTo(),
+                                    [&](FadeTo* action) { return action->initWithDuration(duration, opacity); });
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity) {
@@ -120,8 +121,8 @@ void FadeTo::update(float time) {
 // ------------------------------------------------------------------ FadeIn
 
 FadeIn* FadeIn::create(float duration) {
-    return finishActionCreate(new (std::nothrow) FadeIn(),
-                              [&](FadeIn* action) { return action->initWithDuration(duration, 255); });
+    return autoreleaseIfInitialised(new (std::nothrow) FadeIn(),
+                                    [&](FadeIn* action) { return action->initWithDuration(duration, 255); });
 }
 
 FadeIn::~FadeIn() {
@@ -155,8 +156,8 @@ void FadeIn::startWithTarget(Node* target) {
 // ----------------------------------------------------------------- FadeOut
 
 FadeOut* FadeOut::create(float duration) {
-    return finishActionCreate(new (std::nothrow) FadeOut(),
-                              [&](FadeOut* action) { return action->initWithDuration(duration, 0); });
+    return autoreleaseIfInitialised(new (std::nothrow) FadeOut(),
+                                    [&](FadeOut* action) { return action->initWithDuration(duration, 0); });
 }
 
 FadeOut::~FadeOut() {
@@ -190,7 +191,7 @@ void FadeOut::startWithTarget(Node* target) {
 // ------------------------------------------------------------------ TintTo
 
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue) {
-    return finishActionCreate(new (std::nothrow) TintTo(), [&](TintTo* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) TintTo(), [&](TintTo* action) {
         return action->initWithDuration(duration, red, green, blue);
     });
 }
@@ -234,7 +235,7 @@ void TintTo::update(float time) {
 // ------------------------------------------------------------------ TintBy
 
 TintBy* TintBy::create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {
-    return finishActionCreate(new (std::nothrow) TintBy(), [&](TintBy* action) {
+    return autoreleaseIfInitialised(new (std::nothrow) TintBy(), [&](TintBy* action) {
         return action->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
     });
 }
