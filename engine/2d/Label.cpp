@@ -4,10 +4,10 @@
 #include "engine/2d/Label.h"
 
 #include "engine/2d/FontAtlas.h"
-#include "engine/2d/LabelCreation.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/ConvertUTF.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
@@ -79,7 +79,8 @@ std::string Label::wellFormedText(const std::string& utf8) {
 // ---- creation ----
 
 Label* Label::create() {
-    return finishCreate(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [](Label*) { return true; });
+    return autoreleaseIfInitialised(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP),
+                                    [](Label*) { return true; });
 }
 
 Label* Label::create(const std::string& text, const std::string& font, float fontSize,
@@ -93,7 +94,7 @@ Label* Label::create(const std::string& text, const std::string& font, float fon
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment,
                             TextVAlignment vAlignment) {
-    return finishCreate(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
+    return autoreleaseIfInitialised(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
         if (!FileUtils::getInstance()->isFileExist(fontFile)) {
             return false;
         }
@@ -110,7 +111,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 
 Label* Label::createWithTTF(const _ttfConfig& ttfConfig, const std::string& text,
                             TextHAlignment hAlignment, int maxLineWidth) {
-    return finishCreate(new (std::nothrow) Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
+    return autoreleaseIfInitialised(new (std::nothrow) Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
         if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath) ||
             !label->setTTFConfig(ttfConfig)) {
             return false;
@@ -124,7 +125,7 @@ Label* Label::createWithTTF(const _ttfConfig& ttfConfig, const std::string& text
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlignment,
                                    TextVAlignment vAlignment) {
-    return finishCreate(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
+    return autoreleaseIfInitialised(new (std::nothrow) Label(hAlignment, vAlignment), [&](Label* label) {
         label->setSystemFontName(font);
         label->setSystemFontSize(fontSize);
         label->setDimensions(dimensions.width, dimensions.height);
@@ -136,7 +137,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text,
                                const TextHAlignment& hAlignment, int maxLineWidth,
                                const Vec2& imageOffset) {
-    return finishCreate(new (std::nothrow) Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
+    return autoreleaseIfInitialised(new (std::nothrow) Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
         if (!label->setBMFontFilePath(bmfontPath, imageOffset)) {
             return false;
         }
@@ -147,21 +148,23 @@ Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string&
 }
 
 Label* Label::createWithCharMap(const std::string& plistFile) {
-    return finishCreate(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP),
-                     [&](Label* label) { return label->setCharMap(plistFile); });
+    return autoreleaseIfInitialised(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP),
+                                    [&](Label* label) { return label->setCharMap(plistFile); });
 }
 
 Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    return finishCreate(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
-        return label->setCharMap(texture, itemWidth, itemHeight, startCharMap);
-    });
+    return autoreleaseIfInitialised(
+        new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
+            return label->setCharMap(texture, itemWidth, itemHeight, startCharMap);
+        });
 }
 
 Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                 int startCharMap) {
-    return finishCreate(new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
-        return label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
-    });
+    return autoreleaseIfInitialised(
+        new (std::nothrow) Label(TextHAlignment::LEFT, TextVAlignment::TOP), [&](Label* label) {
+            return label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
+        });
 }
 
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)

@@ -1,6 +1,6 @@
 #include "engine/2d/LabelAtlas.h"
 
-#include "engine/2d/LabelCreation.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
@@ -21,19 +21,19 @@ constexpr int kCharMapVersion = 1;
 } // namespace
 
 LabelAtlas* LabelAtlas::create() {
-    return finishCreate(new (std::nothrow) LabelAtlas(), [](LabelAtlas*) { return true; });
+    return autoreleaseIfInitialised(new (std::nothrow) LabelAtlas(), [](LabelAtlas*) { return true; });
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth,
                                int itemHeight, int startCharMap) {
-    return finishCreate(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
+    return autoreleaseIfInitialised(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
         return label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap);
     });
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& fntFile) {
-    return finishCreate(new (std::nothrow) LabelAtlas(),
-                            [&](LabelAtlas* label) { return label->initWithString(string, fntFile); });
+    return autoreleaseIfInitialised(new (std::nothrow) LabelAtlas(),
+                                    [&](LabelAtlas* label) { return label->initWithString(string, fntFile); });
 }
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
