@@ -1,5 +1,6 @@
 #include "engine/platform/linux/GLViewImpl.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventKeyboard.h"
 #include "engine/base/EventMouse.h"
 #include "engine/base/IMEDispatcher.h"
@@ -296,36 +297,27 @@ GLViewImpl::~GLViewImpl() {
     glfwTerminate();
 }
 
-template <typename Init>
-GLViewImpl* GLViewImpl::makeAutoreleased(Init&& initialise) {
-    GLViewImpl* view = new (std::nothrow) GLViewImpl();
-    if (view && initialise(view)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
-}
-
 GLViewImpl* GLViewImpl::create(const std::string& viewName) {
-    return makeAutoreleased([&](GLViewImpl* view) {
+    return autoreleaseIfInitialised(new (std::nothrow) GLViewImpl(), [&](GLViewImpl* view) {
         return view->initWithRect(viewName, Rect(0, 0, kDefaultWidth, kDefaultHeight), 1.0f);
     });
 }
 
 GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, Rect rect,
                                        float frameZoomFactor) {
-    return makeAutoreleased(
-        [&](GLViewImpl* view) { return view->initWithRect(viewName, rect, frameZoomFactor); });
+    return autoreleaseIfInitialised(new (std::nothrow) GLViewImpl(), [&](GLViewImpl* view) {
+        return view->initWithRect(viewName, rect, frameZoomFactor);
+    });
 }
 
 GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName) {
-    return makeAutoreleased([&](GLViewImpl* view) { return view->initWithFullScreen(viewName); });
+    return autoreleaseIfInitialised(new (std::nothrow) GLViewImpl(),
+                                    [&](GLViewImpl* view) { return view->initWithFullScreen(viewName); });
 }
 
 GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName,
                                              const GLFWvidmode& videoMode, GLFWmonitor* monitor) {
-    return makeAutoreleased([&](GLViewImpl* view) {
+    return autoreleaseIfInitialised(new (std::nothrow) GLViewImpl(), [&](GLViewImpl* view) {
         return view->initWithFullscreen(viewName, videoMode, monitor);
     });
 }

@@ -90,8 +90,6 @@ protected:
     [[nodiscard]] bool initGlew();
 
 private:
-    template <typename Init>
-    static GLViewImpl* makeAutoreleased(Init&& initialise);
     // The cursor in design units, origin at the bottom-left of the design area.
     Vec2 cursorInDesign() const;
     void dispatchMouse(EventMouse::MouseEventType type, int button);
