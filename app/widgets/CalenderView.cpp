@@ -1,10 +1,10 @@
 #include "app/widgets/CalenderView.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
 #include "app/widgets/DateRangeCell.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerTouch.h"
@@ -31,7 +31,7 @@ const char kProgressImage[] = "pub_bu_white.png";
 } // namespace
 
 CalenderView* CalenderView::create(tess::Size size) {
-    return widgets::initAutoreleased(new (std::nothrow) CalenderView(), size);
+    return tess::initAutoreleased(new (std::nothrow) CalenderView(), size);
 }
 
 bool CalenderView::init(tess::Size size) {

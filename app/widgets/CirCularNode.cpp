@@ -1,9 +1,9 @@
 #include "app/widgets/CirCularNode.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "engine/2d/DrawNode.h"
 #include "engine/2d/RenderTexture.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 #include <GL/glew.h>
@@ -19,7 +19,7 @@ const tess::Color4F kStencilGreen(0, 1, 0, 1);
 } // namespace
 
 CirCularNode* CirCularNode::create(float radius) {
-    return widgets::initAutoreleased(new (std::nothrow) CirCularNode(), radius);
+    return tess::initAutoreleased(new (std::nothrow) CirCularNode(), radius);
 }
 
 CirCularNode* CirCularNode::create(float radius, tess::Node* content) {

@@ -1,7 +1,7 @@
 #include "app/widgets/DateCell.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIText.h"
 
 #include <new>
@@ -17,7 +17,7 @@ const tess::Color4B kOtherMonthColor(166, 166, 166, 255);
 } // namespace
 
 DateCell* DateCell::create(tess::Size size) {
-    return widgets::initAutoreleased(new (std::nothrow) DateCell(), size);
+    return tess::initAutoreleased(new (std::nothrow) DateCell(), size);
 }
 
 bool DateCell::init(tess::Size size) {

@@ -1,10 +1,10 @@
 #include "app/widgets/EditCellScrollView.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/Layer.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/base/Touch.h"
 #include "engine/ui/UIText.h"
@@ -28,7 +28,7 @@ constexpr float kLabelHomeShares[EditCellScrollView::kLabelCount] = {1.17f, 0.84
 } // namespace
 
 EditCellScrollView* EditCellScrollView::create() {
-    return widgets::initAutoreleased(new (std::nothrow) EditCellScrollView());
+    return tess::initAutoreleased(new (std::nothrow) EditCellScrollView());
 }
 
 EditCellScrollView::~EditCellScrollView() = default;

@@ -1,12 +1,12 @@
 #include "app/widgets/EditDateCell.h"
-#include "app/widgets/InitAutoreleased.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIButton.h"
 
 #include <new>
 
 EditDateCell* EditDateCell::create() {
-    return widgets::initAutoreleased(new (std::nothrow) EditDateCell());
+    return tess::initAutoreleased(new (std::nothrow) EditDateCell());
 }
 
 bool EditDateCell::init() {

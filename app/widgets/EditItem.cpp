@@ -1,8 +1,8 @@
 #include "app/widgets/EditItem.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "engine/base/CreateAutoreleased.h"
 
 #include <new>
 
@@ -23,7 +23,7 @@ void runGuarded(tess::Ref* row, const std::function<void(tess::Ref*)>& callback)
 } // namespace
 
 EditItem* EditItem::create(tess::Size size, const std::string& text) {
-    return widgets::initAutoreleased(new (std::nothrow) EditItem(), size, text);
+    return tess::initAutoreleased(new (std::nothrow) EditItem(), size, text);
 }
 
 bool EditItem::init(tess::Size size, const std::string& text) {

@@ -1,7 +1,7 @@
 #include "app/widgets/ItemButtonStd.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UILayoutParameter.h"
 
@@ -26,7 +26,7 @@ ItemButtonStd* ItemButtonStd::createItem(const std::function<void(tess::Ref*)>& 
 }
 
 ItemButtonStd* ItemButtonStd::create() {
-    return widgets::initAutoreleased(new (std::nothrow) ItemButtonStd());
+    return tess::initAutoreleased(new (std::nothrow) ItemButtonStd());
 }
 
 bool ItemButtonStd::init() {

@@ -1,7 +1,7 @@
 #include "app/widgets/ItemForSelectList.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
 
@@ -26,7 +26,7 @@ const tess::Vec2 kTitlePlace(100, 50);
 } // namespace
 
 ItemForSelectList* ItemForSelectList::create() {
-    return widgets::initAutoreleased(new (std::nothrow) ItemForSelectList());
+    return tess::initAutoreleased(new (std::nothrow) ItemForSelectList());
 }
 
 ItemForSelectList* ItemForSelectList::createItem(const std::string& title, bool isSelected,

@@ -1,5 +1,4 @@
 #include "app/widgets/ItemMutilSelectListStd.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -7,6 +6,7 @@
 #include "app/widgets/ListViewForSelectList.h"
 #include "app/widgets/PopListView.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 
 #include <memory>
@@ -27,7 +27,7 @@ ItemMutilSelectListStd* ItemMutilSelectListStd::createItem(std::string title, st
 }
 
 ItemMutilSelectListStd* ItemMutilSelectListStd::create() {
-    return widgets::initAutoreleased(new (std::nothrow) ItemMutilSelectListStd());
+    return tess::initAutoreleased(new (std::nothrow) ItemMutilSelectListStd());
 }
 
 bool ItemMutilSelectListStd::init() {

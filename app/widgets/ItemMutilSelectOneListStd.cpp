@@ -1,5 +1,4 @@
 #include "app/widgets/ItemMutilSelectOneListStd.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -7,6 +6,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIText.h"
@@ -89,7 +89,7 @@ ItemMutilSelectOneListStd* ItemMutilSelectOneListStd::createItem(std::string tit
 }
 
 ItemMutilSelectOneListStd* ItemMutilSelectOneListStd::create() {
-    return widgets::initAutoreleased(new (std::nothrow) ItemMutilSelectOneListStd());
+    return tess::initAutoreleased(new (std::nothrow) ItemMutilSelectOneListStd());
 }
 
 bool ItemMutilSelectOneListStd::init() {

@@ -1,10 +1,10 @@
 #include "app/widgets/ItemPopEditBox.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/PopEditBox.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
+#include "engine/base/CreateAutoreleased.h"
 
 #include <memory>
 #include <new>
@@ -25,7 +25,7 @@ ItemPopEditBox* ItemPopEditBox::createItem(std::string title, std::string value,
 }
 
 ItemPopEditBox* ItemPopEditBox::create() {
-    return widgets::initAutoreleased(new (std::nothrow) ItemPopEditBox());
+    return tess::initAutoreleased(new (std::nothrow) ItemPopEditBox());
 }
 
 bool ItemPopEditBox::init() {

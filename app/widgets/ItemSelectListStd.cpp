@@ -1,5 +1,4 @@
 #include "app/widgets/ItemSelectListStd.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
@@ -8,6 +7,7 @@
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 
 #include <memory>
@@ -37,7 +37,7 @@ ItemSelectListStd* ItemSelectListStd::createItem(std::string title, std::functio
 }
 
 ItemSelectListStd* ItemSelectListStd::create() {
-    return widgets::initAutoreleased(new (std::nothrow) ItemSelectListStd());
+    return tess::initAutoreleased(new (std::nothrow) ItemSelectListStd());
 }
 
 bool ItemSelectListStd::init() {

@@ -1,7 +1,7 @@
 #include "app/widgets/ItemSwitchButtonStd.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIText.h"
 
 #include <new>
@@ -24,7 +24,7 @@ ItemSwitchButtonStd* ItemSwitchButtonStd::createItem(std::string title, std::fun
 }
 
 ItemSwitchButtonStd* ItemSwitchButtonStd::create() {
-    return widgets::initAutoreleased(new (std::nothrow) ItemSwitchButtonStd());
+    return tess::initAutoreleased(new (std::nothrow) ItemSwitchButtonStd());
 }
 
 bool ItemSwitchButtonStd::init() {

@@ -1,10 +1,10 @@
 #include "app/widgets/ListViewForSelectList.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
 #include "app/widgets/ItemForSelectList.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/ui/UIButton.h"
@@ -33,7 +33,7 @@ bool contains(const std::vector<int>& list, int value) {
 } // namespace
 
 ListViewForSelectList* ListViewForSelectList::create() {
-    return widgets::initAutoreleased(new (std::nothrow) ListViewForSelectList());
+    return tess::initAutoreleased(new (std::nothrow) ListViewForSelectList());
 }
 
 ListViewForSelectList* ListViewForSelectList::addListViewOnTarget(tess::Node* target,

@@ -1,10 +1,10 @@
 #include "app/widgets/SearchListView.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/widgets/SearchItem.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/base/Log.h"
@@ -27,7 +27,7 @@ constexpr int kSearchTextKey = 19; // "Search"
 } // namespace
 
 SearchListView* SearchListView::create(tess::Size size, bool searchMode) {
-    return widgets::initAutoreleased(new (std::nothrow) SearchListView(), size, searchMode);
+    return tess::initAutoreleased(new (std::nothrow) SearchListView(), size, searchMode);
 }
 
 SearchListView::~SearchListView() {

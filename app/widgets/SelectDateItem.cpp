@@ -1,13 +1,13 @@
 #include "app/widgets/SelectDateItem.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIText.h"
 
 #include <new>
 
 SelectDateItem* SelectDateItem::createItem(tess::Size size, std::string text) {
-    return widgets::initAutoreleased(new (std::nothrow) SelectDateItem(), size, text);
+    return tess::initAutoreleased(new (std::nothrow) SelectDateItem(), size, text);
 }
 
 bool SelectDateItem::init(tess::Size size, std::string text) {

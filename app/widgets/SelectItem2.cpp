@@ -1,7 +1,7 @@
 #include "app/widgets/SelectItem2.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/CreateAutoreleased.h"
 
 #include <new>
 
@@ -13,7 +13,7 @@ tess::Vec2 at(float width, float height, double fraction) {
 
 SelectItem2* SelectItem2::createLayout(tess::Size size, const tess::Color3B& colour, const std::string& icon,
                                        const std::string& text1, const std::string& text2) {
-    return widgets::initAutoreleased(new (std::nothrow) SelectItem2(), size, colour, icon, text1, text2);
+    return tess::initAutoreleased(new (std::nothrow) SelectItem2(), size, colour, icon, text1, text2);
 }
 
 bool SelectItem2::init(tess::Size size, const tess::Color3B& colour, const std::string& icon,

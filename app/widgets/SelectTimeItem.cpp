@@ -1,7 +1,7 @@
 #include "app/widgets/SelectTimeItem.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
@@ -17,7 +17,7 @@ constexpr float kLabelY = 20;
 } // namespace
 
 SelectTimeItem* SelectTimeItem::createItem(tess::Size size, std::string text) {
-    return widgets::initAutoreleased(new (std::nothrow) SelectTimeItem(), size, text);
+    return tess::initAutoreleased(new (std::nothrow) SelectTimeItem(), size, text);
 }
 
 bool SelectTimeItem::init(tess::Size size, std::string text) {

@@ -1,9 +1,9 @@
 #include "app/widgets/SelectTimeView.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
 #include "app/widgets/SelectTimeItem.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/EventListenerTouch.h"
@@ -34,7 +34,7 @@ constexpr Interval kIntervals[] = {{401, 60}, {402, 30}, {403, 10}};
 } // namespace
 
 SelectTimeView* SelectTimeView::create(tess::Size size) {
-    return widgets::initAutoreleased(new (std::nothrow) SelectTimeView(), size);
+    return tess::initAutoreleased(new (std::nothrow) SelectTimeView(), size);
 }
 
 bool SelectTimeView::init(tess::Size) {

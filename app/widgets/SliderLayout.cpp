@@ -1,11 +1,11 @@
 #include "app/widgets/SliderLayout.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/widgets/CustomText.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/base/Touch.h"
@@ -35,7 +35,7 @@ constexpr float kMarkWidth = 5;
 
 SliderLayout* SliderLayout::create(tess::Size size, const std::string& trackImage,
                                    const std::string& progressImage, float scale) {
-    return widgets::initAutoreleased(new (std::nothrow) SliderLayout(), size, trackImage, progressImage, scale);
+    return tess::initAutoreleased(new (std::nothrow) SliderLayout(), size, trackImage, progressImage, scale);
 }
 
 bool SliderLayout::init(tess::Size size, const std::string& trackImage, const std::string& progressImage,

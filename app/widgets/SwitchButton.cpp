@@ -1,7 +1,7 @@
 #include "app/widgets/SwitchButton.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "engine/2d/Sprite.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Touch.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ SwitchButton* SwitchButton::create(std::function<void(tess::Ref*)> callback, boo
 }
 
 SwitchButton* SwitchButton::create() {
-    return widgets::initAutoreleased(new (std::nothrow) SwitchButton());
+    return tess::initAutoreleased(new (std::nothrow) SwitchButton());
 }
 
 bool SwitchButton::init() {

@@ -1,5 +1,4 @@
 #include "app/widgets/UIEditCellButton.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -7,6 +6,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 
 #include <memory>
@@ -25,7 +25,7 @@ constexpr unsigned char kGreyValueOpacity = 100;
 // ---- creation ----
 
 UIEditCellButton* UIEditCellButton::create() {
-    return widgets::initAutoreleased(new (std::nothrow) UIEditCellButton());
+    return tess::initAutoreleased(new (std::nothrow) UIEditCellButton());
 }
 
 #define TESS_EDIT_CELL_FACTORY(call)             \

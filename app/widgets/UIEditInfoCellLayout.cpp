@@ -1,7 +1,7 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIImageView.h"
 
 #include <new>
@@ -18,7 +18,7 @@ using InputMode = tess::ui::EditBox::InputMode;
 // ---- creation ----
 
 UIEditInfoCellLayout* UIEditInfoCellLayout::create() {
-    return widgets::initAutoreleased(new (std::nothrow) UIEditInfoCellLayout());
+    return tess::initAutoreleased(new (std::nothrow) UIEditInfoCellLayout());
 }
 
 #define TESS_EDIT_INFO_FACTORY(call)   \

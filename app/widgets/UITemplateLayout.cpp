@@ -1,9 +1,9 @@
 #include "app/widgets/UITemplateLayout.h"
-#include "app/widgets/InitAutoreleased.h"
 
 #include "app/common/Globals.h"
 #include "app/widgets/CustomText.h"
 #include "engine/2d/Layer.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIText.h"
 
 #include <new>
@@ -18,7 +18,7 @@ const char* const kRowButtonImage = "GatewayEdit/Gateway_Edit_box.png";
 } // namespace
 
 UITemplateLayout* UITemplateLayout::create() {
-    return widgets::initAutoreleased(new (std::nothrow) UITemplateLayout());
+    return tess::initAutoreleased(new (std::nothrow) UITemplateLayout());
 }
 
 bool UITemplateLayout::init() {
