@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/ui/UIHeldReference.h"
+#include "engine/base/RefPtr.h"
 
 #include <new>
 
@@ -362,7 +362,7 @@ void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
 }
 
 void ListView::selectedItemEvent(TouchEventType event) {
-    HeldReference hold(this);
+    const RefPtr<Ref> hold(this); // listeners may remove it from its parent
     const bool began = event == TouchEventType::BEGAN;
     if (_listViewEventTarget && _listViewEventSelector) {
         (_listViewEventTarget->*_listViewEventSelector)(

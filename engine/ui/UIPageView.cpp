@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
-#include "engine/ui/UIHeldReference.h"
 
 #include <cmath>
 #include <new>
@@ -95,7 +95,7 @@ void PageView::removePage(Layout* page) {
     if (!page) {
         return;
     }
-    HeldReference hold(page);
+    const RefPtr<Ref> hold(page); // listeners may remove it from its parent
     removeChild(page, true);
     _pages.eraseObject(page);
     if (_curPageIndex >= _pages.size()) {
@@ -417,7 +417,7 @@ void PageView::autoScroll(float dt) {
 }
 
 void PageView::pageTurningEvent() {
-    HeldReference hold(this);
+    const RefPtr<Ref> hold(this); // listeners may remove it from its parent
     if (_pageViewEventTarget && _pageViewEventSelector) {
         (_pageViewEventTarget->*_pageViewEventSelector)(this, PageViewEventType::TURNING);
     }

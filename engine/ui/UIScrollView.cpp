@@ -5,11 +5,11 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
-#include "engine/ui/UIHeldReference.h"
 #include "engine/ui/UIScrollViewBar.h"
 
 #include <algorithm>
@@ -246,7 +246,7 @@ void ScrollView::setInnerContainerPosition(const Vec2& pos) {
         return;
     }
     _innerContainer->setPosition(pos);
-    HeldReference hold(this);
+    const RefPtr<Ref> hold(this); // listeners may remove it from its parent
     if (_eventCallback) {
         _eventCallback(this, EventType::INNER_MOVED);
     }
@@ -836,7 +836,7 @@ void ScrollView::addEventListenerScrollView(Ref* target, SEL_ScrollViewEvent sel
 }
 
 void ScrollView::dispatchEvent(ScrollviewEventType scrollEventType, EventType eventType) {
-    HeldReference hold(this);
+    const RefPtr<Ref> hold(this); // listeners may remove it from its parent
     if (_scrollViewEventTarget && _scrollViewEventSelector) {
         (_scrollViewEventTarget->*_scrollViewEventSelector)(this, scrollEventType);
     }
