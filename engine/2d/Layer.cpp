@@ -1,5 +1,6 @@
 #include "engine/2d/Layer.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerAcceleration.h"
@@ -26,17 +27,6 @@ namespace {
 // Position and colour attribute arrays.
 constexpr uint32_t kPositionColor = 3;
 
-// Autoreleases what initialised, deletes what did not.
-template <class T>
-T* finishCreate(T* object, bool initialised) {
-    if (object && initialised) {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
-}
-
 } // namespace
 
 // ---- Layer ----
@@ -50,7 +40,7 @@ Layer::~Layer() = default;
 
 Layer* Layer::create() {
     auto* object = new (std::nothrow) Layer();
-    return finishCreate(object, object && object->init());
+    return initAutoreleased(object);
 }
 
 bool Layer::init() {
@@ -222,7 +212,7 @@ __LayerRGBA::__LayerRGBA() {
 
 __LayerRGBA* __LayerRGBA::create() {
     auto* object = new (std::nothrow) __LayerRGBA();
-    return finishCreate(object, object && object->init());
+    return initAutoreleased(object);
 }
 
 // ---- LayerColor ----
@@ -233,17 +223,19 @@ LayerColor::~LayerColor() = default;
 
 LayerColor* LayerColor::create() {
     auto* object = new (std::nothrow) LayerColor();
-    return finishCreate(object, object && object->init());
+    return initAutoreleased(object);
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
     auto* object = new (std::nothrow) LayerColor();
-    return finishCreate(object, object && object->initWithColor(color, width, height));
+    return autoreleaseIfInitialised(object, [&](LayerColor* layer) {
+        return layer->initWithColor(color, width, height);
+    });
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
     auto* object = new (std::nothrow) LayerColor();
-    return finishCreate(object, object && object->initWithColor(color));
+    return autoreleaseIfInitialised(object, [&](LayerColor* layer) { return layer->initWithColor(color); });
 }
 
 bool LayerColor::init() {
@@ -351,17 +343,17 @@ LayerGradient::~LayerGradient() = default;
 
 LayerGradient* LayerGradient::create() {
     auto* object = new (std::nothrow) LayerGradient();
-    return finishCreate(object, object && object->init());
+    return initAutoreleased(object);
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
     auto* object = new (std::nothrow) LayerGradient();
-    return finishCreate(object, object && object->initWithColor(start, end));
+    return autoreleaseIfInitialised(object, [&](LayerGradient* layer) { return layer->initWithColor(start, end); });
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& v) {
     auto* object = new (std::nothrow) LayerGradient();
-    return finishCreate(object, object && object->initWithColor(start, end, v));
+    return autoreleaseIfInitialised(object, [&](LayerGradient* layer) { return layer->initWithColor(start, end, v); });
 }
 
 bool LayerGradient::init() {
@@ -475,14 +467,16 @@ LayerMultiplex::~LayerMultiplex() {
 
 LayerMultiplex* LayerMultiplex::create() {
     auto* object = new (std::nothrow) LayerMultiplex();
-    return finishCreate(object, object && object->init());
+    return initAutoreleased(object);
 }
 
 LayerMultiplex* LayerMultiplex::create(Layer* layer, ...) {
     va_list args;
     va_start(args, layer);
     auto* object = new (std::nothrow) LayerMultiplex();
-    LayerMultiplex* multiplex = finishCreate(object, object && object->initWithLayers(layer, args));
+    LayerMultiplex* multiplex = autoreleaseIfInitialised(object, [&](LayerMultiplex* made) {
+        return made->initWithLayers(layer, args);
+    });
     va_end(args);
     return multiplex;
 }
@@ -493,7 +487,7 @@ LayerMultiplex* LayerMultiplex::createWithLayer(Layer* layer) {
 
 LayerMultiplex* LayerMultiplex::createWithArray(const Vector<Layer*>& arrayOfLayers) {
     auto* object = new (std::nothrow) LayerMultiplex();
-    return finishCreate(object, object && object->initWithArray(arrayOfLayers));
+    return autoreleaseIfInitialised(object, [&](LayerMultiplex* made) { return made->initWithArray(arrayOfLayers); });
 }
 
 bool LayerMultiplex::init() {

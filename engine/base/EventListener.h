@@ -76,19 +76,6 @@ protected:
     // enabled true. Always answers true.
     bool init(Type type, const ListenerID& listenerID, const std::function<void(Event*)>& callback);
 
-    // The shared body of every create and clone: a new listener of the kind,
-    // initialised by the given step, autoreleased; null when either fails.
-    template <typename Listener, typename Init>
-    static Listener* makeAutoreleased(Init&& initialise) {
-        Listener* listener = new (std::nothrow) Listener();
-        if (listener && initialise(listener)) {
-            listener->autorelease();
-            return listener;
-        }
-        delete listener;
-        return nullptr;
-    }
-
     std::function<void(Event*)> _onEvent;
     Type _type = Type::UNKNOWN;
     ListenerID _listenerID;

@@ -1,5 +1,6 @@
 #include "engine/base/EventListenerAcceleration.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventAcceleration.h"
 #include "engine/base/Log.h"
 
@@ -27,8 +28,10 @@ bool EventListenerAcceleration::init(const AccelerationCallback& callback) {
 
 EventListenerAcceleration* EventListenerAcceleration::create(
     const AccelerationCallback& callback) {
-    return makeAutoreleased<EventListenerAcceleration>(
-        [&callback](EventListenerAcceleration* listener) { return listener->init(callback); });
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerAcceleration(),
+                                    [&callback](EventListenerAcceleration* listener) {
+                                        return listener->init(callback);
+                                    });
 }
 
 bool EventListenerAcceleration::checkAvailable() {

@@ -1,5 +1,6 @@
 #include "engine/base/EventListenerCustom.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventCustom.h"
 
 namespace tess {
@@ -20,8 +21,8 @@ bool EventListenerCustom::init(const ListenerID& listenerId, const CustomCallbac
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const CustomCallback& callback) {
-    return makeAutoreleased<EventListenerCustom>(
-        [&](EventListenerCustom* listener) { return listener->init(eventName, callback); });
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerCustom(),
+                                    [&](EventListenerCustom* listener) { return listener->init(eventName, callback); });
 }
 
 bool EventListenerCustom::checkAvailable() {

@@ -1,5 +1,6 @@
 #include "engine/base/EventListenerFocus.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventFocus.h"
 #include "engine/base/Log.h"
 
@@ -22,8 +23,8 @@ bool EventListenerFocus::init() {
 }
 
 EventListenerFocus* EventListenerFocus::create() {
-    return makeAutoreleased<EventListenerFocus>(
-        [](EventListenerFocus* listener) { return listener->init(); });
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerFocus(),
+                                    [](EventListenerFocus* listener) { return listener->init(); });
 }
 
 bool EventListenerFocus::checkAvailable() {
@@ -32,7 +33,7 @@ bool EventListenerFocus::checkAvailable() {
 }
 
 EventListenerFocus* EventListenerFocus::clone() {
-    return makeAutoreleased<EventListenerFocus>([this](EventListenerFocus* copy) {
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerFocus(), [this](EventListenerFocus* copy) {
         if (!copy->init()) {
             return false;
         }

@@ -1,5 +1,6 @@
 #include "engine/base/EventListenerKeyboard.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 namespace tess {
@@ -25,8 +26,8 @@ bool EventListenerKeyboard::init() {
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    return makeAutoreleased<EventListenerKeyboard>(
-        [](EventListenerKeyboard* listener) { return listener->init(); });
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerKeyboard(),
+                                    [](EventListenerKeyboard* listener) { return listener->init(); });
 }
 
 bool EventListenerKeyboard::checkAvailable() {
@@ -35,7 +36,7 @@ bool EventListenerKeyboard::checkAvailable() {
 }
 
 EventListenerKeyboard* EventListenerKeyboard::clone() {
-    return makeAutoreleased<EventListenerKeyboard>([this](EventListenerKeyboard* copy) {
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerKeyboard(), [this](EventListenerKeyboard* copy) {
         if (!copy->init()) {
             return false;
         }

@@ -1,5 +1,6 @@
 #include "engine/base/EventListenerMouse.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventMouse.h"
 
 namespace tess {
@@ -37,8 +38,8 @@ bool EventListenerMouse::init() {
 }
 
 EventListenerMouse* EventListenerMouse::create() {
-    return makeAutoreleased<EventListenerMouse>(
-        [](EventListenerMouse* listener) { return listener->init(); });
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerMouse(),
+                                    [](EventListenerMouse* listener) { return listener->init(); });
 }
 
 bool EventListenerMouse::checkAvailable() {
@@ -46,7 +47,7 @@ bool EventListenerMouse::checkAvailable() {
 }
 
 EventListenerMouse* EventListenerMouse::clone() {
-    return makeAutoreleased<EventListenerMouse>([this](EventListenerMouse* copy) {
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerMouse(), [this](EventListenerMouse* copy) {
         if (!copy->init()) {
             return false;
         }

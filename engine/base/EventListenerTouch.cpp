@@ -1,5 +1,6 @@
 #include "engine/base/EventListenerTouch.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
 namespace tess {
@@ -16,8 +17,8 @@ bool EventListenerTouchOneByOne::init() {
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    return makeAutoreleased<EventListenerTouchOneByOne>(
-        [](EventListenerTouchOneByOne* listener) { return listener->init(); });
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerTouchOneByOne(),
+                                    [](EventListenerTouchOneByOne* listener) { return listener->init(); });
 }
 
 bool EventListenerTouchOneByOne::checkAvailable() {
@@ -26,8 +27,8 @@ bool EventListenerTouchOneByOne::checkAvailable() {
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
-    return makeAutoreleased<EventListenerTouchOneByOne>(
-        [this](EventListenerTouchOneByOne* copy) {
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerTouchOneByOne(),
+                                    [this](EventListenerTouchOneByOne* copy) {
             if (!copy->init()) {
                 return false;
             }
@@ -50,8 +51,8 @@ bool EventListenerTouchAllAtOnce::init() {
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    return makeAutoreleased<EventListenerTouchAllAtOnce>(
-        [](EventListenerTouchAllAtOnce* listener) { return listener->init(); });
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerTouchAllAtOnce(),
+                                    [](EventListenerTouchAllAtOnce* listener) { return listener->init(); });
 }
 
 bool EventListenerTouchAllAtOnce::checkAvailable() {
@@ -61,8 +62,8 @@ bool EventListenerTouchAllAtOnce::checkAvailable() {
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() {
-    return makeAutoreleased<EventListenerTouchAllAtOnce>(
-        [this](EventListenerTouchAllAtOnce* copy) {
+    return autoreleaseIfInitialised(new (std::nothrow) EventListenerTouchAllAtOnce(),
+                                    [this](EventListenerTouchAllAtOnce* copy) {
             if (!copy->init()) {
                 return false;
             }

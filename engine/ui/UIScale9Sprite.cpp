@@ -5,6 +5,7 @@
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
@@ -36,15 +37,6 @@ float stretchFactor(float available, float natural) {
     return natural == 0.0f ? 0.0f : available / natural;
 }
 
-Scale9Sprite* finishCreate(Scale9Sprite* node, bool ok) {
-    if (node && ok) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 } // namespace
 
 Rect intersectRect(const Rect& first, const Rect& second) {
@@ -59,47 +51,57 @@ Rect intersectRect(const Rect& first, const Rect& second) {
 
 Scale9Sprite* Scale9Sprite::create() {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->init());
+    return initAutoreleased(node);
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->initWithFile(file, rect, capInsets));
+    return autoreleaseIfInitialised(node, [&](Scale9Sprite* sprite) {
+        return sprite->initWithFile(file, rect, capInsets);
+    });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect) {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->initWithFile(file, rect));
+    return autoreleaseIfInitialised(node, [&](Scale9Sprite* sprite) { return sprite->initWithFile(file, rect); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->initWithFile(capInsets, file));
+    return autoreleaseIfInitialised(node, [&](Scale9Sprite* sprite) { return sprite->initWithFile(capInsets, file); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->initWithFile(file));
+    return autoreleaseIfInitialised(node, [&](Scale9Sprite* sprite) { return sprite->initWithFile(file); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->initWithSpriteFrame(spriteFrame, capInsets));
+    return autoreleaseIfInitialised(node, [&](Scale9Sprite* sprite) {
+        return sprite->initWithSpriteFrame(spriteFrame, capInsets);
+    });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->initWithSpriteFrame(spriteFrame));
+    return autoreleaseIfInitialised(node, [&](Scale9Sprite* sprite) {
+        return sprite->initWithSpriteFrame(spriteFrame);
+    });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets) {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->initWithSpriteFrameName(spriteFrameName, capInsets));
+    return autoreleaseIfInitialised(node, [&](Scale9Sprite* sprite) {
+        return sprite->initWithSpriteFrameName(spriteFrameName, capInsets);
+    });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     auto* node = new (std::nothrow) Scale9Sprite();
-    Scale9Sprite* made = finishCreate(node, node && node->initWithSpriteFrameName(spriteFrameName));
+    Scale9Sprite* made = autoreleaseIfInitialised(node, [&](Scale9Sprite* sprite) {
+        return sprite->initWithSpriteFrameName(spriteFrameName);
+    });
     if (made == nullptr) {
         tess::log("Could not allocate Scale9Sprite()");
     }
@@ -626,8 +628,8 @@ void Scale9Sprite::setBlendFunc(const BlendFunc& blendFunc) {
 
 Scale9Sprite* Scale9Sprite::resizableSpriteWithCapInsets(const Rect& capInsets) const {
     auto* node = new (std::nothrow) Scale9Sprite();
-    return finishCreate(node, node && node->init(_scale9Image, _spriteRect, _spriteFrameRotated, _offset,
-                                                        _originalSize, capInsets));
+    return initAutoreleased(node, _scale9Image, _spriteRect, _spriteFrameRotated, _offset,
+                            _originalSize, capInsets);
 }
 
 // ---- flips and scale ----
