@@ -13,6 +13,7 @@
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/DirectorHooks.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
@@ -96,111 +97,6 @@ Director* Director::getInstance() {
     return s_SharedDirector;
 }
 
-void Director::installHooks() {
-    Texture2D::setContentScaleFactorSource(
-        [] { return s_SharedDirector ? s_SharedDirector->getContentScaleFactor() : 1.0f; });
-    TextureCache::setInstanceSource(
-        []() -> TextureCache* { return s_SharedDirector ? s_SharedDirector->getTextureCache() : nullptr; });
-
-    GLProgram::BuiltinSource builtins;
-    builtins.projectionMatrix = []() -> Mat4 {
-        return s_SharedDirector ? s_SharedDirector->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION)
-                                : Mat4::IDENTITY;
-    };
-    builtins.modelViewMatrix = []() -> Mat4 {
-        return s_SharedDirector ? s_SharedDirector->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
-                                : Mat4::IDENTITY;
-    };
-    builtins.totalFrames = []() -> unsigned int {
-        return s_SharedDirector ? s_SharedDirector->getTotalFrames() : 0u;
-    };
-    builtins.animationInterval = []() -> float {
-        return s_SharedDirector ? s_SharedDirector->getAnimationInterval() : 0.0f;
-    };
-    GLProgram::setBuiltinSource(builtins);
-
-    // The program cache's listener is held here too, so that taking it back
-    // after the dispatcher dropped every listener never names a freed one.
-    GLProgramCache::ListenerHooks listenerHooks;
-    listenerHooks.add = [](const std::string& eventName, int fixedPriority,
-                           std::function<void()> callback) -> void* {
-        EventDispatcher* dispatcher = s_SharedDirector ? s_SharedDirector->getEventDispatcher() : nullptr;
-        if (!dispatcher) {
-            return nullptr;
-        }
-        EventListenerCustom* listener =
-            EventListenerCustom::create(eventName, [callback](EventCustom*) { callback(); });
-        if (!listener) {
-            return nullptr;
-        }
-        listener->retain();
-        dispatcher->addEventListenerWithFixedPriority(listener, fixedPriority);
-        return listener;
-    };
-    listenerHooks.remove = [](void* handle) {
-        auto* listener = static_cast<EventListenerCustom*>(handle);
-        if (!listener) {
-            return;
-        }
-        if (s_SharedDirector && s_SharedDirector->getEventDispatcher()) {
-            s_SharedDirector->getEventDispatcher()->removeEventListener(listener);
-        }
-        listener->release();
-    };
-    GLProgramCache::setListenerHooks(listenerHooks);
-
-    Configuration::setEventDispatchHook([](const std::string& eventName) {
-        if (s_SharedDirector && s_SharedDirector->getEventDispatcher()) {
-            s_SharedDirector->getEventDispatcher()->dispatchCustomEvent(eventName);
-        }
-    });
-
-    GL::setMatrixStackResetHook([] {
-        if (s_SharedDirector) {
-            s_SharedDirector->resetMatrixStack();
-        }
-    });
-    GL::setBlendStateMirrorHook([](bool enabled, GLenum sfactor, GLenum dfactor) {
-        RenderState::StateBlock* block = RenderState::StateBlock::_defaultState;
-        if (!block) {
-            return;
-        }
-        block->setBlend(enabled);
-        if (enabled) {
-            block->setBlendFunc(BlendFunc{sfactor, dfactor});
-        }
-    });
-
-    setViewToSceneConverter([](const Vec2& viewPoint) -> Vec2 {
-        if (s_SharedDirector && s_SharedDirector->getOpenGLView()) {
-            return s_SharedDirector->convertToGL(viewPoint);
-        }
-        return viewPoint;
-    });
-}
-
-void Director::installViewHooks() {
-    GLViewHooks& viewHooks = GLView::hooks();
-    viewHooks.dispatchEvent = [](Event* event) {
-        if (s_SharedDirector && s_SharedDirector->getEventDispatcher()) {
-            s_SharedDirector->getEventDispatcher()->dispatchEvent(event);
-        }
-    };
-    viewHooks.designResolutionChanged = [](const Size& size) {
-        if (s_SharedDirector) {
-            s_SharedDirector->onDesignResolutionChanged(size);
-        }
-    };
-    viewHooks.setViewport = [] {
-        if (s_SharedDirector) {
-            s_SharedDirector->setViewport();
-        }
-    };
-    viewHooks.setDefaultViewport = [](const experimental::Viewport& viewport) {
-        Camera::setDefaultViewport(viewport);
-    };
-}
-
 Director::Director() = default;
 
 bool Director::init() {
@@ -236,8 +132,7 @@ bool Director::init() {
     AsyncTaskPool::setCallbackScheduler(_scheduler);
 
     _eventDispatcher = new EventDispatcher();
-    installHooks();
-    installViewHooks();
+    DirectorHooks::install(this);
 
     _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
     _eventAfterDraw->setUserData(this);
@@ -305,6 +200,7 @@ Director::~Director() {
     delete _lastUpdate;
     _lastUpdate = nullptr;
     Configuration::destroyInstance();
+    DirectorHooks::reset(this);
     if (s_SharedDirector == this) {
         s_SharedDirector = nullptr;
     }

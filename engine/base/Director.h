@@ -211,12 +211,6 @@ public:
 protected:
     Director();
 
-    // Registers, with every new Director, its answers to the layers below
-    // it (programs, textures, configuration, GL state). Each reads the
-    // current Director and answers a neutral value when there is none.
-    static void installHooks();
-    // The window's hooks up to the Director, set by every new Director.
-    static void installViewHooks();
     void setNextScene();
     void showStats();
     void createStatsLabel();

@@ -12,6 +12,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
+#include "engine/base/DirectorHooks.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "tests/support/GLTestWindow.h"
@@ -132,8 +133,8 @@ private:
 // the content scale, programs, configuration, GL state). Tests that stand
 // in their own there (font and texture cache tests) put back a neutral
 // value, not the Director's, while the Director they used lives on.
-struct DirectorHooks : Director {
-    static void install() { installHooks(); }
+struct DirectorHooks {
+    static void install() { ::tess::DirectorHooks::install(Director::getInstance()); }
 };
 
 class DirectorGLTest : public GLTest {
