@@ -110,17 +110,8 @@ bool nodeComparisonLess(Node* n1, Node* n2) {
 
 Node::Node() : _director(Director::getInstance()), _scriptType(scriptTypeOfInstalledEngine()) {
     _scheduler = _director->getScheduler();
-    if (_scheduler) {
-        _scheduler->retain();
-    }
     _actionManager = _director->getActionManager();
-    if (_actionManager) {
-        _actionManager->retain();
-    }
     _eventDispatcher = _director->getEventDispatcher();
-    if (_eventDispatcher) {
-        _eventDispatcher->retain();
-    }
 }
 
 Node* Node::create() {
@@ -141,14 +132,8 @@ Node::~Node() {
             engine->removeScriptHandler(_updateScriptHandler);
         }
     }
-    if (_userObject) {
-        _userObject->release();
-        _userObject = nullptr;
-    }
-    if (_glProgramState) {
-        _glProgramState->release();
-        _glProgramState = nullptr;
-    }
+    _userObject.reset();
+    _glProgramState.reset();
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
@@ -159,24 +144,15 @@ Node::~Node() {
 
     stopAllActions();
     unscheduleAllCallbacks();
-    if (_actionManager) {
-        _actionManager->release();
-        _actionManager = nullptr;
-    }
-    if (_scheduler) {
-        _scheduler->release();
-        _scheduler = nullptr;
-    }
+    _actionManager.reset();
+    _scheduler.reset();
 
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForTarget(this);
     }
     TESS_ASSERT(!_running, "Node still marked as running on node destruction! Was base class onExit() called "
                            "in derived class onExit() implementations?");
-    if (_eventDispatcher) {
-        _eventDispatcher->release();
-        _eventDispatcher = nullptr;
-    }
+    _eventDispatcher.reset();
 }
 
 std::string Node::getDescription() const { return StringUtils::format("<Node | Tag = %d", _tag); }
@@ -935,15 +911,7 @@ void Node::setName(const std::string& name) {
     _hashOfName = std::hash<std::string>{}(name);
 }
 
-void Node::setUserObject(Ref* userObject) {
-    if (userObject) {
-        userObject->retain();
-    }
-    if (_userObject) {
-        _userObject->release();
-    }
-    _userObject = userObject;
-}
+void Node::setUserObject(Ref* userObject) { _userObject = userObject; }
 
 // ---- program state ----
 
@@ -953,12 +921,8 @@ void Node::setGLProgramState(GLProgramState* glProgramState) {
     if (glProgramState == _glProgramState) {
         return;
     }
-    if (_glProgramState) {
-        _glProgramState->release();
-    }
     _glProgramState = glProgramState;
     if (_glProgramState) {
-        _glProgramState->retain();
         _glProgramState->setNodeBinding(this);
     }
 }
@@ -967,13 +931,8 @@ void Node::setGLProgram(GLProgram* glProgram) {
     if (_glProgramState != nullptr && _glProgramState->getGLProgram() == glProgram) {
         return;
     }
-    if (_glProgramState) {
-        _glProgramState->release();
-        _glProgramState = nullptr;
-    }
     _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
     if (_glProgramState) {
-        _glProgramState->retain();
         _glProgramState->setNodeBinding(this);
     }
 }
@@ -1177,12 +1136,6 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForTarget(this);
     }
-    if (dispatcher) {
-        dispatcher->retain();
-    }
-    if (_eventDispatcher) {
-        _eventDispatcher->release();
-    }
     _eventDispatcher = dispatcher;
 }
 
@@ -1191,12 +1144,6 @@ void Node::setActionManager(ActionManager* actionManager) {
         return;
     }
     stopAllActions();
-    if (actionManager) {
-        actionManager->retain();
-    }
-    if (_actionManager) {
-        _actionManager->release();
-    }
     _actionManager = actionManager;
 }
 
@@ -1205,12 +1152,6 @@ void Node::setScheduler(Scheduler* scheduler) {
         return;
     }
     unscheduleAllCallbacks();
-    if (scheduler) {
-        scheduler->retain();
-    }
-    if (_scheduler) {
-        _scheduler->release();
-    }
     _scheduler = scheduler;
 }
 

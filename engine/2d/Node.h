@@ -23,6 +23,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Timer.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
@@ -210,8 +211,8 @@ public:
     virtual void* getUserData() { return _userData; }
     virtual const void* getUserData() const { return _userData; }
     virtual void setUserData(void* userData) { _userData = userData; }
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual Ref* getUserObject() { return _userObject.get(); }
+    virtual const Ref* getUserObject() const { return _userObject.get(); }
     virtual void setUserObject(Ref* userObject);
 
     virtual void setGLProgram(GLProgram* glprogram);
@@ -236,14 +237,14 @@ public:
     virtual Rect boundingBox() const;
 
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() { return _actionManager.get(); }
+    virtual const ActionManager* getActionManager() const { return _actionManager.get(); }
     virtual Action* runAction(Action* action);
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _scheduler.get(); }
+    virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
     virtual void resume();
     virtual void pause();
     virtual void update(float delta);
@@ -312,7 +313,7 @@ public:
     int getOrderOfArrival() const { return _orderOfArrival; }
 
     GLProgram* getGLProgram() const;
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    GLProgramState* getGLProgramState() const { return _glProgramState.get(); }
 
     unsigned short getCameraMask() const { return _cameraMask; }
     bool isVisitableByVisitingCamera() const;
@@ -469,14 +470,14 @@ protected:
     size_t _hashOfName = 0;
 
     void* _userData = nullptr;
-    Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
+    RefPtr<Ref> _userObject;
+    RefPtr<GLProgramState> _glProgramState;
 
     int _orderOfArrival = 0;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
     bool _running = false;
     bool _visible = true;

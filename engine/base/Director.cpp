@@ -126,12 +126,12 @@ bool Director::init() {
     _defaultFBO = nullptr;
     _contentScaleFactor = 1.0f;
 
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
-    AsyncTaskPool::setCallbackScheduler(_scheduler);
+    _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
+    _actionManager = RefPtr<ActionManager>::adopt(new ActionManager());
+    _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
+    AsyncTaskPool::setCallbackScheduler(_scheduler.get());
 
-    _eventDispatcher = new EventDispatcher();
+    _eventDispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
     DirectorHooks::install(this);
 
     _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
@@ -158,32 +158,17 @@ Director::~Director() {
             *label = nullptr;
         }
     }
-    if (_runningScene) {
-        _runningScene->release();
-        _runningScene = nullptr;
-    }
-    if (_notificationNode) {
-        _notificationNode->release();
-        _notificationNode = nullptr;
-    }
+    _runningScene.reset();
+    _notificationNode.reset();
     if (s_SharedDirector == this && AsyncTaskPool::getCallbackScheduler() == _scheduler) {
         AsyncTaskPool::setCallbackScheduler(nullptr);
     }
     if (_textureCache && _textureCache->getScheduler() == _scheduler) {
         _textureCache->setScheduler(nullptr);
     }
-    if (_scheduler) {
-        _scheduler->release();
-        _scheduler = nullptr;
-    }
-    if (_actionManager) {
-        _actionManager->release();
-        _actionManager = nullptr;
-    }
-    if (_defaultFBO) {
-        _defaultFBO->release();
-        _defaultFBO = nullptr;
-    }
+    _scheduler.reset();
+    _actionManager.reset();
+    _defaultFBO.reset();
     for (EventCustom** event : {&_eventAfterUpdate, &_eventAfterDraw, &_eventAfterVisit,
                                 &_eventProjectionChanged}) {
         if (*event) {
@@ -193,10 +178,7 @@ Director::~Director() {
     }
     delete _renderer;
     _renderer = nullptr;
-    if (_eventDispatcher) {
-        _eventDispatcher->release();
-        _eventDispatcher = nullptr;
-    }
+    _eventDispatcher.reset();
     delete _lastUpdate;
     _lastUpdate = nullptr;
     Configuration::destroyInstance();
@@ -207,8 +189,7 @@ Director::~Director() {
     // A Director released without its purge still owns its texture cache.
     if (_textureCache) {
         _textureCache->waitForQuit();
-        _textureCache->release();
-        _textureCache = nullptr;
+        _textureCache.reset();
     }
 }
 
@@ -335,7 +316,7 @@ void Director::popToSceneStackLevel(int level) {
 void Director::setNextScene() {
     // A transition scene gives the scenes on either side of it their
     // life-cycle calls itself.
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene.get()) != nullptr;
     const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
 
     if (!newIsTransition) {
@@ -347,13 +328,7 @@ void Director::setNextScene() {
             _runningScene->cleanup();
         }
     }
-    if (_runningScene) {
-        _runningScene->release();
-    }
     _runningScene = _nextScene;
-    if (_runningScene) {
-        _runningScene->retain();
-    }
     _nextScene = nullptr;
 
     // After a transition its incoming scene already runs; a scene that
@@ -464,62 +439,23 @@ void Director::drawScene() {
 
 // ---- owned objects ----
 
-void Director::setScheduler(Scheduler* scheduler) {
-    if (_scheduler != scheduler) {
-        if (scheduler) {
-            scheduler->retain();
-        }
-        if (_scheduler) {
-            _scheduler->release();
-        }
-        _scheduler = scheduler;
-    }
-}
+void Director::setScheduler(Scheduler* scheduler) { _scheduler = scheduler; }
 
-void Director::setActionManager(ActionManager* actionManager) {
-    if (_actionManager != actionManager) {
-        if (actionManager) {
-            actionManager->retain();
-        }
-        if (_actionManager) {
-            _actionManager->release();
-        }
-        _actionManager = actionManager;
-    }
-}
+void Director::setActionManager(ActionManager* actionManager) { _actionManager = actionManager; }
 
-void Director::setEventDispatcher(EventDispatcher* dispatcher) {
-    if (_eventDispatcher != dispatcher) {
-        if (dispatcher) {
-            dispatcher->retain();
-        }
-        if (_eventDispatcher) {
-            _eventDispatcher->release();
-        }
-        _eventDispatcher = dispatcher;
-    }
-}
+void Director::setEventDispatcher(EventDispatcher* dispatcher) { _eventDispatcher = dispatcher; }
 
-void Director::setNotificationNode(Node* node) {
-    if (node) {
-        node->retain();
-    }
-    if (_notificationNode) {
-        _notificationNode->release();
-    }
-    _notificationNode = node;
-}
+void Director::setNotificationNode(Node* node) { _notificationNode = node; }
 
 void Director::initTextureCache() {
-    _textureCache = new TextureCache();
-    _textureCache->setScheduler(_scheduler);
+    _textureCache = RefPtr<TextureCache>::adopt(new TextureCache());
+    _textureCache->setScheduler(_scheduler.get());
 }
 
 void Director::destroyTextureCache() {
     if (_textureCache) {
         _textureCache->waitForQuit();
-        _textureCache->release();
-        _textureCache = nullptr;
+        _textureCache.reset();
     }
 }
 
@@ -675,9 +611,6 @@ void Director::setOpenGLView(GLView* openGLView) {
 
     if (!_defaultFBO) {
         _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
-        if (_defaultFBO) {
-            _defaultFBO->retain();
-        }
     }
 }
 
@@ -950,7 +883,6 @@ void Director::reset() {
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();
-        _runningScene->release();
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -965,10 +897,7 @@ void Director::reset() {
 
     stopAnimation();
 
-    if (_notificationNode) {
-        _notificationNode->release();
-        _notificationNode = nullptr;
-    }
+    _notificationNode = nullptr;
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
@@ -1004,7 +933,7 @@ void Director::restartDirector() {
     reset();
     RenderState::initialize();
     initTextureCache();
-    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 

@@ -23,6 +23,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/math/Geometry.h"
@@ -104,7 +105,7 @@ public:
     virtual bool init();
 
     // --- scenes (each switch happens at the next frame) ---
-    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getRunningScene() const { return _runningScene.get(); }
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
     void replaceScene(Scene* scene);
@@ -140,18 +141,18 @@ public:
     float getFrameRate() const { return _frameRate; }
 
     // --- owned objects ---
-    Scheduler* getScheduler() const { return _scheduler; }
+    Scheduler* getScheduler() const { return _scheduler.get(); }
     void setScheduler(Scheduler* scheduler);
-    ActionManager* getActionManager() const { return _actionManager; }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
     void setActionManager(ActionManager* actionManager);
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     void setEventDispatcher(EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer; }
-    TextureCache* getTextureCache() const { return _textureCache; }
+    TextureCache* getTextureCache() const { return _textureCache.get(); }
     Console* getConsole() const { return _console; }
-    Node* getNotificationNode() const { return _notificationNode; }
+    Node* getNotificationNode() const { return _notificationNode.get(); }
     void setNotificationNode(Node* node);
-    experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
+    experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO.get(); }
     void initTextureCache();
     void destroyTextureCache();
     // Drops every unused cached texture (and the caches above it).
@@ -224,9 +225,9 @@ protected:
     std::stack<Mat4> _projectionMatrixStack;
     std::stack<Mat4> _textureMatrixStack;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
     EventCustom* _eventProjectionChanged = nullptr;
     EventCustom* _eventAfterDraw = nullptr;
     EventCustom* _eventAfterVisit = nullptr;
@@ -234,7 +235,7 @@ protected:
 
     float _deltaTime = 0.0f;
     GLView* _openGLView = nullptr;
-    TextureCache* _textureCache = nullptr;
+    RefPtr<TextureCache> _textureCache;
     float _animationInterval = 0.0f;
     float _oldAnimationInterval = 0.0f;
 
@@ -249,8 +250,8 @@ protected:
     unsigned int _totalFrames = 0;
     float _secondsPerFrame = 1.0f;
 
-    Scene* _runningScene = nullptr;
-    Scene* _nextScene = nullptr;
+    RefPtr<Scene> _runningScene;
+    Scene* _nextScene = nullptr; // held by the scene stack
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
 
@@ -259,9 +260,9 @@ protected:
     Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
-    Node* _notificationNode = nullptr;
+    RefPtr<Node> _notificationNode;
     Renderer* _renderer = nullptr;
-    experimental::FrameBuffer* _defaultFBO = nullptr;
+    RefPtr<experimental::FrameBuffer> _defaultFBO;
     Console* _console = nullptr;
     bool _isStatusLabelUpdated = true;
 
