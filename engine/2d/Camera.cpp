@@ -22,20 +22,11 @@ experimental::Viewport Camera::_defaultViewport(0.0f, 0.0f, 0.0f, 0.0f);
 Camera::Camera() : _viewport(0.0f, 0.0f, 0.0f, 0.0f) {
     _frustum.setClipZ(true);
     _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
-    if (_clearBrush) {
-        _clearBrush->retain();
-    }
 }
 
 Camera::~Camera() {
-    if (_fbo) {
-        _fbo->release();
-        _fbo = nullptr;
-    }
-    if (_clearBrush) {
-        _clearBrush->release();
-        _clearBrush = nullptr;
-    }
+    _fbo.reset();
+    _clearBrush.reset();
 }
 
 Camera* Camera::create() {
@@ -346,15 +337,7 @@ void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     Node::visit(renderer, parentTransform, parentFlags);
 }
 
-void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) {
-    if (brush) {
-        brush->retain();
-    }
-    if (_clearBrush) {
-        _clearBrush->release();
-    }
-    _clearBrush = brush;
-}
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) { _clearBrush = brush; }
 
 void Camera::clearBackground() {
     if (_clearBrush) {
@@ -363,12 +346,6 @@ void Camera::clearBackground() {
 }
 
 void Camera::setFrameBufferObject(experimental::FrameBuffer* fbo) {
-    if (fbo) {
-        fbo->retain();
-    }
-    if (_fbo) {
-        _fbo->release();
-    }
     _fbo = fbo;
     if (_scene) {
         _scene->setCameraOrderDirty();

@@ -119,12 +119,12 @@ public:
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
 
     void setBackgroundBrush(CameraBackgroundBrush* brush);
-    CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
+    CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush.get(); }
     void clearBackground();
 
     // The render target of the pass; null draws to the window.
     void setFrameBufferObject(experimental::FrameBuffer* fbo);
-    experimental::FrameBuffer* getFrameBufferObject() const { return _fbo; }
+    experimental::FrameBuffer* getFrameBufferObject() const { return _fbo.get(); }
     // Fractions of the frame buffer's size; used only with a frame buffer.
     void setViewport(const experimental::Viewport& viewport) { _viewport = viewport; }
     const experimental::Viewport& getViewport() const { return _viewport; }
@@ -158,9 +158,9 @@ protected:
     mutable Frustum _frustum;
     mutable bool _frustumDirty = true;
     int8_t _depth = -1;
-    CameraBackgroundBrush* _clearBrush = nullptr; // retained
+    RefPtr<CameraBackgroundBrush> _clearBrush;
     experimental::Viewport _viewport;
-    experimental::FrameBuffer* _fbo = nullptr; // retained
+    RefPtr<experimental::FrameBuffer> _fbo;
 };
 
 } // namespace tess

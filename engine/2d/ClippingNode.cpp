@@ -14,8 +14,7 @@ ClippingNode::ClippingNode() = default;
 ClippingNode::~ClippingNode() {
     if (_stencil) {
         _stencil->stopAllActions();
-        _stencil->release();
-        _stencil = nullptr;
+        _stencil.reset();
     }
 }
 
@@ -44,12 +43,6 @@ bool ClippingNode::init() {
 }
 
 bool ClippingNode::init(Node* stencil) {
-    if (stencil) {
-        stencil->retain();
-    }
-    if (_stencil) {
-        _stencil->release();
-    }
     _stencil = stencil;
     _alphaThreshold = 1.0f;
     _inverted = false;
@@ -62,15 +55,7 @@ bool ClippingNode::hasContent() const {
     return !_children.empty();
 }
 
-void ClippingNode::setStencil(Node* stencil) {
-    if (stencil) {
-        stencil->retain();
-    }
-    if (_stencil) {
-        _stencil->release();
-    }
-    _stencil = stencil;
-}
+void ClippingNode::setStencil(Node* stencil) { _stencil = stencil; }
 
 void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
     Node::setCameraMask(mask, applyChildren);

@@ -47,7 +47,7 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
-    Node* getStencil() const { return _stencil; }
+    Node* getStencil() const { return _stencil.get(); }
     // Retains the new node before releasing the old one, so setting the
     // same node again is safe. No lifecycle calls reach either node.
     void setStencil(Node* stencil);
@@ -66,7 +66,7 @@ protected:
 private:
     void visitChildren(Renderer* renderer, uint32_t flags);
 
-    Node* _stencil = nullptr; // retained
+    RefPtr<Node> _stencil;
     float _alphaThreshold = 0.0f;
     bool _inverted = false;
 

@@ -28,33 +28,13 @@ NodeGrid* NodeGrid::create(const Rect& rect) {
 }
 
 NodeGrid::~NodeGrid() {
-    if (_nodeGrid) {
-        _nodeGrid->release();
-    }
-    if (_gridTarget) {
-        _gridTarget->release();
-    }
+    _nodeGrid.reset();
+    _gridTarget.reset();
 }
 
-void NodeGrid::setGrid(GridBase* grid) {
-    if (grid) {
-        grid->retain();
-    }
-    if (_nodeGrid) {
-        _nodeGrid->release();
-    }
-    _nodeGrid = grid;
-}
+void NodeGrid::setGrid(GridBase* grid) { _nodeGrid = grid; }
 
-void NodeGrid::setTarget(Node* target) {
-    if (target) {
-        target->retain();
-    }
-    if (_gridTarget) {
-        _gridTarget->release();
-    }
-    _gridTarget = target;
-}
+void NodeGrid::setTarget(Node* target) { _gridTarget = target; }
 
 void NodeGrid::onGridBeginDraw() {
     if (_nodeGrid && _nodeGrid->isActive()) {

@@ -25,11 +25,11 @@ public:
 
     ~NodeGrid() override;
 
-    GridBase* getGrid() { return _nodeGrid; }
-    const GridBase* getGrid() const { return _nodeGrid; }
+    GridBase* getGrid() { return _nodeGrid.get(); }
+    const GridBase* getGrid() const { return _nodeGrid.get(); }
     void setGrid(GridBase* grid);
     void setTarget(Node* target);
-    Node* getTarget() const { return _gridTarget; }
+    Node* getTarget() const { return _gridTarget.get(); }
     // The rectangle of grids made for this node afterwards; zero for the
     // whole grid texture.
     void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
@@ -43,8 +43,8 @@ public:
 protected:
     NodeGrid() = default;
 
-    Node* _gridTarget = nullptr; // retained
-    GridBase* _nodeGrid = nullptr; // retained
+    RefPtr<Node> _gridTarget;
+    RefPtr<GridBase> _nodeGrid;
     GroupCommand _groupCommand;
     CustomCommand _gridBeginCommand;
     CustomCommand _gridEndCommand;

@@ -95,8 +95,8 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 Sprite::Sprite() = default;
 
 Sprite::~Sprite() {
-    if (_spriteFrame != nullptr) _spriteFrame->release();
-    if (_texture != nullptr) _texture->release();
+    _spriteFrame.reset();
+    _texture.reset();
 }
 
 // ---------------------------------------------------------------- initialisers
@@ -222,8 +222,6 @@ void Sprite::setTexture(Texture2D* texture) {
     if (texture == nullptr) texture = whiteTexture();
     if (_batchNode != nullptr) return;
     if (_texture == texture) return;
-    if (texture != nullptr) texture->retain();
-    if (_texture != nullptr) _texture->release();
     _texture = texture;
     updateBlendFunc();
 }
@@ -279,7 +277,7 @@ void Sprite::setQuadPositionsFromRect() {
 
 void Sprite::setTextureCoords(Rect rect) {
     rect = pointsToPixels(rect);
-    Texture2D* texture = _batchNode != nullptr ? _textureAtlas->getTexture() : _texture;
+    Texture2D* texture = _batchNode != nullptr ? _textureAtlas->getTexture() : _texture.get();
     if (texture == nullptr) return;
     const float atlasWidth = float(texture->getPixelsWide());
     const float atlasHeight = float(texture->getPixelsHigh());
@@ -319,11 +317,7 @@ void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
 
 void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
     TESS_CHECK(newFrame != nullptr, "Invalid spriteFrame for sprite");
-    if (_spriteFrame != newFrame) {
-        newFrame->retain();
-        if (_spriteFrame != nullptr) _spriteFrame->release();
-        _spriteFrame = newFrame;
-    }
+    _spriteFrame = newFrame;
     _unflippedOffsetPositionFromCenter = newFrame->getOffset();
     Texture2D* texture = newFrame->getTexture();
     if (texture != _texture) setTexture(texture);
@@ -332,9 +326,9 @@ void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
-    if (_spriteFrame != nullptr) return _spriteFrame;
+    if (_spriteFrame != nullptr) return _spriteFrame.get();
     const float s = scaleFactor();
-    return SpriteFrame::createWithTexture(_texture, pointsToPixels(_rect), _rectRotated,
+    return SpriteFrame::createWithTexture(_texture.get(), pointsToPixels(_rect), _rectRotated,
                                           _unflippedOffsetPositionFromCenter * s, _contentSize * s);
 }
 

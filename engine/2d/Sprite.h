@@ -106,7 +106,7 @@ public:
     virtual void setTexture(const std::string& filename);
     // Keeps the rect and texture coordinates; null selects the placeholder.
     void setTexture(Texture2D* texture) override;
-    Texture2D* getTexture() const override { return _texture; }
+    Texture2D* getTexture() const override { return _texture.get(); }
     virtual void setTextureRect(const Rect& rect);
     virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
     virtual void setVertexRect(const Rect& rect);
@@ -188,8 +188,8 @@ protected:
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
     BlendFunc _blendFunc = BlendFunc::DISABLE;
-    Texture2D* _texture = nullptr;           // retained
-    SpriteFrame* _spriteFrame = nullptr;     // retained
+    RefPtr<Texture2D> _texture;
+    RefPtr<SpriteFrame> _spriteFrame;
     TrianglesCommand _trianglesCommand;
     Rect _rect;
     bool _rectRotated = false;

@@ -53,9 +53,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     });
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (_texture != nullptr) _texture->release();
-}
+SpriteFrame::~SpriteFrame() { _texture.reset(); }
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect) {
     const Rect pixels = rectInPixels(rect);
@@ -69,7 +67,6 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
                                   const Vec2& offset, const Size& originalSize) {
-    if (texture != nullptr) texture->retain();
     _texture = texture;
     const float s = scaleFactor();
     _rectInPixels = rect;
@@ -112,15 +109,10 @@ void SpriteFrame::setOffsetInPixels(const Vec2& offsetInPixels) {
     _offset = Vec2(offsetInPixels.x / s, offsetInPixels.y / s);
 }
 
-void SpriteFrame::setTexture(Texture2D* texture) {
-    if (_texture == texture) return;
-    if (_texture != nullptr) _texture->release();
-    if (texture != nullptr) texture->retain();
-    _texture = texture;
-}
+void SpriteFrame::setTexture(Texture2D* texture) { _texture = texture; }
 
 Texture2D* SpriteFrame::getTexture() {
-    if (_texture != nullptr) return _texture;
+    if (_texture != nullptr) return _texture.get();
     if (_textureFilename.empty()) return nullptr;
     TextureCache* cache = TextureCache::getInstance();
     Texture2D* texture = cache != nullptr ? cache->addImage(_textureFilename) : nullptr;
@@ -134,7 +126,7 @@ SpriteFrame* SpriteFrame::clone() const {
     auto* copy = new SpriteFrame();
     (void)copy->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated,
                                         _offsetInPixels, _originalSizeInPixels);
-    copy->setTexture(_texture);
+    copy->setTexture(_texture.get());
     copy->autorelease();
     return copy;
 }

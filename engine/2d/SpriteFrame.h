@@ -15,6 +15,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 
@@ -85,7 +86,7 @@ private:
     Rect _rect;
     Vec2 _offsetInPixels;
     Size _originalSizeInPixels;
-    Texture2D* _texture = nullptr; // retained
+    RefPtr<Texture2D> _texture;
     std::string _textureFilename;
 };
 
