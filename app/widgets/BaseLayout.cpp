@@ -5,6 +5,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerKeyboard.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/ScriptSupport.h"
 
 #include <algorithm>
@@ -32,16 +33,14 @@ void BaseLayout::onEnter() {
         s_keyListener = tess::EventListenerKeyboard::create();
         s_keyListener->onKeyPressed = [](tess::EventKeyboard::KeyCode key, tess::Event* event) {
             if (BaseLayout* screen = keyReceiver()) {
-                screen->retain();
+                const tess::RefPtr<BaseLayout> hold(screen);
                 screen->onKeyPressed(key, event);
-                screen->release();
             }
         };
         s_keyListener->onKeyReleased = [](tess::EventKeyboard::KeyCode key, tess::Event* event) {
             if (BaseLayout* screen = keyReceiver()) {
-                screen->retain();
+                const tess::RefPtr<BaseLayout> hold(screen);
                 screen->onKeyReleased(key, event);
-                screen->release();
             }
         };
         s_keyListener->retain();

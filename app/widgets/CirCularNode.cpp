@@ -5,6 +5,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 
 #include <GL/glew.h>
 
@@ -30,12 +31,7 @@ CirCularNode* CirCularNode::create(float radius, tess::Node* content) {
     return node;
 }
 
-CirCularNode::~CirCularNode() {
-    if (m_clipNode != nullptr) {
-        m_clipNode->release();
-        m_clipNode = nullptr;
-    }
-}
+CirCularNode::~CirCularNode() { m_clipNode.reset(); }
 
 bool CirCularNode::init(float radius) {
     if (!tess::ClippingNode::init()) {
@@ -58,12 +54,8 @@ bool CirCularNode::init(float radius) {
 
 void CirCularNode::setClipNode(tess::Node* node) {
     TESS_CHECK(node != nullptr, "CirCularNode::setClipNode: node must not be null");
-    if (m_clipNode != nullptr) {
-        m_clipNode->release();
-    }
     m_clipNode = node;
-    m_clipNode->retain();
-    addChild(m_clipNode);
+    addChild(node);
 }
 
 bool CirCularNode::saveCirCularPic(tess::Node* node, std::string fileName, float radius) {
@@ -91,8 +83,7 @@ bool CirCularNode::saveCirCularPic(tess::Node* node, std::string fileName, float
     eraser->visit();
     target->end();
 
-    node->retain();
+    const tess::RefPtr<tess::Node> hold(node);
     (void)target->saveToFile(fileName, tess::Image::Format::PNG, true, nullptr);
-    node->release();
     return true;
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "engine/2d/ClippingNode.h"
+#include "engine/base/RefPtr.h"
 
 #include <string>
 
@@ -36,11 +37,11 @@ public:
     // Holds (retains) the node and adds it as a child; a node held before
     // is released but stays among the children. Null is refused.
     void setClipNode(tess::Node* node);
-    tess::Node* getClipNode() const { return m_clipNode; }
+    tess::Node* getClipNode() const { return m_clipNode.get(); }
 
 protected:
     CirCularNode() = default;
     using tess::ClippingNode::init;
 
-    tess::Node* m_clipNode = nullptr; // retained while held
+    tess::RefPtr<tess::Node> m_clipNode;
 };

@@ -8,6 +8,7 @@
 #include "engine/base/EventListenerKeyboard.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -26,18 +27,6 @@ Vec2 percentOf(const Vec2& part, const Size& whole) {
     return Vec2(whole.width > 0.0f ? part.x / whole.width : 0.0f,
                 whole.height > 0.0f ? part.y / whole.height : 0.0f);
 }
-
-// Holds one reference on a widget while its callbacks run.
-class HeldWidget {
-public:
-    explicit HeldWidget(Widget* widget) : _widget(widget) { _widget->retain(); }
-    ~HeldWidget() { _widget->release(); }
-    HeldWidget(const HeldWidget&) = delete;
-    HeldWidget& operator=(const HeldWidget&) = delete;
-
-private:
-    Widget* _widget;
-};
 
 } // namespace
 
@@ -321,7 +310,7 @@ void Widget::onTouchMoved(Touch* touch, Event* /*unusedEvent*/) {
 
 void Widget::onTouchEnded(Touch* touch, Event* /*unusedEvent*/) {
     _touchEndPosition = touch->getLocation();
-    HeldWidget hold(this);
+    const RefPtr<Widget> hold(this); // while its callbacks run
     if (_propagateTouchEvents) {
         propagateTouchEvent(TouchEventType::ENDED, this, touch);
     }
@@ -340,7 +329,7 @@ void Widget::onTouchCancelled(Touch* /*touch*/, Event* /*unusedEvent*/) {
 }
 
 void Widget::pushDownEvent() {
-    HeldWidget hold(this);
+    const RefPtr<Widget> hold(this); // while its callbacks run
     if (_touchEventCallback) {
         _touchEventCallback(this, TouchEventType::BEGAN);
     }
@@ -350,7 +339,7 @@ void Widget::pushDownEvent() {
 }
 
 void Widget::moveEvent() {
-    HeldWidget hold(this);
+    const RefPtr<Widget> hold(this); // while its callbacks run
     if (_touchEventCallback) {
         _touchEventCallback(this, TouchEventType::MOVED);
     }
@@ -360,7 +349,7 @@ void Widget::moveEvent() {
 }
 
 void Widget::releaseUpEvent() {
-    HeldWidget hold(this);
+    const RefPtr<Widget> hold(this); // while its callbacks run
     if (_touchEventCallback) {
         _touchEventCallback(this, TouchEventType::ENDED);
     }
@@ -373,7 +362,7 @@ void Widget::releaseUpEvent() {
 }
 
 void Widget::cancelUpEvent() {
-    HeldWidget hold(this);
+    const RefPtr<Widget> hold(this); // while its callbacks run
     if (_touchEventCallback) {
         _touchEventCallback(this, TouchEventType::CANCELED);
     }
