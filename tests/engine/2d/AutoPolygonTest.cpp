@@ -318,6 +318,8 @@ TEST_F(AutoPolygonTest, ARectangleBeyondTheImageReadsTransparentPixelsThere) {
 }
 
 TEST_F(AutoPolygonTest, ImagesWithoutAnOutlineGiveAnEmptyMesh) {
+    test::LogCapture::expectBrokenPrecondition("image is all transparent!");
+    test::LogCapture::expectBrokenPrecondition("unsupported format, currently only supports rgba8888");
     runConvert({"-size", "8x8", "xc:red", "PNG24:" + home.file("opaque-rgb.png")});
     struct Case {
         std::string file;

@@ -124,6 +124,7 @@ TEST_F(ConfigurationTest, RefusedFilesChangeNothingAndSendNoEvent) {
 }
 
 TEST_F(ConfigurationTest, MissingFileReportsNoDictionaryThenInvalidFormat) {
+    test::LogCapture::expectBrokenPrecondition("cannot create dictionary");
     const std::string path = home.file("absent.plist");
     test::LogCapture capture;
     config->loadConfigFile(path);

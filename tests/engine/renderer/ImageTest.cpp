@@ -279,6 +279,7 @@ TEST_F(ImageTest, DetectionNeedsMoreThanThePngSignature) {
 }
 
 TEST_F(ImageTest, UnknownBytesAreRefusedWithBothMessages) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     const std::vector<uint8_t> zeros(20, 0);
     LogCapture log;
     ImageHolder image;
