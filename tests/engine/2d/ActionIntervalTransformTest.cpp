@@ -72,6 +72,12 @@ protected:
 };
 
 TEST_P(ActionTransformTableTest, StartMiddleEndCloneAndReverse) {
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in ScaleTo");
+    test::LogCapture::expectBrokenPrecondition("BezierTo doesn't support the 'reverse' method");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in JumpTo");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in SkewTo");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in MoveTo");
+    test::LogCapture::expectBrokenPrecondition("RotateTo doesn't support the 'reverse' method");
     const TransformCase& row = GetParam();
     ActionInterval* action = row.make();
     ASSERT_NE(action, nullptr) << row.name;

@@ -218,6 +218,9 @@ TEST(Value, ContainerAccessRequiresTheMatchingKind) {
 }
 
 TEST(Value, WritingIntoARefusedContainerChangesNothingShared) {
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::MAP");
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::VECTOR");
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::INT_KEY_MAP");
     test::LogCapture logs;
     Value number(5);
     number.asValueMap()["stray"] = Value(1);
