@@ -1,7 +1,9 @@
 #include "engine/base/Log.h"
 
+#include "engine/base/AssertObserver.h"
 #include "engine/base/Clock.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,8 @@ LogSink& sink() {
     static LogSink s;
     return s;
 }
+// A plain atomic pointer: usable from static initialisation on, by any thread.
+std::atomic<AssertObserver> assertObserver{nullptr};
 
 } // namespace
 
@@ -86,12 +90,19 @@ bool ts_assert_script_compatible(const char* /*message*/) {
     return false;
 }
 
+void setAssertObserver(AssertObserver observer) {
+    assertObserver.store(observer);
+}
+
 void assertFailed(const char* message) {
     if (message == nullptr || message[0] == '\0') {
         return;
     }
     if (!ts_assert_script_compatible(message)) {
         log("Assert failed: %s", message);
+        if (AssertObserver observer = assertObserver.load()) {
+            observer(message);
+        }
     }
 }
 

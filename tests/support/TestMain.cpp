@@ -1,6 +1,9 @@
 // The main of every test program: runs all tests with a private home, so no
-// test reads or writes the developer's own settings and files.
+// test reads or writes the developer's own settings and files, and fails
+// every test that breaks a precondition it did not declare
+// (tests/support/PreconditionCheck.h).
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/PreconditionCheck.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
+    tess::test::installPreconditionCheck();
     keepGLDriverLoaded();
     // Windows that tests open and close come and go against a display that
     // keeps one client, this one, for the whole run.
@@ -56,5 +60,8 @@ int main(int argc, char** argv) {
     auto home = std::make_unique<tess::test::TempHome>();
     int result = RUN_ALL_TESTS();
     home.reset();
+    if (tess::test::reportPreconditionsAfterTests()) {
+        result = 1;
+    }
     return result;
 }

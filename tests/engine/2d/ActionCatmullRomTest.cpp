@@ -51,6 +51,10 @@ TEST_F(ActionCatmullRomTest, ReadsClampTheIndexIntoTheList) {
 }
 
 TEST_F(ActionCatmullRomTest, EditsPlacePointsAndRefuseIndicesOutOfRange) {
+    test::LogCapture::expectBrokenPrecondition("PointArray: insert index out of range");
+    test::LogCapture::expectBrokenPrecondition("PointArray: replace index out of range");
+    test::LogCapture::expectBrokenPrecondition("PointArray: remove index out of range");
+    test::LogCapture::expectBrokenPrecondition("PointArray: no control points");
     PointArray* array = points({B});
     Vec2 first = A;
     Vec2 last = C;

@@ -180,6 +180,8 @@ TEST_F(ActionEaseTest, ExponentialInEndsAThousandthShortAndOvershootsReachTheNod
 }
 
 TEST_F(ActionEaseTest, PlainRateEaseRunsUnchangedButCannotBeCopied) {
+    test::LogCapture::expectBrokenPrecondition("clone() is not supported on this ease");
+    test::LogCapture::expectBrokenPrecondition("reverse() is not supported on this ease");
     ProbeAction* inner = ProbeAction::create("inner", 1.0f, &journal);
     EaseRateAction* rate = EaseRateAction::create(inner, 3.0f);
     run(rate, makeNode());

@@ -107,6 +107,8 @@ TEST_F(ActionIntervalTest, ExtraActionIsRemovedAfterItsFirstStep) {
 }
 
 TEST_F(ActionIntervalTest, BaseOperationsWithoutBehaviourReport) {
+    test::LogCapture::expectBrokenPrecondition("clone() is not implemented by this action");
+    test::LogCapture::expectBrokenPrecondition("reverse() is not implemented by this action");
     test::LogCapture log;
     ProbeAction* action = probe("a");
     action->Action::step(0.1f);
@@ -199,6 +201,10 @@ TEST_F(ActionIntervalTest, SequenceUnderReverseTimeRunsItsChildrenBackwards) {
 }
 
 TEST_F(ActionIntervalTest, CompositesOverAnUnsupportedReverseReverseToNull) {
+    test::LogCapture::expectBrokenPrecondition("action can't be nullptr!");
+    test::LogCapture::expectBrokenPrecondition("action must not be NULL");
+    test::LogCapture::expectBrokenPrecondition("action couldn't be nullptr!");
+    test::LogCapture::expectBrokenPrecondition("Argument must be non-nil");
     test::LogCapture log;
     auto moveTo = [] { return MoveTo::create(1.0f, Vec2(1, 1)); };
     EXPECT_EQ(Sequence::create(moveTo(), MoveBy::create(1.0f, Vec2(1, 0)), nullptr)->reverse(), nullptr);

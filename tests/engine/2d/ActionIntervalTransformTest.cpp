@@ -72,6 +72,12 @@ protected:
 };
 
 TEST_P(ActionTransformTableTest, StartMiddleEndCloneAndReverse) {
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in ScaleTo");
+    test::LogCapture::expectBrokenPrecondition("BezierTo doesn't support the 'reverse' method");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in JumpTo");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in SkewTo");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in MoveTo");
+    test::LogCapture::expectBrokenPrecondition("RotateTo doesn't support the 'reverse' method");
     const TransformCase& row = GetParam();
     ActionInterval* action = row.make();
     ASSERT_NE(action, nullptr) << row.name;
@@ -175,6 +181,12 @@ INSTANTIATE_TEST_SUITE_P(Families, ActionTransformTableTest, ::testing::ValuesIn
 class ActionTransformTest : public test::ActionTest {};
 
 TEST_F(ActionTransformTest, ToActionsRefuseToReverseWithTheirMessage) {
+    test::LogCapture::expectBrokenPrecondition("RotateTo doesn't support the 'reverse' method");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in MoveTo");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in SkewTo");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in JumpTo");
+    test::LogCapture::expectBrokenPrecondition("BezierTo doesn't support the 'reverse' method");
+    test::LogCapture::expectBrokenPrecondition("reverse() not supported in ScaleTo");
     struct Row {
         ActionInterval* action;
         const char* message;

@@ -143,6 +143,8 @@ TEST_F(AnimationCacheTest, FormatTwoWithNoFrameFoundStoresAnEmptyAnimation) {
 }
 
 TEST_F(AnimationCacheTest, FilesAndFormatsThatAddNothing) {
+    test::LogCapture::expectBrokenPrecondition("AnimationCache: File could not be found");
+    test::LogCapture::expectBrokenPrecondition("Invalid animation format");
     struct Case {
         std::string literal; // empty: no file
         std::string line;

@@ -161,6 +161,7 @@ TEST_F(AutoPolygonTest, TheTraceOfOnePixelWalksItsFourCorners) {
 }
 
 TEST_F(AutoPolygonTest, SquareValuesIgnoreTheLastColumnAndRowAndSaddlesPassBothWays) {
+    test::LogCapture::expectBrokenPrecondition("square value should not be 0, or 15");
     TracerProbe tracer(draw("saddle.png", "4x4", "point 1,1 point 2,2 point 3,3"));
     const Rect rect(0, 0, 4, 4);
     EXPECT_EQ(tracer.getSquareValue(2, 2, rect, 0), 9u);
@@ -169,6 +170,7 @@ TEST_F(AutoPolygonTest, SquareValuesIgnoreTheLastColumnAndRowAndSaddlesPassBothW
 }
 
 TEST_F(AutoPolygonTest, AnOutlineStartsAtThePixelsTheSquareValuesSee) {
+    test::LogCapture::expectBrokenPrecondition("square value should not be 0, or 15");
     LogCapture logs;
     // Only the last column is opaque: no outline, and an empty mesh.
     PolygonInfo none = AutoPolygon::generatePolygon(draw("edge.png", "4x4", "line 3,0 3,3"), Rect::ZERO, 1, 0);
@@ -318,6 +320,9 @@ TEST_F(AutoPolygonTest, ARectangleBeyondTheImageReadsTransparentPixelsThere) {
 }
 
 TEST_F(AutoPolygonTest, ImagesWithoutAnOutlineGiveAnEmptyMesh) {
+    test::LogCapture::expectBrokenPrecondition("please specify width and height for this AutoPolygon instance");
+    test::LogCapture::expectBrokenPrecondition("image is all transparent!");
+    test::LogCapture::expectBrokenPrecondition("unsupported format, currently only supports rgba8888");
     runConvert({"-size", "8x8", "xc:red", "PNG24:" + home.file("opaque-rgb.png")});
     struct Case {
         std::string file;

@@ -132,6 +132,9 @@ TEST_F(FontCharMapGLTest, ConfigurationNamesTheImageBesideIt) {
 }
 
 TEST_F(FontCharMapGLTest, RefusesBadVersionsImagesAndEmptyCells) {
+    test::LogCapture::expectBrokenPrecondition("FontCharMap: the item width and height must be above 0");
+    test::LogCapture::expectBrokenPrecondition("Unsupported version. Upgrade the engine version");
+    test::LogCapture::expectBrokenPrecondition("FontCharMap: a char map needs a loaded texture");
     image("res/digits.png", "40x20");
     Texture2D* texture = TextureCache::getInstance()->addImage(home.file("res/digits.png"));
     ASSERT_NE(texture, nullptr);

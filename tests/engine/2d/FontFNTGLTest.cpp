@@ -284,6 +284,16 @@ TEST_F(FontFNTGLTest, BinaryRecordsAreWholeAndUnknownBlocksSkipped) {
 }
 
 TEST_F(FontFNTGLTest, LoadingChecksRefuseTheFileWithTheirMessage) {
+    test::LogCapture::expectBrokenPrecondition("BMFontConfiguration::parseConfigFile | Open file error.");
+    test::LogCapture::expectBrokenPrecondition("Only version 3 is supported");
+    test::LogCapture::expectBrokenPrecondition("LabelBMFont: page can't be larger than supported");
+    test::LogCapture::expectBrokenPrecondition("BitfontAtlas: only supports 1 page");
+    test::LogCapture::expectBrokenPrecondition("LabelBMFont file could not be found");
+    test::LogCapture::expectBrokenPrecondition("Block size should be less then string");
+    test::LogCapture::expectBrokenPrecondition("BMFontConfiguration: a block runs past the end of the file");
+    test::LogCapture::expectBrokenPrecondition("BMFontConfiguration: a block header runs past the end of the file");
+    test::LogCapture::expectBrokenPrecondition("BMFontConfiguration: the common block is too short");
+    test::LogCapture::expectBrokenPrecondition("BMFontConfiguration: the binary file ends inside its header");
     FntSpec tooWide;
     tooWide.scaleW = 1 << 20;
     FntSpec tooHigh;

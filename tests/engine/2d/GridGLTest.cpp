@@ -29,6 +29,7 @@ std::vector<uint16_t> indices(const uint16_t* array, int from, int count) {
 }
 
 TEST_F(GridGLTest, RefusesEmptyFractionalAndOversizedGrids) {
+    test::LogCapture::expectBrokenPrecondition("Grid: ");
     struct Case {
         const char* name;
         Size size;

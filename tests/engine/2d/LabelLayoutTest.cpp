@@ -387,6 +387,8 @@ TEST(LabelModelTest, AFontDefinitionSetsFontBoxColourAndShadow) {
 }
 
 TEST(LabelModelTest, AFontThatCannotBeLoadedLeavesAnEmptySystemFontLabel) {
+    test::LogCapture::expectBrokenPrecondition("BMFontConfiguration::parseConfigFile | Open file error.");
+    test::LogCapture::expectBrokenPrecondition("Unsupported version. Upgrade the engine version");
     Label* label = Label::create();
     label->setString("kept?");
     label->setDimensions(50, 20);

@@ -280,6 +280,13 @@ TEST_F(SpriteBatchNodeGLTest, ASpriteTakenOutOfTheBatchDrawsInItsOwnSpace) {
 }
 
 TEST_F(SpriteBatchNodeGLTest, OnlySpritesOfTheBatchTextureAreAccepted) {
+    test::LogCapture::expectBrokenPrecondition("Sprite is not using the same texture id");
+    test::LogCapture::expectBrokenPrecondition("SpriteBatchNode only supports Sprites as children");
+    test::LogCapture::expectBrokenPrecondition("Sprite only supports Sprites as children when using SpriteBatchNode");
+    test::LogCapture::expectBrokenPrecondition("childSprite's texture name should be equal to _textureAtlas's texture name!");
+    test::LogCapture::expectBrokenPrecondition("childSprite's texture name should be equal to _textureAtlas's texture name.");
+    test::LogCapture::expectBrokenPrecondition("Sprite: Batched sprites should use the same texture as the batchnode");
+    test::LogCapture::expectBrokenPrecondition("ignoreAnchorPointForPosition is invalid in Sprite");
     runConvert({"-size", "4x4", "xc:red", "PNG32:" + home.file("other.png")});
     Sprite* stranger = Sprite::create(home.file("other.png"));
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 5);

@@ -89,6 +89,8 @@ TEST_F(SpriteFrameCacheTest, EveryFormatGivesTheFramesRectsOffsetsRotationAndOri
 }
 
 TEST_F(SpriteFrameCacheTest, TheFormatComesFromTheMetadataAndAnUnknownOneAddsNothing) {
+    test::LogCapture::expectBrokenPrecondition("format is not supported for SpriteFrameCache addSpriteFramesWithDictionary:textureFilename:");
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::MAP");
     struct Case {
         const char* metadata; // python literal, or empty for none
         const char* frameEntry;

@@ -282,6 +282,7 @@ TEST_F(AsyncTaskPoolTest, APoolDestroyedAndRequestedAgainIsANewWorkingPool) {
 
 TEST_F(AsyncTaskPoolTest, AnUnknownTypeIsRefused) {
     test::LogCapture log;
+    tess::test::LogCapture::expectBrokenPrecondition("Invalid task type");
     bool ran = false;
     AsyncTaskPool::getInstance()->enqueue(static_cast<Type>(3), nullptr, nullptr, [&ran]() { ran = true; });
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Assert failed: Invalid task type"});

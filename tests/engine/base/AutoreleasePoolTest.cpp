@@ -107,6 +107,7 @@ TEST(AutoreleasePool, IsClearingOnlyWhileClearing) {
 TEST(AutoreleasePool, DoubleAutoreleaseOfASingleReferenceFreesOnceWithoutDanglingEntry) {
     std::vector<int> destroyed;
     LogCapture capture;
+    LogCapture::expectBrokenPrecondition(kStillInPool);
     AutoreleasePool pool;
     auto* object = new TrackedRef(destroyed, 1);
     object->autorelease();
@@ -145,6 +146,7 @@ TEST(AutoreleasePool, PoolsDestroyedOutOfOrderLeaveTheStackConsistent) {
 TEST(AutoreleasePool, ObjectStillHeldByAnOuterPoolIsNotFreedByTheInnerClear) {
     std::vector<int> destroyed;
     LogCapture capture;
+    LogCapture::expectBrokenPrecondition(kStillInPool);
     AutoreleasePool outer("outer");
     auto* object = new TrackedRef(destroyed, 1);
     object->autorelease();

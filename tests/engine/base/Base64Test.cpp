@@ -195,6 +195,9 @@ TEST(Base64, AgreesWithPythonsCoderOnRandomData) {
 }
 
 TEST(Base64, MissingOutputPointerIsRefused) {
+    tess::test::LogCapture::expectBrokenPrecondition("base64Decode needs somewhere to put its result");
+    tess::test::LogCapture::expectBrokenPrecondition("base64Encode needs somewhere to put its result");
+    tess::test::LogCapture::expectBrokenPrecondition("base64Decode was given no text");
     const unsigned char text[] = "Zm9v";
     EXPECT_EQ(base64Decode(text, 4, nullptr), 0);
     EXPECT_EQ(base64Encode(text, 4, nullptr), 0);

@@ -205,6 +205,11 @@ TEST_F(DirectorSceneTest, PoppingTheLastSceneOrToLevelZeroPurgesAtTheNextIterati
 }
 
 TEST_F(DirectorSceneTest, NullScenesAndPopsWithoutARunningSceneAreRefused) {
+    test::LogCapture::expectBrokenPrecondition("This command can only be used to start the Director. There is already a scene present.");
+    test::LogCapture::expectBrokenPrecondition("the scene should not null");
+    test::LogCapture::expectBrokenPrecondition("the scene should not be null");
+    test::LogCapture::expectBrokenPrecondition("running scene should not null");
+    test::LogCapture::expectBrokenPrecondition("A running Scene is needed");
     LogCapture log;
     director->runWithScene(nullptr);
     director->pushScene(nullptr);
@@ -564,6 +569,8 @@ TEST_F(DirectorProjectionTest, ConversionsRoundTripAndMapTheTopLeftCorner) {
 }
 
 TEST_F(DirectorProjectionTest, MatrixStacksRestoreTheExactTopAndRefuseUnknownTypes) {
+    test::LogCapture::expectBrokenPrecondition("unknow matrix stack type");
+    test::LogCapture::expectBrokenPrecondition("unknow matrix stack type, will return modelview matrix instead");
     for (MATRIX_STACK_TYPE type : {MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW,
                                    MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION,
                                    MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE}) {

@@ -105,6 +105,7 @@ TEST_P(EventListenerKindTest, EmptyListenerCheckAnswersAndLogsAsItsKindDoes) {
     EventListener* listener = GetParam().makeEmpty();
     ASSERT_NE(listener, nullptr);
     test::LogCapture log;
+    tess::test::LogCapture::expectBrokenPrecondition(GetParam().failureMessage);
     EXPECT_EQ(listener->checkAvailable(), GetParam().emptyIsAvailable);
     std::vector<std::string> expected;
     if (!GetParam().failureMessage.empty()) {

@@ -51,6 +51,7 @@ int checkedDouble(int x) {
 
 TEST(Log, BrokenPreconditionLogsAndReturnsWithoutEffect) {
     test::LogCapture capture;
+    tess::test::LogCapture::expectBrokenPrecondition("x must not be negative");
     EXPECT_EQ(checkedDouble(4), 8);
     EXPECT_TRUE(capture.lines().empty());
     EXPECT_EQ(checkedDouble(-1), -1);

@@ -88,6 +88,7 @@ TEST_F(MapTest, ReinsertingTheSameObjectUnderItsKeyKeepsItAlive) {
 TEST_F(MapTest, NullObjectIsRefused) {
     Map<std::string, TrackedRef*> map = abc();
     LogCapture capture;
+    tess::test::LogCapture::expectBrokenPrecondition("Object is nullptr!");
     map.insert("a", nullptr);
     map.insert("new", nullptr);
     EXPECT_EQ(capture.lines(), std::vector<std::string>(2, "Assert failed: Object is nullptr!"));
@@ -121,6 +122,7 @@ TEST_F(MapTest, ErasuresReleaseExactlyWhatTheyRemove) {
 TEST_F(MapTest, ErasingTheEndPositionIsRefused) {
     Map<std::string, TrackedRef*> map = abc();
     LogCapture capture;
+    tess::test::LogCapture::expectBrokenPrecondition("Invalid iterator!");
     EXPECT_EQ(map.erase(map.cend()), map.end());
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"Assert failed: Invalid iterator!"});
     EXPECT_EQ(map.size(), 3);

@@ -77,6 +77,7 @@ TEST(Ref, AutoreleaseReturnsTheObjectAndDefersOneRelease) {
 TEST(Ref, ReleaseToZeroWhilePooledIsRefusedAndThePoolFreesItLater) {
     std::vector<int> destroyed;
     LogCapture capture;
+    tess::test::LogCapture::expectBrokenPrecondition("The reference shouldn't be 0 because it is still in autorelease pool.");
     AutoreleasePool pool;
     auto* object = new TrackedRef(destroyed, 9);
     object->autorelease();

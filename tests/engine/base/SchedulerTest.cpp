@@ -335,6 +335,7 @@ TEST_F(SchedulerTimers, PausedTargetKeepsItsElapsedTime) {
 }
 
 TEST_F(SchedulerTimers, PausedMismatchIsReportedAndTheTargetKeepsItsFlag) {
+    test::LogCapture::expectBrokenPrecondition("element's paused should be paused!");
     test::LogCapture log;
     every(&targetA, "a", 0.0f, nullptr, kRepeatForever, 0.0f, false);
     every(&targetA, "b", 0.0f, nullptr, kRepeatForever, 0.0f, true);
@@ -356,6 +357,11 @@ TEST_F(SchedulerTimers, NewTargetTakesThePausedFlagOfItsFirstTimer) {
 // --- preconditions and no-ops --------------------------------------------------
 
 TEST_F(SchedulerTimers, BrokenPreconditionsAreLoggedAndChangeNothing) {
+    test::LogCapture::expectBrokenPrecondition("Argument target must be non-nullptr");
+    test::LogCapture::expectBrokenPrecondition("key should not be empty!");
+    test::LogCapture::expectBrokenPrecondition("Argument key must not be empty");
+    test::LogCapture::expectBrokenPrecondition("target can't be nullptr!");
+    test::LogCapture::expectBrokenPrecondition("target must be non nil");
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -444,6 +450,7 @@ TEST_F(SchedulerTimers, MemberFunctionTimerRemovingItselfRunsOnce) {
 }
 
 TEST_F(SchedulerTimers, SelectorScheduledAgainChangesTheIntervalWithAFullStopMismatch) {
+    test::LogCapture::expectBrokenPrecondition("element's paused should be paused.");
     auto* counter = new Counter();
     test::LogCapture log;
     scheduler->schedule(tickSelector(), counter, 0.25f, false);
@@ -479,6 +486,8 @@ TEST_F(SchedulerTimers, KeyedAndMemberFunctionTimersOnOneTargetDoNotSeeEachOther
 }
 
 TEST_F(SchedulerTimers, MemberFunctionPreconditions) {
+    test::LogCapture::expectBrokenPrecondition("Argument target must be non-nullptr");
+    test::LogCapture::expectBrokenPrecondition("Argument selector must be non-nullptr");
     auto* counter = new Counter();
     const struct {
         std::function<void()> run;

@@ -95,6 +95,7 @@ TEST_F(TsArrayTest, DoubleCapacityThatCannotBeHadIsReportedAndChangesNothing) {
     array->max = static_cast<ssize_t>(SIZE_MAX / sizeof(Ref*) / 2);
     const ssize_t hugeMax = array->max;
     LogCapture capture;
+    tess::test::LogCapture::expectBrokenPrecondition("tsArrayDoubleCapacity failed. Not enough memory");
     EXPECT_FALSE(tsArrayDoubleCapacity(array));
     EXPECT_FALSE(tsArrayEnsureExtraCapacity(array, hugeMax + 1));
     EXPECT_EQ(capture.lines(),
@@ -119,6 +120,8 @@ TEST_F(TsArrayTest, AppendRefusesNullAndAFullArray) {
     array = tsArrayNew(1);
     appendNew({1});
     LogCapture capture;
+    tess::test::LogCapture::expectBrokenPrecondition("Invalid parameter!");
+    tess::test::LogCapture::expectBrokenPrecondition("tsArrayAppendObject: no room, call tsArrayEnsureExtraCapacity first");
     tsArrayAppendObject(array, nullptr);
     std::vector<int> own;
     auto* extra = new TrackedRef(own, 2);
@@ -182,6 +185,7 @@ TEST_F(TsArrayTest, RemoveAtAnIndexOutOfBoundsIsRefused) {
     array = tsArrayNew(4);
     appendNew({0, 1});
     LogCapture capture;
+    tess::test::LogCapture::expectBrokenPrecondition("Invalid index. Out of bounds");
     for (ssize_t index : {-1, 2, 3, 100}) {
         tsArrayRemoveObjectAtIndex(array, index, true);
     }
@@ -231,6 +235,7 @@ TEST_F(TsArrayTest, FreeReleasesLastFirstAndNullsThePointer) {
 
 TEST_F(TsArrayTest, NullArrayIsRefusedEverywhere) {
     LogCapture capture;
+    tess::test::LogCapture::expectBrokenPrecondition("Invalid parameter!");
     std::vector<int> own;
     auto* object = new TrackedRef(own, 1);
     EXPECT_FALSE(tsArrayDoubleCapacity(nullptr));

@@ -155,6 +155,7 @@ TEST(Value, ContainersRefusePlainConversions) {
                                 Value(ValueVector{})};
     for (const Value& value : containers) {
         test::LogCapture logs;
+        test::LogCapture::expectBrokenPrecondition(kOnlyBaseTypes);
         EXPECT_EQ(value.asInt(), 0);
         EXPECT_EQ(value.asFloat(), 0.0f);
         EXPECT_EQ(value.asDouble(), 0.0);
@@ -165,6 +166,9 @@ TEST(Value, ContainersRefusePlainConversions) {
 }
 
 TEST(Value, ContainerAccessRequiresTheMatchingKind) {
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::VECTOR");
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::MAP");
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::INT_KEY_MAP");
     struct Row {
         Value value;
         bool isVector, isMap, isIntKeyMap;
@@ -214,6 +218,9 @@ TEST(Value, ContainerAccessRequiresTheMatchingKind) {
 }
 
 TEST(Value, WritingIntoARefusedContainerChangesNothingShared) {
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::MAP");
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::VECTOR");
+    test::LogCapture::expectBrokenPrecondition("The value type isn't Type::INT_KEY_MAP");
     test::LogCapture logs;
     Value number(5);
     number.asValueMap()["stray"] = Value(1);

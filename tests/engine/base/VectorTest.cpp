@@ -119,6 +119,7 @@ TEST_F(VectorTest, BrokenPreconditionsAreLoggedAndChangeNothing) {
         SCOPED_TRACE(c.name);
         Vector<TrackedRef*> vector = filled({0, 1});
         LogCapture capture;
+        tess::test::LogCapture::expectBrokenPrecondition(c.message);
         c.call(vector);
         EXPECT_EQ(capture.lines(), std::vector<std::string>{std::string("Assert failed: ") + c.message});
         EXPECT_EQ(ids(vector), (std::vector<int>{0, 1}));
@@ -127,6 +128,7 @@ TEST_F(VectorTest, BrokenPreconditionsAreLoggedAndChangeNothing) {
 }
 
 TEST_F(VectorTest, EmptyVectorRefusesPopAndAnswersNullForEnds) {
+    LogCapture::expectBrokenPrecondition("no objects added");
     Vector<TrackedRef*> vector;
     LogCapture capture;
     vector.popBack();

@@ -306,6 +306,8 @@ std::string encodedCCZ(int repeats, const std::vector<std::string>& keyHistory) 
 // One test, because the key and its stream are process-wide: the order of
 // the steps is the point.
 TEST_F(ZipUtilsTest, EncodedCCZNeedsTheKeyAndDerivesItsStreamOncePerKey) {
+    LogCapture::expectBrokenPrecondition("Engine: key part index cannot be greater than 3");
+    LogCapture::expectBrokenPrecondition("Engine: key part index cannot be less than 0");
     const std::string first = "1234abcd,55aa55aa,0badf00d,c0ffee11";
     const std::string second = "99999999,88888888,77777777,66666666";
     // Large enough for the sparse words beyond the first 512.

@@ -162,6 +162,8 @@ TEST(AffineTransform, ConvertsToAndFromColumnMajorMatrices) {
 
 TEST(AffineTransform, ConversionPreconditions) {
     test::LogCapture log;
+    test::LogCapture::expectBrokenPrecondition("GLToCGAffine needs a matrix and a destination");
+    test::LogCapture::expectBrokenPrecondition("CGAffineToGL needs a destination");
     float m[16] = {};
     AffineTransform t = kSkewed;
     GLToCGAffine(nullptr, &t);

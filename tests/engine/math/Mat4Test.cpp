@@ -305,6 +305,7 @@ void expectPreconditionLogged(const std::vector<PreconditionCase>& cases) {
     for (const PreconditionCase& c : cases) {
         SCOPED_TRACE(c.line);
         test::LogCapture log;
+        test::LogCapture::expectBrokenPrecondition(c.line);
         Mat4 m = mat4FromElements(kDense);
         c.call(&m);
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
@@ -356,6 +357,7 @@ TEST(Mat4, TransformPreconditionsAreLogged) {
     };
     for (const Case& c : cases) {
         test::LogCapture log;
+        test::LogCapture::expectBrokenPrecondition(c.line);
         c.call();
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
     }

@@ -154,6 +154,7 @@ TEST(Quaternion, MatrixWithAZeroScaleLeavesTheDestination) {
 
 TEST(Quaternion, NullDestinationIsABrokenPrecondition) {
     test::LogCapture log;
+    test::LogCapture::expectBrokenPrecondition("Quaternion::createFromRotationMatrix needs a destination");
     Quaternion::createFromRotationMatrix(Mat4::IDENTITY, nullptr);
     EXPECT_EQ(log.lines(), std::vector<std::string>{
                                "Assert failed: Quaternion::createFromRotationMatrix needs a "

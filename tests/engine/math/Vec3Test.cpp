@@ -104,6 +104,9 @@ TEST(Vec3, NormalizeScalesToUnitLengthButLeavesTinyVectors) {
 
 TEST(Vec3, NullPointersAreBrokenPreconditions) {
     test::LogCapture log;
+    test::LogCapture::expectBrokenPrecondition("Vec3 needs three floats, not a null pointer");
+    test::LogCapture::expectBrokenPrecondition("Vec3::cross needs a destination");
+    test::LogCapture::expectBrokenPrecondition("Vec3::subtract needs a destination");
     Vec3 fromNull(static_cast<const float*>(nullptr));
     EXPECT_EQ(fromNull, Vec3::ZERO);
     Vec3::cross(Vec3::UNIT_X, Vec3::UNIT_Y, nullptr);

@@ -340,6 +340,7 @@ TEST_F(FileUtilsTest, BytesReadWholeAndTextStopsAtTheFirstNul) {
 }
 
 TEST_F(FileUtilsTest, GetFileDataHandsBackTheBytesOrLogsItsOwnLine) {
+    LogCapture::expectBrokenPrecondition("Invalid parameters.");
     put(resources + "f.bin", "12345");
     ssize_t size = -1;
     unsigned char* bytes = utils->getFileData("f.bin", "rb", &size);
@@ -370,6 +371,7 @@ TEST_F(FileUtilsTest, WritesReplaceTheFileWithExactlyTheBytes) {
 }
 
 TEST_F(FileUtilsTest, WriteFailuresReportFalse) {
+    LogCapture::expectBrokenPrecondition("Invalid parameters.");
     LogCapture log;
     EXPECT_FALSE(utils->writeStringToFile("abc", home.file("missing/out.txt")));
     EXPECT_TRUE(log.lines().empty());

@@ -166,6 +166,7 @@ TEST_F(GLViewImplTest, CreateByNameOpens960By640) {
 }
 
 TEST_F(GLViewImplTest, ZoomScalesTheWindowAndTheSameZoomChangesNothing) {
+    test::LogCapture::expectBrokenPrecondition("zoomFactor must be larger than 0");
     ASSERT_NE(open(Rect(0, 0, 400, 300), 0.5f), nullptr);
     int w = 0, h = 0;
     glfwGetWindowSize(window(), &w, &h);

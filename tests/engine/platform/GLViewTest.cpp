@@ -183,6 +183,7 @@ TEST(GLViewFittingTest, FrameSizeSetsTheDesignSizeButNotTheScales) {
 }
 
 TEST(GLViewFittingTest, ZeroSideOrUnknownPolicyChangesNothing) {
+    test::LogCapture::expectBrokenPrecondition("should set resolutionPolicy");
     struct Case {
         const char* name;
         float width, height;

@@ -91,6 +91,7 @@ struct RefusedFile {
 };
 
 TEST_F(ConfigurationTest, RefusedFilesChangeNothingAndSendNoEvent) {
+    test::LogCapture::expectBrokenPrecondition("Only base type (bool, string, float, double, int) could be converted");
     const std::vector<RefusedFile> cases = {
         {"format two", "<key>metadata</key><dict><key>format</key><integer>2</integer></dict>"
                        "<key>data</key><dict><key>x</key><integer>1</integer></dict>",
@@ -124,6 +125,7 @@ TEST_F(ConfigurationTest, RefusedFilesChangeNothingAndSendNoEvent) {
 }
 
 TEST_F(ConfigurationTest, MissingFileReportsNoDictionaryThenInvalidFormat) {
+    test::LogCapture::expectBrokenPrecondition("cannot create dictionary");
     const std::string path = home.file("absent.plist");
     test::LogCapture capture;
     config->loadConfigFile(path);

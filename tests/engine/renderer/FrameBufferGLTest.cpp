@@ -99,6 +99,7 @@ TEST_F(FrameBufferGLTest, RenderBufferTargetHasItsFormatAndSizeAndRestoresTheBin
 }
 
 TEST_F(FrameBufferGLTest, TargetsOfAnotherSizeAreRefused) {
+    test::LogCapture::expectBrokenPrecondition("Invalid render target");
     FrameBuffer* frameBuffer = FrameBuffer::create(1, 512, 512);
     RenderTargetRenderBuffer* fits = RenderTargetRenderBuffer::create(512, 512);
     frameBuffer->attachRenderTarget(fits);

@@ -156,6 +156,7 @@ TEST_F(GLProgramStateGLTest, SamplerNamesKeepTheirUnitsFromFourUp) {
 }
 
 TEST_F(GLProgramStateGLTest, TwelveSamplerNamesAtMost) {
+    test::LogCapture::expectBrokenPrecondition("No texture unit left for another sampler");
     std::string fragment;
     std::string sum = "vec4(0.0)";
     for (int i = 0; i < 13; ++i) {
@@ -180,6 +181,8 @@ TEST_F(GLProgramStateGLTest, TwelveSamplerNamesAtMost) {
 }
 
 TEST_F(GLProgramStateGLTest, ValuesAreCheckedByTypeAndNamesByTable) {
+    test::LogCapture::expectBrokenPrecondition("Wrong type: expecting GL_INT");
+    test::LogCapture::expectBrokenPrecondition("_uniform's type should be equal GL_FLOAT_MAT4.");
     GLProgramState* state = GLProgramState::create(program);
     test::LogCapture capture;
     state->setUniformInt("u_color", 3);
@@ -337,6 +340,7 @@ namespace {
 // the texture's pixels reach the draw; a null texture is refused without
 // taking a unit.
 TEST_F(GLProgramStateGLTest, TextureObjectsBindTheirNamesAndNullIsRefused) {
+    test::LogCapture::expectBrokenPrecondition("Invalid texture");
     static const uint8_t kRed[4] = {255, 0, 0, 255};
     static const uint8_t kBlue[4] = {0, 0, 255, 255};
     auto* red = new Texture2D();

@@ -210,6 +210,7 @@ TEST_F(GLStateCacheGLTest, DeletingForgetsTheNameOnEveryUnit) {
 }
 
 TEST_F(GLStateCacheGLTest, UnitSixteenIsRefused) {
+    test::LogCapture::expectBrokenPrecondition("textureUnit is too big");
     GLuint texture = newTexture();
     GLCallCounter<&__glewActiveTexture> activeTexture;
     test::LogCapture capture;

@@ -536,6 +536,8 @@ TEST_F(ImageCompressedTest, Pvr3EtcLevelsDecodeToRgb888) {
 }
 
 TEST_F(ImageCompressedTest, DamagedContainersAreRefusedSafely) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
+    test::LogCapture::expectBrokenPrecondition("Image: Maximum number of mimpaps reached. Increate the TS_MIPMAP_MAX value");
     Bytes levels;
     for (int i = 0; i < 4; ++i) {
         append(levels, dxt1Block(0xF800, 0x001F, 0x1234));

@@ -267,6 +267,7 @@ TEST_F(ImageTest, WebpDecodesToStraightRgba) {
 }
 
 TEST_F(ImageTest, DetectionNeedsMoreThanThePngSignature) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     const unsigned char signature[9] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0};
     LogCapture log;
     ImageHolder eight;
@@ -279,6 +280,7 @@ TEST_F(ImageTest, DetectionNeedsMoreThanThePngSignature) {
 }
 
 TEST_F(ImageTest, UnknownBytesAreRefusedWithBothMessages) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     const std::vector<uint8_t> zeros(20, 0);
     LogCapture log;
     ImageHolder image;
@@ -350,6 +352,7 @@ void expectSurvivesDamage(const std::string& bytes) {
 }
 
 TEST_F(ImageTest, TruncatedAndDamagedFilesAreRefusedSafely) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     const std::vector<std::pair<std::vector<std::string>, std::string>> files = {
         {{"-define", "png:color-type=6"}, "damage.png"},
         {{"-define", "png:color-type=3"}, "damage8.png"},

@@ -177,6 +177,9 @@ TEST_F(MeshCommandGLTest, WithoutVertexArrayObjectsEveryBatchSetsItsAttributes) 
 }
 
 TEST_F(MeshCommandGLTest, ProgramStateModeRefusesNullsAndAnEarlierMaterial) {
+    test::LogCapture::expectBrokenPrecondition("GLProgramState cannot be nill");
+    test::LogCapture::expectBrokenPrecondition("StateBlock cannot be nill");
+    test::LogCapture::expectBrokenPrecondition("material cannot be nill");
     GLProgramState* state = stateOf(GLProgram::SHADER_NAME_POSITION_TEXTURE);
     RenderState::StateBlock* block = RenderState::StateBlock::create();
     MeshCommand command;

@@ -184,6 +184,7 @@ TEST_F(NinePatchImageParserTest, RefusedImageReplacesTheOneHeldBefore) {
 }
 
 TEST_F(NinePatchImageParserTest, NoImageGivesZero) {
+    test::LogCapture::expectBrokenPrecondition("unsupported format, currently only supports rgba8888");
     expectRect(NinePatchImageParser().parseCapInset(), 0, 0, 0, 0);
     LogCapture log;
     expectRect(NinePatchImageParser(nullptr).parseCapInset(), 0, 0, 0, 0);

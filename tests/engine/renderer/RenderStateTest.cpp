@@ -137,6 +137,8 @@ TEST_F(RenderStateTest, TopmostWalksTheChainFromTheMaterialDown) {
 }
 
 TEST_F(RenderStateTest, ARenderStateTakesOneParentOnce) {
+    test::LogCapture::expectBrokenPrecondition("Cannot reinitialize Render State");
+    test::LogCapture::expectBrokenPrecondition("parent must be non-null");
     Material* material = Material::create();
     Technique* technique = Technique::create(material);
     test::LogCapture capture;

@@ -221,6 +221,11 @@ TEST_F(RendererGLTest, MaterialIdsFollowTextureBlendAndUniforms) {
 }
 
 TEST_F(RendererGLTest, CommandsWithoutAProgramStateAreRefused) {
+    test::LogCapture::expectBrokenPrecondition("Invalid GLProgramState");
+    test::LogCapture::expectBrokenPrecondition("No custom attributes are supported in QuadCommand");
+    test::LogCapture::expectBrokenPrecondition("Could not render null primitive");
+    test::LogCapture::expectBrokenPrecondition("shader cannot be nill");
+    test::LogCapture::expectBrokenPrecondition("textureAtlas cannot be nill");
     V3F_C4B_T2F_Quad quad = test::makeQuad(-1, -1, 1, 1, kWhiteB);
     GLProgramState* custom = GLProgramState::create(test::spriteState()->getGLProgram());
     custom->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -392,6 +397,8 @@ TEST_F(RendererGLTest, GroupStateSetsDepthAndBlendPerGroup) {
 }
 
 TEST_F(RendererGLTest, AddingWhileRenderingIsRefused) {
+    test::LogCapture::expectBrokenPrecondition("Cannot add command while rendering");
+    test::LogCapture::expectBrokenPrecondition("Cannot change render queue while rendering");
     Renderer renderer;
     renderer.initGLView();
     CustomCommand late, outer;

@@ -117,6 +117,9 @@ TEST(RenderQueueTest, TheZeroGroupKeepsSubmissionOrder) {
 }
 
 TEST(RendererTest, RefusedCallsChangeNothing) {
+    test::LogCapture::expectBrokenPrecondition("Invalid render queue");
+    test::LogCapture::expectBrokenPrecondition("Invalid Command Type");
+    test::LogCapture::expectBrokenPrecondition("popGroup without a matching pushGroup");
     Renderer renderer;
     test::LogCapture capture;
     CustomCommand custom;

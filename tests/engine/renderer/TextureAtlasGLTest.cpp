@@ -165,6 +165,7 @@ TEST_F(TextureAtlasGLTest, OutOfRangeOperationsAreRefusedAndChangeNothing) {
     for (const Case& c : cases) {
         TextureAtlas* atlas = atlasWith("ABCD", 4);
         test::LogCapture capture;
+        test::LogCapture::expectBrokenPrecondition(c.message);
         c.operation(atlas);
         EXPECT_EQ(capture.lines(), std::vector<std::string>{std::string("Assert failed: ") + c.message}) << c.what;
         EXPECT_EQ(labels(atlas), "ABCD") << c.what;
@@ -174,6 +175,8 @@ TEST_F(TextureAtlasGLTest, OutOfRangeOperationsAreRefusedAndChangeNothing) {
 }
 
 TEST_F(TextureAtlasGLTest, CapacitiesAreCheckedAtCreation) {
+    test::LogCapture::expectBrokenPrecondition("Capacity must be >= 0");
+    test::LogCapture::expectBrokenPrecondition("TextureAtlas: capacity past 16-bit indices");
     test::LogCapture capture;
     EXPECT_EQ(TextureAtlas::createWithTexture(texture, -1), nullptr);
     EXPECT_EQ(TextureAtlas::createWithTexture(texture, TextureAtlas::MAX_CAPACITY + 1), nullptr);

@@ -113,6 +113,7 @@ TEST_F(TextureCacheTest, EmptyCacheDescribesNoTextures) {
 }
 
 TEST_F(TextureCacheTest, UnloadableNamesGiveNullAndCacheNothing) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     const std::string bad = writeUndecodable("bad.png");
     for (const std::string& name : {std::string(), std::string("no-such-file.png"), bad}) {
         SCOPED_TRACE(name);
@@ -176,6 +177,7 @@ TEST_F(TextureCacheTest, AsyncLoadWithoutSchedulerIsRefused) {
 }
 
 TEST_F(TextureCacheTest, UndecodableFilesAreAnsweredWithNullInRequestOrderInALaterFrame) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     cache->setScheduler(scheduler);
     std::vector<std::string> files;
     for (int i = 0; i < 5; ++i) files.push_back(writeUndecodable("bad" + std::to_string(i) + ".png"));
@@ -215,6 +217,7 @@ TEST_F(TextureCacheTest, UndecodableFilesAreAnsweredWithNullInRequestOrderInALat
 }
 
 TEST_F(TextureCacheTest, UnboundRequestsAreNotCalledBack) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     cache->setScheduler(scheduler);
     const std::string a = writeUndecodable("a.png");
     const std::string b = writeUndecodable("b.png");
@@ -239,6 +242,7 @@ TEST_F(TextureCacheTest, UnboundRequestsAreNotCalledBack) {
 // Each request arrives while the loader is going back to sleep after the
 // previous one; a missed wake-up would leave one unanswered.
 TEST_F(TextureCacheTest, RequestQueuedAsTheLoaderSleepsIsStillDecoded) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     cache->setScheduler(scheduler);
     const std::string bad = writeUndecodable("again.png");
     for (int round = 0; round < 200; ++round) {
@@ -277,6 +281,7 @@ TEST_F(TextureCacheTest, RequestsOutstandingAtQuitAreAnsweredWithNull) {
 }
 
 TEST_F(TextureCacheTest, RequestAfterQuitIsStillAnswered) {
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     cache->setScheduler(scheduler);
     const std::string bad = writeUndecodable("late.png");
     bool first = false;

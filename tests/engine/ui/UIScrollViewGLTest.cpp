@@ -325,6 +325,7 @@ TEST_F(ScrollViewGLTest, InertiaFollowsTheRecordedVelocityCappedAndSlowsToAStop)
 }
 
 TEST_F(ScrollViewGLTest, BarsBelongToTheScrollingAxes) {
+    test::LogCapture::expectBrokenPrecondition("Scroll bar should be enabled!");
     using D = ScrollView::Direction;
     ScrollView* view = placed(Size(200, 600));
     ASSERT_NE(view->getVerticalScrollBar(), nullptr);
@@ -432,6 +433,8 @@ TEST_F(ScrollViewGLTest, ResizingFitsTheBarWithoutShowingIt) {
 }
 
 TEST_F(ScrollViewGLTest, ABarsGeometryFollowsItsSettings) {
+    test::LogCapture::expectBrokenPrecondition("Parent scroll view must not be null!");
+    test::LogCapture::expectBrokenPrecondition("Illegal scroll direction for scroll bar!");
     ScrollView* view = placed(Size(200, 300), ScrollView::Direction::BOTH);
     ScrollViewBar* vertical = view->getVerticalScrollBar();
     ScrollViewBar* horizontal = view->getHorizontalScrollBar();

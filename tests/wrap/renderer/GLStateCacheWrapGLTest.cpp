@@ -197,6 +197,7 @@ TEST_F(GLStateCacheWrapGLTest, OneEntryPerUnitWhateverTheTarget) {
 }
 
 TEST_F(GLStateCacheWrapGLTest, UnitSixteenIsRefusedWithoutACall) {
+    test::LogCapture::expectBrokenPrecondition("textureUnit is too big");
     test::LogCapture capture;
     GL::bindTexture2DN(GL::MAX_ACTIVE_TEXTURE, 7);
     GL::bindTextureN(GL::MAX_ACTIVE_TEXTURE + 4, 7, GL_TEXTURE_CUBE_MAP);

@@ -252,6 +252,7 @@ TEST_F(RendererWrapGLTest, TrianglesThatWouldOverflowDrawThePendingBatchFirst) {
 }
 
 TEST_F(RendererWrapGLTest, CommandsTooLargeForTheBuffersAreSkipped) {
+    test::LogCapture::expectBrokenPrecondition("VBO for vertex is not big enough, please break the data down or use customized render command");
     std::vector<V3F_C4B_T2F> huge(70000);
     std::vector<unsigned short> indices(3, 0);
     std::vector<V3F_C4B_T2F_Quad> quads(Renderer::QUAD_CAPACITY + 1);
@@ -288,6 +289,7 @@ TEST_F(RendererWrapGLTest, GroupStateAndFlushesLeaveTheCachedBlendAlone) {
 }
 
 TEST_F(RendererWrapGLTest, AtlasDrawsUploadOnlyWhatChangedAndCountTheirRun) {
+    test::LogCapture::expectBrokenPrecondition("drawNumberOfQuads: start + numberOfQuads out of bounds");
     TextureAtlas* atlas = TextureAtlas::createWithTexture(textures[0], 8);
     ASSERT_NE(atlas, nullptr);
     Renderer* statistics = Director::getInstance()->getRenderer();
