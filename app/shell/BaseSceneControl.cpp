@@ -27,6 +27,16 @@ std::shared_ptr<T> keepAlive(T* object) {
     return std::shared_ptr<T>(object, [](T* held) { held->release(); });
 }
 
+// A page whose area has not landed comes as null: the panes stay as they
+// are, so the page shown goes on working, and the log says what is missing.
+bool pageAvailable(const tess::Node* page, const std::string& partType) {
+    if (page != nullptr) {
+        return true;
+    }
+    tess::log("%s is not available", partType.c_str());
+    return false;
+}
+
 account::SecurityDataLink* securityState() {
     return AccountData::getInstance()->getSecurityData();
 }
@@ -215,11 +225,17 @@ void BaseSceneControl::loadPart(PartFunc* pane, tess::Node* page, const std::str
 }
 
 void BaseSceneControl::loadTopPart(tess::Node* page, const std::string& partType) {
+    if (!pageAvailable(page, partType)) {
+        return;
+    }
     loadPart(topPart, page, partType);
 }
 
 void BaseSceneControl::loadMiddlePart(tess::Node* page, const std::string& partType, const std::string& partName,
                                       bool hideSides) {
+    if (!pageAvailable(page, partType)) {
+        return;
+    }
     middlePart->setPartName(partName);
     middlePart2->removeAllChildrenWithCleanup(true);
     middlePart2->setVisible(false);
@@ -234,6 +250,9 @@ void BaseSceneControl::loadMiddlePart(tess::Node* page, const std::string& partT
 }
 
 void BaseSceneControl::loadMiddlePart2(tess::Node* page, const std::string& partType, const std::string& partName) {
+    if (!pageAvailable(page, partType)) {
+        return;
+    }
     middlePart2->setPartName(partName);
     middlePart->removeAllChildrenWithCleanup(true);
     middlePart->setVisible(false);
@@ -275,6 +294,9 @@ void BaseSceneControl::swapLater(PartFunc* pane, tess::Node* page, const std::st
 }
 
 void BaseSceneControl::loadLeftPart(tess::Node* page, const std::string& partType, const std::string& partName) {
+    if (!pageAvailable(page, partType)) {
+        return;
+    }
     leftPart->setPartName(partName);
     stopRemovePart();
     const bool isMenu = partType == kMenuPartType;
@@ -296,6 +318,9 @@ void BaseSceneControl::loadLeftPart(tess::Node* page, const std::string& partTyp
 }
 
 void BaseSceneControl::loadRightPart(tess::Node* page, const std::string& partType, const std::string& partName) {
+    if (!pageAvailable(page, partType)) {
+        return;
+    }
     rightPart->setPartName(partName);
     const tess::Vec2 shown(WINSIZE.width - rightPart->getContentSize().width, 0);
     if (rightFullyHidden()) {
@@ -313,6 +338,9 @@ void BaseSceneControl::loadRightPart(tess::Node* page, const std::string& partTy
 
 void BaseSceneControl::loadLeftSupportPart(tess::Node* page, const std::string& partType,
                                            const std::string& partName) {
+    if (!pageAvailable(page, partType)) {
+        return;
+    }
     leftSupportPart->setPartName(partName);
     if (leftSupportPart->getPositionX() <= -leftSupportPart->getContentSize().width) {
         loadPart(leftSupportPart, page, partType);

@@ -7,7 +7,10 @@
 // over the middle, a top pane and a second middle pane. A pane shows at
 // most one page, its child with tag 1, filed under a part type (by
 // convention the page's class name) and a part name (a short title).
-// Loading a page into a pane releases the page it showed before. Every
+// Loading a page into a pane releases the page it showed before. A null
+// page (one whose area has not landed) loads nothing: every pane, slide
+// and name stays as it was, and the log says "<part type> is not
+// available". Every
 // slide is a linear 0.5 s move; delayed swaps run on the running scene.
 //
 // A transparent touch layer (BaseSceneTouchLayout) lies above the panes:

@@ -214,12 +214,13 @@ void GotoCameraPlayView() {
     if (camera.id == 0) {
         return;
     }
+    shell::ShellRegistry& pages = shell::registry();
+    tess::Node* view = pages.videoPlayView ? pages.videoPlayView(WINSIZE, camera, false, 0, true) : nullptr;
     BaseSceneControl* control = frame();
-    if (control != nullptr && control->getShowMenu()) {
+    // Without a camera view the menu stays as it is, over the page it covers.
+    if (view != nullptr && control != nullptr && control->getShowMenu()) {
         control->hideLeftPart(true);
         control->resetMiddlePart(true);
     }
-    shell::ShellRegistry& pages = shell::registry();
-    tess::Node* view = pages.videoPlayView ? pages.videoPlayView(WINSIZE, camera, false, 0, true) : nullptr;
     LoadMiddlePart(view, "VideoPlayView", "Video", true);
 }

@@ -8,7 +8,8 @@
 // while no frame is held (before the first GotoBaseSence, or after a page
 // that leaves the viewer clears the holder). A page passed to a load is
 // autoreleased; the frame's pane retains it, and a page that is not loaded
-// goes with its autorelease pool.
+// goes with its autorelease pool. A null page (its area has not landed)
+// leaves the frame as it is, with one log line naming the part type.
 //
 // Part types and names are strings: "Main"/"Home" for the home page,
 // "VideoPlayView"/"Video" for the camera view.

@@ -167,7 +167,10 @@ void MenuLayer::clickEvent(tess::Ref* sender) {
     auto* node = dynamic_cast<tess::Node*>(sender);
     const std::string name = node != nullptr ? node->getName() : std::string();
     shell::ShellRegistry& pages = shell::registry();
-    auto open = [](tess::Node* page, const char* partType, const char* partName) {
+    // A row whose page has not landed leaves the menu and the page as they are.
+    bool opened = true;
+    auto open = [&opened](tess::Node* page, const char* partType, const char* partName) {
+        opened = page != nullptr;
         LoadMiddlePart(page, partType, partName, true);
     };
     auto openContact = [&pages, &open] {
@@ -210,6 +213,9 @@ void MenuLayer::clickEvent(tess::Ref* sender) {
         open(pages.tutorialPage ? pages.tutorialPage(WINSIZE, true) : nullptr, "TutorialScene", "Tutorial");
     } else if (name == "About") {
         open(About::create(WINSIZE), "About", "About");
+    }
+    if (!opened) {
+        return;
     }
     ResetMiddlePart();
 }

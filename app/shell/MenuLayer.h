@@ -7,9 +7,10 @@
 // is "Accounts" for a user whose role is exactly "admin" and "Contact" for
 // everyone else. A tap on a row builds its page at the window size and
 // puts it into the middle pane (closing the menu), "Chat" opens the
-// community page in the browser instead, and every tap slides the middle
-// pane home. Pages of areas not built yet come from the shell registry and
-// are null until registered: such a row then only empties the middle pane.
+// community page in the browser instead, and the tap then slides the
+// middle pane home. Pages of areas not built yet come from the shell
+// registry and are null until registered: a tap on such a row changes
+// nothing (the menu stays open over the page it covers) and is logged.
 //
 // The menu sends nothing and listens to no server frame, except its
 // sign-out operation, which no row calls.

@@ -1,7 +1,9 @@
 #include "app/shell/BaseSceneControl.h"
 
 #include "app/widgets/BaseLayout.h"
+#include "tests/app/shell/FrameState.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <cmath>
 
@@ -228,6 +230,34 @@ TEST_F(BaseSceneControlInputGLTest, SupportPaneClosesOnATapOutsideAndTakesEveryO
     runFor(0.625f);
     EXPECT_EQ(control->getLeftSupportPart()->getPositionX(), -menuWidth());
     EXPECT_EQ(control->getLeftSupportPart()->getPage(), support) << "hiding keeps the page";
+}
+
+TEST_F(BaseSceneControlInputGLTest, ANullPageLoadsNothingIntoAnyPaneAndSaysWhichIsMissing) {
+    // The menu open over the home page: a state a null page could disturb.
+    openMenu();
+    struct Load {
+        const char* partType;
+        std::function<void()> load;
+    };
+    const Load loads[] = {
+        {"TopPage", [this] { control->loadTopPart(nullptr, "TopPage"); }},
+        {"VideoPlayView", [this] { control->loadMiddlePart(nullptr, "VideoPlayView", "Video", true); }},
+        {"MessageView", [this] { control->loadMiddlePart2(nullptr, "MessageView", "MessageView"); }},
+        {"RightPage", [this] { control->loadRightPart(nullptr, "RightPage", "Right"); }},
+        {"SecurityLayer", [this] { control->loadLeftPart(nullptr, "SecurityLayer", "Security"); }},
+        {"SupportPage", [this] { control->loadLeftSupportPart(nullptr, "SupportPage", "Support"); }},
+    };
+    for (const Load& load : loads) {
+        const FrameState before = FrameState::of(control);
+        LogCapture logs;
+        load.load();
+        EXPECT_EQ(FrameState::of(control), before) << load.partType;
+        runFor(0.625f);
+        EXPECT_EQ(FrameState::of(control), before) << load.partType << ", after a slide's time";
+        EXPECT_EQ(logs.lines(), std::vector<std::string>{std::string(load.partType) + " is not available"});
+    }
+    EXPECT_EQ(control->getMiddlePart()->getPage(), middlePage);
+    EXPECT_TRUE(control->getShowMenu());
 }
 
 } // namespace

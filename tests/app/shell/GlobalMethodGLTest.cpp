@@ -6,7 +6,9 @@
 #include "app/shell/Main.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UILayout.h"
+#include "tests/app/shell/FrameState.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace tess::test {
 namespace {
@@ -185,6 +187,27 @@ TEST_F(GlobalMethodGLTest, DoorbellCameraOpensOnlyForAnAccountCamera) {
     EXPECT_EQ(control()->getMiddlePart()->getPositionX(), 0);
     EXPECT_EQ(control()->getCurPartName(), "Video");
     EXPECT_EQ(control()->getMiddlePart()->getPartType(), "VideoPlayView");
+}
+
+TEST_F(GlobalMethodGLTest, DoorbellWithoutACameraViewLeavesTheMenuAndThePage) {
+    MYJson::Value list(MYJson::arrayValue);
+    MYJson::Value camera;
+    camera["id"] = 77;
+    list.append(camera);
+    AccountData::getInstance()->setCameraList(list);
+    GotoBaseSence();
+    frames(2);
+    LoadLeftPart(ui::Layout::create(), "MenuLayer", "");
+    MoveToRightMiddlePart();
+    runFor(0.625f);
+    ASSERT_TRUE(control()->getShowMenu());
+    const FrameState before = FrameState::of(control());
+    LogCapture logs;
+    CAMERAID = 77;
+    GotoCameraPlayView();
+    EXPECT_EQ(FrameState::of(control()), before);
+    EXPECT_NE(dynamic_cast<Main*>(control()->getMiddlePart()->getPage()), nullptr);
+    EXPECT_TRUE(logs.contains("VideoPlayView is not available"));
 }
 
 } // namespace

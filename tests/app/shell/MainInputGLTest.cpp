@@ -8,7 +8,9 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "engine/ui/UIListView.h"
+#include "tests/app/shell/FrameState.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace tess::test {
 namespace {
@@ -291,6 +293,30 @@ TEST_F(MainInputGLTest, TutorialTileOpensTheTutorialFromTheMenuForm) {
     clickOn(grid[2]);
     EXPECT_EQ(tutorialFromMenu, std::vector<bool>{true});
     EXPECT_EQ(control()->getCurPartName(), "Tutorial");
+}
+
+TEST_F(MainInputGLTest, CameraTileWithoutACameraViewLeavesTheHomePageAsItWas) {
+    shell::registry().videoPlayView = nullptr;
+    AccountData::getInstance()->setCameraList(listOf({cameraRecord(11, "Front door")}));
+    GotoMainView();
+    frames(3);
+    Main* page = home();
+    ASSERT_NE(page, nullptr);
+    const std::vector<MainIcon*> grid = tiles();
+    ASSERT_EQ(grid.size(), 3u);
+    const FrameState before = FrameState::of(control());
+    LogCapture logs;
+    clickOn(grid[0]);
+    runFor(0.625f);
+    EXPECT_EQ(home(), page) << "the home page stays";
+    EXPECT_EQ(FrameState::of(control()), before);
+    EXPECT_EQ(control()->getCurPartName(), "Home");
+    EXPECT_TRUE(logs.contains("VideoPlayView is not available"));
+    EXPECT_TRUE(openedCameras.empty());
+
+    // The home page still answers: the tutorial tile opens its page.
+    clickOn(tiles()[2]);
+    EXPECT_EQ(tutorialFromMenu, std::vector<bool>{true});
 }
 
 } // namespace

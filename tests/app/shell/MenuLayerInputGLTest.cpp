@@ -5,7 +5,9 @@
 #include "app/shell/Main.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
+#include "tests/app/shell/FrameState.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace tess::test {
 namespace {
@@ -130,15 +132,18 @@ TEST_F(MenuLayerInputGLTest, RowsOpenTheirPagesAndSlideTheMiddleHome) {
         const char* row;
         const char* partName;
     };
-    for (const Lower lower : {Lower{"Settings", "Settings"}, Lower{"About", "About"},
-                              Lower{"System Messages", "MessageView"}}) {
+    for (const Lower lower : {Lower{"Settings", "Settings"}, Lower{"About", "About"}}) {
         menu = openMenu();
         menu->clickEvent(row(menu, lower.row));
         EXPECT_EQ(control()->getCurPartName(), lower.partName) << lower.row;
         runFor(0.625f);
         EXPECT_EQ(control()->getMiddlePart()->getPositionX(), 0) << lower.row;
     }
-    EXPECT_EQ(control()->getMiddlePart()->getPage(), nullptr) << "the messages page is not built yet";
+    Node* about = control()->getMiddlePart()->getPage();
+    menu = openMenu();
+    menu->clickEvent(row(menu, "System Messages"));
+    EXPECT_EQ(control()->getCurPartName(), "About") << "the messages page is not built yet";
+    EXPECT_EQ(control()->getMiddlePart()->getPage(), about);
 }
 
 TEST_F(MenuLayerInputGLTest, AccountsRowReadsTheRoleAgainWhenTapped) {
@@ -164,16 +169,32 @@ TEST_F(MenuLayerInputGLTest, ChatClosesTheMenuAndKeepsTheMiddlePage) {
     EXPECT_EQ(control()->getMiddlePart()->getPositionX(), 0);
 }
 
-TEST_F(MenuLayerInputGLTest, PageOfAnAreaNotBuiltLeavesTheMiddleEmpty) {
+TEST_F(MenuLayerInputGLTest, RowOfAnAreaNotBuiltLeavesTheMenuAndThePageAsTheyWere) {
+    Node* page = control()->getMiddlePart()->getPage();
     MenuLayer* menu = openMenu();
-    clickOn(row(menu, "Trigger"));
-    EXPECT_EQ(control()->getCurPartName(), "Trigger");
-    EXPECT_EQ(control()->getMiddlePart()->getPage(), nullptr);
+    const FrameState before = FrameState::of(control());
+    {
+        LogCapture logs;
+        clickOn(row(menu, "Trigger"));
+        runFor(0.625f);
+        EXPECT_EQ(FrameState::of(control()), before);
+        EXPECT_TRUE(logs.contains("Trigger is not available"));
+    }
+    EXPECT_EQ(control()->getCurPartName(), "Home");
+    EXPECT_EQ(control()->getMiddlePart()->getPage(), page);
+    EXPECT_TRUE(control()->getShowMenu()) << "the menu stays open for another row";
+    EXPECT_EQ(control()->getMiddlePart()->getPositionX(), fMenuLayerWidth);
+
+    // A row whose page has landed still opens it from the same menu.
+    clickOn(row(menu, "Contact"));
+    EXPECT_EQ(contactPages.size(), 1u);
+    EXPECT_EQ(control()->getCurPartName(), "Contact");
+
     menu->retain();
     auto* sender = ui::Button::create();
     sender->setName("No such row");
     menu->clickEvent(sender); // only slides the middle pane home
-    EXPECT_EQ(control()->getCurPartName(), "Trigger");
+    EXPECT_EQ(control()->getCurPartName(), "Contact");
     menu->release();
 }
 
