@@ -90,6 +90,18 @@ std::string Language::getStringByKey(TextTag key) const {
     return it == m_textMap.end() ? std::string() : it->second;
 }
 
+std::string Language::getAboutByline() {
+    std::string byline = GetShowStringByKey(108);
+    const std::string domain =
+        tess::UserDefault::getInstance()->getStringForKey(kAboutDomainSetting, kDefaultAboutDomain);
+    const std::string defaultDomain = kDefaultAboutDomain;
+    const size_t at = byline.find(defaultDomain);
+    if (at != std::string::npos) {
+        byline.replace(at, defaultDomain.size(), domain);
+    }
+    return byline;
+}
+
 std::string Language::getCurLanguageString() {
     switch (m_languageType) {
     case LANGUAGE_JAPANESE:

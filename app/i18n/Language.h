@@ -63,6 +63,15 @@ public:
     // The current language's own name for itself (key 597, 598 or 599).
     std::string getCurLanguageString();
 
+    // The About page's byline (text 108) names the service's web domain.
+    // The domain is the setting "AboutDomain"; without it, the domain the
+    // tables name (kDefaultAboutDomain).
+    static constexpr const char* kAboutDomainSetting = "AboutDomain";
+    static const char* const kDefaultAboutDomain;
+    // Text 108 of the current language with the set domain in place of the
+    // default one. Creates the service on first use.
+    static std::string getAboutByline();
+
     // Each builds a fresh table of one language; no state is read or kept.
     static TextMap loadEnglishData();
     static TextMap loadJapaneseData();

@@ -6,8 +6,11 @@
 #include <cstddef>
 
 // The product's web domain in the About page's byline. One value for every
-// table, so the three bylines always name the same site.
+// table, so the three bylines always name the same site; the setting
+// "AboutDomain" replaces it where the byline is shown.
 #define TESS_BRAND_WEB_DOMAIN "www.tessaview.com"
+
+const char* const Language::kDefaultAboutDomain = TESS_BRAND_WEB_DOMAIN;
 
 namespace {
 

@@ -60,7 +60,7 @@ void About::loadLayer() {
     }
 
     const float fontSize = app_size_large + 2;
-    tess::ui::Text* site = tess::ui::Text::create(Language::GetShowStringByKey(108), FONT_Regular, fontSize);
+    tess::ui::Text* site = tess::ui::Text::create(Language::getAboutByline(), FONT_Regular, fontSize);
     if (site == nullptr) {
         return;
     }

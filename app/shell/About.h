@@ -1,4 +1,5 @@
-// About: the product logo, the service's web site and the application's
+// About: the product logo, the service's web site (the byline of text 108
+// with the domain the setting "AboutDomain" names) and the application's
 // version and build, in the base scene's middle pane. Its back button
 // opens a fresh home page. The page is built once and never refreshes.
 //

@@ -195,6 +195,33 @@ TEST_F(LanguageTest, CurrentLanguageNameComesFromTheCurrentTable) {
     }
 }
 
+TEST_F(LanguageTest, AboutBylineNamesTheSetDomainInEveryLanguage) {
+    tess::UserDefault* settings = tess::UserDefault::getInstance();
+    settings->deleteValueForKey(Language::kAboutDomainSetting);
+    const std::string byDefault = "www.tessaview.com";
+    EXPECT_EQ(byDefault, Language::kDefaultAboutDomain);
+    struct Case {
+        Language::LanguageType type;
+        const char* withDefault;
+        const char* withSetting;
+    };
+    const Case cases[] = {
+        {Language::LANGUAGE_ENGLISH, "by www.tessaview.com", "by viewer.example.org"},
+        {Language::LANGUAGE_JAPANESE, "www.tessaview.com", "viewer.example.org"},
+        {Language::LANGUAGE_CHINESE, "版权 www.tessaview.com", "版权 viewer.example.org"},
+    };
+    for (const Case& c : cases) {
+        switchFreshlyTo(c.type);
+        settings->deleteValueForKey(Language::kAboutDomainSetting);
+        EXPECT_EQ(c.withDefault, Language::getAboutByline()) << c.type;
+        settings->setStringForKey(Language::kAboutDomainSetting, "viewer.example.org");
+        EXPECT_EQ(c.withSetting, Language::getAboutByline()) << c.type;
+        EXPECT_EQ(c.withDefault, language->getStringByKey(108)) << "the table keeps its text";
+    }
+    settings->deleteValueForKey(Language::kAboutDomainSetting);
+    switchFreshlyTo(Language::LANGUAGE_ENGLISH);
+}
+
 // The calendar helpers of the common area read month and weekday names
 // through the lookup the service registers when it is created.
 TEST_F(LanguageTest, CalendarNamesFollowTheCurrentLanguage) {

@@ -2,6 +2,7 @@
 
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
+#include "engine/base/UserDefault.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/shell/ShellTestSupport.h"
 
@@ -45,6 +46,28 @@ TEST_F(AboutGLTest, VersionAndBuildStartAtTheLeftEdgeOfTheSiteLine) {
     BaseSceneControl* control = GlobalMethod::getInstance()->getBaseSceneControl();
     EXPECT_NE(dynamic_cast<Main*>(control->getMiddlePart()->getPage()), nullptr) << "back opens a new home page";
     EXPECT_EQ(control->getCurPartName(), "Home");
+}
+
+TEST_F(AboutGLTest, SiteLineNamesTheDomainOfTheSetting) {
+    run(Scene::create());
+    UserDefault* settings = UserDefault::getInstance();
+    settings->deleteValueForKey(Language::kAboutDomainSetting);
+    About* byDefault = About::create(WINSIZE);
+    ASSERT_NE(byDefault, nullptr);
+    ASSERT_FALSE(texts(byDefault).empty());
+    EXPECT_EQ(texts(byDefault)[0]->getString(), "by www.tessaview.com");
+
+    settings->setStringForKey(Language::kAboutDomainSetting, "cameras.example.net");
+    About* changed = About::create(WINSIZE);
+    ASSERT_NE(changed, nullptr);
+    const std::vector<ui::Text*> lines = texts(changed);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]->getString(), "by cameras.example.net");
+    // The version and build lines still start where the longer line does.
+    const float siteLeft = lines[0]->getPositionX() - lines[0]->getContentSize().width / 2;
+    EXPECT_FLOAT_EQ(lines[1]->getPositionX(), siteLeft);
+    EXPECT_LT(siteLeft, texts(byDefault)[1]->getPositionX());
+    settings->deleteValueForKey(Language::kAboutDomainSetting);
 }
 
 } // namespace
