@@ -81,3 +81,48 @@ bool isLegalUTF8String(const UTF8*& source, const UTF8* sourceEnd);
 int getUTF8StringLength(const UTF8* text);
 
 } // namespace tess::unicode
+
+// The six conversions under their usual names, outside any namespace, for
+// code written against them. Each forwards to the one above.
+inline tess::unicode::ConversionStatus ConvertUTF8toUTF16(const tess::unicode::UTF8*& source,
+                                                          const tess::unicode::UTF8* sourceEnd,
+                                                          tess::unicode::UTF16*& target,
+                                                          tess::unicode::UTF16* targetEnd,
+                                                          tess::unicode::ConversionMode mode) {
+    return tess::unicode::convertUTF8toUTF16(source, sourceEnd, target, targetEnd, mode);
+}
+inline tess::unicode::ConversionStatus ConvertUTF8toUTF32(const tess::unicode::UTF8*& source,
+                                                          const tess::unicode::UTF8* sourceEnd,
+                                                          tess::unicode::UTF32*& target,
+                                                          tess::unicode::UTF32* targetEnd,
+                                                          tess::unicode::ConversionMode mode) {
+    return tess::unicode::convertUTF8toUTF32(source, sourceEnd, target, targetEnd, mode);
+}
+inline tess::unicode::ConversionStatus ConvertUTF16toUTF8(const tess::unicode::UTF16*& source,
+                                                          const tess::unicode::UTF16* sourceEnd,
+                                                          tess::unicode::UTF8*& target,
+                                                          tess::unicode::UTF8* targetEnd,
+                                                          tess::unicode::ConversionMode mode) {
+    return tess::unicode::convertUTF16toUTF8(source, sourceEnd, target, targetEnd, mode);
+}
+inline tess::unicode::ConversionStatus ConvertUTF16toUTF32(const tess::unicode::UTF16*& source,
+                                                           const tess::unicode::UTF16* sourceEnd,
+                                                           tess::unicode::UTF32*& target,
+                                                           tess::unicode::UTF32* targetEnd,
+                                                           tess::unicode::ConversionMode mode) {
+    return tess::unicode::convertUTF16toUTF32(source, sourceEnd, target, targetEnd, mode);
+}
+inline tess::unicode::ConversionStatus ConvertUTF32toUTF8(const tess::unicode::UTF32*& source,
+                                                          const tess::unicode::UTF32* sourceEnd,
+                                                          tess::unicode::UTF8*& target,
+                                                          tess::unicode::UTF8* targetEnd,
+                                                          tess::unicode::ConversionMode mode) {
+    return tess::unicode::convertUTF32toUTF8(source, sourceEnd, target, targetEnd, mode);
+}
+inline tess::unicode::ConversionStatus ConvertUTF32toUTF16(const tess::unicode::UTF32*& source,
+                                                           const tess::unicode::UTF32* sourceEnd,
+                                                           tess::unicode::UTF16*& target,
+                                                           tess::unicode::UTF16* targetEnd,
+                                                           tess::unicode::ConversionMode mode) {
+    return tess::unicode::convertUTF32toUTF16(source, sourceEnd, target, targetEnd, mode);
+}
