@@ -276,13 +276,27 @@ bool EditBoxImplLinux::initWithSize(const Size& size) {
     _field->setClippingEnabled(true);
     _field->setClippingType(Layout::ClippingType::SCISSOR);
 
+    // Text, selection and caret are cut at the insets, so scrolled text
+    // keeps its margins as a desktop field's does. They are placed in the
+    // field's coordinates: the layer inside the inner clip sits on the
+    // field's origin.
+    Layout* textArea = Layout::create();
+    _textLayer = Node::create();
     _selectionNode = DrawNode::create();
     _caretNode = DrawNode::create();
-    if (!_selectionNode || !_caretNode) {
+    if (!textArea || !_textLayer || !_selectionNode || !_caretNode) {
         return false;
     }
-    _field->addChild(_selectionNode, kSelectionZOrder);
-    _field->addChild(_caretNode, kCaretZOrder);
+    textArea->setAnchorPoint(Vec2::ZERO);
+    textArea->setPosition(Vec2(kTextInset, 0.0f));
+    textArea->setContentSize(Size(std::max(0.0f, size.width - 2.0f * kTextInset), size.height));
+    textArea->setClippingEnabled(true);
+    textArea->setClippingType(Layout::ClippingType::SCISSOR);
+    _field->addChild(textArea);
+    _textLayer->setPosition(Vec2(-kTextInset, 0.0f));
+    textArea->addChild(_textLayer);
+    _textLayer->addChild(_selectionNode, kSelectionZOrder);
+    _textLayer->addChild(_caretNode, kCaretZOrder);
     rebuildPlaceholderLabel();
     rebuildTextLabel();
 
@@ -340,16 +354,16 @@ Label* EditBoxImplLinux::makeLabel(const FontChoice& font, const Color4B& color)
 }
 
 void EditBoxImplLinux::rebuildTextLabel() {
-    if (!_field) {
+    if (!_textLayer) {
         return;
     }
     if (_textLabel) {
-        _field->removeChild(_textLabel, true);
+        _textLayer->removeChild(_textLabel, true);
         _textLabel = nullptr;
     }
     _textLabel = makeLabel(_font, _textColor);
     if (_textLabel) {
-        _field->addChild(_textLabel, kTextZOrder);
+        _textLayer->addChild(_textLabel, kTextZOrder);
     }
     _widthCache.clear();
     _lineHeight = 0.0f;
@@ -358,17 +372,17 @@ void EditBoxImplLinux::rebuildTextLabel() {
 }
 
 void EditBoxImplLinux::rebuildPlaceholderLabel() {
-    if (!_field) {
+    if (!_textLayer) {
         return;
     }
     if (_placeholderLabel) {
-        _field->removeChild(_placeholderLabel, true);
+        _textLayer->removeChild(_placeholderLabel, true);
         _placeholderLabel = nullptr;
     }
     _placeholderLabel = makeLabel(_placeholderFont, _placeholderColor);
     if (_placeholderLabel) {
         _placeholderLabel->setString(_placeHolder);
-        _field->addChild(_placeholderLabel, kTextZOrder);
+        _textLayer->addChild(_placeholderLabel, kTextZOrder);
     }
     markDirty();
 }

@@ -10,7 +10,9 @@
 // fonts fontconfig ranks next, so Japanese and Chinese always show. A size
 // of -1 is two thirds of the field's height. While it edits, it shows a
 // caret blinking every half second and the selection behind the text;
-// text wider than the field scrolls to keep the caret in sight. In
+// text wider than the field scrolls to keep the caret in sight. Text,
+// caret and selection keep a margin of kTextInset from the field's left
+// and right edges, as a desktop text field does. In
 // password mode every character shows as a bullet; the real text is only
 // answered by getText and passed to the delegate, never drawn or logged.
 //
@@ -68,8 +70,10 @@ class EditBoxImplLinux : public EditBoxImpl, public IMEDelegate {
 public:
     // Seconds the caret stays shown, then hidden.
     static constexpr float kCaretBlinkInterval = 0.5f;
-    // Space between the field's edges and its text, in points.
-    static constexpr float kTextInset = 2.0f;
+    // Space between the field's left and right edges and its text, caret
+    // and selection, in points; nothing is drawn in it, also while long
+    // text scrolls.
+    static constexpr float kTextInset = 6.0f;
     static constexpr float kCaretWidth = 2.0f;
     // What each character of a password shows as (U+2022).
     static constexpr const char* kPasswordMask = "\xE2\x80\xA2";
@@ -188,7 +192,8 @@ private:
     void updateLayout();
 
     Layout* _field = nullptr;         // protected child of the box, retained
-    Label* _textLabel = nullptr;      // children of the field
+    Node* _textLayer = nullptr;       // in the field's inner clip, at the field's origin
+    Label* _textLabel = nullptr;      // children of the text layer
     Label* _placeholderLabel = nullptr;
     DrawNode* _selectionNode = nullptr;
     DrawNode* _caretNode = nullptr;
