@@ -1,4 +1,5 @@
 #include "engine/base/Base64.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/StdoutCapture.h"
 
 #include "tests/support/RunProgram.h"
