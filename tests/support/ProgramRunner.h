@@ -64,6 +64,8 @@ public:
     [[nodiscard]] std::string output() const;
 
     [[nodiscard]] bool running() const;
+    // The process id while it runs (-1 before a start and after a stop).
+    [[nodiscard]] pid_t pid() const { return _pid; }
     // Asks the program to end (SIGTERM) and waits for it, killing it when it
     // has not ended after the deadline. Its exit status (also when it had
     // ended by itself); -1 when a signal ended it or none was started.

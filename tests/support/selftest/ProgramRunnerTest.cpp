@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace tess::test {
@@ -75,10 +76,14 @@ TEST_F(ProgramRunnerTest, AProgramThatIgnoresTheRequestIsKilledAfterTheDeadline)
     EXPECT_FALSE(program.running());
 }
 
-TEST_F(ProgramRunnerTest, TheExtraEnvironmentReachesTheProgram) {
-    ASSERT_TRUE(program.start(peer("print('value=' + os.environ.get('TESS_RUNNER_TEST', 'unset'))"),
+TEST_F(ProgramRunnerTest, TheExtraEnvironmentReachesTheProgramInPlaceOfTheTestsOwn) {
+    ::setenv("TESS_RUNNER_TEST", "the test's", 1);
+    ASSERT_TRUE(program.start(peer("print('value=' + os.environ.get('TESS_RUNNER_TEST', 'unset'))\n"
+                                   "print('home=' + os.environ.get('HOME', 'unset'))"),
                               log("peer.log"), {"TESS_RUNNER_TEST=given"}));
-    EXPECT_TRUE(program.waitFor("value=given")) << program.output();
+    ::unsetenv("TESS_RUNNER_TEST");
+    EXPECT_TRUE(program.waitFor("value=given\n")) << program.output();
+    EXPECT_TRUE(program.waitFor("home=" + home.path() + "\n")) << "the rest as the test has it";
 }
 
 TEST_F(ProgramRunnerTest, AProgramThatCannotStartIsReportedAndARunnerStartsAgain) {
