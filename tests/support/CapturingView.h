@@ -8,6 +8,7 @@
 // Director. Main thread only, like the window it owns. Run under Xvfb.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -48,13 +49,8 @@ protected:
     // An autoreleased view of that kind with its window open, or null.
     template <typename View>
     static View* open(const std::string& name, Rect rect) {
-        auto* view = new View();
-        if (!view->initWithRect(name, rect, 1.0f)) {
-            delete view;
-            return nullptr;
-        }
-        view->autorelease();
-        return view;
+        return autoreleaseIfInitialised(new View(),
+                                        [&](View* view) { return view->initWithRect(name, rect, 1.0f); });
     }
 
 private:

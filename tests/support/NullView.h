@@ -8,6 +8,7 @@
 // Made with create (autoreleased); main thread only.
 #pragma once
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/platform/GLView.h"
 
 #include <functional>
@@ -18,10 +19,10 @@ class NullView : public GLView {
 public:
     // Frame and design resolution of the given size (autoreleased).
     static NullView* create(float width, float height) {
-        auto* view = new NullView();
-        view->setFrameSize(width, height);
-        view->autorelease();
-        return view;
+        return autoreleaseIfInitialised(new NullView(), [&](NullView* view) {
+            view->setFrameSize(width, height);
+            return true;
+        });
     }
 
     void end() override {
