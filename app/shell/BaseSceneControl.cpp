@@ -222,6 +222,7 @@ void BaseSceneControl::loadPart(PartFunc* pane, tess::Node* page, const std::str
     pane->removeAllChildrenWithCleanup(true);
     pane->setPartType(partType);
     pane->addChild(page, 0, kPageTag);
+    tess::log("BaseSceneControl: %s page loaded", partType.c_str());
 }
 
 void BaseSceneControl::loadTopPart(tess::Node* page, const std::string& partType) {
@@ -267,6 +268,7 @@ void BaseSceneControl::loadMiddlePart2(tess::Node* page, const std::string& part
 void BaseSceneControl::slideIn(PartFunc* pane, const tess::Vec2& target, const std::function<void()>& done) {
     auto finish = tess::CallFuncN::create([pane, target, done](tess::Node*) {
         pane->setPosition(target);
+        tess::log("BaseSceneControl: %s slid in", pane->getPartType().c_str());
         if (done) {
             done();
         }
@@ -363,7 +365,10 @@ void BaseSceneControl::hideLeftPart(bool immediately) {
     if (immediately) {
         leftPart->setPosition(rest);
     } else {
-        leftPart->runAction(tess::MoveTo::create(kSlideSeconds, rest));
+        PartFunc* pane = leftPart;
+        auto finish = tess::CallFuncN::create(
+            [pane](tess::Node*) { tess::log("BaseSceneControl: %s slid out", pane->getPartType().c_str()); });
+        leftPart->runAction(tess::Sequence::create(tess::MoveTo::create(kSlideSeconds, rest), finish, nullptr));
     }
     menuShown = false;
 }

@@ -326,6 +326,7 @@ void ContactsScene::onTimezoneReply(const std::string& payload) {
     const MYJson::Value reply = QelUtils::getJsonFromString(payload);
     if (reply["status"].asInt() == 1) {
         loadLayout(reply["timezone"].asString());
+        tess::log("ContactsScene: time zone %s", reply["timezone"].asString().c_str());
     } else {
         showMessageBox(reply["message"].asString(), "", nullptr);
     }

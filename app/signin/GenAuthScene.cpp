@@ -15,6 +15,7 @@
 #include "app/widgets/TopBar.h"
 
 #include "engine/2d/Scene.h"
+#include "engine/base/Log.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
 
@@ -74,6 +75,7 @@ bool GenAuthScene::init() {
 void GenAuthScene::onEnter() {
     tess::ui::Layout::onEnter();
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    tess::log("GenAuthScene: the security code is shown"); // the code itself stays off the log
 }
 
 void GenAuthScene::onExit() {

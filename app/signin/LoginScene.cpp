@@ -130,6 +130,7 @@ void LoginScene::onEnter() {
     tess::ui::Layout::onEnter();
     addLayout(WINSIZE);
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    tess::log("LoginScene: the sign-in page is shown");
 }
 
 void LoginScene::onExit() {

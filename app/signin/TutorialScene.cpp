@@ -13,6 +13,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerTouch.h"
+#include "engine/base/Log.h"
 #include "engine/base/Touch.h"
 #include "engine/ui/UIImageView.h"
 
@@ -235,6 +236,7 @@ void TutorialScene::onEnter() {
     tess::ui::Layout::onEnter();
     registerEvent();
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    tess::log("TutorialScene: the tutorial is shown");
 }
 
 void TutorialScene::onExit() {

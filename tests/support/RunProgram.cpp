@@ -13,6 +13,23 @@ extern char** environ;
 
 namespace tess::test {
 
+std::vector<std::string> environmentWith(const std::vector<std::string>& extraEnvironment) {
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string name = nameOf(*entry);
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment) {
+            replaced = replaced || nameOf(extra) == name;
+        }
+        if (!replaced) {
+            environment.emplace_back(*entry);
+        }
+    }
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return environment;
+}
+
 RunResult runProgram(const std::vector<std::string>& argv, const std::string& input,
                      const std::vector<std::string>& extraEnvironment) {
     RunResult result;
@@ -33,11 +50,7 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& in
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
 
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
-    }
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<std::string> environment = environmentWith(extraEnvironment);
     std::vector<char*> envp;
     for (auto& entry : environment) {
         envp.push_back(entry.data());

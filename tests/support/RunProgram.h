@@ -19,6 +19,10 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& argv, const std::string& input = "",
                      const std::vector<std::string>& extraEnvironment = {});
 
+// The test's environment with the extra "NAME=value" entries in place of
+// any of the same names, for a program about to be started.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extraEnvironment);
+
 // python3 -c <script> <args...> (Debian's /usr/bin/python3 when present)
 RunResult runPython(const std::string& script, const std::vector<std::string>& args = {},
                     const std::string& input = "");

@@ -1,14 +1,12 @@
 // Bit-rate tiers, H.264 start codes and the FFmpeg stream probe of QelUtils.
 #include "app/common/QelUtils.h"
 
+#include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -55,20 +53,6 @@ std::string silentWav() {
     appendLittleEndian(wav, dataBytes, 4);
     wav.append(dataBytes, '\0');
     return wav;
-}
-
-// A loopback TCP port with nothing listening on it.
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 } // namespace
@@ -128,7 +112,7 @@ TEST(QelUtilsVideoTest, OnlyTheFirstInnerThreeByteStartCodeIsLengthened) {
 
 TEST(QelUtilsVideoTest, AnAddressThatDoesNotOpenIsFalseAndLoggedWithoutCredentials) {
     tess::test::LogCapture log;
-    const std::string port = std::to_string(closedPort());
+    const std::string port = std::to_string(tess::test::freePort());
     EXPECT_FALSE(QelUtils::checkVideoUrl("rtsp://admin:s3cret@127.0.0.1:" + port + "/live"));
     const std::vector<std::string> lines = log.lines();
     ASSERT_GE(lines.size(), 2u);

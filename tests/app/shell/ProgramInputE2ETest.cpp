@@ -3,11 +3,16 @@
 // pointed there by the registration-server settings, and driven through
 // its real window with xdotool: the first screen, the e-mail sign-in, the
 // device authorisation, the home page, the side menu and its pages. Every
-// step leaves a screenshot in test-artifacts/, and the program's log tells
-// what it did.
+// step waits for the line the program logs when it gets there, and for the
+// window's picture to come to rest before it is compared; each leaves a
+// screenshot in test-artifacts/, and the program's log tells what it did.
+#include "app/common/Globals.h"
 #include "app/shell/AppDelegate.h"
+#include "tests/support/DesignSpace.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
@@ -16,49 +21,37 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
+#include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
+using namespace std::chrono_literals;
+using tess::Vec2;
 using tess::test::artifactPath;
-using tess::test::buildRoot;
-using tess::test::readFile;
+using tess::test::ProgramRunner;
 using tess::test::runProgram;
 using tess::test::runTool;
 
-// A loopback port that was free a moment ago.
-uint16_t freePort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
+// A picture of the window: RGBA pixels, bottom row first.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<tess::test::Rgba> pixels;
+    bool operator==(const Picture& other) const {
+        return width == other.width && height == other.height && pixels == other.pixels;
     }
-    close(probe);
-    return port;
-}
+};
 
-// The window's pixels as a PNG, read with XGetImage (through the X library
-// loaded at run time). ImageMagick's import holds the whole X server while
-// it reads, which stalls every other window test on the same display.
-bool captureWindow(unsigned long window, const std::string& path) {
+// The window's pixels, read with XGetImage (through the X library loaded
+// at run time). ImageMagick's import holds the whole X server while it
+// reads, which stalls every other window test on the same display.
+bool captureWindow(unsigned long window, Picture* picture) {
     static void* const xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
     if (xlib == nullptr) {
         return false;
@@ -84,7 +77,7 @@ bool captureWindow(unsigned long window, const std::string& path) {
         image = getImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     }
-    bool written = false;
+    bool read = false;
     if (image != nullptr) {
         auto shiftOf = [](unsigned long mask) {
             int shift = 0;
@@ -97,90 +90,26 @@ bool captureWindow(unsigned long window, const std::string& path) {
         const int redShift = shiftOf(image->red_mask);
         const int greenShift = shiftOf(image->green_mask);
         const int blueShift = shiftOf(image->blue_mask);
-        std::vector<tess::test::Rgba> pixels(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
+        picture->width = image->width;
+        picture->height = image->height;
+        picture->pixels.assign(static_cast<size_t>(image->width) * static_cast<size_t>(image->height), {});
         for (int y = 0; y < image->height; ++y) {
             for (int x = 0; x < image->width; ++x) {
                 const unsigned long value = XGetPixel(image, x, y);
-                tess::test::Rgba& pixel = pixels[static_cast<size_t>(image->height - 1 - y) * image->width + x];
+                tess::test::Rgba& pixel =
+                    picture->pixels[static_cast<size_t>(image->height - 1 - y) * image->width + x];
                 pixel.r = static_cast<uint8_t>((value & image->red_mask) >> redShift);
                 pixel.g = static_cast<uint8_t>((value & image->green_mask) >> greenShift);
                 pixel.b = static_cast<uint8_t>((value & image->blue_mask) >> blueShift);
                 pixel.a = 255;
             }
         }
-        written = tess::test::writePNG(path, image->width, image->height, pixels);
+        read = true;
         XDestroyImage(image);
     }
     closeDisplay(display);
-    return written;
+    return read;
 }
-
-// A program of the build run in the background, its standard output and
-// error going to a file.
-class Background {
-public:
-    bool start(const std::vector<std::string>& argv, const std::string& outputPath) {
-        logPath = outputPath;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        std::vector<std::string> copy = argv;
-        std::vector<char*> raw;
-        for (std::string& argument : copy) {
-            raw.push_back(argument.data());
-        }
-        raw.push_back(nullptr);
-        const bool spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (!spawned) {
-            pid = -1;
-        }
-        return spawned;
-    }
-    // Waits up to `seconds` for the text in the output; true when it came.
-    bool waitFor(const std::string& text, double seconds) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (output().find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return output().find(text) != std::string::npos;
-    }
-    // Waits up to `seconds` for the text to stand more than `than` times.
-    bool waitForMore(const std::string& text, size_t than, double seconds) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (count(text) <= than && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return count(text) > than;
-    }
-    size_t count(const std::string& text) const {
-        const std::string all = output();
-        size_t found = 0;
-        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
-            ++found;
-        }
-        return found;
-    }
-    std::string output() const { return readFile(logPath); }
-    bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-    void stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-    ~Background() { stop(); }
-
-private:
-    pid_t pid = -1;
-    std::string logPath;
-};
 
 // The settings a developer writes to point the program at the fake back end.
 std::string settingsPlist(uint16_t registrationPort) {
@@ -195,31 +124,79 @@ std::string settingsPlist(uint16_t registrationPort) {
            "</dict>\n</plist>\n";
 }
 
+// The lines the program logs when it reaches a state.
+namespace logged {
+constexpr const char* kWindowOpen = "STATUS_BAR_HEIGHT";
+constexpr const char* kSignInPage = "LoginScene: the sign-in page is shown";
+constexpr const char* kTutorial = "TutorialScene: the tutorial is shown";
+constexpr const char* kSecurityCode = "GenAuthScene: the security code is shown";
+constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
+constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
+constexpr const char* kAboutPage = "BaseSceneControl: About page loaded";
+constexpr const char* kTutorialPage = "BaseSceneControl: TutorialScene page loaded";
+constexpr const char* kSettingsPage = "BaseSceneControl: Settings page loaded";
+constexpr const char* kTimezoneShown = "ContactsScene: time zone UTC";
+// The home page's grid of five tiles in two rows of three: the account's
+// cameras "Front door" and "Garage" and its hub "Hall hub", then chat and
+// tutorial.
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+} // namespace logged
+
+// The widgets the test clicks, as points of the program's design space
+// (640 units wide, origin bottom left) in its window of 525 x 700.
+namespace design {
+const tess::Size kWindow(AppDelegate::kWindowWidth, AppDelegate::kWindowHeight);
+const float kTop = tess::test::programDesignSize(kWindow).height;
+// The title bar's buttons sit in the middle of the bar at the top.
+const float kTopBarY = kTop - fTopBarHeight / 2;
+const Vec2 kMenuButton(37, kTopBarY);
+const Vec2 kBackButton(52, kTopBarY);
+// The e-mail sign-in page: the two fields one above the other in the
+// middle, the sign-in button below them at the right.
+const Vec2 kEmailField(320, 496);
+const Vec2 kPasswordField(320, 421);
+const Vec2 kSignInButton(460, 326);
+// The authorisation page: "Finish" under the security code.
+const Vec2 kFinishButton(461, 63);
+// Rows of the side menu: "Home" at the top; "Settings" and "About" with
+// the menu scrolled to its end.
+const Vec2 kHomeRow(122, 751);
+const Vec2 kSettingsRow(134, 451);
+const Vec2 kAboutRow(134, 150);
+// The home page's tutorial tile: the middle of the second row.
+const Vec2 kTutorialTile(320, 511);
+// The tutorial's "Skip", at the bottom right.
+const Vec2 kSkipButton(540, 40);
+// A drag up the menu, from near its bottom to near its top.
+const Vec2 kMenuDragFrom(146, 61);
+const Vec2 kMenuDragTo(146, 792);
+} // namespace design
+
 class ProgramE2ETest : public tess::test::TempHomeTest {
 protected:
-    static constexpr float kWindowWidth = 525;
-    static constexpr float kWindowHeight = 700;
-    // Rows of the side menu scrolled to its end, in window pixels.
-    static constexpr int kSettingsRowY = 330;
-    static constexpr int kAboutRowY = 577;
-    // The home page's grid of five tiles in two rows of three: the
-    // account's cameras "Front door" and "Garage" and its hub "Hall hub",
-    // then chat and tutorial.
-    static constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-    // Tile centres in window pixels: columns at 99, 262, 426; rows at 125, 281.
-    static constexpr int kTutorialTileX = 262;
-    static constexpr int kTutorialTileY = 281;
+    // How long the window's picture may take to come to rest (or to show
+    // what a step expects), and how far apart the looks at it are. The
+    // picture is at rest once the looks agree while the program has drawn
+    // frames: its main thread has had kRestProcessorTime of the processor
+    // since the first of them (a busy machine may hold the program for
+    // seconds, and a program that did not run has not drawn its new state).
+    static constexpr auto kRestDeadline = 60s;
+    static constexpr auto kRestLook = 200ms;
+    static constexpr auto kRestProcessorTime = 150ms;
+    // The pace of a person's drag: the pointer moves in steps this far apart.
+    static constexpr auto kDragStepPause = 50ms;
+    static constexpr float kDragStep = 48; // design units
 
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
-        registrationPort = freePort();
-        applicationPort = freePort();
+        const auto ports = tess::test::freePortPair();
+        registrationPort = ports.first;
+        applicationPort = ports.second;
         ASSERT_NE(registrationPort, 0);
-        ASSERT_NE(applicationPort, applicationPort == registrationPort ? applicationPort : 0);
-        ASSERT_TRUE(backend.start({buildRoot() + "/tests/support/fakeserver/tess-fake-backend", "--port",
-                                   std::to_string(registrationPort), "--app-port", std::to_string(applicationPort)},
+        ASSERT_TRUE(backend.start({tess::test::fakeBackendProgramPath(), "--port", std::to_string(registrationPort),
+                                   "--app-port", std::to_string(applicationPort)},
                                   artifactPath("program-e2e-backend.log")));
-        ASSERT_TRUE(backend.waitFor("application server on", 10)) << backend.output();
+        ASSERT_TRUE(backend.waitFor("application server on")) << backend.output();
     }
 
     void startProgram(bool showTutorial) {
@@ -232,63 +209,144 @@ protected:
             plist.replace(plist.find("<false/>"), 8, "<true/>");
         }
         ASSERT_TRUE(tess::test::writeFile(folder + "/UserDefaults.plist", plist));
-        ASSERT_TRUE(program.start({buildRoot() + "/tessaview"}, artifactPath("program-e2e-tessaview.log")));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (window.empty() && std::chrono::steady_clock::now() < until) {
-            const tess::test::RunResult found = runProgram({"xdotool", "search", "--name", "^Velloria$"});
-            window = found.output.substr(0, found.output.find('\n'));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        ASSERT_TRUE(program.start({tess::test::clientProgramPath()}, artifactPath("program-e2e-tessaview.log")));
+        ASSERT_TRUE(program.waitFor(logged::kWindowOpen)) << program.output();
+        const tess::test::RunResult found = runProgram({"xdotool", "search", "--name", "^Velloria$"});
+        window = found.output.substr(0, found.output.find('\n'));
         ASSERT_FALSE(window.empty()) << program.output();
         // Away from the corner where the other window tests open theirs, so
         // the pointer moved here never crosses one of them.
-        EXPECT_TRUE(runTool({"xdotool", "windowmove", window, "720", "240"}));
-        settle(3.0);
+        EXPECT_TRUE(runTool({"xdotool", "windowmove", "--sync", window, "720", "240"}));
+        ASSERT_TRUE(program.waitFor(showTutorial ? logged::kTutorial : logged::kSignInPage)) << program.output();
     }
 
-    static void settle(double seconds) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // A left click on a point of the program's design space.
+    void click(Vec2 at) {
+        const Vec2 pixel = tess::test::programWindowPixelOf(at, design::kWindow);
+        EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", window, std::to_string(static_cast<int>(pixel.x)),
+                             std::to_string(static_cast<int>(pixel.y)), "click", "1"}));
     }
-    // A left click at a point of the window, in window pixels.
-    void click(int x, int y, double settleSeconds = 1.0) {
-        EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
-                             "click", "1"}));
-        settle(settleSeconds);
-    }
-    // A click at a point given in the program's design units.
-    void clickDesign(float x, float y, double settleSeconds = 1.0) {
-        click(static_cast<int>(x * kWindowWidth / 640.0f),
-              static_cast<int>((853.333f - y) * kWindowHeight / 853.333f), settleSeconds);
+    // A click, then the line it leads to, logged after the click.
+    void clickAndWait(Vec2 at, const std::string& line) {
+        const size_t before = program.mark();
+        click(at);
+        EXPECT_TRUE(program.waitFor(line, before)) << line;
     }
     // Typed into the window: other tests' windows on the same display may
     // take the keyboard focus whenever they open, so it is taken back first.
     void type(const std::string& text) {
         runTool({"xdotool", "windowfocus", "--sync", window});
         EXPECT_TRUE(runTool({"xdotool", "type", "--window", window, "--delay", "30", text}));
-        settle(0.3);
     }
+    // Opens the side menu with the title bar's menu button.
+    void openMenu() { clickAndWait(design::kMenuButton, logged::kMenuIn); }
     // Scrolls the open side menu to its end: two drags up, each longer than
-    // the part out of sight, then time for the list to come to rest there.
+    // the part out of sight, then the list comes to rest there.
     void scrollMenuToEnd() {
-        dragUp(120, 650, 50);
-        dragUp(120, 650, 50);
-        settle(1.0);
+        dragUp(design::kMenuDragFrom, design::kMenuDragTo);
+        dragUp(design::kMenuDragFrom, design::kMenuDragTo);
+        Picture resting;
+        EXPECT_TRUE(pictureAtRest(&resting)) << "the menu list stops";
     }
-    // A drag straight up the window (scrolls a list down).
-    void dragUp(int x, int fromY, int toY) {
-        EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(fromY),
-                             "mousedown", "1"}));
-        for (int y = fromY; y >= toY; y -= 40) {
-            runTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-            settle(0.05);
+    // A drag straight up the window (scrolls a list down), at a person's pace.
+    void dragUp(Vec2 from, Vec2 to) {
+        auto pixel = [](Vec2 at) { return tess::test::programWindowPixelOf(at, design::kWindow); };
+        auto arguments = [&](Vec2 at) {
+            const Vec2 p = pixel(at);
+            return std::vector<std::string>{std::to_string(static_cast<int>(p.x)), std::to_string(static_cast<int>(p.y))};
+        };
+        std::vector<std::string> press = {"xdotool", "mousemove", "--window", window};
+        for (const std::string& value : arguments(from)) {
+            press.push_back(value);
+        }
+        press.insert(press.end(), {"mousedown", "1"});
+        EXPECT_TRUE(runTool(press));
+        for (float y = from.y; y < to.y + kDragStep; y += kDragStep) {
+            std::vector<std::string> move = {"xdotool", "mousemove", "--window", window};
+            for (const std::string& value : arguments(Vec2(from.x, std::min(y, to.y)))) {
+                move.push_back(value);
+            }
+            runTool(move);
+            std::this_thread::sleep_for(kDragStepPause);
         }
         EXPECT_TRUE(runTool({"xdotool", "mouseup", "1"}));
-        settle(1.5);
     }
+
+    // The processor time the program's main thread (the one that draws) has
+    // had so far; the link's and the GL driver's threads do not count.
+    std::chrono::milliseconds programProcessorTime() const {
+        const std::string id = std::to_string(program.pid());
+        const std::string stat = tess::test::readFile("/proc/" + id + "/task/" + id + "/stat");
+        const size_t afterName = stat.rfind(')');
+        if (afterName == std::string::npos) {
+            return std::chrono::milliseconds(0);
+        }
+        // After the name: state, then 10 fields up to utime and stime.
+        std::istringstream fields(stat.substr(afterName + 2));
+        std::string field;
+        long long ticks = 0;
+        for (int index = 3; index <= 15 && fields >> field; ++index) {
+            if (index >= 14) {
+                ticks += std::atoll(field.c_str());
+            }
+        }
+        return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+    }
+
+    // The window's picture once it is at rest (the last look when the
+    // deadline passes first); false in that case.
+    bool pictureAtRest(Picture* picture) {
+        const auto until = std::chrono::steady_clock::now() + kRestDeadline;
+        Picture last;
+        if (!captureWindow(std::stoul(window), &last)) {
+            return false;
+        }
+        auto restingSince = programProcessorTime();
+        for (;;) {
+            std::this_thread::sleep_for(kRestLook);
+            Picture next;
+            if (!captureWindow(std::stoul(window), &next)) {
+                return false;
+            }
+            const auto now = programProcessorTime();
+            if (!(next == last)) {
+                restingSince = now;
+            }
+            last = std::move(next);
+            const bool resting = now - restingSince >= kRestProcessorTime;
+            if (resting || std::chrono::steady_clock::now() >= until) {
+                *picture = std::move(last);
+                return resting;
+            }
+        }
+    }
+    // The window at rest, written to test-artifacts/<name>.png.
     std::string screenshot(const std::string& name) {
         const std::string path = artifactPath(name + ".png");
-        EXPECT_TRUE(captureWindow(std::stoul(window), path)) << name;
+        Picture picture;
+        EXPECT_TRUE(pictureAtRest(&picture)) << name << ": the window never came to rest";
+        EXPECT_TRUE(tess::test::writePNG(path, picture.width, picture.height, picture.pixels)) << name;
         return path;
+    }
+    // Screenshots until the window shows the reference again (true), or
+    // something other than it (false: the step never changes anything), or
+    // the deadline passes; the last one is test-artifacts/<name>.png.
+    bool showsAgain(const std::string& reference, const std::string& name) {
+        return waitForPicture(reference, name, false);
+    }
+    bool showsOtherThan(const std::string& reference, const std::string& name) {
+        return waitForPicture(reference, name, true);
+    }
+    bool waitForPicture(const std::string& reference, const std::string& name, bool other) {
+        const auto until = std::chrono::steady_clock::now() + kRestDeadline;
+        for (;;) {
+            if (differ(reference, screenshot(name)) == other) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+        }
     }
     // Whether two screenshots differ anywhere.
     static bool differ(const std::string& a, const std::string& b) {
@@ -307,24 +365,23 @@ protected:
     }
 
     void signIn() {
-        click(262, 293, 0.5);
+        click(design::kEmailField);
         type("user@example.com");
-        click(262, 355, 0.5);
+        click(design::kPasswordField);
         type("secret");
         screenshot("program-e2e-02-sign-in-filled");
-        click(377, 433, 0.5);
-        ASSERT_TRUE(program.waitFor("FRAME_CMD_USER_LOGIN", 20)) << "the sign-in request";
-        settle(4.0);
+        const size_t before = program.mark();
+        click(design::kSignInButton);
+        ASSERT_TRUE(program.waitFor("FRAME_CMD_USER_LOGIN", before)) << "the sign-in request";
+        ASSERT_TRUE(program.waitFor(logged::kSecurityCode, before)) << "the authorisation page";
         screenshot("program-e2e-03-authorization");
-        click(378, 648, 0.5); // "Finish" under the security code
-        ASSERT_TRUE(program.waitFor(kHomeGrid, 20)) << "the home page's grid";
-        settle(1.0);
+        clickAndWait(design::kFinishButton, logged::kHomeGrid);
     }
 
     uint16_t registrationPort = 0;
     uint16_t applicationPort = 0;
-    Background backend;
-    Background program;
+    ProgramRunner backend;
+    ProgramRunner program;
     std::string window;
 };
 
@@ -333,63 +390,63 @@ TEST_F(ProgramE2ETest, FirstStartShowsTheTutorialInTheVelloriaWindow) {
     const std::string shot = screenshot("program-e2e-01-first-start");
     const tess::test::RunResult size = runProgram({"identify", "-format", "%wx%h", shot});
     EXPECT_EQ(size.output, "525x700");
-    EXPECT_TRUE(program.waitFor("SRCADDRID 0", 1));
-    EXPECT_TRUE(program.waitFor("FRAME_CMD_GET_ADDR_ID", 10)) << "the registration server is the first target";
+    EXPECT_TRUE(program.waitFor("SRCADDRID 0", 1s));
+    EXPECT_TRUE(program.waitFor("FRAME_CMD_GET_ADDR_ID")) << "the registration server is the first target";
     EXPECT_EQ(program.output().find("no first scene is registered"), std::string::npos);
     EXPECT_TRUE(program.running());
 }
 
 TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
-    const std::string grid = kHomeGrid;
+    const std::string grid = logged::kHomeGrid;
     startProgram(false);
     screenshot("program-e2e-01-sign-in");
     signIn();
     const std::string homeShot = screenshot("program-e2e-04-home");
     // The account's cameras and hub are tiles, not the lone "add camera" tile.
     EXPECT_EQ(program.count("111("), program.count(grid)) << "every home page built has the account's tiles";
-    EXPECT_TRUE(program.waitFor("Front door", 1)) << "the cameras arrived with the sign-in";
+    EXPECT_TRUE(program.waitFor("Front door", 1s)) << "the cameras arrived with the sign-in";
     // The home page logs the latest-news reply it was answered with.
-    EXPECT_TRUE(program.waitFor("{\"list\":[],\"status\":1,\"type\":\"latest\"}", 10)) << "the news reply";
+    EXPECT_TRUE(program.waitFor("{\"list\":[],\"status\":1,\"type\":\"latest\"}")) << "the news reply";
 
     // The menu button slides the side menu in.
-    click(30, 32, 1.5);
-    const std::string menuShot = screenshot("program-e2e-05-menu");
-    EXPECT_TRUE(differ(homeShot, menuShot));
+    openMenu();
+    EXPECT_TRUE(showsOtherThan(homeShot, "program-e2e-05-menu"));
 
     // "Home" builds a new home page and closes the menu.
-    size_t grids = program.count(grid);
-    click(100, 84, 0.5);
-    EXPECT_TRUE(program.waitForMore(grid, grids, 10));
-    settle(1.0);
-    EXPECT_FALSE(differ(homeShot, screenshot("program-e2e-06-home-again"))) << "the home page, menu closed";
+    size_t before = program.mark();
+    click(design::kHomeRow);
+    EXPECT_TRUE(program.waitFor(grid, before));
+    EXPECT_TRUE(program.waitFor(logged::kMenuOut, before));
+    EXPECT_TRUE(showsAgain(homeShot, "program-e2e-06-home-again")) << "the home page, menu closed";
 
     // "About", in the lower part of the menu, and its back button.
-    click(30, 32, 1.5);
+    openMenu();
     scrollMenuToEnd();
     screenshot("program-e2e-07-menu-scrolled");
-    click(110, kAboutRowY, 1.5);
-    EXPECT_TRUE(differ(homeShot, screenshot("program-e2e-08-about")));
-    grids = program.count(grid);
-    click(43, 32, 0.5);
-    EXPECT_TRUE(program.waitForMore(grid, grids, 10)) << "back opens a fresh home page";
-    settle(1.0);
-    EXPECT_FALSE(differ(homeShot, screenshot("program-e2e-09-about-back")));
+    before = program.mark();
+    click(design::kAboutRow);
+    EXPECT_TRUE(program.waitFor(logged::kAboutPage, before));
+    EXPECT_TRUE(program.waitFor(logged::kMenuOut, before));
+    EXPECT_TRUE(showsOtherThan(homeShot, "program-e2e-08-about"));
+    clickAndWait(design::kBackButton, grid); // back opens a fresh home page
+    EXPECT_TRUE(showsAgain(homeShot, "program-e2e-09-about-back"));
 
     // The tutorial tile opens the picture tutorial in the middle pane.
-    click(kTutorialTileX, kTutorialTileY, 2.0);
-    EXPECT_TRUE(differ(homeShot, screenshot("program-e2e-10-tutorial")));
-    grids = program.count(grid);
-    click(443, 667, 0.5); // "Skip": the tutorial opened from the menu ends on a new home page
-    EXPECT_TRUE(program.waitForMore(grid, grids, 10));
-    settle(1.0);
+    clickAndWait(design::kTutorialTile, logged::kTutorialPage);
+    EXPECT_TRUE(showsOtherThan(homeShot, "program-e2e-10-tutorial"));
+    // "Skip": the tutorial opened from the menu ends on a new home page.
+    clickAndWait(design::kSkipButton, grid);
     screenshot("program-e2e-11-tutorial-skipped");
 
     // "Settings" asks the server for the time zone.
-    click(30, 32, 1.5);
+    openMenu();
     scrollMenuToEnd();
-    click(110, kSettingsRowY, 1.5);
-    EXPECT_TRUE(program.waitFor("cmd=53", 5)) << "the time-zone request";
-    settle(1.0);
+    before = program.mark();
+    click(design::kSettingsRow);
+    EXPECT_TRUE(program.waitFor(logged::kSettingsPage, before));
+    EXPECT_TRUE(program.waitFor("cmd=53", before)) << "the time-zone request";
+    EXPECT_TRUE(program.waitFor(logged::kTimezoneShown, before)) << "the time-zone reply";
+    EXPECT_TRUE(program.waitFor(logged::kMenuOut, before));
     const std::string settingsShot = screenshot("program-e2e-12-settings");
     // The rows are built from the server's answer: its time zone ("UTC",
     // grey on the dark page) stands at the right of the first row.

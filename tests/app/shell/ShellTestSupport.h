@@ -121,15 +121,18 @@ protected:
 
     // A design point as the window's pointer coordinates (origin top-left):
     // the design area fills the window exactly at this size.
-    static double windowX(float x) { return x * kWindowWidth / WINSIZE.width; }
-    static double windowY(float y) { return (WINSIZE.height - y) * kWindowHeight / WINSIZE.height; }
+    static Vec2 windowPixel(Vec2 at) { return windowPixelOf(at, WINSIZE, Size(kWindowWidth, kWindowHeight)); }
 
     void press(Vec2 at) {
         GLFWwindow* window = view->getWindow();
-        GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(at.x), windowY(at.y));
+        const Vec2 pixel = windowPixel(at);
+        GLFWEventHandler::onGLFWMouseMoveCallBack(window, pixel.x, pixel.y);
         GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     }
-    void moveTo(Vec2 at) { GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), windowX(at.x), windowY(at.y)); }
+    void moveTo(Vec2 at) {
+        const Vec2 pixel = windowPixel(at);
+        GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), pixel.x, pixel.y);
+    }
     void release(Vec2 at) {
         moveTo(at);
         GLFWEventHandler::onGLFWMouseCallBack(view->getWindow(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
@@ -147,10 +150,9 @@ protected:
     }
     // Draws one more frame and writes it to test-artifacts/<name>.png.
     void screenshot(const std::string& name) {
-        view->capturePath = artifactPath(name + ".png");
-        view->captured = false;
+        view->captureNextFrame(artifactPath(name + ".png"));
         frame();
-        EXPECT_TRUE(view->captured) << name;
+        EXPECT_TRUE(view->captured()) << name;
     }
 
     std::unique_ptr<AppDelegate> delegate;

@@ -37,6 +37,8 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIText.h"
+#include "tests/support/CapturingView.h"
+#include "tests/support/DesignSpace.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
 #include "tests/support/fakeserver/FakeBackend.h"
@@ -53,33 +55,7 @@
 
 namespace signintest {
 
-// The window's view, which can keep the picture of the frame it swaps.
-class CapturingView : public tess::GLViewImpl {
-public:
-    static CapturingView* create(const std::string& name, tess::Rect rect) {
-        auto* view = new CapturingView();
-        if (!view->initWithRect(name, rect, 1.0f)) {
-            delete view;
-            return nullptr;
-        }
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {
-        if (!capturePath.empty()) {
-            int width = 0, height = 0;
-            glfwGetFramebufferSize(getWindow(), &width, &height);
-            std::vector<tess::test::Rgba> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            captured = tess::test::writePNG(capturePath, width, height, pixels);
-            capturePath.clear();
-        }
-        GLViewImpl::swapBuffers();
-    }
-    std::string capturePath;
-    bool captured = false;
-};
+using tess::test::CapturingView;
 
 // Every text a node and its descendants show (labels, texts, button titles).
 inline void collectTexts(tess::Node* node, std::vector<std::string>* out) {
@@ -284,12 +260,19 @@ protected:
         frames(3);
     }
 
-    static double windowX(float x) { return x * kWindowWidth / kDesignWidth; }
-    static double windowY(float y) { return (kDesignHeight - y) * kWindowHeight / kDesignHeight; }
+    // A design point as the window's pointer coordinates (origin top-left).
+    static tess::Vec2 windowPixel(tess::Vec2 at) {
+        return tess::test::windowPixelOf(at, tess::Size(kDesignWidth, kDesignHeight),
+                                         tess::Size(kWindowWidth, kWindowHeight));
+    }
+    static void pointerTo(tess::Vec2 at) {
+        const tess::Vec2 pixel = windowPixel(at);
+        tess::GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), pixel.x, pixel.y);
+    }
 
     static void click(tess::Vec2 at) {
         GLFWwindow* window = view->getWindow();
-        tess::GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(at.x), windowY(at.y));
+        pointerTo(at);
         tess::GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
         frame();
         tess::GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
@@ -298,10 +281,10 @@ protected:
     // A press at one point, a drag and the release at another.
     static void drag(tess::Vec2 from, tess::Vec2 to) {
         GLFWwindow* window = view->getWindow();
-        tess::GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(from.x), windowY(from.y));
+        pointerTo(from);
         tess::GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
         frame();
-        tess::GLFWEventHandler::onGLFWMouseMoveCallBack(window, windowX(to.x), windowY(to.y));
+        pointerTo(to);
         frame();
         tess::GLFWEventHandler::onGLFWMouseCallBack(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
         frames(20);
@@ -395,10 +378,9 @@ protected:
 
     // Draws one more frame and writes it to test-artifacts/<name>.png.
     static void screenshot(const std::string& name) {
-        view->capturePath = tess::test::artifactPath(name + ".png");
-        view->captured = false;
+        view->captureNextFrame(tess::test::artifactPath(name + ".png"));
         frame();
-        EXPECT_TRUE(view->captured) << name;
+        EXPECT_TRUE(view->captured()) << name;
     }
 
     static std::string text(int tag) { return Language::GetShowStringByKey(tag); }

@@ -6,29 +6,15 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/RunProgram.h"
 
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace tess::test {
 namespace {
 
 int runCommand(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::runProgram(args).exitCode;
 }
 
 class BaseLayoutInputTest : public FrameInputTest {

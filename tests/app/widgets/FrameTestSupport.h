@@ -25,6 +25,8 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/ui/UIButton.h"
 #include "tests/app/widgets/DesignGlobals.h"
+#include "tests/support/CapturingView.h"
+#include "tests/support/DesignSpace.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
 
@@ -49,42 +51,6 @@
 #endif
 
 namespace tess::test {
-
-// The window's view, which can keep the picture of the frame it swaps.
-class CapturingView : public GLViewImpl {
-public:
-    static CapturingView* create(const std::string& name, Rect rect) { return open<CapturingView>(name, rect); }
-    void swapBuffers() override {
-        if (!capturePath.empty()) {
-            int width = 0, height = 0;
-            glfwGetFramebufferSize(getWindow(), &width, &height);
-            std::vector<Rgba> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            for (Rgba& pixel : pixels) {
-                pixel.a = 255; // the window shows no alpha
-            }
-            captured = writePNG(capturePath, width, height, pixels);
-            capturePath.clear();
-        }
-        GLViewImpl::swapBuffers();
-    }
-    std::string capturePath; // the next swapped frame goes there
-    bool captured = false;
-
-protected:
-    // An autoreleased view of that kind with its window open, or null.
-    template <typename View>
-    static View* open(const std::string& name, Rect rect) {
-        auto* view = new View();
-        if (!view->initWithRect(name, rect, 1.0f)) {
-            delete view;
-            return nullptr;
-        }
-        view->autorelease();
-        return view;
-    }
-};
 
 // The program's desktop window: the Director's end() gives back only the
 // Director's reference and leaves the window open for the next test.
@@ -161,7 +127,6 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
         if (view) {
             EXPECT_EQ(view->getReferenceCount(), 1u) << "the Director gave the window back";
-            view->capturePath.clear();
             // The window hears nothing while other tests run.
             GLFWEventHandler::setGLViewImpl(nullptr);
             glfwPollEvents();
@@ -191,13 +156,15 @@ protected:
     }
 
     // A design point as the window's pointer coordinates (origin top-left).
-    static double windowX(float x) { return x * kWindowWidth / kDesignWidth; }
-    static double windowY(float y) { return (kDesignHeight - y) * kWindowHeight / kDesignHeight; }
+    static Vec2 windowPixel(Vec2 at) {
+        return windowPixelOf(at, Size(kDesignWidth, kDesignHeight), Size(kWindowWidth, kWindowHeight));
+    }
 
     // The pointer to a design point, and the left button down or up there,
     // each as the window reports it, with no frame after it.
     void pointerTo(Vec2 at) {
-        GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), windowX(at.x), windowY(at.y));
+        const Vec2 pixel = windowPixel(at);
+        GLFWEventHandler::onGLFWMouseMoveCallBack(view->getWindow(), pixel.x, pixel.y);
     }
     void leftButton(bool down) {
         view->buttonDown = down;
@@ -247,10 +214,9 @@ protected:
     }
     // Draws one more frame and writes it to test-artifacts/<name>.png.
     void screenshot(const std::string& name) {
-        view->capturePath = artifactPath(name + ".png");
-        view->captured = false;
+        view->captureNextFrame(artifactPath(name + ".png"));
         frame();
-        EXPECT_TRUE(view->captured) << name;
+        EXPECT_TRUE(view->captured()) << name;
     }
 
     // The running scene's direct children of that name, in child order.

@@ -66,7 +66,7 @@ TEST_F(SliderLayoutInputTest, MotionMarksShowInTheSwappedFrame) {
     }
     slider->updateMotionEnd();
     screenshot("timeline-slider-window-marks");
-    ASSERT_TRUE(view->captured);
+    ASSERT_TRUE(view->captured());
     // Read the mark back at its place in the window (525 / 640 of design).
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);

@@ -59,7 +59,7 @@ protected:
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
 
         director = Director::getInstance();
-        view = TestView::create(kWidth, kHeight);
+        view = NullView::create(kWidth, kHeight);
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0f / 60.0f);
         FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
@@ -134,7 +134,7 @@ protected:
     }
 
     Director* director = nullptr;
-    TestView* view = nullptr; // held by the Director
+    NullView* view = nullptr; // held by the Director
     Scene* scene = nullptr;
     TempHome home;
 

@@ -179,7 +179,7 @@ TEST_F(DirectorSceneTest, PoppingTheLastSceneOrToLevelZeroPurgesAtTheNextIterati
         SCOPED_TRACE(way == 0 ? "popScene" : "popToSceneStackLevel(0)");
         if (!director) {
             director = Director::getInstance();
-            view = TestView::create(kWidth, kHeight);
+            view = NullView::create(kWidth, kHeight);
             director->setOpenGLView(view);
         }
         journal.clear();
@@ -187,7 +187,7 @@ TEST_F(DirectorSceneTest, PoppingTheLastSceneOrToLevelZeroPurgesAtTheNextIterati
         frame();
         journal.clear();
 
-        TestView* attached = view;
+        NullView* attached = view;
         attached->retain();
         if (way == 0) {
             director->popScene();
@@ -645,7 +645,7 @@ TEST_F(DirectorLifeTest, DefaultsComeFromTheConfiguration) {
 
     director = Director::getInstance();
     EXPECT_FLOAT_EQ(1.0f / 60.0f, director->getAnimationInterval());
-    view = TestView::create(kWidth, kHeight);
+    view = NullView::create(kWidth, kHeight);
     director->setOpenGLView(view);
     EXPECT_SIZE_EQ(kWidth, kHeight, director->getVisibleSize());
 }
@@ -698,7 +698,7 @@ TEST_F(DirectorLifeTest, PurgeEndsTheSceneTheViewAndTheOwnedObjects) {
     director->runWithScene(a);
     frame();
     journal.clear();
-    TestView* attached = view;
+    NullView* attached = view;
     attached->retain();
     // Marks in the singletons the purge destroys: their successors start clean.
     GLProgramCache::getInstance()->addGLProgram(

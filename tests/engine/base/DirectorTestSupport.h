@@ -1,9 +1,7 @@
 // Fixtures for tests that run the Director in the shared GL test window.
 //
-// TestView is a GLView over the test window's context: it never swaps (so
-// what a frame drew stays in the back buffer for reading), counts polls and
-// swaps, and ends as the desktop view does (close flag set, its own
-// reference dropped). TestApplication is the application object the
+// The Director's view is a NullView (tests/support/NullView.h) over the test
+// window's context. TestApplication is the application object the
 // Director hands its frame interval to. DirectorGLTest gives each test a
 // fresh Director with a view attached and purges it at the end, the way the
 // run loop does, so every test also checks a clean shut-down under ASan.
@@ -14,8 +12,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/DirectorHooks.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/GLView.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/NullView.h"
 #include "tests/support/Paths.h"
 
 #include <GL/glew.h>
@@ -34,46 +32,6 @@
     } while (0)
 
 namespace tess::test {
-
-class TestView : public GLView {
-public:
-    // Frame and design resolution of the given size (autoreleased).
-    static TestView* create(float width, float height) {
-        auto* view = new TestView();
-        view->setFrameSize(width, height);
-        view->autorelease();
-        return view;
-    }
-
-    void end() override {
-        _ended = true;
-        release();
-    }
-    bool isOpenGLReady() override { return !_ended; }
-    void swapBuffers() override { ++swaps; }
-    void setIMEKeyboardState(bool) override {}
-    bool windowShouldClose() override { return _ended || closeRequested; }
-    void pollEvents() override {
-        ++polls;
-        if (onPoll) {
-            onPoll();
-        }
-    }
-    // The frame and design size at once, with the view's fitting (the
-    // Director hears of it through the view's hooks).
-    void fit(float width, float height, ResolutionPolicy policy = ResolutionPolicy::SHOW_ALL) {
-        GLView::setFrameSize(width, height);
-        setDesignResolutionSize(width, height, policy);
-    }
-
-    int swaps = 0;
-    int polls = 0;
-    bool closeRequested = false;
-    std::function<void()> onPoll;
-
-private:
-    bool _ended = false;
-};
 
 class TestApplication : public Application {
 public:
@@ -146,7 +104,7 @@ protected:
         GLTest::SetUp();
         director = Director::getInstance();
         DirectorHooks::install();
-        view = TestView::create(kWidth, kHeight);
+        view = NullView::create(kWidth, kHeight);
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0f / 60.0f);
     }
@@ -172,7 +130,7 @@ protected:
 
     TestApplication application;
     Director* director = nullptr;
-    TestView* view = nullptr; // held by the Director
+    NullView* view = nullptr; // held by the Director
 };
 
 } // namespace tess::test

@@ -212,7 +212,7 @@ TEST_F(ScreenCaptureGLTest, AnEmptyCompletionIsAllowedAndAPendingSaveSurvivesRes
     // finishes or drops it without a leak, and a later capture may start.
     purge();
     director = Director::getInstance();
-    view = TestView::create(kWidth, kHeight);
+    view = NullView::create(kWidth, kHeight);
     director->setOpenGLView(view);
     director->runWithScene(Scene::create());
     frame();

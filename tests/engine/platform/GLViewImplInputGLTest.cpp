@@ -13,6 +13,7 @@
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
+#include "tests/support/RunProgram.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -21,12 +22,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace tess {
 namespace {
@@ -417,18 +414,7 @@ TEST_F(GLViewImplTest, OpenGLOlderThan15IsRefusedWithAnAlert) {
 }
 
 int runCommand(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::runProgram(args).exitCode;
 }
 
 // A person's click and typing, through the display server into the window.

@@ -22,6 +22,7 @@
 #include "engine/ui/UIText.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
+#include "tests/support/CapturingView.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
@@ -36,21 +37,6 @@
 
 namespace tess::test {
 
-// The desktop view without the buffer swap.
-class HeldFrameView : public GLViewImpl {
-public:
-    static HeldFrameView* open(float width, float height) {
-        auto* view = new HeldFrameView();
-        if (!view->initWithRect("tess-scroll-input", Rect(0, 0, width, height), 1.0f)) {
-            view->release();
-            return nullptr;
-        }
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {}
-};
-
 class ScrollInputTest : public ::testing::Test {
 protected:
     static constexpr float kWidth = 320;
@@ -60,8 +46,9 @@ protected:
     void SetUp() override {
         GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
         GLView::setGLContextAttrs(attrs);
-        view = HeldFrameView::open(kWidth, kHeight);
+        view = CapturingView::create("tess-scroll-input", Rect(0, 0, kWidth, kHeight));
         ASSERT_NE(view, nullptr) << "no window could be opened";
+        view->setShowsFrames(false); // what a frame drew stays in the back buffer
         director = Director::getInstance();
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0f / 60.0f);
@@ -184,7 +171,7 @@ protected:
 
     TestApplication application;
     TempHome home;
-    HeldFrameView* view = nullptr;
+    CapturingView* view = nullptr;
     Director* director = nullptr;
     Scene* scene = nullptr;
 };

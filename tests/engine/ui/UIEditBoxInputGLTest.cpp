@@ -16,6 +16,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/ui/UIEditBoxImplLinux.h"
+#include "tests/support/CapturingView.h"
+#include "tests/support/DesignSpace.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
@@ -33,37 +35,13 @@
 namespace tess {
 namespace {
 
+using test::CapturingView;
 using test::Rgba;
 using ui::EditBox;
 using ui::EditBoxImplLinux;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 160;
-
-// The desktop window, keeping the last frame's pixels when asked, just
-// before they are shown.
-class CapturingView : public GLViewImpl {
-public:
-    static CapturingView* create() {
-        auto* view = new CapturingView();
-        if (view->initWithRect("tess-editbox-test", Rect(0, 0, kWidth, kHeight), 1.0f)) {
-            view->autorelease();
-            return view;
-        }
-        delete view;
-        return nullptr;
-    }
-    void swapBuffers() override {
-        if (capture) {
-            capture = false;
-            pixels.assign(kWidth * kHeight, Rgba());
-            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        }
-        GLViewImpl::swapBuffers();
-    }
-    bool capture = false;
-    std::vector<Rgba> pixels; // bottom row first
-};
 
 class Recorder : public ui::EditBoxDelegate {
 public:
@@ -85,7 +63,7 @@ protected:
     void SetUp() override {
         GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
         GLView::setGLContextAttrs(attrs);
-        view = CapturingView::create();
+        view = CapturingView::create("tess-editbox-test", Rect(0, 0, kWidth, kHeight));
         ASSERT_NE(view, nullptr) << "no window";
         director = Director::getInstance();
         director->setOpenGLView(view);
@@ -129,17 +107,21 @@ protected:
     static EditBoxImplLinux* field(EditBox* b) { return static_cast<EditBoxImplLinux*>(b->getEditBoxImpl()); }
 
     // ---- a person at the window (design and window sizes are the same) ----
+    void pointerTo(float x, float y) {
+        const Vec2 pixel = test::windowPixelOf(Vec2(x, y), Size(kWidth, kHeight), Size(kWidth, kHeight));
+        GLFWEventHandler::onGLFWMouseMoveCallBack(window(), pixel.x, pixel.y);
+    }
     void click(float x, float y) {
-        GLFWEventHandler::onGLFWMouseMoveCallBack(window(), x, kHeight - y);
+        pointerTo(x, y);
         GLFWEventHandler::onGLFWMouseCallBack(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
         GLFWEventHandler::onGLFWMouseCallBack(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
         frame();
     }
     void drag(float fromX, float toX, float y) {
-        GLFWEventHandler::onGLFWMouseMoveCallBack(window(), fromX, kHeight - y);
+        pointerTo(fromX, y);
         GLFWEventHandler::onGLFWMouseCallBack(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-        GLFWEventHandler::onGLFWMouseMoveCallBack(window(), (fromX + toX) / 2, kHeight - y);
-        GLFWEventHandler::onGLFWMouseMoveCallBack(window(), toX, kHeight - y);
+        pointerTo((fromX + toX) / 2, y);
+        pointerTo(toX, y);
         GLFWEventHandler::onGLFWMouseCallBack(window(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
         frame();
     }
@@ -159,11 +141,11 @@ protected:
         frame();
     }
     bool saveScreenshot(const std::string& name) {
-        view->capture = true;
+        view->captureNextFrame(test::artifactPath(name));
         frame();
-        return test::writePNG(test::artifactPath(name), kWidth, kHeight, view->pixels);
+        return view->captured();
     }
-    Rgba pixel(int x, int y) const { return view->pixels[static_cast<size_t>(y) * kWidth + x]; }
+    Rgba pixel(int x, int y) const { return view->pixelAt(x, y); }
     // Pixels of a rectangle (design points) matching a test.
     template <typename Test>
     int count(int x0, int y0, int x1, int y1, Test&& test) const {
@@ -362,8 +344,9 @@ TEST_F(EditBoxInputTest, RealPointerAndKeysThroughTheDisplayServer) {
     int x = 0, y = 0;
     glfwGetWindowPos(window(), &x, &y);
     auto at = [&](float px, float py) {
-        return std::vector<std::string>{std::to_string(x + static_cast<int>(px)),
-                                        std::to_string(y + static_cast<int>(kHeight - py))};
+        const Vec2 pixel = test::windowPixelOf(Vec2(px, py), Size(kWidth, kHeight), Size(kWidth, kHeight));
+        return std::vector<std::string>{std::to_string(x + static_cast<int>(pixel.x)),
+                                        std::to_string(y + static_cast<int>(pixel.y))};
     };
     auto settle = [&] {
         for (int i = 0; i < 30; ++i) {

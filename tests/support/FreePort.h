@@ -1,0 +1,21 @@
+// Free TCP ports on the loopback address, for tests that start a server (a
+// program of the build, a peer of their own) on a port they name. The port
+// was free when the call returned: another program may take it before the
+// server binds it, so a server a test starts should report where it
+// listens, and the test wait for that line.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace tess::test {
+
+// A port on 127.0.0.1 that nothing listened on a moment ago; 0 when none
+// could be had.
+[[nodiscard]] uint16_t freePort();
+
+// Two different such ports (both probed at the same time, so they differ);
+// {0, 0} when none could be had.
+[[nodiscard]] std::pair<uint16_t, uint16_t> freePortPair();
+
+} // namespace tess::test
