@@ -31,13 +31,12 @@ public:
     static void run(Director* director) { (director->*(&SceneSwitch::setNextScene))(); }
     // Back to no scene at all, giving the running scene its exit calls.
     static void clear(Director* director) {
-        Scene*& running = director->*(&SceneSwitch::_runningScene);
+        RefPtr<Scene>& running = director->*(&SceneSwitch::_runningScene);
         if (running) {
             if (running->isRunning()) {
                 running->onExit();
             }
             running->cleanup();
-            running->release();
             running = nullptr;
         }
         director->*(&SceneSwitch::_nextScene) = nullptr;

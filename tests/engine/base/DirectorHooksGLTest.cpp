@@ -61,7 +61,7 @@ TEST_F(DirectorHooksGLTest, ANewDirectorInstallsThemAgain) {
     director = Director::getInstance();
     EXPECT_EQ(tess::DirectorHooks::installedFor(), director);
     EXPECT_EQ(TextureCache::getInstance(), director->getTextureCache());
-    view = TestView::create(kWidth, kHeight);
+    view = NullView::create(kWidth, kHeight);
     director->setOpenGLView(view);
 }
 
