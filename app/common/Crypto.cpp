@@ -328,13 +328,18 @@ bool AppendEncodedAES(const std::string& key, const unsigned char* head, size_t 
 }
 
 std::string DecodeAES(const std::string& key, const std::string& data, bool pad) {
+    return DecodeAES(key, data.data(), data.size(), pad);
+}
+
+std::string DecodeAES(const std::string& key, const char* data, size_t length, bool pad) {
     const EVP_CIPHER* cipher = cbcCipherFor(key.size());
-    if (cipher == nullptr || data.empty() || data.size() % aesBlockBytes != 0) {
+    if (cipher == nullptr || data == nullptr || length == 0 || length % aesBlockBytes != 0) {
         return "";
     }
-    std::string out(data.size(), '\0');
+    std::string out(length, '\0');
     const unsigned char zeroVector[aesBlockBytes] = {0};
-    if (!cbc(cipher, key, zeroVector, bytes(data), data.size(), bytes(out), false)) {
+    if (!cbc(cipher, key, zeroVector, reinterpret_cast<const unsigned char*>(data), length,
+             bytes(out), false)) {
         return "";
     }
     if (pad) {

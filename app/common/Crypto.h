@@ -54,6 +54,9 @@ std::string EncodeAES(const std::string& key, const std::string& data, bool pad)
 // its last byte n is below 16 and is dropped whole otherwise (the other pad
 // bytes are not examined). Data that is not whole 16-byte blocks gives "".
 std::string DecodeAES(const std::string& key, const std::string& data, bool pad);
+// The same over length bytes at data, read where they lie (a frame's body
+// inside the received bytes).
+std::string DecodeAES(const std::string& key, const char* data, size_t length, bool pad);
 
 // AES-CBC chained through the caller's 16-byte vector, which ends holding
 // the last cipher block, so consecutive calls continue one chain. A short

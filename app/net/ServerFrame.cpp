@@ -25,21 +25,32 @@ void putU32BE(unsigned char* out, uint32_t value) {
     out[3] = static_cast<unsigned char>(value);
 }
 
-// XOR of length bytes: eight at a time as one word, the last few singly.
-// XOR is associative, so folding the word's bytes together at the end
-// gives the same byte as a walk over every byte.
+// XOR of length bytes: eight at a time as one word (four words to a step,
+// folded side by side), the last few singly. XOR is associative, so
+// folding the word's bytes together at the end gives the same byte as a
+// walk over every byte.
 uint8_t xorOfBytes(const char* bytes, size_t length) {
-    uint64_t words = 0;
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kStep = 4 * kWord;
+    uint64_t lanes[4] = {0, 0, 0, 0};
     size_t at = 0;
-    for (; at + sizeof words <= length; at += sizeof words) {
-        uint64_t word;
-        std::memcpy(&word, bytes + at, sizeof word);
-        words ^= word;
+    for (; at + kStep <= length; at += kStep) {
+        uint64_t words[4];
+        std::memcpy(words, bytes + at, kStep);
+        for (size_t lane = 0; lane < 4; ++lane) {
+            lanes[lane] ^= words[lane];
+        }
     }
-    words ^= words >> 32;
-    words ^= words >> 16;
-    words ^= words >> 8;
-    uint8_t sum = static_cast<uint8_t>(words);
+    uint64_t folded = lanes[0] ^ lanes[1] ^ lanes[2] ^ lanes[3];
+    for (; at + kWord <= length; at += kWord) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, kWord);
+        folded ^= word;
+    }
+    folded ^= folded >> 32;
+    folded ^= folded >> 16;
+    folded ^= folded >> 8;
+    uint8_t sum = static_cast<uint8_t>(folded);
     for (; at < length; ++at) {
         sum ^= static_cast<uint8_t>(bytes[at]);
     }
@@ -232,10 +243,10 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
         // This side never holds the server's private key, so an RSA body
         // cannot be opened; it is passed over whole.
         if (cryptoByte != kCryptoRSA) {
-            std::string body = data.substr(bodyStart, bodyLength);
-            if (cryptoByte == kCryptoAES) {
-                body = DecodeAES(aesKey, body, true);
-            }
+            const std::string body =
+                cryptoByte == kCryptoAES
+                    ? DecodeAES(aesKey, data.data() + bodyStart, bodyLength, true)
+                    : data.substr(bodyStart, bodyLength);
             if (body.size() > heardSize2 && sink) {
                 sink(cryptoByte, body);
             }

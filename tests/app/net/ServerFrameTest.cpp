@@ -184,8 +184,9 @@ TEST(ServerFrameTest, ChecksumEqualsTheByteByByteXorForEveryLengthAndOffset) {
         for (size_t length = 0; length <= 17; ++length) {
             ranges.push_back({from, length});
         }
-        ranges.push_back({from, 16384});
-        ranges.push_back({from, 16384 + 5});
+        for (size_t length : {31u, 32u, 33u, 39u, 40u, 63u, 64u, 65u, 16384u, 16389u}) {
+            ranges.push_back({from, length});
+        }
     }
     for (const Range& range : ranges) {
         const std::string data = bytes.substr(0, range.from + range.length);
