@@ -1,6 +1,6 @@
 #include "engine/2d/Layer.h"
-#include "engine/2d/Camera.h"
 
+#include "engine/2d/Camera.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
