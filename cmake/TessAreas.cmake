@@ -32,11 +32,11 @@ endfunction()
 # tess_add_tests(<name> DIR <dir> LIBS <targets>...): the tests of one area.
 # Files ending in GLTest.cpp need a window and form <name>_gl (label gl);
 # files ending in InputGLTest.cpp also inject input into the display and
-# form <name>_input (label gl, one at a time through a resource lock);
+# form <name>_input (label gl, each test on a display server of its own);
 # files ending in E2ETest.cpp start servers and form <name>_e2e (label e2e);
 # files ending in InputE2ETest.cpp also drive windows through the display
-# server and form <name>_e2e_input (label e2e, one at a time with the input
-# tests); the rest form <name> (label unit). Each is one GoogleTest program.
+# server and form <name>_e2e_input (label e2e, a display server of its own
+# too); the rest form <name> (label unit). Each is one GoogleTest program.
 function(tess_add_tests name)
   cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
   set(dir ${TESS_ROOT}/tests/${A_DIR})
@@ -73,12 +73,16 @@ function(tess_add_tests name)
     endif()
     add_executable(${exe} ${${kind}})
     target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
-    if(kind STREQUAL "input")
-      # Tests that move the pointer or type into the display must not run
-      # beside another program doing the same.
-      set(props LABELS gl RESOURCE_LOCK display_input)
-    elseif(kind STREQUAL "e2e_input")
-      set(props LABELS e2e RESOURCE_LOCK display_input)
+    if(kind STREQUAL "input" OR kind STREQUAL "e2e_input")
+      # Tests that move the pointer or type into the display each get a
+      # display server of their own (started by the test main), so no other
+      # test's clicks or windows reach them and they need no lock.
+      if(kind STREQUAL "input")
+        set(label gl)
+      else()
+        set(label e2e)
+      endif()
+      set(props LABELS ${label} ENVIRONMENT TESS_TEST_PRIVATE_DISPLAY=1)
     else()
       set(props LABELS ${kind})
     endif()

@@ -226,6 +226,46 @@ bool cbc(const EVP_CIPHER* cipher, const std::string& key, const unsigned char* 
     return true;
 }
 
+struct CipherPiece {
+    const unsigned char* data;
+    size_t length;
+};
+
+// CBC over the pieces as one stream, which together make whole blocks,
+// written to output; the library carries a block cut between two pieces.
+// False when the library fails.
+template <size_t count>
+bool cbcPieces(const EVP_CIPHER* cipher, const std::string& key, const unsigned char* iv,
+               const CipherPiece (&pieces)[count], unsigned char* output) {
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
+    if (context == nullptr ||
+        EVP_CipherInit_ex2(context.get(), cipher, reinterpret_cast<const unsigned char*>(key.data()),
+                           iv, 1, nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
+        ERR_clear_error();
+        return false;
+    }
+    size_t produced = 0;
+    for (const CipherPiece& piece : pieces) {
+        for (size_t at = 0; at < piece.length; at += aesPieceBytes) {
+            const int length = static_cast<int>(std::min(aesPieceBytes, piece.length - at));
+            int written = 0;
+            if (EVP_CipherUpdate(context.get(), output + produced, &written, piece.data + at,
+                                 length) != 1) {
+                ERR_clear_error();
+                return false;
+            }
+            produced += static_cast<size_t>(written);
+        }
+    }
+    int written = 0;
+    if (EVP_CipherFinal_ex(context.get(), output + produced, &written) != 1) {
+        ERR_clear_error();
+        return false;
+    }
+    return true;
+}
+
 const unsigned char* bytes(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
@@ -253,32 +293,53 @@ std::string DecodeRSAData(const std::string& key, const std::string& data, int l
 }
 
 std::string EncodeAES(const std::string& key, const std::string& data, bool pad) {
-    const EVP_CIPHER* cipher = cbcCipherFor(key.size());
-    if (cipher == nullptr) {
-        return "";
-    }
-    size_t padLength = aesBlockBytes - data.size() % aesBlockBytes;
-    if (padLength == aesBlockBytes && !pad) {
-        padLength = 0;
-    }
-    std::string plain = data;
-    plain.append(padLength, static_cast<char>(padLength));
-    std::string out(plain.size(), '\0');
-    const unsigned char zeroVector[aesBlockBytes] = {0};
-    if (!cbc(cipher, key, zeroVector, bytes(plain), plain.size(), bytes(out), true)) {
+    std::string out;
+    if (!AppendEncodedAES(key, nullptr, 0, data, pad, out)) {
         return "";
     }
     return out;
 }
 
-std::string DecodeAES(const std::string& key, const std::string& data, bool pad) {
+bool AppendEncodedAES(const std::string& key, const unsigned char* head, size_t headLength,
+                      const std::string& data, bool pad, std::string& out) {
     const EVP_CIPHER* cipher = cbcCipherFor(key.size());
-    if (cipher == nullptr || data.empty() || data.size() % aesBlockBytes != 0) {
+    if (cipher == nullptr || (head == nullptr && headLength != 0)) {
+        return false;
+    }
+    const size_t plainLength = headLength + data.size();
+    size_t padLength = aesBlockBytes - plainLength % aesBlockBytes;
+    if (padLength == aesBlockBytes && !pad) {
+        padLength = 0;
+    }
+    // The pad goes through the cipher from a block of its own, so neither
+    // the head nor the data is copied to make room for it.
+    unsigned char padding[aesBlockBytes];
+    std::memset(padding, static_cast<int>(padLength), sizeof padding);
+    const size_t start = out.size();
+    out.resize(start + plainLength + padLength);
+    const unsigned char zeroVector[aesBlockBytes] = {0};
+    const CipherPiece pieces[] = {
+        {head, headLength}, {bytes(data), data.size()}, {padding, padLength}};
+    if (!cbcPieces(cipher, key, zeroVector, pieces, reinterpret_cast<unsigned char*>(&out[start]))) {
+        out.resize(start);
+        return false;
+    }
+    return true;
+}
+
+std::string DecodeAES(const std::string& key, const std::string& data, bool pad) {
+    return DecodeAES(key, data.data(), data.size(), pad);
+}
+
+std::string DecodeAES(const std::string& key, const char* data, size_t length, bool pad) {
+    const EVP_CIPHER* cipher = cbcCipherFor(key.size());
+    if (cipher == nullptr || data == nullptr || length == 0 || length % aesBlockBytes != 0) {
         return "";
     }
-    std::string out(data.size(), '\0');
+    std::string out(length, '\0');
     const unsigned char zeroVector[aesBlockBytes] = {0};
-    if (!cbc(cipher, key, zeroVector, bytes(data), data.size(), bytes(out), false)) {
+    if (!cbc(cipher, key, zeroVector, reinterpret_cast<const unsigned char*>(data), length,
+             bytes(out), false)) {
         return "";
     }
     if (pad) {

@@ -23,6 +23,7 @@
 // must not be shared by two threads without the caller's own guard.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Cuts the data into pieces of length bytes (1 to 128), zero-fills each to a
@@ -42,10 +43,20 @@ std::string DecodeRSAKeyFile(const std::string& key, const unsigned char* block,
 // bytes holding the pad length; an aligned input gains a whole block of 16s
 // only when pad is set.
 std::string EncodeAES(const std::string& key, const std::string& data, bool pad);
+// The same over head (headLength bytes, may be null when 0) followed by
+// data, appended to out behind what it already holds, with no copy of
+// either: a frame's cipher text goes straight behind its first bytes.
+// False, with out as it was, when the key is refused or the library fails.
+[[nodiscard]] bool AppendEncodedAES(const std::string& key, const unsigned char* head,
+                                    size_t headLength, const std::string& data, bool pad,
+                                    std::string& out);
 // The inverse; with pad set, the last block keeps its first 16 - n bytes when
 // its last byte n is below 16 and is dropped whole otherwise (the other pad
 // bytes are not examined). Data that is not whole 16-byte blocks gives "".
 std::string DecodeAES(const std::string& key, const std::string& data, bool pad);
+// The same over length bytes at data, read where they lie (a frame's body
+// inside the received bytes).
+std::string DecodeAES(const std::string& key, const char* data, size_t length, bool pad);
 
 // AES-CBC chained through the caller's 16-byte vector, which ends holding
 // the last cipher block, so consecutive calls continue one chain. A short

@@ -4,12 +4,57 @@
 #include "app/common/QelUtils.h"
 #include "engine/base/Log.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace serverframe {
 
 namespace {
 
+constexpr size_t kAesPadCapacity = 16; // the most an AES body grows by
+
 uint8_t byteAt(const std::string& data, size_t offset) {
     return static_cast<uint8_t>(data[offset]);
+}
+
+void putU32BE(unsigned char* out, uint32_t value) {
+    out[0] = static_cast<unsigned char>(value >> 24);
+    out[1] = static_cast<unsigned char>(value >> 16);
+    out[2] = static_cast<unsigned char>(value >> 8);
+    out[3] = static_cast<unsigned char>(value);
+}
+
+// XOR of length bytes: eight at a time as one word (four words to a step,
+// folded side by side), the last few singly. XOR is associative, so
+// folding the word's bytes together at the end gives the same byte as a
+// walk over every byte.
+uint8_t xorOfBytes(const char* bytes, size_t length) {
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kStep = 4 * kWord;
+    uint64_t lanes[4] = {0, 0, 0, 0};
+    size_t at = 0;
+    for (; at + kStep <= length; at += kStep) {
+        uint64_t words[4];
+        std::memcpy(words, bytes + at, kStep);
+        for (size_t lane = 0; lane < 4; ++lane) {
+            lanes[lane] ^= words[lane];
+        }
+    }
+    uint64_t folded = lanes[0] ^ lanes[1] ^ lanes[2] ^ lanes[3];
+    for (; at + kWord <= length; at += kWord) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, kWord);
+        folded ^= word;
+    }
+    folded ^= folded >> 32;
+    folded ^= folded >> 16;
+    folded ^= folded >> 8;
+    uint8_t sum = static_cast<uint8_t>(folded);
+    for (; at < length; ++at) {
+        sum ^= static_cast<uint8_t>(bytes[at]);
+    }
+    return sum;
 }
 
 } // namespace
@@ -24,15 +69,48 @@ uint8_t cryptoByteFor(int crypto) {
     return kCryptoNone;
 }
 
+namespace {
+
+// The inner header's bytes, big-endian, ahead of a payload of payloadLength.
+using InnerHeaderBytes = std::array<unsigned char, heardSize2>;
+
+InnerHeaderBytes innerHeaderBytes(const InnerHeader& header, size_t payloadLength) {
+    InnerHeaderBytes bytes{};
+    putU32BE(bytes.data() + kSequenceOffset, header.sequence);
+    putU32BE(bytes.data() + kSourceOffset, header.source);
+    putU32BE(bytes.data() + kDestinationOffset, header.destination);
+    bytes[kCommandOffset] = header.command;
+    bytes[kTypeOffset] = header.type;
+    putU32BE(bytes.data() + kPayloadLengthOffset, static_cast<uint32_t>(payloadLength));
+    return bytes;
+}
+
+// Start byte, crypto byte and a body length to be filled in by finishFrame.
+std::string startFrame(uint8_t cryptoByte, size_t bodyCapacity) {
+    std::string frame;
+    frame.reserve(kFrameOverhead + bodyCapacity);
+    frame.push_back(static_cast<char>(kStartByte));
+    frame.push_back(static_cast<char>(cryptoByte));
+    frame.append(heardSize - 2, '\0');
+    return frame;
+}
+
+// Writes the length of the body that now follows the frame's first bytes
+// and appends the checksum.
+void finishFrame(std::string& frame) {
+    unsigned char length[4];
+    putU32BE(length, static_cast<uint32_t>(frame.size() - heardSize));
+    frame.replace(2, sizeof length, reinterpret_cast<const char*>(length), sizeof length);
+    frame.push_back(static_cast<char>(checksum(frame, 1, frame.size())));
+}
+
+} // namespace
+
 std::string buildInnerBlock(const InnerHeader& header, const std::string& payload) {
+    const InnerHeaderBytes head = innerHeaderBytes(header, payload.size());
     std::string block;
     block.reserve(heardSize2 + payload.size());
-    block += QelUtils::uint32ToNetworkString(header.sequence);
-    block += QelUtils::uint32ToNetworkString(header.source);
-    block += QelUtils::uint32ToNetworkString(header.destination);
-    block.push_back(static_cast<char>(header.command));
-    block.push_back(static_cast<char>(header.type));
-    block += QelUtils::uint32ToNetworkString(static_cast<uint32_t>(payload.size()));
+    block.append(reinterpret_cast<const char*>(head.data()), head.size());
     block += payload;
     return block;
 }
@@ -53,11 +131,11 @@ bool parseInnerBlock(const std::string& block, InnerHeader& header, std::string&
 }
 
 uint8_t checksum(const std::string& data, size_t from, size_t to) {
-    uint8_t sum = 0xFF;
-    for (size_t i = from; i < to && i < data.size(); ++i) {
-        sum ^= byteAt(data, i);
+    to = std::min(to, data.size());
+    if (from >= to) {
+        return 0xFF;
     }
-    return sum;
+    return 0xFF ^ xorOfBytes(data.data() + from, to - from);
 }
 
 std::string protectBody(uint8_t cryptoByte, const std::string& innerBlock,
@@ -73,29 +151,46 @@ std::string protectBody(uint8_t cryptoByte, const std::string& innerBlock,
 }
 
 std::string wrapBody(uint8_t cryptoByte, const std::string& body) {
-    std::string frame;
-    frame.reserve(kFrameOverhead + body.size());
-    frame.push_back(static_cast<char>(kStartByte));
-    frame.push_back(static_cast<char>(cryptoByte));
-    frame += QelUtils::uint32ToNetworkString(static_cast<uint32_t>(body.size()));
+    std::string frame = startFrame(cryptoByte, body.size());
     frame += body;
-    frame.push_back(static_cast<char>(checksum(frame, 1, frame.size())));
+    finishFrame(frame);
     return frame;
 }
 
 std::string buildFrame(int crypto, const InnerHeader& header, const std::string& payload,
                        const std::string& rsaPublicKey, const std::string& aesKey) {
     const uint8_t cryptoByte = cryptoByteFor(crypto);
-    const std::string body =
-        protectBody(cryptoByte, buildInnerBlock(header, payload), rsaPublicKey, aesKey);
-    if (body.empty()) {
-        return "";
+    if (cryptoByte == kCryptoRSA) {
+        const std::string body =
+            protectBody(cryptoByte, buildInnerBlock(header, payload), rsaPublicKey, aesKey);
+        return body.empty() ? std::string() : wrapBody(cryptoByte, body);
     }
-    return wrapBody(cryptoByte, body);
+    // AES and plain bodies are written straight behind the frame's first
+    // bytes: the payload is read once, by the cipher or by one append.
+    const InnerHeaderBytes head = innerHeaderBytes(header, payload.size());
+    const size_t innerLength = heardSize2 + payload.size();
+    std::string frame = startFrame(cryptoByte, innerLength + kAesPadCapacity);
+    if (cryptoByte == kCryptoAES) {
+        if (!AppendEncodedAES(aesKey, head.data(), head.size(), payload, true, frame)) {
+            return "";
+        }
+    } else {
+        frame.append(reinterpret_cast<const char*>(head.data()), head.size());
+        frame += payload;
+    }
+    finishFrame(frame);
+    return frame;
 }
 
 void FrameParser::onSocketData(const std::string& chunk, const std::string& aesKey,
                                const FrameSink& sink) {
+    // The working bytes are the chunk itself when nothing is pending, so a
+    // chunk of whole frames is never copied; otherwise they are taken out of
+    // the buffer. Either way a handler that clears the parser cannot pull
+    // them away mid-walk. Consumed bytes are counted and only the front of
+    // an incomplete frame is kept, so a chunk of many small frames is not
+    // copied once per frame.
+    std::string joined;
     if (recvBuffer.empty()) {
         if (chunk.empty()) {
             return;
@@ -104,19 +199,13 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
         if (first != kStartByte && first != kKeepAliveByte) {
             return;
         }
-        recvBuffer = chunk;
     } else {
         recvBuffer += chunk;
+        joined.swap(recvBuffer);
     }
-
-    // The working bytes are taken out of the buffer, so a handler that
-    // clears the parser cannot pull them away mid-walk. Consumed bytes are
-    // counted and cut once, so a chunk of many small frames is not copied
-    // once per frame.
-    std::string data;
-    data.swap(recvBuffer);
+    const std::string& data = joined.empty() ? chunk : joined;
     size_t start = 0;
-    auto keepFrom = [&](size_t offset) { recvBuffer = data.substr(offset); };
+    auto keepFrom = [&](size_t offset) { recvBuffer.assign(data, offset, std::string::npos); };
     while (true) {
         while (start < data.size() && byteAt(data, start) == kKeepAliveByte) {
             ++start;
@@ -154,10 +243,10 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
         // This side never holds the server's private key, so an RSA body
         // cannot be opened; it is passed over whole.
         if (cryptoByte != kCryptoRSA) {
-            std::string body = data.substr(bodyStart, bodyLength);
-            if (cryptoByte == kCryptoAES) {
-                body = DecodeAES(aesKey, body, true);
-            }
+            const std::string body =
+                cryptoByte == kCryptoAES
+                    ? DecodeAES(aesKey, data.data() + bodyStart, bodyLength, true)
+                    : data.substr(bodyStart, bodyLength);
             if (body.size() > heardSize2 && sink) {
                 sink(cryptoByte, body);
             }

@@ -3,11 +3,19 @@
 // Items are frames; bytes are payload bytes. The parser never opens RSA
 // bodies (it skips them), so the RSA decode is the server's side: the fake
 // back end's raw private-key decryption of the same body.
+//
+// The machine may be shared, so each run carries its own reference: raw
+// AES-128-CBC through EVP over the same number of bytes as the AES body
+// (BM_RawAesEncrypt, BM_RawAesDecrypt, the way `openssl speed -evp
+// aes-128-cbc` measures it). Compare the AES build and parse with these,
+// not with figures from another run.
 #include "app/net/ServerFrame.h"
 #include "tests/support/fakeserver/FakeWire.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -113,6 +121,37 @@ void BM_SkipRSA(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(payload.size()));
 }
 
+// Raw CBC over a whole-block buffer the size of the frame's AES body, one
+// context kept across iterations as openssl speed does.
+void rawAes(benchmark::State& state, bool encrypt) {
+    const size_t length = (serverframe::heardSize2 + static_cast<size_t>(state.range(0))) / 16 * 16 + 16;
+    const std::string input = payloadOf(length);
+    std::string output(length + 16, '\0');
+    const unsigned char zeroVector[16] = {0};
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context(EVP_CIPHER_CTX_new(),
+                                                                    EVP_CIPHER_CTX_free);
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr,
+                          reinterpret_cast<const unsigned char*>(kAesKey.data()), zeroVector,
+                          encrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
+        state.SkipWithError("no AES context");
+        return;
+    }
+    for (auto _ : state) {
+        int written = 0;
+        EVP_CipherUpdate(context.get(), reinterpret_cast<unsigned char*>(&output[0]), &written,
+                         reinterpret_cast<const unsigned char*>(input.data()),
+                         static_cast<int>(length));
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(state.range(0)));
+}
+
+void BM_RawAesEncrypt(benchmark::State& state) { rawAes(state, true); }
+void BM_RawAesDecrypt(benchmark::State& state) { rawAes(state, false); }
+
 } // namespace
 
 BENCHMARK(BM_EncodeRSA)->Arg(64)->Arg(1024)->Arg(16384);
@@ -122,3 +161,5 @@ BENCHMARK(BM_EncodeAES)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_DecodeAES)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_EncodePlain)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_DecodePlain)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_RawAesEncrypt)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_RawAesDecrypt)->Arg(64)->Arg(1024)->Arg(16384);

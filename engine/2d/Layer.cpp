@@ -1,5 +1,6 @@
 #include "engine/2d/Layer.h"
 
+#include "engine/2d/Camera.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -303,15 +304,28 @@ void LayerColor::updateColor() {
 }
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
-    renderer->addCommand(&_customCommand);
-
     for (int i = 0; i < 4; ++i) {
         Vec4 pos(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
         _modelViewTransform.transformVector(pos, &pos);
         _noMVPVertices[i] = Vec3(pos.x, pos.y, pos.z) / pos.w;
     }
+
+    // The same test as a sprite's: under the default camera it is redone
+    // only when this node or the view moved; other cameras always test.
+    const Camera* camera = Camera::getVisitingCamera();
+    if (camera != nullptr && camera == Camera::getDefaultCamera()) {
+        if ((flags & FLAGS_TRANSFORM_DIRTY) != 0 || camera->isViewProjectionUpdated()) {
+            _insideBounds = renderer->checkVisibility(transform, _contentSize);
+        }
+    } else {
+        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+    }
+    if (!_insideBounds) {
+        return;
+    }
+    _customCommand.init(_globalZOrder, transform, flags);
+    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    renderer->addCommand(&_customCommand);
 }
 
 void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/) {

@@ -191,6 +191,7 @@ protected:
     Color4F _squareColors[4];
     CustomCommand _customCommand;
     Vec3 _noMVPVertices[4];
+    bool _insideBounds = true; // the last visibility test's answer
 };
 
 class LayerGradient : public LayerColor {

@@ -4,6 +4,7 @@
 // (tests/support/PreconditionCheck.h).
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/PreconditionCheck.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
     tess::test::installPreconditionCheck();
+    if (!tess::test::startPrivateDisplayIfAsked()) {
+        return 1;
+    }
     keepGLDriverLoaded();
     // Windows that tests open and close come and go against a display that
     // keeps one client, this one, for the whole run.

@@ -208,6 +208,37 @@ TEST(CryptoTest, PaddedAesGrowsToWholeBlocks) {
     }
 }
 
+TEST(CryptoTest, AesAppendedBehindOtherBytesEqualsAesOfHeadAndDataJoined) {
+    const std::string key("0123456789abcdef", 16);
+    std::string data;
+    for (size_t i = 0; i < 80; ++i) {
+        data += static_cast<char>(i * 29 + 3);
+    }
+    // Heads and data that end inside a block, on a block edge, and empty.
+    for (size_t headLength : {0u, 1u, 15u, 16u, 18u, 33u}) {
+        for (size_t dataLength : {0u, 1u, 13u, 14u, 16u, 30u, 80u}) {
+            for (bool pad : {true, false}) {
+                SCOPED_TRACE(std::to_string(headLength) + " + " + std::to_string(dataLength) +
+                             (pad ? " padded" : " unpadded"));
+                const std::string head = data.substr(0, headLength);
+                const std::string body = data.substr(80 - dataLength);
+                std::string out = "prefix";
+                ASSERT_TRUE(AppendEncodedAES(key, reinterpret_cast<const unsigned char*>(head.data()),
+                                             head.size(), body, pad, out));
+                EXPECT_EQ(toHex(out), toHex("prefix" + EncodeAES(key, head + body, pad)));
+            }
+        }
+    }
+}
+
+TEST(CryptoTest, RefusedAppendLeavesTheBytesAsTheyWere) {
+    std::string out = "prefix";
+    const unsigned char head[2] = {1, 2};
+    EXPECT_FALSE(AppendEncodedAES("short", head, sizeof head, "data", true, out));
+    EXPECT_FALSE(AppendEncodedAES(std::string(16, 'k'), nullptr, 3, "data", true, out));
+    EXPECT_EQ(out, "prefix");
+}
+
 class CryptoToolTest : public tess::test::TempHomeTest {
 protected:
     // openssl enc with a zero vector; PKCS#7 padding unless nopad.

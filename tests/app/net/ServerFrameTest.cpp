@@ -157,6 +157,70 @@ TEST(ServerFrameTest, InnerBlockShorterThanItsHeaderIsRefused) {
     EXPECT_EQ(payload, "abc");
 }
 
+namespace {
+
+// The checksum as the wire defines it, one byte at a time.
+uint8_t checksumByteByByte(const std::string& data, size_t from, size_t to) {
+    uint8_t sum = 0xFF;
+    for (size_t i = from; i < to && i < data.size(); ++i) {
+        sum ^= static_cast<uint8_t>(data[i]);
+    }
+    return sum;
+}
+
+} // namespace
+
+TEST(ServerFrameTest, ChecksumEqualsTheByteByByteXorForEveryLengthAndOffset) {
+    std::string bytes;
+    for (size_t i = 0; i < 16384 + 40; ++i) {
+        bytes += static_cast<char>((i * 131 + i / 7) & 0xFF);
+    }
+    struct Range {
+        size_t from;
+        size_t length;
+    };
+    std::vector<Range> ranges;
+    for (size_t from : {0u, 1u, 3u, 6u, 7u, 9u}) {
+        for (size_t length = 0; length <= 17; ++length) {
+            ranges.push_back({from, length});
+        }
+        for (size_t length : {31u, 32u, 33u, 39u, 40u, 63u, 64u, 65u, 16384u, 16389u}) {
+            ranges.push_back({from, length});
+        }
+    }
+    for (const Range& range : ranges) {
+        const std::string data = bytes.substr(0, range.from + range.length);
+        EXPECT_EQ(checksum(data, range.from, data.size()),
+                  checksumByteByByte(data, range.from, data.size()))
+            << range.from << " + " << range.length;
+    }
+    // Ends past the data and empty ranges read nothing beyond it.
+    const std::string data = bytes.substr(0, 21);
+    EXPECT_EQ(checksum(data, 3, 4000), checksumByteByByte(data, 3, 21));
+    EXPECT_EQ(checksum(data, 30, 40), 0xFF);
+    EXPECT_EQ(checksum(data, 9, 2), 0xFF);
+    EXPECT_EQ(checksum("", 0, 0), 0xFF);
+}
+
+TEST(ServerFrameTest, WholeFrameEqualsItsBodyProtectedAndWrappedStepByStep) {
+    std::string payload;
+    for (size_t i = 0; i < 16384; ++i) {
+        payload += static_cast<char>(i * 7);
+    }
+    for (int crypto : {254, 253}) {
+        for (size_t length : {0u, 1u, 13u, 14u, 15u, 30u, 1000u, 16384u}) {
+            SCOPED_TRACE(std::to_string(crypto) + " " + std::to_string(length));
+            const std::string part = payload.substr(0, length);
+            const uint8_t cryptoByte = cryptoByteFor(crypto);
+            const std::string stepwise = wrapBody(
+                cryptoByte,
+                protectBody(cryptoByte, buildInnerBlock(header(5), part), "", nettest::accountKey()));
+            EXPECT_EQ(hexOf(buildFrame(crypto, header(5), part, "", nettest::accountKey())),
+                      hexOf(stepwise));
+        }
+    }
+}
+
 TEST(ServerFrameParserTest, EveryFrameOfAStreamArrivesWhereverTheChunksAreCut) {
     const std::string stream = std::string(2, '\xFE') + plainFrame(1, "one") + "\xFE" +
                                aesFrame(2, "two two two two two") + "\xFE\xFE" +

@@ -5,8 +5,10 @@
 // cloning with the items.
 #include "engine/ui/UIListView.h"
 
+#include "engine/2d/Layer.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Touch.h"
+#include "engine/renderer/Renderer.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -334,6 +336,63 @@ TEST_F(ListViewGLTest, ItemModelsAndClonesCopyTheItems) {
     EXPECT_FLOAT_EQ(copy->getItem(0)->getRightBoundary(), 300);
     copy->pushBackDefaultItem(); // the model came along
     EXPECT_EQ(copy->getItems().size(), 4);
+}
+
+// A long list clipped to part of the window: rows outside the window cost
+// no draw call, and every pixel is the colour of the row (or the backdrop)
+// that covers it, the rows cut by the list's edge included.
+TEST_F(ListViewGLTest, RowsOutsideTheWindowAreNotDrawnAndTheClippedListLooksTheSame) {
+    const Color3B backdrop(90, 90, 90);
+    const Color3B colours[] = {Color3B(255, 0, 0), Color3B(0, 255, 0), Color3B(0, 0, 255)};
+    constexpr int kRowCount = 60;
+    constexpr float kRowHeight = 7;
+    scene->addChild(LayerColor::create(Color4B(backdrop.r, backdrop.g, backdrop.b, 255)));
+    ListView* view = ListView::create();
+    view->setContentSize(Size(40, 40));
+    view->setPosition(Vec2(12, 12));
+    view->setItemsMargin(0);
+    for (int i = 0; i < kRowCount; ++i) {
+        ui::Layout* item = row(40, kRowHeight);
+        item->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
+        item->setBackGroundColor(colours[i % 3]);
+        view->pushBackCustomItem(item);
+    }
+    scene->addChild(view);
+    view->forceDoLayout();
+    // Rows cut by both edges of the list, far from either end.
+    view->getInnerContainer()->setPositionY(-200);
+    frame();
+    ASSERT_TRUE(window->savePNG(artifact("list-clipped-rows.png")));
+
+    // The backdrop, and about a dozen rows: those the window holds, the
+    // list's clip cuts the rest of them.
+    const ssize_t drawCalls = director->getRenderer()->getDrawnBatches();
+    EXPECT_GE(drawCalls, 1 + 40 / 7);
+    EXPECT_LE(drawCalls, 1 + 64 / 7 + 3);
+
+    const Rect listRect = view->getBoundingBox();
+    int mismatches = 0;
+    for (int y = 0; y < int(kHeight); ++y) {
+        for (int x = 0; x < int(kWidth); ++x) {
+            const Vec2 centre(x + 0.5f, y + 0.5f);
+            Color3B expected = backdrop;
+            if (listRect.containsPoint(centre)) {
+                for (int i = 0; i < kRowCount; ++i) {
+                    Widget* item = view->getItem(i);
+                    const Vec2 origin = item->convertToWorldSpace(Vec2::ZERO);
+                    if (Rect(origin.x, origin.y, 40, kRowHeight).containsPoint(centre)) {
+                        expected = colours[i % 3];
+                        break;
+                    }
+                }
+            }
+            const Rgba pixel = window->pixelAt(x, y);
+            if (!(pixel == Rgba{expected.r, expected.g, expected.b, 255}) && ++mismatches <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << pixel;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+#include "tests/support/PrivateDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace tess::test {
+
+namespace {
+
+constexpr auto kStopPatience = std::chrono::seconds(5);
+constexpr auto kStopPause = std::chrono::milliseconds(10);
+
+pid_t serverPid = -1; // the running Xvfb, or -1
+pid_t ownerPid = -1;  // the process that started it
+
+bool fail(const char* what, const std::string& detail = "") {
+    std::fprintf(stderr, "private display: %s%s%s\n", what, detail.empty() ? "" : ": ",
+                 detail.c_str());
+    return false;
+}
+
+// Ends the server and reaps it: politely first, so it removes its lock
+// file and socket, then for good.
+void stopServer() {
+    // A forked copy of the program (a death test) leaves the server alone.
+    if (serverPid <= 0 || getpid() != ownerPid) {
+        return;
+    }
+    kill(serverPid, SIGTERM);
+    const auto until = std::chrono::steady_clock::now() + kStopPatience;
+    int status = 0;
+    while (waitpid(serverPid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            kill(serverPid, SIGKILL);
+            waitpid(serverPid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(kStopPause);
+    }
+    serverPid = -1;
+}
+
+std::string describeExit(int status) {
+    if (WIFEXITED(status)) {
+        return "Xvfb exited with status " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+        return "Xvfb was killed by signal " + std::to_string(WTERMSIG(status));
+    }
+    return "Xvfb stopped";
+}
+
+// Reads the display number Xvfb writes once it takes clients, up to the
+// deadline. Empty on end of file (the server went away) or time-out, with
+// timedOut telling which.
+std::string readDisplayNumber(int fd, bool& timedOut) {
+    timedOut = false;
+    std::string text;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kPrivateDisplayStartSeconds);
+    while (text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            return "";
+        }
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            return "";
+        }
+        char buffer[32];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return "";
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    text.resize(text.find('\n'));
+    return text;
+}
+
+} // namespace
+
+bool startPrivateDisplayIfAsked() {
+    const char* asked = std::getenv(kPrivateDisplayVariable);
+    if (asked == nullptr || *asked == '\0' || std::strcmp(asked, "0") == 0) {
+        return true;
+    }
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        return fail("no pipe for Xvfb's display number", std::strerror(errno));
+    }
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a forked child.
+    const std::string fdText = std::to_string(channel[1]);
+    const char* const argv[] = {"Xvfb",   "-displayfd", fdText.c_str(),
+                                "-screen", "0",          kPrivateDisplayScreen,
+                                "-nolisten", "tcp",      nullptr};
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        return fail("cannot fork for Xvfb", std::strerror(errno));
+    }
+    if (child == 0) {
+        // The server goes with this program, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        fcntl(channel[1], F_SETFD, 0); // the one descriptor Xvfb keeps
+        const int devNull = open("/dev/null", O_RDONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDIN_FILENO);
+        }
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(channel[1]);
+    serverPid = child;
+    ownerPid = parent;
+    bool timedOut = false;
+    const std::string number = readDisplayNumber(channel[0], timedOut);
+    close(channel[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        if (timedOut) {
+            stopServer();
+            return fail("Xvfb did not report a display in time",
+                        std::to_string(kPrivateDisplayStartSeconds) + " s");
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            serverPid = -1;
+            return fail("Xvfb could not start (is it installed?)", describeExit(status));
+        }
+        stopServer();
+        return fail("Xvfb reported no display number", number);
+    }
+    std::atexit(stopServer);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    // Test programs that a test starts in turn share this server.
+    unsetenv(kPrivateDisplayVariable);
+    return true;
+}
+
+} // namespace tess::test

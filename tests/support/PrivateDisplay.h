@@ -1,0 +1,31 @@
+// A display server of the test program's own, for the tests that move the
+// pointer and type into the display: with one server each, such programs
+// run beside each other, and beside every other test, without one test's
+// clicks, keys or windows reaching another.
+//
+// Asked for through the environment (CMake sets TESS_TEST_PRIVATE_DISPLAY
+// on those tests): Xvfb is started on a free display number (it picks the
+// number and reports it through -displayfd) with the screen the window
+// tests need, DISPLAY is pointed at it before any window opens, and the
+// server is stopped when the program exits; it also dies with the program
+// should the program be killed. Programs the tests start (the client
+// itself, xdotool, the test program run again) inherit DISPLAY, not the
+// request, and so reach the same server.
+//
+// Main thread, once, from the test main before anything touches the
+// display.
+#pragma once
+
+namespace tess::test {
+
+constexpr const char* kPrivateDisplayVariable = "TESS_TEST_PRIVATE_DISPLAY";
+constexpr const char* kPrivateDisplayScreen = "1280x1024x24";
+constexpr int kPrivateDisplayStartSeconds = 30; // a loaded machine is slow to start one
+
+// True when no private display was asked for, or when one is running and
+// DISPLAY names it. False, with the reason on standard error, when Xvfb
+// cannot be started, exits early or does not report its display in time;
+// the program should then fail rather than fall back to a shared display.
+[[nodiscard]] bool startPrivateDisplayIfAsked();
+
+} // namespace tess::test
