@@ -1,15 +1,24 @@
 // The process entry: the application delegate and the engine's run loop.
-// The areas above the shell register their scenes and pages with the shell
-// before the loop starts. The command line is read only by the sign-in
-// area: a second start that carries a social sign-in's hand-back passes it
-// to the running program and exits without a window.
+// Before the loop starts, every area that a lower one calls registers its
+// part in the lower area's registry, in the order the areas are built: the
+// localisation service (the common helpers' texts), the account store and
+// the shell (the server link's hooks), the sign-in area (the shell's scenes
+// and pages). The command line is read only by the sign-in area: a second
+// start that carries a social sign-in's hand-back passes it to the running
+// program and exits without a window.
+#include "app/account/AccountArea.h"
+#include "app/i18n/I18nArea.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ShellArea.h"
 #include "app/signin/SignInArea.h"
 
 int main(int argc, char** argv) {
     if (signin::forwardHandBack(argc, argv)) {
         return 0;
     }
+    i18n::registerI18nArea();
+    account::registerAccountArea();
+    shell::registerShellArea();
     signin::registerSignInArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();

@@ -3,7 +3,6 @@
 #include "app/account/AccountData.h"
 
 #include "app/account/AccountJson.h"
-#include "app/account/AccountNetHooks.h"
 #include "app/account/AccountSecrets.h"
 #include "app/common/Crypto.h"
 #include "app/common/Globals.h"
@@ -24,12 +23,11 @@ tess::UserDefault* settings() { return tess::UserDefault::getInstance(); }
 } // namespace
 
 AccountData* AccountData::getInstance() {
-    // Made once; the store and its hooks live as long as the process.
+    // Made once; the store lives as long as the process. The server link
+    // reaches it through the hooks account::registerAccountArea() registers.
     static AccountData* const instance = [] {
         AccountData* store = new AccountData();
         store->init();
-        static account::AccountNetHooks hooks(store);
-        netlink::setAccountHooks(&hooks);
         return store;
     }();
     return instance;

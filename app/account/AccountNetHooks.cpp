@@ -6,41 +6,45 @@
 
 namespace account {
 
-std::string AccountNetHooks::getAESKey() { return store->getAESKey(); }
-void AccountNetHooks::setAESKey(const std::string& key) { store->setAESKey(key); }
-std::string AccountNetHooks::getSessionKey() { return store->getSessionKey(); }
-void AccountNetHooks::setSessionKey(const std::string& key) { store->setSessionKey(key); }
-int AccountNetHooks::getContactNbr() { return store->getContactNbr(); }
-int AccountNetHooks::getCurMode() { return store->getCurMode(); }
-void AccountNetHooks::setCurMode(int mode) { store->setCurMode(mode); }
-void AccountNetHooks::setSocketId(const std::string& id) { store->setSocketId(id); }
-void AccountNetHooks::saveLoginInfo(const std::string& payload) { store->saveLoginInfo(payload); }
-void AccountNetHooks::resetAccountData() { store->resetAccountData(); }
-void AccountNetHooks::setCameraScheduleData(const std::string& payload) { store->setCameraScheduleData(payload); }
-void AccountNetHooks::updatePlanInfo(const std::string& payload) { store->updatePlanInfo(payload); }
-void AccountNetHooks::setCameraList(const std::string& payload) { store->setCameraList(payload); }
-void AccountNetHooks::setStorageSpaceData(const std::string& payload) { store->setStorageSpaceData(payload); }
+AccountData& AccountNetHooks::target() { return store != nullptr ? *store : *AccountData::getInstance(); }
+
+std::string AccountNetHooks::getAESKey() { return target().getAESKey(); }
+void AccountNetHooks::setAESKey(const std::string& key) { target().setAESKey(key); }
+std::string AccountNetHooks::getSessionKey() { return target().getSessionKey(); }
+void AccountNetHooks::setSessionKey(const std::string& key) { target().setSessionKey(key); }
+int AccountNetHooks::getContactNbr() { return target().getContactNbr(); }
+int AccountNetHooks::getCurMode() { return target().getCurMode(); }
+void AccountNetHooks::setCurMode(int mode) { target().setCurMode(mode); }
+void AccountNetHooks::setSocketId(const std::string& id) { target().setSocketId(id); }
+void AccountNetHooks::saveLoginInfo(const std::string& payload) { target().saveLoginInfo(payload); }
+void AccountNetHooks::resetAccountData() { target().resetAccountData(); }
+void AccountNetHooks::setCameraScheduleData(const std::string& payload) { target().setCameraScheduleData(payload); }
+void AccountNetHooks::updatePlanInfo(const std::string& payload) { target().updatePlanInfo(payload); }
+void AccountNetHooks::setCameraList(const std::string& payload) { target().setCameraList(payload); }
+void AccountNetHooks::setStorageSpaceData(const std::string& payload) { target().setStorageSpaceData(payload); }
 void AccountNetHooks::updateE2EEStorageSpaceList(const std::string& payload) {
-    store->updateE2EEStorageSpaceList(payload);
+    target().updateE2EEStorageSpaceList(payload);
 }
-void AccountNetHooks::setCurIosVersion(unsigned version) { store->setCurIosVersion(static_cast<int>(version)); }
-unsigned AccountNetHooks::getCurIosVersion() { return static_cast<unsigned>(store->getCurIosVersion()); }
+void AccountNetHooks::setCurIosVersion(unsigned version) { target().setCurIosVersion(static_cast<int>(version)); }
+unsigned AccountNetHooks::getCurIosVersion() { return static_cast<unsigned>(target().getCurIosVersion()); }
 void AccountNetHooks::setCurAndroidVersion(unsigned version) {
-    store->setCurAndroidVersion(static_cast<int>(version));
+    target().setCurAndroidVersion(static_cast<int>(version));
 }
-void AccountNetHooks::setUpgradeUrl(const std::string& url) { store->setUpgradeUrl(url); }
-std::string AccountNetHooks::getUpgradeUrl() { return store->getUpgradeUrl(); }
-void AccountNetHooks::updateRegionServiceList(const MYJson::Value& regions) { store->updateRegionServiceList(regions); }
-void AccountNetHooks::updateCameraData(const MYJson::Value& info) { store->updateCameraData(info); }
-void AccountNetHooks::removeCameraData(int id) { store->removeCameraData(static_cast<uint32_t>(id)); }
-void AccountNetHooks::setCameraListChange(bool changed) { store->setCameraListChange(changed); }
-void AccountNetHooks::updateScheduleData(const MYJson::Value& info) { store->updateScheduleData(info); }
-void AccountNetHooks::removeScheduleData(int id) { store->removeScheduleData(id); }
-void AccountNetHooks::updateHubData(const MYJson::Value& info) { store->updateHubData(info); }
-void AccountNetHooks::removeHubData(int id) { store->removeHubData(id); }
-void AccountNetHooks::updateStorageSpaceData(const MYJson::Value& info) { store->updateStorageSpaceData(info); }
+void AccountNetHooks::setUpgradeUrl(const std::string& url) { target().setUpgradeUrl(url); }
+std::string AccountNetHooks::getUpgradeUrl() { return target().getUpgradeUrl(); }
+void AccountNetHooks::updateRegionServiceList(const MYJson::Value& regions) {
+    target().updateRegionServiceList(regions);
+}
+void AccountNetHooks::updateCameraData(const MYJson::Value& info) { target().updateCameraData(info); }
+void AccountNetHooks::removeCameraData(int id) { target().removeCameraData(static_cast<uint32_t>(id)); }
+void AccountNetHooks::setCameraListChange(bool changed) { target().setCameraListChange(changed); }
+void AccountNetHooks::updateScheduleData(const MYJson::Value& info) { target().updateScheduleData(info); }
+void AccountNetHooks::removeScheduleData(int id) { target().removeScheduleData(id); }
+void AccountNetHooks::updateHubData(const MYJson::Value& info) { target().updateHubData(info); }
+void AccountNetHooks::removeHubData(int id) { target().removeHubData(id); }
+void AccountNetHooks::updateStorageSpaceData(const MYJson::Value& info) { target().updateStorageSpaceData(info); }
 void AccountNetHooks::updateE2EEStorageSpaceData(const MYJson::Value& info) {
-    store->updateE2EEStorageSpaceData(info);
+    target().updateE2EEStorageSpaceData(info);
 }
 
 void AccountNetHooks::setSecretAccessKey(const std::string& value) { pending.secretAccessKey = value; }
@@ -50,7 +54,7 @@ void AccountNetHooks::setS3Region(const std::string& value) { pending.region = v
 
 void AccountNetHooks::setS3Bucket(const std::string& value) {
     pending.bucket = value;
-    store->setStorageCredentials(std::exchange(pending, StorageCredentials()));
+    target().setStorageCredentials(std::exchange(pending, StorageCredentials()));
 }
 
 } // namespace account

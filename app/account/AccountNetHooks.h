@@ -6,6 +6,12 @@
 // these hooks collect the first four and replace all five in the store at
 // once when the bucket arrives, so the uploader never reads a mixed set.
 //
+// Made without a store, the hooks reach the process-wide store
+// (AccountData::getInstance()), made on first use: so the account area can
+// register them before start-up has set the store's scheduler, as long as
+// the store is first used on the main thread (start-up makes it before the
+// link starts).
+//
 // Threads: the key readers from the link's threads; the rest on the main
 // thread, where the collected credentials live.
 #pragma once
@@ -19,6 +25,8 @@ namespace account {
 
 class AccountNetHooks : public netlink::AccountHooks {
 public:
+    // Over the process-wide store.
+    AccountNetHooks() = default;
     explicit AccountNetHooks(AccountData* store) : store(store) {}
 
     std::string getAESKey() override;
@@ -58,7 +66,9 @@ public:
     void setS3Bucket(const std::string& value) override;
 
 private:
-    AccountData* store; // not owned, outlives the hooks
+    AccountData& target();
+
+    AccountData* store = nullptr; // not owned, outlives the hooks; null: the process-wide store
     StorageCredentials pending; // main thread
 };
 

@@ -1,10 +1,8 @@
 #include "app/common/TextHooks.h"
 
-#include <atomic>
+#include "app/common/CommonRegistry.h"
 
 namespace {
-
-std::atomic<ShowStringLookup> registeredLookup{nullptr};
 
 // The English texts of the keys the calendar texts use, so that those texts
 // are right before the localisation service exists.
@@ -48,12 +46,8 @@ std::string englishText(int key) {
 
 } // namespace
 
-void setShowStringLookup(ShowStringLookup lookup) {
-    registeredLookup.store(lookup);
-}
-
 std::string showStringByKey(int key) {
-    ShowStringLookup lookup = registeredLookup.load();
+    const std::function<std::string(int)>& lookup = common::registry().showString;
     if (lookup) {
         return lookup(key);
     }

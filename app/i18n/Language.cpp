@@ -1,7 +1,6 @@
 #include "app/i18n/Language.h"
 
 #include "app/common/Globals.h"
-#include "app/common/TextHooks.h"
 #include "engine/base/UserDefault.h"
 
 namespace {
@@ -18,10 +17,6 @@ constexpr double kMenuWidthExtraLatin = 40.0; // design units, English and Japan
 constexpr float kSmallTextSize = 22.0f;
 constexpr float kLargeTextSize = 32.0f;
 
-// The calendar helpers below this area read month and weekday names
-// through this lookup.
-std::string lookUpShowString(int key) { return Language::GetShowStringByKey(key); }
-
 } // namespace
 
 Language* Language::m_pLanguage = nullptr;
@@ -30,7 +25,6 @@ Language* Language::getInstance() {
     if (m_pLanguage == nullptr) {
         m_pLanguage = new Language();
         (void)m_pLanguage->init();
-        setShowStringLookup(&lookUpShowString);
     }
     return m_pLanguage;
 }

@@ -5,19 +5,32 @@
 // (Google Drive tokens, the FTP receiver check), the peer-to-peer client,
 // the LAN discovery socket, the camera view and the video connection.
 //
-// Each interface has a default that does nothing and reads as empty (or,
-// for the made objects, no object), so the link works on its own; the
-// higher subsystem registers its implementation once at start-up, before
-// the link starts, and keeps it alive for the rest of the process.
-// Registering null puts the default back.
+// All of them sit in one registry, `netlink::registry()`. Each hooks
+// interface has a default that does nothing and reads as empty, used while
+// its registry member is null; each maker is an empty function until an
+// area fills it, and then no object is made. So the link works on its own.
+// A higher area fills its members in its `registerXArea()` function (the
+// account area: `account::registerAccountArea()`, the shell area:
+// `shell::registerShellArea()`), which the program's main calls before the
+// application runs and the tests call too; the objects it registers live
+// for the rest of the process. Assigning null (or an empty function) puts
+// the default back.
 //
-// Threads: the link calls the account hooks' key readers (getAESKey,
-// getSessionKey, getSocketId, getContactNbr, getCurMode, setSocketId) from
-// its receive and sender threads and the video connection's threads; the
-// camera view on the video connection's receive thread and the peer-to-
-// peer transport's thread; the FTP receiver check on the link's FTP-control
-// thread; the LAN socket's sends on the sender's thread. Every other hook
-// is called on the main thread.
+// Threads: the registry is written on the main thread only while no link
+// runs (start-up, or a test before it makes the link and after it has
+// destroyed it). Starting a link's threads orders that write before their
+// reads, so the link's threads read the members without a lock; writing
+// the registry while a link runs is a data race.
+//
+// The link calls the account hooks' key readers (getAESKey, getSessionKey,
+// getSocketId, getContactNbr, getCurMode, setSocketId) from its receive and
+// sender threads and the video connection's threads; the camera view on the
+// video connection's receive thread and the peer-to-peer transport's
+// thread; the FTP receiver check on the link's FTP-control thread; the LAN
+// socket's sends on the sender's thread. The peer-to-peer and video makers
+// run on the receive thread (after a connect, after a sign-in reply), the
+// LAN maker where the link is started. Every other hook is called on the
+// main thread.
 #pragma once
 
 #include "app/common/MYJson.h"
@@ -171,20 +184,37 @@ using VideoConnectionFactory = std::function<std::unique_ptr<VideoConnectionLink
 // Without a LAN maker the link has no discovery socket.
 using LanUdpFactory = std::function<std::unique_ptr<LanUdpLink>()>;
 
+struct NetRegistry {
+    // ----- Hooks of the higher areas (null: the do-nothing default) --------
+
+    // The account store: `account::registerAccountArea()`.
+    AccountHooks* account = nullptr;
+    // The application shell: `shell::registerShellArea()`.
+    ShellHooks* shell = nullptr;
+    // The recording store's Google Drive tokens.
+    StorageHooks* storage = nullptr;
+    // The recording store's FTP receiver control.
+    FtpControlHooks* ftpControl = nullptr;
+
+    // ----- Makers of the link's objects ------------------------------------
+
+    P2PClientFactory p2pClientFactory;
+    VideoConnectionFactory videoConnectionFactory;
+    LanUdpFactory lanUdpFactory;
+};
+
+// The process-wide registry, empty until the higher areas fill it.
+NetRegistry& registry();
+
+// The registered hooks, or the defaults while a member is null.
 AccountHooks& account();
 ShellHooks& shell();
 StorageHooks& storage();
 FtpControlHooks& ftpControl();
-void setFtpControlHooks(FtpControlHooks* hooks);
-void setAccountHooks(AccountHooks* hooks);
-void setShellHooks(ShellHooks* hooks);
-void setStorageHooks(StorageHooks* hooks);
 
-void setP2PClientFactory(P2PClientFactory factory);
-void setVideoConnectionFactory(VideoConnectionFactory factory);
+// Objects of the registered makers; null while a maker is empty.
 std::unique_ptr<P2PClientLink> makeP2PClient(const std::string& host, int port, int type);
 std::unique_ptr<VideoConnectionLink> makeVideoConnection();
-void setLanUdpFactory(LanUdpFactory factory);
 std::unique_ptr<LanUdpLink> makeLanUdp();
 
 } // namespace netlink

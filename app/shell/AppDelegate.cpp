@@ -9,7 +9,6 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/shell/ShellNetHooks.h"
 #include "app/shell/ShellRegistry.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
@@ -192,11 +191,10 @@ void AppDelegate::initNetWork() {
                   settings()->getIntegerForKey("AppserverPort", 0));
     }
 
-    // The link reaches the shell and the account store through its hooks,
-    // so both are in place before the link exists; both tick on the
-    // Director's scheduler.
+    // The link reaches the shell and the account store through the hooks
+    // their areas registered before the application ran (app/main.cpp);
+    // both tick on the Director's scheduler.
     tess::Scheduler* scheduler = tess::Director::getInstance()->getScheduler();
-    shell::installShellHooks();
     qel::EventCustonListenerManager::setDefaultScheduler(scheduler);
     AccountData::setDefaultScheduler(scheduler);
     ServerChangeMgr::setDefaultScheduler(scheduler);

@@ -4,6 +4,7 @@
 #include "app/i18n/Language.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellArea.h"
 #include "app/widgets/PopListView.h"
 #include "engine/platform/Application.h"
 
@@ -42,9 +43,9 @@ void ShellNetHooks::openURL(const std::string& url) {
     }
 }
 
-void installShellHooks() {
-    static ShellNetHooks hooks;
-    netlink::setShellHooks(&hooks);
+void registerShellArea() {
+    static ShellNetHooks hooks; // lives as long as the process
+    netlink::registry().shell = &hooks;
     account::setCameraPlayViewOpener([] { GotoCameraPlayView(); });
 }
 

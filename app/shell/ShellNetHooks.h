@@ -1,7 +1,7 @@
 // The shell as the server link's shell hooks: the part name of the page the
 // base scene shows, the re-login and sign-in scenes, page refreshes, the
-// link's confirm box and the browser. Installed by start-up before the
-// link exists (installShellHooks), for the rest of the process.
+// link's confirm box and the browser. Registered by shell::registerShellArea()
+// (app/shell/ShellArea.h) before the link exists, for the rest of the process.
 //
 // Main thread only, as the link calls these hooks.
 #pragma once
@@ -20,9 +20,5 @@ public:
                          const std::function<void()>& onCancel) override;
     void openURL(const std::string& url) override;
 };
-
-// Registers the process-wide hooks with the link and the shell's camera
-// live-view opener with the account store.
-void installShellHooks();
 
 } // namespace shell

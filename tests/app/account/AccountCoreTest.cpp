@@ -3,9 +3,11 @@
 // pending video-level edit, and the sign-out reset.
 #include "tests/app/account/AccountTestSupport.h"
 
+#include "app/account/AccountArea.h"
 #include "app/common/KeyPair.h"
 #include "app/net/NetHooks.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/ScopedRegistration.h"
 
 #include <atomic>
 #include <thread>
@@ -239,6 +241,8 @@ TEST_F(AccountCoreTest, SignOutClearsTheAccountAndKeepsWhatOutlivesIt) {
 namespace {
 
 TEST_F(AccountCoreTest, TheSingleInstanceIsWhatTheServerLinkReads) {
+    tess::test::ScopedRegistration savedHooks(netlink::registry());
+    account::registerAccountArea();
     AccountData* first = AccountData::getInstance();
     EXPECT_EQ(AccountData::getInstance(), first);
     EXPECT_EQ(first->getAuthority(), "None");
@@ -246,7 +250,6 @@ TEST_F(AccountCoreTest, TheSingleInstanceIsWhatTheServerLinkReads) {
     first->setSessionKey("session");
     EXPECT_EQ(netlink::account().getContactNbr(), 77);
     EXPECT_EQ(netlink::account().getSessionKey(), "session");
-    netlink::setAccountHooks(nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/net/NetHooks.h"
 #include "app/net/ServerChangeMgr.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/ScopedRegistration.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <chrono>
@@ -77,7 +78,7 @@ protected:
         store->init(nullptr);
         store->setAESKey("0123456789abcdef");
         hooks = std::make_unique<account::AccountNetHooks>(store.get());
-        netlink::setAccountHooks(hooks.get());
+        netlink::registry().account = hooks.get();
         screen = std::make_unique<SignInScreen>(store.get());
         bus.init();
         bus.addEventCustonListener(screen.get());
@@ -91,7 +92,6 @@ protected:
         session.reset();
         link.reset();
         bus.removeEventCustonListener(screen.get());
-        netlink::setAccountHooks(nullptr);
         SRCADDRID = 0;
         AccountStoreTest::TearDown();
     }
@@ -124,6 +124,7 @@ protected:
     fakeserver::FakeBackend registration;
     fakeserver::FakeBackend application;
     LoopbackLink loopback;
+    tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
     std::unique_ptr<account::AccountNetHooks> hooks;
     std::unique_ptr<SignInScreen> screen;
     tess::Scheduler scheduler;

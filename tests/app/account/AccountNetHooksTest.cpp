@@ -8,6 +8,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerChangeMgr.h"
+#include "tests/support/ScopedRegistration.h"
 
 #include <atomic>
 #include <thread>
@@ -22,14 +23,13 @@ protected:
         AccountStoreTest::SetUp();
         makeStore();
         hooks = std::make_unique<account::AccountNetHooks>(store.get());
-        netlink::setAccountHooks(hooks.get());
+        netlink::registry().account = hooks.get();
         netLink = std::make_unique<LinuxNetMgr>(nullptr); // never started: no thread, no socket
         manager = std::make_unique<ServerChangeMgr>(nullptr, netLink.get(), nullptr);
     }
     void TearDown() override {
         manager.reset();
         netLink.reset();
-        netlink::setAccountHooks(nullptr);
         hooks.reset();
         AccountStoreTest::TearDown();
     }
@@ -41,6 +41,7 @@ protected:
         deliver(64, 0, R"({"type":")" + type + R"(","info":)" + info + "}");
     }
 
+    tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
     std::unique_ptr<account::AccountNetHooks> hooks;
     std::unique_ptr<LinuxNetMgr> netLink;
     std::unique_ptr<ServerChangeMgr> manager;

@@ -1,8 +1,10 @@
 #include "app/common/SGTime.h"
+#include "app/common/CommonRegistry.h"
 #include "app/common/NvFileSystem.h"
 #include "app/common/TextHooks.h"
 #include "engine/base/Clock.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -656,7 +658,8 @@ std::string japaneseTexts(int key) {
 TEST(SGTimeTexts, NamesFollowTheRegisteredLanguageAtEachCall) {
     SGTime value = dateTime(2016, 3, 5, 14, 7, 9);
     EXPECT_EQ(value.getEnglishMonthString(), "March");
-    setShowStringLookup(japaneseTexts);
+    tess::test::ScopedRegistration savedTexts(common::registry());
+    common::registry().showString = japaneseTexts;
     EXPECT_EQ(value.getEnglishMonthString(), "3月");
     EXPECT_EQ(value.getMonthTwoTypesString(), "3月");
     EXPECT_EQ(value.getWeekDayString(), "土曜日");
@@ -665,7 +668,7 @@ TEST(SGTimeTexts, NamesFollowTheRegisteredLanguageAtEachCall) {
     EXPECT_EQ(value.getDefaultPrimeTime(), "3月 05, 02:07 pm");
     // A key the table lacks is empty, with no fall-back to English.
     EXPECT_EQ(getMonthDefault(3), "");
-    setShowStringLookup(nullptr);
+    common::registry().showString = nullptr;
     EXPECT_EQ(value.getEnglishMonthString(), "March");
     EXPECT_EQ(showStringByKey(1), "");
 }

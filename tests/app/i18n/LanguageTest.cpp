@@ -3,10 +3,13 @@
 // lookups answer with no fallback between languages.
 #include "app/i18n/Language.h"
 
+#include "app/common/CommonRegistry.h"
 #include "app/common/Globals.h"
 #include "app/common/TextHooks.h"
+#include "app/i18n/I18nArea.h"
 #include "engine/base/UserDefault.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -223,8 +226,10 @@ TEST_F(LanguageTest, AboutBylineNamesTheSetDomainInEveryLanguage) {
 }
 
 // The calendar helpers of the common area read month and weekday names
-// through the lookup the service registers when it is created.
+// through the lookup the i18n area registers.
 TEST_F(LanguageTest, CalendarNamesFollowTheCurrentLanguage) {
+    tess::test::ScopedRegistration savedTexts(common::registry());
+    i18n::registerI18nArea();
     const std::tuple<Language::LanguageType, int, const char*> names[] = {
         {Language::LANGUAGE_ENGLISH, 70, "January"}, {Language::LANGUAGE_ENGLISH, 191, "SUNDAY"},
         {Language::LANGUAGE_JAPANESE, 81, "12月"},   {Language::LANGUAGE_JAPANESE, 185, "月曜日"},

@@ -13,6 +13,7 @@
 #include "tests/app/net/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ protected:
         ASSERT_NE(listener.port, 0);
         SRCADDRID = 1001;
         setServerEndpoint("127.0.0.1", listener.port);
-        netlink::setAccountHooks(&account);
+        netlink::registry().account = &account;
         owner = std::make_unique<LinuxNetMgr>(&bus);
         connection = std::make_unique<LinuxNetConnect>(owner.get(), &bus);
         bus.addEventCustonListener(&recorder);
@@ -110,7 +111,6 @@ protected:
     void TearDown() override {
         connection.reset();
         owner.reset();
-        netlink::setAccountHooks(nullptr);
         setServerEndpoint("", 0);
         SRCADDRID = 0;
     }
@@ -147,6 +147,7 @@ protected:
         return recorder.frames;
     }
 
+    tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
     nettest::LoopbackListener listener;
     SessionAccount account;
     qel::EventCustonListenerManager bus{nullptr};

@@ -12,6 +12,7 @@
 #include "tests/app/net/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -67,12 +68,11 @@ protected:
             std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
             SERVERRSAKEY.clear();
         }
-        netlink::setAccountHooks(&account);
+        netlink::registry().account = &account;
         link = std::make_unique<LinuxNetMgr>(&bus);
     }
     void TearDown() override {
         link.reset();
-        netlink::setAccountHooks(nullptr);
         SRCADDRID = 0;
     }
 
@@ -97,6 +97,7 @@ protected:
                            serverframe::buildInnerBlock({9, 1, 1001, cmd, 1}, payload));
     }
 
+    tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
     nettest::LoopbackListener listener;
     KeyAccount account;
     qel::EventCustonListenerManager bus{nullptr};
@@ -335,11 +336,12 @@ TEST(LinuxNetMgrLan, TheDiscoverySocketIsMadeAtStartAndFollowsTheLinksAddressFam
         withoutLan.sendUDPFrame(1, 0, 0xFD, "{}"); // no socket object: nothing happens
     }
     RecordingLan* made = nullptr;
-    netlink::setLanUdpFactory([&] {
+    tess::test::ScopedRegistration savedHooks(netlink::registry());
+    netlink::registry().lanUdpFactory = [&] {
         auto lan = std::make_unique<RecordingLan>();
         made = lan.get();
         return lan;
-    });
+    };
     nettest::LoopbackListener listener;
     setServerEndpoint("127.0.0.1", listener.port);
     {
@@ -359,7 +361,6 @@ TEST(LinuxNetMgrLan, TheDiscoverySocketIsMadeAtStartAndFollowsTheLinksAddressFam
         }
         EXPECT_EQ(made->disconnects.load(), 1);
     }
-    netlink::setLanUdpFactory(nullptr);
     setServerEndpoint("", 0);
 }
 
@@ -371,7 +372,8 @@ public:
 
 TEST(LinuxNetMgrFtpControl, TheReceiverCheckRunsOnceASecondWhileTheLinkRuns) {
     CountingFtpControl control;
-    netlink::setFtpControlHooks(&control);
+    tess::test::ScopedRegistration savedHooks(netlink::registry());
+    netlink::registry().ftpControl = &control;
     qel::EventCustonListenerManager bus{nullptr};
     {
         LinuxNetMgr link(&bus);
@@ -385,7 +387,6 @@ TEST(LinuxNetMgrFtpControl, TheReceiverCheckRunsOnceASecondWhileTheLinkRuns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         EXPECT_EQ(control.passes.load(), stopped);
     }
-    netlink::setFtpControlHooks(nullptr);
 }
 
 } // namespace

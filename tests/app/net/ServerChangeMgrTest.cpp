@@ -14,6 +14,7 @@
 #include "engine/base/UserDefault.h"
 #include "tests/app/net/LoopbackListener.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -126,9 +127,10 @@ protected:
         for (const char* key : {"version_0", "version_1", "version_2"}) {
             tess::UserDefault::getInstance()->setIntegerForKey(key, 0);
         }
-        netlink::setAccountHooks(&account);
-        netlink::setShellHooks(&shell);
-        netlink::setStorageHooks(&storage);
+        netlink::NetRegistry& hooks = netlink::registry();
+        hooks.account = &account;
+        hooks.shell = &shell;
+        hooks.storage = &storage;
         link = std::make_unique<LinuxNetMgr>(&bus);
         session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
     }
@@ -136,9 +138,6 @@ protected:
     void TearDown() override {
         session.reset();
         link.reset();
-        netlink::setAccountHooks(nullptr);
-        netlink::setShellHooks(nullptr);
-        netlink::setStorageHooks(nullptr);
         SRCADDRID = 0;
         tess::Clock::useSystem();
     }
@@ -178,6 +177,7 @@ protected:
         return SERVERRSAKEY;
     }
 
+    tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
     nettest::LoopbackListener listener;
     Calls calls;
     RecordingAccount account{calls};

@@ -14,6 +14,7 @@
 #include "app/net/ServerChangeMgr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
+#include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 #include "tests/support/fakeserver/FakeWire.h"
@@ -103,7 +104,7 @@ protected:
         // The settings store outlives each test's home: start from no saved server.
         tess::UserDefault::getInstance()->setStringForKey("AppserverIp", "");
         tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", 0);
-        netlink::setAccountHooks(&account);
+        netlink::registry().account = &account;
         bus.init();
         bus.addEventCustonListener(&recorder);
         link = std::make_unique<LinuxNetMgr>(&bus);
@@ -115,7 +116,6 @@ protected:
         session.reset();
         link.reset();
         bus.removeEventCustonListener(&recorder);
-        netlink::setAccountHooks(nullptr);
         SRCADDRID = 0;
     }
 
@@ -190,6 +190,7 @@ protected:
     }
 
     tess::test::TempHome home;
+    tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
     fakeserver::FakeBackend registration;
     fakeserver::FakeBackend application;
     TestAccount account;

@@ -23,6 +23,7 @@
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ScopedRegistration.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <dlfcn.h>
@@ -88,12 +89,12 @@ protected:
         director->setOpenGLView(view);
         delegate->initDirector();
         AppDelegate::setApplicationColours();
-        shell::registry() = shell::ShellRegistry();
+        shell::registry() = shell::ShellRegistry(); // each test registers the pages it needs
     }
 
     void TearDown() override {
         GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
-        shell::registry() = shell::ShellRegistry();
+        shell::registry() = shell::ShellRegistry(); // nothing the test registered runs while its scenes go
         if (director) {
             director->end();
             director->mainLoop();
@@ -155,6 +156,8 @@ protected:
         EXPECT_TRUE(view->captured()) << name;
     }
 
+    // The pages registered before the test, put back when it ends.
+    ScopedRegistration<shell::ShellRegistry> savedPages{shell::registry()};
     std::unique_ptr<AppDelegate> delegate;
     CapturingView* view = nullptr;
     Director* director = nullptr;

@@ -11,18 +11,23 @@
 // registration server with a fresh scripted account.
 #pragma once
 
+#include "app/account/AccountArea.h"
 #include "app/account/AccountData.h"
 #include "app/account/AccountSecrets.h"
 #include "app/common/AuthCode.h"
+#include "app/common/CommonRegistry.h"
 #include "app/common/Globals.h"
 #include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/I18nArea.h"
 #include "app/i18n/Language.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/net/NetHooks.h"
 #include "app/net/ServerChangeMgr.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/shell/ShellNetHooks.h"
+#include "app/shell/ShellArea.h"
+#include "app/shell/ShellRegistry.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/SignInArea.h"
 #include "app/widgets/PopListView.h"
@@ -41,6 +46,7 @@
 #include "tests/support/DesignSpace.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ScopedRegistration.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <GL/glew.h>
@@ -49,6 +55,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,15 +146,21 @@ protected:
         tess::UserDefault::getInstance()->flush();
         ASSERT_TRUE(generateRSAkey());
 
-        // As start-up does: hooks, schedulers, the singletons, the makers.
+        // As start-up does: the areas' registrations, schedulers, the
+        // singletons. The registries go back as they were after the suite.
+        savedTexts = std::make_unique<tess::test::ScopedRegistration<common::CommonRegistry>>(common::registry());
+        savedHooks = std::make_unique<tess::test::ScopedRegistration<netlink::NetRegistry>>(netlink::registry());
+        savedPages = std::make_unique<tess::test::ScopedRegistration<shell::ShellRegistry>>(shell::registry());
+        i18n::registerI18nArea();
+        account::registerAccountArea();
+        shell::registerShellArea();
+        signin::registerSignInArea();
         tess::Scheduler* scheduler = director->getScheduler();
-        shell::installShellHooks();
         qel::EventCustonListenerManager::setDefaultScheduler(scheduler);
         AccountData::setDefaultScheduler(scheduler);
         ServerChangeMgr::setDefaultScheduler(scheduler);
         AccountData::getInstance();
         ServerChangeMgr::getInstance();
-        signin::registerSignInArea();
         director->runWithScene(tess::Scene::create());
         frames(3); // the first scene is running before any test replaces it
     }
@@ -162,6 +175,9 @@ protected:
         tess::PoolManager::getInstance()->getCurrentPool()->clear();
         registration.stop();
         application.stop();
+        savedPages.reset();
+        savedHooks.reset();
+        savedTexts.reset();
         tess::Clock::useSystem();
     }
 
@@ -389,6 +405,9 @@ protected:
     static inline tess::Director* director = nullptr;
     static inline fakeserver::FakeBackend registration;
     static inline fakeserver::FakeBackend application;
+    static inline std::unique_ptr<tess::test::ScopedRegistration<common::CommonRegistry>> savedTexts;
+    static inline std::unique_ptr<tess::test::ScopedRegistration<netlink::NetRegistry>> savedHooks;
+    static inline std::unique_ptr<tess::test::ScopedRegistration<shell::ShellRegistry>> savedPages;
 };
 
 } // namespace signintest

@@ -1,0 +1,10 @@
+#include "app/common/CommonRegistry.h"
+
+namespace common {
+
+CommonRegistry& registry() {
+    static CommonRegistry instance;
+    return instance;
+}
+
+} // namespace common
