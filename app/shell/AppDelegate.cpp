@@ -165,6 +165,10 @@ void AppDelegate::initLanguageType() {
 
 void AppDelegate::initSearchPath() {
     WRITABLEPATH = tess::FileUtils::getInstance()->getWritablePath();
+    // A folder an older version made open to others is closed again.
+    if (!tess::FileUtils::getInstance()->createPrivateDirectory(WRITABLEPATH)) {
+        tess::log("WRITABLEPATH %s cannot be made private", WRITABLEPATH.c_str());
+    }
     tess::log("WRITABLEPATH %s", WRITABLEPATH.c_str());
     tess::log("APPBUNDLEPATH %s", APPBUNDLEPATH.c_str());
 }

@@ -4,6 +4,7 @@
 #include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/UserDefault.h"
+#include "engine/platform/FileUtils.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,24 @@ TEST_F(AppDelegateSettingsTest, ALostPrivateKeyIsReplacedByANewPairAndMarked) {
     EXPECT_NE(QelUtils::UserGetStringForKey("publicKey"), lostPublic);
     EXPECT_TRUE(settings()->getBoolForKey(kKeyPairRenewedSetting, false));
     settings()->deleteValueForKey(kKeyPairRenewedSetting);
+}
+
+TEST(AppDelegateTest, TheWritableFolderIsReadableByItsOwnerAlone) {
+    tess::test::TempHome home;
+    const std::string folder = home.file(".local/share/Tessaview");
+    auto modeOf = [](const std::string& path) {
+        struct stat info;
+        return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0u;
+    };
+    tess::FileUtils::destroyInstance();
+    AppDelegate delegate;
+    delegate.initSearchPath();
+    EXPECT_EQ(WRITABLEPATH, folder + "/");
+    EXPECT_EQ(modeOf(folder), 0700u) << "made private";
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    delegate.initSearchPath();
+    EXPECT_EQ(modeOf(folder), 0700u) << "an older, open folder is closed";
+    tess::FileUtils::destroyInstance();
 }
 
 } // namespace
