@@ -88,8 +88,20 @@ void AccountData::recordVersionHistory() {
 }
 
 void AccountData::restoreSavedPassword() {
-    const std::string privateKey = QelUtils::UserGetStringForKey("privateKey");
-    const std::string saved = settings()->getStringForKey("Password", "");
+    moveOldSavedPassword();
+    setPassword(account::secrets::read(account::secrets::kPassword));
+}
+
+// An older version kept the password in the plain settings as raw RSA of
+// the zero-filled text under the installation's own public key, which a
+// guess can be checked against offline. It is opened once with the private
+// key, moved into the secret store and deleted from the settings; one that
+// does not open is deleted all the same.
+void AccountData::moveOldSavedPassword() {
+    const std::string saved = settings()->getStringForKey(account::secrets::kPassword, "");
+    if (saved.empty()) {
+        return;
+    }
     std::string encrypted;
     unsigned char* decoded = nullptr;
     const int length = base64Decode(reinterpret_cast<const unsigned char*>(saved.data()),
@@ -98,13 +110,19 @@ void AccountData::restoreSavedPassword() {
         encrypted.assign(reinterpret_cast<const char*>(decoded), length > 0 ? static_cast<size_t>(length) : 0);
         free(decoded);
     }
+    const std::string privateKey = QelUtils::UserGetStringForKey("privateKey");
     std::string password = encrypted.empty() ? std::string() : DecodeRSAData(privateKey, encrypted, kRsaBlock);
     // The last block was zero-filled before encryption.
     const size_t end = password.find_last_not_of('\0');
     password.erase(end == std::string::npos ? 0 : end + 1);
-    // A password that does not decrypt is not one: the encrypted text is
-    // never handed out as the password.
-    setPassword(password);
+    if (!password.empty()) {
+        // Deletes the settings entry too.
+        account::secrets::write(account::secrets::kPassword, password);
+    }
+    if (!settings()->getStringForKey(account::secrets::kPassword, "").empty()) {
+        settings()->deleteValueForKey(account::secrets::kPassword);
+    }
+    settings()->flush();
 }
 
 // ----- The tick ------------------------------------------------------------

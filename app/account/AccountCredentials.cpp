@@ -1,31 +1,17 @@
-// The saved user name and RSA-encrypted password, the remember-me flag and
+// The saved user name and password (in the secret store), the remember-me flag and
 // the per-user authorisation codes (in the secret store).
 #include "app/account/AccountData.h"
 
 #include "app/account/AccountSecrets.h"
-#include "app/common/Crypto.h"
 #include "app/common/QelUtils.h"
-#include "engine/base/Base64.h"
 #include "engine/base/UserDefault.h"
-
-#include <cstdlib>
 
 void AccountData::saveUsername(const std::string& username, const std::string& password) {
     tess::UserDefault* settings = tess::UserDefault::getInstance();
     settings->setStringForKey("Username", username);
-    const std::string publicKey = QelUtils::UserGetStringForKey("publicKey");
-    const std::string encrypted = EncodeRSAData(publicKey, password, kRsaBlock);
-    std::string text;
-    if (!encrypted.empty()) {
-        char* encoded = nullptr;
-        base64Encode(reinterpret_cast<const unsigned char*>(encrypted.data()),
-                     static_cast<unsigned>(encrypted.size()), &encoded);
-        if (encoded != nullptr) {
-            text = encoded;
-            free(encoded);
-        }
-    }
-    settings->setStringForKey("Password", text);
+    // The secret store holds the password; an empty one removes it, and an
+    // older version's encrypted copy in the settings goes either way.
+    account::secrets::write(account::secrets::kPassword, password);
     setUsername(username);
     setPassword(password);
     settings->flush();

@@ -326,6 +326,7 @@ private:
     void runDueCallbacks(float dt);
     void recordVersionHistory();
     void restoreSavedPassword();
+    void moveOldSavedPassword();
     void requestPlanCatalogue();
     void onPlanCatalogueFilled();
     void relabelStorageSpaces();

@@ -7,6 +7,10 @@
 
 namespace account::secrets {
 
+// The saved password's entry (an older version kept it, encrypted, under
+// the same name in the plain settings; AccountData moves it).
+constexpr const char* kPassword = "Password";
+
 // "" when nothing is stored.
 std::string read(const std::string& key);
 // An empty value removes the entry. A plain settings value under the key

@@ -107,6 +107,23 @@ bool generateRSAkey() {
     return true;
 }
 
+bool restorePublicKey() {
+    const std::string privateText = QelUtils::UserGetStringForKey("privateKey");
+    if (privateText.empty()) {
+        return false;
+    }
+    Bio memory(BIO_new_mem_buf(privateText.data(), static_cast<int>(privateText.size())));
+    Pkey key(memory ? PEM_read_bio_PrivateKey(memory.get(), nullptr, nullptr, nullptr) : nullptr);
+    std::string publicText;
+    if (key == nullptr || !pemText(key.get(), writePublicPem, &publicText)) {
+        tess::log("the account public key could not be restored");
+        return false;
+    }
+    storeAccountKeyText(publicText, "publicKey");
+    tess::UserDefault::getInstance()->flush();
+    return true;
+}
+
 bool generateKey(const std::string& privatePath, const std::string& publicPath) {
     Pkey key = makeKey();
     if (key == nullptr || !writePemFile(privatePath, key.get(), writePrivatePem, true)) {

@@ -10,9 +10,19 @@
 
 #include <string>
 
+// Set (true) in the settings when a later run had to make a new pair
+// because the stored private key was lost: the device key the server holds
+// was made for the lost key and cannot be opened. Cleared by the first
+// device key that opens with the new pair.
+constexpr const char* kKeyPairRenewedSetting = "KeyPairRenewed";
+
 // Makes a new pair, stores the private then the public text and flushes the
 // settings. False, with nothing stored, when a step fails.
 [[nodiscard]] bool generateRSAkey();
+
+// Stores the public key text of the stored private key (the settings that
+// held it were lost). False when there is no private key or a step fails.
+bool restorePublicKey();
 
 // Makes a new pair and writes the private text to the first file (readable
 // by its owner alone) and, when that worked, the public text to the second.

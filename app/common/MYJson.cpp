@@ -506,6 +506,33 @@ bool Value::isIntegral() const {
     }
 }
 
+// JsonCpp's rule: whether asX of the value keeps its meaning (a real must
+// lie within the range of an integer kind; null, false, 0, "" and empty
+// containers convert to null).
+bool Value::isConvertibleTo(ValueType other) const {
+    auto realWithin = [this](double low, double high) {
+        return _type == realValue && _value.realValue >= low && _value.realValue <= high;
+    };
+    switch (other) {
+    case nullValue:
+        return (isNumeric() && asDouble() == 0.0) || (_type == booleanValue && !_value.boolValue) ||
+               (_type == stringValue && _value.stringValue->empty()) ||
+               (_type == arrayValue && _value.arrayValue->empty()) ||
+               (_type == objectValue && _value.objectValue->empty()) || _type == nullValue;
+    case intValue:
+        return isInt() || realWithin(minInt, maxInt) || _type == booleanValue || _type == nullValue;
+    case uintValue:
+        return isUInt() || realWithin(0, maxUInt) || _type == booleanValue || _type == nullValue;
+    case realValue:
+    case booleanValue: return isNumeric() || _type == booleanValue || _type == nullValue;
+    case stringValue:
+        return isNumeric() || _type == booleanValue || _type == stringValue || _type == nullValue;
+    case arrayValue: return _type == arrayValue || _type == nullValue;
+    case objectValue: return _type == objectValue || _type == nullValue;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Arrays
 

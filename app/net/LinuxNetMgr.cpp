@@ -280,6 +280,8 @@ void LinuxNetMgr::Disconnect() {
     {
         AutoLinuxLock lock(&m_recvIdleLock);
         m_fRecvIdleTime = 0;
+        m_fPartialFrameAge = 0;
+        m_bPartialFrame = false;
     }
     const int fd = m_socket;
     if (fd == -1) {
@@ -332,18 +334,63 @@ void LinuxNetMgr::Disconnect() {
 // Receiving
 
 bool LinuxNetMgr::NetProcess() {
-    static thread_local char szReadBuf[kReadBufferSize];
-    const int n = __ReadPack(szReadBuf, kReadBufferSize);
+    // Read straight into a reused string: no copy of the bytes and no
+    // allocation per read.
+    static thread_local std::string chunk;
+    chunk.resize(kReadBufferSize);
+    const int n = __ReadPack(&chunk[0], kReadBufferSize);
     if (n <= 0) {
         return false;
     }
-    {
-        AutoLinuxLock lock(&m_recvIdleLock);
+    chunk.resize(static_cast<size_t>(n));
+    const bool partialBefore = !parser.pending().empty();
+    int frames = 0;
+    parser.onSocketData(chunk, netlink::account().getAESKey(), [this, &frames](uint8_t crypto, const std::string& block) {
+        ++frames;
+        onFrameEvent(crypto, block);
+    });
+    noteStreamLife(chunk, partialBefore, frames, !parser.pending().empty());
+    return true;
+}
+
+void LinuxNetMgr::noteStreamLife(const std::string& chunk, bool partialBefore, int frames, bool partialAfter) {
+    const uint8_t first = static_cast<uint8_t>(chunk[0]);
+    const bool keepAlive = !partialBefore && chunk.find_first_not_of(static_cast<char>(serverframe::kKeepAliveByte)) ==
+                                                 std::string::npos;
+    if (!partialBefore && first != serverframe::kStartByte && first != serverframe::kKeepAliveByte) {
+        noteDiscardedChunk(chunk.size());
+    }
+    // Only whole frames, keep-alive bytes and the growth of a frame younger
+    // than one socket time-out keep the link alive: a server that trickles
+    // a frame or streams junk is dropped as a silent one is.
+    bool alive = frames > 0 || keepAlive;
+    AutoLinuxLock lock(&m_recvIdleLock);
+    if (partialAfter) {
+        if (!partialBefore || frames > 0) {
+            m_fPartialFrameAge = 0; // a new frame began in this chunk
+        }
+        alive = alive || m_fPartialFrameAge < static_cast<float>(m_iSocketTimeout);
+    }
+    m_bPartialFrame = partialAfter;
+    if (alive) {
         m_fRecvIdleTime = 0;
     }
-    parser.onSocketData(std::string(szReadBuf, static_cast<size_t>(n)), netlink::account().getAESKey(),
-                        [this](uint8_t crypto, const std::string& block) { onFrameEvent(crypto, block); });
-    return true;
+}
+
+void LinuxNetMgr::noteDiscardedChunk(size_t bytes) {
+    const double current = tess::Clock::monotonicSeconds();
+    if (m_discardLoggedAt >= 0 && current - m_discardLoggedAt < kDiscardLogInterval) {
+        ++m_discardsUnlogged;
+        return;
+    }
+    if (m_discardsUnlogged > 0) {
+        tess::log("recv: %zu bytes that start no frame were discarded (%d more such chunks since the last note)",
+                  bytes, m_discardsUnlogged);
+    } else {
+        tess::log("recv: %zu bytes that start no frame were discarded", bytes);
+    }
+    m_discardLoggedAt = current;
+    m_discardsUnlogged = 0;
 }
 
 int LinuxNetMgr::__ReadPack(char* buffer, int size) {
@@ -724,6 +771,9 @@ void LinuxNetMgr::Process(float dt) {
         {
             AutoLinuxLock lock(&m_recvIdleLock);
             m_fRecvIdleTime += dt;
+            if (m_bPartialFrame) {
+                m_fPartialFrameAge += dt;
+            }
             iTimeout = static_cast<int>(m_fRecvIdleTime);
         }
         {

@@ -17,6 +17,9 @@
 //
 // Time: the idle times grow only by the dt given to Process, so tests step
 // them; the connect and write waits are bounded by the constants below.
+// Only whole frames, keep-alive bytes and the growth of a frame younger
+// than one socket time-out reset the receive idle time, so a server that
+// trickles a frame or streams junk is dropped like a silent one.
 #pragma once
 
 #include "app/common/LinuxLock.h"
@@ -67,6 +70,7 @@ public:
     static constexpr int kWriteWaitMs = 5000;
     static constexpr uint32_t kMaxSequence = 100000000;
     static constexpr int kP2PPort = 9000;
+    static constexpr double kDiscardLogInterval = 1.0; // seconds between notes of discarded bytes
 
     // The frame counter after a frame took `current`: one more, back to 1
     // once that passes kMaxSequence (0 is used only by the first frame). A
@@ -192,6 +196,8 @@ private:
     void onSignedOutByServer();
     void applyReloginRule();
     bool onReceiveThread() const;
+    void noteStreamLife(const std::string& chunk, bool partialBefore, int frames, bool partialAfter);
+    void noteDiscardedChunk(size_t bytes);
     // The receive thread still runs, or no thread was ever started (a
     // caller that steps the link by hand).
     bool receiveRunningOrDirect() const { return receiveRunning || !receiveThread.joinable(); }
@@ -212,6 +218,10 @@ private:
     unsigned char m_nCurSeverID = 0;
     void* m_pCurSeverData = nullptr;
     float m_fRecvIdleTime = 0; // m_recvIdleLock
+    float m_fPartialFrameAge = 0; // m_recvIdleLock: seconds since the pending frame began
+    bool m_bPartialFrame = false; // m_recvIdleLock: the parser holds part of a frame
+    double m_discardLoggedAt = -1; // receive thread: engine monotonic seconds
+    int m_discardsUnlogged = 0;    // receive thread
     LinuxLock m_recvIdleLock;
     float m_fWifiCheckTime = 0; // main thread
     float m_fSendIdleTime = 0;  // m_sendIdleLock

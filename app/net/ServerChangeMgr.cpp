@@ -111,6 +111,9 @@ ServerChangeMgr::ServerChangeMgr(tess::Scheduler* scheduler, LinuxNetMgr* link,
     setServerEndpoint(host, static_cast<uint16_t>(port & 0xFFFF));
     cleanQueue();
     setChangeStatus(APP_SERVER_CONNECT);
+    // The link may have reached the registration server before this moved
+    // the endpoint: it must not wait there for its idle time-out.
+    reconnectIfElsewhere();
 
     const int mode = setting("Mode");
     const int userId = setting("UserId");
@@ -176,7 +179,17 @@ void ServerChangeMgr::setChangeStatus(Status status) {
     if (status != m_eStatus) {
         m_eStatus = status;
         m_tStatusTime = 0;
+        m_waitingLoggedAt = 0;
     }
+}
+
+bool ServerChangeMgr::waitingLogDue() {
+    const int64_t current = now();
+    if (m_waitingLoggedAt != 0 && current - m_waitingLoggedAt < kWaitingLogInterval) {
+        return false;
+    }
+    m_waitingLoggedAt = current;
+    return true;
 }
 
 bool ServerChangeMgr::isRegisterServer() {
@@ -184,6 +197,18 @@ bool ServerChangeMgr::isRegisterServer() {
     const std::string host = link->getCurrentHost();
     return (host == REGISTER_SERVERR_DOMAIN || host == REGISTER_SERVERR_IP) &&
            link->getCurrentPort() == REGISTER_SERVERR_PORT;
+}
+
+void ServerChangeMgr::reconnectIfElsewhere() {
+    TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", );
+    const std::string endpoint = getServerIp();
+    const std::string connected = link->getCurrentHost();
+    if (connected.empty() || (connected == endpoint && link->getCurrentPort() == SERVERPORT)) {
+        return;
+    }
+    tess::log("ServerChangeMgr: the link is on %s:%u, not on %s:%u; reconnecting", connected.c_str(),
+              link->getCurrentPort(), endpoint.c_str(), static_cast<unsigned>(SERVERPORT));
+    link->setIsDisConnect(true);
 }
 
 bool ServerChangeMgr::isServerWorking(const std::string& host, uint16_t port) {
@@ -283,7 +308,10 @@ void ServerChangeMgr::reqGetRsaKey(bool registration) {
         return;
     }
     if (!registration && isRegisterServer()) {
-        tess::log("error 2449\n");
+        if (waitingLogDue()) {
+            tess::log("error 2449\n");
+        }
+        reconnectIfElsewhere();
         return;
     }
     m_tStatusTime = now();
@@ -363,14 +391,18 @@ void ServerChangeMgr::update(float /*dt*/) {
                 changeRegisterServer();
                 m_tStatusTime = current;
             }
-            tess::log("等待链接注册服务器(%s)...", getServerIp().c_str());
+            if (waitingLogDue()) {
+                tess::log("等待链接注册服务器(%s)...", getServerIp().c_str());
+            }
         }
         break;
     case REGISTER_SERVER_GET_ADDR_ID:
         if (SRCADDRID != 0) {
             setChangeStatus(REGISTER_SERVER_GET_RSA_KEY);
         } else if (recentlyAsked(kAddrIdRetry)) {
-            tess::log("等待获取原地址...");
+            if (waitingLogDue()) {
+                tess::log("等待获取原地址...");
+            }
         } else {
             reqGetSrcAddrId();
         }
@@ -384,7 +416,9 @@ void ServerChangeMgr::update(float /*dt*/) {
                 setChangeStatus(registration ? REGISTER_SERVER_READY : APP_SERVER_READY);
             }
         } else if (recentlyAsked(kKeyRetry)) {
-            tess::log(registration ? "等待获取RegisterServer的RSAKey..." : "等待获取AppServer的RSAKey...");
+            if (waitingLogDue()) {
+                tess::log(registration ? "等待获取RegisterServer的RSAKey..." : "等待获取AppServer的RSAKey...");
+            }
         } else {
             reqGetRsaKey(registration);
         }
@@ -399,7 +433,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         if (link->GetConnectState() == 1) {
             tess::log("已连接APP服务器...");
             setChangeStatus(APP_SERVER_GET_RSA_KEY);
-        } else {
+        } else if (waitingLogDue()) {
             tess::log("等待链接APP服务器(%s)...", getServerIp().c_str());
         }
         break;

@@ -50,6 +50,7 @@ public:
     static constexpr int64_t kAddrIdRetry = 16;      // seconds
     static constexpr int64_t kKeyRetry = 4;          // seconds
     static constexpr int64_t kRegisterWatchdog = 15; // seconds
+    static constexpr int64_t kWaitingLogInterval = 5; // seconds between repeats of a waiting log
     static constexpr const char* kTimerKey = "ServerChangeMgr";
 
     // The process-wide manager over the process-wide link and bus, ticking
@@ -88,6 +89,12 @@ public:
 
 private:
     void sendHead(const char* logFormat);
+    // Asks the link to reconnect when it is connected to another server
+    // than the endpoint in use.
+    void reconnectIfElsewhere();
+    // Waiting states log on entering the state and then at most once every
+    // kWaitingLogInterval seconds of the engine clock.
+    bool waitingLogDue();
     void applyVersionInfo(const MYJson::Value& reply);
     void applyWebAddress(const MYJson::Value& reply);
     void onReloginResult(const std::string& payload);
@@ -100,6 +107,7 @@ private:
     Status m_eStatus = REGISTER_SERVER_CONNECT;
     std::list<t_Frame> m_frameList;
     int64_t m_tStatusTime = 0;
+    int64_t m_waitingLoggedAt = 0; // 0: not yet logged in this state
     bool m_bVersionChecked = false;
 
     tess::Scheduler* scheduler;

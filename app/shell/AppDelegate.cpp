@@ -164,6 +164,10 @@ void AppDelegate::initLanguageType() {
 
 void AppDelegate::initSearchPath() {
     WRITABLEPATH = tess::FileUtils::getInstance()->getWritablePath();
+    // A folder an older version made open to others is closed again.
+    if (!tess::FileUtils::getInstance()->createPrivateDirectory(WRITABLEPATH)) {
+        tess::log("WRITABLEPATH %s cannot be made private", WRITABLEPATH.c_str());
+    }
     tess::log("WRITABLEPATH %s", WRITABLEPATH.c_str());
     tess::log("APPBUNDLEPATH %s", APPBUNDLEPATH.c_str());
 }
@@ -207,22 +211,44 @@ void AppDelegate::initNetWork() {
 
 bool AppDelegate::initFirstRun() {
     const bool firstRun = settings()->getBoolForKey("isFirstRun", true);
-    if (firstRun) {
-        // A run whose key pair could not be made stays a first run, so the
-        // next start tries again: the pair is made nowhere else.
-        bool made = false;
-        for (int attempt = 1; attempt <= kKeyGenerationAttempts && !made; ++attempt) {
-            made = generateRSAkey();
-            if (!made) {
-                tess::log("initFirstRun: key pair attempt %d failed", attempt);
-            }
+    if (!firstRun) {
+        importLegacyKeyFiles(WRITABLEPATH);
+    }
+    const bool keyHeld = !QelUtils::UserGetStringForKey("privateKey").empty();
+    if (keyHeld) {
+        if (firstRun) {
+            // The settings were lost, the secret store was not: the key the
+            // server knows this installation by stays.
+            tess::log("initFirstRun: the stored private key is kept");
         }
-        if (made) {
+        if (QelUtils::UserGetStringForKey("publicKey").empty()) {
+            restorePublicKey();
+        }
+        if (firstRun) {
             settings()->setBoolForKey("isFirstRun", false);
             settings()->flush();
         }
-    } else {
-        importLegacyKeyFiles(WRITABLEPATH);
+        return firstRun;
+    }
+    if (!firstRun) {
+        tess::log("initFirstRun: the private key is lost; a new key pair is made");
+    }
+    // A run whose key pair could not be made stays as it was, so the next
+    // start tries again: the pair is made nowhere else.
+    bool made = false;
+    for (int attempt = 1; attempt <= kKeyGenerationAttempts && !made; ++attempt) {
+        made = generateRSAkey();
+        if (!made) {
+            tess::log("initFirstRun: key pair attempt %d failed", attempt);
+        }
+    }
+    if (made) {
+        if (!firstRun) {
+            // The device key the server holds was made for the lost key.
+            settings()->setBoolForKey(kKeyPairRenewedSetting, true);
+        }
+        settings()->setBoolForKey("isFirstRun", false);
+        settings()->flush();
     }
     return firstRun;
 }

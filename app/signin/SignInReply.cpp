@@ -255,9 +255,18 @@ void onSignInReply(SignInScreen& screen, SignInServices& services, const std::st
     }
     const authcode::OpenedKey opened =
         authcode::openDeviceKey(services.privateKey(), reply["authInfo"]["auth_key"].asString());
+    if (opened.result != authcode::OpenResult::Opened && services.keyPairRenewed()) {
+        // Made for a private key this installation lost: as good as none.
+        tess::log("the device key was made for a lost key pair");
+        onNoDeviceKey(screen, services, reply, payload);
+        return;
+    }
     if (opened.result != authcode::OpenResult::Opened) {
         onDeviceKeyError(screen, services, opened.result);
         return;
+    }
+    if (services.keyPairRenewed()) {
+        services.keyPairConfirmed();
     }
     services.setCameraKey(opened.accountKey);
 

@@ -100,6 +100,11 @@ public:
     virtual std::string publicKey() = 0;
     virtual std::string privateKey() = 0;
     virtual std::string randomKey(int bytes) = 0;
+    // True while the key pair is one made after the stored private key was
+    // lost: the server's device key, made for the lost key, then counts as
+    // absent unless it opens. keyPairConfirmed ends that once one opens.
+    virtual bool keyPairRenewed() { return false; }
+    virtual void keyPairConfirmed() {}
     // The account store.
     virtual void saveLoginInfo(const std::string& reply) = 0;
     virtual void setFirstLoad(bool flag) = 0;

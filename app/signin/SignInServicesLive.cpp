@@ -3,6 +3,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
+#include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/LinuxNetMgr.h"
@@ -74,6 +75,14 @@ std::string SignInServicesLive::publicKey() {
 
 std::string SignInServicesLive::privateKey() {
     return QelUtils::UserGetStringForKey("privateKey");
+}
+
+bool SignInServicesLive::keyPairRenewed() {
+    return tess::UserDefault::getInstance()->getBoolForKey(kKeyPairRenewedSetting, false);
+}
+
+void SignInServicesLive::keyPairConfirmed() {
+    tess::UserDefault::getInstance()->deleteValueForKey(kKeyPairRenewedSetting);
 }
 
 std::string SignInServicesLive::randomKey(int bytes) {

@@ -24,6 +24,8 @@ public:
     std::string publicKey() override;
     std::string privateKey() override;
     std::string randomKey(int bytes) override;
+    bool keyPairRenewed() override;
+    void keyPairConfirmed() override;
     void saveLoginInfo(const std::string& reply) override;
     void setFirstLoad(bool flag) override;
     void setCurMode(int mode) override;

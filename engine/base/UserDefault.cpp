@@ -6,6 +6,7 @@
 #include "engine/base/Value.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/AtomicFile.h"
+#include "engine/platform/linux/DamagedFile.h"
 #include "engine/platform/linux/UserDirectories.h"
 
 #include <tinyxml2.h>
@@ -23,6 +24,8 @@
 #include <new>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
+#include <unistd.h>
 
 namespace tess {
 
@@ -82,6 +85,43 @@ void makeFolders(const std::string& folder) {
          slash = folder.find('/', slash + 1)) {
         ::mkdir(folder.substr(0, slash).c_str(), 0777);
     }
+}
+
+// The entries of a damaged settings file that come before the damage. The
+// file as this store writes it puts every top-level key at the start of a
+// line, after one tab, and escapes '<' inside values; the text cut before
+// such a line and closed again reads when the damage lies further on. The
+// longest prefix that reads is found by bisection, a few parses at most.
+plist::Node entriesBeforeDamage(const std::string& bytes) {
+    static const std::string kEntryStart = "\n\t<key>";
+    static const std::string kClosing = "\n</dict>\n</plist>\n";
+    std::vector<size_t> cuts;
+    for (size_t at = bytes.find(kEntryStart); at != std::string::npos;
+         at = bytes.find(kEntryStart, at + 1)) {
+        cuts.push_back(at);
+    }
+    cuts.push_back(bytes.size());
+    plist::Node best;
+    best.kind = plist::Node::Kind::DICT;
+    auto readsUpTo = [&](size_t cut, plist::Node* out) {
+        const std::string text = bytes.substr(0, cuts[cut]) + kClosing;
+        return plist::parse(text.data(), text.size(), out) && out->kind == plist::Node::Kind::DICT;
+    };
+    // Invariant: the prefix before cuts[low] reads (or low is -1), the one
+    // before cuts[high] does not.
+    long low = -1;
+    long high = static_cast<long>(cuts.size());
+    while (high - low > 1) {
+        const long middle = low + (high - low) / 2;
+        plist::Node parsed;
+        if (readsUpTo(static_cast<size_t>(middle), &parsed)) {
+            low = middle;
+            best = std::move(parsed);
+        } else {
+            high = middle;
+        }
+    }
+    return best;
 }
 
 // The values of this user, their file and the thread that saves them.
@@ -182,12 +222,25 @@ private:
     void load() {
         std::string bytes;
         if (!readWholeFile(_path, &bytes)) {
-            return;
+            if (::access(_path.c_str(), F_OK) != 0) {
+                return;
+            }
+            bytes.clear(); // there but unreadable: damaged like any other
         }
         plist::Node root;
+        size_t salvaged = 0;
         if (!plist::parse(bytes.data(), bytes.size(), &root) || root.kind != plist::Node::Kind::DICT) {
-            tess::log("UserDefault: %s is not a settings file, ignored", _path.c_str());
-            return;
+            root = entriesBeforeDamage(bytes);
+            salvaged = root.dict.size();
+            std::string keptAs;
+            if (!moveDamagedFileAside(_path, "UserDefault", &keptAs)) {
+                // The file stays where it is; no save may replace it.
+                _refuseSaves = true;
+            } else {
+                tess::log("UserDefault: %s is damaged; %zu settings read before the damage, the "
+                          "file was kept as %s",
+                          _path.c_str(), salvaged, keptAs.c_str());
+            }
         }
         for (auto& [key, node] : root.dict) {
             Setting setting;
@@ -216,9 +269,17 @@ private:
             }
             _values[key] = std::move(setting);
         }
+        if (salvaged > 0 && !_refuseSaves) {
+            // What was saved from the damaged file reaches a new file with
+            // the next save, even when nothing else changes.
+            ++_generation;
+        }
     }
 
     bool writeFile(const std::map<std::string, Setting>& values) {
+        if (_refuseSaves) {
+            return false;
+        }
         plist::Node root;
         root.kind = plist::Node::Kind::DICT;
         for (const auto& [key, setting] : values) {
@@ -260,6 +321,7 @@ private:
     uint64_t _savedGeneration = 0;
     uint64_t _failedGeneration = UINT64_MAX;
     bool _stopping = false;
+    bool _refuseSaves = false; // set by load only: a damaged file that had to stay
     std::condition_variable _wake;
     std::thread _writer;
     std::mutex _saveMutex; // one save at a time, in the order taken

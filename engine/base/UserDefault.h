@@ -8,6 +8,12 @@
 // process save what is pending. flush() saves at once, on the caller's
 // thread.
 //
+// A settings file that does not read is never replaced unseen: it is moved
+// aside (a name with the time, see engine/platform/linux/DamagedFile.h) with
+// one log line before anything is saved, and the entries that come before
+// the damage are kept and saved again. When it cannot be moved aside, the
+// run keeps its settings in memory and saves none.
+//
 // Settings of an older version in "UserDefault.xml" (in the caches folder,
 // $XDG_CACHE_HOME/Tessaview/) move over key by key: the first read of a key
 // found there converts its text with that getter's rule, stores it here and

@@ -62,11 +62,12 @@ std::string FileUtilsLinux::getWritablePath() const {
         return _writablePath;
     }
     // Callers append their own names and open files there at once, as they
-    // would in a Documents folder that always exists.
+    // would in a Documents folder that always exists. It holds pictures,
+    // recordings and old key files: its owner alone may read it.
     std::string path = linuxdirs::dataDirectory();
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
-        const_cast<FileUtilsLinux*>(this)->createDirectory(path);
+        const_cast<FileUtilsLinux*>(this)->createPrivateDirectory(path);
     }
     return path;
 }

@@ -3,10 +3,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/Plist.h"
 #include "engine/platform/linux/AtomicFile.h"
+#include "engine/platform/linux/DamagedFile.h"
 #include "engine/platform/linux/UserDirectories.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,11 @@ void SecretStoreFile::loadLocked() {
     _loaded = true;
     int fd = ::open(_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
+        if (errno != ENOENT) {
+            // Something is there that does not open: keep it and write nothing.
+            _refuseWrites = true;
+            tess::log("SecretStore: %s cannot be read (%s)", _path.c_str(), std::strerror(errno));
+        }
         return;
     }
     struct stat info;
@@ -65,10 +72,23 @@ void SecretStoreFile::loadLocked() {
     while ((count = ::read(fd, chunk, sizeof chunk)) > 0) {
         bytes.append(chunk, static_cast<size_t>(count));
     }
+    const int readError = count < 0 ? errno : 0;
     ::close(fd);
+    if (readError != 0) {
+        _refuseWrites = true;
+        tess::log("SecretStore: %s cannot be read (%s)", _path.c_str(), std::strerror(readError));
+        return;
+    }
     plist::Node root;
     if (!plist::parse(bytes.data(), bytes.size(), &root) || root.kind != plist::Node::Kind::DICT) {
-        tess::log("SecretStore: %s is damaged and was not read", _path.c_str());
+        // The damaged file may still hold the only copy of a key: it is
+        // kept aside, and when that fails nothing is written over it.
+        std::string keptAs;
+        _refuseWrites = !moveDamagedFileAside(_path, "SecretStore", &keptAs);
+        if (!_refuseWrites) {
+            tess::log("SecretStore: %s is damaged and was not read; it was kept as %s",
+                      _path.c_str(), keptAs.c_str());
+        }
         return;
     }
     for (auto& [key, node] : root.dict) {
@@ -79,6 +99,10 @@ void SecretStoreFile::loadLocked() {
 }
 
 bool SecretStoreFile::saveLocked(const std::map<std::string, std::string>& values) {
+    if (_refuseWrites) {
+        tess::log("SecretStore: %s was not read, so it is not replaced", _path.c_str());
+        return false;
+    }
     if (!preparePrivateFolder(folderOf(_path))) {
         tess::log("SecretStore: cannot prepare the folder of %s", _path.c_str());
         return false;

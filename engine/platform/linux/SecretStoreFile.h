@@ -2,6 +2,11 @@
 // mode 0600, in a folder of mode 0700; replaced atomically on every change.
 // Looser permissions found on either are tightened before use.
 //
+// A file that does not parse is moved aside (see DamagedFile.h) and the
+// store starts empty; a file that cannot be read, or cannot be moved
+// aside, is left alone: the store then reads as empty and every change
+// fails, so no secret it holds is ever written over.
+//
 // Threads: any; one lock guards the values.
 #pragma once
 
@@ -31,9 +36,10 @@ private:
     bool saveLocked(const std::map<std::string, std::string>& values);
 
     const std::string _path;
-    std::mutex _mutex;                          // guards the two below
+    std::mutex _mutex;                          // guards the three below
     std::map<std::string, std::string> _values;
     bool _loaded = false;
+    bool _refuseWrites = false; // the file there was not read and must stay
 };
 
 } // namespace tess

@@ -81,7 +81,10 @@ TEST_F(AccountCoreTest, APasswordThatDoesNotDecryptIsNotUsed) {
     tess::UserDefault::getInstance()->setStringForKey("Password", "c2VjcmV0IHRleHQ=");
     EXPECT_EQ(makeStore().getPassword(), "");
     ASSERT_TRUE(generateRSAkey()); // a key that did not encrypt it
+    tess::UserDefault::getInstance()->setStringForKey("Password", "c2VjcmV0IHRleHQ=");
     EXPECT_EQ(makeStore().getPassword(), "");
+    // A text that cannot be opened is not kept where a guess can be checked.
+    EXPECT_EQ(tess::UserDefault::getInstance()->getStringForKey("Password", ""), "");
 }
 
 TEST_F(AccountCoreTest, EveryTickDrivesTheServerLink) {

@@ -1,10 +1,11 @@
-// The saved user name and RSA-encrypted password, the remember-me flag and
+// The saved user name and password (in the secret store), the remember-me flag and
 // the authorisation codes kept per account and user in the secret store.
 #include "tests/app/account/AccountTestSupport.h"
 
 #include "app/common/Crypto.h"
 #include "app/common/KeyPair.h"
 #include "engine/base/Base64.h"
+#include "tests/support/RunProgram.h"
 
 #include <cstdlib>
 
@@ -14,47 +15,77 @@ namespace {
 
 class AccountCredentialsTest : public AccountStoreTest {};
 
-std::string base64Bytes(const std::string& text) {
-    unsigned char* decoded = nullptr;
-    const int length = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
-                                    static_cast<unsigned>(text.size()), &decoded);
-    std::string bytes(reinterpret_cast<const char*>(decoded), length > 0 ? length : 0);
-    free(decoded);
-    return bytes;
+// What an older version wrote under "Password": Base64 of raw RSA of the
+// zero-filled text under the installation's own public key.
+std::string oldSavedPassword(const std::string& password) {
+    const std::string encrypted = EncodeRSAData(QelUtils::UserGetStringForKey("publicKey"), password, 128);
+    char* encoded = nullptr;
+    base64Encode(reinterpret_cast<const unsigned char*>(encrypted.data()),
+                 static_cast<unsigned>(encrypted.size()), &encoded);
+    std::string text = encoded != nullptr ? encoded : "";
+    free(encoded);
+    return text;
 }
 
-TEST_F(AccountCredentialsTest, ThePasswordIsSavedAsBase64OfWholeRsaBlocks) {
+// The offline guess check an attacker with the settings file can run: the
+// guess, zero-filled to one block and encrypted with the public key beside
+// it, compared with the saved text. True when the guess matches.
+bool guessMatchesSettingsFile(const tess::test::TempHome& home, const std::string& guess) {
+    tess::UserDefault::getInstance()->flush();
+    const std::string script = R"(
+import base64, plistlib, subprocess, sys
+settings = plistlib.load(open(sys.argv[1], 'rb'))
+if 'Password' not in settings or 'publicKey' not in settings:
+    print('nothing to check'); sys.exit(0)
+open(sys.argv[2], 'wb').write(base64.b64decode(settings['publicKey']))
+block = sys.argv[3].encode().ljust(128, b'\0')
+out = subprocess.run(['openssl', 'pkeyutl', '-encrypt', '-pubin', '-inkey', sys.argv[2],
+                      '-pkeyopt', 'rsa_padding_mode:none'], input=block, capture_output=True).stdout
+print('match' if base64.b64encode(out).decode() == settings['Password'] else 'no match')
+)";
+    const auto result = tess::test::runPython(
+        script, {tess::UserDefault::getStorePath(), home.file("public.pem"), guess});
+    return result.output == "match\n";
+}
+
+TEST_F(AccountCredentialsTest, ThePasswordIsSavedInTheSecretStoreOnly) {
     ASSERT_TRUE(generateRSAkey());
-    const std::string privateKey = QelUtils::UserGetStringForKey("privateKey");
-    struct Case {
-        std::string password;
-        size_t base64Length;
-        size_t padding;
-    };
-    for (const Case& c : {Case{"12345", 172, 1}, Case{std::string(200, 'x'), 344, 2}, Case{std::string(128, 'y'), 172, 1}}) {
+    for (const std::string& password : {std::string("12345"), std::string(200, 'x')}) {
         AccountData& account = makeStore();
-        account.saveUsername("ann", c.password);
-        const std::string saved = plainSetting("Password");
-        ASSERT_EQ(saved.size(), c.base64Length);
-        EXPECT_EQ(saved.size() - saved.find_last_not_of('='), c.padding + 1);
-        EXPECT_EQ(saved.find(c.password), std::string::npos);
-        std::string plain = DecodeRSAData(privateKey, base64Bytes(saved), 128);
-        plain.erase(plain.find_last_not_of('\0') + 1);
-        EXPECT_EQ(plain, c.password);
+        account.saveUsername("ann", password);
+        EXPECT_EQ(secret("Password"), password);
+        EXPECT_EQ(plainSetting("Password"), "");
+        EXPECT_FALSE(guessMatchesSettingsFile(home, password));
+        EXPECT_EQ(tess::test::readFile(tess::UserDefault::getStorePath()).find("Password"), std::string::npos);
         EXPECT_EQ(plainSetting("Username"), "ann");
         EXPECT_EQ(account.getUsername(), "ann");
-        EXPECT_EQ(account.getPassword(), c.password);
+        EXPECT_EQ(account.getPassword(), password);
+        EXPECT_EQ(makeStore().getPassword(), password) << "read back after a restart";
     }
 }
 
-TEST_F(AccountCredentialsTest, WithoutAUsableKeyOrPasswordNothingEncryptedIsSaved) {
-    AccountData& account = makeStore();
-    account.saveUsername("ann", "secret"); // no key pair yet
-    EXPECT_EQ(plainSetting("Password"), "");
-    EXPECT_EQ(account.getPassword(), "secret");
+TEST_F(AccountCredentialsTest, AnOlderVersionsSavedPasswordMovesIntoTheSecretStore) {
     ASSERT_TRUE(generateRSAkey());
+    tess::UserDefault::getInstance()->setStringForKey("Password", oldSavedPassword("hunter2"));
+    ASSERT_TRUE(guessMatchesSettingsFile(home, "hunter2")) << "the fixture is what the guess check reads";
+    EXPECT_FALSE(guessMatchesSettingsFile(home, "hunter3"));
+
+    EXPECT_EQ(makeStore().getPassword(), "hunter2");
+    EXPECT_EQ(secret("Password"), "hunter2");
+    EXPECT_EQ(plainSetting("Password"), "");
+    EXPECT_FALSE(guessMatchesSettingsFile(home, "hunter2"));
+    EXPECT_EQ(makeStore().getPassword(), "hunter2");
+}
+
+TEST_F(AccountCredentialsTest, WithoutAPasswordNothingIsSaved) {
+    AccountData& account = makeStore();
+    account.saveUsername("ann", "secret"); // no key pair needed
+    EXPECT_EQ(plainSetting("Password"), "");
+    EXPECT_EQ(secret("Password"), "secret");
+    EXPECT_EQ(account.getPassword(), "secret");
     account.saveUsername("ann", "");
     EXPECT_EQ(plainSetting("Password"), "");
+    EXPECT_EQ(secret("Password"), "");
     EXPECT_EQ(account.getPassword(), "");
 }
 

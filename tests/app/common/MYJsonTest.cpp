@@ -650,3 +650,25 @@ TEST(MYJsonTest, SharedNullStaysNull) {
     const Value object = parse("{}");
     EXPECT_EQ(&object["missing"], &Value::null);
 }
+
+TEST(MYJsonTest, ConvertibilityFollowsJsonCppForEveryKindAndEdge) {
+    const char* texts[] = {"null", "true", "false", "0", "-1", "1", "2147483647", "2147483648", "-2147483648",
+                           "-2147483649", "4294967295", "4294967296", "18446744073709551615", "0.0", "-0.5",
+                           "0.5", "2147483647.5", "4294967295.0", "4294967295.5", "-1e300", "1e300",
+                           "\"\"", "\"text\"", "[]", "[1]", "{}", "{\"a\":1}"};
+    const MYJson::ValueType kinds[] = {MYJson::nullValue,   MYJson::intValue,     MYJson::uintValue,
+                                       MYJson::realValue,   MYJson::stringValue,  MYJson::booleanValue,
+                                       MYJson::arrayValue,  MYJson::objectValue};
+    for (const char* text : texts) {
+        Json::Value reference;
+        Json::Reader jsonCpp;
+        ASSERT_TRUE(jsonCpp.parse(std::string("[") + text + "]", reference)) << text;
+        bool ok = false;
+        const Value ours = parse(std::string("[") + text + "]", &ok)[0];
+        ASSERT_TRUE(ok) << text;
+        for (MYJson::ValueType kind : kinds) {
+            EXPECT_EQ(ours.isConvertibleTo(kind), reference[0].isConvertibleTo(static_cast<Json::ValueType>(kind)))
+                << text << " to kind " << kind;
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
 #include "tests/app/net/LoopbackListener.h"
+#include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedRegistration.h"
 
@@ -401,6 +402,95 @@ TEST_F(ServerChangeMgrTest, SavedApplicationServerIsUsedAtStartWithAReloginQueue
     }
     settings->setIntegerForKey("AppserverPort", 0);
     settings->setIntegerForKey("UserId", 0);
+}
+
+// The race at start: the link reached the registration server before the
+// manager moved the endpoint to the saved application server. The relogin
+// must leave at once, with no idle time-out of the link in between.
+TEST_F(ServerChangeMgrTest, AStartWithASavedSessionReconnectsToTheAppServerAtOnce) {
+    nettest::LoopbackListener appServer;
+    ASSERT_NE(appServer.port, 0);
+    SRCADDRID = 1001; // an installation that registered before
+    connect(true);
+    session.reset();
+    tess::UserDefault* settings = tess::UserDefault::getInstance();
+    settings->setStringForKey("AppserverIp", "127.0.0.1");
+    settings->setIntegerForKey("AppserverPort", appServer.port);
+    settings->setIntegerForKey("Mode", 1);
+    settings->setIntegerForKey("UserId", 42);
+    settings->setStringForKey("Token", "00112233445566778899aabbccddeeff");
+    tess::test::LogCapture log;
+    session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
+    ASSERT_EQ(session->queuedCount(), 1u);
+
+    // Tenth-second ticks on the engine clock, with the receive thread's
+    // reconnect step done by hand, until the queue is empty.
+    int ticks = 0;
+    const int limit = 10 * (link->getSocketTimeout() - 1);
+    for (; ticks < limit && session->queuedCount() > 0; ++ticks) {
+        tess::Clock::advance(100000);
+        link->Process(0.1f);
+        if (link->getIsDisConnect()) {
+            link->Disconnect();
+            ASSERT_TRUE(link->Connect(getServerIp().c_str(), SERVERPORT));
+        }
+        session->update();
+        if (session->getStatus() == ServerChangeMgr::APP_SERVER_GET_RSA_KEY && serverKey().empty() &&
+            link->getCurrentPort() == appServer.port) {
+            MYJson::Value reply(MYJson::objectValue);
+            reply["status"] = 1;
+            reply["info"]["public_key"] = nettest::serverKeys().publicPem;
+            deliver(3, 1, QelUtils::getFastString(reply));
+        }
+    }
+    EXPECT_LT(ticks, limit) << "the relogin waited for the link's idle time-out";
+    EXPECT_EQ(session->queuedCount(), 0u);
+    EXPECT_EQ(link->getCurrentPort(), appServer.port);
+    EXPECT_FALSE(log.contains("iTimeout > m_iSocketTimeout"));
+    for (const char* key : {"AppserverIp", "Token"}) {
+        settings->setStringForKey(key, "");
+    }
+    settings->setIntegerForKey("AppserverPort", 0);
+    settings->setIntegerForKey("UserId", 0);
+    settings->setIntegerForKey("Mode", 0);
+}
+
+// Later, the link found on the registration server while the manager waits
+// for the application server's key asks for the reconnect itself.
+TEST_F(ServerChangeMgrTest, WaitingForTheAppServersKeyOnTheRegistrationServerReconnects) {
+    connect(true);
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERIP = "127.0.0.1";
+    }
+    SERVERPORT = static_cast<uint16_t>(listener.port + 1);
+    tess::test::LogCapture log;
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    session->update();
+    EXPECT_TRUE(link->getIsDisConnect());
+    EXPECT_TRUE(log.contains("error 2449\n"));
+}
+
+// Waiting states log when they are entered and then at most every few
+// seconds, not on every tick.
+TEST_F(ServerChangeMgrTest, WaitingStatesLogOnEntryAndThenEveryFewSeconds) {
+    connect(true);
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_GET_ADDR_ID);
+    session->update(); // asks for the address id
+    tess::test::LogCapture log;
+    for (int tick = 0; tick < 100; ++tick) { // ten seconds
+        tess::Clock::advance(100000);
+        session->update();
+    }
+    size_t waiting = 0;
+    for (const auto& line : log.lines()) {
+        waiting += line == "等待获取原地址..." ? 1 : 0;
+    }
+    EXPECT_GE(waiting, 1u);
+    EXPECT_LE(waiting, 10u / ServerChangeMgr::kWaitingLogInterval + 1);
 }
 
 // --- replies -------------------------------------------------------------

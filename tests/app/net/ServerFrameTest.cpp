@@ -296,7 +296,8 @@ TEST(ServerFrameParserTest, FramingFaultsDropTheRestOfTheData) {
         {"leading garbage", std::string(1, '\0') + plainFrame(1, "a"), {}, nullptr},
         {"garbage after a frame", plainFrame(1, "a") + "G" + plainFrame(2, "b"), {"a"}, nullptr},
         {"crypto byte below 0xFD", badCrypto + plainFrame(2, "b"), {}, "\n*****加密 type error!!******\n"},
-        {"length above 4 MiB", tooLong, {}, "\n*****len error!!******\n"},
+        {"length above 4 MiB", tooLong, {},
+         "\n*****len error!!****** announced 4194305 bytes, the limit is 4194304\n"},
     };
     for (const Case& c : cases) {
         tess::test::LogCapture log;

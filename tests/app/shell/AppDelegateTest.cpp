@@ -1,8 +1,10 @@
 #include "app/shell/AppDelegate.h"
 
 #include "app/common/Globals.h"
+#include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/UserDefault.h"
+#include "engine/platform/FileUtils.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +80,8 @@ protected:
         savedAddress = REGISTER_SERVERR_IP;
         savedPort = REGISTER_SERVERR_PORT;
         for (const char* key : {AppDelegate::kRegisterHostSetting, AppDelegate::kRegisterAddressSetting,
-                                AppDelegate::kRegisterPortSetting, "isFirstRun", "publicKey"}) {
+                                AppDelegate::kRegisterPortSetting, "isFirstRun", "publicKey",
+                                kKeyPairRenewedSetting}) {
             settings()->deleteValueForKey(key);
         }
         QelUtils::UserSetStringForKey("", "privateKey");
@@ -129,18 +132,70 @@ TEST_F(AppDelegateSettingsTest, FirstRunMakesTheKeyPairAndIsThenOver) {
     EXPECT_EQ(QelUtils::UserGetStringForKey("publicKey"), publicKey);
 }
 
-TEST_F(AppDelegateSettingsTest, LaterRunTakesAnEmptyKeyFromAnEarlierInstallationsFile) {
+TEST_F(AppDelegateSettingsTest, LaterRunTakesTheKeyPairFromAnEarlierInstallationsFiles) {
     settings()->setBoolForKey("isFirstRun", false);
     tess::test::TempHome folder;
     WRITABLEPATH = folder.path() + "/";
     ASSERT_EQ(mkdir((WRITABLEPATH + "Key").c_str(), 0700), 0);
-    const std::string legacyPublic = "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n";
-    ASSERT_TRUE(tess::test::writeFile(WRITABLEPATH + "Key/publiceKey.pem", legacyPublic));
+    ASSERT_TRUE(generateKey(WRITABLEPATH + "Key/privateKey.pem", WRITABLEPATH + "Key/publiceKey.pem"));
+    const std::string legacyPrivate = tess::test::readFile(WRITABLEPATH + "Key/privateKey.pem");
+    const std::string legacyPublic = tess::test::readFile(WRITABLEPATH + "Key/publiceKey.pem");
 
     AppDelegate delegate;
     EXPECT_FALSE(delegate.initFirstRun());
+    EXPECT_EQ(QelUtils::UserGetStringForKey("privateKey"), legacyPrivate);
     EXPECT_EQ(QelUtils::UserGetStringForKey("publicKey"), legacyPublic);
-    EXPECT_EQ(QelUtils::UserGetStringForKey("privateKey"), "") << "no private key file: the setting stays empty";
+    EXPECT_FALSE(settings()->getBoolForKey(kKeyPairRenewedSetting, false));
+}
+
+TEST_F(AppDelegateSettingsTest, LostSettingsNeverReplaceTheStoredPrivateKey) {
+    AppDelegate delegate;
+    ASSERT_TRUE(delegate.initFirstRun());
+    const std::string privateKey = QelUtils::UserGetStringForKey("privateKey");
+    const std::string publicKey = QelUtils::UserGetStringForKey("publicKey");
+    // The settings are gone (a damaged file kept aside); the secret store is not.
+    settings()->deleteValueForKey("isFirstRun");
+    settings()->deleteValueForKey("publicKey");
+
+    EXPECT_TRUE(delegate.initFirstRun());
+    EXPECT_EQ(QelUtils::UserGetStringForKey("privateKey"), privateKey);
+    EXPECT_EQ(QelUtils::UserGetStringForKey("publicKey"), publicKey) << "made again from the private key";
+    EXPECT_FALSE(settings()->getBoolForKey("isFirstRun", true));
+    EXPECT_FALSE(settings()->getBoolForKey(kKeyPairRenewedSetting, false));
+}
+
+TEST_F(AppDelegateSettingsTest, ALostPrivateKeyIsReplacedByANewPairAndMarked) {
+    AppDelegate delegate;
+    ASSERT_TRUE(delegate.initFirstRun());
+    const std::string lostPublic = QelUtils::UserGetStringForKey("publicKey");
+    QelUtils::UserSetStringForKey("", "privateKey"); // the secret store lost it
+    tess::test::TempHome folder;
+    WRITABLEPATH = folder.path() + "/";
+
+    EXPECT_FALSE(delegate.initFirstRun());
+    const std::string privateKey = QelUtils::UserGetStringForKey("privateKey");
+    EXPECT_EQ(privateKey.rfind("-----BEGIN RSA PRIVATE KEY-----", 0), 0u);
+    EXPECT_NE(QelUtils::UserGetStringForKey("publicKey"), lostPublic);
+    EXPECT_TRUE(settings()->getBoolForKey(kKeyPairRenewedSetting, false));
+    settings()->deleteValueForKey(kKeyPairRenewedSetting);
+}
+
+TEST(AppDelegateTest, TheWritableFolderIsReadableByItsOwnerAlone) {
+    tess::test::TempHome home;
+    const std::string folder = home.file(".local/share/Tessaview");
+    auto modeOf = [](const std::string& path) {
+        struct stat info;
+        return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0u;
+    };
+    tess::FileUtils::destroyInstance();
+    AppDelegate delegate;
+    delegate.initSearchPath();
+    EXPECT_EQ(WRITABLEPATH, folder + "/");
+    EXPECT_EQ(modeOf(folder), 0700u) << "made private";
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    delegate.initSearchPath();
+    EXPECT_EQ(modeOf(folder), 0700u) << "an older, open folder is closed";
+    tess::FileUtils::destroyInstance();
 }
 
 } // namespace

@@ -199,7 +199,9 @@ protected:
         ASSERT_TRUE(backend.waitFor("application server on")) << backend.output();
     }
 
-    void startProgram(bool showTutorial) {
+    // With fileSecrets the secrets go to the file back end, whatever
+    // keyring the session offers.
+    void startProgram(bool showTutorial, bool fileSecrets = false) {
         const std::string folder = home.file(".config/Tessaview");
         std::error_code error;
         std::filesystem::create_directories(folder, error);
@@ -208,8 +210,18 @@ protected:
         if (showTutorial) {
             plist.replace(plist.find("<false/>"), 8, "<true/>");
         }
+        if (fileSecrets) {
+            plist.insert(plist.find("<dict>\n") + 7, "\t<key>SecretStoreBackend</key>\n\t<string>file</string>\n");
+        }
         ASSERT_TRUE(tess::test::writeFile(folder + "/UserDefaults.plist", plist));
-        ASSERT_TRUE(program.start({tess::test::clientProgramPath()}, artifactPath("program-e2e-tessaview.log")));
+        launch("program-e2e-tessaview.log");
+        ASSERT_TRUE(program.waitFor(showTutorial ? logged::kTutorial : logged::kSignInPage)) << program.output();
+    }
+
+    // Starts the program on the settings and secrets it finds and waits for
+    // its window.
+    void launch(const std::string& logName) {
+        ASSERT_TRUE(program.start({tess::test::clientProgramPath()}, artifactPath(logName)));
         ASSERT_TRUE(program.waitFor(logged::kWindowOpen)) << program.output();
         const tess::test::RunResult found = runProgram({"xdotool", "search", "--name", "^Velloria$"});
         window = found.output.substr(0, found.output.find('\n'));
@@ -217,7 +229,6 @@ protected:
         // Away from the corner where the other window tests open theirs, so
         // the pointer moved here never crosses one of them.
         EXPECT_TRUE(runTool({"xdotool", "windowmove", "--sync", window, "720", "240"}));
-        ASSERT_TRUE(program.waitFor(showTutorial ? logged::kTutorial : logged::kSignInPage)) << program.output();
     }
 
     // A left click on a point of the program's design space.
@@ -452,6 +463,67 @@ TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
     // grey on the dark page) stands at the right of the first row.
     EXPECT_GT(brightest(settingsShot, 414, 93, 50, 26), 0.25) << "the time zone from the server's reply";
     EXPECT_LT(brightest(settingsShot, 414, 400, 50, 26), 0.25) << "an empty part of the page";
+    EXPECT_TRUE(program.running());
+}
+
+// Damage as a user's disk may leave it: a settings file cut at 1000 bytes,
+// then a secret store cut in half. Neither costs a key, a setting that came
+// before the damage, or the next sign-in; the password is nowhere in the
+// settings file.
+TEST_F(ProgramE2ETest, DamagedSettingsAndSecretsCostNoSignIn) {
+    startProgram(false, true);
+    signIn();
+    program.stop();
+    const std::string settingsPath = home.file(".config/Tessaview/UserDefaults.plist");
+    const std::string secretsPath = home.file(".config/Tessaview/secrets/Secrets.plist");
+    const std::string settings = tess::test::readFile(settingsPath);
+    ASSERT_GT(settings.size(), 1000u);
+    EXPECT_EQ(settings.find("<key>Password</key>"), std::string::npos);
+    ASSERT_FALSE(tess::test::readFile(secretsPath).empty()) << "the file back end holds the secrets";
+
+    // The settings cut short: the saved session (its token in the intact
+    // secret store) signs in by itself, with the same private key.
+    ASSERT_TRUE(tess::test::writeFile(settingsPath, settings.substr(0, 1000)));
+    launch("program-e2e-damaged-settings.log");
+    EXPECT_TRUE(program.waitFor("is damaged;")) << program.output();
+    if (settings.substr(0, 1000).find("<key>isFirstRun</key>") == std::string::npos) {
+        EXPECT_TRUE(program.waitFor("initFirstRun: the stored private key is kept"));
+    }
+    ASSERT_TRUE(program.waitFor(logged::kHomeGrid)) << "the saved session reached the home page";
+    screenshot("program-e2e-damaged-settings-home");
+    program.stop();
+    size_t kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.file(".config/Tessaview"))) {
+        kept += entry.path().filename().string().rfind("UserDefaults.plist.damaged-", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 1u);
+
+    // The secret store cut in half: kept aside, a new key pair made, and the
+    // sign-in takes the device authorisation again instead of failing.
+    const std::string secrets = tess::test::readFile(secretsPath);
+    ASSERT_TRUE(tess::test::writeFile(secretsPath, secrets.substr(0, secrets.size() / 2)));
+    // Straight to the sign-in page (the cut settings lost this choice).
+    std::string saved = tess::test::readFile(settingsPath);
+    const size_t dict = saved.find("<dict>\n");
+    ASSERT_NE(dict, std::string::npos);
+    saved.insert(dict + 7, "\t<key>isShowTutorial</key>\n\t<false/>\n");
+    ASSERT_TRUE(tess::test::writeFile(settingsPath, saved));
+    launch("program-e2e-damaged-secrets.log");
+    EXPECT_TRUE(program.waitFor("is damaged and was not read; it was kept as")) << program.output();
+    EXPECT_TRUE(program.waitFor("initFirstRun: the private key is lost; a new key pair is made"));
+    ASSERT_TRUE(program.waitFor(logged::kSignInPage)) << program.output();
+    click(design::kEmailField);
+    type("user@example.com");
+    click(design::kPasswordField);
+    type("secret");
+    const size_t before = program.mark();
+    click(design::kSignInButton);
+    // The device key of the lost pair counts as absent: the page that asks
+    // for the authorisation code written down at the first sign-in opens.
+    ASSERT_TRUE(program.waitFor("the device key was made for a lost key pair", before)) << program.output();
+    screenshot("program-e2e-damaged-secrets-authorisation-code");
+    EXPECT_EQ(program.output().find("privateKey.pem error"), std::string::npos);
+    EXPECT_EQ(program.output().find("Auth Code Error"), std::string::npos);
     EXPECT_TRUE(program.running());
 }
 

@@ -87,6 +87,11 @@ public:
     void reconnectLink() override { record("reconnectLink"); }
     std::string publicKey() override { return publicPem; }
     std::string privateKey() override { return privatePem; }
+    bool keyPairRenewed() override { return renewed; }
+    void keyPairConfirmed() override {
+        renewed = false;
+        record("keyPairConfirmed");
+    }
     std::string randomKey(int bytes) override { return std::string(static_cast<size_t>(bytes), '\x5a'); }
     void saveLoginInfo(const std::string&) override { record("saveLoginInfo"); }
     void setFirstLoad(bool flag) override { record(std::string("setFirstLoad:") + (flag ? "1" : "0")); }
@@ -149,6 +154,7 @@ public:
     std::string token;
     std::string voip;
     bool doorbell = false;
+    bool renewed = false; // the key pair was made again after a loss
 };
 
 } // namespace signintest

@@ -5,11 +5,13 @@
 
 #include "app/common/AuthCode.h"
 #include "app/common/Crypto.h"
+#include "app/common/KeyPair.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 
 #include "tests/app/signin/SignInDoubles.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,38 @@ TEST(SignInReply, NoDeviceKeyOpensAuthorisationByCode) {
         run.signIn(reply);
         EXPECT_EQ(run.services.calls.back(), "openAuthScene:42:user:abcdef");
     }
+}
+
+// A device key the server made for a key pair this installation lost.
+std::string deviceKeyOfALostPairHex() {
+    tess::test::TempHome folder;
+    EXPECT_TRUE(generateKey(folder.file("lost.pem"), folder.file("lost.pub")));
+    return QelUtils::aToHexString(authcode::makeDeviceKey(tess::test::readFile(folder.file("lost.pub")), kKey));
+}
+
+TEST(SignInReply, AfterTheKeyPairWasRemadeTheOldDeviceKeyCountsAsAbsent) {
+    const std::string lost = deviceKeyOfALostPairHex();
+    ASSERT_FALSE(lost.empty());
+    for (Screen kind : {Screen::Login, Screen::AutoLogin, Screen::Oauth}) {
+        Flow run(kind);
+        run.services.renewed = true;
+        MYJson::Value reply = goodReply(1);
+        reply["authInfo"]["auth_key"] = lost;
+        reply["userInfo"]["role"] = "user";
+        reply["userInfo"]["auth_key"] = "abcdef";
+        run.signIn(reply);
+        EXPECT_EQ(run.services.calls.back(), "openAuthScene:42:user:abcdef");
+        EXPECT_FALSE(run.services.called("box:text132|")) << "no device-key error";
+        EXPECT_FALSE(run.services.called("resetAccountData"));
+        EXPECT_TRUE(run.services.renewed) << "still waiting for a device key that opens";
+    }
+    // The device key made for the new pair opens and ends the waiting.
+    Flow run(Screen::Login);
+    run.services.renewed = true;
+    run.signIn(goodReply(1));
+    EXPECT_TRUE(run.services.called("keyPairConfirmed"));
+    EXPECT_TRUE(run.services.called("openModeHome:1"));
+    EXPECT_EQ(run.services.cameraKey, kKey);
 }
 
 TEST(SignInReply, MasterWithoutCodeCopyGeneratesTheCode) {

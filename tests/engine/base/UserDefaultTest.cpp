@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -217,15 +218,118 @@ TEST_F(UserDefaultTest, DeleteRemovesTheKeyAndRefusesANullKey) {
     EXPECT_EQ(log.lines(), std::vector<std::string>{"the key is invalid"});
 }
 
-TEST_F(UserDefaultTest, DamagedSettingsFileIsIgnored) {
+// The copies of damaged settings files kept beside the store.
+std::vector<std::string> keptCopies() {
+    const std::string path = UserDefault::getStorePath();
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            if (std::string(entry->d_name).find("UserDefaults.plist.damaged-") == 0) {
+                names.push_back(folder + entry->d_name);
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+std::string randomBytes(size_t count) {
+    std::string bytes(count, '\0');
+    unsigned state = 12345u;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+TEST_F(UserDefaultTest, ADamagedSettingsFileIsKeptAsideWithTheEntriesBeforeTheDamage) {
+    constexpr int kEntries = 60;
+    auto keyOf = [](int n) { return "key" + std::to_string(100 + n); };
+    for (int n = 0; n < kEntries; ++n) {
+        store->setStringForKey(keyOf(n).c_str(), "value of setting " + std::to_string(n));
+    }
     UserDefault::destroyInstance();
-    FileUtils::getInstance()->createDirectory(
-        UserDefault::getStorePath().substr(0, UserDefault::getStorePath().rfind('/') + 1));
-    ASSERT_TRUE(writeFile(UserDefault::getStorePath(), "<plist><dict><key>a</key>"));
-    LogCapture log;
+    const std::string whole = readFile(UserDefault::getStorePath());
+    ASSERT_GT(whole.size(), 2000u);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool someKept; // entries before the damage come back
+    };
+    std::string middle = whole;
+    middle.replace(whole.size() / 2, 4, "<<<<");
+    const Case cases[] = {
+        {"truncated to 1000 bytes", whole.substr(0, 1000), true},
+        {"a damaged middle", middle, true},
+        {"4 KB of random bytes", randomBytes(4096), false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& old : keptCopies()) {
+            std::remove(old.c_str());
+        }
+        ASSERT_TRUE(writeFile(UserDefault::getStorePath(), c.bytes));
+        LogCapture log;
+        store = UserDefault::getInstance();
+        int kept = 0;
+        while (kept < kEntries && store->getStringForKey(keyOf(kept).c_str()) ==
+                                      "value of setting " + std::to_string(kept)) {
+            ++kept;
+        }
+        for (int n = kept; n < kEntries; ++n) {
+            EXPECT_EQ(store->getStringForKey(keyOf(n).c_str(), "none"), "none") << n;
+        }
+        EXPECT_EQ(kept > 0, c.someKept) << kept;
+        if (c.someKept) {
+            EXPECT_LT(kept, kEntries);
+        }
+        // The damaged file waits aside, as it was, before any save.
+        const auto copies = keptCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readFile(copies[0]), c.bytes);
+        struct stat info;
+        ASSERT_EQ(::stat(copies[0].c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{
+                                   "UserDefault: " + UserDefault::getStorePath() + " is damaged; " +
+                                   std::to_string(kept) +
+                                   " settings read before the damage, the file was kept as " +
+                                   copies[0]});
+        store->setIntegerForKey("after", 7);
+        UserDefault::destroyInstance();
+        // The next run reads what was saved, the kept entries included.
+        store = UserDefault::getInstance();
+        EXPECT_EQ(store->getIntegerForKey("after"), 7);
+        if (kept > 0) {
+            EXPECT_EQ(store->getStringForKey(keyOf(kept - 1).c_str()),
+                      "value of setting " + std::to_string(kept - 1));
+        }
+        EXPECT_EQ(keptCopies().size(), 1u);
+        UserDefault::destroyInstance();
+    }
+    for (const auto& old : keptCopies()) {
+        std::remove(old.c_str());
+    }
+}
+
+TEST_F(UserDefaultTest, EntriesSavedFromADamagedFileReachANewFileWithoutAnotherChange) {
+    store->setIntegerForKey("first", 1);
+    store->setIntegerForKey("second", 2);
+    UserDefault::destroyInstance();
+    const std::string whole = readFile(UserDefault::getStorePath());
+    ASSERT_TRUE(writeFile(UserDefault::getStorePath(), whole.substr(0, whole.size() - 20)));
     store = UserDefault::getInstance();
-    EXPECT_EQ(store->getIntegerForKey("a", 8), 8);
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(store->getIntegerForKey("first"), 1);
+    UserDefault::destroyInstance();
+    store = UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("first"), 1);
+    for (const auto& old : keptCopies()) {
+        std::remove(old.c_str());
+    }
 }
 
 TEST_F(UserDefaultTest, ReadersOnOtherThreadsWhileTheMainThreadWrites) {

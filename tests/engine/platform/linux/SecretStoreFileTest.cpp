@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace tess {
@@ -88,15 +90,66 @@ TEST_F(SecretStoreFileTest, AFailedWriteKeepsTheOldValueAndNeverLogsTheSecret) {
     }
 }
 
-TEST_F(SecretStoreFileTest, ADamagedFileReadsAsEmpty) {
-    ASSERT_TRUE(SecretStoreFile(path()).set("k", "v"));
-    ASSERT_TRUE(test::writeFile(path(), "<plist><dict><key>k</key>"));
+// The damaged copies kept beside the store.
+std::vector<std::string> keptCopies(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            if (std::string(entry->d_name).find(".damaged-") != std::string::npos) {
+                names.push_back(folder + entry->d_name);
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(SecretStoreFileTest, ADamagedFileIsKeptAsideAndNeverWrittenOver) {
+    ASSERT_TRUE(SecretStoreFile(path()).set("privateKey", "the only copy of the key"));
+    const std::string whole = test::readFile(path());
+    const std::string half = whole.substr(0, whole.size() / 2);
+    ASSERT_TRUE(test::writeFile(path(), half));
     test::LogCapture log;
+    {
+        SecretStoreFile store(path());
+        std::string value;
+        EXPECT_FALSE(store.get("privateKey", &value));
+        EXPECT_TRUE(store.set("privateKey", "a new key"));
+    }
+    const auto kept = keptCopies(folder());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(kept[0].find("Secrets.plist.damaged-"), std::string::npos);
+    EXPECT_EQ(test::readFile(kept[0]), half);
+    EXPECT_EQ(modeOf(kept[0]), 0600u);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"SecretStore: " + path() +
+                                                    " is damaged and was not read; it was kept as " +
+                                                    kept[0]});
+    std::string value;
+    EXPECT_TRUE(SecretStoreFile(path()).get("privateKey", &value));
+    EXPECT_EQ(value, "a new key");
+
+    // A second damage keeps a second copy; the first stays as it was.
+    ASSERT_TRUE(test::writeFile(path(), "<plist><dict>"));
+    SecretStoreFile again(path());
+    EXPECT_FALSE(again.get("privateKey", &value));
+    const auto both = keptCopies(folder());
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(test::readFile(kept[0]), half);
+}
+
+TEST_F(SecretStoreFileTest, AStoreThatCannotBeReadIsLeftAloneAndRefusesChanges) {
+    // A folder where the file belongs opens but does not read.
+    ::mkdir(home.file("cfg").c_str(), 0700);
+    ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(path().c_str(), 0700), 0);
+    ASSERT_TRUE(test::writeFile(path() + "/inside", "kept"));
     SecretStoreFile store(path());
     std::string value;
     EXPECT_FALSE(store.get("k", &value));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"SecretStore: " + path() +
-                                                    " is damaged and was not read"});
+    EXPECT_FALSE(store.set("k", "v"));
+    EXPECT_EQ(test::readFile(path() + "/inside"), "kept");
+    EXPECT_TRUE(keptCopies(folder()).empty());
 }
 
 } // namespace

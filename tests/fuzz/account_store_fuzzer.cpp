@@ -1,0 +1,91 @@
+// Server replies and local-network answers through the account store: one
+// store on a link double that only counts what it is asked to send, in a
+// temporary home with the file secret store and a manual clock. The first
+// byte picks the handler (and, for LAN answers, the command), the rest is
+// the reply. Every few inputs the store's tick runs, so the timed passes
+// over what the replies left see it too.
+#include "app/account/AccountData.h"
+#include "app/account/AccountLinks.h"
+#include "engine/base/Clock.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class CountingLink : public account::AccountLink {
+public:
+    bool sendFrame(uint8_t, uint8_t, const std::string&, int, uint32_t) override { return ++sent, true; }
+    bool sendQueuedFrame(uint8_t, uint8_t, const std::string&, int, uint32_t) override { return ++sent, true; }
+    void sendUDPFrame(uint8_t, uint8_t, uint8_t, const std::string&, const std::string&) override { ++sent; }
+    std::string getHostIP() override { return "127.0.0.1"; }
+    void process(float) override {}
+    size_t sent = 0;
+};
+
+CountingLink* countingLink = nullptr;
+AccountData* store = nullptr;
+std::string temporaryHome;
+unsigned inputs = 0;
+
+void removeTemporaryHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(temporaryHome, ignored);
+}
+
+// The LAN answers the store reads: hand-over, announcement, Wi-Fi answer
+// and Wi-Fi done (1 to 4), as answers (type 2) or announcements (type 3),
+// and one command it does not know.
+constexpr uint8_t kLanCommandCount = 5;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char folder[] = "/tmp/tess-fuzz-account-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        std::abort();
+    }
+    temporaryHome = folder;
+    std::atexit(removeTemporaryHome);
+    setenv("HOME", temporaryHome.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temporaryHome + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (temporaryHome + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (temporaryHome + "/.cache").c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the file secret store, never a keyring
+    tess::Clock::setManual(1800000000LL * 1000000LL, 1000000LL);
+    countingLink = new CountingLink();
+    store = new AccountData(countingLink);
+    store->init(nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::string reply(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 10) {
+    case 0: store->saveLoginInfo(reply); break;
+    case 1: store->parseAccountInfo(reply); break;
+    case 2: store->setCameraList(reply); break;
+    case 3: store->setHubList(reply); break;
+    case 4: store->setStorageSpaceData(reply); break;
+    case 5: store->updatePlanInfo(reply); break;
+    case 6: store->updateE2EEStorageSpaceList(reply); break;
+    case 7: store->setCameraScheduleData(reply); break;
+    default:
+        store->recvUDPData(static_cast<uint8_t>(1 + (data[0] / 10) % kLanCommandCount),
+                           static_cast<uint8_t>(2 + (data[0] / 50) % 2), 0xFD, reply,
+                           "127.0.0." + std::to_string(1 + data[0] % 8));
+        break;
+    }
+    if (++inputs % 16 == 0) {
+        tess::Clock::advance(1100000);
+        store->update(1.1f);
+    }
+    return 0;
+}
