@@ -161,17 +161,17 @@ void AccountData::runVideoLevelPass() {
     camera.parameters = QelUtils::getFastString(parameters);
     frame["parameters"] = camera.parameters;
     camera.json = QelUtils::getFastString(frame);
-    m_link->sendQueuedFrame(kCmdCameraEdit, 0, camera.json, kCryptoNone, camera.addrId);
+    m_link->sendQueuedFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, camera.json, kCryptoNone, camera.addrId);
     setAddCameraDID("");
     setVideoLevel(-1);
 }
 
 void AccountData::sendToServer(uint8_t cmd, const std::string& payload) {
-    m_link->sendFrame(cmd, 0, payload, kCryptoAes, kToServer);
+    m_link->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, kToServer);
 }
 
 void AccountData::sendQueuedToServer(uint8_t cmd, const std::string& payload) {
-    m_link->sendQueuedFrame(cmd, 0, payload, kCryptoAes, kToServer);
+    m_link->sendQueuedFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, kToServer);
 }
 
 // ----- Sign-out ------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "app/account/UserRecords.h"
 #include "app/common/LinuxLock.h"
 #include "app/common/MYJson.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/NetRecords.h"
 
 #include <atomic>
@@ -117,16 +118,6 @@ class Scheduler;
 class AccountData {
 public:
     // ----- Wire values and limits ---------------------------------------
-    static constexpr uint8_t kCmdFirmware = 8;
-    static constexpr uint8_t kCmdCameraEdit = 34;
-    static constexpr uint8_t kCmdCameraList = 36;
-    static constexpr uint8_t kCmdScheduleList = 102;
-    static constexpr uint8_t kCmdStorageSpaces = 131;
-    static constexpr uint8_t kCmdPlanList = 135;
-    static constexpr uint8_t kCmdIamGetKey = 177;
-    static constexpr uint8_t kCmdE2EEList = 179;
-    static constexpr int kCryptoAes = 0xFE;
-    static constexpr int kCryptoNone = 0xFD;
     static constexpr uint32_t kToServer = 0xFFFFFFFF;
     static constexpr int kVersionCode = 1000000;
     static constexpr float kTickInterval = 0.1f;        // seconds

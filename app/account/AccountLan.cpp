@@ -23,7 +23,6 @@ constexpr uint8_t kLanWifiAnswer = 3;
 constexpr uint8_t kLanWifiDone = 4;
 constexpr uint8_t kLanTypeAnswer = 2;
 constexpr uint8_t kLanTypeAnnouncement = 3;
-constexpr uint8_t kLanCryptoNone = 0xFD;
 constexpr int kLanRepeatedAnswers = 3;
 
 struct KindTag {
@@ -74,7 +73,7 @@ NorvaleHubData deviceFrom(const MYJson::Value& payload, const std::string& addre
 
 void AccountData::sendLanAnswer(uint8_t cmd, const std::string& address, int times) {
     for (int i = 0; i < times; ++i) {
-        m_link->sendUDPFrame(cmd, kLanTypeAnswer, kLanCryptoNone, "{}", address);
+        m_link->sendUDPFrame(cmd, kLanTypeAnswer, kCryptoNone, "{}", address);
     }
 }
 

@@ -12,10 +12,10 @@ void AccountData::setCurMode(int mode) {
     // Queued, so a request made while the link is still connecting is sent
     // once the server is ready instead of being dropped.
     if (mode == 2) {
-        sendQueuedToServer(kCmdStorageSpaces, "{}");
-        sendQueuedToServer(kCmdCameraList, "{}");
+        sendQueuedToServer(FRAME_CMD_STORAGE_SPACES, "{}");
+        sendQueuedToServer(FRAME_CMD_CAMERA_LIST, "{}");
     } else if (mode == 1) {
-        sendQueuedToServer(kCmdE2EEList, "{}");
+        sendQueuedToServer(FRAME_CMD_E2EE_LIST, "{}");
     }
 }
 

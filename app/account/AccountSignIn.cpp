@@ -162,16 +162,16 @@ void AccountData::saveLoginInfo(const std::string& reply) {
     if (m_planInfoList.empty()) {
         requestPlanCatalogue();
     }
-    sendToServer(kCmdScheduleList, "{}");
-    sendToServer(kCmdFirmware, "{}");
+    sendToServer(FRAME_CMD_SCHEDULE_LIST, "{}");
+    sendToServer(FRAME_CMD_FIRMWARE_VERSIONS, "{}");
     const int mode = getCurMode();
     if (mode == 2) {
-        sendToServer(kCmdStorageSpaces, "{}");
-        sendToServer(kCmdCameraList, "{}");
+        sendToServer(FRAME_CMD_STORAGE_SPACES, "{}");
+        sendToServer(FRAME_CMD_CAMERA_LIST, "{}");
         MYJson::Value request(MYJson::objectValue);
         request["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(getCameraInfo().id));
-        sendToServer(kCmdIamGetKey, QelUtils::getFastString(request));
+        sendToServer(FRAME_CMD_IAM_GET_KEY, QelUtils::getFastString(request));
     } else if (mode == 1) {
-        sendToServer(kCmdE2EEList, "{}");
+        sendToServer(FRAME_CMD_E2EE_LIST, "{}");
     }
 }

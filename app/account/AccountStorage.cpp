@@ -52,7 +52,7 @@ void AccountData::requestPlanCatalogue() {
     m_planRequestOutstanding = true;
     m_planRequestDeadline = now + kPlanReplyWait;
     m_planRetryWanted = false;
-    sendToServer(kCmdPlanList, "{}");
+    sendToServer(FRAME_CMD_PLAN_LIST, "{}");
 }
 
 void AccountData::updatePlanInfo(const std::string& reply) {

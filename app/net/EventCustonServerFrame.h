@@ -18,6 +18,8 @@
 // in the queue. Tests build their own bus over their own scheduler.
 #pragma once
 
+#include "app/net/FrameCommands.h"
+
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -31,9 +33,9 @@ class Scheduler;
 class EventCustonServerFrame {
 public:
     enum Crypto : int {
-        CRYPTO_RSA = 0xFF,
-        CRYPTO_AES = 0xFE,
-        CRYPTO_NONE = 0xFD,
+        CRYPTO_RSA = kCryptoRSA,
+        CRYPTO_AES = kCryptoAES,
+        CRYPTO_NONE = kCryptoNone,
     };
 
     EventCustonServerFrame(Crypto cry, uint32_t seq, uint32_t src, uint32_t dst, uint8_t cmd,

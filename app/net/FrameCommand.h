@@ -1,5 +1,5 @@
-// Names of the server frames' command and type bytes, for the link's log
-// lines only. Any thread; no state.
+// Names of the server frames' command and type bytes (the table in
+// FrameCommands.h), for the link's log lines only. Any thread; no state.
 #pragma once
 
 #include <string>

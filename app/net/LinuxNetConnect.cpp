@@ -3,8 +3,10 @@
 #include "app/common/Globals.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/net/ConnectState.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/JsonMember.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/LogMask.h"
@@ -173,7 +175,7 @@ bool LinuxNetConnect::Connect(const char* host, unsigned port) {
     if (m_socket != -1) {
         closeOwnedSocket();
         m_recvBuffer.clear();
-        setConnectState(2);
+        setConnectState(netlink::kDisconnected);
     }
     if (port < 1 || port > 65535) {
         tess::log("LinuxNetConnect::Connect: port %u is outside 1-65535", port);
@@ -236,7 +238,7 @@ bool LinuxNetConnect::connectOne(int family, const sockaddr* address, size_t add
     }
     const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     setSocketId(fd);
-    setConnectState(3);
+    setConnectState(netlink::kConnecting);
     bool ok = false;
     if (fd >= 0) {
         netio::prepareSocket(fd, kReceiveBufferSize, kSendBufferSize);
@@ -246,7 +248,7 @@ bool LinuxNetConnect::connectOne(int family, const sockaddr* address, size_t add
                                   kConnectTimeoutMs);
     }
     if (!ok) {
-        setConnectState(4);
+        setConnectState(netlink::kConnectFailed);
         Disconnect();
         return false;
     }
@@ -280,13 +282,14 @@ void LinuxNetConnect::Disconnect() {
         // The state check and the move to 2 are one step, so of two threads
         // that disconnect at once only one touches the socket.
         AutoLinuxLock lock(&m_stateLock);
-        if (m_nConnectState == 2 || m_nConnectState == 3) {
+        if (m_nConnectState == netlink::kDisconnected ||
+            m_nConnectState == netlink::kConnecting) {
             return;
         }
         fd = m_socket;
         if (fd != -1) {
             m_bIsStop = true;
-            m_nConnectState = 2;
+            m_nConnectState = netlink::kDisconnected;
             m_bLoginSuccess = false;
             m_bLoginSent = false;
         }
@@ -337,7 +340,7 @@ int LinuxNetConnect::__ReadPack(char* buffer, int size) {
             tess::log("LinuxNetConnect Connect error");
             return 0;
         }
-        setConnectState(1);
+        setConnectState(netlink::kConnected);
         sendLogin();
     }
     bool loginPending = false;
@@ -398,22 +401,22 @@ void LinuxNetConnect::onFrameEvent(const std::string& block) {
                   getCMDType(header.type).c_str());
     };
     switch (header.command) {
-    case kCmdVideoData:
+    case FRAME_CMD_VIDEO_DATA:
         onVideoData(payload, header.sequence, header.source, header.destination, header.type);
         return;
-    case kCmdCameraLogin:
-    case kCmdViewerLogin:
-        if (header.type != 1) {
+    case FRAME_CMD_CAMERA_LOGIN:
+    case FRAME_CMD_VIEWER_LOGIN:
+        if (header.type != FRAME_CMD_RES) {
             return;
         }
-        if (header.command == kCmdCameraLogin) {
+        if (header.command == FRAME_CMD_CAMERA_LOGIN) {
             logFrame();
         }
-        onLoginAnswer(payload, header.command == kCmdViewerLogin, header.sequence, header.source,
+        onLoginAnswer(payload, header.command == FRAME_CMD_VIEWER_LOGIN, header.sequence, header.source,
                       header.destination, header.type);
         return;
-    case kCmdRecordReply:
-        if (header.type != 1) {
+    case FRAME_CMD_RECORD_REPLY:
+        if (header.type != FRAME_CMD_RES) {
             return;
         }
         logFrame();
@@ -435,7 +438,7 @@ void LinuxNetConnect::onLoginAnswer(const std::string& payload, bool viewer, uin
     Disconnect();
     if (viewer) {
         // The camera view learns of the refusal through its play replies.
-        postToBus(sequence, source, destination, kCmdPlayRequest, type, payload);
+        postToBus(sequence, source, destination, FRAME_CMD_PLAY_REQUEST, type, payload);
     }
 }
 
@@ -465,9 +468,9 @@ void LinuxNetConnect::onVideoData(const std::string& payload, uint32_t sequence,
         }
     });
     if (header) {
-        tess::log("LinuxNetConnect::OnFrame(%s,%s)\n", getCMDName(kCmdVideoData).c_str(),
+        tess::log("LinuxNetConnect::OnFrame(%s,%s)\n", getCMDName(FRAME_CMD_VIDEO_DATA).c_str(),
                   getCMDType(type).c_str());
-        postToBus(sequence, source, destination, kCmdVideoData, type, payload);
+        postToBus(sequence, source, destination, FRAME_CMD_VIDEO_DATA, type, payload);
     }
 }
 
@@ -496,8 +499,8 @@ void LinuxNetConnect::sendLogin() {
     login["token"] = QelUtils::aToHexString(account.getAESKey());
     login["socketId"] = account.getSocketId();
     login["socketType"] = viewer ? kViewerSocketType : kDeviceSocketType;
-    (void)sendFrame(viewer ? kCmdViewerLogin : kCmdCameraLogin, 0, QelUtils::getFastString(login), 255,
-                    serverframe::kNoDestination);
+    (void)sendFrame(viewer ? FRAME_CMD_VIEWER_LOGIN : FRAME_CMD_CAMERA_LOGIN, FRAME_CMD_REQ,
+                    QelUtils::getFastString(login), kCryptoRSA, serverframe::kNoDestination);
     AutoLinuxLock lock(&m_stateLock);
     m_bLoginSent = true;
 }
@@ -549,7 +552,7 @@ bool LinuxNetConnect::sendFrame(uint8_t cmd, uint8_t type, const std::string& pa
     const std::string typeName = getCMDType(type);
     const int socket = m_socket;
     const int state = GetConnectState();
-    if (socket == -1 || state != 1) {
+    if (socket == -1 || state != netlink::kConnected) {
         tess::log("LinuxNetConnect::sendFrame error (%s,%s) m_socket:%d m_nConnectState:%d\n", cmdName.c_str(),
                   typeName.c_str(), socket, state);
         return false;
@@ -565,10 +568,10 @@ bool LinuxNetConnect::sendFrame(uint8_t cmd, uint8_t type, const std::string& pa
     const uint8_t cryptoByte = serverframe::cryptoByteFor(crypto);
     const std::string body = serverframe::protectBody(
         cryptoByte, serverframe::buildInnerBlock(header, payload),
-        cryptoByte == serverframe::kCryptoRSA ? getServerRsaKey() : std::string(),
-        cryptoByte == serverframe::kCryptoAES ? netlink::account().getAESKey() : std::string());
+        cryptoByte == kCryptoRSA ? getServerRsaKey() : std::string(),
+        cryptoByte == kCryptoAES ? netlink::account().getAESKey() : std::string());
     if (body.empty()) {
-        tess::log(cryptoByte == serverframe::kCryptoAES
+        tess::log(cryptoByte == kCryptoAES
                       ? "EncodeAES(AccountData::getInstance()->getAESKey(),data2);"
                       : "LinuxNetConnect::sendFrame: the server key cannot protect the frame");
         return false;
@@ -586,7 +589,7 @@ bool LinuxNetConnect::sendFrame(uint8_t cmd, uint8_t type, const std::string& pa
     if (result == netio::WriteResult::Done) {
         return true;
     }
-    tess::log("send error : %d", -1);
+    tess::log("send error : %d", netio::writeResultValue(written));
     if (written > 0) {
         Disconnect(); // half a frame went out: the stream is lost
     }

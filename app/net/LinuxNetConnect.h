@@ -28,6 +28,7 @@
 #pragma once
 
 #include "app/common/LinuxLock.h"
+#include "app/net/ConnectState.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
 #include "app/net/SocketIo.h"
@@ -56,12 +57,6 @@ public:
     static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kWriteWaitMs = 5000; // a write that makes no progress this long fails
     static constexpr uint32_t kMaxSequence = 100000000;
-
-    static constexpr uint8_t kCmdPlayRequest = 0x53;
-    static constexpr uint8_t kCmdVideoData = 0x54;
-    static constexpr uint8_t kCmdCameraLogin = 0x5A;
-    static constexpr uint8_t kCmdViewerLogin = 0x5B;
-    static constexpr uint8_t kCmdRecordReply = 0x5D;
 
     // Video payload (command 0x54): sub-type, camera id, then the packet;
     // a key packet has four more bytes before it.
@@ -105,7 +100,7 @@ public:
     bool init();
     void start() override;
     void stop() override;
-    // 0 new, 1 connected, 2 disconnected, 3 connecting, 4 attempt failed.
+    // A netlink::ConnectState (ConnectState.h).
     int GetConnectState() override;
     bool IsLoginSuccess() override;
     bool GetIsStop();
@@ -168,7 +163,7 @@ private:
     LinuxLock m_sendLock; // every write on m_socket, and its close
     std::atomic<bool> closeRequested{false}; // Disconnect asked off the receive thread
 
-    int m_nConnectState = 0;     // m_stateLock
+    int m_nConnectState = netlink::kNeverConnected; // m_stateLock
     bool m_bLoginSuccess = false; // m_stateLock
     bool m_bLoginSent = false;    // m_stateLock
     bool m_bIsStop = false;       // m_stateLock

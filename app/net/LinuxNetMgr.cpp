@@ -4,8 +4,10 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
+#include "app/net/ConnectState.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/JsonMember.h"
 #include "app/net/LinuxNetConnect.h"
 #include "app/net/LogMask.h"
@@ -35,17 +37,6 @@ namespace {
 uint32_t icounttt = 0;
 LinuxLock sequenceLock; // guards icounttt
 
-constexpr uint8_t kCmdNetError = 0x00;
-constexpr uint8_t kCmdGetAddrId = 0x02;
-constexpr uint8_t kCmdSocialLogin = 0x10;
-constexpr uint8_t kCmdUserLogin = 0x11;
-constexpr uint8_t kCmdUserRelogin = 0x12;
-constexpr uint8_t kCmdFtpFile = 0x43;
-constexpr uint8_t kCmdPlayerSound = 0x50;
-constexpr uint8_t kCmdArchive = 0x52;
-constexpr uint8_t kCmdVideoData = 0x54;
-constexpr uint8_t kCmdCameraChannel = 0x56;
-constexpr uint8_t kCmdVideoLogin = 0x5B;
 constexpr int kSignedOutCode = 3;
 
 uint32_t takeSequence() {
@@ -185,7 +176,7 @@ bool LinuxNetMgr::Connect(const char* host, unsigned port) {
         tess::log("Connect: port %u is outside 1-65535", port);
         return false;
     }
-    SetConnectState(3);
+    SetConnectState(netlink::kConnecting);
     {
         AutoLinuxLock lock(&m_hostLock);
         m_currentHost = host;
@@ -248,7 +239,7 @@ bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t address
         Disconnect();
         return false;
     }
-    SetConnectState(1);
+    SetConnectState(netlink::kConnected);
     sockaddr_storage local{};
     socklen_t localLength = sizeof local;
     char localText[128] = "";
@@ -293,7 +284,7 @@ void LinuxNetMgr::Disconnect() {
         shutdown(fd, SHUT_RDWR);
         {
             AutoLinuxLock lock(&m_stateLock);
-            m_nConnectState = 2;
+            m_nConnectState = netlink::kDisconnected;
         }
         closeRequested = true;
         wake();
@@ -303,7 +294,7 @@ void LinuxNetMgr::Disconnect() {
     {
         AutoLinuxLock lock(&m_stateLock);
         m_bIsDisConnect = false;
-        m_nConnectState = 2;
+        m_nConnectState = netlink::kDisconnected;
     }
     m_bIsLoginSuccess = false;
     parser.clear();
@@ -456,12 +447,12 @@ void LinuxNetMgr::resumeSignIn() {
     request["userId"] = account.getContactNbr();
     request["mode"] = account.getCurMode();
     request["token"] = QelUtils::aToHexString(account.getAESKey());
-    sendFrame(kCmdUserRelogin, 0, QelUtils::getFastString(request), 255, serverframe::kNoDestination);
+    sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoRSA,
+              serverframe::kNoDestination);
 }
 
 void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
-    if (crypto != serverframe::kCryptoRSA && crypto != serverframe::kCryptoAES &&
-        crypto != serverframe::kCryptoNone) {
+    if (crypto != kCryptoRSA && crypto != kCryptoAES && crypto != kCryptoNone) {
         return;
     }
     if (block.size() < serverframe::heardSize2) {
@@ -480,16 +471,16 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
 
     MYJson::Value json;
     switch (cmd) {
-    case kCmdVideoData:
-    case kCmdArchive:
+    case FRAME_CMD_VIDEO_DATA:
+    case FRAME_CMD_ARCHIVE:
         break;
-    case kCmdFtpFile:
+    case FRAME_CMD_FTP_FILE:
         if (parseJson(payload, json) && json.isObject() && json.isMember("sequence") &&
             intOf(json, "sequence") == 0) {
             updateUploadFile(intOf(json, "fileId"), intOf(json, "status") == 1 ? 1 : -1);
         }
         return;
-    case kCmdNetError:
+    case FRAME_CMD_NET_ERROR:
         logFrame();
         if (!parseJson(payload, json)) {
             return;
@@ -498,9 +489,9 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
             onSignedOutByServer();
         }
         break;
-    case kCmdSocialLogin:
-    case kCmdUserLogin:
-    case kCmdUserRelogin:
+    case FRAME_CMD_SOCIAL_LOGIN:
+    case FRAME_CMD_USER_LOGIN:
+    case FRAME_CMD_USER_RELOGIN:
         if (!parseJson(payload, json)) {
             return;
         }
@@ -579,7 +570,7 @@ bool LinuxNetMgr::sendFrame2(uint8_t cmd, uint8_t type, const std::string& paylo
 
 bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                                 uint32_t destination, int* sequence, bool second) {
-    if (cmd == kCmdVideoData || (!second && cmd == kCmdVideoLogin)) {
+    if (cmd == FRAME_CMD_VIDEO_DATA || (!second && cmd == FRAME_CMD_VIEWER_LOGIN)) {
         // The connection, once made, lives as long as the link, so the write
         // (which may wait while the socket is full) runs outside the lock.
         netlink::VideoConnectionLink* video = nullptr;
@@ -591,7 +582,8 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     }
     const std::string cmdName = getCMDName(cmd);
     const std::string typeName = getCMDType(type);
-    if (CheckIsDisconnect() || GetConnectState() != 1 || (SRCADDRID == 0 && cmd != kCmdGetAddrId)) {
+    if (CheckIsDisconnect() || GetConnectState() != netlink::kConnected ||
+        (SRCADDRID == 0 && cmd != FRAME_CMD_GET_ADDR_ID)) {
         if (second) {
             tess::log("sendFrame error (%s,%s)\n", cmdName.c_str(), typeName.c_str());
         } else {
@@ -614,8 +606,8 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     const uint8_t cryptoByte = serverframe::cryptoByteFor(crypto);
     const std::string body =
         serverframe::protectBody(cryptoByte, serverframe::buildInnerBlock(header, payload),
-                                 cryptoByte == serverframe::kCryptoRSA ? getServerRsaKey() : std::string(),
-                                 cryptoByte == serverframe::kCryptoAES ? netlink::account().getAESKey()
+                                 cryptoByte == kCryptoRSA ? getServerRsaKey() : std::string(),
+                                 cryptoByte == kCryptoAES ? netlink::account().getAESKey()
                                                                        : std::string());
     if (body.empty()) {
         tess::log(second ? "EncodeAES(AccountData::getInstance()->getAESKey(),data2);" : "加密 错误");
@@ -623,7 +615,8 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     }
     std::string frame = serverframe::wrapBody(cryptoByte, body);
 
-    const bool immediate = cmd == kCmdFtpFile || (second ? cmd == kCmdCameraChannel : cmd == kCmdPlayerSound);
+    const bool immediate = cmd == FRAME_CMD_FTP_FILE ||
+                           (second ? cmd == FRAME_CMD_PLAYER_CAMERA_CHANNEL : cmd == FRAME_CMD_PLAYER_SOUND);
     if (!immediate) {
         AutoLinuxLock lock(&m_sendQueueLock);
         m_sendQueue.push_back(std::move(frame));
@@ -640,7 +633,7 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     }
     if (result != netio::WriteResult::Done) {
         if (second) {
-            tess::log("FRAME_CMD_PLAYER_CAMERA_CHANNEL send error %d", -1);
+            tess::log("FRAME_CMD_PLAYER_CAMERA_CHANNEL send error %d", netio::writeResultValue(written));
         }
         if (written > 0) {
             setIsDisConnect(true); // half a frame went out: the stream is lost
@@ -720,9 +713,9 @@ void LinuxNetMgr::setIsDisConnect(bool flag) {
     bool requested = false;
     {
         AutoLinuxLock lock(&m_stateLock);
-        if (m_nConnectState == 1) {
+        if (m_nConnectState == netlink::kConnected) {
             m_bIsDisConnect = flag;
-            m_nConnectState = 2;
+            m_nConnectState = netlink::kDisconnected;
             requested = true;
         }
     }
@@ -737,7 +730,7 @@ bool LinuxNetMgr::getIsDisConnect() {
 }
 
 bool LinuxNetMgr::CheckIsDisconnect() const {
-    return m_socket == -1 || m_nConnectState != 1;
+    return m_socket == -1 || m_nConnectState != netlink::kConnected;
 }
 
 void LinuxNetMgr::SetConnectState(int state) {
@@ -889,7 +882,7 @@ void LinuxNetMgr::stopVideoConnect() {
 
 bool LinuxNetMgr::checkVideoConnect() {
     AutoLinuxLock lock(&m_videoLock);
-    return m_pVideoConnect && m_pVideoConnect->GetConnectState() == 1;
+    return m_pVideoConnect && m_pVideoConnect->GetConnectState() == netlink::kConnected;
 }
 
 bool LinuxNetMgr::VideoConnectIsLoginSuccess() {

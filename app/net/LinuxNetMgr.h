@@ -23,6 +23,7 @@
 #pragma once
 
 #include "app/common/LinuxLock.h"
+#include "app/net/ConnectState.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
 #include "app/net/SocketIo.h"
@@ -126,6 +127,7 @@ public:
     void setIsDisConnect(bool flag);
     bool getIsDisConnect();
     bool CheckIsDisconnect() const;
+    // A netlink::ConnectState (ConnectState.h); any value is stored.
     void SetConnectState(int state);
     int GetConnectState();
     void checkNetworkStatus();
@@ -211,7 +213,9 @@ private:
     std::atomic<int> m_socket{-1};
     LinuxLock m_sendLock; // every write on m_socket, and its close
     bool m_bIsDisConnect = false; // m_stateLock
-    int m_nConnectState = 0;      // m_stateLock
+    // A netlink::ConnectState; changed under m_stateLock (together with
+    // m_bIsDisConnect), read without it by CheckIsDisconnect and the sends.
+    std::atomic<int> m_nConnectState{netlink::kNeverConnected};
     LinuxLock m_stateLock;
     std::atomic<bool> closeRequested{false}; // Disconnect asked off the receive thread
 

@@ -3,6 +3,8 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
+#include "app/net/ConnectState.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/JsonMember.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
@@ -16,22 +18,7 @@ ServerChangeMgr* ServerChangeMgr::instance = nullptr;
 
 namespace {
 
-constexpr uint8_t kCmdGetAddrId = 2;
-constexpr uint8_t kCmdServerKey = 3;
-constexpr uint8_t kCmdAppServer = 5;
-constexpr uint8_t kCmdFirmware = 8;
-constexpr uint8_t kCmdUserRelogin = 18;
-constexpr uint8_t kCmdCameraList = 36;
-constexpr uint8_t kCmdBroadcast = 64;
-constexpr uint8_t kCmdScheduleList = 102;
-constexpr uint8_t kCmdStorageSpaces = 131;
-constexpr uint8_t kCmdPlanOffers = 135;
-constexpr uint8_t kCmdGoogleDrive = 136;
-constexpr uint8_t kCmdIamGetKey = 177;
-constexpr uint8_t kCmdE2EEList = 179;
 constexpr int kUpdateQuestionTag = 648;
-constexpr int kCryptoNone = 253;
-constexpr int kCryptoRsa = 255;
 constexpr uint32_t kNoDestination = 0xFFFFFFFF;
 constexpr int kReloginResetCode = 102;
 
@@ -129,7 +116,7 @@ ServerChangeMgr::ServerChangeMgr(tess::Scheduler* scheduler, LinuxNetMgr* link,
     request["mode"] = mode;
     tess::log("publickey:%s", publicKey.c_str());
     netlink::account().setAESKey(QelUtils::HexStringtoString(token));
-    sendFrame(kCmdUserRelogin, 0, QelUtils::getFastString(request), kCryptoRsa, kNoDestination);
+    sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoRSA, kNoDestination);
 }
 
 ServerChangeMgr::~ServerChangeMgr() {
@@ -214,18 +201,18 @@ void ServerChangeMgr::reconnectIfElsewhere() {
 bool ServerChangeMgr::isServerWorking(const std::string& host, uint16_t port) {
     TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", false);
     return link->getCurrentHost() == host && link->getCurrentPort() == port &&
-           link->GetConnectState() == 1;
+           link->GetConnectState() == netlink::kConnected;
 }
 
 bool ServerChangeMgr::checkNeedLoginFrame(uint8_t cmd) {
     switch (cmd) {
-    case 3:
-    case 5:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 28:
+    case FRAME_CMD_GET_SERVER_KEY:
+    case FRAME_CMD_DISPATCH:
+    case FRAME_CMD_REGISTER:
+    case FRAME_CMD_SOCIAL_LOGIN:
+    case FRAME_CMD_USER_LOGIN:
+    case FRAME_CMD_USER_RELOGIN:
+    case FRAME_CMD_USER_FORGOT_PASSWORD:
         return false;
     default:
         return true;
@@ -298,7 +285,8 @@ void ServerChangeMgr::reqGetSrcAddrId() {
     request["name"] = Utils::getDeviceName();
     request["uuid"] = Utils::getUUID();
     request["extra"] = versionExtra();
-    link->sendFrame(kCmdGetAddrId, 0, QelUtils::getFastString(request), kCryptoNone, kNoDestination);
+    link->sendFrame(FRAME_CMD_GET_ADDR_ID, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoNone,
+                    kNoDestination);
 }
 
 void ServerChangeMgr::reqGetRsaKey(bool registration) {
@@ -320,7 +308,8 @@ void ServerChangeMgr::reqGetRsaKey(bool registration) {
     request["version_0"] = QelUtils::itoa(setting("version_0"), 0);
     request["version_1"] = QelUtils::itoa(setting("version_1"), 0);
     request["version_2"] = QelUtils::itoa(setting("version_2"), 0);
-    link->sendFrame(kCmdServerKey, 0, QelUtils::getFastString(request), kCryptoNone, kNoDestination);
+    link->sendFrame(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoNone,
+                    kNoDestination);
 }
 
 void ServerChangeMgr::checkVersion() {
@@ -364,7 +353,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         tess::log("超时Frame[cmd=%d,type=%d]", m_frameList.front().cmd, m_frameList.front().type);
         m_frameList.pop_front();
     }
-    if (link->GetConnectState() != 1) {
+    if (link->GetConnectState() != netlink::kConnected) {
         if (m_tStatusTime == 0) {
             m_tStatusTime = current;
         }
@@ -430,7 +419,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         }
         break;
     case APP_SERVER_CONNECT:
-        if (link->GetConnectState() == 1) {
+        if (link->GetConnectState() == netlink::kConnected) {
             tess::log("已连接APP服务器...");
             setChangeStatus(APP_SERVER_GET_RSA_KEY);
         } else if (waitingLogDue()) {
@@ -570,24 +559,24 @@ void ServerChangeMgr::onFirmwareVersions(const MYJson::Value& reply) {
 void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
     TESS_CHECK(frame != nullptr, "onServerFrameEvent needs a frame", );
     const uint8_t cmd = frame->getCmd();
-    const bool reply = frame->getType() == 1;
+    const bool reply = frame->getType() == FRAME_CMD_RES;
     const std::string payload = frame->getPayload();
     netlink::AccountHooks& account = netlink::account();
-    if (cmd == kCmdScheduleList) {
+    if (cmd == FRAME_CMD_SCHEDULE_LIST) {
         account.setCameraScheduleData(payload);
         return;
     }
-    if (cmd == kCmdUserRelogin) {
+    if (cmd == FRAME_CMD_USER_RELOGIN) {
         if (account.getCurMode() != 0) {
             onReloginResult(payload);
             return;
         }
     }
-    if (cmd == kCmdPlanOffers && reply) {
+    if (cmd == FRAME_CMD_PLAN_LIST && reply) {
         account.updatePlanInfo(payload);
         return;
     }
-    if (cmd == kCmdBroadcast) {
+    if (cmd == FRAME_CMD_EVENT_BROADCAST) {
         onBroadcast(QelUtils::getJsonFromString(payload));
         return;
     }
@@ -597,37 +586,37 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
     const MYJson::Value json = QelUtils::getJsonFromString(payload);
     const bool ok = intOf(json, "status") == 1;
     switch (cmd) {
-    case kCmdGetAddrId:
+    case FRAME_CMD_GET_ADDR_ID:
         onAddrIdReply(json);
         break;
-    case kCmdServerKey:
+    case FRAME_CMD_GET_SERVER_KEY:
         onServerKeyReply(json);
         break;
-    case kCmdAppServer:
+    case FRAME_CMD_DISPATCH:
         if (ok && json.isMember("serverInfo")) {
             const MYJson::Value& info = json["serverInfo"];
             tess::UserDefault::getInstance()->setStringForKey("AppserverIp", textOf(info, "server_ip"));
             tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", intOf(info, "server_port") & 0xFFFF);
         }
         break;
-    case kCmdCameraList:
+    case FRAME_CMD_CAMERA_LIST:
         if (ok) {
             account.setCameraList(payload);
         }
         break;
-    case kCmdGoogleDrive:
+    case FRAME_CMD_GOOGLE_DRIVE:
         if (ok) {
             netlink::storage().setGoogleToken(textOf(json, "accessToken"));
             netlink::storage().setGoogleRefreshToken(textOf(json, "refreshToken"));
             netlink::storage().setCurFolderID(textOf(json, "folderId"));
         }
         break;
-    case kCmdStorageSpaces:
+    case FRAME_CMD_STORAGE_SPACES:
         if (ok) {
             account.setStorageSpaceData(payload);
         }
         break;
-    case kCmdIamGetKey:
+    case FRAME_CMD_IAM_GET_KEY:
         if (ok) {
             account.setSecretAccessKey(textOf(json, "SecretAccessKey"));
             account.setAccessKeyId(textOf(json, "AccessKeyId"));
@@ -636,10 +625,10 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
             account.setS3Bucket(textOf(json, "bucket"));
         }
         break;
-    case kCmdFirmware:
+    case FRAME_CMD_FIRMWARE_VERSIONS:
         onFirmwareVersions(json);
         break;
-    case kCmdE2EEList:
+    case FRAME_CMD_E2EE_LIST:
         if (ok) {
             account.updateE2EEStorageSpaceList(payload);
         }

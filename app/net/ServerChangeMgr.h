@@ -13,6 +13,7 @@
 
 #include "app/common/MYJson.h"
 #include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommands.h"
 
 #include <cstdint>
 #include <ctime>
@@ -40,7 +41,7 @@ public:
         uint8_t cmd = 0;
         uint8_t type = 0;
         std::string data;
-        int cry = 253;
+        int cry = kCryptoNone;
         uint32_t dst = 0xFFFFFFFF;
         int64_t time = 0;
     };

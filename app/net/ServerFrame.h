@@ -6,7 +6,8 @@
 // byte to the end of the body). The body, before protection, is the 18-byte
 // inner header (sequence, source id, destination id, command, type, payload
 // length, big-endian) followed by the payload. A lone 0xFE between frames
-// is a keep-alive.
+// is a keep-alive. The crypto bytes (kCryptoRSA, kCryptoAES, kCryptoNone)
+// and the command codes are named in FrameCommands.h.
 //
 // Building is free of state and may run on any thread. A FrameParser keeps
 // the bytes of one incomplete frame between chunks; it belongs to the one
@@ -15,6 +16,8 @@
 // Failure: buildFrame gives "" when the body cannot be protected; the
 // parser logs the faults of the stream and never stops on bytes it is given.
 #pragma once
+
+#include "app/net/FrameCommands.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +35,6 @@ constexpr int kRsaBlockSize = 128;
 
 constexpr uint8_t kStartByte = 0xFF;
 constexpr uint8_t kKeepAliveByte = 0xFE;
-constexpr uint8_t kCryptoRSA = 0xFF;
-constexpr uint8_t kCryptoAES = 0xFE;
-constexpr uint8_t kCryptoNone = 0xFD;
 
 constexpr uint32_t kNoDestination = 0xFFFFFFFF;
 

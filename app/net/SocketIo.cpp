@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace netio {
@@ -98,6 +99,13 @@ WriteResult writeWhole(int fd, const char* bytes, size_t length, int waitMs, siz
         *written = sent;
     }
     return result;
+}
+
+int writeResultValue(size_t written) {
+    if (written == 0) {
+        return -1;
+    }
+    return written > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(written);
 }
 
 WakeSignal::WakeSignal() : descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}

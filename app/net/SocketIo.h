@@ -33,6 +33,9 @@ enum class WriteResult { Done, TimedOut, Failed };
 // Writes all bytes, waiting while the socket is full; TimedOut when it makes
 // no progress for waitMs. *written says how many went out.
 WriteResult writeWhole(int fd, const char* bytes, size_t length, int waitMs, size_t* written);
+// What a failed whole write reports in the log, as one write call would:
+// the bytes that went out before it stopped, or -1 when none did.
+[[nodiscard]] int writeResultValue(size_t written);
 
 // An event descriptor another thread raises to cut a wait short (a stop,
 // a start, a requested drop). Made with the object, closed with it.

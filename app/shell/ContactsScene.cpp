@@ -5,6 +5,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
 #include "app/shell/GlobalMethod.h"
@@ -98,8 +99,8 @@ void ContactsScene::onEnter() {
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     MYJson::Value request;
     request["timezone"] = true;
-    const bool sent = ServerChangeMgr::getInstance()->sendFrame(kCmdGetTimezone, 0, QelUtils::getFastString(request),
-                                                                kCryptoAes, kToServer, "");
+    const bool sent = ServerChangeMgr::getInstance()->sendFrame(
+        FRAME_CMD_GET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer, "");
     showLoadingOrFailure(sent, kLoadingSeconds);
 }
 
@@ -252,8 +253,8 @@ void ContactsScene::checkRegion(tess::Ref*) {
         [key](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request;
             request["region"] = key;
-            LinuxNetMgr::getInstance()->sendFrame(kCmdSetRegion, 0, QelUtils::getFastString(request), kCryptoAes,
-                                                  kToServer);
+            LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_SET_REGION, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                                  kCryptoAES, kToServer);
         },
         nullptr);
 }
@@ -265,7 +266,7 @@ void ContactsScene::switchAppCallback(tess::Ref*) {
             MYJson::Value request;
             request["mode"] = 2;
             const bool sent = ServerChangeMgr::getInstance()->sendFrame(
-                kCmdSetMode, 0, QelUtils::getFastString(request), kCryptoAes, kToServer, "");
+                FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer, "");
             showLoadingOrFailure(sent, kLoadingSeconds);
         },
         text(kTextOk));
@@ -273,7 +274,7 @@ void ContactsScene::switchAppCallback(tess::Ref*) {
 
 void ContactsScene::logoutCallback(tess::Ref*) {
     isFirstLoad = true;
-    LinuxNetMgr::getInstance()->sendFrame(kCmdLogout, 0, "{}", kCryptoNone, kToServer);
+    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, kToServer);
     AccountData::getInstance()->resetAccountData();
     ServerChangeMgr::getInstance()->changeRegisterServer();
     shell::ShellRegistry& pages = shell::registry();
@@ -304,19 +305,20 @@ void ContactsScene::saveConfig() {
     }
     MYJson::Value request;
     request["timezone"] = timezoneRow->getTextValue();
-    LinuxNetMgr::getInstance()->sendFrame(kCmdSetTimezone, 0, QelUtils::getFastString(request), kCryptoAes, kToServer);
+    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_SET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                          kCryptoAES, kToServer);
 }
 
 // ---------------------------------------------------------------------------
 // Server replies
 
 void ContactsScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != 1) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
         return;
     }
-    if (frame->getCmd() == kCmdGetTimezone) {
+    if (frame->getCmd() == FRAME_CMD_GET_TIMEZONE) {
         onTimezoneReply(frame->getPayload());
-    } else if (frame->getCmd() == kCmdSetMode) {
+    } else if (frame->getCmd() == FRAME_CMD_USER_SET_MODE) {
         onModeReply(frame->getPayload());
     }
 }

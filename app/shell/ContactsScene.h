@@ -29,13 +29,6 @@ class ListView;
 
 class ContactsScene : public BaseLayout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint8_t kCmdGetTimezone = 53;
-    static constexpr uint8_t kCmdSetTimezone = 54;
-    static constexpr uint8_t kCmdSetRegion = 6;
-    static constexpr uint8_t kCmdSetMode = 19;
-    static constexpr uint8_t kCmdLogout = 29;
-    static constexpr int kCryptoAes = 0xFE;
-    static constexpr int kCryptoNone = 0xFD;
     static constexpr uint32_t kToServer = 0xFFFFFFFF;
     static constexpr int kLoadingSeconds = 120;
     static constexpr int kTimezonePanelTag = 1000;

@@ -38,14 +38,6 @@ class ListView;
 
 class Main : public BaseLayout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint8_t kCmdNews = 180;
-    static constexpr uint8_t kCmdNewsAnswer = 14;
-    static constexpr uint8_t kCmdCameraList = 36;
-    static constexpr uint8_t kCmdHubList = 116;
-    static constexpr uint8_t kCmdFirmwareUpdate = 88;
-    static constexpr int kCryptoRsa = 0xFF;
-    static constexpr int kCryptoAes = 0xFE;
-    static constexpr int kCryptoNone = 0xFD;
     static constexpr uint32_t kToServer = 0xFFFFFFFF;
     static constexpr int kAddCameraTag = 1001;
     static constexpr float kFillDelay = 0.05f; // seconds after entering

@@ -5,6 +5,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
 #include "app/shell/ShellRegistry.h"
@@ -45,8 +46,8 @@ void sendNewsAnswer(int newsId, const char* action) {
     item["news_id"] = newsId;
     item["action"] = action;
     answer.append(item);
-    LinuxNetMgr::getInstance()->sendFrame(Main::kCmdNewsAnswer, 0, QelUtils::getFastString(answer),
-                                          Main::kCryptoAes, Main::kToServer);
+    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_NEWS_ANSWER, FRAME_CMD_REQ, QelUtils::getFastString(answer),
+                                          kCryptoAES, Main::kToServer);
 }
 
 } // namespace
@@ -95,22 +96,22 @@ void Main::updateArmedText(const std::string& text) {
 void Main::sendNewsRequest() {
     MYJson::Value request;
     request["type"] = "latest";
-    ServerChangeMgr::getInstance()->sendFrame(kCmdNews, 0, QelUtils::getFastString(request), kCryptoRsa, kToServer,
-                                              "");
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_NEWS, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                              kCryptoRSA, kToServer, "");
 }
 
 void Main::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != 1) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
         return;
     }
     switch (frame->getCmd()) {
-    case kCmdNews:
+    case FRAME_CMD_NEWS:
         onNewsReply(frame->getPayload());
         break;
-    case kCmdCameraList:
+    case FRAME_CMD_CAMERA_LIST:
         onListReply(frame->getPayload(), true);
         break;
-    case kCmdHubList:
+    case FRAME_CMD_HUB_LIST:
         onListReply(frame->getPayload(), false);
         break;
     default:

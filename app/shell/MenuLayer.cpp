@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
 #include "app/shell/About.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr uint8_t kCmdLogout = 29;
-constexpr int kCryptoNone = 0xFD;
 constexpr uint32_t kToServer = 0xFFFFFFFF;
 constexpr const char* kAdminRole = "admin";
 constexpr const char* kSeparator = "menu_line.png";
@@ -221,7 +220,7 @@ void MenuLayer::clickEvent(tess::Ref* sender) {
 }
 
 void MenuLayer::signoutCallback(tess::Ref*) {
-    LinuxNetMgr::getInstance()->sendFrame(kCmdLogout, 0, "{}", kCryptoNone, kToServer);
+    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, kToServer);
     AccountData::getInstance()->resetAccountData();
     ServerChangeMgr::getInstance()->changeRegisterServer();
     shell::ShellRegistry& pages = shell::registry();

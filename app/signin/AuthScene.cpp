@@ -148,8 +148,8 @@ void AuthScene::loadLayer() {
 void AuthScene::submitCallback(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["userId"] = AccountData::getInstance()->getUserId();
-    if (signin::sendRequest(kCmdUserInfo, QelUtils::getFastString(request))) {
-        m_awaited = kCmdUserInfo;
+    if (signin::sendRequest(FRAME_CMD_USER_GET_INFO, QelUtils::getFastString(request))) {
+        m_awaited = FRAME_CMD_USER_GET_INFO;
         ShowLoading(false, true, kWaitSeconds);
     } else {
         box(textOf(kTagCannotConnect));
@@ -177,8 +177,8 @@ void AuthScene::clickCallback(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["deviceKey"] = QelUtils::aToHexString(deviceKey);
     request["userId"] = m_userId;
-    if (signin::sendRequest(kCmdDeviceKey, QelUtils::getFastString(request))) {
-        m_awaited = kCmdDeviceKey;
+    if (signin::sendRequest(FRAME_CMD_USER_DEVICE_AUTH, QelUtils::getFastString(request))) {
+        m_awaited = FRAME_CMD_USER_DEVICE_AUTH;
         ShowLoading(false, true, kWaitSeconds);
     } else {
         box(textOf(kTagCannotConnect));
@@ -186,8 +186,8 @@ void AuthScene::clickCallback(tess::Ref* /*sender*/) {
 }
 
 void AuthScene::forgetCallback(tess::Ref* /*sender*/) {
-    if (signin::sendRequest(kCmdCodeReset, "{}")) {
-        m_awaited = kCmdCodeReset;
+    if (signin::sendRequest(FRAME_CMD_RESET_SECURITY_CODE, "{}")) {
+        m_awaited = FRAME_CMD_RESET_SECURITY_CODE;
         ShowLoading(false, true, kWaitSeconds);
     } else {
         box(textOf(kTagCannotConnect));
@@ -199,11 +199,11 @@ void AuthScene::cancelCallback(tess::Ref* /*sender*/) {
 }
 
 void AuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != signin::kTypeReply) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
         return;
     }
     const uint8_t cmd = frame->getCmd();
-    if (cmd != kCmdUserInfo && cmd != kCmdDeviceKey && cmd != kCmdCodeReset) {
+    if (cmd != FRAME_CMD_USER_GET_INFO && cmd != FRAME_CMD_USER_DEVICE_AUTH && cmd != FRAME_CMD_RESET_SECURITY_CODE) {
         return;
     }
     if (cmd == m_awaited) {
@@ -212,13 +212,13 @@ void AuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
     }
     const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
     const bool ok = reply["status"].asInt() == 1;
-    if (cmd == kCmdDeviceKey) {
+    if (cmd == FRAME_CMD_USER_DEVICE_AUTH) {
         if (ok) {
             replaceScene();
         } else {
             box(reply["message"].asString());
         }
-    } else if (cmd == kCmdUserInfo) {
+    } else if (cmd == FRAME_CMD_USER_GET_INFO) {
         if (!ok) {
             box(reply["message"].asString());
             return;
@@ -228,8 +228,8 @@ void AuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
             AccountData* account = AccountData::getInstance();
             account->saveUserAuthCode(account->getUserId(), "");
             showMessageBox(textOf(kTagCodeUsed), "", [](tess::Ref*) { GotoLoginScene(); });
-            signin::SignInServicesLive::getInstance()->sendThroughLink(signin::kCmdLogout, "{}",
-                                                                       signin::kCryptoNone);
+            signin::SignInServicesLive::getInstance()->sendThroughLink(FRAME_CMD_USER_LOGOUT, "{}",
+                                                                       kCryptoNone);
             account->resetAccountData();
             return;
         }

@@ -25,9 +25,6 @@ class Scene;
 
 class AuthScene : public tess::ui::Layout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint8_t kCmdUserInfo = 26;
-    static constexpr uint8_t kCmdDeviceKey = 30;
-    static constexpr uint8_t kCmdCodeReset = 7;
     static constexpr int kWaitSeconds = 120;
 
     static tess::Scene* createScene(int userId, std::string role, std::string authKey, std::string loginReply);

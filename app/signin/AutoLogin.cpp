@@ -89,8 +89,8 @@ void AutoLogin::sendLogin() {
     request["token"] = m_token;
     request["mode"] = m_mode;
     AccountData::getInstance()->setAESKey(QelUtils::HexStringtoString(m_token));
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdRelogin, signin::kTypeRequest,
-                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ,
+                                              QelUtils::getFastString(request), kCryptoRSA,
                                               signin::kToServer, "");
 }
 
@@ -152,7 +152,7 @@ void AutoLogin::sendDispatch() {
     request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
     request["userId"] = m_userId;
     request["token"] = m_token;
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdDispatch, signin::kTypeRequest,
-                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
+                                              QelUtils::getFastString(request), kCryptoRSA,
                                               signin::kToServer, "");
 }

@@ -133,8 +133,8 @@ void GenAuthScene::genAuthCallback(tess::Ref* /*sender*/) {
     request["userId"] = m_userId;
     request["userAuthKey"] = QelUtils::aToHexString(copy);
     AccountData::getInstance()->setUserAuthKey(request["userAuthKey"].asString());
-    if (signin::sendRequest(kCmdUserAuthKey, QelUtils::getFastString(request))) {
-        m_awaited = kCmdUserAuthKey;
+    if (signin::sendRequest(FRAME_CMD_USER_SET_AUTH_KEY, QelUtils::getFastString(request))) {
+        m_awaited = FRAME_CMD_USER_SET_AUTH_KEY;
         ShowLoading(false, true, kWaitSeconds);
     } else {
         box(textOf(kTagCannotConnect));
@@ -151,8 +151,8 @@ void GenAuthScene::devicesAuth() {
     MYJson::Value request(MYJson::objectValue);
     request["deviceKey"] = QelUtils::aToHexString(deviceKey);
     request["userId"] = m_userId;
-    if (signin::sendRequest(kCmdDeviceKey, QelUtils::getFastString(request))) {
-        m_awaited = kCmdDeviceKey;
+    if (signin::sendRequest(FRAME_CMD_USER_DEVICE_AUTH, QelUtils::getFastString(request))) {
+        m_awaited = FRAME_CMD_USER_DEVICE_AUTH;
         ShowLoading(false, true, kWaitSeconds);
     } else {
         box(textOf(kTagCannotConnect));
@@ -164,11 +164,11 @@ void GenAuthScene::cancelCallback(tess::Ref* /*sender*/) {
 }
 
 void GenAuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != signin::kTypeReply) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
         return;
     }
     const uint8_t cmd = frame->getCmd();
-    if (cmd != kCmdUserAuthKey && cmd != kCmdDeviceKey) {
+    if (cmd != FRAME_CMD_USER_SET_AUTH_KEY && cmd != FRAME_CMD_USER_DEVICE_AUTH) {
         return;
     }
     if (cmd == m_awaited) {
@@ -180,7 +180,7 @@ void GenAuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
         box(reply["message"].asString());
         return;
     }
-    if (cmd == kCmdUserAuthKey) {
+    if (cmd == FRAME_CMD_USER_SET_AUTH_KEY) {
         AccountData* account = AccountData::getInstance();
         account->setCameraKey(m_cameraKey);
         account->saveUserAuthCode(account->getUserId(), m_authCode);

@@ -23,8 +23,6 @@ class Scene;
 
 class GenAuthScene : public tess::ui::Layout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint8_t kCmdUserAuthKey = 124;
-    static constexpr uint8_t kCmdDeviceKey = 30;
     static constexpr int kWaitSeconds = 120;
     static constexpr float kCodeFontSize = 36.0f;
     static constexpr float kWarningHeight = 600.0f;

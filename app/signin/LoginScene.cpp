@@ -256,8 +256,8 @@ void LoginScene::submitCallback(tess::Ref* /*sender*/) {
     request["email"] = username;
     request["password"] = password;
     ShowLoading(false, true, kDispatchWaitSeconds);
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdDispatch, signin::kTypeRequest,
-                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
+                                              QelUtils::getFastString(request), kCryptoRSA,
                                               signin::kToServer, "");
 }
 
@@ -282,8 +282,8 @@ void LoginScene::emailLogin(const std::string& email, const std::string& passwor
     const std::string typed = m_passwordBox != nullptr ? m_passwordBox->getText() : password;
     AccountData::getInstance()->saveUsername(username, typed);
     ShowLoading(false, true, kLoginWaitSeconds);
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdLogin, signin::kTypeRequest,
-                                              MYJson::FastWriter().write(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ,
+                                              MYJson::FastWriter().write(request), kCryptoRSA,
                                               signin::kToServer, "");
 }
 

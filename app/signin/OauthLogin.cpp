@@ -227,8 +227,8 @@ void OauthLogin::oauthLogin(const std::string& type, const std::string& uuid) {
         return;
     }
     AccountData::getInstance()->setAESKey(key);
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdSocialLogin, signin::kTypeRequest,
-                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_REQ,
+                                              QelUtils::getFastString(request), kCryptoRSA,
                                               signin::kToServer, "");
 }
 
@@ -300,7 +300,7 @@ void OauthLogin::sendDispatch() {
     request["type"] = m_oauthType;
     request["uuid"] = m_oauthUuid;
     request["giftPlanId"] = CUR_GIFT;
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdDispatch, signin::kTypeRequest,
-                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
+                                              QelUtils::getFastString(request), kCryptoRSA,
                                               signin::kToServer, "");
 }

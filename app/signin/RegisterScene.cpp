@@ -244,8 +244,8 @@ void RegisterScene::RegisterCallback(tess::Ref* /*sender*/) {
     request["password"] = m_passwordText;
     request["timezone"] = Utils::getTimeZone();
     ShowLoading(false, true, kRegisterWaitSeconds);
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdRegister, signin::kTypeRequest,
-                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_REGISTER, FRAME_CMD_REQ,
+                                              QelUtils::getFastString(request), kCryptoRSA,
                                               signin::kToServer, "");
 }
 
@@ -265,8 +265,8 @@ void RegisterScene::login() {
     }
     AccountData::getInstance()->setAESKey(key);
     AccountData::getInstance()->saveUsername(m_emailText, m_passwordText);
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdLogin, signin::kTypeRequest,
-                                              MYJson::FastWriter().write(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ,
+                                              MYJson::FastWriter().write(request), kCryptoRSA,
                                               signin::kToServer, "");
 }
 

@@ -122,12 +122,12 @@ void SendEmail::clickEvent(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["email"] = m_emailBox != nullptr ? std::string(m_emailBox->getText()) : std::string();
     ShowLoading(false, true, kWaitSeconds);
-    LinuxNetMgr::getInstance()->sendFrame(kCmdForgotPassword, signin::kTypeRequest, QelUtils::getFastString(request),
-                                          signin::kCryptoRsa, signin::kToServer);
+    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_USER_FORGOT_PASSWORD, FRAME_CMD_REQ,
+                                          QelUtils::getFastString(request), kCryptoRSA, signin::kToServer);
 }
 
 void SendEmail::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != kCmdForgotPassword || frame->getType() != signin::kTypeReply) {
+    if (frame == nullptr || frame->getCmd() != FRAME_CMD_USER_FORGOT_PASSWORD || frame->getType() != FRAME_CMD_RES) {
         return;
     }
     HideLoading();

@@ -17,7 +17,6 @@ class Scene;
 
 class SendEmail : public tess::ui::Layout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint8_t kCmdForgotPassword = 28;
     static constexpr int kWaitSeconds = 120;
 
     static tess::Scene* createScene();

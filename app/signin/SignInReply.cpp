@@ -18,13 +18,13 @@ constexpr const char* kAdminRole = "admin";
 bool isSignInCommand(Screen screen, uint8_t cmd) {
     switch (screen) {
     case Screen::AutoLogin:
-        return cmd == kCmdRelogin;
+        return cmd == FRAME_CMD_USER_RELOGIN;
     case Screen::Oauth:
-        return cmd == kCmdSocialLogin;
+        return cmd == FRAME_CMD_SOCIAL_LOGIN;
     case Screen::Login:
     case Screen::Register:
     case Screen::Tutorial:
-        return cmd == kCmdLogin;
+        return cmd == FRAME_CMD_USER_LOGIN;
     }
     return false;
 }
@@ -64,7 +64,7 @@ void tutorialLogin(SignInScreen& screen, SignInServices& services) {
     }
     services.setAESKey(key);
     services.saveUsername(screen.acceptedEmail(), screen.acceptedPassword());
-    services.sendThroughSession(kCmdLogin, MYJson::FastWriter().write(request), kCryptoRsa);
+    services.sendThroughSession(FRAME_CMD_USER_LOGIN, MYJson::FastWriter().write(request), kCryptoRSA);
 }
 
 void onDispatchReply(SignInScreen& screen, SignInServices& services, const MYJson::Value& reply) {
@@ -142,9 +142,9 @@ void sendPushToken(SignInServices& services, Screen kind, const MYJson::Value& r
     }
     const std::string payload = QelUtils::getFastString(request);
     if (kind == Screen::Tutorial) {
-        services.sendThroughSession(kCmdPushToken, payload, kCryptoAes);
+        services.sendThroughSession(FRAME_CMD_PUSH_TOKEN, payload, kCryptoAES);
     } else {
-        services.sendThroughLink(kCmdPushToken, payload, kCryptoAes);
+        services.sendThroughLink(FRAME_CMD_PUSH_TOKEN, payload, kCryptoAES);
     }
 }
 
@@ -302,7 +302,7 @@ void onRegisterReply(SignInScreen& screen, SignInServices& services, const std::
             request["email"] = page->acceptedEmail();
             request["password"] = page->acceptedPassword();
             svc->showLoading(false, true, kRegisterWaitSeconds);
-            svc->sendThroughSession(kCmdDispatch, QelUtils::getFastString(request), kCryptoRsa);
+            svc->sendThroughSession(FRAME_CMD_DISPATCH, QelUtils::getFastString(request), kCryptoRSA);
         });
         return;
     }
@@ -338,9 +338,9 @@ uint16_t replyPort(long long value) {
 
 void signOut(SignInServices& services, bool throughSession) {
     if (throughSession) {
-        services.sendThroughSession(kCmdLogout, "{}", kCryptoNone);
+        services.sendThroughSession(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone);
     } else {
-        services.sendThroughLink(kCmdLogout, "{}", kCryptoNone);
+        services.sendThroughLink(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone);
     }
     services.resetAccountData();
     services.changeRegisterServer();
@@ -365,21 +365,21 @@ bool openHomeForReply(SignInServices& services, const std::string& reply) {
 bool handleSignInFrame(SignInScreen& screen, SignInServices& services, uint8_t cmd, uint8_t type,
                        const std::string& payload) {
     const Screen kind = screen.screenKind();
-    if (cmd == kCmdNetError) {
+    if (cmd == FRAME_CMD_NET_ERROR) {
         if (kind != Screen::AutoLogin) {
             return false;
         }
         onNetError(services, payload);
         return true;
     }
-    if (type != kTypeReply) {
+    if (type != FRAME_CMD_RES) {
         return false;
     }
-    if (cmd == kCmdDispatch) {
+    if (cmd == FRAME_CMD_DISPATCH) {
         onDispatchReply(screen, services, QelUtils::getJsonFromString(payload));
         return true;
     }
-    if (cmd == kCmdRegister && (kind == Screen::Register || kind == Screen::Tutorial)) {
+    if (cmd == FRAME_CMD_REGISTER && (kind == Screen::Register || kind == Screen::Tutorial)) {
         onRegisterReply(screen, services, payload);
         return true;
     }

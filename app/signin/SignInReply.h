@@ -19,6 +19,8 @@
 // the token and the device key are never logged.
 #pragma once
 
+#include "app/net/FrameCommands.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,19 +28,6 @@
 namespace signin {
 
 // ----- Wire values ---------------------------------------------------------
-constexpr uint8_t kCmdNetError = 0;
-constexpr uint8_t kCmdDispatch = 5;
-constexpr uint8_t kCmdRegister = 15;
-constexpr uint8_t kCmdSocialLogin = 16;
-constexpr uint8_t kCmdLogin = 17;
-constexpr uint8_t kCmdRelogin = 18;
-constexpr uint8_t kCmdLogout = 29;
-constexpr uint8_t kCmdPushToken = 69;
-constexpr uint8_t kTypeRequest = 0;
-constexpr uint8_t kTypeReply = 1;
-constexpr int kCryptoRsa = 0xFF;
-constexpr int kCryptoAes = 0xFE;
-constexpr int kCryptoNone = 0xFD;
 constexpr uint32_t kToServer = 0xFFFFFFFF;
 constexpr int kReloginGiveUpCode = 102;
 constexpr int kRegisterWaitSeconds = 120; // busy overlay after a registration

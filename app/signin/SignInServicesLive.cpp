@@ -58,11 +58,11 @@ void SignInServicesLive::changeRegisterServer() {
 }
 
 void SignInServicesLive::sendThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
-    ServerChangeMgr::getInstance()->sendFrame(cmd, kTypeRequest, payload, crypto, kToServer, "");
+    ServerChangeMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, kToServer, "");
 }
 
 void SignInServicesLive::sendThroughLink(uint8_t cmd, const std::string& payload, int crypto) {
-    LinuxNetMgr::getInstance()->sendFrame(cmd, kTypeRequest, payload, crypto, kToServer);
+    LinuxNetMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, kToServer);
 }
 
 void SignInServicesLive::reconnectLink() {

@@ -214,8 +214,8 @@ void TutorialScene::submitCallback(tess::Ref* /*sender*/) {
     request["timezone"] = Utils::getTimeZone();
     request["giftPlanId"] = CUR_GIFT;
     ShowLoading(false, true, kRegisterWaitSeconds);
-    ServerChangeMgr::getInstance()->sendFrame(signin::kCmdRegister, signin::kTypeRequest,
-                                              QelUtils::getFastString(request), signin::kCryptoRsa,
+    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_REGISTER, FRAME_CMD_REQ,
+                                              QelUtils::getFastString(request), kCryptoRSA,
                                               signin::kToServer, "");
 }
 

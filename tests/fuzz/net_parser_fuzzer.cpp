@@ -26,7 +26,7 @@ void checkPending(const serverframe::FrameParser& parser) {
 void feed(const std::string& bytes, size_t step) {
     serverframe::FrameParser parser;
     const auto sink = [](uint8_t cryptoByte, const std::string& block) {
-        if ((cryptoByte != serverframe::kCryptoAES && cryptoByte != serverframe::kCryptoNone) ||
+        if ((cryptoByte != kCryptoAES && cryptoByte != kCryptoNone) ||
             block.size() <= serverframe::heardSize2) {
             std::abort();
         }

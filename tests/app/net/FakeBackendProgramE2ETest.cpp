@@ -42,6 +42,25 @@ TEST_F(FakeBackendProgramE2E, SignsInThroughBothServersOfTheProgramWithTheScript
     EXPECT_EQ(program.stop(), 0);
 }
 
+TEST(FakeBackendProgram, WritesTheKeepAliveByteOnAnIdleConnectionAtTheIntervalGiven) {
+    const uint16_t port = freePort();
+    BackendProgram program;
+    ASSERT_TRUE(program.start({"--port", std::to_string(port), "--keepalive", "0.05"}, 1)) << program.output;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    pollfd readable{fd, POLLIN, 0};
+    unsigned char byte = 0;
+    EXPECT_EQ(poll(&readable, 1, 5000), 1);
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 1);
+    EXPECT_EQ(byte, 0xFE);
+    close(fd);
+    EXPECT_EQ(program.stop(), 0);
+}
+
 TEST(FakeBackendProgram, RefusesBadOptions) {
     const std::string program = tess::test::fakeBackendProgramPath();
     const std::vector<std::vector<std::string>> cases = {
@@ -52,6 +71,8 @@ TEST(FakeBackendProgram, RefusesBadOptions) {
         {"--colour", "blue"},
         {"--port", "18100", "--account"},
         {"--port", "18100", "--account", "/nonexistent/account.json"},
+        {"--port", "18100", "--keepalive", "-1"},
+        {"--port", "18100", "--keepalive", "soon"},
     };
     for (const auto& arguments : cases) {
         std::vector<std::string> argv = {program};

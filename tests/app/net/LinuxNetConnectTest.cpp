@@ -346,7 +346,7 @@ TEST_F(LinuxNetConnectTest, ReceivedStreamIsCutIntoFramesAcrossChunks) {
     RecordingView view;
     owner->setVideoPlayView(&view);
     const std::string block = serverframe::buildInnerBlock({1, 2, 3, 0x54, 0}, videoPayload(3, 7, 40));
-    const std::string frame = serverframe::wrapBody(serverframe::kCryptoNone, block);
+    const std::string frame = serverframe::wrapBody(kCryptoNone, block);
     const std::string stream = "\xFE" + frame + "\xFE\xFE" + frame;
     for (size_t cut = 1; cut < stream.size(); ++cut) {
         view.packets.clear();

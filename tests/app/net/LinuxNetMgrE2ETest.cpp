@@ -73,6 +73,7 @@ TEST_F(LinuxNetMgrE2E, AFrameStalledMidwayArrivesWholeWhenTheRestComes) {
 }
 
 TEST_F(LinuxNetMgrE2E, AServerSilentPastTheTimeOutIsDroppedAndReconnected) {
+    registration.setKeepAliveInterval(std::chrono::milliseconds(0)); // silent: not even the keep-alive byte
     ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
     const size_t before = registration.connectionsAccepted();
     tess::test::LogCapture log;

@@ -8,6 +8,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/NetHooks.h"
 #include "tests/app/net/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
@@ -93,7 +94,7 @@ protected:
     }
 
     void deliver(uint8_t cmd, const std::string& payload) {
-        link->onFrameEvent(serverframe::kCryptoNone,
+        link->onFrameEvent(kCryptoNone,
                            serverframe::buildInnerBlock({9, 1, 1001, cmd, 1}, payload));
     }
 
@@ -198,6 +199,58 @@ TEST_F(LinuxNetMgrTest, VideoCommandsWithoutAVideoConnectionAreRefusedSilently) 
     EXPECT_TRUE(log.lines().empty());
     // The second send call keeps 0x5B on this link.
     EXPECT_EQ(send(0x5B, 253), before + 1);
+}
+
+// The camera-channel frame is written at once; a write that breaks off
+// logs what the write achieved, not a fixed number.
+TEST_F(LinuxNetMgrTest, ABrokenImmediateWriteLogsHowFarItGot) {
+    connect();
+    const int peer = accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    tess::test::LogCapture log;
+    // Far more than the two sockets' buffers hold while the peer reads nothing.
+    const std::string payload(4 << 20, 'v');
+    std::atomic<bool> sent{true};
+    std::thread writer([&] {
+        int sequence = -1;
+        sent = link->sendFrame2(FRAME_CMD_PLAYER_CAMERA_CHANNEL, FRAME_CMD_REQ, payload, &sequence, kCryptoNone,
+                                0xFFFFFFFF);
+    });
+    // Once bytes arrive the write is under way; a reset stops it halfway.
+    pollfd readable{peer, POLLIN, 0};
+    const bool writing = poll(&readable, 1, 60000) == 1;
+    const linger reset{1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(peer);
+    writer.join();
+    ASSERT_TRUE(writing);
+    EXPECT_FALSE(sent);
+    const std::string prefix = "FRAME_CMD_PLAYER_CAMERA_CHANNEL send error ";
+    int reported = 0;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind(prefix, 0) == 0) {
+            reported = std::stoi(line.substr(prefix.size()));
+        }
+    }
+    EXPECT_GT(reported, 0) << "the log names the bytes written before the write broke off";
+    EXPECT_LT(reported, static_cast<int>(payload.size()));
+    // Half a frame on the stream: the link asks for a reconnect.
+    EXPECT_TRUE(link->getIsDisConnect());
+}
+
+TEST_F(LinuxNetMgrTest, AnImmediateWriteThatFailsAtOnceLogsMinusOne) {
+    connect();
+    const int peer = accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    const linger reset{1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(peer);
+    tess::test::LogCapture log;
+    int sequence = -1;
+    EXPECT_FALSE(link->sendFrame2(FRAME_CMD_PLAYER_CAMERA_CHANNEL, FRAME_CMD_REQ, "{}", &sequence, kCryptoNone,
+                                  0xFFFFFFFF));
+    EXPECT_TRUE(log.contains("FRAME_CMD_PLAYER_CAMERA_CHANNEL send error -1"));
+    EXPECT_FALSE(link->getIsDisConnect()); // nothing of the frame went out
 }
 
 TEST_F(LinuxNetMgrTest, UploadRepliesSetTheRecordAndNeverReachTheBus) {

@@ -241,7 +241,7 @@ TEST_F(ServerChangeMgrTest, SignInGateHoldsCommandsThatNeedASession) {
 
     // The link's dispatch marks the accepted sign-in.
     std::string block = serverframe::buildInnerBlock({1, 0, 1001, 0x11, 1}, "{\"status\":1}");
-    link->onFrameEvent(serverframe::kCryptoNone, block);
+    link->onFrameEvent(kCryptoNone, block);
     ASSERT_TRUE(link->getIsLoginSuccess());
     session->update();
     EXPECT_EQ(session->queuedCount(), 0u);
@@ -320,7 +320,7 @@ TEST_F(ServerChangeMgrTest, ServerSignOutSwitchesBackOnTheMainThread) {
     session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
     account.mode = 1;
     std::string block = serverframe::buildInnerBlock({1, 0, 0, 0x00, 1}, "{\"code\":3}");
-    link->onFrameEvent(serverframe::kCryptoNone, block);
+    link->onFrameEvent(kCryptoNone, block);
     // Queued for the main thread, not run on the caller's.
     EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
     EXPECT_EQ(account.mode, 1);

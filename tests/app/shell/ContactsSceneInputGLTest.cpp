@@ -74,7 +74,7 @@ TEST_F(ContactsSceneInputGLTest, RowsWaitForTheTimezoneReply) {
     ASSERT_NE(settingsPage(), nullptr);
     EXPECT_TRUE(settingsPage()->getListView()->getItems().empty());
     EXPECT_NE(sceneChild("loading"), nullptr) << "the busy overlay waits for the reply";
-    deliver(ContactsScene::kCmdGetTimezone, "{\"status\":1,\"timezone\":\"Europe/Berlin\"}");
+    deliver(FRAME_CMD_GET_TIMEZONE, "{\"status\":1,\"timezone\":\"Europe/Berlin\"}");
     EXPECT_EQ(sceneChild("loading"), nullptr);
     const std::string cameraRow = Language::GetShowStringByKey(25);
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"Timezone", "Language", cameraRow, ""}))
@@ -86,7 +86,7 @@ TEST_F(ContactsSceneInputGLTest, RowsWaitForTheTimezoneReply) {
 }
 
 TEST_F(ContactsSceneInputGLTest, FailedTimezoneReplyShowsTheServersMessageAndBuildsNothing) {
-    deliver(ContactsScene::kCmdGetTimezone, "{\"status\":0,\"message\":\"no time zone\"}");
+    deliver(FRAME_CMD_GET_TIMEZONE, "{\"status\":0,\"message\":\"no time zone\"}");
     EXPECT_NE(sceneChild("PopListView"), nullptr);
     EXPECT_TRUE(settingsPage()->getListView()->getItems().empty());
     settingsPage()->backCallback(nullptr);
@@ -95,7 +95,7 @@ TEST_F(ContactsSceneInputGLTest, FailedTimezoneReplyShowsTheServersMessageAndBui
 }
 
 TEST_F(ContactsSceneInputGLTest, LanguagePickedInTheRowAppliesWhenLeaving) {
-    deliver(ContactsScene::kCmdGetTimezone, "{\"status\":1,\"timezone\":\"Asia/Tokyo\"}");
+    deliver(FRAME_CMD_GET_TIMEZONE, "{\"status\":1,\"timezone\":\"Asia/Tokyo\"}");
     frame();
     clickOn(settingsPage()->getLanguageRow());
     auto* list = dynamic_cast<PopListView*>(sceneChild(UIEditCellButton::kListName));
@@ -120,7 +120,7 @@ TEST_F(ContactsSceneInputGLTest, LanguagePickedInTheRowAppliesWhenLeaving) {
 }
 
 TEST_F(ContactsSceneInputGLTest, TimezonePanelPicksAZoneAndAnOutsideTapLeavesItUnchanged) {
-    deliver(ContactsScene::kCmdGetTimezone, "{\"status\":1,\"timezone\":\"Europe/Berlin\"}");
+    deliver(FRAME_CMD_GET_TIMEZONE, "{\"status\":1,\"timezone\":\"Europe/Berlin\"}");
     frame();
     clickOn(settingsPage()->getTimezoneRow());
     auto* panel = dynamic_cast<SearchListView*>(settingsPage()->getChildByTag(ContactsScene::kTimezonePanelTag));
@@ -152,7 +152,7 @@ TEST_F(ContactsSceneInputGLTest, TimezonePanelPicksAZoneAndAnOutsideTapLeavesItU
 
 TEST_F(ContactsSceneInputGLTest, ModeReplyForTheViewerOpensANewBaseScene) {
     BaseSceneControl* before = control();
-    deliver(ContactsScene::kCmdSetMode, "{\"status\":1,\"mode\":1}");
+    deliver(FRAME_CMD_USER_SET_MODE, "{\"status\":1,\"mode\":1}");
     frames(3);
     EXPECT_NE(control(), before);
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Mode", 0), 1);
@@ -161,16 +161,16 @@ TEST_F(ContactsSceneInputGLTest, ModeReplyForTheViewerOpensANewBaseScene) {
 }
 
 TEST_F(ContactsSceneInputGLTest, ModeWithoutItsScreenStaysOnThePageAndFailureSaysSo) {
-    deliver(ContactsScene::kCmdSetMode, "{\"status\":1,\"mode\":2,\"modeInfo\":{}}");
+    deliver(FRAME_CMD_USER_SET_MODE, "{\"status\":1,\"mode\":2,\"modeInfo\":{}}");
     frame();
     EXPECT_NE(control(), nullptr) << "camera mode is not there: the viewer stays";
-    deliver(ContactsScene::kCmdSetMode, "{\"status\":0}");
+    deliver(FRAME_CMD_USER_SET_MODE, "{\"status\":0}");
     EXPECT_NE(sceneChild("PopListView"), nullptr);
     UserDefault::getInstance()->setIntegerForKey("Mode", 0);
 }
 
 TEST_F(ContactsSceneInputGLTest, SignOutClearsTheAccountLetsTheFrameGoAndOpensSignIn) {
-    deliver(ContactsScene::kCmdGetTimezone, "{\"status\":1,\"timezone\":\"UTC\"}");
+    deliver(FRAME_CMD_GET_TIMEZONE, "{\"status\":1,\"timezone\":\"UTC\"}");
     frame();
     BaseSceneControl* frameBefore = control();
     frameBefore->retain();

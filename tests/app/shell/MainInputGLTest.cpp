@@ -226,14 +226,14 @@ TEST_F(MainInputGLTest, BannerFollowsTheSecurityStatus) {
 }
 
 TEST_F(MainInputGLTest, ListRepliesRebuildTheGridFromTheSecondOn) {
-    deliver(Main::kCmdCameraList, replyText(1, listOf({cameraRecord(31, "Attic")})));
+    deliver(FRAME_CMD_CAMERA_LIST, replyText(1, listOf({cameraRecord(31, "Attic")})));
     EXPECT_EQ(AccountData::getInstance()->getCameraList().size(), 1u) << "stored at once";
     EXPECT_EQ(tileNames(), (std::vector<std::string>{"Add Camera", "Chat", "Tutorial"})) << "not rebuilt yet";
-    deliver(Main::kCmdHubList, replyText(1, listOf({hubRecord(8, "Den hub", 1)})));
+    deliver(FRAME_CMD_HUB_LIST, replyText(1, listOf({hubRecord(8, "Den hub", 1)})));
     EXPECT_EQ(tileNames(), (std::vector<std::string>{"Attic", "Den hub", "Chat", "Tutorial"}));
     EXPECT_EQ(home()->getListReplyCount(), 2);
 
-    deliver(Main::kCmdCameraList, replyText(0, MYJson::Value(MYJson::arrayValue), "x"));
+    deliver(FRAME_CMD_CAMERA_LIST, replyText(0, MYJson::Value(MYJson::arrayValue), "x"));
     EXPECT_EQ(home()->getListReplyCount(), 3);
     EXPECT_EQ(AccountData::getInstance()->getCameraList().size(), 1u) << "a failed reply keeps the list";
     ASSERT_NE(popup(), nullptr) << "the server's message is shown";
@@ -247,13 +247,13 @@ TEST_F(MainInputGLTest, NewsReplyShowsOnlyTheFirstItemAndEndsTheNewsRequests) {
         shown.push_back(title + ": " + content);
     };
     isFirstLoad = true;
-    deliver(Main::kCmdNews, "{\"status\":1,\"type\":\"latest\",\"list\":[]}");
+    deliver(FRAME_CMD_NEWS, "{\"status\":1,\"type\":\"latest\",\"list\":[]}");
     EXPECT_FALSE(isFirstLoad);
     EXPECT_TRUE(shown.empty());
-    deliver(Main::kCmdNews,
+    deliver(FRAME_CMD_NEWS,
             "{\"status\":1,\"type\":\"latest\",\"list\":[{\"id\":1,\"title\":\"A\",\"content\":\"first\",\"url\":\"\"},"
             "{\"id\":2,\"title\":\"B\",\"content\":\"second\",\"url\":\"\"}]}");
-    deliver(Main::kCmdNews, "{\"status\":1,\"type\":\"other\",\"list\":[{\"id\":3,\"title\":\"C\"}]}");
+    deliver(FRAME_CMD_NEWS, "{\"status\":1,\"type\":\"other\",\"list\":[{\"id\":3,\"title\":\"C\"}]}");
     EXPECT_EQ(shown, std::vector<std::string>{"A: first"});
 }
 

@@ -44,8 +44,8 @@ MYJson::Value goodReply(int mode = 1) {
 std::string text(const MYJson::Value& value) { return QelUtils::getFastString(value); }
 
 uint8_t signInCommand(Screen kind) {
-    return kind == Screen::AutoLogin ? signin::kCmdRelogin
-                                     : kind == Screen::Oauth ? signin::kCmdSocialLogin : signin::kCmdLogin;
+    return kind == Screen::AutoLogin ? FRAME_CMD_USER_RELOGIN
+                                     : kind == Screen::Oauth ? FRAME_CMD_SOCIAL_LOGIN : FRAME_CMD_USER_LOGIN;
 }
 
 struct Flow {
@@ -87,7 +87,7 @@ TEST(SignInReply, DispatchMovesTheLinkThenRunsEachScreensRequest) {
     };
     for (const Case& c : cases) {
         Flow run(c.kind);
-        EXPECT_TRUE(run.frame(signin::kCmdDispatch, text(dispatchReply())));
+        EXPECT_TRUE(run.frame(FRAME_CMD_DISPATCH, text(dispatchReply())));
         EXPECT_EQ(run.services.calls, std::vector<std::string>{"changeServer:10.0.0.5:8080"});
         EXPECT_EQ(run.screen.calls, std::vector<std::string>{c.request});
     }
@@ -95,12 +95,12 @@ TEST(SignInReply, DispatchMovesTheLinkThenRunsEachScreensRequest) {
 
 TEST(SignInReply, TutorialDispatchSendsItsOwnLoginWithANewKey) {
     Flow run(Screen::Tutorial);
-    run.frame(signin::kCmdDispatch, text(dispatchReply()));
+    run.frame(FRAME_CMD_DISPATCH, text(dispatchReply()));
     ASSERT_EQ(run.services.sent.size(), 1u);
     const auto& sent = run.services.sent[0];
     EXPECT_TRUE(sent.throughSession);
-    EXPECT_EQ(sent.cmd, signin::kCmdLogin);
-    EXPECT_EQ(sent.crypto, signin::kCryptoRsa);
+    EXPECT_EQ(sent.cmd, FRAME_CMD_USER_LOGIN);
+    EXPECT_EQ(sent.crypto, kCryptoRSA);
     const MYJson::Value request = QelUtils::getJsonFromString(sent.payload);
     EXPECT_EQ(request["email"].asString(), "new@example.com");
     EXPECT_EQ(request["password"].asString(), "abc1234");
@@ -118,7 +118,7 @@ TEST(SignInReply, TutorialDispatchSendsItsOwnLoginWithANewKey) {
 TEST(SignInReply, NothingToSendNeverLeavesTheOverlayUp) {
     Flow run(Screen::Tutorial);
     run.screen.password.clear();
-    run.frame(signin::kCmdDispatch, text(dispatchReply()));
+    run.frame(FRAME_CMD_DISPATCH, text(dispatchReply()));
     EXPECT_TRUE(run.services.sent.empty());
     EXPECT_TRUE(run.services.called("hideLoading"));
 }
@@ -128,7 +128,7 @@ TEST(SignInReply, LoginDispatchWithoutPasswordLogsAndShowsABox) {
     Flow run(Screen::Login);
     MYJson::Value reply = dispatchReply();
     reply["password"] = "";
-    run.frame(signin::kCmdDispatch, text(reply));
+    run.frame(FRAME_CMD_DISPATCH, text(reply));
     EXPECT_TRUE(log.contains("error 3948"));
     EXPECT_EQ(run.services.calls, (std::vector<std::string>{"hideLoading", "box:|"}));
     EXPECT_TRUE(run.screen.calls.empty());
@@ -138,7 +138,7 @@ TEST(SignInReply, OauthDispatchWithoutUuidShowsErrorTokenAndReturnsToSignIn) {
     Flow run(Screen::Oauth);
     MYJson::Value reply = dispatchReply();
     reply.removeMember("uuid");
-    run.frame(signin::kCmdDispatch, text(reply));
+    run.frame(FRAME_CMD_DISPATCH, text(reply));
     EXPECT_EQ(run.services.calls, (std::vector<std::string>{"hideLoading", "box:text128|"}));
     run.services.closeBox();
     EXPECT_TRUE(run.services.called("openLoginScene"));
@@ -147,7 +147,7 @@ TEST(SignInReply, OauthDispatchWithoutUuidShowsErrorTokenAndReturnsToSignIn) {
 TEST(SignInReply, FailedDispatchShowsTheMessageWithEachScreensClosingAction) {
     for (Screen kind : kAllScreens) {
         Flow run(kind);
-        run.frame(signin::kCmdDispatch, R"({"status":0,"message":"No such account"})");
+        run.frame(FRAME_CMD_DISPATCH, R"({"status":0,"message":"No such account"})");
         ASSERT_EQ(run.services.calls, (std::vector<std::string>{"hideLoading", "box:No such account|"}));
         run.services.calls.clear();
         run.services.closeBox();
@@ -163,10 +163,10 @@ TEST(SignInReply, FailedDispatchShowsTheMessageWithEachScreensClosingAction) {
 
 TEST(SignInReply, DispatchWithoutServerInfoOrNotJsonIsAFailure) {
     Flow run(Screen::Login);
-    run.frame(signin::kCmdDispatch, R"({"status":1})");
+    run.frame(FRAME_CMD_DISPATCH, R"({"status":1})");
     EXPECT_TRUE(run.services.called("box:|"));
     Flow garbage(Screen::Login);
-    garbage.frame(signin::kCmdDispatch, "not json at all");
+    garbage.frame(FRAME_CMD_DISPATCH, "not json at all");
     EXPECT_TRUE(garbage.services.called("box:|"));
     EXPECT_FALSE(garbage.services.called("changeServer:10.0.0.5:8080"));
 }
@@ -363,8 +363,8 @@ TEST(SignInReply, PushTokenGoesOutOnlyWhenTheServerHoldsAnother) {
         if (c.sent) {
             const auto& sent = run.services.sent[0];
             EXPECT_FALSE(sent.throughSession);
-            EXPECT_EQ(sent.cmd, signin::kCmdPushToken);
-            EXPECT_EQ(sent.crypto, signin::kCryptoAes);
+            EXPECT_EQ(sent.cmd, FRAME_CMD_PUSH_TOKEN);
+            EXPECT_EQ(sent.crypto, kCryptoAES);
             const MYJson::Value request = QelUtils::getJsonFromString(sent.payload);
             EXPECT_EQ(request["pushToken"].asString(), c.token);
             EXPECT_EQ(request["deviceType"].asString(), "ios");
@@ -381,31 +381,31 @@ TEST(SignInReply, PushTokenGoesOutOnlyWhenTheServerHoldsAnother) {
 TEST(SignInReply, RefusedSignInPerScreen) {
     const std::string refused = R"({"status":0,"message":"Wrong password"})";
     Flow login(Screen::Login);
-    login.frame(signin::kCmdLogin, refused);
+    login.frame(FRAME_CMD_USER_LOGIN, refused);
     EXPECT_EQ(login.services.calls, (std::vector<std::string>{"hideLoading", "box:Wrong password|"}));
 
     Flow oauth(Screen::Oauth);
-    oauth.frame(signin::kCmdSocialLogin, refused);
+    oauth.frame(FRAME_CMD_SOCIAL_LOGIN, refused);
     EXPECT_TRUE(oauth.services.called("box:Wrong password|"));
     oauth.services.closeBox();
     EXPECT_TRUE(oauth.services.called("openLoginScene"));
 
     for (Screen kind : {Screen::Register, Screen::Tutorial}) {
         Flow run(kind);
-        run.frame(signin::kCmdLogin, refused);
+        run.frame(FRAME_CMD_USER_LOGIN, refused);
         EXPECT_EQ(run.services.calls, (std::vector<std::string>{"hideLoading", "gotoLoginScene"}));
     }
 }
 
 TEST(SignInReply, RefusedReloginRedirectsGivesUpOrWaits) {
     Flow redirect(Screen::AutoLogin);
-    redirect.frame(signin::kCmdRelogin, R"({"status":0,"code":102,"server_ip":"10.1.1.1","server_port":73616})");
+    redirect.frame(FRAME_CMD_USER_RELOGIN, R"({"status":0,"code":102,"server_ip":"10.1.1.1","server_port":73616})");
     EXPECT_EQ(redirect.services.calls,
               (std::vector<std::string>{"hideLoading", "changeServer:10.1.1.1:8080", "saveAppServer:10.1.1.1:8080"}));
     EXPECT_EQ(redirect.screen.calls, std::vector<std::string>{"sendLogin"});
 
     Flow giveUp(Screen::AutoLogin);
-    giveUp.frame(signin::kCmdRelogin, R"({"status":0,"code":102,"message":"Token expired"})");
+    giveUp.frame(FRAME_CMD_USER_RELOGIN, R"({"status":0,"code":102,"message":"Token expired"})");
     EXPECT_EQ(giveUp.screen.calls, std::vector<std::string>{"stopLoginWatch"});
     EXPECT_TRUE(giveUp.services.called("box:Token expired|"));
     giveUp.services.calls.clear();
@@ -413,20 +413,20 @@ TEST(SignInReply, RefusedReloginRedirectsGivesUpOrWaits) {
     EXPECT_EQ(giveUp.services.calls, (std::vector<std::string>{"setLoginMode:3", "openLoginScene"}));
 
     Flow wait(Screen::AutoLogin);
-    wait.frame(signin::kCmdRelogin, R"({"status":0,"code":5})");
+    wait.frame(FRAME_CMD_USER_RELOGIN, R"({"status":0,"code":5})");
     EXPECT_EQ(wait.services.calls, std::vector<std::string>{"hideLoading"});
     EXPECT_TRUE(wait.screen.calls.empty());
 }
 
 TEST(SignInReply, EachScreenTakesOnlyItsOwnSignInCommand) {
     Flow login(Screen::Login);
-    EXPECT_FALSE(login.frame(signin::kCmdRelogin, text(goodReply())));
-    EXPECT_FALSE(login.frame(signin::kCmdSocialLogin, text(goodReply())));
-    EXPECT_FALSE(login.frame(signin::kCmdRegister, R"({"status":1})"));
+    EXPECT_FALSE(login.frame(FRAME_CMD_USER_RELOGIN, text(goodReply())));
+    EXPECT_FALSE(login.frame(FRAME_CMD_SOCIAL_LOGIN, text(goodReply())));
+    EXPECT_FALSE(login.frame(FRAME_CMD_REGISTER, R"({"status":1})"));
     Flow relogin(Screen::AutoLogin);
-    EXPECT_FALSE(relogin.frame(signin::kCmdLogin, text(goodReply())));
+    EXPECT_FALSE(relogin.frame(FRAME_CMD_USER_LOGIN, text(goodReply())));
     // Requests are not replies.
-    EXPECT_FALSE(login.frame(signin::kCmdLogin, text(goodReply()), 0));
+    EXPECT_FALSE(login.frame(FRAME_CMD_USER_LOGIN, text(goodReply()), 0));
     EXPECT_TRUE(login.services.calls.empty());
     EXPECT_TRUE(relogin.services.calls.empty());
 }
@@ -436,7 +436,7 @@ TEST(SignInReply, EachScreenTakesOnlyItsOwnSignInCommand) {
 TEST(SignInReply, RegistrationSuccessConfirmsThenAsksForTheServer) {
     for (Screen kind : {Screen::Register, Screen::Tutorial}) {
         Flow run(kind);
-        run.frame(signin::kCmdRegister, R"({"status":1})");
+        run.frame(FRAME_CMD_REGISTER, R"({"status":1})");
         EXPECT_EQ(run.services.calls, (std::vector<std::string>{"hideLoading", "box:text144|"}));
         EXPECT_TRUE(run.services.sent.empty());
         run.services.closeBox();
@@ -444,8 +444,8 @@ TEST(SignInReply, RegistrationSuccessConfirmsThenAsksForTheServer) {
         ASSERT_EQ(run.services.sent.size(), 1u);
         const auto& sent = run.services.sent[0];
         EXPECT_TRUE(sent.throughSession);
-        EXPECT_EQ(sent.cmd, signin::kCmdDispatch);
-        EXPECT_EQ(sent.crypto, signin::kCryptoRsa);
+        EXPECT_EQ(sent.cmd, FRAME_CMD_DISPATCH);
+        EXPECT_EQ(sent.crypto, kCryptoRSA);
         const MYJson::Value request = QelUtils::getJsonFromString(sent.payload);
         EXPECT_EQ(request["email"].asString(), "new@example.com");
         EXPECT_EQ(request["password"].asString(), "abc1234");
@@ -456,7 +456,7 @@ TEST(SignInReply, RegistrationSuccessConfirmsThenAsksForTheServer) {
 TEST(SignInReply, RefusedRegistrationShowsTheFormAgainWithoutThePassword) {
     for (Screen kind : {Screen::Register, Screen::Tutorial}) {
         Flow run(kind);
-        run.frame(signin::kCmdRegister, R"({"status":0,"message":"Email already used"})");
+        run.frame(FRAME_CMD_REGISTER, R"({"status":0,"message":"Email already used"})");
         EXPECT_TRUE(run.services.called("box:Email already used|"));
         EXPECT_TRUE(run.screen.calls.empty());
         run.services.closeBox();
@@ -480,17 +480,17 @@ TEST(SignInReply, ErrorNoticesOfTheLinkOnTheSilentReloginPage) {
     };
     for (const Case& c : cases) {
         Flow run(Screen::AutoLogin);
-        EXPECT_TRUE(run.frame(signin::kCmdNetError, "{\"code\":" + std::to_string(c.code) + "}", 0));
+        EXPECT_TRUE(run.frame(FRAME_CMD_NET_ERROR, "{\"code\":" + std::to_string(c.code) + "}", 0));
         EXPECT_EQ(run.services.calls, c.calls) << c.code;
     }
     Flow signOut(Screen::AutoLogin);
-    signOut.frame(signin::kCmdNetError, R"({"code":5})");
+    signOut.frame(FRAME_CMD_NET_ERROR, R"({"code":5})");
     signOut.services.calls.clear();
     signOut.services.closeBox();
     EXPECT_EQ(signOut.services.calls, (std::vector<std::string>{"resetAccountData", "gotoLoginScene"}));
 
     Flow other(Screen::Login);
-    EXPECT_FALSE(other.frame(signin::kCmdNetError, R"({"code":1})"));
+    EXPECT_FALSE(other.frame(FRAME_CMD_NET_ERROR, R"({"code":1})"));
     EXPECT_TRUE(other.services.calls.empty());
 }
 

@@ -1,6 +1,7 @@
 // The account side of the fake back end for the sign-in screens.
 #include "tests/support/fakeserver/FakeAccountService.h"
 
+#include "app/net/FrameCommands.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
 namespace fakeserver {
@@ -104,11 +105,11 @@ bool FakeAccountService::answer(uint8_t cmd, const Account& account, const Json:
     std::lock_guard<std::mutex> lock(mutex);
     const std::string email = request.isObject() ? request.get("email", "").asString() : "";
     switch (cmd) {
-    case 7: // security-code reset mail
+    case FRAME_CMD_RESET_SECURITY_CODE: // the reset mail
         mails.push_back("code:" + account.email);
         out["status"] = 1;
         return true;
-    case 15: // registration
+    case FRAME_CMD_REGISTER:
         if (email.empty() || email == account.email || accounts.count(email) != 0) {
             out["status"] = 0;
             out["message"] = "Email already used";
@@ -117,13 +118,13 @@ bool FakeAccountService::answer(uint8_t cmd, const Account& account, const Json:
             out["status"] = 1;
         }
         return true;
-    case 26: // user information
+    case FRAME_CMD_USER_GET_INFO:
         out["status"] = 1;
         out["userInfo"]["id"] = account.userId;
         out["userInfo"]["role"] = role;
         out["userInfo"]["auth_key"] = userAuthKeyHex;
         return true;
-    case 28: // password-reset mail
+    case FRAME_CMD_USER_FORGOT_PASSWORD: // the reset mail
         if (email == account.email || accounts.count(email) != 0) {
             mails.push_back("password:" + email);
             out["status"] = 1;
@@ -132,14 +133,14 @@ bool FakeAccountService::answer(uint8_t cmd, const Account& account, const Json:
             out["message"] = "No such account";
         }
         return true;
-    case 30: // this device's device key
+    case FRAME_CMD_USER_DEVICE_AUTH: // this device's device key
         deviceKeyHex = request.isObject() ? request.get("deviceKey", "").asString() : "";
         out["status"] = deviceKeyHex.empty() ? 0 : 1;
         if (deviceKeyHex.empty()) {
             out["message"] = "No device key";
         }
         return true;
-    case 124: // the code-protected copy
+    case FRAME_CMD_USER_SET_AUTH_KEY: // the code-protected copy
         userAuthKeyHex = request.isObject() ? request.get("userAuthKey", "").asString() : "";
         out["status"] = userAuthKeyHex.size() == 160 ? 1 : 0;
         if (userAuthKeyHex.size() != 160) {

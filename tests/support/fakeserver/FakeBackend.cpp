@@ -34,10 +34,6 @@ std::string toHex(const std::string& bytes) {
     return out;
 }
 
-constexpr uint8_t kVideoData = 0x54;
-constexpr uint8_t kCameraLogin = 0x5A;
-constexpr uint8_t kViewerLogin = 0x5B;
-
 std::string compact(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
@@ -178,8 +174,8 @@ void FakeBackend::setAppServer(const std::string& host, uint16_t port) {
 
 void FakeBackend::sendSignOut() {
     WireFrame frame;
-    frame.cmd = 0;
-    frame.type = 1;
+    frame.cmd = FRAME_CMD_NET_ERROR;
+    frame.type = FRAME_CMD_RES;
     frame.payload = "{\"code\":3}";
     sendFrameToAll(frame);
 }
@@ -207,6 +203,10 @@ void FakeBackend::setVideoLoginAnswer(int status) {
     videoLoginAnswer = status;
 }
 
+void FakeBackend::setKeepAliveInterval(std::chrono::milliseconds interval) {
+    keepAliveMs = interval.count();
+}
+
 size_t FakeBackend::videoLoginsAccepted() const {
     std::lock_guard<std::mutex> lock(mutex);
     return videoLogins;
@@ -225,6 +225,24 @@ size_t FakeBackend::streamFaults() const {
 size_t FakeBackend::keepAlivesReceived() const {
     std::lock_guard<std::mutex> lock(mutex);
     return keepAlives;
+}
+
+bool FakeBackend::sendTo(Connection& connection, const std::string& bytes) {
+    connection.lastWrite = std::chrono::steady_clock::now();
+    return writeAll(connection.fd, bytes);
+}
+
+void FakeBackend::sendKeepAlives() {
+    const std::chrono::milliseconds interval(keepAliveMs.load());
+    if (interval.count() <= 0) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (Connection& c : connections) {
+        if (now - c.lastWrite >= interval && sendTo(c, std::string(1, kKeepAliveByte))) {
+            ++keepAlivesOut;
+        }
+    }
 }
 
 bool FakeBackend::writeAll(int fd, const std::string& bytes) {
@@ -258,7 +276,7 @@ void FakeBackend::serve() {
         for (const auto& [audience, bytes] : pending) {
             for (Connection& c : connections) {
                 if (audience == Audience::All || c.role == Role::Viewer) {
-                    writeAll(c.fd, bytes);
+                    sendTo(c, bytes);
                 }
             }
         }
@@ -267,13 +285,17 @@ void FakeBackend::serve() {
         for (Connection& c : connections) {
             fds.push_back({c.fd, POLLIN, 0});
         }
+        sendKeepAlives();
         if (poll(fds.data(), fds.size(), 20) <= 0) {
             continue;
         }
         if (fds[0].revents & POLLIN) {
             const int fd = accept(listenFd, nullptr, nullptr);
             if (fd >= 0) {
-                connections.push_back(Connection{fd, {}, {}});
+                Connection connection;
+                connection.fd = fd;
+                connection.lastWrite = std::chrono::steady_clock::now();
+                connections.push_back(std::move(connection));
                 ++accepted;
             }
         }
@@ -330,9 +352,9 @@ void FakeBackend::reply(Connection& connection, const WireFrame& request, uint8_
     answer.src = 0;
     answer.dst = request.src;
     answer.cmd = request.cmd;
-    answer.type = 1;
+    answer.type = FRAME_CMD_RES;
     answer.payload = payload;
-    writeAll(connection.fd, encode(answer, connection.aesKey));
+    sendTo(connection, encode(answer, connection.aesKey));
 }
 
 void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
@@ -344,18 +366,18 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     const Json::Value request = parse(frame.payload);
     Json::Value answer(Json::objectValue);
     switch (frame.cmd) {
-    case 2: // address id, with the registration server's key
+    case FRAME_CMD_GET_ADDR_ID: // with the registration server's key
         answer["status"] = 1;
         answer["addrId"] = current.addressId;
         answer["publicKey"] = serverKey.publicPem();
-        reply(connection, frame, 0xFD, compact(answer));
+        reply(connection, frame, kCryptoNone, compact(answer));
         break;
-    case 3: // server key
+    case FRAME_CMD_GET_SERVER_KEY:
         answer["status"] = 1;
         answer["info"]["public_key"] = serverKey.publicPem();
-        reply(connection, frame, 0xFD, compact(answer));
+        reply(connection, frame, kCryptoNone, compact(answer));
         break;
-    case 5: { // the application server that holds the account
+    case FRAME_CMD_DISPATCH: { // the application server that holds the account
         std::lock_guard<std::mutex> lock(mutex);
         const bool known = (request.isObject() && request.get("email", "").asString() == current.email) ||
                            accountService.dispatchKnows(current, request);
@@ -374,17 +396,18 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         } else {
             answer["message"] = known ? "No application server" : "No such account";
         }
-        reply(connection, frame, 0xFD, compact(answer));
+        reply(connection, frame, kCryptoNone, compact(answer));
         break;
     }
-    case 16:   // social sign-in
-    case 17:   // sign-in
-    case 18: { // relogin
+    case FRAME_CMD_SOCIAL_LOGIN:
+    case FRAME_CMD_USER_LOGIN:
+    case FRAME_CMD_USER_RELOGIN: {
         connection.aesKey = fromHex(request.get("token", "").asString());
-        const bool ok = frame.cmd == 18   ? request.get("userId", 0).asInt() == current.userId
-                        : frame.cmd == 16 ? accountService.socialSignsIn(request)
-                                          : accountService.passwordSignsIn(current, request.get("email", "").asString(),
-                                                                           request.get("password", "").asString());
+        const bool ok = frame.cmd == FRAME_CMD_USER_RELOGIN ? request.get("userId", 0).asInt() == current.userId
+                        : frame.cmd == FRAME_CMD_SOCIAL_LOGIN
+                            ? accountService.socialSignsIn(request)
+                            : accountService.passwordSignsIn(current, request.get("email", "").asString(),
+                                                             request.get("password", "").asString());
         answer["status"] = ok ? 1 : 0;
         if (ok) {
             answer["mode"] = request.get("mode", 0).asInt();
@@ -400,25 +423,25 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }
-        reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
+        reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         break;
     }
-    case kCameraLogin:
-    case kViewerLogin:
-        if (frame.type == 0) {
+    case FRAME_CMD_CAMERA_LOGIN:
+    case FRAME_CMD_VIEWER_LOGIN:
+        if (frame.type == FRAME_CMD_REQ) {
             videoLogin(connection, frame);
         }
         break;
-    case kVideoData:
+    case FRAME_CMD_VIDEO_DATA:
         if (connection.role == Role::Camera) {
             relayVideo(connection, frame);
         }
         break;
     default:
-        if (frame.type == 0 && answerHome(frame.cmd, request, &answer)) {
-            reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
+        if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         } else if (accountService.answer(frame.cmd, current, request, &answer)) {
-            reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         }
         break;
     }
@@ -429,11 +452,11 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
     std::lock_guard<std::mutex> lock(mutex);
     const bool object = request.isObject();
     switch (cmd) {
-    case 6: // the server region
+    case FRAME_CMD_SET_REGION:
         region = object ? request.get("region", "").asString() : "";
         out["status"] = 1;
         return true;
-    case 19: { // the mode switch
+    case FRAME_CMD_USER_SET_MODE: {
         const int mode = object ? request.get("mode", 0).asInt() : 0;
         if (mode < 1 || mode > 3) {
             out["status"] = 0;
@@ -459,15 +482,15 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         }
         return true;
     }
-    case 36: // the camera list
+    case FRAME_CMD_CAMERA_LIST:
         out["status"] = 1;
         out["list"] = account.cameras;
         return true;
-    case 53: // the time zone
+    case FRAME_CMD_GET_TIMEZONE:
         out["status"] = 1;
         out["timezone"] = account.timezone;
         return true;
-    case 54: // a new time zone
+    case FRAME_CMD_SET_TIMEZONE:
         if (object && request["timezone"].isString() && !request["timezone"].asString().empty()) {
             account.timezone = request["timezone"].asString();
             out["status"] = 1;
@@ -476,11 +499,11 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
             out["message"] = "No time zone";
         }
         return true;
-    case 116: // the hub list
+    case FRAME_CMD_HUB_LIST:
         out["status"] = 1;
         out["list"] = account.hubs;
         return true;
-    case 180: // the latest news
+    case FRAME_CMD_NEWS: // the latest news
         out["status"] = 1;
         out["type"] = object ? request.get("type", "latest").asString() : "latest";
         out["list"] = account.news;
@@ -495,13 +518,13 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
 // which end it is (socket type 3 a viewer with 0x5B, 2 a camera with 0x5A).
 void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
     const Json::Value request = parse(frame.payload);
-    const bool viewer = frame.cmd == kViewerLogin;
+    const bool viewer = frame.cmd == FRAME_CMD_VIEWER_LOGIN;
     const Session* session = nullptr;
     if (request.isObject() && request["socketId"].isString()) {
         const auto found = sessions.find(request["socketId"].asString());
         session = found != sessions.end() ? &found->second : nullptr;
     }
-    const bool valid = frame.crypto == 0xFF && session != nullptr && request["userId"].isInt() &&
+    const bool valid = frame.crypto == kCryptoRSA && session != nullptr && request["userId"].isInt() &&
                        request["userId"].asInt() == session->userId && request["token"].isString() &&
                        request["token"].asString() == toHex(session->aesKey) &&
                        request["socketType"].isInt() && request["socketType"].asInt() == (viewer ? 3 : 2);
@@ -521,19 +544,19 @@ void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
     connection.role = status == 1 ? (viewer ? Role::Viewer : Role::Camera) : Role::Primary;
     Json::Value answer(Json::objectValue);
     answer["status"] = status;
-    reply(connection, frame, connection.aesKey.size() == 16 ? 0xFE : 0xFD, compact(answer));
+    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
 }
 
 // What the server's relay does with a camera's video: the same payload,
 // in the clear, to every viewer.
 void FakeBackend::relayVideo(const Connection& from, const WireFrame& frame) {
     WireFrame relayed = frame;
-    relayed.crypto = 0xFD;
+    relayed.crypto = kCryptoNone;
     relayed.seq = sequence++;
     const std::string bytes = encode(relayed, "");
     for (Connection& c : connections) {
         if (&c != &from && c.role == Role::Viewer) {
-            writeAll(c.fd, bytes);
+            sendTo(c, bytes);
         }
     }
 }

@@ -10,7 +10,10 @@
 // viewer, RSA under this server's key) checked against those sessions and
 // answered with AES under the session's key; video (0x54) from a logged-in
 // camera connection relayed to every logged-in viewer connection;
-// keep-alive bytes counted; and controls for tests: drop every connection,
+// keep-alive bytes counted, and written on every connection (primary or
+// video) that has had nothing from the server for kKeepAliveInterval, as
+// the service's servers do, so that an idle client keeps its session; and
+// controls for tests: drop every connection,
 // send raw bytes or frames to all or to the viewers, stall. Every received
 // frame is recorded. One thread serves all connections.
 //
@@ -25,6 +28,7 @@
 #include "tests/support/fakeserver/FakeWire.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -56,6 +60,10 @@ struct Account {
 
 class FakeBackend {
 public:
+    // Well inside the client's silence time-outs (16 s on the primary link,
+    // 21 s on the video connection).
+    static constexpr std::chrono::milliseconds kKeepAliveInterval{5000};
+
     FakeBackend();
     ~FakeBackend();
     FakeBackend(const FakeBackend&) = delete;
@@ -86,6 +94,10 @@ public:
     // The "status" every video login is answered with; 0 (the default)
     // checks the login against the sessions and answers 1 or 0.
     void setVideoLoginAnswer(int status);
+    // How long a connection stays without bytes from the server before it
+    // gets a keep-alive byte; zero sends none.
+    void setKeepAliveInterval(std::chrono::milliseconds interval);
+    size_t keepAlivesSent() const { return keepAlivesOut.load(); }
     size_t videoLoginsAccepted() const;
     std::vector<WireFrame> received() const;
     size_t keepAlivesReceived() const;
@@ -103,6 +115,7 @@ private:
         WireReader reader;
         std::string aesKey;
         Role role = Role::Primary;
+        std::chrono::steady_clock::time_point lastWrite; // of anything from the server
     };
     struct Session {
         int userId = 0;
@@ -117,6 +130,9 @@ private:
     void relayVideo(const Connection& from, const WireFrame& frame);
     void reply(Connection& connection, const WireFrame& request, uint8_t crypto,
                const std::string& payload);
+    void sendKeepAlives();
+    // Writes to one connection and notes the time (serve thread).
+    static bool sendTo(Connection& connection, const std::string& bytes);
     static bool writeAll(int fd, const std::string& bytes);
 
     ServerKey serverKey;
@@ -127,6 +143,8 @@ private:
     std::atomic<bool> running{false};
     std::atomic<bool> dropRequested{false};
     std::atomic<size_t> accepted{0};
+    std::atomic<int64_t> keepAliveMs{kKeepAliveInterval.count()};
+    std::atomic<size_t> keepAlivesOut{0};
     std::thread thread;
     mutable std::mutex mutex; // guards connections' output queue, outbox, log
     std::vector<std::pair<Audience, std::string>> outbox;

@@ -103,8 +103,8 @@ std::string encode(const WireFrame& frame, const std::string& aesKey) {
     inner += static_cast<char>(frame.type);
     put32(inner, static_cast<uint32_t>(frame.payload.size()));
     inner += frame.payload;
-    std::string body = frame.crypto == 0xFE ? aesCbcZeroIv(aesKey, inner, true) : inner;
-    const uint8_t crypto = frame.crypto == 0xFE ? 0xFE : 0xFD;
+    std::string body = frame.crypto == kCryptoAES ? aesCbcZeroIv(aesKey, inner, true) : inner;
+    const uint8_t crypto = frame.crypto == kCryptoAES ? kCryptoAES : kCryptoNone;
     std::string out;
     out += '\xFF';
     out += static_cast<char>(crypto);
@@ -121,7 +121,7 @@ std::string encode(const WireFrame& frame, const std::string& aesKey) {
 bool WireReader::next(WireFrame& out, const ServerKey& key, const std::string& aesKey) {
     lastFault = Fault::None;
     size_t at = 0;
-    while (at < buffer.size() && static_cast<unsigned char>(buffer[at]) == 0xFE) {
+    while (at < buffer.size() && buffer[at] == kKeepAliveByte) {
         ++at;
         ++keepAlives;
     }
@@ -141,7 +141,7 @@ bool WireReader::next(WireFrame& out, const ServerKey& key, const std::string& a
         return false;
     }
     const auto crypto = static_cast<unsigned char>(buffer[1]);
-    if (crypto < 0xFD) {
+    if (crypto < kCryptoNone) {
         return fail(Fault::Crypto);
     }
     const uint32_t length = get32(buffer, 2);
@@ -160,9 +160,9 @@ bool WireReader::next(WireFrame& out, const ServerKey& key, const std::string& a
     }
     std::string body = buffer.substr(6, length);
     buffer.erase(0, 7 + static_cast<size_t>(length));
-    if (crypto == 0xFF) {
+    if (crypto == kCryptoRSA) {
         body = key.openBlocks(body);
-    } else if (crypto == 0xFE) {
+    } else if (crypto == kCryptoAES) {
         body = aesCbcZeroIv(aesKey, body, false);
     }
     if (body.size() < 18) {

@@ -8,14 +8,19 @@
 // u32 payload length, payload. A lone FE between frames is a keep-alive.
 #pragma once
 
+#include "app/net/FrameCommands.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace fakeserver {
 
+// The byte the server writes between frames to keep an idle connection up.
+constexpr char kKeepAliveByte = '\xFE';
+
 struct WireFrame {
-    uint8_t crypto = 0xFD;
+    uint8_t crypto = kCryptoNone;
     uint32_t seq = 0;
     uint32_t src = 0;
     uint32_t dst = 0xFFFFFFFF;

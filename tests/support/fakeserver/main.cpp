@@ -1,11 +1,14 @@
-// tess-fake-backend [--port N] [--app-port M] [--account account.json]:
-// the fake back end on 127.0.0.1 until interrupted. --port is the
-// registration server (18004 by default); with --app-port a second back
-// end on that port is the application server the registration server
-// names for the account, so the client's whole sign-in road runs on
-// loopback. Both serve the scripted account.
+// tess-fake-backend [--port N] [--app-port M] [--account account.json]
+// [--keepalive SECONDS]: the fake back end on 127.0.0.1 until interrupted.
+// --port is the registration server (18004 by default); with --app-port a
+// second back end on that port is the application server the registration
+// server names for the account, so the client's whole sign-in road runs on
+// loopback. Both serve the scripted account, and both write the keep-alive
+// byte on a connection left idle for --keepalive seconds (5 by default, 0
+// for none).
 #include "tests/support/fakeserver/FakeBackend.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,8 @@ int main(int argc, char** argv) {
     long port = 18004;
     long appPort = 0;
     std::string accountPath;
+    double keepAliveSeconds =
+        std::chrono::duration<double>(fakeserver::FakeBackend::kKeepAliveInterval).count();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port") {
@@ -31,6 +36,13 @@ int main(int argc, char** argv) {
             appPort = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--account") {
             accountPath = argv[i + 1];
+        } else if (option == "--keepalive") {
+            char* end = nullptr;
+            keepAliveSeconds = std::strtod(argv[i + 1], &end);
+            if (end == argv[i + 1] || *end != '\0' || !(keepAliveSeconds >= 0 && keepAliveSeconds <= 3600)) {
+                std::fprintf(stderr, "--keepalive takes 0-3600 seconds\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
             return 2;
@@ -55,6 +67,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const std::chrono::milliseconds keepAlive(static_cast<int64_t>(keepAliveSeconds * 1000));
+    backend.setKeepAliveInterval(keepAlive);
+    application.setKeepAliveInterval(keepAlive);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -1,0 +1,124 @@
+// The fake back end keeps an idle session up as the service's servers do:
+// it writes the keep-alive byte on every connection that has had nothing
+// from it for a while, so a signed-in link left alone keeps its session.
+#include "tests/app/net/SignInFixture.h"
+
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetConnect.h"
+#include "tests/support/LogCapture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using nettest::countReceived;
+using namespace std::chrono_literals;
+
+// The default interval leaves the client's silence time-outs far behind.
+constexpr auto kServerInterval = fakeserver::FakeBackend::kKeepAliveInterval;
+static_assert(kServerInterval * 2 < std::chrono::seconds(LinuxNetMgr::kDefaultSocketTimeout));
+static_assert(kServerInterval * 2 < std::chrono::seconds(LinuxNetConnect::kIdleTimeout));
+
+int connectTo(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The first byte the server writes, or -1 when none comes within five seconds.
+int firstByte(int fd) {
+    pollfd readable{fd, POLLIN, 0};
+    unsigned char byte = 0;
+    if (poll(&readable, 1, 5000) != 1 || recv(fd, &byte, 1, 0) != 1) {
+        return -1;
+    }
+    return byte;
+}
+
+TEST(FakeBackendKeepAlive, EveryIdleConnectionGetsTheKeepAliveByte) {
+    fakeserver::FakeBackend server;
+    server.setKeepAliveInterval(50ms);
+    ASSERT_TRUE(server.start());
+    const int first = connectTo(server.port());
+    const int second = connectTo(server.port());
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(firstByte(first), 0xFE);
+    EXPECT_EQ(firstByte(second), 0xFE);
+    EXPECT_GE(server.keepAlivesSent(), 2u);
+    close(first);
+    close(second);
+}
+
+class KeepAliveE2E : public nettest::SignInFixture {
+protected:
+    // Runs the main thread as pumpUntil does, but moves the link's clock by
+    // `step` seconds a pass, so the link's silence time-outs (16 s on the
+    // primary link, 21 s on the video connection) pass within a few real
+    // seconds while the back end's keep-alive runs on real time. True as
+    // soon as `happened` holds; false once `linkSeconds` have passed.
+    bool idleUntil(const std::function<bool()>& happened, float linkSeconds, float step = 0.25f) {
+        for (float elapsed = 0; elapsed < linkSeconds; elapsed += step) {
+            scheduler.update(0.02f);
+            link->Process(step);
+            if (happened()) {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return happened();
+    }
+
+    void signInWithVideo() {
+        signIn();
+        ASSERT_TRUE(pumpUntil([&] { return link->VideoConnectIsLoginSuccess(); }, 15));
+        ASSERT_EQ(countReceived(application, FRAME_CMD_USER_LOGIN), 1u);
+        ASSERT_EQ(application.videoLoginsAccepted(), 1u);
+    }
+};
+
+TEST_F(KeepAliveE2E, AnIdleSignedInLinkKeepsItsOneSessionOnBothConnections) {
+    application.setKeepAliveInterval(100ms);
+    signInWithVideo();
+    const size_t connections = application.connectionsAccepted();
+    tess::test::LogCapture log;
+    const bool lost = idleUntil(
+        [&] {
+            return countReceived(application, FRAME_CMD_USER_RELOGIN) != 0 || !link->getIsLoginSuccess() ||
+                   !link->VideoConnectIsLoginSuccess() || application.connectionsAccepted() != connections;
+        },
+        static_cast<float>(LinuxNetConnect::kIdleTimeout) + 3);
+    EXPECT_FALSE(lost);
+    EXPECT_FALSE(log.contains("iTimeout > m_iSocketTimeout"));
+    EXPECT_FALSE(log.contains("LinuxNetConnect socket timeout"));
+    EXPECT_EQ(countReceived(application, FRAME_CMD_USER_LOGIN), 1u);
+    EXPECT_EQ(countReceived(application, FRAME_CMD_USER_RELOGIN), 0u);
+    EXPECT_EQ(application.videoLoginsAccepted(), 1u);
+    EXPECT_GT(application.keepAlivesSent(), 2u);
+}
+
+// Without the server's byte the same silence ends the link and the client
+// signs in again: what the keep-alive above prevents.
+TEST_F(KeepAliveE2E, WithoutTheServersKeepAliveAnIdleLinkTimesOutAndSignsInAgain) {
+    registration.setKeepAliveInterval(0ms);
+    application.setKeepAliveInterval(0ms);
+    signInWithVideo();
+    tess::test::LogCapture log;
+    ASSERT_TRUE(idleUntil([&] { return log.contains("iTimeout > m_iSocketTimeout"); },
+                          static_cast<float>(LinuxNetMgr::kDefaultSocketTimeout) + 5));
+    EXPECT_TRUE(pumpUntil([&] { return countReceived(application, FRAME_CMD_USER_RELOGIN) == 1; }));
+    EXPECT_EQ(application.keepAlivesSent(), 0u);
+}
+
+} // namespace
