@@ -307,6 +307,7 @@ TEST_F(UtilsWithHome, SaveToAlbumFollowsTheUserDirsFile) {
 }
 
 TEST_F(UtilsWithHome, SaveToAlbumReportsWhatFailed) {
+    tess::test::LogCapture::expectBrokenPrecondition("Utils::saveToAlbum needs a path");
     tess::test::LogCapture log;
     EXPECT_FALSE(Utils::saveToAlbum(home.file("missing.avi").c_str()));
     EXPECT_EQ(log.lines().at(0), "avi");

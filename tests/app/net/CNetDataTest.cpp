@@ -149,6 +149,8 @@ TEST(CNetData, ANewPackerRefusesEveryFieldButAnEmptyCopy) {
 }
 
 TEST(CNetData, PrepareAfterUseStartsOverAndMisuseIsReported) {
+    tess::test::LogCapture::expectBrokenPrecondition("CNetData::Prepare: capacity must not be negative");
+    tess::test::LogCapture::expectBrokenPrecondition("CNetData::Prepare: a buffer with room needs a pointer");
     unsigned char first[4];
     unsigned char second[2];
     CNetData packer;

@@ -1,6 +1,7 @@
 #include "app/net/EventCustonServerFrame.h"
 
 #include "engine/base/Scheduler.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,7 @@ TEST_F(BusTest, AListenerThatDeletesItselfInItsHandlerIsNeverCalledAgain) {
 }
 
 TEST_F(BusTest, RemovingWhatIsNotThereAndNullEntriesChangeNothing) {
+    tess::test::LogCapture::expectBrokenPrecondition("EventCustonListenerManager: a listener cannot be null");
     Listener a("a", journal);
     bus->removeEventCustonListener(&a);
     EXPECT_EQ(bus->listenerCount(), 0u);
