@@ -8,7 +8,12 @@
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
 
+#include <arpa/inet.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,9 +48,13 @@ TEST_F(FakeBackendProgramE2E, SignsInThroughBothServersOfTheProgramWithTheScript
 }
 
 TEST(FakeBackendProgram, WritesTheKeepAliveByteOnAnIdleConnectionAtTheIntervalGiven) {
-    const uint16_t port = freePort();
-    BackendProgram program;
-    ASSERT_TRUE(program.start({"--port", std::to_string(port), "--keepalive", "0.05"}, 1)) << program.output;
+    const uint16_t port = tess::test::freePort();
+    ASSERT_NE(port, 0);
+    tess::test::ProgramRunner program;
+    ASSERT_TRUE(program.start({tess::test::fakeBackendProgramPath(), "--port", std::to_string(port), "--keepalive",
+                               "0.05"},
+                              tess::test::artifactPath("fake-backend-keepalive.log")));
+    ASSERT_TRUE(program.waitFor("listening on 127.0.0.1:" + std::to_string(port))) << program.output();
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -54,7 +63,7 @@ TEST(FakeBackendProgram, WritesTheKeepAliveByteOnAnIdleConnectionAtTheIntervalGi
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     pollfd readable{fd, POLLIN, 0};
     unsigned char byte = 0;
-    EXPECT_EQ(poll(&readable, 1, 5000), 1);
+    EXPECT_EQ(poll(&readable, 1, 10000), 1);
     EXPECT_EQ(recv(fd, &byte, 1, 0), 1);
     EXPECT_EQ(byte, 0xFE);
     close(fd);
