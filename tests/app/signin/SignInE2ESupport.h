@@ -45,6 +45,7 @@
 #include "tests/support/CapturingView.h"
 #include "tests/support/DesignSpace.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/fakeserver/FakeBackend.h"
@@ -125,6 +126,9 @@ protected:
         ASSERT_NE(view, nullptr);
         view->retain();
         glfwSetWindowPos(view->getWindow(), 0, 0);
+        // The suite runs the Director with no application object, whose
+        // frame interval the Director then has no one to hand to.
+        tess::test::LogCapture::expectBrokenPrecondition("sm_pSharedApplication not set");
         director = tess::Director::getInstance();
         director->setOpenGLView(view);
         view->setDesignResolutionSize(kDesignWidth, kDesignHeight, tess::ResolutionPolicy::EXACT_FIT);
