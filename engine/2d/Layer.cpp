@@ -1,6 +1,7 @@
 #include "engine/2d/Layer.h"
 
 #include "engine/2d/Camera.h"
+#include "engine/2d/CameraVisibility.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -310,17 +311,8 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         _noMVPVertices[i] = Vec3(pos.x, pos.y, pos.z) / pos.w;
     }
 
-    // The same test as a sprite's: under the default camera it is redone
-    // only when this node or the view moved; other cameras always test.
-    const Camera* camera = Camera::getVisitingCamera();
-    if (camera != nullptr && camera == Camera::getDefaultCamera()) {
-        if ((flags & FLAGS_TRANSFORM_DIRTY) != 0 || camera->isViewProjectionUpdated()) {
-            _insideBounds = renderer->checkVisibility(transform, _contentSize);
-        }
-    } else {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    }
-    if (!_insideBounds) {
+    // Rows of a long list lie mostly outside the view: those add no command.
+    if (!updateInsideBounds(_insideBounds, renderer, transform, _contentSize, flags)) {
         return;
     }
     _customCommand.init(_globalZOrder, transform, flags);

@@ -3,6 +3,7 @@
 #include "engine/2d/Animation.h"
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
+#include "engine/2d/CameraVisibility.h"
 #include "engine/2d/DrawNode.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
@@ -402,15 +403,7 @@ void Sprite::updateColor() {
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_texture == nullptr || renderer == nullptr) return;
-    const Camera* camera = Camera::getVisitingCamera();
-    if (camera != nullptr && camera == Camera::getDefaultCamera()) {
-        if ((flags & FLAGS_TRANSFORM_DIRTY) != 0 || camera->isViewProjectionUpdated()) {
-            _insideBounds = renderer->checkVisibility(transform, _contentSize);
-        }
-    } else {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    }
-    if (!_insideBounds) return;
+    if (!updateInsideBounds(_insideBounds, renderer, transform, _contentSize, flags)) return;
     _trianglesCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
                            _polyInfo.triangles, transform, flags);
     renderer->addCommand(&_trianglesCommand);
