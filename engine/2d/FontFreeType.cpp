@@ -97,6 +97,10 @@ void FontFreeType::shutdownFreeType() {
     }
 }
 
+unsigned int FontFreeType::getOpenFontCount() {
+    return s_openFaces;
+}
+
 unsigned int FontFreeType::getFontDataUseCount(const std::string& fontName) {
     auto it = s_cacheFontData.find(fontName);
     return it == s_cacheFontData.end() ? 0 : it->second.referenceCount;

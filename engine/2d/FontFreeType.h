@@ -44,6 +44,8 @@ public:
     [[nodiscard]] static bool initFreeType();
     static FT_Library getFTLibrary();
     static void shutdownFreeType();
+    // How many fonts hold a face of the library now.
+    static unsigned int getOpenFontCount();
 
     // The glyph set's UTF-8 text; null for DYNAMIC.
     const char* getGlyphCollection() const;

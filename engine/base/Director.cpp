@@ -900,7 +900,11 @@ void Director::reset() {
     _notificationNode = nullptr;
 
     FontFNT::purgeCachedData();
-    FontFreeType::shutdownFreeType();
+    // Labels that outlive the Director (in the autorelease pool, or held by
+    // their owners) still read their faces: the library then stays for them.
+    if (FontFreeType::getOpenFontCount() == 0) {
+        FontFreeType::shutdownFreeType();
+    }
     DrawPrimitives::free();
 
     AnimationCache::destroyInstance();
@@ -942,7 +946,7 @@ void Director::restartDirector() {
 void DisplayLinkDirector::startAnimation() {
     *_lastUpdate = Clock::wallNow();
     _invalid = false;
-    if (Application* application = Application::getInstance()) {
+    if (Application* application = Application::getInstanceIfMade()) {
         application->setAnimationInterval(_animationInterval);
     }
     setNextDeltaTimeZero(true);

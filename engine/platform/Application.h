@@ -91,6 +91,9 @@ public:
     int run();
 
     static Application* getInstance();
+    // The application, or null while none is made (the engine run by tests,
+    // or before start-up): for callers to whom both are normal.
+    static Application* getInstanceIfMade() { return sm_pSharedApplication; }
     static Application* sharedApplication() { return getInstance(); }
 
     // interval × 1000 in single precision, truncated to whole milliseconds.

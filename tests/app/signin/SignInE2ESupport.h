@@ -126,9 +126,6 @@ protected:
         ASSERT_NE(view, nullptr);
         view->retain();
         glfwSetWindowPos(view->getWindow(), 0, 0);
-        // The suite runs the Director with no application object, whose
-        // frame interval the Director then has no one to hand to.
-        tess::test::LogCapture::expectBrokenPrecondition("sm_pSharedApplication not set");
         director = tess::Director::getInstance();
         director->setOpenGLView(view);
         view->setDesignResolutionSize(kDesignWidth, kDesignHeight, tess::ResolutionPolicy::EXACT_FIT);

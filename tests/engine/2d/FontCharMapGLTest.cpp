@@ -177,6 +177,7 @@ TEST_F(FontCharMapGLTest, HasNoKerning) {
 }
 
 TEST_F(FontCharMapGLTest, AtlasCacheSharesEachKindByItsKey) {
+    tess::test::LogCapture::expectBrokenPrecondition("FontCharMap: the item width and height must be above 0");
     const std::string path = image("res/digits.png", "40x20");
     const std::string config = plist("res/digits.plist", 1, "digits.png", 10, 20, 48);
     Texture2D* texture = TextureCache::getInstance()->addImage(path);

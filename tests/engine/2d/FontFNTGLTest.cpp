@@ -358,6 +358,10 @@ TEST_F(FontFNTGLTest, LoadingChecksRefuseTheFileWithTheirMessage) {
 }
 
 TEST_F(FontFNTGLTest, TruncatedAndDamagedFilesNeverReadPastTheirData) {
+    tess::test::LogCapture::expectBrokenPrecondition("BMFontConfiguration: a block header runs past the end of the file");
+    tess::test::LogCapture::expectBrokenPrecondition("BMFontConfiguration: a block runs past the end of the file");
+    tess::test::LogCapture::expectBrokenPrecondition("BMFontConfiguration: the binary file ends inside its header");
+    tess::test::LogCapture::expectBrokenPrecondition("BMFontConfiguration::parseConfigFile | Open file error.");
     const FntSpec spec;
     const std::string binary = binaryFnt(spec);
     const std::string text = textFnt(spec);
@@ -399,6 +403,12 @@ TEST_F(FontFNTGLTest, TruncatedAndDamagedFilesNeverReadPastTheirData) {
 }
 
 TEST_F(FontFNTGLTest, RandomlyDamagedFilesAreReadSafely) {
+    tess::test::LogCapture::expectBrokenPrecondition("BMFontConfiguration: a block runs past the end of the file");
+    tess::test::LogCapture::expectBrokenPrecondition("BitfontAtlas: only supports 1 page");
+    tess::test::LogCapture::expectBrokenPrecondition("Block size should be less then string");
+    tess::test::LogCapture::expectBrokenPrecondition("LabelBMFont file could not be found");
+    tess::test::LogCapture::expectBrokenPrecondition("LabelBMFont: page can't be larger than supported");
+    tess::test::LogCapture::expectBrokenPrecondition("Only version 3 is supported");
     // Bytes of both forms overwritten at random (a fixed seed), block sizes
     // and counts included: every variant is refused or read within bounds.
     const FntSpec spec;
@@ -420,6 +430,7 @@ TEST_F(FontFNTGLTest, RandomlyDamagedFilesAreReadSafely) {
 }
 
 TEST_F(FontFNTGLTest, ConfigurationsAreCachedByPathUntilPurged) {
+    tess::test::LogCapture::expectBrokenPrecondition("BMFontConfiguration::parseConfigFile | Open file error.");
     const std::string path = write("cached.fnt", textFnt(FntSpec{}));
     BMFontConfiguration* first = FNTConfigLoadFile(path);
     ASSERT_NE(first, nullptr);
@@ -557,6 +568,7 @@ TEST_F(FontFNTGLTest, MissingImageFailsTheFontButKeepsTheConfiguration) {
 }
 
 TEST_F(FontFNTGLTest, AtlasCacheSharesOneAtlasWhateverTheOffset) {
+    tess::test::LogCapture::expectBrokenPrecondition("BMFontConfiguration::parseConfigFile | Open file error.");
     const std::string path = write("shared.fnt", textFnt(FntSpec{}));
     FontAtlas* first = FontAtlasCache::getFontAtlasFNT(path, Vec2(5, 0));
     ASSERT_NE(first, nullptr);

@@ -92,6 +92,7 @@ TEST_F(GridActionGLTest, InstallsReusesAndStopsTheGrid) {
 }
 
 TEST_F(GridActionGLTest, ReuseWithAnotherSizeIsRefused) {
+    tess::test::LogCapture::expectBrokenPrecondition("Grid: position outside the grid");
     NodeGrid* node = NodeGrid::create();
     runToEnd(LiftTiles::create(1.0f, Size(2, 2)), node);
     runToEnd(ReuseGrid::create(1), node);

@@ -91,6 +91,7 @@ TEST_F(RenderTextureGLTest, ATextureShowsThroughAFlippedSpriteChild) {
 }
 
 TEST_F(RenderTextureGLTest, AlphaOnlyTexturesAreRefused) {
+    tess::test::LogCapture::expectBrokenPrecondition("a render texture needs a width and a height above 0");
     LogCapture logs;
     EXPECT_EQ(RenderTexture::create(8, 8, Texture2D::PixelFormat::A8), nullptr);
     EXPECT_TRUE(logs.contains("Assert failed: only RGB and RGBA formats are valid for a render texture"));

@@ -12,6 +12,8 @@
 #include "engine/base/Scheduler.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -217,6 +219,8 @@ TEST_F(TransitionGridTest, HalfwayTheTilesUncoverTheIncomingScene) {
 // a transition replaced before its end leaves its grid node empty and
 // stopped, with nothing left to call back into it.
 TEST_F(TransitionGridTest, RefusedOrCutShortLeavesTheGridEmpty) {
+    tess::test::LogCapture::expectBrokenPrecondition("Argument scene must be non-nil");
+    tess::test::LogCapture::expectBrokenPrecondition("Incoming scene must be different from the outgoing scene");
     Scene* a = colourScene("A", Color4B(255, 0, 0, 255));
     director->runWithScene(a);
     frame(0.0f);

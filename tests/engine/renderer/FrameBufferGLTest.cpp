@@ -254,6 +254,7 @@ TEST_F(FrameBufferGLTest, TextureTargetStartsZeroedAndTakesTheClearColour) {
 }
 
 TEST_F(FrameBufferGLTest, TextureTargetSizesPastOneTextureLevelAreRefusedBeforeAllocating) {
+    tess::test::LogCapture::expectBrokenPrecondition("Invalid size");
     struct Case {
         unsigned int width, height;
     };

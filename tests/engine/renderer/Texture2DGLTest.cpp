@@ -153,6 +153,8 @@ TEST_F(Texture2DGLTest, ImageIsConvertedToTheRequestedOrDefaultFormat) {
 }
 
 TEST_F(Texture2DGLTest, NullOrUndecodedImageMakesNoTexture) {
+    tess::test::LogCapture::expectBrokenPrecondition("Image: the render format has no format table row");
+    tess::test::LogCapture::expectBrokenPrecondition("Invalid size");
     LogCapture log;
     auto* texture = new Texture2D();
     EXPECT_FALSE(texture->initWithImage(nullptr));

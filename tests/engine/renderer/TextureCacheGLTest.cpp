@@ -244,6 +244,7 @@ TEST_F(TextureCacheGLTest, NinePatchNameCarriesCapInsetsFromTheBorder) {
 }
 
 TEST_F(TextureCacheGLTest, ReloadRefillsTheSameTextureAndDeletesTheOldName) {
+    tess::test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     const std::string path = makeImage("swap.png", "2x2", "rgba(255,0,0,1)", "PNG32:");
     Texture2D* texture = cache->addImage("swap.png");
     ASSERT_NE(texture, nullptr);

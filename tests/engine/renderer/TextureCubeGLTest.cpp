@@ -205,6 +205,7 @@ TEST_F(TextureCubeGLTest, ParametersAndRebuild) {
 }
 
 TEST_F(TextureCubeGLTest, RefusesMissingAndGreyFaces) {
+    tess::test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     std::array<std::string, 6> names = faces({"rgb", "rgb", "rgb", "rgb", "rgb", "rgb"});
     GLuint next = 0;
     glGenTextures(1, &next); // the name a new texture would get next

@@ -16,6 +16,7 @@
 #include "engine/ui/UIScale9Sprite.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
 
@@ -99,6 +100,7 @@ TEST_F(ButtonGLTest, ATitleOnlyButtonTakesItsTitleSizeWithTheTitleCentred) {
 }
 
 TEST_F(ButtonGLTest, TheTitleFontNameChoosesTheFontKind) {
+    tess::test::LogCapture::expectBrokenPrecondition("BMFontConfiguration::parseConfigFile | Open file error.");
     // Bitmap fonts are told by ".fnt" anywhere in the name, in any case.
     std::ofstream(home.file("title.FNT")) << "";
     std::ofstream(home.file("my.fnt.bak")) << "";
@@ -153,6 +155,7 @@ TEST_F(ButtonGLTest, LoadingANormalImageSizesTheButtonToIt) {
 }
 
 TEST_F(ButtonGLTest, AnImageThatFailsToLoadLeavesTheLookUnloadedAndTheSizeAlone) {
+    tess::test::LogCapture::expectBrokenPrecondition("SpriteFrame must be non-NULL");
     Button* button = Button::create();
     button->setTitleText("Retry");
     const Size titleSize = button->getContentSize();

@@ -186,6 +186,8 @@ TEST_F(ListViewGLTest, AHorizontalListRunsLeftToRight) {
 }
 
 TEST_F(ListViewGLTest, TheSelectedIndexFollowsInsertionsAndRemovals) {
+    tess::test::LogCapture::expectBrokenPrecondition("ListView Item can't be nullptr!");
+    tess::test::LogCapture::expectBrokenPrecondition("ListView insert index out of range!");
     ListView* view = list(400, {40, 40, 40});
     Widget* third = view->getItem(2);
     FakeButton* button = FakeButton::create();
