@@ -63,6 +63,7 @@ protected:
     void SetUp() override {
         AccountStoreTest::SetUp();
         tess::Clock::useSystem(); // real sockets, real waits
+        application.shareAccountWith(registration);
         ASSERT_TRUE(registration.start());
         ASSERT_TRUE(application.start());
         fakeserver::Account scripted;

@@ -90,6 +90,7 @@ inline size_t countReceived(const fakeserver::FakeBackend& server, uint8_t cmd) 
 class SignInFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        application.shareAccountWith(registration);
         ASSERT_TRUE(registration.start());
         ASSERT_TRUE(application.start());
         fakeserver::Account scripted;

@@ -33,7 +33,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using tess::Vec2;
-using tess::test::artifactPath;
+
+// Where a test's logs and screenshots go: named after the test, since the
+// tests of this suite run side by side and a shared name would let one
+// program's log be emptied under another's reader.
+std::string artifactPath(const std::string& name) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return tess::test::artifactPath(std::string(test != nullptr ? test->name() : "suite") + "-" + name);
+}
+
 using tess::test::ProgramRunner;
 using tess::test::runProgram;
 using tess::test::runTool;
@@ -223,7 +231,10 @@ protected:
     void launch(const std::string& logName) {
         ASSERT_TRUE(program.start({tess::test::clientProgramPath()}, artifactPath(logName)));
         ASSERT_TRUE(program.waitFor(logged::kWindowOpen)) << program.output();
-        const tess::test::RunResult found = runProgram({"xdotool", "search", "--name", "^Velloria$"});
+        // The log line comes as the window is made; the server may map and
+        // name it a moment later, so the search waits for it (bounded).
+        const tess::test::RunResult found =
+            runProgram({"timeout", "60", "xdotool", "search", "--sync", "--name", "^Velloria$"});
         window = found.output.substr(0, found.output.find('\n'));
         ASSERT_FALSE(window.empty()) << program.output();
         // Away from the corner where the other window tests open theirs, so
@@ -397,7 +408,7 @@ protected:
 };
 
 TEST_F(ProgramE2ETest, FirstStartShowsTheTutorialInTheVelloriaWindow) {
-    startProgram(true);
+    ASSERT_NO_FATAL_FAILURE(startProgram(true));
     const std::string shot = screenshot("program-e2e-01-first-start");
     const tess::test::RunResult size = runProgram({"identify", "-format", "%wx%h", shot});
     EXPECT_EQ(size.output, "525x700");
@@ -409,9 +420,9 @@ TEST_F(ProgramE2ETest, FirstStartShowsTheTutorialInTheVelloriaWindow) {
 
 TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
     const std::string grid = logged::kHomeGrid;
-    startProgram(false);
+    ASSERT_NO_FATAL_FAILURE(startProgram(false));
     screenshot("program-e2e-01-sign-in");
-    signIn();
+    ASSERT_NO_FATAL_FAILURE(signIn());
     const std::string homeShot = screenshot("program-e2e-04-home");
     // The account's cameras and hub are tiles, not the lone "add camera" tile.
     EXPECT_EQ(program.count("111("), program.count(grid)) << "every home page built has the account's tiles";
@@ -471,8 +482,8 @@ TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
 // before the damage, or the next sign-in; the password is nowhere in the
 // settings file.
 TEST_F(ProgramE2ETest, DamagedSettingsAndSecretsCostNoSignIn) {
-    startProgram(false, true);
-    signIn();
+    ASSERT_NO_FATAL_FAILURE(startProgram(false, true));
+    ASSERT_NO_FATAL_FAILURE(signIn());
     program.stop();
     const std::string settingsPath = home.file(".config/Tessaview/UserDefaults.plist");
     const std::string secretsPath = home.file(".config/Tessaview/secrets/Secrets.plist");
@@ -484,7 +495,7 @@ TEST_F(ProgramE2ETest, DamagedSettingsAndSecretsCostNoSignIn) {
     // The settings cut short: the saved session (its token in the intact
     // secret store) signs in by itself, with the same private key.
     ASSERT_TRUE(tess::test::writeFile(settingsPath, settings.substr(0, 1000)));
-    launch("program-e2e-damaged-settings.log");
+    ASSERT_NO_FATAL_FAILURE(launch("program-e2e-damaged-settings.log"));
     EXPECT_TRUE(program.waitFor("is damaged;")) << program.output();
     if (settings.substr(0, 1000).find("<key>isFirstRun</key>") == std::string::npos) {
         EXPECT_TRUE(program.waitFor("initFirstRun: the stored private key is kept"));
@@ -508,7 +519,7 @@ TEST_F(ProgramE2ETest, DamagedSettingsAndSecretsCostNoSignIn) {
     ASSERT_NE(dict, std::string::npos);
     saved.insert(dict + 7, "\t<key>isShowTutorial</key>\n\t<false/>\n");
     ASSERT_TRUE(tess::test::writeFile(settingsPath, saved));
-    launch("program-e2e-damaged-secrets.log");
+    ASSERT_NO_FATAL_FAILURE(launch("program-e2e-damaged-secrets.log"));
     EXPECT_TRUE(program.waitFor("is damaged and was not read; it was kept as")) << program.output();
     EXPECT_TRUE(program.waitFor("initFirstRun: the private key is lost; a new key pair is made"));
     ASSERT_TRUE(program.waitFor(logged::kSignInPage)) << program.output();

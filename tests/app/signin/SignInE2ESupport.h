@@ -131,6 +131,7 @@ protected:
         view->setDesignResolutionSize(kDesignWidth, kDesignHeight, tess::ResolutionPolicy::EXACT_FIT);
         director->setAnimationInterval(1.0f / 60.0f);
 
+        application.shareAccountWith(registration);
         ASSERT_TRUE(registration.start());
         ASSERT_TRUE(application.start());
         REGISTER_SERVERR_DOMAIN = "127.0.0.1";

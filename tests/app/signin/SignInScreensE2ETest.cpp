@@ -52,11 +52,8 @@ bool onHomePage() {
 
 class SignInScreensE2E : public SignInE2E {
 protected:
-    // The device key the service stored, on whichever of its servers took it.
-    static std::string storedDeviceKey() {
-        const std::string onApplication = application.signInAccount().deviceKey();
-        return onApplication.empty() ? registration.signInAccount().deviceKey() : onApplication;
-    }
+    // The device key the service stored (its servers share their accounts).
+    static std::string storedDeviceKey() { return registration.signInAccount().deviceKey(); }
     static bool linkReadyOnRegistrationServer() {
         return ServerChangeMgr::getInstance()->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY;
     }
@@ -64,7 +61,6 @@ protected:
     void setDeviceKeyOnServers(const std::string& accountKey) {
         const std::string hex = QelUtils::aToHexString(authcode::makeDeviceKey(devicePublicKey(), accountKey));
         registration.signInAccount().setDeviceKey(hex);
-        application.signInAccount().setDeviceKey(hex);
     }
 
     LoginScene* openLoginPage() {
@@ -175,8 +171,6 @@ TEST_F(SignInScreensE2E, RegistrationThenCodeGenerationOpensTheHome) {
     clickButton(text(kTagSubmit));
     ASSERT_TRUE(waitForBox(text(144)));
     ASSERT_EQ(registration.signInAccount().registered().count("new@example.com"), 1u);
-    // The service's servers share their accounts.
-    application.signInAccount().addAccount("new@example.com", registration.signInAccount().registered().at("new@example.com"));
     closeBox();
 
     GenAuthScene* generate = waitForPage<GenAuthScene>(20);
@@ -192,10 +186,7 @@ TEST_F(SignInScreensE2E, RegistrationThenCodeGenerationOpensTheHome) {
     ASSERT_TRUE(runUntil(onHomePage, 20));
 
     // What the server keeps opens with the code shown and this device's key.
-    std::string copyHex = application.signInAccount().userAuthKey();
-    if (copyHex.empty()) {
-        copyHex = registration.signInAccount().userAuthKey();
-    }
+    const std::string copyHex = registration.signInAccount().userAuthKey();
     ASSERT_EQ(copyHex.size(), 160u);
     const authcode::OpenedKey byCode =
         authcode::openWithCode(code, QelUtils::HexStringtoString(copyHex));
@@ -421,7 +412,6 @@ TEST_F(SignInScreensE2E, InTutorialSignUpRegistersWithTheChosenGiftAndSignsIn) {
         }
     }
     EXPECT_TRUE(sentGift);
-    application.signInAccount().addAccount("gift@example.com", "gift1234");
     closeBox();
     EXPECT_NE(waitForPage<GenAuthScene>(20), nullptr); // the new master account makes its code
 }

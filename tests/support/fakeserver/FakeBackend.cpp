@@ -380,7 +380,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     case FRAME_CMD_DISPATCH: { // the application server that holds the account
         std::lock_guard<std::mutex> lock(mutex);
         const bool known = (request.isObject() && request.get("email", "").asString() == current.email) ||
-                           accountService.dispatchKnows(current, request);
+                           accountService->dispatchKnows(current, request);
         answer["status"] = known && appServerPort != 0 ? 1 : 0;
         if (answer["status"].asInt() == 1) {
             answer["serverInfo"]["server_ip"] = appServerHost;
@@ -405,8 +405,8 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         connection.aesKey = fromHex(request.get("token", "").asString());
         const bool ok = frame.cmd == FRAME_CMD_USER_RELOGIN ? request.get("userId", 0).asInt() == current.userId
                         : frame.cmd == FRAME_CMD_SOCIAL_LOGIN
-                            ? accountService.socialSignsIn(request)
-                            : accountService.passwordSignsIn(current, request.get("email", "").asString(),
+                            ? accountService->socialSignsIn(request)
+                            : accountService->passwordSignsIn(current, request.get("email", "").asString(),
                                                              request.get("password", "").asString());
         answer["status"] = ok ? 1 : 0;
         if (ok) {
@@ -416,7 +416,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             answer["socketId"] = socketId;
             sessions[socketId] = Session{current.userId, connection.aesKey};
             answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
-            accountService.decorateSignIn(current, answer);
+            accountService->decorateSignIn(current, answer);
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }
@@ -440,7 +440,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     default:
         if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
-        } else if (accountService.answer(frame.cmd, current, request, &answer)) {
+        } else if (accountService->answer(frame.cmd, current, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         }
         break;

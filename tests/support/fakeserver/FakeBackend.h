@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -106,7 +107,11 @@ public:
     size_t streamFaults() const;
     size_t connectionsAccepted() const { return accepted.load(); }
     // The account side of the sign-in screens (FakeAccountService.h).
-    FakeAccountService& signInAccount() { return accountService; }
+    FakeAccountService& signInAccount() { return *accountService; }
+    // The registration and application servers of the service keep one
+    // account record: a device key or registration made through one is
+    // seen by the other. Called before start().
+    void shareAccountWith(const FakeBackend& other) { accountService = other.accountService; }
 
 private:
     enum class Role { Primary, Camera, Viewer };
@@ -137,7 +142,7 @@ private:
 
     ServerKey serverKey;
     Account account;
-    FakeAccountService accountService;
+    std::shared_ptr<FakeAccountService> accountService = std::make_shared<FakeAccountService>();
     int listenFd = -1;
     uint16_t boundPort = 0;
     std::atomic<bool> running{false};

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     }
     fakeserver::FakeBackend backend;
     fakeserver::FakeBackend application;
+    application.shareAccountWith(backend);
     if (!accountPath.empty()) {
         std::ifstream in(accountPath);
         std::stringstream text;
