@@ -20,6 +20,8 @@ using namespace std::chrono_literals;
 
 // The default interval leaves the client's silence time-outs far behind.
 constexpr auto kServerInterval = fakeserver::FakeBackend::kKeepAliveInterval;
+// A signed-in link with video: the primary connection and the video one.
+constexpr size_t kLinkConnections = 2;
 static_assert(kServerInterval * 2 < std::chrono::seconds(LinuxNetMgr::kDefaultSocketTimeout));
 static_assert(kServerInterval * 2 < std::chrono::seconds(LinuxNetConnect::kIdleTimeout));
 
@@ -63,21 +65,46 @@ TEST(FakeBackendKeepAlive, EveryIdleConnectionGetsTheKeepAliveByte) {
 
 class KeepAliveE2E : public nettest::SignInFixture {
 protected:
-    // Runs the main thread as pumpUntil does, but moves the link's clock by
-    // `step` seconds a pass, so the link's silence time-outs (16 s on the
-    // primary link, 21 s on the video connection) pass within a few real
-    // seconds while the back end's keep-alive runs on real time. True as
-    // soon as `happened` holds; false once `linkSeconds` have passed.
-    bool idleUntil(const std::function<bool()>& happened, float linkSeconds, float step = 0.25f) {
-        for (float elapsed = 0; elapsed < linkSeconds; elapsed += step) {
-            scheduler.update(0.02f);
-            link->Process(step);
-            if (happened()) {
-                return true;
+    // The back end's keep-alives come on a short real interval here, and
+    // each round of them (one byte on each of the link's connections)
+    // stands for one service interval of the link's own clock: the link
+    // lives through kServerInterval of silence, in steps, between rounds.
+    // With the back end's keep-alive off the link's clock just runs. True
+    // as soon as `happened` holds; false once `linkSeconds` have passed.
+    bool idleUntil(const std::function<bool()>& happened, float linkSeconds, size_t connections = 0) {
+        const float interval = std::chrono::duration<float>(kServerInterval).count();
+        constexpr float step = 0.25f;
+        size_t seen = application.keepAlivesSent();
+        for (float elapsed = 0; elapsed < linkSeconds;) {
+            if (connections != 0) {
+                // The next round: a real event of the back end's, not a pause.
+                if (!waitFor([&] { return application.keepAlivesSent() >= seen + connections; })) {
+                    ADD_FAILURE() << "the back end sent no keep-alive round";
+                    return happened();
+                }
+                seen = application.keepAlivesSent();
             }
-            std::this_thread::sleep_for(20ms);
+            for (float lived = 0; lived < interval && elapsed < linkSeconds; lived += step, elapsed += step) {
+                scheduler.update(0.02f);
+                link->Process(step);
+                if (happened()) {
+                    return true;
+                }
+            }
         }
         return happened();
+    }
+
+    // Waits (without moving any clock) for a state another thread makes.
+    static bool waitFor(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(1ms); // a poll of the other thread's state
+        }
+        return true;
     }
 
     void signInWithVideo() {
@@ -98,7 +125,7 @@ TEST_F(KeepAliveE2E, AnIdleSignedInLinkKeepsItsOneSessionOnBothConnections) {
             return countReceived(application, FRAME_CMD_USER_RELOGIN) != 0 || !link->getIsLoginSuccess() ||
                    !link->VideoConnectIsLoginSuccess() || application.connectionsAccepted() != connections;
         },
-        static_cast<float>(LinuxNetConnect::kIdleTimeout) + 3);
+        static_cast<float>(LinuxNetConnect::kIdleTimeout) + 3, kLinkConnections);
     EXPECT_FALSE(lost);
     EXPECT_FALSE(log.contains("iTimeout > m_iSocketTimeout"));
     EXPECT_FALSE(log.contains("LinuxNetConnect socket timeout"));
