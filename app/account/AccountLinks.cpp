@@ -9,35 +9,9 @@ namespace account {
 
 namespace {
 
-// One registered function: replaced on the main thread, copied out by
-// whichever thread calls it, so a call never runs under the lock.
-template <typename Function>
-class Registered {
-public:
-    void set(Function next) {
-        std::lock_guard<std::mutex> lock(mutex);
-        function = std::move(next);
-    }
-    Function get() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return function;
-    }
-
-private:
-    std::mutex mutex; // guards function
-    Function function;
-};
-
-Registered<SecurityDataFactory> securityFactory;
-Registered<CameraDataFactory> cameraFactory;
-Registered<HubDataFactory> hubFactory;
-Registered<std::function<void()>> cameraPlayViewOpener;
-Registered<UdpSender> udpSender;
-
 // What the registered maker gives, or the plain record without one.
 template <typename Record, typename Factory>
-std::unique_ptr<Record> makeOrPlain(Registered<Factory>& registered) {
-    const Factory factory = registered.get();
+std::unique_ptr<Record> makeOrPlain(const Factory& factory) {
     std::unique_ptr<Record> made = factory ? factory() : nullptr;
     return made ? std::move(made) : std::make_unique<Record>();
 }
@@ -58,8 +32,7 @@ bool AccountLink::sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& 
 
 void AccountLink::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                                const std::string& address) {
-    const UdpSender sender = udpSender.get();
-    if (sender) {
+    if (const UdpSender& sender = registry().udpSender) {
         sender(cmd, type, crypto, payload, address);
     }
 }
@@ -85,14 +58,15 @@ AccountLink& defaultLink() {
     return link;
 }
 
-void setUdpSender(UdpSender sender) { udpSender.set(std::move(sender)); }
+AccountRegistry& registry() {
+    static AccountRegistry registered;
+    return registered;
+}
 
 // ----- Security state -------------------------------------------------------
 
-void setSecurityDataFactory(SecurityDataFactory factory) { securityFactory.set(std::move(factory)); }
-
 std::unique_ptr<SecurityDataLink> makeSecurityData() {
-    const SecurityDataFactory factory = securityFactory.get();
+    const SecurityDataFactory& factory = registry().securityData;
     return factory ? factory() : nullptr;
 }
 
@@ -133,20 +107,15 @@ std::string HubData::getHubInfo() {
     return hubInfo;
 }
 
-void setCameraDataFactory(CameraDataFactory factory) { cameraFactory.set(std::move(factory)); }
+std::unique_ptr<CameraData> makeCameraData() { return makeOrPlain<CameraData>(registry().cameraData); }
 
-void setHubDataFactory(HubDataFactory factory) { hubFactory.set(std::move(factory)); }
-
-std::unique_ptr<CameraData> makeCameraData() { return makeOrPlain<CameraData>(cameraFactory); }
-
-std::unique_ptr<HubData> makeHubData() { return makeOrPlain<HubData>(hubFactory); }
+std::unique_ptr<HubData> makeHubData() { return makeOrPlain<HubData>(registry().hubData); }
 
 // ----- Shell ----------------------------------------------------------------
 
-void setCameraPlayViewOpener(std::function<void()> opener) { cameraPlayViewOpener.set(std::move(opener)); }
-
 void openCameraPlayView() {
-    const std::function<void()> opener = cameraPlayViewOpener.get();
+    // A copy, so the opener may be replaced while it runs.
+    const std::function<void()> opener = registry().openCameraPlayView;
     if (opener) {
         opener();
     }

@@ -11,11 +11,14 @@
 //     fuller records, otherwise the plain ones below are made;
 //   - the camera live-view opener of the application shell, absent (does
 //     nothing) until the shell registers it.
+// The higher areas put their makers, the opener and the local-network
+// sender into the one AccountRegistry (account::registry()), from their
+// register functions.
 //
-// Threads: makers and the opener are registered on the main thread at
-// start-up, before the store is first used. AccountLink calls come from
-// the thread that calls the store (sendUDPFrame and getHostIP also from the
-// LAN receive thread).
+// Threads: the registry is filled on the main thread at start-up, before
+// the store is first used and before the link's threads run; after that it
+// is only read. AccountLink calls come from the thread that calls the store
+// (sendUDPFrame and getHostIP also from the LAN receive thread).
 #pragma once
 
 #include "app/net/NetRecords.h"
@@ -57,7 +60,6 @@ AccountLink& defaultLink();
 // The local-network link's datagram sender (command, type, crypto byte,
 // payload, destination address), registered once that link exists.
 using UdpSender = std::function<void(uint8_t, uint8_t, uint8_t, const std::string&, const std::string&)>;
-void setUdpSender(UdpSender sender);
 
 class SecurityDataLink {
 public:
@@ -79,7 +81,6 @@ public:
     virtual void setIsAlarm(bool /*alarm*/) {}
 };
 using SecurityDataFactory = std::function<std::unique_ptr<SecurityDataLink>()>;
-void setSecurityDataFactory(SecurityDataFactory factory);
 // Null while no maker is registered.
 std::unique_ptr<SecurityDataLink> makeSecurityData();
 
@@ -118,14 +119,23 @@ protected:
 
 using CameraDataFactory = std::function<std::unique_ptr<CameraData>()>;
 using HubDataFactory = std::function<std::unique_ptr<HubData>()>;
-void setCameraDataFactory(CameraDataFactory factory);
-void setHubDataFactory(HubDataFactory factory);
+// The registered maker's record, or the plain one without a maker.
 std::unique_ptr<CameraData> makeCameraData();
 std::unique_ptr<HubData> makeHubData();
 
 // GotoCameraPlayView of the application shell (opens the live view of the
 // camera CAMERAID names); does nothing until the shell registers it.
-void setCameraPlayViewOpener(std::function<void()> opener);
 void openCameraPlayView();
+
+// What the areas above the account store register with it. Empty entries
+// leave the store's plain behaviour (see above).
+struct AccountRegistry {
+    SecurityDataFactory securityData;   // the security-mode subsystem
+    CameraDataFactory cameraData;       // camera mode
+    HubDataFactory hubData;             // hub mode
+    std::function<void()> openCameraPlayView; // the application shell
+    UdpSender udpSender;                // the local-network link
+};
+AccountRegistry& registry();
 
 } // namespace account

@@ -46,7 +46,7 @@ void ShellNetHooks::openURL(const std::string& url) {
 void registerShellArea() {
     static ShellNetHooks hooks; // lives as long as the process
     netlink::registry().shell = &hooks;
-    account::setCameraPlayViewOpener([] { GotoCameraPlayView(); });
+    account::registry().openCameraPlayView = [] { GotoCameraPlayView(); };
 }
 
 } // namespace shell

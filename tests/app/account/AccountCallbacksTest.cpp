@@ -98,7 +98,7 @@ TEST_F(AccountCallbacksTest, OtherThreadsQueueAndCancelWhileTheMainThreadTicks) 
 
 TEST_F(AccountCallbacksTest, TheDoorbellOpensTheCameraOnlyForASignedInUser) {
     int opened = 0;
-    account::setCameraPlayViewOpener([&opened] { ++opened; });
+    account::registry().openCameraPlayView = [&opened] { ++opened; };
     AccountData& account = makeStore();
     account.androidstartRingView(7);
     EXPECT_TRUE(SHOW_DOORBELL);

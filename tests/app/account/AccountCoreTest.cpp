@@ -181,7 +181,7 @@ TEST_F(AccountCoreTest, ThePendingVideoLevelWaitsForTheCamerasStorageSettings) {
 
 TEST_F(AccountCoreTest, SignOutClearsTheAccountAndKeepsWhatOutlivesIt) {
     std::vector<std::string> security;
-    account::setSecurityDataFactory([&security] { return std::make_unique<RecordingSecurity>(&security); });
+    account::registry().securityData = [&security] { return std::make_unique<RecordingSecurity>(&security); };
     AccountData& account = makeStore();
     account.saveLoginInfo(R"({"mode":1,"token":"a1b2","userId":5,"socketId":"s",
         "accountInfo":{"id":12,"name":"Home"},"userInfo":{"role":"admin"},

@@ -299,16 +299,17 @@ TEST_F(AccountLanTest, TheReceiveThreadRunsBesideTheTickAndTheReaders) {
 namespace {
 
 TEST(AccountLinkTest, DatagramsGoThroughTheRegisteredSenderOnly) {
+    tess::test::ScopedRegistration savedRegistry(account::registry());
     account::AccountLink link;
     link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.1"); // no sender: nothing, no failure
     std::vector<std::string> sent;
-    account::setUdpSender([&sent](uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+    account::registry().udpSender = [&sent](uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                                   const std::string& address) {
         sent.push_back(std::to_string(cmd) + "/" + std::to_string(type) + "/" + std::to_string(crypto) + " " +
                        payload + " " + address);
-    });
+    };
     link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.1");
-    account::setUdpSender(nullptr);
+    account::registry().udpSender = nullptr;
     link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.2");
     EXPECT_EQ(sent, (std::vector<std::string>{"4/2/253 {} 10.0.0.1"}));
 }

@@ -64,9 +64,8 @@ TEST_F(AccountModeTest, ARegisteredCameraRecordMakerIsUsed) {
             return info;
         }
     };
-    account::setCameraDataFactory([] { return std::make_unique<Marked>(); });
+    account::registry().cameraData = [] { return std::make_unique<Marked>(); };
     EXPECT_EQ(makeStore().getCameraInfo().id, 4242u);
-    account::setCameraDataFactory(nullptr);
 }
 
 TEST_F(AccountModeTest, WorkersCopyTheOwnCameraWhileTheMainThreadReplacesIt) {

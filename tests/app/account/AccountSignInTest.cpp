@@ -48,7 +48,7 @@ TEST_F(AccountSignInTest, EachModeFillsTheStoreAndAsksForItsListsInOrder) {
     for (const Case& c : {Case{1, {"q179"}}, Case{2, {"q131", "q36"}}, Case{3, {}}}) {
         SCOPED_TRACE(c.mode);
         std::vector<std::string> security;
-        account::setSecurityDataFactory([&security] { return std::make_unique<RecordingSecurity>(&security); });
+        account::registry().securityData = [&security] { return std::make_unique<RecordingSecurity>(&security); };
         link.clear();
         AccountData& account = makeStore();
         account.saveLoginInfo(signInReply(c.mode));
@@ -121,7 +121,7 @@ TEST_F(AccountSignInTest, EachModeFillsTheStoreAndAsksForItsListsInOrder) {
         EXPECT_EQ(account.getBillingCycle(), "Month");
         EXPECT_EQ(account.getE2EEStorageSpaceData("A-1").const_plan_id, "p24");
         EXPECT_EQ(account.getCameraList().size(), 3u);
-        account::setSecurityDataFactory(nullptr);
+        account::registry().securityData = nullptr;
         store.reset();
     }
 }
@@ -162,7 +162,7 @@ TEST_F(AccountSignInTest, AReplyThatIsNoObjectChangesNothing) {
 
 TEST_F(AccountSignInTest, AReplyWithOnlyTheModeClearsTheSignInValues) {
     std::vector<std::string> security;
-    account::setSecurityDataFactory([&security] { return std::make_unique<RecordingSecurity>(&security); });
+    account::registry().securityData = [&security] { return std::make_unique<RecordingSecurity>(&security); };
     AccountData& account = makeStore();
     account.saveLoginInfo(signInReply(2));
     link.clear();
@@ -247,7 +247,7 @@ TEST_F(AccountSignInTest, ThePanelStateReachesTheSecurityState) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> security;
-        account::setSecurityDataFactory([&security] { return std::make_unique<RecordingSecurity>(&security); });
+        account::registry().securityData = [&security] { return std::make_unique<RecordingSecurity>(&security); };
         makeStore().saveLoginInfo(std::string("{") + c.panel + "}");
         EXPECT_EQ(security.back(), c.handed) << c.panel;
         store.reset();

@@ -13,6 +13,7 @@
 #include "engine/base/SecretStore.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
+#include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -165,8 +166,6 @@ protected:
     }
     void TearDown() override {
         store.reset();
-        account::setSecurityDataFactory(nullptr);
-        account::setCameraPlayViewOpener(nullptr);
         resetStores();
         tess::FileUtils::destroyInstance();
         tess::Clock::useSystem();
@@ -218,6 +217,8 @@ protected:
     }
     static int intSetting(const char* key) { return tess::UserDefault::getInstance()->getIntegerForKey(key, 0); }
 
+    // Put back after the store that reads it is gone.
+    tess::test::ScopedRegistration<account::AccountRegistry> savedRegistry{account::registry()};
     RecordingLink link;
     std::unique_ptr<AccountData> store;
     std::string writable;
