@@ -100,9 +100,11 @@ bool NullSink::write(const int16_t*, size_t frameCount) {
     _framesScheduled += frameCount;
     // The deadline counts from the first write, so waking late once does not
     // slow the buffers after it.
-    const auto deadline =
-        _clockStart + std::chrono::nanoseconds(
-                          static_cast<int64_t>(_framesScheduled * 1000000000ull / _sampleRate));
+    // Whole seconds apart, so that days of playing do not overflow.
+    const uint64_t seconds = _framesScheduled / _sampleRate;
+    const uint64_t nanoseconds = (_framesScheduled % _sampleRate) * 1000000000ull / _sampleRate;
+    const auto deadline = _clockStart + std::chrono::seconds(seconds) +
+                          std::chrono::nanoseconds(nanoseconds);
     std::unique_lock<std::mutex> lock(_waitMutex);
     _wake.wait_until(lock, deadline, [this] { return _interrupted; });
     const bool interrupted = _interrupted;
