@@ -1,0 +1,112 @@
+// ALSA configurations for sound tests, written as the .asoundrc of a test's
+// private home, and a pull callback that records what the output asks.
+//
+// ALSA keeps its configuration once read; each helper drops it so that the
+// next device opened reads the file just written.
+#pragma once
+
+#include "tests/support/TempHome.h"
+
+#include <alsa/asoundlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tess::test {
+
+// The default device writes raw S16 into rawPath, over ALSA's null device.
+inline bool useAlsaFileSink(const TempHome& home, const std::string& rawPath) {
+    const std::string config = "pcm.!default {\n"
+                               "  type file\n"
+                               "  slave.pcm \"null\"\n"
+                               "  file \"" + rawPath + "\"\n"
+                               "  format \"raw\"\n"
+                               "}\n";
+    const bool written = writeFile(home.file(".asoundrc"), config);
+    snd_config_update_free_global();
+    return written;
+}
+
+// The default device names a card that does not exist, so nothing opens.
+inline bool useMissingAlsaDevice(const TempHome& home) {
+    const bool written = writeFile(home.file(".asoundrc"),
+                                   "pcm.!default {\n  type hw\n  card \"NoSuchCard\"\n}\n");
+    snd_config_update_free_global();
+    return written;
+}
+
+inline std::vector<int16_t> readSamples(const std::string& path) {
+    const std::string bytes = readFile(path);
+    std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    return samples;
+}
+
+// A pull callback that fills each buffer with the next samples of a ramp
+// (1, 2, 3, ... wrapping) or with one constant frame, and counts its calls.
+class PullRecorder {
+public:
+    // Frames of the given channel values instead of the ramp.
+    void fillWithFrame(std::vector<int16_t> frame) { _frame = std::move(frame); }
+
+    static void pull(void* userData, uint8_t* buffer, int byteCount) {
+        static_cast<PullRecorder*>(userData)->onPull(buffer, byteCount);
+    }
+
+    // Waits for at least count calls; false after the time limit.
+    bool waitForCalls(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _called.wait_for(lock, limit, [&] { return _lengths.size() >= count; });
+    }
+    size_t calls() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _lengths.size();
+    }
+    std::vector<int> lengths() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _lengths;
+    }
+    bool calledOnlyOffThread(std::thread::id other) const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (const auto& id : _threads) {
+            if (id == other) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The ramp sample that the n-th sample handed out carried.
+    static int16_t rampSample(size_t index) { return static_cast<int16_t>(index + 1); }
+
+private:
+    void onPull(uint8_t* buffer, int byteCount) {
+        auto* samples = reinterpret_cast<int16_t*>(buffer);
+        const size_t count = static_cast<size_t>(byteCount) / sizeof(int16_t);
+        for (size_t index = 0; index < count; ++index) {
+            samples[index] = _frame.empty() ? rampSample(_handedOut + index)
+                                            : _frame[index % _frame.size()];
+        }
+        _handedOut += count;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _lengths.push_back(byteCount);
+            _threads.push_back(std::this_thread::get_id());
+        }
+        _called.notify_all();
+    }
+
+    std::vector<int16_t> _frame;   // set before the output starts
+    size_t _handedOut = 0;         // output thread only
+    mutable std::mutex _mutex;
+    std::condition_variable _called;
+    std::vector<int> _lengths;                // guarded by _mutex
+    std::vector<std::thread::id> _threads;    // guarded by _mutex
+};
+
+} // namespace tess::test
