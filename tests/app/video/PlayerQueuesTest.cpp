@@ -310,6 +310,47 @@ TEST(PacketQueue, ProducerAndConsumerThreadsSeeOrderAndSerials) {
     EXPECT_EQ(fixture.queue.size.load(), 0);
 }
 
+// ---- the records ----
+
+// A player state as the players make it: zero bytes everywhere, atomics
+// included, and a clock that one thread sets while another reads it (the
+// audio thread sets the audio clock, the display and the stream thread read
+// it).
+TEST(PlayerRecords, AZeroFilledStateHasClocksOneThreadSetsWhileAnotherReads) {
+    VideoState* is = static_cast<VideoState*>(av_mallocz(sizeof(VideoState)));
+    ASSERT_NE(is, nullptr);
+    EXPECT_EQ(is->abort_request.load(), 0);
+    EXPECT_EQ(is->audclk.pts.load(), 0.0);
+    EXPECT_EQ(is->audclk.queue_serial, nullptr);
+    EXPECT_EQ(is->play_view.load(), nullptr);
+    is->audclk.queue_serial = &is->audioq.serial;
+
+    constexpr int kUpdates = 5000;
+    std::thread setter([is] {
+        for (int i = 1; i <= kUpdates; ++i) {
+            is->audclk.pts_drift = i - 0.5;
+            is->audclk.last_updated = i;
+            is->audclk.serial = i;
+            is->audclk.pts = i;  // last: a reader that sees it sees the rest
+        }
+        is->abort_request = 1;
+    });
+    double lastPts = 0;
+    while (!is->abort_request.load()) {
+        double pts = is->audclk.pts;
+        EXPECT_GE(pts, lastPts);
+        if (pts > 0) {
+            EXPECT_GE(is->audclk.serial.load(), static_cast<int>(pts));
+            EXPECT_GE(is->audclk.last_updated.load(), pts);
+        }
+        lastPts = pts;
+        EXPECT_EQ(*is->audclk.queue_serial, 0);
+    }
+    setter.join();
+    EXPECT_EQ(is->audclk.pts.load(), kUpdates);
+    av_free(is);
+}
+
 // ---- frame queues ----
 
 struct FrameQueueFixture {
