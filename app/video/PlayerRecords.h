@@ -33,7 +33,9 @@ extern "C" {
 struct SwsContext;
 struct SwrContext;
 struct RDFTContext;
-class VideoPlayView;
+namespace video {
+class PlayViewLink;  // the camera view, as the player module reaches it (PlayViewBridge.h)
+}
 
 // Queue depths and buffer sizes, named once.
 enum {
@@ -248,7 +250,7 @@ struct VideoState {
     std::atomic<int> eof;                // live: 1 once the input reported its end
     int url_input;                       // live: 1 = ic opened from a URL (avformat_close_input)
     char* filename;
-    std::atomic<VideoPlayView*> play_view;  // live: null = detached, which stops the loops
+    std::atomic<video::PlayViewLink*> play_view;  // live: the camera view; null = detached, which stops the loops
     int width;
     int height;
     int xleft;
@@ -265,7 +267,7 @@ struct VideoState {
 static_assert(std::is_trivially_default_constructible<VideoState>::value,
               "VideoState is allocated zero-filled");
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
-                  std::atomic<VideoPlayView*>::is_always_lock_free,
+                  std::atomic<video::PlayViewLink*>::is_always_lock_free,
               "the records' atomics are plain memory");
 
 extern "C" {
