@@ -271,6 +271,26 @@ TEST(MediaLayerWait, AnUnsignalledWaitTimesOutNoEarlierThanAsked) {
     }
 }
 
+// The layer's conditions read deadlines on the monotonic clock: a deadline
+// 30 ms ahead of the monotonic time is waited for in full. (On the wall
+// clock that time lies decades back, and the wait would end at once.)
+TEST(MediaLayerWait, ConditionsMeasureDeadlinesOnTheMonotonicClock) {
+    WaitFixture w;
+    pthread_mutex_lock(w.mutex);
+    double start = monotonicSeconds();
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    struct timespec deadline = MP_DeadlineAfter(now, 30);
+    int result;
+    do {
+        result = pthread_cond_timedwait(w.cond, w.mutex, &deadline);
+    } while (result == 0);
+    double waited = monotonicSeconds() - start;
+    pthread_mutex_unlock(w.mutex);
+    EXPECT_EQ(result, ETIMEDOUT);
+    EXPECT_GE(waited, 0.030);
+}
+
 TEST(MediaLayerWait, ASignalledWaitReturnsZeroWithTheMutexHeld) {
     WaitFixture w;
     bool ready = false;
