@@ -598,7 +598,9 @@ int show_sources(void* optctx, const char* opt, const char* arg) {
         }
         fmt = nullptr;
         while ((fmt = av_input_video_device_next(fmt)) != nullptr) {
-            if (dev != nullptr && !av_match_name(dev, fmt->name)) {
+            // lavfi is an input device of both kinds; it has no sources.
+            if (std::strcmp(fmt->name, "lavfi") == 0 ||
+                (dev != nullptr && !av_match_name(dev, fmt->name))) {
                 continue;
             }
             print_device_sources(fmt, opts);
