@@ -397,7 +397,7 @@ int opt_max_alloc(void* optctx, const char* opt, const char* arg) {
     (void)opt;
     char* tail = nullptr;
     long max = std::strtol(arg, &tail, 10);
-    if (*tail != '\0' || max < 0) {
+    if (*tail != '\0') {
         av_log(nullptr, AV_LOG_FATAL, "Invalid max_alloc \"%s\".\n", arg);
         exit_program(1);
     }

@@ -17,6 +17,12 @@
 // parse_optgroup catches. Whatever those calls stored before unwinding
 // stays; the dictionaries are emptied with uninit_opts.
 //
+// FFmpeg's log: show_help, show_version and show_buildconf make
+// log_callback_help FFmpeg's log callback, and init_report makes it
+// log_callback_report; all of them mask secrets as ffmpeg_log_callback
+// (app/video/FfmpegLog.h) does. A caller that goes on after catching the
+// unwind of a help row sets av_log_set_callback(ffmpeg_log_callback) again.
+//
 // Threads: everything runs on the thread that parses the command line; the
 // process-wide variables and the report file have no lock.
 #pragma once

@@ -16,6 +16,7 @@ extern "C" {
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using tvplaytest::Argv;
@@ -476,6 +477,15 @@ TEST_F(CmdUtilsTest, TheBannerNamesTheProgramItsVersionAndTheFfmpegLibraries) {
               "");
 }
 
+TEST_F(CmdUtilsTest, TheHelpCallbackPrintsEveryLevelMasked) {
+    av_log_set_callback(log_callback_help);
+    av_log_set_level(AV_LOG_ERROR);
+    const std::string out = tess::test::captureStdout([] {
+        av_log(nullptr, AV_LOG_TRACE, "url rtsp://u:pw@127.0.0.1/x password=pw\n");
+    });
+    EXPECT_EQ(out, "url rtsp://***@127.0.0.1/x password=***\n");
+}
+
 TEST_F(CmdUtilsTest, ErrorsArePrintedWithFfmpegsOrTheSystemsText) {
     print_error("in.mp4", AVERROR_EOF);
     EXPECT_TRUE(logged("in.mp4: End of file"));
@@ -613,6 +623,51 @@ TEST_F(ReportTest, TheCommandLineIsWrittenQuotedAndMasked) {
     EXPECT_NE(text.find("Command line:\ntvplay -report \"a b\" x-1.5 \"rtsp://***@127.0.0.1/x\"\n"),
               std::string::npos)
         << text;
+}
+
+TEST(CmdUtilsPresetTest, PresetsAreLookedForByNameThenWithTheCodecName) {
+    tess::test::TempHome home;
+    unsetenv("FFMPEG_DATADIR");
+    ASSERT_EQ(mkdir(home.file(".ffmpeg").c_str(), 0700), 0);
+    std::ofstream(home.file(".ffmpeg/libx264-fast.ffpreset")) << "preset=fast\n";
+    char path[1024];
+    FILE* f = get_preset_file(path, sizeof(path), "fast", 0, "libx264");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_EQ(std::string(path), home.file(".ffmpeg/libx264-fast.ffpreset"));
+
+    // The data folder comes first.
+    ASSERT_EQ(mkdir(home.file("data").c_str(), 0700), 0);
+    std::ofstream(home.file("data/fast.ffpreset")) << "preset=fast\n";
+    setenv("FFMPEG_DATADIR", home.file("data").c_str(), 1);
+    f = get_preset_file(path, sizeof(path), "fast", 0, "libx264");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_EQ(std::string(path), home.file("data/fast.ffpreset"));
+    unsetenv("FFMPEG_DATADIR");
+
+    EXPECT_EQ(get_preset_file(path, sizeof(path), "absent", 0, nullptr), nullptr);
+    f = get_preset_file(path, sizeof(path), home.file("data/fast.ffpreset").c_str(), 1, nullptr);
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+}
+
+TEST(CmdUtilsPresetTest, YesNoReadsTheFirstCharacterOfEachLine) {
+    FILE* input = std::tmpfile();
+    fputs("yes please\nno\nY", input);
+    fflush(input);
+    rewind(input);
+    int saved = dup(0);
+    dup2(fileno(input), 0);
+    clearerr(stdin);
+    EXPECT_EQ(read_yesno(), 1);
+    EXPECT_EQ(read_yesno(), 0);
+    EXPECT_EQ(read_yesno(), 1);
+    EXPECT_EQ(read_yesno(), 0); // end of input
+    dup2(saved, 0);
+    close(saved);
+    clearerr(stdin);
+    fclose(input);
 }
 
 TEST(CmdUtilsTemplateTest, TemplateExpansion) {
