@@ -127,7 +127,7 @@ void log_callback_report(void* ptr, int level, const char* fmt, va_list vl) {
     va_copy(forReport, vl);
     av_log_format_line(ptr, level, fmt, forReport, line, sizeof(line), &printPrefix);
     va_end(forReport);
-    if (report_file != nullptr && level <= report_file_level) {
+    if (report_file != nullptr && ffmpegLogLevelOf(level) <= report_file_level) {
         fputs(maskFfmpegLogLine(line).c_str(), report_file);
         fflush(report_file);
     }

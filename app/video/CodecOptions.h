@@ -69,6 +69,6 @@ AVDictionary* filter_codec_opts(AVDictionary* opts, enum AVCodecID codec_id, AVF
 // One filtered dictionary per stream of s, in an array of s->nb_streams the
 // caller frees (each dictionary with av_dict_free, the array with av_freep);
 // null when s has no streams or the array cannot be allocated.
-AVDictionary** setup_find_stream_info_opts(AVFormatContext* s, AVDictionary* codec_opts);
+AVDictionary** setup_find_stream_info_opts(AVFormatContext* s, AVDictionary* opts);
 
 } // extern "C"

@@ -97,8 +97,12 @@ std::string formatFfmpegLogPiece(void* avcl, int level, const char* fmt, va_list
     return buffer.data();
 }
 
+int ffmpegLogLevelOf(int level) {
+    return level >= 0 ? (level & 0xff) : level;
+}
+
 extern "C" void ffmpeg_log_callback(void* avcl, int level, const char* fmt, va_list vl) {
-    if (level > av_log_get_level() || fmt == nullptr) {
+    if (ffmpegLogLevelOf(level) > av_log_get_level() || fmt == nullptr) {
         return;
     }
     PendingLine& pending = pendingLine;

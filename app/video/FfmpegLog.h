@@ -21,6 +21,9 @@ extern "C" void ffmpeg_log_callback(void* avcl, int level, const char* fmt, va_l
 // nothing, even after something else replaced it.
 void installFfmpegLogCallback();
 
+// The level of a message without the colour FFmpeg may carry above it.
+int ffmpegLogLevelOf(int level);
+
 // A whole log line with its secrets masked: what maskSecretsForLog masks,
 // and the value of every name=value whose name holds password, pin, key,
 // token, secret or auth (any case), as FFmpeg prints options.

@@ -70,9 +70,11 @@ TEST_F(FfmpegLogTest, MessagesAboveTheLogLevelAreDropped) {
     av_log_set_level(AV_LOG_ERROR);
     av_log(nullptr, AV_LOG_INFO, "info dropped\n");
     av_log(nullptr, AV_LOG_ERROR, "error kept\n");
+    av_log(nullptr, AV_LOG_ERROR | AV_LOG_C(134), "coloured error kept\n");
+    av_log(nullptr, AV_LOG_INFO | AV_LOG_C(134), "coloured info dropped\n");
     av_log_set_level(AV_LOG_DEBUG);
     av_log(nullptr, AV_LOG_DEBUG, "debug kept\n");
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"error kept", "debug kept"}));
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"error kept", "coloured error kept", "debug kept"}));
 }
 
 TEST_F(FfmpegLogTest, EachThreadKeepsItsOwnUnfinishedLine) {
