@@ -22,6 +22,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 int hide_banner = 0;
@@ -117,11 +118,15 @@ void log_callback_help(void* ptr, int level, const char* fmt, va_list vl) {
 }
 
 void log_callback_report(void* ptr, int level, const char* fmt, va_list vl) {
+    // Player threads log too: the shared line prefix state and the report
+    // file are used under one lock.
+    static std::mutex reportMutex;
     static int printPrefix = 1;
     va_list forLog;
     va_copy(forLog, vl);
     ffmpeg_log_callback(ptr, level, fmt, forLog);
     va_end(forLog);
+    std::lock_guard<std::mutex> lock(reportMutex);
     char line[kReportLineBytes];
     va_list forReport;
     va_copy(forReport, vl);

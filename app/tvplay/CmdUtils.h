@@ -23,8 +23,9 @@
 // (app/video/FfmpegLog.h) does. A caller that goes on after catching the
 // unwind of a help row sets av_log_set_callback(ffmpeg_log_callback) again.
 //
-// Threads: everything runs on the thread that parses the command line; the
-// process-wide variables and the report file have no lock.
+// Threads: everything runs on the thread that parses the command line, and
+// the process-wide variables have no lock. The log callbacks may be called
+// from any thread; the report's writes are serialised.
 #pragma once
 
 #include "app/video/CodecOptions.h"
