@@ -252,9 +252,9 @@ int show_version(void* optctx, const char* opt, const char* arg) {
 void print_buildconf(int flags, int level) {
     (void)level;
     const char* indent = (flags & 1) ? "  " : "";
-    // One piece per " --" option; "pkg-config --static" stays one piece.
+    // One line per " --" option; "pkg-config --static" stays on one line.
     const std::string configuration = kTvplayConfiguration;
-    std::vector<std::string> pieces;
+    std::vector<std::string> options;
     size_t start = 0;
     size_t search = 0;
     for (;;) {
@@ -264,7 +264,7 @@ void print_buildconf(int flags, int level) {
             search = cut + 1;
             continue;
         }
-        pieces.push_back(configuration.substr(start, cut == std::string::npos ? cut : cut - start));
+        options.push_back(configuration.substr(start, cut == std::string::npos ? cut : cut - start));
         if (cut == std::string::npos) {
             break;
         }
@@ -272,8 +272,8 @@ void print_buildconf(int flags, int level) {
         search = start;
     }
     printf("\n%sconfiguration:\n", indent);
-    for (const std::string& piece : pieces) {
-        printf("%s%s%s\n", indent, indent, piece.c_str());
+    for (const std::string& option : options) {
+        printf("%s%s%s\n", indent, indent, option.c_str());
     }
 }
 

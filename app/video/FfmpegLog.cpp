@@ -13,8 +13,8 @@ extern "C" {
 
 namespace {
 
-// Longest piece formatted at once; FFmpeg's own printer uses 1 KB lines.
-constexpr int kMaxPieceBytes = 4096;
+// Longest fragment formatted at once; FFmpeg's own printer uses 1 KB lines.
+constexpr int kMaxFragmentBytes = 4096;
 // A line that grows past this without ending is logged as it stands.
 constexpr size_t kMaxPendingBytes = 16 * 1024;
 
@@ -83,13 +83,13 @@ std::string maskFfmpegLogLine(const std::string& line) {
     return out;
 }
 
-std::string formatFfmpegLogPiece(void* avcl, int level, const char* fmt, va_list vl,
+std::string formatFfmpegLogFragment(void* avcl, int level, const char* fmt, va_list vl,
                                  int* printPrefix) {
-    std::vector<char> buffer(kMaxPieceBytes);
+    std::vector<char> buffer(kMaxFragmentBytes);
     va_list copy;
     va_copy(copy, vl);
     int written =
-        av_log_format_line2(avcl, level, fmt, copy, buffer.data(), kMaxPieceBytes, printPrefix);
+        av_log_format_line2(avcl, level, fmt, copy, buffer.data(), kMaxFragmentBytes, printPrefix);
     va_end(copy);
     if (written < 0) {
         return {};
@@ -106,8 +106,8 @@ extern "C" void ffmpeg_log_callback(void* avcl, int level, const char* fmt, va_l
         return;
     }
     PendingLine& pending = pendingLine;
-    pending.text += formatFfmpegLogPiece(avcl, level, fmt, vl, &pending.printPrefix);
-    // Masking works on whole lines, so a URL or member split over pieces is
+    pending.text += formatFfmpegLogFragment(avcl, level, fmt, vl, &pending.printPrefix);
+    // Masking works on whole lines, so a URL or member split over fragments is
     // seen entire before it is logged.
     size_t start = 0;
     for (size_t end; (end = pending.text.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -1,6 +1,6 @@
 // FFmpeg's log, carried into the program's log with secrets masked.
 //
-// FFmpeg reports in pieces ("[h264 @ 0x..] " then the text, a line often
+// FFmpeg reports in fragments ("[h264 @ 0x..] " then the text, a line often
 // split over several calls). ffmpeg_log_callback keeps each thread's
 // unfinished line, and once a line ends it masks it (maskFfmpegLogLine:
 // credential members of JSON, user:password in URLs, password=... options)
@@ -29,9 +29,9 @@ int ffmpegLogLevelOf(int level);
 // token, secret or auth (any case), as FFmpeg prints options.
 std::string maskFfmpegLogLine(const std::string& line);
 
-// One FFmpeg message piece formatted with its context prefix, as FFmpeg's
-// printer writes it, not yet masked (mask whole lines: a piece may end inside
-// a URL). printPrefix carries across calls whether the next piece starts a
+// One FFmpeg message fragment formatted with its context prefix, as FFmpeg's
+// printer writes it, not yet masked (mask whole lines: a fragment may end inside
+// a URL). printPrefix carries across calls whether the next fragment starts a
 // line (start it at 1). Empty when the format fails.
-std::string formatFfmpegLogPiece(void* avcl, int level, const char* fmt, va_list vl,
+std::string formatFfmpegLogFragment(void* avcl, int level, const char* fmt, va_list vl,
                                  int* printPrefix);
