@@ -1,11 +1,11 @@
 // Firmware version checks, camera thumbnails and camera mode's newest
 // picture (m_snapshotLock).
 #include "app/account/AccountData.h"
+#include "app/account/CameraThumbnail.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 
 #include <array>
 #include <climits>
@@ -71,9 +71,7 @@ int AccountData::checkCameraVersion(const std::string& version, const std::strin
 }
 
 void AccountData::removeCameraImage(unsigned int cameraId, unsigned int addrId) {
-    const std::string path = tess::FileUtils::getInstance()->getWritablePath() + ACCOUNT_ID + "_pub_" +
-                             QelUtils::uitoa(cameraId, 0) + QelUtils::uitoa(addrId, 0) + ".png";
-    (void)QelUtils::removeFilePath(path.c_str());
+    (void)QelUtils::removeFilePath(cameraThumbnailPath(cameraId, addrId).c_str());
 }
 
 void AccountData::setSnapshotData(const unsigned char* bytes, uint32_t length, int width, int height) {

@@ -1,6 +1,7 @@
 #include "app/shell/Main.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraThumbnail.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
@@ -19,7 +20,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
@@ -171,8 +171,7 @@ void Main::updateState() {
 }
 
 std::string Main::previewFile(const strTag_Camera_Info& camera) {
-    return tess::FileUtils::getInstance()->getWritablePath() + ACCOUNT_ID + "_pub_" + std::to_string(camera.id) +
-           std::to_string(camera.addrId) + ".png";
+    return cameraThumbnailPath(camera.id, camera.addrId);
 }
 
 void Main::updateLayout() {

@@ -64,8 +64,8 @@ TEST_F(AccountFirmwareTest, TheThumbnailOfACameraIsDeletedFromTheWritableFolder)
         unsigned address;
         const char* file;
     };
-    const Case cases[] = {{"812", 37, 5, "812_pub_375.png"}, {"812", 3, 75, "812_pub_375.png"},
-                          {"", 37, 5, "_pub_375.png"}};
+    const Case cases[] = {{"812", 37, 5, "812_pub_37_5.png"}, {"812", 3, 75, "812_pub_3_75.png"},
+                          {"", 37, 5, "_pub_37_5.png"}};
     for (const Case& c : cases) {
         ACCOUNT_ID = c.accountId;
         ASSERT_TRUE(tess::test::writeFile(writable + c.file, "png"));
