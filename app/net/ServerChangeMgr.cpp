@@ -235,7 +235,13 @@ bool ServerChangeMgr::changeServer(const std::string& host, uint16_t port) {
 }
 
 bool ServerChangeMgr::changeRegisterServer() {
-    if (isRegisterServer()) {
+    // Working means the link is on the registration server and stays there:
+    // with the endpoint moved elsewhere (a saved application server at
+    // start) a reconnect there is pending, so the switch is made after all.
+    const std::string endpoint = getServerIp();
+    const bool endpointIsRegistration = (endpoint == REGISTER_SERVERR_DOMAIN || endpoint == REGISTER_SERVERR_IP) &&
+                                        SERVERPORT == REGISTER_SERVERR_PORT;
+    if (isRegisterServer() && endpointIsRegistration) {
         tess::log("warning 2848: Because the RegisterServer is working, the server is not switched.");
         return true;
     }

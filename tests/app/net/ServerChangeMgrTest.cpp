@@ -315,6 +315,28 @@ TEST_F(ServerChangeMgrTest, SwitchingToTheRegistrationServerInUseWarns) {
     EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
 }
 
+// At start with a saved application server but no session (its token lost)
+// the link is still on the registration server while a reconnect to the
+// application server is pending; the sign-in page's switch to the
+// registration server must not be taken as done, or the dispatch request
+// reaches the application server.
+TEST_F(ServerChangeMgrTest, SwitchingToTheRegistrationServerWhileLeavingItSwitches) {
+    connect(true);
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERIP = "127.0.0.1";
+    }
+    SERVERPORT = static_cast<uint16_t>(listener.port + 1);
+    link->setIsDisConnect(true); // the reconnect elsewhere, as asked at start
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
+    tess::test::LogCapture log;
+    EXPECT_TRUE(session->changeRegisterServer());
+    EXPECT_FALSE(log.contains("warning 2848: Because the RegisterServer is working, the server is not switched."));
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_CONNECT);
+    EXPECT_EQ(SERVERPORT.load(), REGISTER_SERVERR_PORT);
+    EXPECT_EQ(getServerIp(), REGISTER_SERVERR_DOMAIN);
+}
+
 TEST_F(ServerChangeMgrTest, ServerSignOutSwitchesBackOnTheMainThread) {
     connect(false);
     session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
