@@ -187,6 +187,20 @@ void printDeviceList(const AVDeviceInfoList* list) {
     }
 }
 
+// The listing's result: the devices, or why there are none; the list is
+// freed either way.
+int reportDeviceList(int ret, AVDeviceInfoList** list, const char* what) {
+    if (ret == AVERROR(ENOSYS)) {
+        printf("Cannot list %s. Not implemented.\n", what);
+    } else if (ret < 0) {
+        printf("Cannot list %s.\n", what);
+    } else {
+        printDeviceList(*list);
+    }
+    avdevice_free_list_devices(list);
+    return ret;
+}
+
 int print_device_sources(const AVInputFormat* fmt, AVDictionary* opts) {
     if (fmt == nullptr || fmt->priv_class == nullptr ||
         !AV_IS_INPUT_DEVICE(fmt->priv_class->category)) {
@@ -194,16 +208,7 @@ int print_device_sources(const AVInputFormat* fmt, AVDictionary* opts) {
     }
     printf("Audo-detected sources for %s:\n", fmt->name);
     AVDeviceInfoList* list = nullptr;
-    int ret = avdevice_list_input_sources(fmt, nullptr, opts, &list);
-    if (ret == AVERROR(ENOSYS)) {
-        printf("Cannot list sources. Not implemented.\n");
-    } else if (ret < 0) {
-        printf("Cannot list sources.\n");
-    } else {
-        printDeviceList(list);
-    }
-    avdevice_free_list_devices(&list);
-    return ret;
+    return reportDeviceList(avdevice_list_input_sources(fmt, nullptr, opts, &list), &list, "sources");
 }
 
 int print_device_sinks(const AVOutputFormat* fmt, AVDictionary* opts) {
@@ -213,16 +218,7 @@ int print_device_sinks(const AVOutputFormat* fmt, AVDictionary* opts) {
     }
     printf("Audo-detected sinks for %s:\n", fmt->name);
     AVDeviceInfoList* list = nullptr;
-    int ret = avdevice_list_output_sinks(fmt, nullptr, opts, &list);
-    if (ret == AVERROR(ENOSYS)) {
-        printf("Cannot list sinks. Not implemented.\n");
-    } else if (ret < 0) {
-        printf("Cannot list sinks.\n");
-    } else {
-        printDeviceList(list);
-    }
-    avdevice_free_list_devices(&list);
-    return ret;
+    return reportDeviceList(avdevice_list_output_sinks(fmt, nullptr, opts, &list), &list, "sinks");
 }
 
 } // namespace
