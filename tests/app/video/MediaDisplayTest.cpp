@@ -3,6 +3,7 @@
 // each layout, only the newest picture being taken, and the hand-off
 // between a displaying and a polling thread.
 #include "app/video/MediaDisplay.h"
+#include "app/video/PlayerQueues.h"
 #include "app/video/TvPlayEntry.h"
 
 #include "tests/support/LogCapture.h"
@@ -153,6 +154,14 @@ TEST(MediaDisplayOverlay, FreeingReleasesAFrameMovedIn) {
     av_frame_free(&frame);
     // LeakSanitizer reports the frame's buffers if this keeps them.
     MP_FreeYUVOverlay(overlay);
+}
+
+TEST(MediaDisplayOverlay, APictureSlotReleasesItsOverlayThroughThisLayer) {
+    QueuedFrame slot{};
+    slot.bmp = MP_CreateYUVOverlay(721, 405, 0, nullptr);
+    ASSERT_NE(slot.bmp, nullptr);
+    free_picture(&slot);
+    EXPECT_EQ(slot.bmp, nullptr);  // and LeakSanitizer finds the overlay freed
 }
 
 TEST(MediaDisplayWindow, SurfaceAndScreenRecords) {
