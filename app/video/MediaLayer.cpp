@@ -88,7 +88,7 @@ int findEvents(MP_Event* events, int numevents, bool take, uint32_t mask) {
 }  // namespace
 
 MP_EventQueue MP_EventQ;
-int m_video_started = 0;
+std::atomic<int> m_video_started{0};
 
 struct timespec MP_DeadlineAfter(struct timespec now, uint32_t ms) {
     struct timespec deadline;

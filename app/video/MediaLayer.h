@@ -85,9 +85,9 @@ extern "C" {
 
 extern MP_EventQueue MP_EventQ;
 
-// The dormant standalone entry's started flag, cleared by MP_Quit. Main
-// thread only.
-extern int m_video_started;
+// The dormant standalone entry's started flag: set by the entry, read by
+// its per-frame poll, cleared by MP_Quit, from the player's threads too.
+extern std::atomic<int> m_video_started;
 
 // Makes the event queue's lock on the first call; every call marks the
 // queue active and empties it. `flags` is not used. 0, or -1 when the lock

@@ -1,5 +1,7 @@
 #include "app/video/PlayerQueues.h"
 
+#include "app/video/MediaDisplay.h"
+
 extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
@@ -9,11 +11,6 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// The display layer's overlay release. It comes with the display half of
-// the media layer; until that is linked in no overlay can exist, so there
-// is nothing to free.
-extern "C" void MP_FreeYUVOverlay(void* overlay) __attribute__((weak));
 
 namespace {
 
@@ -339,9 +336,7 @@ void frame_queue_unref_item(QueuedFrame* vp) {
 
 void free_picture(QueuedFrame* vp) {
     if (vp->bmp) {
-        if (MP_FreeYUVOverlay) {
-            MP_FreeYUVOverlay(vp->bmp);
-        }
+        MP_FreeYUVOverlay(vp->bmp);
         vp->bmp = nullptr;
     }
 }

@@ -179,14 +179,14 @@ void tvPlayVideo(const char* url, video::PlayViewLink* view) {
     if (auto tvplay = standaloneMain.load()) {
         tvplay(static_cast<int>(line->items.size()), line->argv.data(), view);
     }
-    __atomic_store_n(&m_video_started, 1, __ATOMIC_RELEASE);
+    m_video_started.store(1);
     MP_ForgetDisplayedPicture();
 }
 
 void tvPlayUIUpdate(uint8_t** data, uint64_t* size, int* width, int* height, int* got, double* pts,
                     int* format) {
     TESS_CHECK(data && size && width && height && got && pts && format, "tvPlayUIUpdate: an out-value is null");
-    if (__atomic_load_n(&m_video_started, __ATOMIC_ACQUIRE) == 0) {
+    if (m_video_started.load() == 0) {
         *got = 0;
         return;
     }

@@ -358,7 +358,7 @@ TEST(MediaLayerStart, QuitClearsTheStartedFlagAndLeavesTheQueueActive) {
     ASSERT_EQ(MP_Init(0), 0);
     m_video_started = 1;
     MP_Quit();
-    EXPECT_EQ(m_video_started, 0);
+    EXPECT_EQ(m_video_started.load(), 0);
     MP_Event event = eventOf(12);
     EXPECT_EQ(MP_PushEvent(&event), 0);
     EXPECT_STREQ(MP_GetError(), "");

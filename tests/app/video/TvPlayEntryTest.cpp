@@ -46,7 +46,7 @@ int recordingTvplay(int argc, char** argv, video::PlayViewLink* view) {
     call.nullAfterLast = argv[argc] == nullptr;
     call.rawArgv = argv;
     call.view = view;
-    call.startedDuringCall = m_video_started;
+    call.startedDuringCall = m_video_started.load();
     standaloneCalls.push_back(call);
     return 0;
 }
@@ -107,7 +107,7 @@ TEST_F(TvPlayEntry, CommandLineDependsOnTheAddressKind) {
         EXPECT_EQ(standaloneCalls[0].view, view);
         // The entry marks itself started once the player has returned.
         EXPECT_EQ(standaloneCalls[0].startedDuringCall, 0);
-        EXPECT_EQ(m_video_started, 1);
+        EXPECT_EQ(m_video_started.load(), 1);
         MP_Quit();
     }
 }
@@ -146,7 +146,7 @@ TEST_F(TvPlayEntry, WithoutAStandalonePlayerTheEntryStillStarts) {
     setTvPlayHooks(TvPlayHooks{});
     tvPlayVideo("rtsp://127.0.0.1/live", nullptr);
     EXPECT_TRUE(standaloneCalls.empty());
-    EXPECT_EQ(m_video_started, 1);
+    EXPECT_EQ(m_video_started.load(), 1);
     EXPECT_EQ(poll(), 0);
 }
 
@@ -155,7 +155,7 @@ TEST_F(TvPlayEntry, NullArgumentsAreBrokenPreconditions) {
     tvPlayVideo(nullptr, nullptr);
     EXPECT_TRUE(log.contains("Assert failed: tvPlayVideo: no address"));
     EXPECT_TRUE(standaloneCalls.empty());
-    EXPECT_EQ(m_video_started, 0);
+    EXPECT_EQ(m_video_started.load(), 0);
 
     tvPlayVideo("/local/play.fm", nullptr);
     int got = 5;
