@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/video/MediaLayer.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
@@ -249,8 +250,7 @@ void VideoPlayer::startVideo(bool isLocalPlay) {
 void VideoPlayer::stopVideo(bool /*unused*/) {
     setRunning(false);
     m_isStop = true;
-    // The media layer's MP_Quit (the dormant standalone entry's started
-    // flag) is cleared here.
+    MP_Quit(); // the dormant standalone entry hands out no more pictures
     clearVideoPlayerData();
     joinThread();
     // Another player may have been made current since: leave that one.

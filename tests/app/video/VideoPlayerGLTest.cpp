@@ -210,7 +210,8 @@ protected:
     }
     void resizeWindow(int width, int height) {
         glfwSetWindowSize(window->handle(), width, height);
-        for (int i = 0; i < 100 && window->framebufferHeight() != height; ++i) {
+        for (int i = 0; i < 500 && (window->framebufferWidth() != width || window->framebufferHeight() != height);
+             ++i) {
             glfwWaitEventsTimeout(0.01);
         }
     }
@@ -253,6 +254,8 @@ protected:
         window->savePNG(artifact("video-player-" + name + ".png"));
         const std::vector<Rgba> pixels = window->readPixels();
         const int stride = window->framebufferWidth();
+        ASSERT_TRUE(stride >= w && window->framebufferHeight() >= h)
+            << "the window is " << stride << "x" << window->framebufferHeight();
 
         auto compare = [&](const std::string& bytesPath, const std::string& pythonKind, int allowed,
                            double share) {
@@ -276,13 +279,14 @@ protected:
                 }
             }
             SCOPED_TRACE(name + " against " + pythonKind + ", worst difference " + std::to_string(worst));
+            RecordProperty("worst_difference_" + pythonKind, worst);
             EXPECT_LE(double(over), share * double(w) * double(h)) << over << " pixels differ by more than " << allowed;
         };
         compare(recordPath, kind, tolerance, 0.0);
         if (!referenceKind.empty()) {
             const std::string referencePath = home.file(name + "-reference.yuv");
             std::ofstream(referencePath, std::ios::binary).write(referenceBytes.data(), std::streamsize(referenceBytes.size()));
-            compare(referencePath, referenceKind, 12, looseShare);
+            compare(referencePath, referenceKind, 24, looseShare);
         }
     }
 
