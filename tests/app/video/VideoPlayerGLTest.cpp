@@ -408,6 +408,39 @@ TEST_F(VideoPlayerGLTest, AFirstPictureMakesASpriteOfItsSizeWithTheProgramOfItsF
     EXPECT_EQ(VideoPlayer::sharedProgramFormat(), AV_PIX_FMT_YUV420P);
 }
 
+// One colour through each program: the chroma bytes sit in each layout's
+// own order, and every program gives the matrix's colour. Each picture has
+// a size of its own, so that each builds its program.
+TEST_F(VideoPlayerGLTest, EveryProgramReadsItsChromaInItsOwnOrder) {
+    struct Case {
+        const char* name;
+        int format, side;
+        uint8_t first, second; // the chroma bytes as the layout stores them
+    };
+    const uint8_t y = 120, u = 60, v = 200;
+    const Case cases[] = {{"I420", AV_PIX_FMT_YUV420P, 16, u, v},
+                          {"YUVJ420P", AV_PIX_FMT_YUVJ420P, 18, u, v},
+                          {"NV12", AV_PIX_FMT_NV12, 20, u, v},
+                          {"NV21", AV_PIX_FMT_NV21, 22, v, u}};
+    auto channel = [](double value) { return int(std::lround(std::min(std::max(value, 0.0), 1.0) * 255)); };
+    const double Y = y / 255.0, U = u / 255.0 - 0.5, V = v / 255.0 - 0.5;
+    const int red = channel(Y + 1.13983 * V), green = channel(Y - 0.39465 * U - 0.58060 * V),
+              blue = channel(Y + 2.03211 * U);
+    ASSERT_NE(addPixelExactPlayer(32, 32), nullptr);
+    player->startVideo(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->pushVideoPlayerData(flatRecord(c.side, c.side, c.format, y, c.first, c.second));
+        frame();
+        EXPECT_EQ(VideoPlayer::sharedProgramFormat(), c.format);
+        const Vec2 centre = player->getVideoImage()->convertToWorldSpace(Vec2(c.side / 2.0f, c.side / 2.0f));
+        const Rgba pixel = window->pixelAt(int(centre.x), int(centre.y));
+        EXPECT_NEAR(pixel.r, red, 2);
+        EXPECT_NEAR(pixel.g, green, 2);
+        EXPECT_NEAR(pixel.b, blue, 2);
+    }
+}
+
 TEST_F(VideoPlayerGLTest, PicturesAreFittedIntoTheNodeAndStretchedInMiniScreenMode) {
     ASSERT_NE(addPlayer(640, 853, Vec2(200, 150)), nullptr);
     player->startVideo(false);
