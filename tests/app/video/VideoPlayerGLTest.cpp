@@ -303,6 +303,15 @@ protected:
         ASSERT_FALSE(decode->pictures.empty());
     }
 
+    // The hand-off's record of a clip's first picture (as NV12 when asked).
+    void recordOfClip(int w, int h, bool asNv12, media::VideoDecode* decode, VideoPlayer::VideoPlayerData** record) {
+        ASSERT_NO_FATAL_FAILURE(decodeClip(w, h, decode));
+        FramePtr picture = frameOf(*decode, decode->pictures[0], asNv12);
+        ASSERT_TRUE(picture);
+        *record = VideoPlayer::makeVideoPlayerData(picture.get(), 0.0, nullptr);
+        ASSERT_NE(*record, nullptr);
+    }
+
     TempHome home;
     Scene* scene = nullptr;
     VideoPlayer* player = nullptr;
@@ -559,35 +568,27 @@ TEST_F(VideoPlayerGLTest, APlayerDestroyedWhilePlayingStopsAndJoinsItsThread) {
 // carries as I420.
 TEST_F(VideoPlayerGLTest, AnI420PictureOfARealClipIsDrawnAsTheMatrixGivesIt) {
     media::VideoDecode decode;
-    ASSERT_NO_FATAL_FAILURE(decodeClip(320, 240, &decode));
-    ASSERT_EQ(decode.pixelFormat, AV_PIX_FMT_YUV420P);
-    FramePtr picture = frameOf(decode, decode.pictures[0], false);
-    ASSERT_TRUE(picture);
-    VideoPlayer::VideoPlayerData* record = VideoPlayer::makeVideoPlayerData(picture.get(), 0.0, nullptr);
-    ASSERT_NE(record, nullptr);
-    ASSERT_EQ(std::string(reinterpret_cast<char*>(record->data), record->size), decode.pictures[0]);
+    VideoPlayer::VideoPlayerData* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(recordOfClip(320, 240, false, &decode, &record));
+    EXPECT_EQ(decode.pixelFormat, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(record->format, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record->data), record->size), decode.pictures[0]);
     drawAndCompare(record, "i420-320x240", 3);
 }
 
 TEST_F(VideoPlayerGLTest, AnNv12PictureOfARealClipIsDrawnAsTheMatrixGivesIt) {
     media::VideoDecode decode;
-    ASSERT_NO_FATAL_FAILURE(decodeClip(318, 238, &decode));
-    FramePtr picture = frameOf(decode, decode.pictures[0], true);
-    ASSERT_TRUE(picture);
-    VideoPlayer::VideoPlayerData* record = VideoPlayer::makeVideoPlayerData(picture.get(), 0.0, nullptr);
-    ASSERT_NE(record, nullptr);
+    VideoPlayer::VideoPlayerData* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(recordOfClip(318, 238, true, &decode, &record));
     EXPECT_EQ(record->format, AV_PIX_FMT_NV12);
     drawAndCompare(record, "nv12-318x238", 3);
 }
 
 TEST_F(VideoPlayerGLTest, AnOddSizedPictureOfARealClipIsDrawnAsI420) {
     media::VideoDecode decode;
-    ASSERT_NO_FATAL_FAILURE(decodeClip(321, 241, &decode));
-    ASSERT_EQ(decode.pixelFormat, AV_PIX_FMT_YUV444P);
-    FramePtr picture = frameOf(decode, decode.pictures[0], false);
-    ASSERT_TRUE(picture);
-    VideoPlayer::VideoPlayerData* record = VideoPlayer::makeVideoPlayerData(picture.get(), 0.0, nullptr);
-    ASSERT_NE(record, nullptr);
+    VideoPlayer::VideoPlayerData* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(recordOfClip(321, 241, false, &decode, &record));
+    EXPECT_EQ(decode.pixelFormat, AV_PIX_FMT_YUV444P);
     EXPECT_EQ(record->format, AV_PIX_FMT_YUV420P);
     EXPECT_EQ(record->size, uint64_t(321 * 241 * 3 / 2));
     // Exactly as its own bytes give it; and close to the full-chroma
