@@ -1,0 +1,525 @@
+#include "app/video/VideoPlayer.h"
+
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/video/MediaLayer.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UIText.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+std::atomic<VideoPlayer*> _pVideoPlayer{nullptr};
+
+namespace {
+
+// The drawing state every player shares (main thread only): the plane
+// textures, the current YUV program's state (retained here) and the format
+// it was built for.
+GLuint _textureYUV[kYuvPlaneCount] = {0, 0, 0};
+int shaderFormat = 0;
+tess::GLProgramState* shaderState = nullptr;
+
+// The badge: a black strip at opacity 200 around its "Image" text.
+constexpr uint8_t kBadgeOpacity = 200;
+constexpr float kBadgePadding = 20.0f;
+constexpr float kBadgeHeight = 40.0f;
+constexpr float kBadgeInset = 100.0f; // from the node's top right corner
+constexpr float kUpsideDownDegrees = 180.0f;
+
+// Copies `rows` rows of `rowBytes` bytes, `stride` apart in the source,
+// back to back into `out`.
+void copyRows(uint8_t* out, const uint8_t* source, int stride, uint32_t rowBytes, uint32_t rows) {
+    for (uint32_t row = 0; row < rows; ++row) {
+        std::memcpy(out + uint64_t(row) * rowBytes, source + int64_t(row) * stride, rowBytes);
+    }
+}
+
+// The frame in one of the three layouts the hand-off carries as they are.
+bool isCopiedAsItIs(int format) {
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NV12;
+}
+
+VideoPlayer::VideoPlayerData* copyPicture(const AVFrame* frame, int format, double pts) {
+    const YuvPictureLayout layout = yuvPictureLayout(frame->width, frame->height, format);
+    if (layout.usedBytes == 0) {
+        return nullptr;
+    }
+    auto* data = static_cast<uint8_t*>(std::malloc(layout.recordSize));
+    if (data == nullptr) {
+        return nullptr;
+    }
+    copyRows(data, frame->data[0], frame->linesize[0], layout.width, layout.height);
+    if (layout.planar) {
+        copyRows(data + layout.uOffset, frame->data[1], frame->linesize[1], layout.chromaWidth, layout.chromaHeight);
+        copyRows(data + layout.vOffset, frame->data[2], frame->linesize[2], layout.chromaWidth, layout.chromaHeight);
+    } else {
+        copyRows(data + layout.uOffset, frame->data[1], frame->linesize[1], 2 * layout.chromaWidth,
+                 layout.chromaHeight);
+    }
+    // An odd side leaves a few bytes past the planes: no stale heap in them.
+    std::memset(data + layout.usedBytes, 0, layout.recordSize - layout.usedBytes);
+    auto* record = new (std::nothrow) VideoPlayer::VideoPlayerData();
+    if (record == nullptr) {
+        std::free(data);
+        return nullptr;
+    }
+    record->data = data;
+    record->size = layout.recordSize;
+    record->width = frame->width;
+    record->height = frame->height;
+    record->format = format;
+    record->pts = pts;
+    return record;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+VideoPlayer* VideoPlayer::create() { return tess::initAutoreleased(new (std::nothrow) VideoPlayer()); }
+
+VideoPlayer* VideoPlayer::layer(const strTag_Camera_Info& cameraInfo) {
+    VideoPlayer* player = create();
+    if (player == nullptr) {
+        return nullptr;
+    }
+    player->m_cameraId = static_cast<int>(cameraInfo.id);
+    player->m_cameraInfo = cameraInfo;
+    player->setMiniScreen(false);
+    return player;
+}
+
+bool VideoPlayer::init() {
+    if (!tess::Node::init()) {
+        return false;
+    }
+    m_thread = nullptr;
+    m_isRunning = false;
+    m_isStop = true;
+    m_isOvertrunCamera = false;
+    m_isLocalPlay = false;
+    m_isSnapshotDone = false;
+    m_canSaveInfo = true;
+    m_isMiniScreen = true;
+    m_videoPlayView = nullptr;
+    m_isShowPicture = false;
+    m_videoWidth = 0;
+    m_videoHeight = 0;
+    m_cameraId = 0;
+    m_isRecording = false;
+    m_recorder = nullptr;
+    m_packetCount = 0;
+    m_videoCodecCtx = nullptr;
+    m_audioCodecCtx = nullptr;
+    m_videoStreamIndex = 0;
+    m_audioStreamIndex = 1;
+    m_videoTimeBase = AVRational{1, 1000};
+    m_audioTimeBase = AVRational{1, 1000};
+
+    // Made once per process; later players use the same three.
+    if (_textureYUV[0] == 0 && !createYuvPlaneTextures(_textureYUV)) {
+        tess::log("<<<<<<<<<<<<纹理创建失败!>>>>>>>>>>>>");
+        return false;
+    }
+
+    const tess::Size size = getContentSize();
+    auto* loading = tess::ui::Text::create(Language::GetShowStringByKey(kConnectingTextKey), FONT_Regular,
+                                           app_size_large);
+    if (loading != nullptr) {
+        loading->setPosition(tess::Vec2(size.width / 2, size.height / 2));
+        addChild(loading, kLoadingTextZOrder, kLoadingTextTag);
+    }
+
+    // Its lasting place and scale come from setLandscape, which the camera
+    // view applies before the node is shown.
+    m_videoImage = tess::Sprite::create(kPlaceholderImage);
+    if (m_videoImage != nullptr) {
+        m_videoImage->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+        addChild(m_videoImage, kVideoSpriteZOrder, kVideoSpriteTag);
+    }
+
+    auto* badge = tess::ui::Layout::create();
+    auto* badgeText = tess::ui::Text::create("Image", FONT_Regular, app_size_large);
+    if (badge != nullptr && badgeText != nullptr) {
+        badge->setBackGroundColorType(tess::ui::Layout::BackGroundColorType::SOLID);
+        badge->setBackGroundColor(tess::Color3B(0, 0, 0));
+        badge->setBackGroundColorOpacity(kBadgeOpacity);
+        badge->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+        const tess::Size textSize = badgeText->getContentSize();
+        badge->setContentSize(tess::Size(textSize.width + kBadgePadding, kBadgeHeight));
+        badgeText->setPosition(tess::Vec2((textSize.width + kBadgePadding) / 2, kBadgeHeight / 2));
+        badge->addChild(badgeText);
+        badge->setPosition(tess::Vec2(size.width - kBadgeInset, size.height - kBadgeInset));
+        badge->setVisible(false);
+        addChild(badge, kBadgeZOrder, kBadgeTag);
+    }
+
+    schedule(TESS_SCHEDULE_SELECTOR(VideoPlayer::update));
+    setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+    return true;
+}
+
+VideoPlayer::~VideoPlayer() {
+    // Ending a recording that still runs (stop it, save the finished file
+    // to the album, reset the recorder parameters) goes here.
+
+    // The stream thread leaves its loop only on the stop flag: set it
+    // before the join, also for a player destroyed while it plays.
+    m_isStop = true;
+    joinThread();
+    clearVideoPlayerData();
+    VideoPlayer* self = this;
+    _pVideoPlayer.compare_exchange_strong(self, nullptr);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void VideoPlayer::placeOverlays() {
+    const tess::Size size = getContentSize();
+    if (tess::Node* loading = getChildByTag(kLoadingTextTag)) {
+        loading->setPosition(tess::Vec2(size.width * 0.5f, size.height * 0.5f));
+    }
+    if (tess::Node* badge = getChildByTag(kBadgeTag)) {
+        badge->setPosition(tess::Vec2(size.width - kBadgeInset, size.height - kBadgeInset));
+    }
+}
+
+void VideoPlayer::onEnter() {
+    tess::Node::onEnter();
+    placeOverlays();
+}
+
+void VideoPlayer::onExit() {
+    tess::Node::onExit();
+    m_isStop = true;
+    stopVideo();
+    stopAllActions();
+    removeAllChildrenWithCleanup(true);
+    m_videoImage = nullptr;
+}
+
+void VideoPlayer::setRunning(bool running) {
+    AutoLinuxLock guard(&m_lock);
+    m_isRunning = running;
+}
+
+bool VideoPlayer::IsRunning() {
+    AutoLinuxLock guard(&m_lock);
+    return m_isRunning;
+}
+
+void VideoPlayer::joinThread() {
+    if (m_thread == nullptr) {
+        return;
+    }
+    if (m_thread->joinable()) {
+        m_thread->join();
+    }
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+void VideoPlayer::startVideo(bool isLocalPlay) {
+    _pVideoPlayer = this;
+    m_isLocalPlay = isLocalPlay;
+    m_isStop = false;
+    if (IsRunning()) {
+        return;
+    }
+    // A stream thread that ended by itself cleared the running flag; it
+    // has returned or is about to: join it before the next one starts.
+    joinThread();
+    setRunning(true);
+    m_thread = new std::thread(threadVideoPlayer, this);
+}
+
+void VideoPlayer::stopVideo(bool /*unused*/) {
+    setRunning(false);
+    m_isStop = true;
+    MP_Quit(); // the dormant standalone entry hands out no more pictures
+    clearVideoPlayerData();
+    joinThread();
+    // Another player may have been made current since: leave that one.
+    VideoPlayer* self = this;
+    _pVideoPlayer.compare_exchange_strong(self, nullptr);
+}
+
+void* threadVideoPlayer(void* argument) {
+    auto* player = static_cast<VideoPlayer*>(argument);
+    if (player == nullptr) {
+        return nullptr;
+    }
+    if (USER_TVPLAY) {
+        // The dormant standalone entry's picture poll (tvPlayUIUpdate, each
+        // picture pushed as a record) loops here while the player runs.
+    } else {
+        // The stream thread (loadRtspVideo3) runs here to its end.
+    }
+    // So that the next startVideo starts a new stream thread.
+    player->setRunning(false);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- picture hand-off
+
+void VideoPlayer::freeVideoPlayerData(VideoPlayerData* data) {
+    if (data == nullptr) {
+        return;
+    }
+    std::free(data->data);
+    delete data;
+}
+
+void VideoPlayer::pushVideoPlayerData(VideoPlayerData* data) {
+    AutoLinuxLock guard(&m_dataLock);
+    for (VideoPlayerData* queued : m_videoPlayerDataList) {
+        freeVideoPlayerData(queued);
+    }
+    m_videoPlayerDataList.clear();
+    if (data != nullptr) {
+        m_videoPlayerDataList.push_back(data);
+    }
+}
+
+VideoPlayer::VideoPlayerData* VideoPlayer::getVideoPlayerData() {
+    AutoLinuxLock guard(&m_dataLock);
+    if (m_videoPlayerDataList.empty()) {
+        return nullptr;
+    }
+    VideoPlayerData* first = m_videoPlayerDataList.front();
+    m_videoPlayerDataList.pop_front();
+    return first;
+}
+
+void VideoPlayer::clearVideoPlayerData() {
+    AutoLinuxLock guard(&m_dataLock);
+    for (VideoPlayerData* queued : m_videoPlayerDataList) {
+        freeVideoPlayerData(queued);
+    }
+    m_videoPlayerDataList.clear();
+}
+
+VideoPlayer::VideoPlayerData* VideoPlayer::makeVideoPlayerData(const AVFrame* frame, double pts,
+                                                               SwsContext** converter) {
+    if (frame == nullptr || frame->width <= 0 || frame->height <= 0 || frame->data[0] == nullptr) {
+        return nullptr;
+    }
+    if (isCopiedAsItIs(frame->format)) {
+        return copyPicture(frame, frame->format, pts);
+    }
+    // Every other layout is drawn as I420.
+    SwsContext* local = nullptr;
+    SwsContext** scaler = converter != nullptr ? converter : &local;
+    *scaler = sws_getCachedContext(*scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                   frame->width, frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
+    VideoPlayerData* record = nullptr;
+    AVFrame* converted = av_frame_alloc();
+    if (*scaler != nullptr && converted != nullptr) {
+        converted->format = AV_PIX_FMT_YUV420P;
+        converted->width = frame->width;
+        converted->height = frame->height;
+        if (av_frame_get_buffer(converted, 0) >= 0 &&
+            sws_scale(*scaler, frame->data, frame->linesize, 0, frame->height, converted->data,
+                      converted->linesize) == frame->height) {
+            record = copyPicture(converted, AV_PIX_FMT_YUV420P, pts);
+        }
+    }
+    av_frame_free(&converted);
+    sws_freeContext(local);
+    return record;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void VideoPlayer::update(float /*delta*/) { drawFrame(); }
+
+void VideoPlayer::fitVideoImage(float pictureWidth, float pictureHeight, bool honourMiniScreen) {
+    if (m_videoImage == nullptr) {
+        return;
+    }
+    const tess::Size size = getContentSize();
+    const PictureFit fit =
+        fitPicture(size.width, size.height, pictureWidth, pictureHeight, honourMiniScreen && m_isMiniScreen);
+    m_videoImage->setPosition(fit.position);
+    m_videoImage->setScaleX(fit.scaleX);
+    m_videoImage->setScaleY(fit.scaleY);
+}
+
+void VideoPlayer::drawFrame() {
+    if (m_isStop) {
+        return;
+    }
+    VideoPlayerData* picture = getVideoPlayerData();
+    if (picture == nullptr) {
+        if (m_videoPlayView != nullptr) {
+            m_videoPlayView->updatePtsTime(-1.0);
+        }
+        return;
+    }
+    if (m_videoPlayView != nullptr) {
+        m_videoPlayView->updatePtsTime(picture->pts);
+    }
+    const int width = picture->width;
+    const int height = picture->height;
+    const uint64_t lumaBytes = width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
+
+    if ((width != m_videoWidth || height != m_videoHeight) && lumaBytes > 0 && picture->data != nullptr &&
+        picture->size >= lumaBytes) {
+        m_videoWidth = width;
+        m_videoHeight = height;
+        if (m_videoImage != nullptr) {
+            removeChild(m_videoImage, true);
+            m_videoImage = nullptr;
+        }
+        // The luma bytes give the sprite its size and texture rectangle;
+        // the YUV programs never sample this texture.
+        auto texture = tess::RefPtr<tess::Texture2D>::adopt(new (std::nothrow) tess::Texture2D());
+        if (texture && texture->initWithData(picture->data, static_cast<int64_t>(lumaBytes),
+                                             tess::Texture2D::PixelFormat::A8, width, height,
+                                             tess::Size(float(width), float(height)))) {
+            m_videoImage = tess::Sprite::createWithTexture(texture.get());
+        }
+        if (m_videoImage != nullptr) {
+            addChild(m_videoImage);
+        }
+        if (shaderState != nullptr && shaderFormat != picture->format) {
+            shaderState->release();
+            shaderState = nullptr;
+        }
+        if (shaderState == nullptr) {
+            shaderFormat = picture->format;
+            shaderState = makeYuvProgramState(picture->format, _textureYUV);
+            if (shaderState != nullptr) {
+                shaderState->retain();
+            }
+        }
+        if (m_videoImage != nullptr && shaderState != nullptr) {
+            m_videoImage->setGLProgramState(shaderState);
+        }
+    }
+    if (m_isOvertrunCamera && m_videoImage != nullptr) {
+        m_videoImage->setRotation(kUpsideDownDegrees);
+    }
+    fitVideoImage(float(width), float(height), true);
+    // A picture that does not hold its layout's bytes is not uploaded: the
+    // textures keep the previous picture.
+    (void)uploadYuvPlanes(_textureYUV, picture->data, picture->size, width, height, picture->format);
+
+    // The first live picture becomes the camera's thumbnail here while
+    // m_isSnapshotDone is clear (which sets it).
+
+    freeVideoPlayerData(picture);
+    m_isShowPicture = true;
+    if (getChildByTag(kLoadingTextTag) != nullptr) {
+        removeChildByTag(kLoadingTextTag, true);
+    }
+}
+
+// ---------------------------------------------------------------- display operations
+
+void VideoPlayer::setLandscape(bool /*landscape*/) {
+    if (m_videoImage == nullptr) {
+        return;
+    }
+    const tess::Size size = m_videoImage->getContentSize();
+    fitVideoImage(size.width, size.height, false);
+}
+
+void VideoPlayer::setImage(tess::Sprite* sprite) {
+    if (sprite == nullptr || m_videoImage == nullptr) {
+        return;
+    }
+    tess::RefPtr<tess::Sprite> keep(sprite);
+    m_videoImage->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+    m_videoImage->setTexture(sprite->getTexture());
+    if (m_isOvertrunCamera) {
+        m_videoImage->setRotation(kUpsideDownDegrees);
+    }
+    const tess::Size size = m_videoImage->getContentSize();
+    fitVideoImage(size.width, size.height, true);
+    m_isShowPicture = true;
+}
+
+void VideoPlayer::resetBg() {
+    if (m_videoImage != nullptr) {
+        m_videoImage->setTexture(std::string(kPlaceholderImage));
+    }
+}
+
+void VideoPlayer::showImage() {
+    if (tess::Node* badge = getChildByTag(kBadgeTag)) {
+        badge->setVisible(true);
+    }
+}
+
+void VideoPlayer::hideTmage() {
+    if (tess::Node* badge = getChildByTag(kBadgeTag)) {
+        badge->setVisible(false);
+    }
+}
+
+void VideoPlayer::stopAni() {
+    if (getChildByTag(kLoadingTextTag) != nullptr) {
+        removeChildByTag(kLoadingTextTag, true);
+    }
+    m_isStop = true;
+}
+
+void VideoPlayer::delBlink(tess::Node* node) {
+    if (node != nullptr) {
+        node->removeFromParentAndCleanup(true);
+    }
+}
+
+void VideoPlayer::setVideoSize(const tess::Size& size) {
+    setContentSize(size);
+    setAnchorPoint(getAnchorPoint());
+    setPosition(getPosition());
+    if (tess::Node* loading = getChildByTag(kLoadingTextTag)) {
+        loading->setPosition(tess::Vec2(size.width / 2, size.height / 2));
+    }
+}
+
+// ---------------------------------------------------------------- accessors
+
+bool VideoPlayer::getIsRecording() {
+    AutoLinuxLock guard(&m_recorderLock);
+    return m_isRecording;
+}
+
+void VideoPlayer::setIsRecordVideo() { m_isSnapshotDone = true; }
+
+const GLuint* VideoPlayer::sharedPlaneTextures() { return _textureYUV; }
+
+tess::GLProgramState* VideoPlayer::sharedProgramState() { return shaderState; }
+
+int VideoPlayer::sharedProgramFormat() { return shaderFormat; }
+
+void VideoPlayer::purgeSharedDrawing() {
+    if (shaderState != nullptr) {
+        shaderState->release();
+        shaderState = nullptr;
+    }
+    shaderFormat = 0;
+    for (GLuint& name : _textureYUV) {
+        if (name != 0) {
+            tess::GL::deleteTexture(name);
+        }
+        name = 0;
+    }
+}

@@ -1,0 +1,237 @@
+// VideoPlayer: the scene-graph node that shows one camera's live picture in
+// the camera view.
+//
+// It shows a placeholder picture and a "Connecting..." text until the first
+// decoded picture arrives, runs the player thread that reads the camera's
+// stream, takes decoded pictures through a one-slot hand-off (a newer
+// picture always replaces an undrawn older one) and draws the newest one
+// each frame through the YUV programs (app/video/YuvPrograms.h), fitted
+// into the node. The camera view makes one player per view, starts and
+// stops it, and is told after every frame whether a picture was drawn.
+//
+// Threads: every node operation, update/drawFrame, startVideo, stopVideo
+// and the destructor run on the main thread. The decode thread only calls
+// pushVideoPlayerData (any thread; the hand-off has its own lock).
+// m_lock guards m_isRunning, m_dataLock the hand-off, m_recorderLock the
+// recorder fields; no operation holds two of them. The stop flag and the
+// stream thread's open state are atomics shared with the player thread.
+//
+// Ownership: create/layer give the node autoreleased. A picture record
+// belongs to whoever holds it: the hand-off, then drawFrame, which frees
+// it; every path that discards one frees its buffer with free() and the
+// record with delete (freeVideoPlayerData).
+#pragma once
+
+#include "app/common/LinuxLock.h"
+#include "app/net/NetRecords.h"
+#include "app/video/PlayViewBridge.h"
+#include "app/video/YuvPrograms.h"
+#include "engine/2d/Node.h"
+#include "engine/math/Geometry.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/rational.h>
+}
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <thread>
+
+struct SwsContext;
+
+namespace tess {
+class Sprite;
+class GLProgramState;
+}
+
+namespace video {
+
+// The camera view as the live player reaches it: the player module's view
+// calls, and the report after each frame's look at the picture hand-off.
+class LivePlayViewLink : public PlayViewLink {
+public:
+    // A negative value: no new picture was drawn this frame; any other
+    // value: one was, with that time.
+    virtual void updatePtsTime(double pts) = 0;
+};
+
+} // namespace video
+
+class VideoRecorder;
+class VideoRecorder2;
+
+class VideoPlayer : public tess::Node {
+public:
+    // One decoded picture, a plain record; the layout of `data` is told in
+    // app/video/YuvPrograms.h.
+    struct VideoPlayerData {
+        unsigned char* data = nullptr; // malloc'd, freed with free()
+        uint64_t size = 0;             // bytes in data: width x height x 1.5, truncated
+        int width = 0;                 // luma width, also a luma row's length in bytes
+        int height = 0;                // luma rows
+        int format = 0;                // the AVPixelFormat of the layout
+        double pts = 0.0;              // what the camera view is told when it is drawn
+    };
+
+    // Node tags and z-orders of the children.
+    static constexpr int kLoadingTextTag = 8;
+    static constexpr int kLoadingTextZOrder = 100;
+    static constexpr int kVideoSpriteTag = 100;
+    static constexpr int kVideoSpriteZOrder = -1;
+    static constexpr int kBadgeTag = 1010;
+    static constexpr int kBadgeZOrder = 1000;
+    static constexpr int kConnectingTextKey = 300; // "Connecting..."
+    static constexpr const char* kPlaceholderImage = "video-play-bg-icon.png";
+
+    // Autoreleased, or null when init fails.
+    static VideoPlayer* create();
+    // The camera view's factory: create, then the camera record (its id
+    // and a copy of the whole record) and mini-screen off.
+    static VideoPlayer* layer(const strTag_Camera_Info& cameraInfo);
+
+    bool init() override;
+    ~VideoPlayer() override;
+    void onEnter() override;
+    void onExit() override;
+    // Every frame: drawFrame.
+    void update(float delta) override;
+
+    virtual video::LivePlayViewLink* getVideoPlayView() const { return m_videoPlayView; }
+    virtual void setVideoPlayView(video::LivePlayViewLink* view) { m_videoPlayView = view; }
+
+    // Makes this the current player, stores the local-play flag, clears
+    // the stop flag and starts the player thread unless it runs.
+    void startVideo(bool isLocalPlay);
+    // Clears the running flag, sets the stop flag, drops the queued
+    // picture, joins the player thread; the argument is not used.
+    void stopVideo(bool unused = false);
+
+    // The picture hand-off (any thread). push takes the record (it frees
+    // whatever is still queued first); get hands the oldest record to the
+    // caller, null when none; clear frees what is queued.
+    void pushVideoPlayerData(VideoPlayerData* data);
+    [[nodiscard]] VideoPlayerData* getVideoPlayerData();
+    void clearVideoPlayerData();
+    // Frees a record and its buffer; nothing for null.
+    static void freeVideoPlayerData(VideoPlayerData* data);
+    // A record of one decoded frame in the hand-off's layout: YUV420P and
+    // YUVJ420P as three planes, NV12 as two; any other format is converted
+    // to YUV420P first (through libswscale; `converter` keeps the scaler
+    // between calls and may be null). Null for an empty frame or when the
+    // buffer or the conversion fails. Any thread.
+    static VideoPlayerData* makeVideoPlayerData(const AVFrame* frame, double pts, SwsContext** converter);
+
+    // Puts the newest picture on the screen (main thread, from update).
+    void drawFrame();
+
+    // Display operations (main thread).
+    void setMiniScreen(bool isMiniScreen) { m_isMiniScreen = isMiniScreen; }
+    void setOvertrunCamera(bool isOvertrun) { m_isOvertrunCamera = isOvertrun; }
+    // Fits the video sprite with its content size (no stretch, no turn).
+    void setLandscape(bool landscape);
+    void setImage(tess::Sprite* sprite);
+    void resetBg();
+    void showImage();
+    void hideTmage();
+    void stopAni();
+    void delBlink(tess::Node* node);
+    void setVideoSize(const tess::Size& size);
+    tess::Sprite* getVideoImage() const { return m_videoImage; }
+
+    // Accessors.
+    strTag_Camera_Info getCameraInfo() const { return m_cameraInfo; }
+    bool isLocalPlay() const { return m_isLocalPlay; }
+    [[nodiscard]] bool IsRunning();
+    [[nodiscard]] bool getIsRecording();
+    // Marks the stream as one whose pictures make no camera thumbnail.
+    void setIsRecordVideo();
+    bool isStopped() const { return m_isStop.load(); }
+    bool getIsShowPicture() const { return m_isShowPicture; }
+    bool getIsSnapshotDone() const { return m_isSnapshotDone; }
+    int getCameraId() const { return m_cameraId; }
+
+    // The process-wide drawing state every player shares: the plane
+    // textures, the current YUV program state and the format it was built
+    // for. purgeSharedDrawing releases them (the program's end, and tests
+    // between GL contexts); the next player makes them again.
+    static const GLuint* sharedPlaneTextures();
+    static tess::GLProgramState* sharedProgramState();
+    static int sharedProgramFormat();
+    static void purgeSharedDrawing();
+
+    // The recording's stream-header parameters (the second recorder).
+    struct RecorderHeader {
+        int videoStreamIndex = 0;
+        uint32_t videoCodecTag = 0;
+        uint16_t width = 0;
+        uint16_t height = 0;
+        AVRational videoTimeBase{0, 0};
+        std::string videoExtradata;
+        int audioStreamIndex = 0;
+        uint32_t audioCodecTag = 0;
+        int channels = 0;
+        int sampleRate = 0;
+        AVRational audioTimeBase{1, 1000};
+        std::string audioExtradata;
+    };
+
+    // Public as the camera view sets it right after layer: whether the
+    // first picture may be saved as the camera's thumbnail.
+    bool m_canSaveInfo = true;
+
+protected:
+    VideoPlayer() = default;
+
+private:
+    friend void* threadVideoPlayer(void* player);
+
+    void fitVideoImage(float pictureWidth, float pictureHeight, bool honourMiniScreen);
+    void placeOverlays();
+    void setRunning(bool running);
+    void joinThread();
+
+    std::thread* m_thread = nullptr;
+    bool m_isRunning = false; // guarded by m_lock
+    LinuxLock m_lock;
+    video::LivePlayViewLink* m_videoPlayView = nullptr; // not owned
+    std::atomic<bool> m_isStop{true};
+    std::atomic<int64_t> m_openStartTime{0}; // microseconds, the stream thread's
+    std::atomic<bool> m_isOpened{false};     // the stream thread's
+    int m_cameraId = 0;
+    bool m_isShowPicture = false;
+    bool m_isSnapshotDone = false;
+    bool m_isMiniScreen = true;
+    bool m_isLocalPlay = false; // written before the thread starts
+    strTag_Camera_Info m_cameraInfo; // written before the thread starts
+    bool m_isOvertrunCamera = false;
+    std::list<VideoPlayerData*> m_videoPlayerDataList; // guarded by m_dataLock; at most one after a push
+    LinuxLock m_dataLock;
+    tess::Sprite* m_videoImage = nullptr; // a child; not retained apart from that
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    // Guarded by m_recorderLock, every one.
+    bool m_isRecording = false;
+    VideoRecorder* m_recorder = nullptr;
+    VideoRecorder2* m_recorder2 = nullptr;
+    LinuxLock m_recorderLock;
+    int64_t m_packetCount = 0;
+    AVCodecContext* m_videoCodecCtx = nullptr;
+    AVCodecContext* m_audioCodecCtx = nullptr;
+    int m_videoStreamIndex = 0;
+    int m_audioStreamIndex = 1;
+    AVRational m_videoTimeBase{1, 1000};
+    AVRational m_audioTimeBase{1, 1000};
+    RecorderHeader m_header;
+};
+
+// The current player: set by startVideo, cleared by stopVideo (main
+// thread); other threads only read it.
+extern std::atomic<VideoPlayer*> _pVideoPlayer;
+
+// The player thread's entry; its argument is the player. Null at once for
+// a null argument.
+void* threadVideoPlayer(void* player);
