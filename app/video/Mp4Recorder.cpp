@@ -207,11 +207,15 @@ int VideoRecorder::addPacket(const AVPacket* packet) {
         if (m_recordMode == WallClock) {
             m_startTimeMs = getMillTimestmap();
         } else {
+            // One origin for pts and dts, the key frame's presentation
+            // time: measured from two origins, a stream with reordered
+            // frames (key pts above its dts) would get presentation times
+            // before decoding times, which the muxer refuses.
             m_videoStartPts = rescale(packet->pts, m_inVideoTimeBase, m_videoStream->time_base);
-            m_videoStartDts = rescale(packet->dts, m_inVideoTimeBase, m_videoStream->time_base);
+            m_videoStartDts = m_videoStartPts;
             if (m_audioStream != nullptr) {
                 m_audioStartPts = rescale(packet->pts, m_inVideoTimeBase, m_audioStream->time_base);
-                m_audioStartDts = rescale(packet->dts, m_inVideoTimeBase, m_audioStream->time_base);
+                m_audioStartDts = m_audioStartPts;
             }
             std::printf("start_st@ video[pts:%" PRId64 ",dts:%" PRId64 "] audio[pts:%" PRId64 ",dts:%" PRId64 "]\n",
                         m_videoStartPts, m_videoStartDts, m_audioStartPts, m_audioStartDts);
@@ -249,7 +253,7 @@ int VideoRecorder::writePacket(const AVPacket* packet, AVStream* stream, AVRatio
         const int64_t time = rescale(getMillTimestmap() - m_startTimeMs, kMillisecondTimeBase, outputTimeBase);
         copy->pts = time;
         copy->dts = time;
-        copy->duration = 0;
+        copy->duration = packet->duration > 0 ? rescale(packet->duration, inputTimeBase, outputTimeBase) : 0;
     } else {
         copy->pts = rescale(packet->pts, inputTimeBase, outputTimeBase) - startPts;
         copy->dts = rescale(packet->dts, inputTimeBase, outputTimeBase) - startDts;
