@@ -2,10 +2,14 @@
 //
 // VideoRecorder writes FFmpeg packets, as a demuxer or the in-memory input
 // delivers them, into an MP4 file with one video stream and, optionally,
-// one audio stream. The file starts at the first video key frame; packets
-// before it are dropped. Its timestamps are either the packets' own,
-// measured from that key frame (StreamTime), or the engine clock's wall
-// time since it arrived (WallClock).
+// one audio stream. The file starts at the first video key frame with a
+// positive pts and dts; packets before it are dropped. Its timestamps are
+// either the packets' own, measured from that key frame's pts (StreamTime:
+// pts and dts from the same origin, so reordered frames stay decodable,
+// and sound before that instant negative), or the engine clock's whole
+// milliseconds since it arrived (WallClock). A packet's duration is
+// carried over; a last packet without one ends the track where it starts,
+// and readers then leave it out.
 //
 // VideoRecorder2 is fed with raw packets described by a camera's stream
 // header: it builds the codec parameters from the header's fields, strips

@@ -144,9 +144,26 @@ bool exists(const std::string& path) {
 
 class Mp4RecorderTest : public tess::test::TempHomeTest {
 protected:
-    void TearDown() override { tess::Clock::useSystem(); }
+    void SetUp() override { savedWritablePath = WRITABLEPATH; }
+    void TearDown() override {
+        tess::Clock::useSystem();
+        WRITABLEPATH = savedWritablePath;
+    }
+
+    std::string savedWritablePath;
 
     std::string output() const { return home.file("record.mp4"); }
+
+    // A 320 x 240 clip; no sound for 0 buffers.
+    static media::ClipSpec smallSpec(int videoFrames, int audioBuffers) {
+        media::ClipSpec spec;
+        spec.width = 320;
+        spec.height = 240;
+        spec.videoFrames = videoFrames;
+        spec.audio = audioBuffers > 0;
+        spec.audioBuffers = audioBuffers;
+        return spec;
+    }
 
     // A clip made once per test and read back.
     FileRead clip(const media::ClipSpec& spec, const std::string& name) {
@@ -193,12 +210,8 @@ struct TimestampCase {
 };
 
 TEST_F(Mp4RecorderTest, StreamTimeMeasuresBothStreamsFromTheFirstKeyFrame) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 2;
+    media::ClipSpec spec = smallSpec(2, 2);
     spec.sampleRate = 8000;
-    spec.audioBuffers = 2;
     const FileRead source = clip(spec, "source.mp4");
     ASSERT_GE(source.packetsOf(source.video.index).size(), 2u);
     ASSERT_FALSE(source.packetsOf(source.audio.index).empty());
@@ -247,11 +260,7 @@ TEST_F(Mp4RecorderTest, StreamTimeMeasuresBothStreamsFromTheFirstKeyFrame) {
 }
 
 TEST_F(Mp4RecorderTest, NothingStartsBeforeAUsableKeyFrameAndBadTimesAreDropped) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 3;
-    spec.audioBuffers = 2;
+    media::ClipSpec spec = smallSpec(3, 2);
     const FileRead source = clip(spec, "source.mp4");
     const std::vector<const AVPacket*> frames = source.packetsOf(source.video.index);
     ASSERT_GE(frames.size(), 3u);
@@ -293,11 +302,7 @@ TEST_F(Mp4RecorderTest, NothingStartsBeforeAUsableKeyFrameAndBadTimesAreDropped)
 }
 
 TEST_F(Mp4RecorderTest, WallClockStampsPacketsWithTheTimeSinceTheKeyFrame) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 3;
-    spec.audio = false;
+    media::ClipSpec spec = smallSpec(3, 0);
     const FileRead source = clip(spec, "source.mp4");
     const std::vector<const AVPacket*> frames = source.packetsOf(source.video.index);
     ASSERT_GE(frames.size(), 3u);
@@ -386,11 +391,7 @@ TEST_F(Mp4RecorderTest, ARecordingOfAClipHoldsItsPicturesAndSoundAndReachesTheAl
 }
 
 TEST_F(Mp4RecorderTest, TwoRecordingsInARowKeepBothInTheAlbum) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 2;
-    spec.audio = false;
+    media::ClipSpec spec = smallSpec(2, 0);
     FileRead source = clip(spec, "source.mp4");
     WRITABLEPATH = home.path() + "/";
     const std::string path = recordingFilePath();
@@ -450,10 +451,7 @@ TEST_F(Mp4RecorderTest, TheTimelapseRecordingFromADecoderContextIsVideoOnly) {
 // Stopping early and failing to start
 
 TEST_F(Mp4RecorderTest, AStopBeforeTheFirstKeyFrameFinishesAnEmptyFileAndSavesNothing) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 2;
+    media::ClipSpec spec = smallSpec(2, 16);
     FileRead source = clip(spec, "source.mp4");
     RecordingResult result;
     const std::string printed = tess::test::captureStdout([&] {
@@ -479,11 +477,7 @@ TEST_F(Mp4RecorderTest, AStopBeforeTheFirstKeyFrameFinishesAnEmptyFileAndSavesNo
 }
 
 TEST_F(Mp4RecorderTest, ARecorderThatCouldNotOpenItsFileIsNotRecording) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 1;
-    spec.audio = false;
+    media::ClipSpec spec = smallSpec(1, 0);
     FileRead source = clip(spec, "source.mp4");
     // A folder that cannot hold the file: its parent is a regular file.
     ASSERT_TRUE(tess::test::runTool({"touch", home.file("not-a-folder")}));
@@ -534,11 +528,7 @@ TEST_F(Mp4RecorderTest, ParametersTheMuxerCannotStoreOrPlaceInTimeNeverStart) {
 }
 
 TEST_F(Mp4RecorderTest, AClosedRecorderWritesANewFileWhenStartedAgain) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 2;
-    spec.audio = false;
+    media::ClipSpec spec = smallSpec(2, 0);
     FileRead source = clip(spec, "source.mp4");
     VideoRecorder recorder(output(), VideoRecorder::StreamTime, source.video.parameters.get(), source.video.timeBase,
                            source.video.index, static_cast<const AVCodecParameters*>(nullptr), {1, 1000}, -1);
@@ -730,11 +720,7 @@ TEST_F(Mp4HeaderRecorderTest, TheCamerasAacConfigReachesTheFileAsAacLc) {
 }
 
 TEST_F(Mp4HeaderRecorderTest, MillisecondTimesAreKeptFromTheFirstKeyFrame) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 3;
-    spec.audioBuffers = 1;
+    media::ClipSpec spec = smallSpec(3, 1);
     const FileRead source = clip(spec, "source.mp4");
     const std::vector<const AVPacket*> frames = source.packetsOf(source.video.index);
     const AVPacket* sound = source.packetsOf(source.audio.index).at(0);
