@@ -354,6 +354,20 @@ protected:
         EXPECT_TRUE(tess::test::writePNG(path, picture.width, picture.height, picture.pixels)) << name;
         return path;
     }
+    // The home page at rest once its first tile is drawn: the page is logged
+    // as built before its tiles' pictures are on screen, and on a busy
+    // machine the window can rest in between.
+    std::string homeWithTiles(const std::string& name) {
+        const auto until = std::chrono::steady_clock::now() + kRestDeadline;
+        for (;;) {
+            const std::string shot = screenshot(name);
+            // The first tile's icon (white lines on its blue square); the
+            // empty page is dark there.
+            if (brightest(shot, 60, 90, 76, 72) > 0.5 || std::chrono::steady_clock::now() >= until) {
+                return shot;
+            }
+        }
+    }
     // Screenshots until the window shows the reference again (true), or
     // something other than it (false: the step never changes anything), or
     // the deadline passes; the last one is test-artifacts/<name>.png.
@@ -427,7 +441,7 @@ TEST_F(ProgramE2ETest, ViewerSignsInAndWalksThroughTheMenu) {
     ASSERT_NO_FATAL_FAILURE(startProgram(false));
     screenshot("program-e2e-01-sign-in");
     ASSERT_NO_FATAL_FAILURE(signIn());
-    const std::string homeShot = screenshot("program-e2e-04-home");
+    const std::string homeShot = homeWithTiles("program-e2e-04-home");
     // The account's cameras and hub are tiles, not the lone "add camera" tile.
     EXPECT_EQ(program.count("111("), program.count(grid)) << "every home page built has the account's tiles";
     EXPECT_TRUE(program.waitFor("Front door", 1s)) << "the cameras arrived with the sign-in";
