@@ -229,11 +229,7 @@ protected:
     // Starts the program on the settings and secrets it finds and waits for
     // its window.
     void launch(const std::string& logName) {
-        // The program draws through the software renderer's own threads (the
-        // suite's default draws on the calling thread): its main thread's
-        // processor time then measures its own work, which is how
-        // pictureAtRest knows the program had its turn to draw.
-        ASSERT_TRUE(program.start({tess::test::clientProgramPath()}, artifactPath(logName), {"LP_NUM_THREADS=2"}));
+        ASSERT_TRUE(program.start({tess::test::clientProgramPath()}, artifactPath(logName)));
         ASSERT_TRUE(program.waitFor(logged::kWindowOpen)) << program.output();
         // The log line comes as the window is made; the server may map and
         // name it a moment later, so the search waits for it (bounded).
