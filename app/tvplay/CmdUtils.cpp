@@ -163,7 +163,7 @@ double parse_number_or_die(const char* context, const char* numstr, int type, do
 int64_t parse_time_or_die(const char* context, const char* timestr, int is_duration) {
     int64_t us = 0;
     if (av_parse_time(&us, timestr, is_duration) < 0) {
-        av_log(nullptr, AV_LOG_FATAL, "Invalid %s specification for %s: %s\n",
+        av_log(nullptr, AV_LOG_FATAL, "Invalid %s value for %s: %s\n",
                is_duration ? "duration" : "date", context, timestr);
         exit_program(1);
     }

@@ -574,32 +574,27 @@ int show_help(void* optctx, const char* opt, const char* arg) {
     return 0;
 }
 
-int show_sources(void* optctx, const char* opt, const char* arg) {
-    (void)optctx;
-    (void)opt;
+namespace {
+
+// The devices of one direction whose name the argument matches (every one
+// without a name), audio devices first; lavfi, an input device of both
+// kinds, has no sources and is passed over.
+template <typename Format>
+int listDevices(const char* arg, const Format* (*nextAudio)(const Format*),
+                const Format* (*nextVideo)(const Format*), int (*print)(const Format*, AVDictionary*)) {
     avdevice_register_all();
-    int savedLevel = av_log_get_level();
+    const int savedLevel = av_log_get_level();
     av_log_set_level(AV_LOG_ERROR);
     char* dev = nullptr;
     AVDictionary* opts = nullptr;
-    int ret = show_sinks_sources_parse_arg(arg, &dev, &opts);
+    const int ret = show_sinks_sources_parse_arg(arg, &dev, &opts);
     if (ret >= 0) {
-        const AVInputFormat* fmt = nullptr;
-        while ((fmt = av_input_audio_device_next(fmt)) != nullptr) {
-            if (std::strcmp(fmt->name, "lavfi") == 0 ||
-                (dev != nullptr && !av_match_name(dev, fmt->name))) {
-                continue;
+        for (auto next : {nextAudio, nextVideo}) {
+            for (const Format* fmt = next(nullptr); fmt != nullptr; fmt = next(fmt)) {
+                if (std::strcmp(fmt->name, "lavfi") != 0 && (dev == nullptr || av_match_name(dev, fmt->name))) {
+                    print(fmt, opts);
+                }
             }
-            print_device_sources(fmt, opts);
-        }
-        fmt = nullptr;
-        while ((fmt = av_input_video_device_next(fmt)) != nullptr) {
-            // lavfi is an input device of both kinds; it has no sources.
-            if (std::strcmp(fmt->name, "lavfi") == 0 ||
-                (dev != nullptr && !av_match_name(dev, fmt->name))) {
-                continue;
-            }
-            print_device_sources(fmt, opts);
         }
     }
     av_dict_free(&opts);
@@ -608,33 +603,14 @@ int show_sources(void* optctx, const char* opt, const char* arg) {
     return ret;
 }
 
-int show_sinks(void* optctx, const char* opt, const char* arg) {
-    (void)optctx;
-    (void)opt;
-    avdevice_register_all();
-    int savedLevel = av_log_get_level();
-    av_log_set_level(AV_LOG_ERROR);
-    char* dev = nullptr;
-    AVDictionary* opts = nullptr;
-    int ret = show_sinks_sources_parse_arg(arg, &dev, &opts);
-    if (ret >= 0) {
-        const AVOutputFormat* fmt = nullptr;
-        while ((fmt = av_output_audio_device_next(fmt)) != nullptr) {
-            if (dev != nullptr && !av_match_name(dev, fmt->name)) {
-                continue;
-            }
-            print_device_sinks(fmt, opts);
-        }
-        fmt = nullptr;
-        while ((fmt = av_output_video_device_next(fmt)) != nullptr) {
-            if (dev != nullptr && !av_match_name(dev, fmt->name)) {
-                continue;
-            }
-            print_device_sinks(fmt, opts);
-        }
-    }
-    av_dict_free(&opts);
-    av_free(dev);
-    av_log_set_level(savedLevel);
-    return ret;
+} // namespace
+
+int show_sources(void* /*optctx*/, const char* /*opt*/, const char* arg) {
+    return listDevices<AVInputFormat>(arg, av_input_audio_device_next, av_input_video_device_next,
+                                      print_device_sources);
+}
+
+int show_sinks(void* /*optctx*/, const char* /*opt*/, const char* arg) {
+    return listDevices<AVOutputFormat>(arg, av_output_audio_device_next, av_output_video_device_next,
+                                       print_device_sinks);
 }

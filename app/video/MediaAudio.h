@@ -1,6 +1,6 @@
 // The sound half of the player's media layer: opens and closes the one
 // sound output of the process, which pulls signed 16-bit PCM from the
-// player through the fill callback of an audio specification record.
+// player through the fill callback of its audio format record (MP_AudioSpec).
 //
 // Plain functions with C linkage, called on the player's threads that open
 // and close its audio stream. The output is an AudioQueuePlayer

@@ -78,7 +78,7 @@ protected:
         for (float elapsed = 0; elapsed < linkSeconds;) {
             if (connections != 0) {
                 // The next round: a real event of the back end's, not a pause.
-                if (!waitFor([&] { return application.keepAlivesSent() >= seen + connections; })) {
+                if (!application.waitForKeepAlives(seen + connections, 10s)) {
                     ADD_FAILURE() << "the back end sent no keep-alive round";
                     return happened();
                 }
@@ -93,18 +93,6 @@ protected:
             }
         }
         return happened();
-    }
-
-    // Waits (without moving any clock) for a state another thread makes.
-    static bool waitFor(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(1ms); // a poll of the other thread's state
-        }
-        return true;
     }
 
     void signInWithVideo() {

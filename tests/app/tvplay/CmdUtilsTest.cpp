@@ -197,7 +197,7 @@ TEST_F(CmdUtilsTest, BadValuesUnwindWithStatusOneAndSayWhy) {
          "9223372036854775808.000000"},
         {{"p", "-big", "nan"}, "Expected int64 for big but found nan"},
         {{"p", "-num", "12abc"}, "Expected number for num but found: 12abc"},
-        {{"p", "-ts", "soon"}, "Invalid duration specification for ts: soon"},
+        {{"p", "-ts", "soon"}, "Invalid duration value for ts: soon"},
         {{"p", "-num"}, "Missing argument for option 'num'"},
         {{"p", "-fails", "x"}, "Failed to set value 'x' for option 'fails': Invalid argument"},
         {{"p", "-srcw", "100"},

@@ -240,9 +240,18 @@ void FakeBackend::sendKeepAlives() {
     const auto now = std::chrono::steady_clock::now();
     for (Connection& c : connections) {
         if (now - c.lastWrite >= interval && sendTo(c, std::string(1, kKeepAliveByte))) {
-            ++keepAlivesOut;
+            {
+                std::lock_guard<std::mutex> lock(keepAliveMutex);
+                ++keepAlivesOut;
+            }
+            keepAliveWritten.notify_all();
         }
     }
+}
+
+bool FakeBackend::waitForKeepAlives(size_t count, std::chrono::milliseconds deadline) const {
+    std::unique_lock<std::mutex> lock(keepAliveMutex);
+    return keepAliveWritten.wait_for(lock, deadline, [&] { return keepAlivesOut.load() >= count; });
 }
 
 bool FakeBackend::writeAll(int fd, const std::string& bytes) {

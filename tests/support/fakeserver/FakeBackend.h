@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -99,6 +100,9 @@ public:
     // gets a keep-alive byte; zero sends none.
     void setKeepAliveInterval(std::chrono::milliseconds interval);
     size_t keepAlivesSent() const { return keepAlivesOut.load(); }
+    // Waits until at least `count` keep-alive bytes have been written, or
+    // the deadline passes; woken by each write. True when they were.
+    bool waitForKeepAlives(size_t count, std::chrono::milliseconds deadline) const;
     size_t videoLoginsAccepted() const;
     std::vector<WireFrame> received() const;
     size_t keepAlivesReceived() const;
@@ -150,6 +154,8 @@ private:
     std::atomic<size_t> accepted{0};
     std::atomic<int64_t> keepAliveMs{kKeepAliveInterval.count()};
     std::atomic<size_t> keepAlivesOut{0};
+    mutable std::mutex keepAliveMutex; // with keepAliveWritten: the writes' wake-up
+    mutable std::condition_variable keepAliveWritten;
     std::thread thread;
     mutable std::mutex mutex; // guards connections' output queue, outbox, log
     std::vector<std::pair<Audience, std::string>> outbox;
