@@ -6,12 +6,16 @@
 // autorelease pool (engine/base/AutoreleasePool.h), which drops it when the
 // pool is cleared at the end of the frame.
 //
-// The count is a plain integer, not atomic: an object handed to another
-// thread is retained before the hand-over and released by whichever thread
-// holds it last. Misuse (retain or release of an object whose count is
+// The count is atomic: retain and release may run on several threads at
+// once (the HTTP client's requests and responses change hands between the
+// main thread and its network threads), and whichever thread drops the last
+// reference deletes the object. The rest of an object is not made safe by
+// this; the autorelease pools belong to the main thread. Misuse (retain or release of an object whose count is
 // already 0, a release to 0 while a pool still holds the object) is logged
 // as a broken precondition and has no effect.
 #pragma once
+
+#include <atomic>
 
 namespace tess {
 
@@ -23,7 +27,7 @@ public:
     void release();
     // Hands one reference to the current pool; returns this object.
     Ref* autorelease();
-    unsigned int getReferenceCount() const { return _referenceCount; }
+    unsigned int getReferenceCount() const { return _referenceCount.load(std::memory_order_relaxed); }
 
     virtual ~Ref();
 
@@ -37,7 +41,7 @@ protected:
 private:
     friend class AutoreleasePool;
 
-    unsigned int _referenceCount;
+    std::atomic<unsigned int> _referenceCount;
     // How many entries the pools still hold for this object: a release to 0
     // is refused while any remain, so no pool is left with a dangling entry.
     unsigned int _pendingAutoreleases;

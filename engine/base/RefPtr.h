@@ -6,8 +6,8 @@
 // reset() release. RefPtr<T>::adopt(object) takes over a reference the
 // caller already owns (a fresh `new`, say) without retaining again.
 //
-// Getters hand out get(): a raw pointer that does not own. Main thread
-// only, like every Ref; the count is not atomic.
+// Getters hand out get(): a raw pointer that does not own. One RefPtr is
+// used by one thread at a time; the count it changes is atomic (Ref.h).
 #pragma once
 
 #include "engine/base/Ref.h"
