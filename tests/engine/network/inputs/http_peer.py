@@ -1,0 +1,58 @@
+# The HTTP peers nginx will not play, on 127.0.0.1 at the port given:
+#   /slow       answers "slow" once /fast has been answered, or after 1 s
+#   /fast       answers "fast" at once
+#   /stall      reads the request and never answers
+#   /truncated  promises 1000 body bytes, sends 10 and closes
+# Prints "listening <port>" once it accepts, and "request <path>" as each
+# request arrives.
+import http.server
+import sys
+import threading
+
+fast_seen = threading.Event()
+forever = threading.Event()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, body):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        print("request " + self.path, flush=True)
+        if self.path == "/slow":
+            fast_seen.wait(1.0)
+            fast_seen.clear()
+            self.answer(b"slow")
+        elif self.path == "/fast":
+            self.answer(b"fast")
+            self.wfile.flush()
+            fast_seen.set()
+        elif self.path == "/stall":
+            forever.wait()
+        elif self.path == "/truncated":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"0123456789")
+            self.wfile.flush()
+            self.close_connection = True
+        else:
+            self.send_error(404)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+
+server = Server(("127.0.0.1", int(sys.argv[1])), Handler)
+print("listening %d" % server.server_address[1], flush=True)
+server.serve_forever()
