@@ -13,6 +13,7 @@
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Console.h"
 #include "engine/base/DirectorHooks.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventCustom.h"
@@ -78,6 +79,21 @@ float secondsBetween(const Clock::WallTime& from, const Clock::WallTime& to) {
            static_cast<float>(to.microseconds - from.microseconds) / 1000000.0f;
 }
 
+// The last frame's time is kept in one atomic word (the console thread
+// restarts the frame timing while the main loop reads it).
+constexpr int64_t kMicrosecondsPerSecond = 1000000;
+
+int64_t packWallTime(const Clock::WallTime& time) {
+    return time.seconds * kMicrosecondsPerSecond + time.microseconds;
+}
+
+Clock::WallTime unpackWallTime(int64_t packed) {
+    Clock::WallTime time;
+    time.seconds = packed / kMicrosecondsPerSecond;
+    time.microseconds = packed % kMicrosecondsPerSecond;
+    return time;
+}
+
 } // namespace
 
 const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
@@ -101,7 +117,7 @@ Director::Director() = default;
 
 bool Director::init() {
     setDefaultValues();
-    _oldAnimationInterval = _animationInterval;
+    _oldAnimationInterval = _animationInterval.load();
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -115,7 +131,7 @@ bool Director::init() {
     _drawnVerticesLabel = nullptr;
     _totalFrames = 0;
 
-    _lastUpdate = new Clock::WallTime();
+    _lastUpdate.store(0);
     _secondsPerFrame = 1.0f;
 
     _paused = false;
@@ -148,10 +164,20 @@ bool Director::init() {
 
     _renderer = new Renderer();
     RenderState::initialize();
+
+    _console = new Console();
+    setLogConsole(_console);
     return true;
 }
 
 Director::~Director() {
+    if (_console) {
+        // The console thread stops first (its handlers reach the Director),
+        // and no log line reaches the console once it is gone.
+        clearLogConsole(_console);
+        delete _console;
+        _console = nullptr;
+    }
     for (LabelAtlas** label : {&_FPSLabel, &_drawnVerticesLabel, &_drawnBatchesLabel}) {
         if (*label) {
             (*label)->release();
@@ -179,8 +205,6 @@ Director::~Director() {
     delete _renderer;
     _renderer = nullptr;
     _eventDispatcher.reset();
-    delete _lastUpdate;
-    _lastUpdate = nullptr;
     Configuration::destroyInstance();
     DirectorHooks::reset(this);
     if (s_SharedDirector == this) {
@@ -200,7 +224,7 @@ void Director::setDefaultValues() {
 
     const double fps = conf->getValue("tess.fps", Value(60)).asDouble();
     _animationInterval = static_cast<float>(1.0 / fps);
-    _oldAnimationInterval = _animationInterval;
+    _oldAnimationInterval = _animationInterval.load();
 
     _displayStats = conf->getValue("tess.display_fps", Value(false)).asBool();
 
@@ -351,7 +375,7 @@ void Director::pause() {
     if (_paused) {
         return;
     }
-    _oldAnimationInterval = _animationInterval;
+    _oldAnimationInterval = _animationInterval.load();
     setAnimationInterval(kPausedAnimationInterval);
     _paused = true;
 }
@@ -374,7 +398,7 @@ void Director::calculateDeltaTime() {
         _deltaTime = 0.0f;
         _nextDeltaTimeZero = false;
     } else {
-        _deltaTime = secondsBetween(*_lastUpdate, now);
+        _deltaTime = secondsBetween(unpackWallTime(_lastUpdate.load()), now);
         if (_deltaTime < 0.0f) {
             _deltaTime = 0.0f;
         }
@@ -382,7 +406,7 @@ void Director::calculateDeltaTime() {
     if (_deltaTime > kMaxDeltaTime) {
         _deltaTime = kNominalDeltaTime;
     }
-    *_lastUpdate = now;
+    _lastUpdate.store(packWallTime(now));
 }
 
 void Director::drawScene() {
@@ -870,7 +894,7 @@ void Director::showStats() {
 
 void Director::calculateMPF() {
     const Clock::WallTime now = Clock::wallNow();
-    _secondsPerFrame = secondsBetween(*_lastUpdate, now);
+    _secondsPerFrame = secondsBetween(unpackWallTime(_lastUpdate.load()), now);
     StatsFilters& filters = statsFilters();
     _secondsPerFrame = _secondsPerFrame * 0.1f + filters.prevSecondsPerFrame * 0.9f;
     filters.prevSecondsPerFrame = _secondsPerFrame;
@@ -944,7 +968,7 @@ void Director::restartDirector() {
 // ---- DisplayLinkDirector ----
 
 void DisplayLinkDirector::startAnimation() {
-    *_lastUpdate = Clock::wallNow();
+    _lastUpdate.store(packWallTime(Clock::wallNow()));
     _invalid = false;
     if (Application* application = Application::getInstanceIfMade()) {
         application->setAnimationInterval(_animationInterval);

@@ -14,7 +14,11 @@
 //
 // Threads: everything here belongs to the main thread. Other threads reach
 // only getScheduler() (a plain read once the Director exists) and hand work
-// back through the scheduler's main-thread queue.
+// back through the scheduler's main-thread queue. The exception is the
+// debug console's thread (engine/base/Console.h): it calls resume,
+// startAnimation and end at once (the queue does not run while the Director
+// is paused or stopped) and reads the projection and the statistics flag,
+// so the fields those touch are atomic.
 //
 // Failure: broken preconditions (null scenes, a second first scene, popping
 // with nothing running, an unknown matrix stack) are logged as
@@ -29,6 +33,8 @@
 #include "engine/math/Geometry.h"
 #include "engine/math/Mat4.h"
 
+#include <atomic>
+#include <cstdint>
 #include <stack>
 #include <string>
 
@@ -218,7 +224,7 @@ protected:
     void calculateMPF();
     Vector<Scene*>& scenesStack() { return _scenesStack; }
 
-    bool _purgeDirectorInNextLoop = false;
+    std::atomic<bool> _purgeDirectorInNextLoop{false};
     bool _restartDirectorInNextLoop = false;
 
     std::stack<Mat4> _modelViewMatrixStack;
@@ -233,20 +239,20 @@ protected:
     EventCustom* _eventAfterVisit = nullptr;
     EventCustom* _eventAfterUpdate = nullptr;
 
-    float _deltaTime = 0.0f;
+    std::atomic<float> _deltaTime{0.0f};
     GLView* _openGLView = nullptr;
     RefPtr<TextureCache> _textureCache;
-    float _animationInterval = 0.0f;
-    float _oldAnimationInterval = 0.0f;
+    std::atomic<float> _animationInterval{0.0f};
+    std::atomic<float> _oldAnimationInterval{0.0f};
 
-    bool _displayStats = false;
+    std::atomic<bool> _displayStats{false};
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
     LabelAtlas* _FPSLabel = nullptr;
     LabelAtlas* _drawnBatchesLabel = nullptr;
     LabelAtlas* _drawnVerticesLabel = nullptr;
 
-    bool _paused = false;
+    std::atomic<bool> _paused{false};
     unsigned int _totalFrames = 0;
     float _secondsPerFrame = 1.0f;
 
@@ -255,9 +261,10 @@ protected:
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
 
-    Clock::WallTime* _lastUpdate = nullptr;
-    bool _nextDeltaTimeZero = false;
-    Projection _projection = Projection::DEFAULT;
+    // The wall time of the last frame in microseconds since the epoch.
+    std::atomic<int64_t> _lastUpdate{0};
+    std::atomic<bool> _nextDeltaTimeZero{false};
+    std::atomic<Projection> _projection{Projection::DEFAULT};
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
     RefPtr<Node> _notificationNode;
@@ -281,7 +288,7 @@ public:
     bool isAnimationInvalid() const { return _invalid; }
 
 protected:
-    bool _invalid = false;
+    std::atomic<bool> _invalid{false};
 };
 
 } // namespace tess

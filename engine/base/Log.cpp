@@ -2,6 +2,7 @@
 
 #include "engine/base/AssertObserver.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Console.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -27,6 +28,16 @@ LogSink& sink() {
     static LogSink s;
     return s;
 }
+// Held while a message is handed to the console, so the console cannot be
+// deleted meanwhile; recursive because the console may log itself.
+std::recursive_mutex& consoleMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+Console*& console() {
+    static Console* c = nullptr;
+    return c;
+}
 // A plain atomic pointer: usable from static initialisation on, by any thread.
 std::atomic<AssertObserver> assertObserver{nullptr};
 
@@ -35,6 +46,18 @@ std::atomic<AssertObserver> assertObserver{nullptr};
 void setLogSink(LogSink newSink) {
     std::lock_guard<std::mutex> lock(sinkMutex());
     sink() = std::move(newSink);
+}
+
+void setLogConsole(Console* newConsole) {
+    std::lock_guard<std::recursive_mutex> lock(consoleMutex());
+    console() = newConsole;
+}
+
+void clearLogConsole(Console* oldConsole) {
+    std::lock_guard<std::recursive_mutex> lock(consoleMutex());
+    if (console() == oldConsole) {
+        console() = nullptr;
+    }
 }
 
 void log(const char* format, ...) {
@@ -74,6 +97,13 @@ void log(const char* format, ...) {
     line += buffer;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(consoleMutex());
+        if (Console* current = console()) {
+            current->log(buffer);
+        }
+    }
 
     LogSink current;
     {

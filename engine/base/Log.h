@@ -5,8 +5,10 @@
 // the C library reports a formatting error), appends a line feed and writes
 // one line to standard output: the local date and time
 // ("%Y-%m-%d %H:%M:%S"), a point, six digits of microseconds, a blank and the
-// message. The message with its line feed (no date) then goes to the log
-// sink (the engine console). Any thread may log; nothing is reported back.
+// message. The message with its line feed (no date) then goes to the engine
+// console (Console::log, which forwards it to the console's clients when
+// they asked for it) and to the log sink. Any thread may log; nothing is
+// reported back.
 //
 // A broken precondition is logged as "Assert failed: %s" with its message
 // and the operation returns without effect: the program never stops on one.
@@ -17,13 +19,21 @@
 
 namespace tess {
 
+class Console;
+
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Where every message goes after standard output (the console, or a test
-// capturing lines). Receives the message with its line feed, without the
+// Where every message goes after standard output and the console (a test
+// capturing lines, say). Receives the message with its line feed, without the
 // date. Null clears it. Called on the logging thread.
 using LogSink = std::function<void(const std::string& messageWithNewline)>;
 void setLogSink(LogSink sink);
+
+// The console offered every message (the Director's, set by its init).
+void setLogConsole(Console* console);
+// Clears the console when it is this one, waiting for loggers that are
+// handing it a message; then the console may be deleted.
+void clearLogConsole(Console* console);
 
 // Offers a failed precondition's message to the script engine; there is
 // none in this program, so this is always false.

@@ -143,8 +143,9 @@ int Application::run() {
         glview->pollEvents();
         const int64_t finish = getCurrentMillSecond();
         const int64_t spent = finish - start;
-        if (spent < _animationInterval) {
-            usleep(static_cast<useconds_t>((_animationInterval - spent) * 1000));
+        const int64_t interval = _animationInterval.load();
+        if (spent < interval) {
+            usleep(static_cast<useconds_t>((interval - spent) * 1000));
         }
     }
 

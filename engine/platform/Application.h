@@ -19,6 +19,8 @@
 // logged broken preconditions.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <string>
 
@@ -123,7 +125,8 @@ public:
     static int64_t getCurrentMillSecond();
 
 protected:
-    int64_t _animationInterval = kDefaultFrameIntervalMs;
+    // Set from the console thread too (Director::startAnimation).
+    std::atomic<int64_t> _animationInterval{kDefaultFrameIntervalMs};
     std::string _resourceRootPath;
     std::string _startupScriptFilename;
 
