@@ -248,7 +248,10 @@ TEST_F(ConsoleE2ETest, ForwardedLogLinesReachEveryClientOnceInLoggingOrder) {
         }
         tess::log("burst end");
     };
+    // The table belongs to the console thread while it runs.
+    console->stop();
     console->addCommand(burst);
+    ASSERT_TRUE(console->listenOnTCP(port));
 
     const std::vector<std::string> replies = converse(port, {
                                                                 {"a", "debugmsg on\n", kPrompt},

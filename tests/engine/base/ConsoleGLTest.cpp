@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tess::test {
@@ -202,7 +203,7 @@ TEST_F(ConsoleGLTest, StoppedDirectorListsTheSceneGraphOnlyAfterStart) {
     frame();
 
     command("director stop\n");
-    ASSERT_TRUE(framesUntil([&] { return director->isAnimationInvalid(); }));
+    ASSERT_TRUE(framesUntil([&] { return static_cast<DisplayLinkDirector*>(director)->isAnimationInvalid(); }));
     command("scenegraph\n");
     for (int i = 0; i < kQuietFrames; ++i) {
         frame();
@@ -210,11 +211,23 @@ TEST_F(ConsoleGLTest, StoppedDirectorListsTheSceneGraphOnlyAfterStart) {
     EXPECT_EQ("", client->drain()) << "the queue ran while stopped";
 
     command("director start\n");
-    EXPECT_FALSE(director->isAnimationInvalid());
-    const std::string listing = client->readUntil("Total Nodes: 3\n> ", frames());
-    EXPECT_EQ("\n " + scene->getDescription() + "\n- " + child->getDescription() + "\n-- " +
-                  child->getChildren().at(0)->getDescription() + "\nTotal Nodes: 3\n> ",
-              listing);
+    EXPECT_FALSE(static_cast<DisplayLinkDirector*>(director)->isAnimationInvalid());
+    const std::string listing = client->readUntil("\n> ", frames());
+    // One line per node, depth first in child order, a dash per level (the
+    // scene's default camera is its first child).
+    std::string expected = "\n";
+    int total = 0;
+    std::function<void(Node*, int)> walk = [&](Node* node, int level) {
+        expected += std::string(level, '-') + " " + node->getDescription() + "\n";
+        ++total;
+        for (Node* next : node->getChildren()) {
+            walk(next, level + 1);
+        }
+    };
+    walk(scene, 0);
+    EXPECT_EQ(4, total);
+    EXPECT_NE(std::string::npos, expected.find("\n- " + child->getDescription() + "\n-- "));
+    EXPECT_EQ(expected + "Total Nodes: 4\n> ", listing);
 }
 
 TEST_F(ConsoleGLTest, SimulatedTouchesReachTheViewInWholeSteps) {
