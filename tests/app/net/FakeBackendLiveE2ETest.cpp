@@ -8,7 +8,7 @@
 // cut where bit 7 marks them; the pictures then go through libavcodec.
 #include "tests/app/net/SignInFixture.h"
 
-#include "tests/support/RunProgram.h"
+#include "tests/app/net/StreamTestSupport.h"
 #include "tests/support/media/MediaReference.h"
 #include "tests/support/fakeserver/FakeLiveStream.h"
 
@@ -16,7 +16,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <fstream>
+#include <cstring>
 
 namespace {
 
@@ -26,49 +26,9 @@ constexpr uint32_t kFrontDoor = 501; // type 1, switched on, address 2001
 constexpr uint32_t kFrontDoorAddress = 2001;
 const std::string kCameraKey = "0123456789abcdef";
 
-// The view as the link sees it: it takes what the video connection hands it.
-class RecordingView : public netlink::CameraViewLink {
-public:
-    int getCameraId() override { return static_cast<int>(kFrontDoor); }
-    void pushVideoPacket(const std::string& packet, bool isKey) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        packets.emplace_back(packet, isKey);
-    }
-    std::vector<std::pair<std::string, bool>> taken() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return packets;
-    }
-    std::mutex mutex;
-    std::vector<std::pair<std::string, bool>> packets;
-};
-
-uint32_t be32(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    }
-    return value;
-}
-
-uint16_t be16(const std::string& bytes, size_t at) {
-    return static_cast<uint16_t>((static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]));
-}
-
-// `openssl enc -d -aes-128-cbc -nopad` from the zero vector over whole blocks.
-std::string opensslDecrypt(const tess::test::TempHome& home, const std::string& cipher) {
-    const std::string whole = cipher.substr(0, cipher.size() / 16 * 16);
-    if (whole.empty()) {
-        return "";
-    }
-    const std::string in = home.file("cipher.bin");
-    const std::string out = home.file("plain.bin");
-    std::ofstream(in, std::ios::binary) << whole;
-    const tess::test::RunResult run = tess::test::runProgram(
-        {"openssl", "enc", "-d", "-aes-128-cbc", "-nopad", "-K", QelUtils::aToHexString(kCameraKey), "-iv",
-         std::string(32, '0'), "-in", in, "-out", out});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    return tess::test::readFile(out);
-}
+using nettest::RecordingView;
+using nettest::be16;
+using nettest::be32;
 
 struct Record {
     uint8_t flags = 0;
@@ -93,13 +53,13 @@ std::vector<Record> cut(std::string plain) {
 
 // What the view was handed, decrypted: each key record alone, and the runs
 // between two key records as the one chain they are.
-std::vector<Record> decryptAll(const tess::test::TempHome& home, const std::vector<std::pair<std::string, bool>>& taken) {
+std::vector<Record> decryptAll(const std::vector<std::pair<std::string, bool>>& taken) {
     std::vector<Record> records;
     std::string chain;
     bool started = false;
     auto endChain = [&] {
         if (started) {
-            for (Record& record : cut(opensslDecrypt(home, chain))) {
+            for (Record& record : cut(nettest::opensslDecrypt(kCameraKey, chain))) {
                 records.push_back(std::move(record));
             }
         }
@@ -108,7 +68,7 @@ std::vector<Record> decryptAll(const tess::test::TempHome& home, const std::vect
     for (const auto& [data, isKey] : taken) {
         if (isKey) {
             endChain();
-            const std::vector<Record> key = cut(opensslDecrypt(home, data));
+            const std::vector<Record> key = cut(nettest::opensslDecrypt(kCameraKey, data));
             EXPECT_EQ(key.size(), 1u) << "a key record holds one record";
             records.insert(records.end(), key.begin(), key.end());
             started = true;
@@ -173,7 +133,7 @@ TEST_F(FakeBackendLiveE2E, ALiveRequestStreamsTheClipEncryptedUnderTheCameraKey)
     application.setLiveClip(clip);
     signIn();
     ASSERT_TRUE(videoLoggedIn());
-    RecordingView view;
+    RecordingView view(static_cast<int>(kFrontDoor));
     link->setVideoPlayView(&view);
 
     const size_t from = recorder.frames.size();
@@ -183,15 +143,7 @@ TEST_F(FakeBackendLiveE2E, ALiveRequestStreamsTheClipEncryptedUnderTheCameraKey)
     EXPECT_EQ(started["command"].asInt(), 1);
     // Past the first second: the next key record arrives, so the first
     // chain is whole.
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            size_t keys = 0;
-            for (const auto& packet : view.taken()) {
-                keys += packet.second ? 1 : 0;
-            }
-            return keys >= 2;
-        },
-        15));
+    ASSERT_TRUE(pumpUntil([&] { return view.keyRecords() >= 2; }, 15));
     link->setVideoPlayView(nullptr);
     const auto taken = view.taken();
     ASSERT_FALSE(taken.empty());
@@ -233,7 +185,7 @@ TEST_F(FakeBackendLiveE2E, ALiveRequestStreamsTheClipEncryptedUnderTheCameraKey)
 
     // The records come out as the clip holds them, in order: a key frame
     // first, pictures and sound interleaved.
-    const std::vector<Record> records = decryptAll(home, taken);
+    const std::vector<Record> records = decryptAll(taken);
     ASSERT_GE(records.size(), 20u);
     ASSERT_LE(records.size(), clip->records().size()) << "within the clip's first pass";
     for (size_t i = 0; i < records.size(); ++i) {

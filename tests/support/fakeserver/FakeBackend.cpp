@@ -239,7 +239,8 @@ void FakeBackend::setLiveClip(std::shared_ptr<const LiveClip> clip) {
 }
 
 void FakeBackend::setLogSink(std::function<void(const std::string&)> sink) {
-    logSink = std::move(sink);
+    std::lock_guard<std::mutex> lock(mutex);
+    logSink = std::make_shared<const std::function<void(const std::string&)>>(std::move(sink));
 }
 
 size_t FakeBackend::liveStreams() const {
@@ -952,7 +953,12 @@ void FakeBackend::sendStreams() {
 }
 
 void FakeBackend::logReceived(const WireFrame& frame) const {
-    if (!logSink) {
+    std::shared_ptr<const std::function<void(const std::string&)>> sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sink = logSink;
+    }
+    if (sink == nullptr || !*sink) {
         return;
     }
     std::string line = "received " + std::to_string(frame.cmd) + (frame.type == FRAME_CMD_REQ ? " request" : " reply") +
@@ -970,7 +976,7 @@ void FakeBackend::logReceived(const WireFrame& frame) const {
     } else if (isCameraCommand(frame.cmd)) {
         line += ": " + frame.payload;
     }
-    logSink(line);
+    (*sink)(line);
 }
 
 } // namespace fakeserver

@@ -121,7 +121,7 @@ public:
     void setLiveClip(std::shared_ptr<const LiveClip> clip);
     // One line per received command ("received 83 request from 1001 to
     // 4294967295, 28 bytes: {...}"; the payload only for the camera
-    // commands, sound as its marker and size). Set before start().
+    // commands, sound as its marker). Called on the serve thread.
     void setLogSink(std::function<void(const std::string&)> sink);
     // How long a stream runs without a start or keep-alive request
     // (kStreamAckTimeout by default).
@@ -240,7 +240,7 @@ private:
     uint16_t appServerPort = 0; // mutex
     std::string region; // mutex
     std::shared_ptr<const LiveClip> liveClip; // mutex
-    std::function<void(const std::string&)> logSink; // set before start
+    std::shared_ptr<const std::function<void(const std::string&)>> logSink; // mutex
     std::list<Stream> streams; // serve thread
     size_t streamCount = 0;    // mutex
     size_t recordsSent = 0;    // mutex

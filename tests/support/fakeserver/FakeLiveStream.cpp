@@ -168,14 +168,16 @@ std::shared_ptr<const LiveClip> LiveClip::fromStreams(const std::string& h264, c
         return nullptr;
     }
     auto clip = std::make_shared<LiveClip>();
-    // Pictures: an access unit starts at each delimiter (type 9).
+    // Pictures: an access unit starts at each delimiter (type 9) after a
+    // slice; what comes before the first slice belongs to its unit.
     std::string sps;
     std::string pps;
     std::vector<ClipRecord> pictures;
     std::string unit;
     bool key = false;
+    bool picture = false; // the unit holds a slice
     auto finish = [&] {
-        if (!unit.empty()) {
+        if (picture) {
             ClipRecord record;
             record.flags = key ? kVideoKey : kVideo;
             record.time = static_cast<uint32_t>(pictures.size() * 1000 / framesPerSecond);
@@ -184,12 +186,14 @@ std::shared_ptr<const LiveClip> LiveClip::fromStreams(const std::string& h264, c
         }
         unit.clear();
         key = false;
+        picture = false;
     };
     for (const std::string& nal : nalUnits(h264)) {
         const int type = nalType(nal);
-        if (type == 9) {
+        if (type == 9 && picture) {
             finish();
         }
+        picture = picture || (type >= 1 && type <= 5);
         if (type == 7 && sps.empty()) {
             sps = nal;
         } else if (type == 8 && pps.empty()) {

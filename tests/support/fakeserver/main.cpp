@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         backend.setLiveClip(clip);
         application.setLiveClip(clip);
         print("live clip ready: " + std::to_string(clip->records().size()) + " records, " +
-              std::to_string(clip->length()) + " ms");
+              std::to_string(clip->length()) + " ms, in " + folder.path);
     } else {
         print("no live clip (" + error + "): live requests get no stream");
     }
