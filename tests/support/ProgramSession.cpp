@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -219,23 +220,25 @@ void ProgramSession::type(const std::string& text) {
     EXPECT_TRUE(runTool({"xdotool", "type", "--window", windowId, "--delay", "30", text}));
 }
 
-void ProgramSession::dragUp(Vec2 from, Vec2 to) {
-    auto arguments = [&](Vec2 at) {
+void ProgramSession::doubleClick(Vec2 at) {
+    const Vec2 pixel = programWindowPixelOf(at, windowSize());
+    EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", windowId, std::to_string(static_cast<int>(pixel.x)),
+                         std::to_string(static_cast<int>(pixel.y)), "click", "--repeat", "2", "--delay", "80", "1"}));
+}
+
+void ProgramSession::drag(Vec2 from, Vec2 to) {
+    auto moveTo = [&](Vec2 at, std::initializer_list<std::string> then) {
         const Vec2 p = programWindowPixelOf(at, windowSize());
-        return std::vector<std::string>{std::to_string(static_cast<int>(p.x)), std::to_string(static_cast<int>(p.y))};
+        std::vector<std::string> argv = {"xdotool", "mousemove", "--window", windowId,
+                                         std::to_string(static_cast<int>(p.x)), std::to_string(static_cast<int>(p.y))};
+        argv.insert(argv.end(), then);
+        return runTool(argv);
     };
-    std::vector<std::string> press = {"xdotool", "mousemove", "--window", windowId};
-    for (const std::string& value : arguments(from)) {
-        press.push_back(value);
-    }
-    press.insert(press.end(), {"mousedown", "1"});
-    EXPECT_TRUE(runTool(press));
-    for (float y = from.y; y < to.y + kDragStep; y += kDragStep) {
-        std::vector<std::string> move = {"xdotool", "mousemove", "--window", windowId};
-        for (const std::string& value : arguments(Vec2(from.x, std::min(y, to.y)))) {
-            move.push_back(value);
-        }
-        runTool(move);
+    EXPECT_TRUE(moveTo(from, {"mousedown", "1"}));
+    const Vec2 path = to - from;
+    const int steps = std::max(1, static_cast<int>(std::ceil(path.length() / kDragStep)));
+    for (int step = 1; step <= steps; ++step) {
+        moveTo(from + path * (static_cast<float>(step) / static_cast<float>(steps)), {});
         std::this_thread::sleep_for(kDragStepPause);
     }
     EXPECT_TRUE(runTool({"xdotool", "mouseup", "1"}));

@@ -127,8 +127,13 @@ public:
     void clickAndWait(Vec2 at, const std::string& line);
     // Typed into the window (the keyboard focus taken back first).
     void type(const std::string& text);
-    // A drag straight up the window (scrolls a list down), at a person's pace.
-    void dragUp(Vec2 from, Vec2 to);
+    // Two clicks in quick succession (xdotool's own pace): a double click.
+    void doubleClick(Vec2 at);
+    // A drag from one point to another in steps of kDragStep, at a
+    // person's pace; dragUp goes straight up from `from` to the height of
+    // `to` (scrolls a list down).
+    void drag(Vec2 from, Vec2 to);
+    void dragUp(Vec2 from, Vec2 to) { drag(from, Vec2(from.x, to.y)); }
 
     // The window's picture once it is at rest (the last look when the
     // deadline passes first); false in that case.

@@ -211,6 +211,7 @@ TEST_F(FakeBackendLiveE2E, ALiveRequestStreamsTheClipEncryptedUnderTheCameraKey)
     EXPECT_EQ(pictures.width, 320);
     EXPECT_EQ(pictures.height, 240);
 
+    EXPECT_GE(application.liveRecordsSent(), records.size());
     // The stop ends the stream.
     EXPECT_EQ(application.liveStreams(), 1u);
     EXPECT_EQ(ask(FRAME_CMD_PLAY_REQUEST, "{\"cameraId\":501,\"command\":3}")["status"].asInt(), 1);

@@ -110,8 +110,8 @@ public:
 
     void setAccount(const Account& account);
     // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..,
-    // "cameras":[..],"hubs":[..],"news":[..],"timezone":..}; a member left out keeps its default.
-    // "cameraKey" (hex), "authCode", "recordings" and "events" too.
+    // "cameras":[..],"hubs":[..],"news":[..],"timezone":..,"cameraKey":"<32 hex digits>",
+    // "authCode":..,"recordings":[..],"events":[..]}; a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;
     const ServerKey& key() const { return serverKey; }
@@ -210,7 +210,6 @@ private:
     // Waits for room while the socket is full, at most kWriteStall in all.
     static bool writeAll(int fd, const std::string& bytes);
     static constexpr std::chrono::milliseconds kWriteStall{5000};
-
 
     ServerKey serverKey;
     Account account;
