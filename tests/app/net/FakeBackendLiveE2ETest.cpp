@@ -310,6 +310,7 @@ TEST_F(FakeBackendLiveE2E, TheCameraCommandsAreAnsweredFromTheAccount) {
         {FRAME_CMD_CAMERA_COMMAND, "{\"command\":7}", 253, kFrontDoorAddress, 0},
         {FRAME_CMD_PLAY_REQUEST, "{\"cameraId\":999,\"command\":1}", 254, 0xFFFFFFFF, 0},
         {FRAME_CMD_CAMERA_EDIT, "{\"cameraId\":999,\"parameters\":\"{}\"}", 253, kFrontDoorAddress, 0},
+        {FRAME_CMD_CAMERA_EDIT, "{\"cameraId\":503,\"password\":\"admin\",\"parameters\":\"{}\"}", 253, 2003, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ask(c.cmd, c.payload, c.crypto, c.destination)["status"].asInt(), c.status)
@@ -365,8 +366,11 @@ TEST_F(FakeBackendLiveE2E, TheCameraCommandsAreAnsweredFromTheAccount) {
     EXPECT_TRUE(has("received 40 request from 1001 to 2001, 30 bytes: {\"cameraId\":501,\"direction\":1}"));
     EXPECT_TRUE(has("received 80 request from 1001 to 2001, 1 bytes: sound 2"));
     EXPECT_EQ(countReceived(application, FRAME_CMD_PLAYER_SOUND), 3u);
+    EXPECT_TRUE(has("received 34 request from 1001 to 2003, 53 bytes: "
+                    "{\"cameraId\":503,\"parameters\":\"{}\",\"password\":\"***\"}"));
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find("secret"), std::string::npos) << "a password in the log: " << line;
+        EXPECT_EQ(line.find("admin"), std::string::npos) << "a camera's password in the log: " << line;
     }
 }
 

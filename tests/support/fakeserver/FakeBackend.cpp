@@ -974,7 +974,14 @@ void FakeBackend::logReceived(const WireFrame& frame) const {
         line += ": kind " + std::to_string(static_cast<unsigned char>(frame.payload[0])) + " camera " +
                 std::to_string(camera);
     } else if (isCameraCommand(frame.cmd)) {
-        line += ": " + frame.payload;
+        // A camera's record carries its RTSP password: never in the log.
+        Json::Value payload = parse(frame.payload);
+        if (payload.isObject() && payload.isMember("password")) {
+            payload["password"] = "***";
+            line += ": " + compact(payload);
+        } else {
+            line += ": " + frame.payload;
+        }
     }
     (*sink)(line);
 }
