@@ -50,6 +50,7 @@
     X(FRAME_CMD_CAMERA_LIST, 0x24, true)                        \
     X(FRAME_CMD_CAMERA_PLAY, 0x25, true)                        \
     X(FRAME_CMD_CAMERA_STOP, 0x26, true)                        \
+    X(FRAME_CMD_CAMERA_PAN_TILT, 0x28, false)                   \
     X(FRAME_CMD_SECURITY_STATUS_BROADCAST, 0x30, true)          \
     X(FRAME_CMD_SECURITY_GET_STATUS, 0x31, true)                \
     X(FRAME_CMD_SECURITY_DISARM, 0x32, true)                    \

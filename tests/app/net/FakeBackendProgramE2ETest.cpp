@@ -2,6 +2,7 @@
 // with a registration port, an application port and an account script,
 // signed in against from this process over loopback.
 #include "tests/app/net/SignInFixture.h"
+#include "tests/app/net/StreamTestSupport.h"
 
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
@@ -17,7 +18,20 @@
 
 namespace {
 
-class FakeBackendProgramE2E : public nettest::SignInFixture {};
+class FakeBackendProgramE2E : public nettest::SignInFixture {
+protected:
+    // The link pointed at the program's registration server instead of
+    // this process's own back ends.
+    void pointLinkAt(uint16_t registrationPort) {
+        session.reset();
+        link.reset();
+        REGISTER_SERVERR_PORT = registrationPort;
+        link = std::make_unique<LinuxNetMgr>(&bus);
+        session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
+        link->init();
+        ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    }
+};
 
 TEST_F(FakeBackendProgramE2E, SignsInThroughBothServersOfTheProgramWithTheScriptedAccount) {
     const auto [registrationPort, applicationPort] = tess::test::freePortPair();
@@ -34,17 +48,54 @@ TEST_F(FakeBackendProgramE2E, SignsInThroughBothServersOfTheProgramWithTheScript
         << program.output();
 
     // This process's own back ends stay unused: the link goes to the program.
-    session.reset();
-    link.reset();
-    REGISTER_SERVERR_PORT = registrationPort;
-    link = std::make_unique<LinuxNetMgr>(&bus);
-    session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
-    link->init();
-    ASSERT_TRUE(pumpUntil([&] { return session->getStatus() == ServerChangeMgr::REGISTER_SERVER_READY; }));
+    ASSERT_NO_FATAL_FAILURE(pointLinkAt(registrationPort));
     expectedAddressId = 2002;
     signIn("dev@example.com", "pw");
     EXPECT_EQ(link->getCurrentPort(), applicationPort);
     EXPECT_EQ(program.stop(), 0);
+}
+
+// Started without a script, the program streams the clip it made to a
+// viewer that asks for a camera's live video, under its default camera
+// key, logs the commands it gets, and removes its clip folder at exit.
+TEST_F(FakeBackendProgramE2E, StreamsItsOwnClipToAViewerByDefault) {
+    const auto [registrationPort, applicationPort] = tess::test::freePortPair();
+    ASSERT_NE(registrationPort, 0);
+    tess::test::ProgramRunner program;
+    ASSERT_TRUE(program.start({tess::test::fakeBackendProgramPath(), "--port", std::to_string(registrationPort),
+                               "--app-port", std::to_string(applicationPort)},
+                              tess::test::artifactPath("fake-backend-program-live.log")));
+    ASSERT_TRUE(program.waitFor("live clip ready: ")) << program.output();
+    const std::string output = program.output();
+    const size_t in = output.find(", in ", output.find("live clip ready: "));
+    ASSERT_NE(in, std::string::npos);
+    const std::string folder = output.substr(in + 5, output.find('\n', in) - in - 5);
+    EXPECT_TRUE(std::ifstream(folder + "/live.h264").good()) << folder;
+
+    ASSERT_NO_FATAL_FAILURE(pointLinkAt(registrationPort));
+    signIn();
+    ASSERT_TRUE(pumpUntil([&] { return link->VideoConnectIsLoginSuccess(); }, 15));
+    nettest::RecordingView view(502);
+    link->setVideoPlayView(&view);
+    ASSERT_TRUE(link->sendFrame(0x53, 0, "{\"cameraId\":502,\"command\":1}", 254, 0xFFFFFFFF));
+    ASSERT_TRUE(pumpUntil([&] { return view.keyRecords() > 0 && view.taken().size() > view.keyRecords(); }));
+    link->setVideoPlayView(nullptr);
+    std::string keyRecord;
+    for (const auto& [packet, isKey] : view.taken()) {
+        if (isKey && keyRecord.empty()) {
+            keyRecord = packet;
+        }
+    }
+    EXPECT_TRUE(program.waitFor("application server received 83 request from 1001 to 4294967295, 28 bytes: "
+                                "{\"cameraId\":502,\"command\":1}"));
+
+    // The key record opens under the default camera key, from the zero vector.
+    const std::string plain = nettest::opensslDecrypt(fakeserver::Account::defaultCameraKey(), keyRecord);
+    ASSERT_GT(plain.size(), 9u + 6u);
+    EXPECT_EQ(static_cast<unsigned char>(plain[0]), 0x82) << "a key frame";
+    EXPECT_EQ(plain.substr(9, 5), std::string("\0\0\0\1\x09", 5)) << "an access unit's delimiter first";
+    EXPECT_EQ(program.stop(), 0);
+    EXPECT_FALSE(std::ifstream(folder + "/live.h264").good()) << "the clip folder is removed at exit";
 }
 
 TEST(FakeBackendProgram, WritesTheKeepAliveByteOnAnIdleConnectionAtTheIntervalGiven) {

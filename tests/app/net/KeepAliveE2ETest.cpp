@@ -58,7 +58,8 @@ TEST(FakeBackendKeepAlive, EveryIdleConnectionGetsTheKeepAliveByte) {
     ASSERT_GE(second, 0);
     EXPECT_EQ(firstByte(first), 0xFE);
     EXPECT_EQ(firstByte(second), 0xFE);
-    EXPECT_GE(server.keepAlivesSent(), 2u);
+    // The count follows the write, so a reader may see the byte first.
+    EXPECT_TRUE(server.waitForKeepAlives(2, 5s));
     close(first);
     close(second);
 }

@@ -5,6 +5,7 @@
 
 #include "app/net/LinuxNetConnect.h"
 
+#include "tests/app/net/StreamTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <atomic>
@@ -12,21 +13,6 @@
 namespace {
 
 using nettest::countReceived;
-
-class CountingView : public netlink::CameraViewLink {
-public:
-    int getCameraId() override { return 7; }
-    void pushVideoPacket(const std::string& packet, bool isKey) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        packets.emplace_back(packet, isKey);
-    }
-    std::vector<std::pair<std::string, bool>> taken() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return packets;
-    }
-    std::mutex mutex;
-    std::vector<std::pair<std::string, bool>> packets;
-};
 
 fakeserver::WireFrame videoFrame(uint8_t subType, uint32_t cameraId, const std::string& packet) {
     fakeserver::WireFrame frame;
@@ -71,7 +57,7 @@ TEST_F(LinuxNetConnectE2E, AViewerLogsInWithTheSessionAndReceivesItsCamerasVideo
     EXPECT_EQ(login["socketId"].asString(), account.getSocketId());
     EXPECT_EQ(countReceived(application, 0x5A), 0u);
 
-    CountingView view;
+    nettest::RecordingView view(7);
     link->setVideoPlayView(&view);
     application.sendFrameToViewers(videoFrame(1, 7, "stream header"));
     application.sendFrameToViewers(videoFrame(2, 7, "key packet"));
@@ -203,7 +189,7 @@ TEST_F(LinuxNetConnectE2E, VideoFromACameraIsRelayedToAViewer) {
     ASSERT_TRUE(pumpUntil([&] { return viewer.IsLoginSuccess(); }, 15));
     EXPECT_EQ(lastLogin(application, 0x5B)["socketType"].asInt(), 3);
 
-    CountingView view;
+    nettest::RecordingView view(7);
     link->setVideoPlayView(&view);
     const std::string key = std::string("\x02\x00\x00\x00\x07", 5) + "skip" + "key frame";
     const std::string other = std::string("\x03\x00\x00\x00\x07", 5) + "next frame";

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <json/json.h>
 #include <list>
 #include <sstream>
@@ -15,24 +17,6 @@
 namespace fakeserver {
 
 namespace {
-
-std::string fromHex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    }
-    return out;
-}
-
-std::string toHex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 std::string compact(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
@@ -59,26 +43,114 @@ Json::Value viewerModeInfo(const Account& account) {
     return info;
 }
 
-Json::Value camera(uint32_t id, const char* name, uint32_t addrId, const char* serial) {
+Json::Value camera(uint32_t id, const char* name, int type, uint32_t addrId, const Json::Value& parameters) {
     Json::Value record(Json::objectValue);
     record["id"] = id;
     record["name"] = name;
-    record["type"] = 1;
+    record["type"] = type;
     record["addr_id"] = addrId;
     record["hub_id"] = 0;
-    Json::Value parameters(Json::objectValue);
-    parameters["serial_number"] = serial;
-    parameters["firmware"] = "1.0.0";
     record["parameters"] = compact(parameters); // the server sends it as text
     return record;
 }
+
+// A camera with an RTSP address of its own on the local network.
+Json::Value rtspCamera(uint32_t id, const char* name, int type, uint32_t addrId, int port, const char* path) {
+    Json::Value parameters(Json::objectValue);
+    parameters["videoAddress"] = path;
+    Json::Value record = camera(id, name, type, addrId, parameters);
+    record["ip_address"] = "127.0.0.1";
+    record["rtsp_port"] = port;
+    record["username"] = "admin";
+    record["password"] = "admin";
+    return record;
+}
+
+bool isUnsigned(const Json::Value& value) {
+    return value.isIntegral() && value.asLargestInt() >= 0 && value.asLargestInt() <= 0xFFFFFFFFLL;
+}
+
+uint32_t cameraIdOf(const Json::Value& request, const char* key = "cameraId") {
+    return request.isObject() && isUnsigned(request[key]) ? static_cast<uint32_t>(request[key].asLargestUInt()) : 0;
+}
+
+Json::Value* findCamera(Json::Value& cameras, uint32_t id) {
+    for (Json::Value& record : cameras) {
+        if (id != 0 && isUnsigned(record["id"]) && record["id"].asLargestUInt() == id) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a camera is switched on: a type-1 camera by "is_live" in its
+// parameters text, every other type always.
+bool cameraIsLive(const Json::Value& record) {
+    if (record.get("type", 0).asInt() != 1) {
+        return true;
+    }
+    const Json::Value parameters = parse(record.get("parameters", "").asString());
+    return parameters.isObject() && parameters.get("is_live", 0).asInt() == 1;
+}
+
+int64_t int64Of(const Json::Value& value) {
+    return value.isNumeric() ? value.asLargestInt() : 0;
+}
+
+// Items of a list whose camera and time fit, in time order (newest first
+// when not `forward`), at most `limit` of them (0: all).
+Json::Value pick(const Json::Value& items, uint32_t cameraId, const char* timeKey, int64_t from, int64_t to,
+                 bool forward, int64_t limit, const std::function<bool(const Json::Value&)>& also) {
+    std::vector<Json::Value> chosen;
+    for (const Json::Value& item : items) {
+        const int64_t time = int64Of(item[timeKey]);
+        if (cameraIdOf(item, "camera_id") == cameraId && time >= from && time <= to && also(item)) {
+            chosen.push_back(item);
+        }
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [&](const Json::Value& a, const Json::Value& b) {
+        return forward ? int64Of(a[timeKey]) < int64Of(b[timeKey]) : int64Of(a[timeKey]) > int64Of(b[timeKey]);
+    });
+    Json::Value list(Json::arrayValue);
+    for (const Json::Value& item : chosen) {
+        if (limit > 0 && static_cast<int64_t>(list.size()) >= limit) {
+            break;
+        }
+        list.append(item);
+    }
+    return list;
+}
+
+bool isCameraCommand(uint8_t cmd) {
+    switch (cmd) {
+    case FRAME_CMD_NEWS_ANSWER: // the activity report
+    case FRAME_CMD_CAMERA_EDIT:
+    case FRAME_CMD_CAMERA_PAN_TILT:
+    case FRAME_CMD_EVENT_GET_LIST:
+    case FRAME_CMD_ARCHIVE:
+    case FRAME_CMD_PLAY_REQUEST:
+    case FRAME_CMD_CAMERA_COMMAND:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where nothing listens on loopback: the RTSP ports of the default cameras.
+constexpr int kGarageRtspPort = 1;
+constexpr int kPorchRtspPort = 8554;
 
 } // namespace
 
 Json::Value Account::defaultCameras() {
     Json::Value list(Json::arrayValue);
-    list.append(camera(501, "Front door", 2001, "TV1-0501"));
-    list.append(camera(502, "Garage", 2002, "TV1-0502"));
+    Json::Value frontDoor(Json::objectValue);
+    frontDoor["serial_number"] = "TV1-0501";
+    frontDoor["firmware"] = "1.0.0";
+    frontDoor["is_live"] = 1;
+    list.append(camera(501, "Front door", 1, 2001, frontDoor));
+    list.append(rtspCamera(502, "Garage", 2, 2002, kGarageRtspPort, "/garage"));
+    list.append(rtspCamera(503, "Porch", 0, 2003, kPorchRtspPort, "/porch"));
     return list;
 }
 
@@ -94,6 +166,10 @@ Json::Value Account::defaultHubs() {
     hub["parameters"] = "{}";
     list.append(hub);
     return list;
+}
+
+std::string Account::defaultCameraKey() {
+    return "tessaview-camera"; // 16 bytes
 }
 
 FakeBackend::FakeBackend() = default;
@@ -139,8 +215,42 @@ void FakeBackend::stop() {
 }
 
 void FakeBackend::setAccount(const Account& newAccount) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        account = newAccount;
+    }
+    // The server keeps the key's protected copy: AES-256-CBC (PKCS#7, zero
+    // vector) under the md5 text of the code, of the key's hex digits
+    // followed by their md5 text.
+    if (!newAccount.authCode.empty() && newAccount.cameraKey.size() == 16) {
+        const std::string keyHex = toHex(newAccount.cameraKey);
+        accountService->setUserAuthKey(toHex(aes256CbcPadded(md5Hex(newAccount.authCode), keyHex + md5Hex(keyHex))));
+    }
+}
+
+Account FakeBackend::currentAccount() const {
     std::lock_guard<std::mutex> lock(mutex);
-    account = newAccount;
+    return account;
+}
+
+void FakeBackend::setLiveClip(std::shared_ptr<const LiveClip> clip) {
+    std::lock_guard<std::mutex> lock(mutex);
+    liveClip = std::move(clip);
+}
+
+void FakeBackend::setLogSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard<std::mutex> lock(mutex);
+    logSink = std::make_shared<const std::function<void(const std::string&)>>(std::move(sink));
+}
+
+size_t FakeBackend::liveStreams() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return streamCount;
+}
+
+size_t FakeBackend::liveRecordsSent() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return recordsSent;
 }
 
 bool FakeBackend::loadAccount(const std::string& jsonText) {
@@ -148,13 +258,13 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     if (!script.isObject()) {
         return false;
     }
-    Account loaded;
+    Account loaded = currentAccount();
     loaded.addressId = script.get("addressId", loaded.addressId).asUInt();
     loaded.userId = script.get("userId", loaded.userId).asInt();
     loaded.email = script.get("email", loaded.email).asString();
     loaded.password = script.get("password", loaded.password).asString();
     loaded.timezone = script.get("timezone", loaded.timezone).asString();
-    for (const char* name : {"cameras", "hubs", "news"}) {
+    for (const char* name : {"cameras", "hubs", "news", "recordings", "events"}) {
         if (script.isMember(name) && !script[name].isArray()) {
             return false;
         }
@@ -162,6 +272,16 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.cameras = script.get("cameras", loaded.cameras);
     loaded.hubs = script.get("hubs", loaded.hubs);
     loaded.news = script.get("news", loaded.news);
+    loaded.recordings = script.get("recordings", loaded.recordings);
+    loaded.events = script.get("events", loaded.events);
+    loaded.authCode = script.get("authCode", loaded.authCode).asString();
+    if (script.isMember("cameraKey")) {
+        const std::string hex = script["cameraKey"].asString();
+        loaded.cameraKey = fromHex(hex);
+        if (loaded.cameraKey.size() != 16 || hex.size() != 32) {
+            return false; // the account key is 16 bytes
+        }
+    }
     setAccount(loaded);
     return true;
 }
@@ -229,7 +349,14 @@ size_t FakeBackend::keepAlivesReceived() const {
 
 bool FakeBackend::sendTo(Connection& connection, const std::string& bytes) {
     connection.lastWrite = std::chrono::steady_clock::now();
-    return writeAll(connection.fd, bytes);
+    if (connection.broken) {
+        return false;
+    }
+    if (!writeAll(connection.fd, bytes)) {
+        connection.broken = true; // half a frame may be out: the framing is lost
+        return false;
+    }
+    return true;
 }
 
 void FakeBackend::sendKeepAlives() {
@@ -255,10 +382,20 @@ bool FakeBackend::waitForKeepAlives(size_t count, std::chrono::milliseconds dead
 }
 
 bool FakeBackend::writeAll(int fd, const std::string& bytes) {
+    const auto until = std::chrono::steady_clock::now() + kWriteStall;
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd room{fd, POLLOUT, 0};
+            if (left.count() <= 0 || poll(&room, 1, static_cast<int>(left.count())) <= 0) {
+                return false; // a peer that stopped reading
+            }
             continue;
         }
         if (n <= 0) {
@@ -289,17 +426,26 @@ void FakeBackend::serve() {
                 }
             }
         }
+        sendKeepAlives();
+        sendStreams();
+        for (auto it = connections.begin(); it != connections.end();) {
+            if (it->broken) {
+                close(it->fd);
+                it = connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
         std::vector<pollfd> fds;
         fds.push_back({listenFd, POLLIN, 0});
         for (Connection& c : connections) {
             fds.push_back({c.fd, POLLIN, 0});
         }
-        sendKeepAlives();
         if (poll(fds.data(), fds.size(), 20) <= 0) {
             continue;
         }
         if (fds[0].revents & POLLIN) {
-            const int fd = accept(listenFd, nullptr, nullptr);
+            const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd >= 0) {
                 Connection connection;
                 connection.fd = fd;
@@ -316,6 +462,10 @@ void FakeBackend::serve() {
             }
             char buffer[16384];
             const ssize_t n = recv(it->fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                ++it;
+                continue;
+            }
             if (n <= 0) {
                 close(it->fd);
                 it = connections.erase(it);
@@ -335,6 +485,7 @@ void FakeBackend::serve() {
                     std::lock_guard<std::mutex> lock(mutex);
                     log.push_back(frame);
                 }
+                logReceived(frame);
                 handle(*it, frame);
             }
             {
@@ -351,6 +502,9 @@ void FakeBackend::serve() {
         close(c.fd);
     }
     connections.clear();
+    streams.clear();
+    std::lock_guard<std::mutex> lock(mutex);
+    streamCount = 0;
 }
 
 void FakeBackend::reply(Connection& connection, const WireFrame& request, uint8_t crypto,
@@ -424,6 +578,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             answer["userId"] = current.userId;
             answer["socketId"] = socketId;
             sessions[socketId] = Session{current.userId, connection.aesKey};
+            connection.socketId = socketId;
             answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
             accountService->decorateSignIn(current, answer);
             if (answer["mode"].asInt() == 1) {
@@ -446,8 +601,15 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             relayVideo(connection, frame);
         }
         break;
+    case FRAME_CMD_PLAY_REQUEST:
+        if (frame.type == FRAME_CMD_REQ) {
+            playRequest(connection, frame, request);
+        }
+        break;
     default:
-        if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
+        if (frame.type == FRAME_CMD_REQ && answerCamera(frame, request, &answer)) {
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+        } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         } else if (accountService->answer(frame.cmd, current, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
@@ -550,6 +712,9 @@ void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
     if (session != nullptr) {
         connection.aesKey = session->aesKey;
     }
+    if (status == 1) {
+        connection.socketId = request["socketId"].asString();
+    }
     connection.role = status == 1 ? (viewer ? Role::Viewer : Role::Camera) : Role::Primary;
     Json::Value answer(Json::objectValue);
     answer["status"] = status;
@@ -561,13 +726,264 @@ void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
 void FakeBackend::relayVideo(const Connection& from, const WireFrame& frame) {
     WireFrame relayed = frame;
     relayed.crypto = kCryptoNone;
-    relayed.seq = sequence++;
-    const std::string bytes = encode(relayed, "");
     for (Connection& c : connections) {
         if (&c != &from && c.role == Role::Viewer) {
-            sendTo(c, bytes);
+            relayed.seq = ++c.videoSequence;
+            sendTo(c, encode(relayed, ""));
         }
     }
+}
+
+// The camera view's commands. Those meant for a camera (34, 40, 80, 88)
+// come plain with the camera's address as destination; the server answers
+// them as the camera does.
+bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& request, Json::Value* reply) {
+    Json::Value& out = *reply;
+    std::lock_guard<std::mutex> lock(mutex);
+    switch (frame.cmd) {
+    case FRAME_CMD_CAMERA_EDIT: { // the camera's record with its parameters changed
+        const uint32_t id = cameraIdOf(request) != 0 ? cameraIdOf(request) : cameraIdOf(request, "id");
+        Json::Value* record = findCamera(account.cameras, id);
+        if (record == nullptr || !request["parameters"].isString() ||
+            !parse(request["parameters"].asString()).isObject()) {
+            out["status"] = 0;
+            out["message"] = record == nullptr ? "No such camera" : "Bad parameters";
+            return true;
+        }
+        (*record)["parameters"] = request["parameters"];
+        out["status"] = 1;
+        out["cameraId"] = id;
+        if (!cameraIsLive(*record)) { // switched off: its streams end
+            for (auto it = streams.begin(); it != streams.end();) {
+                if (it->cameraId == id) {
+                    signalStreamEnd(*it);
+                    it = streams.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            streamCount = streams.size();
+        }
+        return true;
+    }
+    case FRAME_CMD_CAMERA_PAN_TILT: {
+        const int direction = request.isObject() ? request.get("direction", 0).asInt() : 0;
+        const bool known = findCamera(account.cameras, cameraIdOf(request)) != nullptr;
+        out["status"] = known && direction >= 1 && direction <= 4 ? 1 : 0;
+        return true;
+    }
+    case FRAME_CMD_PLAYER_SOUND: { // raw bytes: 1 and an AAC packet, or 2 alone (talk ended)
+        const std::string& sound = frame.payload;
+        const bool packet = sound.size() > 1 && sound[0] == 1;
+        const bool end = sound.size() == 1 && sound[0] == 2;
+        out["status"] = packet || end ? 1 : 0;
+        return true;
+    }
+    case FRAME_CMD_CAMERA_COMMAND: {
+        const int command = request.isObject() ? request.get("command", 0).asInt() : 0;
+        Json::Value* record = nullptr;
+        for (Json::Value& camera : account.cameras) {
+            if (camera.get("addr_id", 0).asUInt() == frame.dst) {
+                record = &camera;
+            }
+        }
+        if (command != 10 && command != 2) {
+            out["status"] = 0;
+            out["command"] = command;
+            return true;
+        }
+        out["status"] = 1;
+        out["command"] = command;
+        if (command == 10) { // the oldest file on the camera's card, a day ago
+            const Json::Value parameters =
+                record != nullptr ? parse((*record).get("parameters", "").asString()) : Json::Value();
+            const bool card = parameters.isObject() && parameters.get("video_save_local", 0).asInt() == 1;
+            out["exist"] = card;
+            if (card) {
+                out["firstFileStartTime"] = static_cast<Json::UInt64>(std::time(nullptr) - 86400);
+            }
+        }
+        return true;
+    }
+    case FRAME_CMD_ARCHIVE: { // recordings of a span
+        const uint32_t id = cameraIdOf(request);
+        const bool forward = request.isObject() && request.get("ScanIndexForward", true).asBool();
+        out["status"] = 1;
+        out["cameraId"] = id;
+        out["tag"] = request.isObject() ? request.get("tag", "").asString() : "";
+        out["ScanIndexForward"] = forward;
+        out["data"]["Items"] =
+            pick(account.recordings, id, "start_time", int64Of(request["start"]), int64Of(request["end"]), forward,
+                 request.isObject() ? int64Of(request["Limit"]) : 0, [](const Json::Value&) { return true; });
+        return true;
+    }
+    case FRAME_CMD_EVENT_GET_LIST: { // events of a span, of the kinds asked for
+        const uint32_t id = cameraIdOf(request);
+        const bool object = request.isObject();
+        const Json::Value kinds = object ? request["type"] : Json::Value();
+        out["status"] = 1;
+        out["cameraId"] = id;
+        out["tag"] = object ? request.get("tag", "").asString() : "";
+        out["from"] = object ? request["from"] : Json::Value(0);
+        out["to"] = object ? request["to"] : Json::Value(0);
+        if (object && request.isMember("Limit")) {
+            out["Limit"] = request["Limit"];
+        }
+        out["eventList"] = pick(account.events, id, "unixTimeStamp", int64Of(out["from"]), int64Of(out["to"]),
+                                object && request.get("dir", false).asBool(), object ? int64Of(request["Limit"]) : 0,
+                                [&kinds](const Json::Value& event) {
+                                    if (!kinds.isArray()) {
+                                        return true;
+                                    }
+                                    for (const Json::Value& kind : kinds) {
+                                        if (kind.asString() == event.get("name", "").asString()) {
+                                            return true;
+                                        }
+                                    }
+                                    return false;
+                                });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The relay stream control: 1 starts the camera's stream to the session's
+// video connections, 2 keeps it, 3 stops it. A camera that is not the
+// account's, or a type-1 camera switched off, is answered with code 144.
+void FakeBackend::playRequest(Connection& connection, const WireFrame& frame, const Json::Value& request) {
+    const uint32_t id = cameraIdOf(request);
+    const int command = request.isObject() ? request.get("command", 0).asInt() : 0;
+    Json::Value answer(Json::objectValue);
+    answer["command"] = command;
+    answer["cameraId"] = id;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const Json::Value* record = findCamera(account.cameras, id);
+        auto current = std::find_if(streams.begin(), streams.end(), [&](const Stream& stream) {
+            return stream.cameraId == id && stream.socketId == connection.socketId;
+        });
+        const auto now = std::chrono::steady_clock::now();
+        if (connection.socketId.empty() || record == nullptr || (command == 1 && !cameraIsLive(*record)) ||
+            command < 1 || command > 3) {
+            answer["status"] = 0;
+            answer["code"] = 144;
+        } else if (command == 3) {
+            if (current != streams.end()) {
+                streams.erase(current);
+            }
+            answer["status"] = 1;
+        } else if (current != streams.end()) {
+            current->lastAck = now;
+            answer["status"] = 1;
+        } else if (command == 2) {
+            answer["status"] = 0; // nothing to keep
+            answer["code"] = 143;
+        } else {
+            answer["status"] = 1;
+            if (liveClip != nullptr) {
+                streams.push_back(Stream{connection.socketId, id, (*record).get("addr_id", 0).asUInt(),
+                                         LiveStream(liveClip, account.cameraKey, id, now), now});
+            }
+        }
+        streamCount = streams.size();
+    }
+    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+}
+
+void FakeBackend::signalStreamEnd(const Stream& stream) {
+    Json::Value signal(Json::objectValue);
+    signal["signal"] = 1;
+    signal["cameraId"] = stream.cameraId;
+    WireFrame frame;
+    frame.cmd = FRAME_CMD_PLAY_REQUEST;
+    frame.type = FRAME_CMD_REQ;
+    frame.src = stream.cameraAddress;
+    frame.payload = compact(signal);
+    for (Connection& c : connections) {
+        if (c.role == Role::Primary && c.socketId == stream.socketId) {
+            frame.crypto = c.aesKey.size() == 16 ? kCryptoAES : kCryptoNone;
+            frame.seq = sequence++;
+            sendTo(c, encode(frame, c.aesKey));
+        }
+    }
+}
+
+// Each stream's records that are due, on the session's video connections;
+// a stream whose session has gone, or without a keep-alive for the stream
+// time-out, ends.
+void FakeBackend::sendStreams() {
+    const auto now = std::chrono::steady_clock::now();
+    size_t packed = 0;
+    for (auto it = streams.begin(); it != streams.end();) {
+        const bool sessionLeft = std::none_of(connections.begin(), connections.end(),
+                                              [&](const Connection& c) { return c.socketId == it->socketId; });
+        if (sessionLeft || now - it->lastAck > std::chrono::milliseconds(streamTimeoutMs.load())) {
+            if (!sessionLeft) {
+                signalStreamEnd(*it);
+            }
+            it = streams.erase(it);
+            continue;
+        }
+        const size_t before = it->live.recordsSent();
+        const std::vector<std::string> payloads = it->live.due(now);
+        packed += it->live.recordsSent() - before;
+        WireFrame frame;
+        frame.cmd = FRAME_CMD_VIDEO_DATA;
+        frame.type = FRAME_CMD_REQ;
+        frame.src = it->cameraAddress;
+        for (Connection& c : connections) {
+            if (c.role != Role::Viewer || c.socketId != it->socketId) {
+                continue;
+            }
+            for (const std::string& payload : payloads) {
+                frame.seq = ++c.videoSequence;
+                frame.payload = payload;
+                if (!sendTo(c, encode(frame, ""))) {
+                    break;
+                }
+            }
+        }
+        ++it;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    recordsSent += packed;
+    streamCount = streams.size();
+}
+
+void FakeBackend::logReceived(const WireFrame& frame) const {
+    std::shared_ptr<const std::function<void(const std::string&)>> sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sink = logSink;
+    }
+    if (sink == nullptr || !*sink) {
+        return;
+    }
+    std::string line = "received " + std::to_string(frame.cmd) + (frame.type == FRAME_CMD_REQ ? " request" : " reply") +
+                       " from " + std::to_string(frame.src) + " to " + std::to_string(frame.dst) + ", " +
+                       std::to_string(frame.payload.size()) + " bytes";
+    if (frame.cmd == FRAME_CMD_PLAYER_SOUND && !frame.payload.empty()) {
+        line += ": sound " + std::to_string(static_cast<unsigned char>(frame.payload[0]));
+    } else if (frame.cmd == FRAME_CMD_VIDEO_DATA && frame.payload.size() >= 5) {
+        uint32_t camera = 0;
+        for (size_t i = 1; i < 5; ++i) {
+            camera = (camera << 8) | static_cast<unsigned char>(frame.payload[i]);
+        }
+        line += ": kind " + std::to_string(static_cast<unsigned char>(frame.payload[0])) + " camera " +
+                std::to_string(camera);
+    } else if (isCameraCommand(frame.cmd)) {
+        // A camera's record carries its RTSP password: never in the log.
+        Json::Value payload = parse(frame.payload);
+        if (payload.isObject() && payload.isMember("password")) {
+            payload["password"] = "***";
+            line += ": " + compact(payload);
+        } else {
+            line += ": " + frame.payload;
+        }
+    }
+    (*sink)(line);
 }
 
 } // namespace fakeserver

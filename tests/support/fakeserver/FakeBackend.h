@@ -22,15 +22,29 @@
 // (36) and hub-list (116) requests; the latest news (180), the time zone
 // (53, kept by 54), the region (6) and the mode switch (19) are answered
 // too. The sign-out (29) has no reply.
+//
+// The camera view's commands: the relay stream control (83: start, keep
+// the stream, stop), the camera edit (34, the record with "is_live"
+// changed), pan-tilt (40), talk-back sound (80), device commands (88: the
+// oldest stored file, the firmware upgrade), the recording list (82) and
+// the event list (66), each answered from the account's cameras,
+// recordings and events. With a live clip set, a start sends the clip as
+// the camera's stream (FakeLiveStream.h) on the viewer's video connections
+// of that session, encrypted under the account's camera key, until the
+// stop, the session's end or 20 s without a keep-alive (then the stream
+// signal {"signal":1,"cameraId"} goes out, as a camera's relay does).
+// Every received command can be written to a log sink, one line each.
 #pragma once
 
 #include "tests/support/fakeserver/FakeAccountService.h"
+#include "tests/support/fakeserver/FakeLiveStream.h"
 #include "tests/support/fakeserver/FakeWire.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -53,9 +67,25 @@ struct Account {
     // opens a pop-up over the home page).
     Json::Value news = Json::Value(Json::arrayValue);
     std::string timezone = "UTC";
+    // The account's camera key (the key of every camera stream, 16 bytes),
+    // and the security code under which the server keeps its protected
+    // copy: with a code the sign-in reply carries that copy, and the client
+    // learns the key by device authorisation with the code. "" (the
+    // default): the server holds no copy; the client makes a key of its own.
+    std::string cameraKey = defaultCameraKey();
+    std::string authCode;
+    // The cloud recordings (items as the recording list carries them, with
+    // "camera_id", "start_time" and "end_time" in ms) and the camera events
+    // ("id", "camera_id", "unixTimeStamp" in s, "name"); none by default.
+    Json::Value recordings = Json::Value(Json::arrayValue);
+    Json::Value events = Json::Value(Json::arrayValue);
 
-    // "Front door" and "Garage".
+    // "Front door" (type 1, the service's own make, switched on; address
+    // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing
+    // answers, so the relay carries it; 2002) and "Porch" (type 0, its own
+    // RTSP address on loopback; 2003).
     static Json::Value defaultCameras();
+    static std::string defaultCameraKey();
     // "Hall hub", activated.
     static Json::Value defaultHubs();
 };
@@ -65,6 +95,8 @@ public:
     // Well inside the client's silence time-outs (16 s on the primary link,
     // 21 s on the video connection).
     static constexpr std::chrono::milliseconds kKeepAliveInterval{5000};
+    // A live stream nobody keeps alive ends after this, as a camera's relay does.
+    static constexpr std::chrono::seconds kStreamAckTimeout{20};
 
     FakeBackend();
     ~FakeBackend();
@@ -78,9 +110,25 @@ public:
 
     void setAccount(const Account& account);
     // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..,
-    // "cameras":[..],"hubs":[..],"news":[..],"timezone":..}; a member left out keeps its default.
+    // "cameras":[..],"hubs":[..],"news":[..],"timezone":..,"cameraKey":"<32 hex digits>",
+    // "authCode":..,"recordings":[..],"events":[..]}; a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
+    Account currentAccount() const;
     const ServerKey& key() const { return serverKey; }
+
+    // The clip a live request streams (null: none; a start is answered but
+    // sends nothing, and only cameras' own relayed video reaches viewers).
+    void setLiveClip(std::shared_ptr<const LiveClip> clip);
+    // One line per received command ("received 83 request from 1001 to
+    // 4294967295, 28 bytes: {...}"; the payload only for the camera
+    // commands, sound as its marker). Called on the serve thread.
+    void setLogSink(std::function<void(const std::string&)> sink);
+    // How long a stream runs without a start or keep-alive request
+    // (kStreamAckTimeout by default).
+    void setStreamTimeout(std::chrono::milliseconds timeout) { streamTimeoutMs = timeout.count(); }
+    // Live streams running now, and records sent by all streams so far.
+    size_t liveStreams() const;
+    size_t liveRecordsSent() const;
 
     // The server the address reply (command 5) names; port 0: none.
     void setAppServer(const std::string& host, uint16_t port);
@@ -124,7 +172,17 @@ private:
         WireReader reader;
         std::string aesKey;
         Role role = Role::Primary;
+        std::string socketId; // the session it signed in or logged in with
+        uint32_t videoSequence = 0; // of the video frames it was sent
+        bool broken = false;  // a write failed or stalled: closed on the next pass
         std::chrono::steady_clock::time_point lastWrite; // of anything from the server
+    };
+    struct Stream {
+        std::string socketId;
+        uint32_t cameraId = 0;
+        uint32_t cameraAddress = 0;
+        LiveStream live;
+        std::chrono::steady_clock::time_point lastAck;
     };
     struct Session {
         int userId = 0;
@@ -136,13 +194,22 @@ private:
     void videoLogin(Connection& connection, const WireFrame& frame);
     // Answers the home page's and the settings page's commands; false for any other.
     bool answerHome(uint8_t cmd, const Json::Value& request, Json::Value* answer);
+    // The camera view's commands; false for any other.
+    bool answerCamera(const WireFrame& frame, const Json::Value& request, Json::Value* answer);
+    void playRequest(Connection& connection, const WireFrame& frame, const Json::Value& request);
+    void logReceived(const WireFrame& frame) const;
+    void sendStreams();
+    // The stream signal to the session's primary connections; the stream ends.
+    void signalStreamEnd(const Stream& stream);
     void relayVideo(const Connection& from, const WireFrame& frame);
     void reply(Connection& connection, const WireFrame& request, uint8_t crypto,
                const std::string& payload);
     void sendKeepAlives();
     // Writes to one connection and notes the time (serve thread).
     static bool sendTo(Connection& connection, const std::string& bytes);
+    // Waits for room while the socket is full, at most kWriteStall in all.
     static bool writeAll(int fd, const std::string& bytes);
+    static constexpr std::chrono::milliseconds kWriteStall{5000};
 
     ServerKey serverKey;
     Account account;
@@ -153,6 +220,7 @@ private:
     std::atomic<bool> dropRequested{false};
     std::atomic<size_t> accepted{0};
     std::atomic<int64_t> keepAliveMs{kKeepAliveInterval.count()};
+    std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
     std::atomic<size_t> keepAlivesOut{0};
     mutable std::mutex keepAliveMutex; // with keepAliveWritten: the writes' wake-up
     mutable std::condition_variable keepAliveWritten;
@@ -170,6 +238,11 @@ private:
     std::string appServerHost; // mutex
     uint16_t appServerPort = 0; // mutex
     std::string region; // mutex
+    std::shared_ptr<const LiveClip> liveClip; // mutex
+    std::shared_ptr<const std::function<void(const std::string&)>> logSink; // mutex
+    std::list<Stream> streams; // serve thread
+    size_t streamCount = 0;    // mutex
+    size_t recordsSent = 0;    // mutex
 };
 
 } // namespace fakeserver

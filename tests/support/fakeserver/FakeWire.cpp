@@ -94,6 +94,93 @@ std::string aesCbcZeroIv(const std::string& key, const std::string& data, bool e
     return out;
 }
 
+std::string aesCbcBlocks(const std::string& key, std::string& iv, const std::string& data, bool encrypt) {
+    const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_cbc()
+                               : key.size() == 24 ? EVP_aes_192_cbc()
+                               : key.size() == 32 ? EVP_aes_256_cbc()
+                                                  : nullptr;
+    if (cipher == nullptr || iv.size() != 16) {
+        return "";
+    }
+    const size_t whole = data.size() / 16 * 16;
+    if (whole == 0) {
+        return "";
+    }
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                       EVP_CIPHER_CTX_free);
+    std::string out(whole + 16, '\0');
+    int written = 0;
+    if (!ctx ||
+        EVP_CipherInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                          reinterpret_cast<const unsigned char*>(iv.data()), encrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
+        EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(&out[0]), &written,
+                         reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(whole)) != 1) {
+        return "";
+    }
+    out.resize(static_cast<size_t>(written));
+    iv = (encrypt ? out : data.substr(0, whole)).substr(whole - 16, 16);
+    return out;
+}
+
+std::string aes256CbcPadded(const std::string& key, const std::string& data) {
+    if (key.size() != 32) {
+        return "";
+    }
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                       EVP_CIPHER_CTX_free);
+    const unsigned char iv[16] = {};
+    std::string out(data.size() + 32, '\0');
+    int written = 0;
+    int tail = 0;
+    auto* o = reinterpret_cast<unsigned char*>(&out[0]);
+    if (!ctx ||
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.data()), iv) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), o, &written, reinterpret_cast<const unsigned char*>(data.data()),
+                          static_cast<int>(data.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), o + written, &tail) != 1) {
+        return "";
+    }
+    out.resize(static_cast<size_t>(written + tail));
+    return out;
+}
+
+std::string md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+        return "";
+    }
+    return toHex(std::string(reinterpret_cast<char*>(digest), length));
+}
+
+std::string toHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string fromHex(const std::string& hex) {
+    auto value = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = value(hex[i]);
+        const int low = value(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return "";
+        }
+        out += static_cast<char>(high * 16 + low);
+    }
+    return out;
+}
+
 std::string encode(const WireFrame& frame, const std::string& aesKey) {
     std::string inner;
     put32(inner, frame.seq);

@@ -47,6 +47,18 @@ private:
 
 std::string aesCbcZeroIv(const std::string& key, const std::string& data, bool encrypt);
 
+// AES-CBC without padding over whole 16-byte blocks (a partial last block is
+// left out), with a 16-, 24- or 32-byte key; the vector carries the chain
+// on: it holds the last cipher block afterwards. "" for another key length.
+std::string aesCbcBlocks(const std::string& key, std::string& iv, const std::string& data, bool encrypt);
+// AES-256-CBC from a zero vector with PKCS#7 padding (the protected copy of
+// the account key); "" for a key that is not 32 bytes.
+std::string aes256CbcPadded(const std::string& key, const std::string& data);
+// The md5 of the bytes as 32 lower-case hex digits.
+std::string md5Hex(const std::string& bytes);
+std::string toHex(const std::string& bytes);
+std::string fromHex(const std::string& hex);
+
 // Encodes a frame; RSA frames are never sent by the server side.
 std::string encode(const WireFrame& frame, const std::string& aesKey);
 

@@ -6,10 +6,21 @@
 // loopback. Both serve the scripted account, and both write the keep-alive
 // byte on a connection left idle for --keepalive seconds (5 by default, 0
 // for none).
+//
+// The account is the fake's default one, with the security code
+// kProgramAuthCode: the sign-in asks for it, and the client learns the
+// account's camera key by it. A script's members replace the defaults
+// ("authCode": "" makes the client choose a key of its own). At start the
+// program makes a short clip with gst-launch-1.0 in a temporary folder of
+// its own (removed at exit) and streams it, looping, to a viewer that asks
+// for a camera's live video. Each received command is a line on standard
+// output.
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +31,33 @@
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+
+constexpr const char* kProgramAuthCode = "tessaview";
+constexpr int kClipSeconds = 2;
+
+void print(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// A folder of the program's own under $TMPDIR (or /tmp), removed with it.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tess-fake-backend-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~TempFolder() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    std::string path;
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +97,9 @@ int main(int argc, char** argv) {
     fakeserver::FakeBackend backend;
     fakeserver::FakeBackend application;
     application.shareAccountWith(backend);
+    backend.setLogSink([](const std::string& line) { print("registration server " + line); });
+    application.setLogSink([](const std::string& line) { print("application server " + line); });
+    bool scriptSetsCode = false;
     if (!accountPath.empty()) {
         std::ifstream in(accountPath);
         std::stringstream text;
@@ -67,6 +108,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read account script %s\n", accountPath.c_str());
             return 2;
         }
+        Json::Value script;
+        std::istringstream reread(text.str());
+        Json::CharReaderBuilder builder;
+        std::string ignored;
+        scriptSetsCode = Json::parseFromStream(builder, reread, &script, &ignored) && script.isMember("authCode");
+    }
+    if (!scriptSetsCode) {
+        fakeserver::Account programAccount = backend.currentAccount();
+        programAccount.authCode = kProgramAuthCode;
+        backend.setAccount(programAccount);
+        application.setAccount(programAccount);
     }
     const std::chrono::milliseconds keepAlive(static_cast<int64_t>(keepAliveSeconds * 1000));
     backend.setKeepAliveInterval(keepAlive);
@@ -89,6 +141,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    TempFolder folder;
+    std::string error = "no temporary folder";
+    auto clip = folder.path.empty() ? nullptr : fakeserver::LiveClip::make(folder.path, kClipSeconds, &error);
+    if (clip != nullptr) {
+        backend.setLiveClip(clip);
+        application.setLiveClip(clip);
+        print("live clip ready: " + std::to_string(clip->records().size()) + " records, " +
+              std::to_string(clip->length()) + " ms, in " + folder.path);
+    } else {
+        print("no live clip (" + error + "): live requests get no stream");
+    }
     while (!stopRequested) {
         usleep(100000);
     }

@@ -154,34 +154,93 @@ bool makeClip(const ClipSpec& spec, const std::string& path) {
     return ::stat(path.c_str(), &written) == 0 && written.st_size > 0;
 }
 
+namespace {
+
+// Adds a decoded picture to the record of pictures; false when its size or
+// format differs from the first one's.
+bool keepPicture(AVFrame* frame, VideoDecode* out) {
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    if (out->pictures.empty()) {
+        out->width = frame->width;
+        out->height = frame->height;
+        out->pixelFormat = frame->format;
+    } else if (frame->width != out->width || frame->height != out->height || frame->format != out->pixelFormat) {
+        return false;
+    }
+    const int size = av_image_get_buffer_size(format, frame->width, frame->height, 1);
+    if (size <= 0) {
+        return false;
+    }
+    std::string picture(static_cast<size_t>(size), '\0');
+    if (av_image_copy_to_buffer(reinterpret_cast<uint8_t*>(picture.data()), size, frame->data, frame->linesize,
+                                format, frame->width, frame->height, 1) < 0) {
+        return false;
+    }
+    out->pictures.push_back(std::move(picture));
+    out->timestamps.push_back(frame->best_effort_timestamp);
+    return true;
+}
+
+} // namespace
+
 bool decodeVideo(const std::string& path, VideoDecode* out) {
     Opened opened;
     if (out == nullptr || !openFirst(path, AVMEDIA_TYPE_VIDEO, &opened)) {
         return false;
     }
     *out = VideoDecode();
-    return decodeAll(opened, [out](AVFrame* frame) {
-        const auto format = static_cast<AVPixelFormat>(frame->format);
-        if (out->pictures.empty()) {
-            out->width = frame->width;
-            out->height = frame->height;
-            out->pixelFormat = frame->format;
-        } else if (frame->width != out->width || frame->height != out->height || frame->format != out->pixelFormat) {
+    return decodeAll(opened, [out](AVFrame* frame) { return keepPicture(frame, out); });
+}
+
+bool decodeH264Units(const std::string& extradata, const std::vector<std::string>& units, VideoDecode* out) {
+    const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (out == nullptr || decoder == nullptr) {
+        return false;
+    }
+    *out = VideoDecode();
+    CodecPtr codec(avcodec_alloc_context3(decoder));
+    if (!codec) {
+        return false;
+    }
+    codec->thread_count = 1;
+    codec->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (codec->extradata == nullptr) {
+        return false;
+    }
+    std::copy(extradata.begin(), extradata.end(), codec->extradata);
+    codec->extradata_size = static_cast<int>(extradata.size());
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0) {
+        return false;
+    }
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (!packet || !frame) {
+        return false;
+    }
+    auto receive = [&]() {
+        for (;;) {
+            const int got = avcodec_receive_frame(codec.get(), frame.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) {
+                return true;
+            }
+            if (got < 0 || !keepPicture(frame.get(), out)) {
+                return false;
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    for (const std::string& unit : units) {
+        if (av_new_packet(packet.get(), static_cast<int>(unit.size())) < 0) {
             return false;
         }
-        const int size = av_image_get_buffer_size(format, frame->width, frame->height, 1);
-        if (size <= 0) {
+        std::copy(unit.begin(), unit.end(), packet->data);
+        const int sent = avcodec_send_packet(codec.get(), packet.get());
+        av_packet_unref(packet.get());
+        if (sent < 0 || !receive()) {
             return false;
         }
-        std::string picture(static_cast<size_t>(size), '\0');
-        if (av_image_copy_to_buffer(reinterpret_cast<uint8_t*>(picture.data()), size, frame->data, frame->linesize,
-                                    format, frame->width, frame->height, 1) < 0) {
-            return false;
-        }
-        out->pictures.push_back(std::move(picture));
-        out->timestamps.push_back(frame->best_effort_timestamp);
-        return true;
-    });
+    }
+    return avcodec_send_packet(codec.get(), nullptr) >= 0 && receive();
 }
 
 bool decodeAudio(const std::string& path, AudioDecode* out, int rate, int channels) {

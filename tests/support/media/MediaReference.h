@@ -58,6 +58,11 @@ struct AudioDecode {
 
 // The first video stream's pictures in decoding order's output order.
 bool decodeVideo(const std::string& path, VideoDecode* out);
+// H.264 access units (Annex B) decoded one by one with the given set-up
+// data (the parameter sets): the pictures as decodeVideo gives them. False
+// when the decoder refuses a unit or a picture changes its size.
+bool decodeH264Units(const std::string& extradata, const std::vector<std::string>& units, VideoDecode* out);
+
 // The first audio stream as S16 interleaved, resampled to rate and channel
 // count when they are given (0 keeps the stream's own).
 bool decodeAudio(const std::string& path, AudioDecode* out, int rate = 0, int channels = 0);

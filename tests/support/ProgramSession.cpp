@@ -1,0 +1,334 @@
+#include "tests/support/ProgramSession.h"
+
+#include "app/shell/AppDelegate.h"
+#include "tests/support/DesignSpace.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/Paths.h"
+#include "tests/support/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace tess::test {
+
+namespace {
+
+// The sign-in page: the two fields one above the other in the middle, the
+// sign-in button below them at the right.
+const Vec2 kEmailField(320, 496);
+const Vec2 kPasswordField(320, 421);
+const Vec2 kSignInButton(460, 326);
+// The security code page: "Finish" under the code.
+const Vec2 kFinishButton(461, 63);
+// The authorisation page: the code field in the middle, "Submit" below it.
+const Vec2 kCodeField(320, 427);
+const Vec2 kSubmitButton(320, 180);
+
+} // namespace
+
+bool captureWindow(unsigned long window, WindowPicture* picture) {
+    static void* const xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (xlib == nullptr) {
+        return false;
+    }
+    using OpenDisplay = Display* (*)(const char*);
+    using CloseDisplay = int (*)(Display*);
+    using GetAttributes = Status (*)(Display*, Window, XWindowAttributes*);
+    using GetImage = XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+    auto open = reinterpret_cast<OpenDisplay>(dlsym(xlib, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+    auto attributesOf = reinterpret_cast<GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
+    auto getImage = reinterpret_cast<GetImage>(dlsym(xlib, "XGetImage"));
+    if (open == nullptr || closeDisplay == nullptr || attributesOf == nullptr || getImage == nullptr) {
+        return false;
+    }
+    Display* display = open(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XWindowAttributes attributes{};
+    XImage* image = nullptr;
+    if (attributesOf(display, window, &attributes) != 0) {
+        image = getImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                         static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    }
+    bool read = false;
+    if (image != nullptr) {
+        auto shiftOf = [](unsigned long mask) {
+            int shift = 0;
+            while (mask != 0 && (mask & 1) == 0) {
+                mask >>= 1;
+                ++shift;
+            }
+            return shift;
+        };
+        const int redShift = shiftOf(image->red_mask);
+        const int greenShift = shiftOf(image->green_mask);
+        const int blueShift = shiftOf(image->blue_mask);
+        picture->width = image->width;
+        picture->height = image->height;
+        picture->pixels.assign(static_cast<size_t>(image->width) * static_cast<size_t>(image->height), {});
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long value = XGetPixel(image, x, y);
+                Rgba& pixel = picture->pixels[static_cast<size_t>(image->height - 1 - y) * image->width + x];
+                pixel.r = static_cast<uint8_t>((value & image->red_mask) >> redShift);
+                pixel.g = static_cast<uint8_t>((value & image->green_mask) >> greenShift);
+                pixel.b = static_cast<uint8_t>((value & image->blue_mask) >> blueShift);
+                pixel.a = 255;
+            }
+        }
+        read = true;
+        XDestroyImage(image);
+    }
+    closeDisplay(display);
+    return read;
+}
+
+std::string testArtifactPath(const std::string& name) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return artifactPath(std::string(test != nullptr ? test->name() : "suite") + "-" + name);
+}
+
+ProgramSession::ProgramSession(TempHome& testHome) : home(testHome) {}
+
+ProgramSession::~ProgramSession() {
+    client.stop();
+    server.stop();
+}
+
+Size ProgramSession::windowSize() {
+    return Size(AppDelegate::kWindowWidth, AppDelegate::kWindowHeight);
+}
+
+float ProgramSession::designTop() {
+    return programDesignSize(windowSize()).height;
+}
+
+bool ProgramSession::startBackend(const std::vector<std::string>& extraArguments, const std::string& logName) {
+    const auto ports = freePortPair();
+    registration = ports.first;
+    application = ports.second;
+    if (registration == 0 || application == 0) {
+        return false;
+    }
+    std::vector<std::string> argv = {fakeBackendProgramPath(), "--port", std::to_string(registration), "--app-port",
+                                     std::to_string(application)};
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    return server.start(argv, testArtifactPath(logName)) && server.waitFor("application server on");
+}
+
+std::string ProgramSession::settingsFolder() const {
+    return home.file(".config/Tessaview");
+}
+
+std::string ProgramSession::settingsPath() const {
+    return settingsFolder() + "/UserDefaults.plist";
+}
+
+std::string ProgramSession::settingsPlist(bool showTutorial, bool fileSecrets) const {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n<dict>\n" +
+           std::string(fileSecrets ? "\t<key>SecretStoreBackend</key>\n\t<string>file</string>\n" : "") + "\t<key>" +
+           AppDelegate::kRegisterHostSetting + "</key>\n\t<string>127.0.0.1</string>\n" + "\t<key>" +
+           AppDelegate::kRegisterAddressSetting + "</key>\n\t<string>127.0.0.1</string>\n" + "\t<key>" +
+           AppDelegate::kRegisterPortSetting + "</key>\n\t<integer>" + std::to_string(registration) +
+           "</integer>\n" + "\t<key>isShowTutorial</key>\n\t" + (showTutorial ? "<true/>" : "<false/>") +
+           "\n</dict>\n</plist>\n";
+}
+
+void ProgramSession::startProgram(bool showTutorial, bool fileSecrets, const std::string& logName) {
+    std::error_code error;
+    std::filesystem::create_directories(settingsFolder(), error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(writeFile(settingsPath(), settingsPlist(showTutorial, fileSecrets)));
+    ASSERT_NO_FATAL_FAILURE(launch(logName));
+    ASSERT_TRUE(client.waitFor(showTutorial ? kTutorial : kSignInPage)) << client.output();
+}
+
+void ProgramSession::launch(const std::string& logName) {
+    ASSERT_TRUE(client.start({clientProgramPath()}, testArtifactPath(logName)));
+    ASSERT_TRUE(client.waitFor(kWindowOpen)) << client.output();
+    // The log line comes as the window is made; the server may map and
+    // name it a moment later, so the search waits for it (bounded).
+    const RunResult found = runProgram(
+        {"timeout", "60", "xdotool", "search", "--sync", "--name", std::string("^") + AppDelegate::kWindowTitle + "$"});
+    windowId = found.output.substr(0, found.output.find('\n'));
+    ASSERT_FALSE(windowId.empty()) << client.output();
+    // Away from the corner where window tests open theirs, so the pointer
+    // moved here never crosses one of them.
+    EXPECT_TRUE(runTool({"xdotool", "windowmove", "--sync", windowId, "720", "240"}));
+}
+
+bool ProgramSession::submitSignIn(const std::string& email, const std::string& password) {
+    click(kEmailField);
+    type(email);
+    click(kPasswordField);
+    type(password);
+    screenshot("sign-in-filled");
+    const size_t before = client.mark();
+    click(kSignInButton);
+    return client.waitFor(kLoginReply, before);
+}
+
+void ProgramSession::signIn(const std::string& homeLine) {
+    const size_t before = client.mark();
+    ASSERT_TRUE(submitSignIn()) << "the sign-in reply";
+    ASSERT_TRUE(client.waitFor(kSecurityCode, before)) << "the security code page";
+    screenshot("security-code");
+    clickAndWait(kFinishButton, homeLine);
+}
+
+void ProgramSession::signInWithCode(const std::string& code, const std::string& homeLine) {
+    ASSERT_TRUE(submitSignIn()) << "the sign-in reply";
+    screenshot("authorisation-code"); // at rest: the page is up
+    click(kCodeField);
+    type(code);
+    // No picture of the filled field: its caret's blink keeps the window
+    // from coming to rest.
+    clickAndWait(kSubmitButton, homeLine);
+}
+
+void ProgramSession::click(Vec2 at) {
+    const Vec2 pixel = programWindowPixelOf(at, windowSize());
+    EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", windowId, std::to_string(static_cast<int>(pixel.x)),
+                         std::to_string(static_cast<int>(pixel.y)), "click", "1"}));
+}
+
+void ProgramSession::clickAndWait(Vec2 at, const std::string& line) {
+    const size_t before = client.mark();
+    click(at);
+    EXPECT_TRUE(client.waitFor(line, before)) << line;
+}
+
+void ProgramSession::type(const std::string& text) {
+    // Other tests' windows on the same display may take the keyboard focus
+    // whenever they open, so it is taken back first.
+    runTool({"xdotool", "windowfocus", "--sync", windowId});
+    EXPECT_TRUE(runTool({"xdotool", "type", "--window", windowId, "--delay", "30", text}));
+}
+
+void ProgramSession::doubleClick(Vec2 at) {
+    const Vec2 pixel = programWindowPixelOf(at, windowSize());
+    EXPECT_TRUE(runTool({"xdotool", "mousemove", "--window", windowId, std::to_string(static_cast<int>(pixel.x)),
+                         std::to_string(static_cast<int>(pixel.y)), "click", "--repeat", "2", "--delay", "80", "1"}));
+}
+
+void ProgramSession::drag(Vec2 from, Vec2 to) {
+    auto moveTo = [&](Vec2 at, std::initializer_list<std::string> then) {
+        const Vec2 p = programWindowPixelOf(at, windowSize());
+        std::vector<std::string> argv = {"xdotool", "mousemove", "--window", windowId,
+                                         std::to_string(static_cast<int>(p.x)), std::to_string(static_cast<int>(p.y))};
+        argv.insert(argv.end(), then);
+        return runTool(argv);
+    };
+    EXPECT_TRUE(moveTo(from, {"mousedown", "1"}));
+    const Vec2 path = to - from;
+    const int steps = std::max(1, static_cast<int>(std::ceil(path.length() / kDragStep)));
+    for (int step = 1; step <= steps; ++step) {
+        moveTo(from + path * (static_cast<float>(step) / static_cast<float>(steps)), {});
+        std::this_thread::sleep_for(kDragStepPause);
+    }
+    EXPECT_TRUE(runTool({"xdotool", "mouseup", "1"}));
+}
+
+std::chrono::milliseconds ProgramSession::programProcessorTime() const {
+    const std::string id = std::to_string(client.pid());
+    const std::string stat = readFile("/proc/" + id + "/task/" + id + "/stat");
+    const size_t afterName = stat.rfind(')');
+    if (afterName == std::string::npos) {
+        return std::chrono::milliseconds(0);
+    }
+    // After the name: state, then 10 fields up to utime and stime.
+    std::istringstream fields(stat.substr(afterName + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index >= 14) {
+            ticks += std::atoll(field.c_str());
+        }
+    }
+    return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+bool ProgramSession::pictureAtRest(WindowPicture* picture) {
+    const auto until = std::chrono::steady_clock::now() + kRestDeadline;
+    WindowPicture last;
+    if (!captureWindow(std::stoul(windowId), &last)) {
+        return false;
+    }
+    auto restingSince = programProcessorTime();
+    for (;;) {
+        std::this_thread::sleep_for(kRestLook);
+        WindowPicture next;
+        if (!captureWindow(std::stoul(windowId), &next)) {
+            return false;
+        }
+        const auto now = programProcessorTime();
+        if (!(next == last)) {
+            restingSince = now;
+        }
+        last = std::move(next);
+        const bool resting = now - restingSince >= kRestProcessorTime;
+        if (resting || std::chrono::steady_clock::now() >= until) {
+            *picture = std::move(last);
+            return resting;
+        }
+    }
+}
+
+std::string ProgramSession::screenshot(const std::string& name) {
+    const std::string path = testArtifactPath(name + ".png");
+    WindowPicture picture;
+    EXPECT_TRUE(pictureAtRest(&picture)) << name << ": the window never came to rest";
+    EXPECT_TRUE(writePNG(path, picture.width, picture.height, picture.pixels)) << name;
+    return path;
+}
+
+bool ProgramSession::showsAgain(const std::string& reference, const std::string& name) {
+    return waitForPicture(reference, name, false);
+}
+
+bool ProgramSession::showsOtherThan(const std::string& reference, const std::string& name) {
+    return waitForPicture(reference, name, true);
+}
+
+bool ProgramSession::waitForPicture(const std::string& reference, const std::string& name, bool other) {
+    const auto until = std::chrono::steady_clock::now() + kRestDeadline;
+    for (;;) {
+        if (differ(reference, screenshot(name)) == other) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+    }
+}
+
+bool ProgramSession::differ(const std::string& a, const std::string& b) {
+    const RunResult result = runProgram({"compare", "-metric", "AE", a, b, "null:"});
+    return result.exitCode == 1;
+}
+
+double ProgramSession::brightest(const std::string& shot, int x, int y, int width, int height) {
+    const RunResult result =
+        runProgram({"convert", shot, "-crop",
+                    std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                        std::to_string(y),
+                    "+repage", "-colorspace", "gray", "-format", "%[fx:maxima]", "info:"});
+    return result.exitCode == 0 ? std::atof(result.output.c_str()) : -1.0;
+}
+
+} // namespace tess::test

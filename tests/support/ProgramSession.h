@@ -1,0 +1,183 @@
+// The program as a user runs it, for the tests that drive it through its
+// window: ./tessaview started as its own process against the fake back end
+// (the tess-fake-backend program) on loopback, pointed there by the
+// registration-server settings in its settings file, and driven with
+// xdotool: clicks and drags on points of the program's design space, typed
+// text, and pictures of its window read straight from the display server.
+// Every step waits for the line the program logs when it gets there, or for
+// the window's picture to come to rest, never for a fixed time; the logs
+// and screenshots are test artifacts named after the test.
+//
+//     class CameraViewE2ETest : public tess::test::TempHomeTest {
+//     protected:
+//         tess::test::ProgramSession session{home};
+//     };
+//     TEST_F(CameraViewE2ETest, ...) {
+//         ASSERT_TRUE(session.startBackend());
+//         ASSERT_NO_FATAL_FAILURE(session.startProgram());
+//         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(tess::test::ProgramSession::kBackendAuthCode));
+//         session.clickAndWait({320, 600}, "the line the click leads to");
+//         session.screenshot("camera-view-01-live");
+//     }
+//
+// Tests that use it run under a display server of their own (files named
+// *InputE2ETest.cpp) and depend on the tessaview and tess-fake-backend
+// targets. One thread uses an object.
+#pragma once
+
+#include "engine/math/Geometry.h"
+#include "engine/math/Vec2.h"
+#include "tests/support/GLTestWindow.h"
+#include "tests/support/ProgramRunner.h"
+#include "tests/support/TempHome.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tess::test {
+
+// A picture of a window: RGBA pixels, bottom row first.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+    bool operator==(const WindowPicture& other) const {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+};
+
+// The window's pixels, read with XGetImage (the X library loaded at run
+// time); ImageMagick's import would hold the whole display server while it
+// reads. False when the window cannot be read.
+bool captureWindow(unsigned long window, WindowPicture* picture);
+
+// Where a test's log or screenshot goes: test-artifacts/<test name>-<name>,
+// since the tests of a suite run side by side.
+std::string testArtifactPath(const std::string& name);
+
+class ProgramSession {
+public:
+    // The security code under which the back end program keeps the
+    // account's camera key by default.
+    static constexpr const char* kBackendAuthCode = "tessaview";
+    // The back end's default account.
+    static constexpr const char* kEmail = "user@example.com";
+    static constexpr const char* kPassword = "secret";
+
+    // How long the window's picture may take to come to rest (or to show
+    // what a step expects), and how far apart the looks at it are. The
+    // picture is at rest once the looks agree while the program has drawn
+    // frames: its main thread has had kRestProcessorTime of the processor
+    // since the first of them (a busy machine may hold the program for
+    // seconds, and a program that did not run has not drawn its new state).
+    static constexpr auto kRestDeadline = std::chrono::seconds(60);
+    static constexpr auto kRestLook = std::chrono::milliseconds(200);
+    static constexpr auto kRestProcessorTime = std::chrono::milliseconds(150);
+    // The pace of a person's drag: the pointer moves in steps this far apart.
+    static constexpr auto kDragStepPause = std::chrono::milliseconds(50);
+    static constexpr float kDragStep = 48; // design units
+
+    // The lines the program logs when it reaches a state.
+    static constexpr const char* kWindowOpen = "STATUS_BAR_HEIGHT";
+    static constexpr const char* kSignInPage = "LoginScene: the sign-in page is shown";
+    static constexpr const char* kTutorial = "TutorialScene: the tutorial is shown";
+    static constexpr const char* kSecurityCode = "GenAuthScene: the security code is shown";
+    static constexpr const char* kLoginReply = "OnFrame(FRAME_CMD_USER_LOGIN,FRAME_CMD_RES)";
+
+    // The home of the test (the program's settings and secrets go there).
+    explicit ProgramSession(TempHome& home);
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    // Starts tess-fake-backend on a free pair of ports with the extra
+    // arguments (an "--account" script, say), its output to
+    // test-artifacts/<test>-<logName>; true once both servers listen.
+    [[nodiscard]] bool startBackend(const std::vector<std::string>& extraArguments = {},
+                                    const std::string& logName = "backend.log");
+    // Writes the settings file pointing at the back end (the tutorial
+    // skipped unless asked for; with fileSecrets the secrets go to the
+    // file back end, whatever keyring the session offers), starts the
+    // program and waits for its first screen.
+    void startProgram(bool showTutorial = false, bool fileSecrets = false,
+                      const std::string& logName = "tessaview.log");
+    // Starts the program on the settings and secrets it finds and waits for
+    // its window, which is moved to the middle of the display.
+    void launch(const std::string& logName);
+
+    // The sign-in page filled in with the account and sent; then the
+    // device authorisation: the security code page's "Finish" (an account
+    // whose server keeps no key: the program makes one), or the code typed
+    // into the authorisation page and submitted (the back end's default
+    // account: the program learns the camera key by it). Each waits for
+    // the line that ends it: the home page's grid for signIn, the device
+    // key's acceptance for signInWithCode.
+    void signIn(const std::string& homeLine);
+    void signInWithCode(const std::string& code, const std::string& homeLine);
+    // The e-mail sign-in page filled in and its button clicked; true once
+    // the sign-in reply came.
+    bool submitSignIn(const std::string& email = kEmail, const std::string& password = kPassword);
+
+    // A left click on a point of the program's design space (640 units
+    // wide, origin bottom left).
+    void click(Vec2 at);
+    // A click, then the line it leads to, logged after the click.
+    void clickAndWait(Vec2 at, const std::string& line);
+    // Typed into the window (the keyboard focus taken back first).
+    void type(const std::string& text);
+    // Two clicks in quick succession (xdotool's own pace): a double click.
+    void doubleClick(Vec2 at);
+    // A drag from one point to another in steps of kDragStep, at a
+    // person's pace; dragUp goes straight up from `from` to the height of
+    // `to` (scrolls a list down).
+    void drag(Vec2 from, Vec2 to);
+    void dragUp(Vec2 from, Vec2 to) { drag(from, Vec2(from.x, to.y)); }
+
+    // The window's picture once it is at rest (the last look when the
+    // deadline passes first); false in that case.
+    bool pictureAtRest(WindowPicture* picture);
+    // The window at rest, written to test-artifacts/<test>-<name>.png.
+    std::string screenshot(const std::string& name);
+    // Screenshots until the window shows the reference again (true), or
+    // something other than it (false), or the deadline passes; the last one
+    // is test-artifacts/<test>-<name>.png.
+    bool showsAgain(const std::string& reference, const std::string& name);
+    bool showsOtherThan(const std::string& reference, const std::string& name);
+    // Whether two screenshots differ anywhere.
+    static bool differ(const std::string& a, const std::string& b);
+    // The brightest grey (0 to 1) in a rectangle of a screenshot, in window pixels.
+    static double brightest(const std::string& shot, int x, int y, int width, int height);
+
+    // The processor time the program's main thread (the one that draws)
+    // has had so far.
+    std::chrono::milliseconds programProcessorTime() const;
+
+    ProgramRunner& program() { return client; }
+    ProgramRunner& backend() { return server; }
+    uint16_t registrationPort() const { return registration; }
+    uint16_t applicationPort() const { return application; }
+    const std::string& window() const { return windowId; }
+    // The program's settings file and its folder.
+    std::string settingsFolder() const;
+    std::string settingsPath() const;
+    // The settings a developer writes to point the program at the back end.
+    std::string settingsPlist(bool showTutorial, bool fileSecrets) const;
+
+    // The window's size and the program's design height in it.
+    static Size windowSize();
+    static float designTop();
+
+private:
+    bool waitForPicture(const std::string& reference, const std::string& name, bool other);
+
+    TempHome& home;
+    ProgramRunner server;
+    ProgramRunner client;
+    uint16_t registration = 0;
+    uint16_t application = 0;
+    std::string windowId;
+};
+
+} // namespace tess::test
