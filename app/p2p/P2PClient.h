@@ -173,6 +173,9 @@ private:
     void markIntroducedLocked(uint32_t peerId);
     void markIntroduced(uint32_t peerId);
     [[nodiscard]] bool isIntroducedLocked(uint32_t peerId) const;
+    // Under tableLock: points the peer's entry at the address; false, with
+    // the trace line, for a peer that was never asked for.
+    [[nodiscard]] bool repointLocked(uint32_t peerId, const std::string& address, int port);
     // Steps 2 and 3 of the dispatch: liveness of a known sender, the pause.
     void noteSender(uint8_t type, uint32_t source, const std::string& packet);
     void dispatch(uint8_t type, const std::string& packet, const std::string& address, uint16_t port);

@@ -134,25 +134,26 @@ void P2PClient::peerReady(const std::string& packet) {
     }
     AutoLinuxLock lock(&tableLock);
     markIntroducedLocked(peerId);
+    (void)repointLocked(peerId, address, port);
+}
+
+bool P2PClient::repointLocked(uint32_t peerId, const std::string& address, int port) {
     auto found = peers.find(peerId);
     if (found == peers.end()) {
         std::printf("didn't send request to peer %d\n", static_cast<int>(peerId));
-        return;
+        return false;
     }
     found->second.ip = address;
     found->second.port = port;
+    return true;
 }
 
 void P2PClient::remoteReady(const std::string& packet, const std::string& address, uint16_t port) {
     const uint32_t peerId = readU32(packet, kSourceOffset);
     AutoLinuxLock lock(&tableLock);
-    auto found = peers.find(peerId);
-    if (found == peers.end()) {
-        std::printf("didn't send request to peer %d\n", static_cast<int>(peerId));
+    if (!repointLocked(peerId, address, port)) {
         return;
     }
-    found->second.ip = address;
-    found->second.port = port;
     std::printf("#remoteReady ip:%s port:%d peerid:%d#\n", address.c_str(), port,
                 static_cast<int>(peerId));
 }
@@ -161,13 +162,7 @@ void P2PClient::serverRelayReady(const std::string& packet, const std::string& a
     const uint32_t peerId = readU32(packet, kNamedPeerOffset);
     AutoLinuxLock lock(&tableLock);
     markIntroducedLocked(peerId);
-    auto found = peers.find(peerId);
-    if (found == peers.end()) {
-        std::printf("didn't send request to peer %d\n", static_cast<int>(peerId));
-        return;
-    }
-    found->second.ip = address;
-    found->second.port = port;
+    (void)repointLocked(peerId, address, port);
 }
 
 void P2PClient::remoteOffline(const std::string& packet) {
