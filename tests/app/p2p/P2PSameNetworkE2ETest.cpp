@@ -118,10 +118,11 @@ TEST(P2PSameNetworkE2E, StreamCrossesTheLink) {
     // is what that side waits for before it registers.
     FakeRendezvous server;
     ASSERT_TRUE(server.start({"--address", kViewerAddress, "--mode", "lan"}, "p2p-same-network-rendezvous.log"));
+    // The address comes last: the camera's side registers once it is there.
     ASSERT_TRUE(inCameraNetwork({"link", "set", "lo", "up"}));
-    ASSERT_TRUE(inCameraNetwork({"addr", "add", std::string(kCameraAddress) + "/24", "dev", "p2pcam"}));
     ASSERT_TRUE(inCameraNetwork({"link", "set", "p2pcam", "up"}));
     ASSERT_TRUE(inCameraNetwork({"route", "add", "default", "dev", "p2pcam"}));
+    ASSERT_TRUE(inCameraNetwork({"addr", "add", std::string(kCameraAddress) + "/24", "dev", "p2pcam"}));
 
     SRCADDRID = 1001;
     CollectingOutlet delivered;
