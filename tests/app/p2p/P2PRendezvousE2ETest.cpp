@@ -4,6 +4,7 @@
 // stream of records cut from a real clip through a relay that drops,
 // duplicates and reorders chunks.
 #include "app/common/Globals.h"
+#include "app/net/LinuxNetMgr.h"
 #include "app/p2p/P2PArea.h"
 #include "app/p2p/HttpRequest.h"
 #include "app/p2p/P2PClient.h"
@@ -21,6 +22,7 @@ extern "C" {
 #include <arpa/inet.h>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -295,6 +297,63 @@ TEST_F(P2PRendezvousE2E, ChangesOfRoleWhilePacketsArrive) {
     const size_t mark = server.program().mark();
     client.stopConnect();
     EXPECT_TRUE(server.program().waitFor("rx 9000 127.0.0.1:41528 ff", mark));
+}
+
+} // namespace
+
+namespace {
+
+// The camera view as the server link sees it: what reaches it.
+class RecordingView : public netlink::CameraViewLink {
+public:
+    int getCameraId() override { return static_cast<int>(kCameraId); }
+    void pushVideoPacket(const std::string&, bool) override {}
+    void pushP2PHeardPacket(const std::string& header) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        headers.push_back(header);
+    }
+    void pushP2PVideoPacket(const std::string& packet, bool isKey) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        packets.emplace_back(isKey, packet);
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return headers.size() + packets.size();
+    }
+    std::mutex mutex;
+    std::vector<std::string> headers;
+    std::vector<std::pair<bool, std::string>> packets;
+};
+
+// Without an outlet of its own the viewer hands live records to the server
+// link, which passes those of the view's camera on to the camera view.
+TEST_F(P2PRendezvousE2E, LiveRecordsReachTheCameraViewThroughTheServerLink) {
+    P2P_TEST_IN_OWN_NETWORK();
+    ASSERT_TRUE(server.start({"--mode", "relay"}, "p2p-server-link-rendezvous.log"));
+    RecordingView view;
+    LinuxNetMgr::getInstance()->setVideoPlayView(&view);
+    viewer = std::make_unique<p2p::P2PClient>(kLoopback, 9000, 0);
+    camera = std::make_unique<p2p::P2PClient>(kLoopback, 9000, 1);
+    ASSERT_TRUE(waitUntil([&] { return viewer->checkIsConnect() && camera->checkIsConnect(); }));
+    const uint32_t cameraPeer = camera->getOwnPeerId();
+    ASSERT_TRUE(viewer->connectToPeer(cameraPeer));
+    ASSERT_TRUE(waitUntil([&] { return viewer->checkConnectStatus(cameraPeer) >= 1; }));
+    viewer->sentRequestToPeer(cameraPeer, 1, kCookie);
+    ASSERT_TRUE(waitUntil([&] { return camera->servedStreamCount() == 1; }));
+    camera->sendP2PData(1, liveRecord(1, kCameraId, "the header"));
+    camera->sendP2PData(1, liveRecord(2, kFillerCameraId, "another camera's"));
+    camera->sendP2PData(1, liveRecord(2, kCameraId, "key packet"));
+    camera->sendP2PData(1, liveRecord(3, kCameraId, "packet"));
+    EXPECT_TRUE(waitUntil([&] {
+        camera->sendP2PData(1, liveRecord(3, kFillerCameraId, std::string(400, 'f')));
+        return view.count() >= 3;
+    }));
+    LinuxNetMgr::getInstance()->setVideoPlayView(nullptr);
+    std::lock_guard<std::mutex> lock(view.mutex);
+    EXPECT_EQ(view.headers, std::vector<std::string>({"the header"}));
+    ASSERT_EQ(view.packets.size(), 2u);
+    EXPECT_EQ(view.packets[0], std::make_pair(true, std::string("key packet")));
+    EXPECT_EQ(view.packets[1], std::make_pair(false, std::string("packet")));
 }
 
 } // namespace
