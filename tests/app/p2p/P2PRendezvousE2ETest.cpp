@@ -349,6 +349,8 @@ TEST_F(P2PRendezvousE2E, LiveRecordsReachTheCameraViewThroughTheServerLink) {
         return view.count() >= 3;
     }));
     LinuxNetMgr::getInstance()->setVideoPlayView(nullptr);
+    // The link's threads read the registry, which the fixture puts back.
+    LinuxNetMgr::getInstance()->stopThreads();
     std::lock_guard<std::mutex> lock(view.mutex);
     EXPECT_EQ(view.headers, std::vector<std::string>({"the header"}));
     ASSERT_EQ(view.packets.size(), 2u);
