@@ -1,7 +1,8 @@
 // Datagrams from the network through the peer-to-peer dispatch, into a
 // viewer and a camera-side client without sockets, mixed with the camera
 // view's and the stream sources' calls and the timers. The input is a run
-// of steps: an operation byte, a length byte, then that many bytes. Both
+// of steps: an operation byte, a 2-byte big-endian length, then that many
+// bytes. Both
 // clients start registered, each with the other introduced by the relay,
 // so the stream handlers are reached. Whatever arrives, no client serves
 // more than four streams and every link status is one of its four codes.
@@ -9,6 +10,7 @@
 #include "app/p2p/P2PClient.h"
 #include "app/p2p/P2PPacket.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -59,11 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto viewer = makeClient(0, kViewerId, kCameraId, &outlet);
     auto camera = makeClient(1, kCameraId, kViewerId, &outlet);
     size_t at = 0;
-    while (at + 2 <= size) {
+    while (at + 3 <= size) {
         const uint8_t operation = data[at];
-        const size_t length = std::min<size_t>(data[at + 1] * 8u, size - at - 2);
-        const std::string bytes(reinterpret_cast<const char*>(data) + at + 2, length);
-        at += 2 + length;
+        const size_t length = std::min<size_t>(static_cast<size_t>(data[at + 1] << 8 | data[at + 2]),
+                                               size - at - 3);
+        const std::string bytes(reinterpret_cast<const char*>(data) + at + 3, length);
+        at += 3 + length;
         p2p::P2PClient& target = (operation & 1) != 0 ? *camera : *viewer;
         // From the rendezvous server (either port), the relayed peer, or elsewhere.
         const char* address = (operation & 6) == 6 ? "10.0.0.9" : kServer;
