@@ -365,6 +365,20 @@ TEST_F(P2PStreamTest, ViewerConfirmsOnItsTimerAndAfterFillingAGap) {
     tess::Clock::useSystem();
 }
 
+TEST_F(P2PStreamTest, ViewerConfirmsOnceHalfTheRingWasTakenOut) {
+    make(0, kCamera);
+    client->sentRequestToPeer(kCamera, 1, kCookie);
+    sent.clear();
+    (void)tess::test::captureStdout([&] {
+        for (uint32_t chunk = 0; chunk < 600; ++chunk) {
+            fromServer(responseData(kCamera, kOwnId, kCookie, chunk * kChunk, filled(kChunk, '\0')));
+        }
+    });
+    const std::vector<Datagram> confirms = sent.ofType(p2p::kDataConfirm);
+    ASSERT_EQ(confirms.size(), 1u);
+    EXPECT_EQ(confirms[0].packet, dataConfirm(kOwnId, kCamera, kCookie, 500 * kChunk, 0));
+}
+
 TEST_F(P2PStreamTest, SilentStreamIsClosedOnTheSeventhCheck) {
     tess::Clock::setManual(1700000000000000, 1000000000);
     make(0, kCamera);
