@@ -182,6 +182,22 @@ tess::GLProgramState* makeYuvProgramState(int format, const GLuint planeTextures
     return state;
 }
 
+tess::GLProgramState* makeYuvProgramStateFromTexts(const char* vertexShader, const char* fragmentShader,
+                                                   YuvProgramKind kind, const GLuint planeTextures[kYuvPlaneCount]) {
+    tess::GLProgram* program = tess::GLProgram::createWithByteArrays(vertexShader, fragmentShader);
+    tess::GLProgramState* state =
+        program != nullptr ? tess::GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
+    if (state == nullptr) {
+        tess::log("video: a YUV program of the caller's texts does not build");
+        return nullptr;
+    }
+    const int samplers = kind == YuvProgramKind::ThreePlane ? kYuvPlaneCount : kYuvPlaneCount - 1;
+    for (int i = 0; i < samplers; ++i) {
+        state->setUniformTexture(kPlaneSamplers[i], planeTextures[i]);
+    }
+    return state;
+}
+
 bool createYuvPlaneTextures(GLuint names[kYuvPlaneCount]) {
     glGenTextures(kYuvPlaneCount, names);
     for (int i = 0; i < kYuvPlaneCount; ++i) {

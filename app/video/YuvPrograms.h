@@ -74,6 +74,10 @@ const char* yuvFragmentShader(YuvProgramKind kind);
 // The state is not retained for the caller. Null, with a log line, when the
 // program does not build.
 tess::GLProgramState* makeYuvProgramState(int format, const GLuint planeTextures[kYuvPlaneCount]);
+// The same from shader texts of the caller's own (a node that keeps its
+// own program texts): `kind` says which samplers the fragment text has.
+tess::GLProgramState* makeYuvProgramStateFromTexts(const char* vertexShader, const char* fragmentShader,
+                                                   YuvProgramKind kind, const GLuint planeTextures[kYuvPlaneCount]);
 
 // Makes the three plane textures (linear filtering, clamped at the edges)
 // into `names`, bound once each on units 0 to 2. False when GL gave no name.
