@@ -9,7 +9,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/ui/UIText.h"
 
@@ -28,13 +27,6 @@ extern "C" {
 #include <new>
 
 namespace {
-
-// The drawing state every timelapse player shares (main thread only): the
-// plane textures, the current program's state (retained here) and the
-// format it was built for.
-GLuint _textureYUV[kYuvPlaneCount] = {0, 0, 0};
-int shaderFormat = 0;
-tess::GLProgramState* shaderState = nullptr;
 
 constexpr float kUpsideDownDegrees = 180.0f;
 constexpr int kVideoStreamIndex = 0;
@@ -64,6 +56,12 @@ constexpr char kThreePlaneFragment[] =
 
 #undef TESS_TIMELAPSE_TWO_SAMPLERS
 #undef TESS_TIMELAPSE_FRAGMENT
+
+// The plane textures and program every timelapse player shares.
+YuvSharedDrawing& sharedDrawing() {
+    static YuvSharedDrawing* drawing = new YuvSharedDrawing(kVertexShader, &VideoSpeedPlay::fragmentShader);
+    return *drawing;
+}
 
 // The frames and contexts of one stream run, released however it ends.
 struct StreamRun {
@@ -151,7 +149,7 @@ bool VideoSpeedPlay::init() {
     m_spriteHeight = 0;
 
     // Made once per process; later players use the same three.
-    if (_textureYUV[0] == 0 && !createYuvPlaneTextures(_textureYUV)) {
+    if (!sharedDrawing().ensureTextures()) {
         tess::log("<<<<<<<<<<<<纹理创建失败!>>>>>>>>>>>>");
         return false;
     }
@@ -459,31 +457,9 @@ void VideoSpeedPlay::update(float /*delta*/) {
 const char* VideoSpeedPlay::vertexShader() { return kVertexShader; }
 
 const char* VideoSpeedPlay::fragmentShader(YuvProgramKind kind) {
-    switch (kind) {
-    case YuvProgramKind::Nv12:
-        return kNv12Fragment;
-    case YuvProgramKind::Nv21:
-        return kNv21Fragment;
-    case YuvProgramKind::ThreePlane:
-        break;
-    }
-    return kThreePlaneFragment;
-}
-
-tess::GLProgramState* VideoSpeedPlay::programStateFor(int format) {
-    if (shaderState != nullptr && shaderFormat != format) {
-        shaderState->release();
-        shaderState = nullptr;
-    }
-    if (shaderState == nullptr) {
-        shaderFormat = format;
-        const YuvProgramKind kind = yuvProgramKindFor(format);
-        shaderState = makeYuvProgramStateFromTexts(kVertexShader, fragmentShader(kind), kind, _textureYUV);
-        if (shaderState != nullptr) {
-            shaderState->retain();
-        }
-    }
-    return shaderState;
+    return kind == YuvProgramKind::Nv12   ? kNv12Fragment
+           : kind == YuvProgramKind::Nv21 ? kNv21Fragment
+                                          : kThreePlaneFragment;
 }
 
 void VideoSpeedPlay::fitSprite(float pictureWidth, float pictureHeight, bool stretch) {
@@ -518,9 +494,12 @@ void VideoSpeedPlay::drawFrame() {
                                                  tess::Size(float(width), float(height)))) {
                 m_videoImage = tess::Sprite::createWithTexture(texture.get());
             }
-            if (m_videoImage != nullptr) {
+            if (m_videoImage == nullptr) {
+                m_spriteWidth = 0; // tried again at the next frame
+                m_spriteHeight = 0;
+            } else {
                 addChild(m_videoImage);
-                if (tess::GLProgramState* state = programStateFor(m_pixelFormat)) {
+                if (tess::GLProgramState* state = sharedDrawing().programFor(m_pixelFormat)) {
                     m_videoImage->setGLProgramState(state);
                 }
             }
@@ -535,7 +514,8 @@ void VideoSpeedPlay::drawFrame() {
         m_videoImage->setVisible(true);
         // A picture whose format no program draws is not uploaded: the
         // textures keep the previous picture.
-        (void)uploadYuvPlanes(_textureYUV, m_imageBuffer, m_imageBufferSize, width, height, m_pixelFormat);
+        (void)uploadYuvPlanes(sharedDrawing().textures(), m_imageBuffer, m_imageBufferSize, width, height,
+                              m_pixelFormat);
         firstPicture = !m_isShowImage.exchange(true);
     }
     // Told outside the picture lock: the view may call back into the node.
@@ -646,22 +626,10 @@ int64_t VideoSpeedPlay::getRecordPacketCount() {
 
 // ---------------------------------------------------------------- shared drawing
 
-const GLuint* VideoSpeedPlay::sharedPlaneTextures() { return _textureYUV; }
+const GLuint* VideoSpeedPlay::sharedPlaneTextures() { return sharedDrawing().textures(); }
 
-tess::GLProgramState* VideoSpeedPlay::sharedProgramState() { return shaderState; }
+tess::GLProgramState* VideoSpeedPlay::sharedProgramState() { return sharedDrawing().programState(); }
 
-int VideoSpeedPlay::sharedProgramFormat() { return shaderFormat; }
+int VideoSpeedPlay::sharedProgramFormat() { return sharedDrawing().programFormat(); }
 
-void VideoSpeedPlay::purgeSharedDrawing() {
-    if (shaderState != nullptr) {
-        shaderState->release();
-        shaderState = nullptr;
-    }
-    shaderFormat = 0;
-    for (GLuint& name : _textureYUV) {
-        if (name != 0) {
-            tess::GL::deleteTexture(name);
-        }
-        name = 0;
-    }
-}
+void VideoSpeedPlay::purgeSharedDrawing() { sharedDrawing().purge(); }

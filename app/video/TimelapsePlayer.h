@@ -204,7 +204,6 @@ private:
     bool runStopped(uint64_t stopCount) const { return m_isStop || m_stopCount != stopCount; }
     void clearRecorderParameters();
     void fitSprite(float pictureWidth, float pictureHeight, bool stretch);
-    tess::GLProgramState* programStateFor(int format);
 
     strTag_Camera_Info m_cameraInfo;
     std::atomic<video::TimelapseViewLink*> m_videoPlayView{nullptr}; // not owned

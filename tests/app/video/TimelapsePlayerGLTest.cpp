@@ -4,31 +4,23 @@
 // decodes them, and the drawn picture is compared with the frame python3
 // computes from the helper's raw YUV with the programs' matrix. Recordings
 // are stamped with the stepped engine clock and read back with libavformat,
-// mediainfo and the helper. Screenshots go to test-artifacts/.
+// mediainfo and the helper.
 #include "app/video/TimelapsePlayer.h"
 
 #include "app/common/Globals.h"
-#include "app/i18n/Language.h"
 #include "app/video/MemoryInput.h"
-#include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Clock.h"
-#include "engine/platform/FileUtils.h"
-#include "tests/engine/base/DirectorTestSupport.h"
+#include "tests/app/video/VideoNodeGLTest.h"
+#include "tests/app/video/VideoTestFrames.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/Paths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/StdoutCapture.h"
-#include "tests/support/TempHome.h"
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
-#include "tests/support/media/YuvReferenceFrame.h"
-
-#include <GLFW/glfw3.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixfmt.h>
 }
@@ -39,8 +31,6 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -147,23 +137,6 @@ private:
     int emptyAsks = 0;
 };
 
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-
-// A frame of w x h in `format` with padded rows (a decoder's strides).
-FramePtr paddedFrame(int format, int width, int height) {
-    FramePtr frame(av_frame_alloc());
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    if (av_frame_get_buffer(frame.get(), 64) < 0) {
-        return nullptr;
-    }
-    return frame;
-}
-
 // The top-left w x h of an I420 picture of pw x ph (planes back to back)
 // as an NV12 frame, and the same bytes packed as the drawn layout has them
 // (luma rows, then w/2 x h/2 U,V pairs), into `packed`.
@@ -256,46 +229,19 @@ std::string mediainfoField(const std::string& inform, const std::string& path) {
     return text;
 }
 
-class TimelapsePlayerGLTest : public DirectorGLTest {
+class TimelapsePlayerGLTest : public VideoNodeGLTest {
 protected:
-    static constexpr int kWindowWidth = 400;
-    static constexpr int kWindowHeight = 300;
-
     void SetUp() override {
-        DirectorGLTest::SetUp();
-        if (!window) return;
-        resizeWindow(kWindowWidth, kWindowHeight);
-        window->swapBuffers(); // the driver takes the new size over at a swap
-        window->makeCurrent();
-        view->fit(kWindowWidth, kWindowHeight, ResolutionPolicy::EXACT_FIT);
-        director->setProjection(Director::Projection::_2D);
-        savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
-        FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
-        Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+        VideoNodeGLTest::SetUp();
         savedWritablePath = WRITABLEPATH;
         WRITABLEPATH = home.path() + "/";
-        scene = Scene::create();
-        director->runWithScene(scene);
-        frame();
     }
     void TearDown() override {
         removePlayer();
         Clock::useSystem();
         WRITABLEPATH = savedWritablePath;
         VideoSpeedPlay::purgeSharedDrawing();
-        DirectorGLTest::TearDown();
-        if (window) {
-            FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
-            FileUtils::getInstance()->purgeCachedEntries();
-            resizeWindow(GLTestWindow::kDefaultWidth, GLTestWindow::kDefaultHeight);
-        }
-    }
-    void resizeWindow(int width, int height) {
-        glfwSetWindowSize(window->handle(), width, height);
-        for (int i = 0; i < 500 && (window->framebufferWidth() != width || window->framebufferHeight() != height);
-             ++i) {
-            glfwWaitEventsTimeout(0.01);
-        }
+        VideoNodeGLTest::TearDown();
     }
     void removePlayer() {
         if (player != nullptr) {
@@ -326,44 +272,6 @@ protected:
         return addPlayer(float(w), float(h), Vec2(float(w - w / 2), float(h - h / 2)));
     }
 
-    // Compares the window's bottom-left w x h with python's frame for the
-    // picture bytes; at most `share` of the pixels may differ by more than
-    // `allowed` in a channel.
-    void compareWindow(const std::string& name, const std::string& bytes, int w, int h, const std::string& kind,
-                       int allowed, double share = 0.0) {
-        EXPECT_LE(double(differingPixels(name, bytes, w, h, kind, allowed)), share * double(w) * double(h))
-            << "pixels differ by more than " << allowed;
-    }
-    // The pixels of the window's bottom-left w x h that differ from
-    // python's frame by more than `allowed` in a channel.
-    size_t differingPixels(const std::string& name, const std::string& bytes, int w, int h, const std::string& kind,
-                           int allowed) {
-        const std::string yuvPath = home.file(name + "-" + kind + ".yuv");
-        EXPECT_TRUE(writeFile(yuvPath, bytes));
-        const std::string expected = media::expectedYuvFrame(yuvPath, w, h, kind, home.file(name + ".rgb"));
-        const std::vector<Rgba> pixels = window->readPixels();
-        const int stride = window->framebufferWidth();
-        EXPECT_EQ(expected.size(), size_t(w) * size_t(h) * 3);
-        EXPECT_TRUE(stride >= w && window->framebufferHeight() >= h);
-        if (expected.size() != size_t(w) * size_t(h) * 3 || stride < w || window->framebufferHeight() < h) {
-            return size_t(w) * size_t(h);
-        }
-        int worst = 0;
-        size_t over = 0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const Rgba& got = pixels[size_t(y) * size_t(stride) + size_t(x)];
-                const auto* want = reinterpret_cast<const uint8_t*>(expected.data()) + (size_t(y) * w + x) * 3;
-                const int diff = std::max(
-                    {std::abs(got.r - want[0]), std::abs(got.g - want[1]), std::abs(got.b - want[2])});
-                worst = std::max(worst, diff);
-                over += diff > allowed ? 1 : 0;
-            }
-        }
-        RecordProperty(name + "_worst_difference_" + kind, worst);
-        return over;
-    }
-
     // A clip of w x h (no sound unless asked) taken apart for the view, and
     // the helper's reference decode of it.
     void makeClip(int w, int h, int frames, bool audio, media::ClipPackets* clip, media::VideoDecode* decode,
@@ -380,11 +288,8 @@ protected:
         ASSERT_FALSE(decode->pictures.empty());
     }
 
-    TempHome home;
-    Scene* scene = nullptr;
     VideoSpeedPlay* player = nullptr;
     ClipView clipView;
-    std::vector<std::string> savedSearchPaths;
     std::string savedWritablePath;
 };
 

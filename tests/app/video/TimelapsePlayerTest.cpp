@@ -4,6 +4,7 @@
 // formats through the I420 converter.
 #include "app/video/TimelapsePlayer.h"
 #include "app/video/YuvFrames.h"
+#include "tests/app/video/VideoTestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include <memory>
 #include <string>
 
 namespace {
+
+using tess::test::FramePtr;
+using tess::test::paddedFrame;
 
 TEST(TimelapsePlayerTest, TheProgramTextsAreTheOnesTheDrawingIsSpecifiedWith) {
     EXPECT_STREQ(VideoSpeedPlay::vertexShader(),
@@ -47,19 +50,11 @@ TEST(TimelapsePlayerTest, TheProgramTextsAreTheOnesTheDrawingIsSpecifiedWith) {
     EXPECT_EQ(VideoSpeedPlay::fragmentShader(YuvProgramKind::ThreePlane), threePlane);
 }
 
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-
 // A frame with rows padded to 64 bytes; byte (plane p, row r, column c) is
 // p * 100 + r * 10 + c (mod 256), and the padding is 0xEE.
 FramePtr numberedFrame(int format, int width, int height) {
-    FramePtr frame(av_frame_alloc());
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    if (av_frame_get_buffer(frame.get(), 64) < 0) {
+    FramePtr frame = paddedFrame(format, width, height);
+    if (!frame) {
         return nullptr;
     }
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
