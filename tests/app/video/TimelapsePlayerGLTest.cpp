@@ -58,9 +58,11 @@ public:
         std::lock_guard<std::mutex> guard(mutex);
         header = given;
     }
-    void queue(const media::ClipPacket& packet) {
+    void queue(const media::ClipPacket& packet) { queueRecord(media::viewPacket(packet)); }
+    // A record as it stands (its data, if any, malloc'd: the taker frees it).
+    void queueRecord(const t_VideoPacket& record) {
         std::lock_guard<std::mutex> guard(mutex);
-        packets.push_back(media::viewPacket(packet));
+        packets.push_back(record);
         handedSinceEmpty = true;
     }
     // Until the queue is empty and the player came back for more after the
@@ -621,6 +623,50 @@ TEST_F(TimelapsePlayerGLTest, EveryStartMakesAFreshRunAndAStopDuringTheHeaderWai
     }
     EXPECT_TRUE(player->isStopped());
     EXPECT_TRUE(player->getIsShowImage());
+}
+
+TEST_F(TimelapsePlayerGLTest, BrokenPacketRecordsAreSkippedAndGarbageDoesNotStopTheRun) {
+    media::ClipPackets clip;
+    media::VideoDecode decode;
+    ASSERT_NO_FATAL_FAILURE(makeClip(64, 48, 3, false, &clip, &decode));
+    clipView.setClip(clip);
+    ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
+    player->startVideo();
+    ASSERT_TRUE(clipView.waitEmptyAsk());
+    std::string printed = captureStdout([&] {
+        t_VideoPacket noData;
+        noData.size = 100; // a size without its data
+        clipView.queueRecord(noData);
+        t_VideoPacket oversized;
+        oversized.size = kVideoPacketMaxSize + 1; // never read: refused on its size
+        oversized.data = static_cast<uint8_t*>(std::malloc(16));
+        clipView.queueRecord(oversized);
+        // Bytes that are no H.264, marked as a key frame and not.
+        std::string noise(4096, '\0');
+        uint32_t seed = 12345;
+        for (char& byte : noise) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 24);
+        }
+        for (uint8_t flags : {uint8_t(kVideoPacketKeyFrame), uint8_t(0), uint8_t(kVideoPacketAudio)}) {
+            media::ClipPacket garbage;
+            garbage.flags = flags;
+            garbage.time = 5;
+            garbage.payload = noise;
+            clipView.queue(garbage);
+        }
+        ASSERT_TRUE(clipView.waitDrained());
+    });
+    EXPECT_NE(printed.find("vpacket.data NULL"), std::string::npos);
+    // The run goes on: the clip's own packets still make pictures.
+    for (const media::ClipPacket& packet : clip.packets) {
+        clipView.queue(packet);
+    }
+    ASSERT_TRUE(clipView.waitDrained());
+    frame();
+    EXPECT_FALSE(player->isStopped());
+    EXPECT_TRUE(player->getIsShowImage());
+    EXPECT_EQ(player->getRunCount(), 1);
 }
 
 TEST_F(TimelapsePlayerGLTest, TheInterruptCallbackAbortsWithoutAPlayerAndOnStopButNotForTimeOnceInstalled) {
