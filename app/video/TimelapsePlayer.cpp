@@ -179,19 +179,8 @@ VideoSpeedPlay::~VideoSpeedPlay() {
     // A node dropped without leaving its scene still ends its thread, and
     // asks the run to stop before it waits for it.
     endStreamThread();
-    {
-        std::lock_guard<std::mutex> guard(m_recorderLock);
-        if (m_recorder != nullptr) {
-            (void)finishRecording(*m_recorder);
-            delete m_recorder;
-            m_recorder = nullptr;
-        }
-        m_isRecording = false;
-        m_recordPacketCount = 0;
-        avcodec_parameters_free(&m_recordParameters);
-        m_recordStreamIndex = 0;
-        m_recordTimeBase = AVRational{1, 1000};
-    }
+    (void)stopRecording(); // a finished file with packets reaches the album
+    clearRecorderParameters();
     std::free(m_imageBuffer);
     m_imageBuffer = nullptr;
 }
