@@ -182,6 +182,54 @@ tess::GLProgramState* makeYuvProgramState(int format, const GLuint planeTextures
     return state;
 }
 
+tess::GLProgramState* makeYuvProgramStateFromTexts(const char* vertexShader, const char* fragmentShader,
+                                                   YuvProgramKind kind, const GLuint planeTextures[kYuvPlaneCount]) {
+    tess::GLProgram* program = tess::GLProgram::createWithByteArrays(vertexShader, fragmentShader);
+    tess::GLProgramState* state =
+        program != nullptr ? tess::GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
+    if (state == nullptr) {
+        tess::log("video: a YUV program of the caller's texts does not build");
+        return nullptr;
+    }
+    const int samplers = kind == YuvProgramKind::ThreePlane ? kYuvPlaneCount : kYuvPlaneCount - 1;
+    for (int i = 0; i < samplers; ++i) {
+        state->setUniformTexture(kPlaneSamplers[i], planeTextures[i]);
+    }
+    return state;
+}
+
+bool YuvSharedDrawing::ensureTextures() { return m_textures[0] != 0 || createYuvPlaneTextures(m_textures); }
+
+tess::GLProgramState* YuvSharedDrawing::programFor(int format) {
+    if (m_programState != nullptr && m_programFormat != format) {
+        m_programState->release();
+        m_programState = nullptr;
+    }
+    if (m_programState == nullptr) {
+        m_programFormat = format;
+        const YuvProgramKind kind = yuvProgramKindFor(format);
+        m_programState = makeYuvProgramStateFromTexts(m_vertexShader, m_fragmentShader(kind), kind, m_textures);
+        if (m_programState != nullptr) {
+            m_programState->retain();
+        }
+    }
+    return m_programState;
+}
+
+void YuvSharedDrawing::purge() {
+    if (m_programState != nullptr) {
+        m_programState->release();
+        m_programState = nullptr;
+    }
+    m_programFormat = 0;
+    for (GLuint& name : m_textures) {
+        if (name != 0) {
+            tess::GL::deleteTexture(name);
+        }
+        name = 0;
+    }
+}
+
 bool createYuvPlaneTextures(GLuint names[kYuvPlaneCount]) {
     glGenTextures(kYuvPlaneCount, names);
     for (int i = 0; i < kYuvPlaneCount; ++i) {

@@ -74,6 +74,41 @@ const char* yuvFragmentShader(YuvProgramKind kind);
 // The state is not retained for the caller. Null, with a log line, when the
 // program does not build.
 tess::GLProgramState* makeYuvProgramState(int format, const GLuint planeTextures[kYuvPlaneCount]);
+// The same from shader texts of the caller's own (a node that keeps its
+// own program texts): `kind` says which samplers the fragment text has.
+tess::GLProgramState* makeYuvProgramStateFromTexts(const char* vertexShader, const char* fragmentShader,
+                                                   YuvProgramKind kind, const GLuint planeTextures[kYuvPlaneCount]);
+
+// The drawing state one kind of node shares across all its nodes (main
+// thread): the three plane textures, made once, and the program state of
+// the format drawn last, retained here and built from that kind's texts.
+// It is never freed by itself (the process keeps it to its end); purge
+// releases it, and the next use makes it again.
+class YuvSharedDrawing {
+public:
+    using FragmentText = const char* (*)(YuvProgramKind kind);
+    YuvSharedDrawing(const char* vertexShader, FragmentText fragmentShader)
+        : m_vertexShader(vertexShader), m_fragmentShader(fragmentShader) {}
+
+    // Makes the textures unless they exist; false when GL gave no name.
+    [[nodiscard]] bool ensureTextures();
+    const GLuint* textures() const { return m_textures; }
+    // The program state for a picture format: the current one when it was
+    // built for that format; otherwise the current one is released and a
+    // new one is built (and retained). Null when it does not build.
+    tess::GLProgramState* programFor(int format);
+    tess::GLProgramState* programState() const { return m_programState; }
+    int programFormat() const { return m_programFormat; }
+    // Releases the program state and deletes the textures.
+    void purge();
+
+private:
+    const char* m_vertexShader;
+    FragmentText m_fragmentShader;
+    GLuint m_textures[kYuvPlaneCount] = {0, 0, 0};
+    int m_programFormat = 0;
+    tess::GLProgramState* m_programState = nullptr; // retained
+};
 
 // Makes the three plane textures (linear filtering, clamped at the edges)
 // into `names`, bound once each on units 0 to 2. False when GL gave no name.
