@@ -70,6 +70,8 @@ public:
     void addPacket(AVPacket* packet) override {
         if (packet && packet->size > 0) {
             tapped++;
+        } else {
+            emptyTaps++;
         }
     }
     void addPacket2(int, int64_t, int, const std::string& payload) override {
@@ -85,6 +87,7 @@ public:
     std::atomic<int> failures{0};
     std::atomic<int> recorderInfos{0};
     std::atomic<int> tapped{0};
+    std::atomic<int> emptyTaps{0};
 };
 
 struct Picture {
@@ -161,6 +164,31 @@ protected:
         EXPECT_EQ(matched, 3);
     }
 
+    // Plays on (polling the hand-off) until the stream thread has met the
+    // end of its input.
+    bool playToTheEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + kPictureDeadline;
+        while (std::chrono::steady_clock::now() < deadline) {
+            VideoState* is = tvplay_state.load();
+            if (!is) {
+                return false;
+            }
+            if (is->eof.load()) {
+                return true;
+            }
+            Picture picture;
+            uint8_t* data = nullptr;
+            uint64_t size = 0;
+            int got = 0;
+            tvPlayUIUpdate(&data, &size, &picture.width, &picture.height, &got, &picture.pts, &picture.format);
+            if (got) {
+                std::free(data);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
     // Stops and tears the player down, as the camera view does.
     void tearDownPlayer() {
         tvPlayStop();
@@ -205,6 +233,9 @@ TEST_F(TvPlayE2ETest, PicturesOfAClipServedOverHttpReachTheHandOffAndASecondEntr
 
     EXPECT_GT(view.tapped.load(), 0);
     EXPECT_EQ(view.recorderInfos.load(), 1);
+    // Reads at the end of the input fail; the recording tap never sees them.
+    ASSERT_TRUE(playToTheEnd());
+    EXPECT_EQ(view.emptyTaps.load(), 0);
     tearDownPlayer();
     EXPECT_EQ(view.failures.load(), 0);  // detached before its thread ended
 }
