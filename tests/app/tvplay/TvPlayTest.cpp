@@ -2,12 +2,18 @@
 
 #include "app/video/PlayerAudio.h"
 #include "app/video/PlayerDecoders.h"
+#include "app/video/PlayerQueues.h"
 #include "tests/app/tvplay/CmdUtilsTestSupport.h"
 #include "tests/support/StdoutCapture.h"
+
+extern "C" {
+#include <libavutil/time.h>
+}
 
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -199,6 +205,122 @@ TEST(TvPlayTiming, PauseStopsEveryClockAndStepUnpausesForOnePicture) {
     EXPECT_EQ(t.is.paused.load(), 0);
     EXPECT_EQ(t.is.vidclk.paused.load(), 0);
     EXPECT_EQ(t.is.step, 1);
+}
+
+// A camera view that is there and asks for nothing.
+class IdleView : public video::PlayViewLink {
+public:
+    t_VideoHeader getVideoHeader() override { return t_VideoHeader{}; }
+    t_VideoPacket getVideoPacket() override { return t_VideoPacket(); }
+    bool getIsHaveSound() override { return false; }
+    bool getIsRealTime() override { return false; }
+    void playFailed() override {}
+    uint8_t* getExtradata1() override { return nullptr; }
+    uint8_t* getExtradata2() override { return nullptr; }
+    void setRecorderInfo(AVCodecContext*, int, AVRational, AVCodecContext*, int, AVRational) override {}
+    void setRecorderInfo2(int, uint32_t, int, int, AVRational, const std::string&, int, uint32_t, int, int, AVRational,
+                          const std::string&) override {}
+    void addPacket(AVPacket*) override {}
+    void addPacket2(int, int64_t, int, const std::string&) override {}
+};
+
+// Two queued pictures 30 ms apart, video master, as the refresh step finds
+// them once the decoder thread has pushed them.
+struct RefreshState {
+    RefreshState() {
+        EXPECT_EQ(MP_Init(0), 0);
+        savedStatus = show_status;
+        show_status = 0;
+        EXPECT_EQ(packet_queue_init(&is.videoq), 0);
+        EXPECT_EQ(frame_queue_init(&is.pictq, &is.videoq, VIDEO_PICTURE_QUEUE_SIZE, 1), 0);
+        packet_queue_start(&is.videoq);
+        init_clock(&is.vidclk, &is.videoq.serial);
+        init_clock(&is.extclk, &is.extclk.serial);
+        is.av_sync_type = AV_SYNC_VIDEO_MASTER;
+        is.video_st = &stream;
+        is.max_frame_duration = 10.0;
+        is.show_mode = SHOW_MODE_VIDEO;
+        is.play_view.store(&view);
+        for (double pts : {1.0, 1.03}) {
+            QueuedFrame* vp = frame_queue_peek_writable(&is.pictq);
+            vp->bmp = MP_CreateYUVOverlay(16, 16, 0, nullptr);
+            vp->allocated = 1;
+            vp->width = vp->height = 16;
+            vp->sar = AVRational{1, 1};
+            vp->pts = pts;
+            vp->duration = 0.04;
+            vp->serial = is.videoq.serial.load();
+            frame_queue_push(&is.pictq);
+        }
+        MP_ForgetDisplayedPicture();
+    }
+    ~RefreshState() {
+        frame_queue_destory(&is.pictq);
+        packet_queue_destroy(&is.videoq);
+        av_free(screen);
+        screen = nullptr;
+        show_status = savedStatus;
+    }
+    // The pts of the picture the step handed off, or NaN when none.
+    double shownPts() {
+        uint8_t* data = nullptr;
+        uint64_t size = 0;
+        int width = 0, height = 0, format = 0;
+        double pts = NAN;
+        if (!MP_TakeDisplayedPicture(&data, &size, &width, &height, &pts, &format)) {
+            return NAN;
+        }
+        std::free(data);
+        return pts;
+    }
+
+    VideoState is{};
+    AVStream stream{};
+    IdleView view;
+    int savedStatus = 1;
+};
+
+TEST(TvPlayRefresh, PicturesAreShownWhenDueAndAForcedRefreshShowsTheLastAgainWithoutMovingTheTimer) {
+    RefreshState t;
+    auto now = [] { return av_gettime_relative() / 1000000.0; };
+    double remaining = REFRESH_RATE;
+    video_refresh(&t.is, &remaining);
+    EXPECT_DOUBLE_EQ(t.shownPts(), 1.0);
+    EXPECT_FALSE(std::isnan(get_clock(&t.is.vidclk)));
+
+    // The next picture is due 30 ms after the timer: not yet.
+    t.is.frame_timer = now() + 10.0;
+    const double timer = t.is.frame_timer;
+    remaining = 100.0;
+    video_refresh(&t.is, &remaining);
+    EXPECT_TRUE(std::isnan(t.shownPts()));
+    EXPECT_LE(remaining, 10.03 + 1e-9);
+    EXPECT_GT(remaining, 9.9);
+
+    t.is.force_refresh = 1;
+    remaining = REFRESH_RATE;
+    video_refresh(&t.is, &remaining);
+    EXPECT_DOUBLE_EQ(t.shownPts(), 1.0);
+    EXPECT_DOUBLE_EQ(t.is.frame_timer, timer);
+    EXPECT_EQ(t.is.force_refresh, 0);
+
+    // Once its 30 ms have passed it is shown, and the timer moves by them.
+    t.is.frame_timer = now() - 0.031;
+    const double due = t.is.frame_timer + 0.03;
+    remaining = REFRESH_RATE;
+    video_refresh(&t.is, &remaining);
+    EXPECT_DOUBLE_EQ(t.shownPts(), 1.03);
+    EXPECT_NEAR(t.is.frame_timer, due, 1e-9);
+    EXPECT_EQ(t.is.frame_drops_late, 0);
+}
+
+TEST(TvPlayRefresh, ADetachedViewEndsTheStepAtOnce) {
+    RefreshState t;
+    t.is.play_view.store(nullptr);
+    double remaining = REFRESH_RATE;
+    video_refresh(&t.is, &remaining);
+    EXPECT_TRUE(std::isnan(t.shownPts()));
+    EXPECT_EQ(frame_queue_nb_remaining(&t.is.pictq), 2);
 }
 
 TEST(TvPlayHelpers, NamesAndArithmetic) {
