@@ -35,6 +35,24 @@ void freeSetting(const char** setting) {
     *setting = nullptr;
 }
 
+// An option value given by name.
+struct NamedValue {
+    const char* name;
+    int value;
+};
+
+// Sets *value to the value named arg; false, leaving it, when none is.
+template <size_t N>
+bool valueOfName(const NamedValue (&table)[N], const char* arg, int* value) {
+    for (const NamedValue& row : table) {
+        if (!std::strcmp(row.name, arg)) {
+            *value = row.value;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -144,13 +162,9 @@ int opt_frame_pix_fmt(void* optctx, const char*, const char* arg) {
 }
 
 int opt_sync(void*, const char* opt, const char* arg) {
-    if (!std::strcmp(arg, "audio")) {
-        av_sync_type = AV_SYNC_AUDIO_MASTER;
-    } else if (!std::strcmp(arg, "video")) {
-        av_sync_type = AV_SYNC_VIDEO_MASTER;
-    } else if (!std::strcmp(arg, "ext")) {
-        av_sync_type = AV_SYNC_EXTERNAL_CLOCK;
-    } else {
+    static const NamedValue kSyncTypes[] = {
+        {"audio", AV_SYNC_AUDIO_MASTER}, {"video", AV_SYNC_VIDEO_MASTER}, {"ext", AV_SYNC_EXTERNAL_CLOCK}};
+    if (!valueOfName(kSyncTypes, arg, &av_sync_type)) {
         av_log(nullptr, AV_LOG_ERROR, "Unknown value for %s: %s\n", opt, arg);
     }
     return 0;
@@ -167,13 +181,9 @@ int opt_duration(void*, const char* opt, const char* arg) {
 }
 
 int opt_show_mode(void*, const char* opt, const char* arg) {
-    if (!std::strcmp(arg, "video")) {
-        show_mode = SHOW_MODE_VIDEO;
-    } else if (!std::strcmp(arg, "waves")) {
-        show_mode = SHOW_MODE_WAVES;
-    } else if (!std::strcmp(arg, "rdft")) {
-        show_mode = SHOW_MODE_RDFT;
-    } else {
+    static const NamedValue kShowModes[] = {
+        {"video", SHOW_MODE_VIDEO}, {"waves", SHOW_MODE_WAVES}, {"rdft", SHOW_MODE_RDFT}};
+    if (!valueOfName(kShowModes, arg, &show_mode)) {
         show_mode = static_cast<int>(parse_number_or_die(opt, arg, OPT_INT, 0, SHOW_MODE_RDFT));
     }
     return 0;

@@ -8,6 +8,7 @@
 
 #include "app/video/MediaLayer.h"
 #include "app/video/TvPlayEntry.h"
+#include "tests/app/tvplay/TvPlayTestViews.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
@@ -38,7 +39,7 @@ constexpr auto kPictureDeadline = std::chrono::seconds(60);
 
 // A camera view as the player module reaches it: wants sound, counts what
 // the player tells it, and hands out the packets a test queued.
-class TestView : public video::PlayViewLink {
+class TestView : public tvplaytest::IdleView {
 public:
     ~TestView() override {
         for (t_VideoPacket& packet : packets) {
@@ -56,10 +57,8 @@ public:
         return packet;
     }
     bool getIsHaveSound() override { return true; }
-    bool getIsRealTime() override { return true; }
     void playFailed() override { failures++; }
     uint8_t* getExtradata1() override { return videoExtradata.empty() ? nullptr : videoExtradata.data(); }
-    uint8_t* getExtradata2() override { return nullptr; }
     void setRecorderInfo(AVCodecContext*, int, AVRational, AVCodecContext*, int, AVRational) override {
         recorderInfos++;
     }

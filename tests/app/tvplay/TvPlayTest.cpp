@@ -4,6 +4,7 @@
 #include "app/video/PlayerDecoders.h"
 #include "app/video/PlayerQueues.h"
 #include "tests/app/tvplay/CmdUtilsTestSupport.h"
+#include "tests/app/tvplay/TvPlayTestViews.h"
 #include "tests/support/StdoutCapture.h"
 
 extern "C" {
@@ -207,23 +208,6 @@ TEST(TvPlayTiming, PauseStopsEveryClockAndStepUnpausesForOnePicture) {
     EXPECT_EQ(t.is.step, 1);
 }
 
-// A camera view that is there and asks for nothing.
-class IdleView : public video::PlayViewLink {
-public:
-    t_VideoHeader getVideoHeader() override { return t_VideoHeader{}; }
-    t_VideoPacket getVideoPacket() override { return t_VideoPacket(); }
-    bool getIsHaveSound() override { return false; }
-    bool getIsRealTime() override { return false; }
-    void playFailed() override {}
-    uint8_t* getExtradata1() override { return nullptr; }
-    uint8_t* getExtradata2() override { return nullptr; }
-    void setRecorderInfo(AVCodecContext*, int, AVRational, AVCodecContext*, int, AVRational) override {}
-    void setRecorderInfo2(int, uint32_t, int, int, AVRational, const std::string&, int, uint32_t, int, int, AVRational,
-                          const std::string&) override {}
-    void addPacket(AVPacket*) override {}
-    void addPacket2(int, int64_t, int, const std::string&) override {}
-};
-
 // Two queued pictures 30 ms apart, video master, as the refresh step finds
 // them once the decoder thread has pushed them.
 struct RefreshState {
@@ -276,7 +260,7 @@ struct RefreshState {
 
     VideoState is{};
     AVStream stream{};
-    IdleView view;
+    tvplaytest::IdleView view;
     int savedStatus = 1;
 };
 
