@@ -25,6 +25,8 @@ namespace {
 
 std::atomic<int (*)(int, char**, video::PlayViewLink*)> standaloneMain{nullptr};
 std::atomic<void (*)(void)> standaloneEventLoop{nullptr};
+std::atomic<void (*)(void)> standaloneStop{nullptr};
+std::atomic<void (*)(void)> standaloneShutdown{nullptr};
 
 // Addresses that the standalone player reads without buffering.
 bool isUnbufferedAddress(const char* url) {
@@ -153,6 +155,20 @@ int parseAndDecode(AudioDecodeRun& run, const uint8_t* data, size_t size) {
 void setTvPlayHooks(const TvPlayHooks& hooks) {
     standaloneMain.store(hooks.tvplay);
     standaloneEventLoop.store(hooks.event_loop);
+    standaloneStop.store(hooks.stop_video_play);
+    standaloneShutdown.store(hooks.stop_event_loop);
+}
+
+void tvPlayStop() {
+    if (auto stop = standaloneStop.load()) {
+        stop();
+    }
+}
+
+void tvPlayShutdown() {
+    if (auto shutdown = standaloneShutdown.load()) {
+        shutdown();
+    }
 }
 
 int16_t audioExampleSample(float sample) {

@@ -26,16 +26,24 @@ namespace video {
 class PlayViewLink;  // the camera view (PlayViewBridge.h)
 }
 
-// What the standalone player gives the entry: its main, and one pass of its
-// event loop. Either may be null.
+// What the standalone player gives the entry: its main, one pass of its
+// event loop, and its two teardown calls (stop: detach from the view and
+// ask the player to stop; shut down: close it). Any may be null.
 struct TvPlayHooks {
     int (*tvplay)(int argc, char** argv, video::PlayViewLink* view);
     void (*event_loop)(void);
+    void (*stop_video_play)(void) = nullptr;
+    void (*stop_event_loop)(void) = nullptr;
 };
 
 // Installs the standalone player's hooks (all null: none). Main thread,
 // before any entry or poll.
 void setTvPlayHooks(const TvPlayHooks& hooks);
+
+// The camera view's teardown of the standalone player, through the hooks:
+// stop, then shut down. Without hooks they do nothing. Main thread.
+void tvPlayStop();
+void tvPlayShutdown();
 
 extern "C" {
 

@@ -132,8 +132,12 @@ std::vector<std::string> pipelineFor(const ClipSpec& spec, const std::string& pa
              caps("video/x-raw", {"width=" + std::to_string(spec.width), "height=" + std::to_string(spec.height),
                                   std::string("format=") + (odd ? "Y444" : "I420"),
                                   "framerate=" + std::to_string(spec.framesPerSecond) + "/1"}),
-             "!", "x264enc", "!", std::string("video/x-h264,profile=") + (odd ? "high-4:4:4" : "high"), "!",
-             "h264parse", "!", "mux."});
+             "!", "x264enc"});
+        if (spec.keyFrameInterval > 0) {
+            add({"key-int-max=" + std::to_string(spec.keyFrameInterval)});
+        }
+        add({"!", std::string("video/x-h264,profile=") + (odd ? "high-4:4:4" : "high"), "!", "h264parse", "!",
+             "mux."});
     }
     if (spec.audio) {
         add({"audiotestsrc", "num-buffers=" + std::to_string(spec.audioBuffers), "samplesperbuffer=1024",

@@ -27,6 +27,10 @@ struct ClipSpec {
     int height = 405;
     int framesPerSecond = 25;
     int videoFrames = 25;
+    // Frames from one key frame to the next at most; 0 leaves it to the
+    // encoder (one key frame at the start of a short clip). A player that
+    // joins a stream late needs them often.
+    int keyFrameInterval = 0;
     // The sound: a sine of audioFrequency Hz, AAC-LC.
     bool audio = true;
     int sampleRate = 16000;

@@ -1,0 +1,303 @@
+// The standalone player end to end: started through the media layer's
+// dormant entry on a clip served over RTSP (GStreamer's RTSP server) and
+// HTTP (python3's http.server) on loopback, or on a camera view's own
+// header and packets; its pictures reach the hand-off and match a decode
+// of the same clip made apart from the player; then it is stopped and torn
+// down.
+#include "app/tvplay/TvPlay.h"
+
+#include "app/video/MediaLayer.h"
+#include "app/video/TvPlayEntry.h"
+#include "tests/app/tvplay/TvPlayTestViews.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ProgramRunner.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/media/MediaReference.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace media = tess::test::media;
+
+namespace {
+
+constexpr auto kPictureDeadline = std::chrono::seconds(60);
+
+// A camera view as the player module reaches it: wants sound, counts what
+// the player tells it, and hands out the packets a test queued.
+class TestView : public tvplaytest::IdleView {
+public:
+    ~TestView() override {
+        for (t_VideoPacket& packet : packets) {
+            std::free(packet.data);
+        }
+    }
+    t_VideoHeader getVideoHeader() override { return header; }
+    t_VideoPacket getVideoPacket() override {
+        std::lock_guard<std::mutex> guard(lock);
+        if (packets.empty()) {
+            return t_VideoPacket();
+        }
+        t_VideoPacket packet = packets.front();
+        packets.pop_front();
+        return packet;
+    }
+    bool getIsHaveSound() override { return true; }
+    void playFailed() override { failures++; }
+    uint8_t* getExtradata1() override { return videoExtradata.empty() ? nullptr : videoExtradata.data(); }
+    void setRecorderInfo(AVCodecContext*, int, AVRational, AVCodecContext*, int, AVRational) override {
+        recorderInfos++;
+    }
+    void setRecorderInfo2(int, uint32_t, int, int, AVRational, const std::string&, int, uint32_t, int, int, AVRational,
+                          const std::string&) override {
+        recorderInfos++;
+    }
+    void addPacket(AVPacket* packet) override {
+        if (packet && packet->size > 0) {
+            tapped++;
+        } else {
+            emptyTaps++;
+        }
+    }
+    void addPacket2(int, int64_t, int, const std::string& payload) override {
+        if (!payload.empty()) {
+            tapped++;
+        }
+    }
+
+    std::mutex lock;
+    std::deque<t_VideoPacket> packets;  // guarded by lock
+    t_VideoHeader header{};
+    std::vector<uint8_t> videoExtradata;
+    std::atomic<int> failures{0};
+    std::atomic<int> recorderInfos{0};
+    std::atomic<int> tapped{0};
+    std::atomic<int> emptyTaps{0};
+};
+
+struct Picture {
+    std::string bytes;
+    int width = 0;
+    int height = 0;
+    int format = -1;
+    double pts = 0;
+};
+
+class TvPlayE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override { registerTvPlayArea(); }
+    void TearDown() override {
+        tvPlayStop();
+        tvPlayShutdown();
+        setTvPlayHooks(TvPlayHooks{});
+    }
+
+    bool makeClip(const std::string& name, bool audio, std::string* path,
+                  media::Container container = media::Container::Mp4) {
+        media::ClipSpec spec;
+        spec.container = container;
+        spec.width = 320;
+        spec.height = 240;
+        spec.videoFrames = 50;
+        // The player drops what it reads while probing a URL input (no
+        // buffering), so it needs a key frame after that.
+        spec.keyFrameInterval = 5;
+        spec.audio = audio;
+        *path = home.file(name);
+        return media::makeClip(spec, *path) && media::decodeVideo(*path, &reference);
+    }
+
+    // Polls the hand-off as the live player does, until a picture comes.
+    bool waitForPicture(Picture* out) {
+        const auto deadline = std::chrono::steady_clock::now() + kPictureDeadline;
+        while (std::chrono::steady_clock::now() < deadline) {
+            uint8_t* data = nullptr;
+            uint64_t size = 0;
+            int got = 0;
+            tvPlayUIUpdate(&data, &size, &out->width, &out->height, &got, &out->pts, &out->format);
+            if (got) {
+                out->bytes.assign(reinterpret_cast<char*>(data), size);
+                std::free(data);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // The index of the reference picture the hand-off's equals, or -1.
+    int referenceIndexOf(const Picture& picture) const {
+        for (size_t i = 0; i < reference.pictures.size(); ++i) {
+            if (reference.pictures[i] == picture.bytes) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    void expectPicturesOfTheClip() {
+        int matched = 0;
+        for (int i = 0; i < 3; ++i) {
+            Picture picture;
+            ASSERT_TRUE(waitForPicture(&picture));
+            EXPECT_EQ(picture.width, 320);
+            EXPECT_EQ(picture.height, 240);
+            EXPECT_EQ(picture.format, AV_PIX_FMT_YUV420P);
+            EXPECT_EQ(picture.bytes.size(), 320u * 240u * 3u / 2u);
+            matched += referenceIndexOf(picture) >= 0 ? 1 : 0;
+        }
+        EXPECT_EQ(matched, 3);
+    }
+
+    // Plays on (polling the hand-off) until the stream thread has met the
+    // end of its input.
+    bool playToTheEnd() {
+        const auto deadline = std::chrono::steady_clock::now() + kPictureDeadline;
+        while (std::chrono::steady_clock::now() < deadline) {
+            VideoState* is = tvplay_state.load();
+            if (!is) {
+                return false;
+            }
+            if (is->eof.load()) {
+                return true;
+            }
+            Picture picture;
+            uint8_t* data = nullptr;
+            uint64_t size = 0;
+            int got = 0;
+            tvPlayUIUpdate(&data, &size, &picture.width, &picture.height, &got, &picture.pts, &picture.format);
+            if (got) {
+                std::free(data);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // Stops and tears the player down, as the camera view does.
+    void tearDownPlayer() {
+        tvPlayStop();
+        tvPlayShutdown();
+        EXPECT_EQ(tvplay_state.load(), nullptr);
+        uint8_t* data = nullptr;
+        uint64_t size = 0;
+        int width = 0, height = 0, got = 1, format = 0;
+        double pts = 0;
+        tvPlayUIUpdate(&data, &size, &width, &height, &got, &pts, &format);
+        EXPECT_EQ(got, 0);
+    }
+
+    media::VideoDecode reference;
+};
+
+TEST_F(TvPlayE2ETest, PicturesOfAClipServedOverHttpReachTheHandOffAndASecondEntryReturns) {
+    std::string clip;
+    // MPEG-TS: python's server answers no ranges, so the player reads it
+    // front to back.
+    ASSERT_TRUE(makeClip("clip.ts", true, &clip, media::Container::Ts));
+    const uint16_t port = tess::test::freePort();
+    ASSERT_NE(port, 0);
+    tess::test::ProgramRunner server;
+    ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1",
+                              std::to_string(port), "--directory", home.path()},
+                             tess::test::artifactPath("tvplay-http.log")));
+    ASSERT_TRUE(server.waitFor("Serving HTTP")) << server.output();
+
+    TestView view;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/clip.ts";
+    tvPlayVideo(url.c_str(), &view);
+    VideoState* running = tvplay_state.load();
+    ASSERT_NE(running, nullptr);
+    expectPicturesOfTheClip();
+
+    // A second entry while one plays changes nothing.
+    std::vector<std::string> items = {"tvplay", url};
+    std::vector<char*> argv = {items[0].data(), items[1].data(), nullptr};
+    EXPECT_EQ(tvplay(2, argv.data(), &view), 0);
+    EXPECT_EQ(tvplay_state.load(), running);
+
+    EXPECT_GT(view.tapped.load(), 0);
+    EXPECT_EQ(view.recorderInfos.load(), 1);
+    // Reads at the end of the input fail; the recording tap never sees them.
+    ASSERT_TRUE(playToTheEnd());
+    EXPECT_EQ(view.emptyTaps.load(), 0);
+    tearDownPlayer();
+    EXPECT_EQ(view.failures.load(), 0);  // detached before its thread ended
+}
+
+TEST_F(TvPlayE2ETest, PicturesOfAClipServedOverRtspReachTheHandOffAndThePlayerStartsAgainAfterTeardown) {
+    std::string clip;
+    ASSERT_TRUE(makeClip("clip.mp4", false, &clip));
+    const uint16_t port = tess::test::freePort();
+    ASSERT_NE(port, 0);
+    tess::test::ProgramRunner server;
+    ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", tess::test::inputPath("app/tvplay", "rtsp_server.py"), clip,
+                              std::to_string(port)},
+                             tess::test::artifactPath("tvplay-rtsp.log")));
+    ASSERT_TRUE(server.waitFor("rtsp server ready")) << server.output();
+
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/clip";
+    for (int run = 0; run < 2; ++run) {
+        TestView view;
+        tvPlayVideo(url.c_str(), &view);
+        ASSERT_NE(tvplay_state.load(), nullptr);
+        expectPicturesOfTheClip();
+        tearDownPlayer();
+    }
+}
+
+TEST_F(TvPlayE2ETest, PicturesOfTheCameraViewsOwnStreamReachTheHandOff) {
+    std::string clip;
+    ASSERT_TRUE(makeClip("clip.mp4", false, &clip));
+    TestView view;
+    // The view's header and packets, as a camera stream brings them.
+    AVFormatContext* ic = nullptr;
+    ASSERT_EQ(avformat_open_input(&ic, clip.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(ic, nullptr), 0);
+    const AVStream* st = ic->streams[0];
+    ASSERT_EQ(st->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+    view.header.videoCodecTag = MKTAG('a', 'v', 'c', '1');
+    view.header.width = 320;
+    view.header.height = 240;
+    view.header.timeScale = 1000;
+    view.header.videoExtradataLength = static_cast<uint16_t>(st->codecpar->extradata_size);
+    view.videoExtradata.assign(st->codecpar->extradata, st->codecpar->extradata + st->codecpar->extradata_size);
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(ic, pkt) >= 0) {
+        if (pkt->stream_index == 0) {
+            t_VideoPacket packet;
+            packet.flags = (pkt->flags & AV_PKT_FLAG_KEY) ? kVideoPacketKeyFrame : 0;
+            packet.time = static_cast<uint32_t>(av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000}));
+            packet.size = static_cast<uint32_t>(pkt->size);
+            packet.data = static_cast<uint8_t*>(std::malloc(pkt->size));
+            std::memcpy(packet.data, pkt->data, pkt->size);
+            view.packets.push_back(packet);
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&ic);
+
+    tvPlayVideo("/local/play.fm", &view);
+    ASSERT_NE(tvplay_state.load(), nullptr);
+    expectPicturesOfTheClip();
+    EXPECT_EQ(view.recorderInfos.load(), 1);
+    EXPECT_GT(view.tapped.load(), 0);
+    tearDownPlayer();
+}
+
+}  // namespace
