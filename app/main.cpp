@@ -2,12 +2,14 @@
 // Before the loop starts, every area that a lower one calls registers its
 // part in the lower area's registry, in the order the areas are built: the
 // localisation service (the common helpers' texts), the account store and
-// the shell (the server link's hooks), the sign-in area (the shell's scenes
+// the shell (the server link's hooks), the local-network links (the link's
+// discovery socket, the store's datagram sender), the sign-in area (the shell's scenes
 // and pages). The command line is read only by the sign-in area: a second
 // start that carries a social sign-in's hand-back passes it to the running
 // program and exits without a window.
 #include "app/account/AccountArea.h"
 #include "app/i18n/I18nArea.h"
+#include "app/lan/LanArea.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellArea.h"
 #include "app/signin/SignInArea.h"
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     }
     i18n::registerI18nArea();
     account::registerAccountArea();
+    lan::registerLanArea();
     shell::registerShellArea();
     signin::registerSignInArea();
     AppDelegate app;
