@@ -105,6 +105,7 @@ inline Place enterNamespace() {
     if (result.output.find("[  SKIPPED ]") != std::string::npos) {
         return Place::Unavailable;
     }
+    EXPECT_NE(result.output.find("[  PASSED  ] 1 test."), std::string::npos) << result.output;
     return Place::RanInside;
 }
 

@@ -87,6 +87,14 @@ TEST(UPnPPortMap, FindsMiniupnpdAndAddsListsAndDeletesAMapping) {
                                              "-P", pidFile}),
                              tess::test::artifactPath("miniupnpd.log")));
     ASSERT_TRUE(daemon.waitFor("HTTP listening on port")) << daemon.output();
+    // The daemon answers searches a moment after it listens: wait until
+    // upnpc's own search finds it (each search waits up to 2 s).
+    bool found = false;
+    for (int attempt = 0; attempt < 10 && !found; ++attempt) {
+        found = tess::test::runProgram({"upnpc", "-m", "lan1", "-s"}).output.find("ExternalIPAddress = 45.45.45.45") !=
+                std::string::npos;
+    }
+    ASSERT_TRUE(found) << daemon.output();
 
     UPnPPortMap map;
     ASSERT_EQ(map.init(), 0) << daemon.output();
@@ -108,14 +116,24 @@ TEST(UPnPPortMap, FindsMiniupnpdAndAddsListsAndDeletesAMapping) {
 
     const std::list<UPnPPortMap::PortMapInfo> entries = map.getPortMappingList();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries.front().externalPort, "18080");
-    EXPECT_EQ(entries.front().localIP, kClientAddress);
-    EXPECT_EQ(entries.front().localPort, "8080");
-    EXPECT_EQ(entries.front().protocolName, "TCP");
-    EXPECT_EQ(entries.back().description, "hall &lt;cam&gt; &amp; door"); // as the gateway writes it
+    const auto entryFor = [&entries](const std::string& externalPort) {
+        for (const UPnPPortMap::PortMapInfo& entry : entries) {
+            if (entry.externalPort == externalPort) {
+                return entry;
+            }
+        }
+        return UPnPPortMap::PortMapInfo();
+    };
+    const UPnPPortMap::PortMapInfo plain = entryFor("18080");
+    EXPECT_EQ(plain.localIP, kClientAddress);
+    EXPECT_EQ(plain.localPort, "8080");
+    EXPECT_EQ(plain.protocolName, "TCP");
+    EXPECT_EQ(entryFor("18081").description, "hall &lt;cam&gt; &amp; door"); // as the gateway writes it
     const std::string listed = upnpcList();
     EXPECT_NE(listed.find("TCP 18080->192.168.77.2:8080"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("'hall <cam> & door'"), std::string::npos) << listed;
+    // The escaped description made a well-formed body; the gateway's reply
+    // carries it escaped again, and neither reader decodes entities.
+    EXPECT_NE(listed.find("TCP 18081->192.168.77.2:8080  'hall &lt;cam&gt; &amp; door'"), std::string::npos) << listed;
 
     // Refused before anything is sent.
     for (const auto& [port, address] : std::vector<std::pair<std::string, std::string>>{
