@@ -175,6 +175,27 @@ bool LanTcpConnection::Connect(const char* host, unsigned int port) {
     return connected;
 }
 
+bool LanTcpConnection::NetProcess() {
+    const bool wasConnected = GetConnectState() == kConnected;
+    const int n = __ReadPack(readBuffer.data(), static_cast<int>(readBuffer.size()));
+    if (n <= 0) {
+        return !wasConnected && GetConnectState() == kConnected;
+    }
+    onBytes(readBuffer.data(), static_cast<size_t>(n));
+    return true;
+}
+
+int LanTcpConnection::__ReadPack(void* buffer, int size) {
+    if (GetConnectState() == kConnected) {
+        const int n = receive(buffer, size);
+        return n == kNothingRead ? 0 : n;
+    }
+    if (!m_stopRequested) {
+        connectAttempt();
+    }
+    return 0;
+}
+
 int LanTcpConnection::receive(void* buffer, int size) {
     const int fd = m_socket;
     if (fd == -1) {

@@ -72,8 +72,21 @@ protected:
     // Stops the worker; the derived destructor calls it first.
     ~LanTcpConnection();
 
-    // The worker's one pass; false when it read nothing (a pause follows).
-    virtual bool NetProcess() = 0;
+public:
+    // The worker's one pass: receives and hands the bytes on when
+    // connected, else makes the derived connect attempt; false when it read
+    // nothing (a pause follows), true right after a connect (read at once).
+    virtual bool NetProcess();
+    // Receives when connected (>0 bytes, 0 or less when nothing came or the
+    // connection ended), else runs connectAttempt and gives 0.
+    int __ReadPack(void* buffer, int size);
+
+protected:
+    // Worker: the derived client's connect step (when and how often it
+    // tries, what it sends after a connect).
+    virtual void connectAttempt() = 0;
+    // Worker: bytes received.
+    virtual void onBytes(const char* bytes, size_t length) = 0;
     // The connection ended by itself (refused, closed, broken, refused
     // input), not by the owner. Worker thread.
     virtual void onConnectionLost() {}
@@ -94,8 +107,6 @@ protected:
     // Worker: closes a socket the link left shut down.
     void closeIfDisconnected();
 
-    std::vector<char> readBuffer = std::vector<char>(kReadBufferSize);
-
 private:
     bool connectOne(int family, const void* address, size_t length, unsigned int port, const char* failure);
     void workerLoop();
@@ -110,6 +121,7 @@ private:
     int m_nConnectState = kNeverConnected; // m_stateLock
     LinuxLock m_stateLock;
     netio::WakeSignal wake; // raised once, by the stop; never drained
+    std::vector<char> readBuffer = std::vector<char>(kReadBufferSize); // worker
 };
 
 } // namespace lan

@@ -29,40 +29,23 @@ void LinuxTcpClient::Run() {
     startWorker();
 }
 
-bool LinuxTcpClient::NetProcess() {
-    const bool wasConnected = GetConnectState() == kConnected;
-    const int n = __ReadPack(readBuffer.data(), static_cast<int>(readBuffer.size()));
-    if (n <= 0) {
-        return !wasConnected && GetConnectState() == kConnected; // just connected: read at once
-    }
-    deliver(readBuffer.data(), static_cast<size_t>(n));
-    return true;
-}
-
-int LinuxTcpClient::__ReadPack(void* buffer, int size) {
-    if (GetConnectState() == kConnected) {
-        const int n = receive(buffer, size);
-        return n == kNothingRead ? 0 : n;
-    }
-    if (m_host.empty() || stopRequested()) {
-        return 0;
+void LinuxTcpClient::connectAttempt() {
+    if (m_host.empty()) {
+        return;
     }
     cutter.clearBuffer();
     const std::string host = std::move(m_host);
     m_host.clear(); // one attempt, ever
     if (Connect(host.c_str(), static_cast<unsigned int>(m_port))) {
         Send(lanstream::kVideoRequest, lanstream::kVideoRequestSize);
-        return 0;
-    }
-    if (!stopRequested()) {
+    } else if (!stopRequested()) {
         handOverToRelay();
     }
-    return 0;
 }
 
-void LinuxTcpClient::onSocketData(const std::string& data) { deliver(data.data(), data.size()); }
+void LinuxTcpClient::onSocketData(const std::string& data) { onBytes(data.data(), data.size()); }
 
-void LinuxTcpClient::deliver(const char* bytes, size_t length) {
+void LinuxTcpClient::onBytes(const char* bytes, size_t length) {
     const auto onHeader = [this](const std::string& header) {
         link->withVideoPlayView([&](netlink::CameraViewLink* view) {
             if (view == nullptr) {

@@ -53,15 +53,14 @@ public:
     bool init(std::string host, int port);
     void Run();
 
-    bool NetProcess() override;
-    // Connects when there is no socket yet, else receives.
-    int __ReadPack(void* buffer, int size);
     void onSocketData(const std::string& data);
 
 private:
+    // The one attempt: connect, then "GET_VIDEO"; on failure the hand-over.
+    void connectAttempt() override;
+    void onBytes(const char* bytes, size_t length) override;
     void onConnectionLost() override;
     void handOverToRelay();
-    void deliver(const char* bytes, size_t length);
 
     LinuxNetMgr* link;
     qel::EventCustonListenerManager* bus;

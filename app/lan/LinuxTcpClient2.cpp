@@ -43,36 +43,22 @@ void LinuxTcpClient2::Run() {
     startWorker();
 }
 
-bool LinuxTcpClient2::NetProcess() {
-    const bool wasConnected = GetConnectState() == kConnected;
-    const int n = __ReadPack(readBuffer.data(), static_cast<int>(readBuffer.size()));
-    if (n <= 0) {
-        return !wasConnected && GetConnectState() == kConnected; // just connected: read at once
-    }
-    onSocketData(std::string(readBuffer.data(), static_cast<size_t>(n)));
-    return true;
-}
-
-int LinuxTcpClient2::__ReadPack(void* buffer, int size) {
-    if (GetConnectState() == kConnected) {
-        const int n = receive(buffer, size);
-        return n == kNothingRead ? 0 : n;
-    }
-    if (m_host.empty() || stopRequested()) {
-        return 0;
+void LinuxTcpClient2::connectAttempt() {
+    if (m_host.empty()) {
+        return;
     }
     m_strlastBuffer.clear();
     if (!Connect(m_host.c_str(), static_cast<unsigned int>(m_port))) {
         if (!m_isWifiSetting) {
             m_host.clear(); // the add-camera dialogue makes one attempt
         }
-        return 0;
+        return;
     }
     tess::log("ConnectIpv4 connect m_nConnectState:%d", GetConnectState());
-    std::string command = m_isWifiSetting ? std::string(kWifiCommand) + m_wifiSetting : std::string(kAddCameraCommand);
+    const std::string command =
+        m_isWifiSetting ? std::string(kWifiCommand) + m_wifiSetting : std::string(kAddCameraCommand);
     Send(command.data(), static_cast<unsigned int>(command.size()));
     m_host.clear();
-    return 0;
 }
 
 void LinuxTcpClient2::onSocketData(const std::string& data) {

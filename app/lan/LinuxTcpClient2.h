@@ -43,14 +43,16 @@ public:
     bool init(std::string host, int port, std::string wifiSetting);
     void Run();
 
-    bool NetProcess() override;
-    int __ReadPack(void* buffer, int size);
     void onSocketData(const std::string& data);
     // Gives the recorded device to the account store again (its last-seen
     // time); nothing before an identity reply recorded one.
     void updateHubData();
 
 private:
+    // Connect, then the dialogue's command; the Wi-Fi dialogue tries again
+    // on the next pass, the add-camera dialogue gives up.
+    void connectAttempt() override;
+    void onBytes(const char* bytes, size_t length) override { onSocketData(std::string(bytes, length)); }
     void takeReply(const std::string& reply);
 
     AccountData* store;

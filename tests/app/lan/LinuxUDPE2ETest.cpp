@@ -83,6 +83,16 @@ KeyPair makeKeyPair() {
     return keys;
 }
 
+// Starts the python3 device in the peer's namespace and waits until it
+// listens.
+void startDevice(tess::test::ProgramRunner& device, const lantest::PeerNamespace& peer,
+                 const std::vector<std::string>& arguments, const std::string& log) {
+    std::vector<std::string> argv = {"/usr/bin/python3", tess::test::inputPath("app/lan", "lan_discovery_peer.py")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ASSERT_TRUE(device.start(peer.inside(argv), tess::test::artifactPath(log)));
+    ASSERT_TRUE(device.waitFor("ready")) << device.output();
+}
+
 bool waitFor(const std::function<bool()>& condition) {
     return lantest::pumpUntil(condition, [] {}, std::chrono::seconds(20));
 }
@@ -119,10 +129,7 @@ TEST(LinuxUDP, Ipv4BroadcastAndUnicastWithADeviceAcrossAVethPair) {
     lantest::mustRun({"ip", "route", "add", "default", "dev", "v0"});
 
     tess::test::ProgramRunner device;
-    ASSERT_TRUE(device.start(peer.inside({"/usr/bin/python3", tess::test::inputPath("app/lan", "lan_discovery_peer.py"),
-                                          "4", keys.publicPath}),
-                             tess::test::artifactPath("lan-discovery-peer-4.log")));
-    ASSERT_TRUE(device.waitFor("ready")) << device.output();
+    ASSERT_NO_FATAL_FAILURE(startDevice(device, peer, {"4", keys.publicPath}, "lan-discovery-peer-4.log"));
 
     Inbox inbox;
     std::atomic<bool> ipv6{false};
@@ -156,10 +163,7 @@ TEST(LinuxUDP, Ipv6MulticastOnEveryLinkLocalInterfaceAfterAFamilyChange) {
     lantest::mustRun({"ip", "route", "add", "default", "dev", "v0"});
 
     tess::test::ProgramRunner device;
-    ASSERT_TRUE(device.start(peer.inside({"/usr/bin/python3", tess::test::inputPath("app/lan", "lan_discovery_peer.py"),
-                                          "6", keys.publicPath, "v1", "v3"}),
-                             tess::test::artifactPath("lan-discovery-peer-6.log")));
-    ASSERT_TRUE(device.waitFor("ready")) << device.output();
+    ASSERT_NO_FATAL_FAILURE(startDevice(device, peer, {"6", keys.publicPath, "v1", "v3"}, "lan-discovery-peer-6.log"));
 
     Inbox inbox;
     std::atomic<bool> ipv6{false};
