@@ -213,15 +213,17 @@ TEST_F(LinuxTcpClientTest, DeletingTheLinkDuringAStalledConnectReturnsAtOnce) {
 
 TEST_F(LinuxTcpClientTest, WithoutAViewTheRecordsAreCutAndDropped) {
     link.setVideoPlayView(nullptr);
-    auto client = openLink(startDevice("stream"));
-    ASSERT_TRUE(device.waitFor("sent")) << device.output();
+    auto client = openLink(startDevice("stream-close"));
+    // The device closes behind its stream: once the link sees the end it
+    // has cut every byte before it.
+    ASSERT_TRUE(pumpUntil([&] { return client->GetConnectState() == LinuxTcpClient::kDisconnected; }));
     link.setVideoPlayView(&view);
-    client->Disconnect();
-    EXPECT_TRUE(device.waitFor("viewer closed")) << device.output();
     client.reset();
     bus.update(0.1f);
+    scheduler.update(0.0f);
     EXPECT_EQ(frames.count(), 0u);
     EXPECT_TRUE(view.packets().empty());
+    EXPECT_EQ(view.fallbacks(), 0); // the hand-over ran while no view was registered: nobody is told
 }
 
 } // namespace

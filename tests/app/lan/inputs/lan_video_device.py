@@ -5,8 +5,9 @@
 # stream chunks cut from one continuous AES-CBC chain (openssl enc), then
 # records of other types. Prints what it read and sent, one line each.
 #   lan_video_device.py MODE KEYHEX
-#   MODE: stream (stays until the viewer closes), close (closes after the
-#   request), oversized (a record head stating 2 GiB)
+#   MODE: stream (stays until the viewer closes), stream-close (closes
+#   once the stream is sent), close (closes after the request), oversized
+#   (a record head stating 2 GiB)
 import socket
 import struct
 import subprocess
@@ -60,6 +61,9 @@ else:
     stream += record(0, b"plain zero") + record(255, b"") + record(2, encrypt(packet(0x82, 40, b"K2")))
 viewer.sendall(stream)
 print("sent", flush=True)
+if mode == "stream-close":
+    viewer.close()
+    sys.exit(0)
 while viewer.recv(4096):
     pass
 print("viewer closed", flush=True)
