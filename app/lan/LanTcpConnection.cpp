@@ -17,7 +17,7 @@ LanTcpConnection::LanTcpConnection() = default;
 
 LanTcpConnection::~LanTcpConnection() { stopWorker(); }
 
-bool LanTcpConnection::onWorker() const { return std::this_thread::get_id() == m_recvThread.get_id(); }
+bool LanTcpConnection::onWorker() const { return std::this_thread::get_id() == workerId.load(); }
 
 void LanTcpConnection::startWorker() {
     if (m_recvThread.joinable()) {
@@ -39,6 +39,7 @@ void LanTcpConnection::stopWorker() {
 }
 
 void LanTcpConnection::workerLoop() {
+    workerId = std::this_thread::get_id();
     while (m_isRunning) {
         closeIfDisconnected();
         if (!NetProcess() && m_isRunning) {

@@ -116,6 +116,7 @@ private:
     std::atomic<bool> m_isRunning{false};
     std::atomic<bool> m_stopRequested{false};
     std::thread m_recvThread;
+    std::atomic<std::thread::id> workerId{}; // set by the worker as it starts
     std::atomic<int> m_socket{-1};
     LinuxLock m_sendLock;
     int m_nConnectState = kNeverConnected; // m_stateLock

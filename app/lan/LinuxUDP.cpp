@@ -101,7 +101,7 @@ bool LinuxUDP::init() {
 
 void LinuxUDP::disConnect() {
     tess::log("LinuxUDP::disConnect");
-    if (std::this_thread::get_id() == m_recvThread.get_id()) {
+    if (std::this_thread::get_id() == receiveThreadId.load()) {
         closeSockets();
         return;
     }
@@ -201,6 +201,7 @@ bool LinuxUDP::ipv6UdpInit() {
 }
 
 void LinuxUDP::netProcess() {
+    receiveThreadId = std::this_thread::get_id();
     std::vector<char> buffer(lanframe::kDatagramSize);
     while (m_isRunning) {
         if (reopenRequested.exchange(false)) {

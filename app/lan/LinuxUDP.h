@@ -86,6 +86,7 @@ private:
     Hooks hooks;
     std::atomic<bool> m_isRunning{false};
     std::thread m_recvThread;
+    std::atomic<std::thread::id> receiveThreadId{}; // set by the receive thread as it starts
     std::atomic<int> m_socket{-1};      // written under m_socketLock
     std::atomic<int> m_sendSocket6{-1}; // written under m_socketLock
     std::atomic<bool> m_isIpv6{false};

@@ -67,6 +67,10 @@ public:
     void addLink(const std::string& local, const std::vector<std::string>& localAddresses, const std::string& remote,
                  const std::vector<std::string>& remoteAddresses);
 
+    // Waits until IPv6 multicast can leave the device (its ff00::/8 route
+    // is in place), here or, with remote set, in the namespace.
+    void waitForMulticast(const std::string& device, bool remote) const;
+
 private:
     pid_t holder = -1;
 };
@@ -139,6 +143,20 @@ inline PeerNamespace::~PeerNamespace() {
         kill(holder, SIGKILL);
         waitpid(holder, nullptr, 0);
     }
+}
+
+inline void PeerNamespace::waitForMulticast(const std::string& device, bool remote) const {
+    std::vector<std::string> argv = {"ip", "-6", "route", "show", "table", "local", "dev", device};
+    if (remote) {
+        argv = inside(argv);
+    }
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (tess::test::runProgram(argv).output.find("ff00::/8") != std::string::npos) {
+            return;
+        }
+        usleep(20000); // the kernel adds the route as the link comes up: nothing to wait on
+    }
+    ADD_FAILURE() << "no IPv6 multicast route on " << device;
 }
 
 inline std::vector<std::string> PeerNamespace::inside(const std::vector<std::string>& argv) const {

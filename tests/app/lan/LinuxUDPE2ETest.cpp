@@ -72,8 +72,12 @@ struct KeyPair {
 
 KeyPair makeKeyPair() {
     KeyPair keys;
-    const std::string privatePath = tess::test::artifactPath("lan-discovery-key.pem");
-    keys.publicPath = tess::test::artifactPath("lan-discovery-key.pub");
+    // Per test: tests run side by side.
+    const std::string name = std::string("lan-discovery-key-") +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                             std::to_string(getpid());
+    const std::string privatePath = tess::test::artifactPath(name + ".pem");
+    keys.publicPath = tess::test::artifactPath(name + ".pub");
     EXPECT_TRUE(tess::test::runTool({"openssl", "genrsa", "-out", privatePath, "1024"}));
     EXPECT_TRUE(tess::test::runTool({"openssl", "rsa", "-in", privatePath, "-pubout", "-out", keys.publicPath}));
     std::ifstream in(privatePath);
@@ -89,7 +93,7 @@ void startDevice(tess::test::ProgramRunner& device, const lantest::PeerNamespace
                  const std::vector<std::string>& arguments, const std::string& log) {
     std::vector<std::string> argv = {"/usr/bin/python3", tess::test::inputPath("app/lan", "lan_discovery_peer.py")};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ASSERT_TRUE(device.start(peer.inside(argv), tess::test::artifactPath(log)));
+    ASSERT_TRUE(device.start(peer.inside(argv), tess::test::artifactPath(std::to_string(getpid()) + "-" + log)));
     ASSERT_TRUE(device.waitFor("ready")) << device.output();
 }
 
@@ -135,15 +139,18 @@ TEST(LinuxUDP, Ipv4BroadcastAndUnicastWithADeviceAcrossAVethPair) {
     std::atomic<bool> ipv6{false};
     LinuxUDP udp(hooksFor(inbox, keys.privatePem, ipv6));
     ASSERT_TRUE(udp.init());
-    // Broadcast until the socket is open and the device has heard us.
+    // Broadcast, a few times a second, until the device has heard us (a
+    // send before the socket is open sends nothing; a stream of them would
+    // fill the socket's own queue, as each comes back to it).
     ASSERT_TRUE(waitFor([&] {
-        return udp.sendToAll(5, 2, 0xFD, "{\"hello\":1}") && device.count("got ") > 0;
+        return udp.sendToAll(5, 2, 0xFD, "{\"hello\":1}") && device.waitFor("got ", std::chrono::milliseconds(250));
     })) << device.output();
     EXPECT_FALSE(udp.getIsIpv6());
     EXPECT_NE(device.output().find("got " + std::string("fffd0502000000") + "0b"), std::string::npos);
 
     ASSERT_TRUE(waitFor([&] { return inbox.has("10.77.0.2", 2) && inbox.from("10.77.0.2").size() >= 6; }))
-        << device.output();
+        << device.output() << testing::PrintToString(inbox.from("10.77.0.2"))
+        << testing::PrintToString(inbox.from("10.77.0.1"));
     std::vector<Received> expected = expectedFrom("10.77.0.2");
     expected.push_back({2, 3, 0xFD, "{\"broadcast\":1}", "10.77.0.2"});
     EXPECT_EQ(inbox.from("10.77.0.2"), expected);
@@ -161,6 +168,10 @@ TEST(LinuxUDP, Ipv6MulticastOnEveryLinkLocalInterfaceAfterAFamilyChange) {
     peer.addLink("v0", {"10.77.0.1/24", "fe80::1/64"}, "v1", {"10.77.0.2/24", "fe80::2/64"});
     peer.addLink("v2", {"fe80::3/64"}, "v3", {"fe80::4/64"});
     lantest::mustRun({"ip", "route", "add", "default", "dev", "v0"});
+    for (const auto& [device, remote] : std::vector<std::pair<std::string, bool>>{
+             {"v0", false}, {"v2", false}, {"v1", true}, {"v3", true}}) {
+        peer.waitForMulticast(device, remote);
+    }
 
     tess::test::ProgramRunner device;
     ASSERT_NO_FATAL_FAILURE(startDevice(device, peer, {"6", keys.publicPath, "v1", "v3"}, "lan-discovery-peer-6.log"));
@@ -177,8 +188,8 @@ TEST(LinuxUDP, Ipv6MulticastOnEveryLinkLocalInterfaceAfterAFamilyChange) {
     udp.disConnect();
     ASSERT_TRUE(waitFor([&] { return udp.getIsIpv6() && udp.ipv6Interfaces().size() == 2; }));
     const size_t mark = device.mark();
-    ASSERT_TRUE(waitFor([&] { return udp.sendToAll(5, 2, 0xFD, "{\"six\":1}") && device.count("got ", mark) > 0; }))
-        << device.output();
+    ASSERT_TRUE(udp.sendToAll(5, 2, 0xFD, "{\"six\":1}"));
+    ASSERT_TRUE(device.waitFor("got ", mark)) << device.output();
 
     // The device answers on both links; each copy is handed on.
     ASSERT_TRUE(waitFor([&] { return inbox.has("fe80::2", 9) && inbox.has("fe80::4", 9); })) << device.output();
