@@ -87,9 +87,9 @@ protected:
         return std::stoi(field(device.output(), "port"));
     }
 
-    std::unique_ptr<LinuxTcpClient> openLink(int port) {
+    std::unique_ptr<LinuxTcpClient> openLink(int port, const std::string& host = "127.0.0.1") {
         auto client = std::make_unique<LinuxTcpClient>(&link, &bus, &scheduler);
-        EXPECT_TRUE(client->init("127.0.0.1", port));
+        EXPECT_TRUE(client->init(host, port));
         return client;
     }
 
@@ -209,6 +209,20 @@ TEST_F(LinuxTcpClientTest, DeletingTheLinkDuringAStalledConnectReturnsAtOnce) {
         close(fd);
     }
     close(listener);
+}
+
+TEST_F(LinuxTcpClientTest, AHostNameIsTriedAddressByAddressInTheResolversOrder) {
+    // "localhost" gives what /etc/hosts lists (127.0.0.1, and ::1 where it
+    // is listed); the device listens on 127.0.0.1 only, so an IPv6 attempt,
+    // when the resolver puts one first, fails and the IPv4 one connects.
+    tess::test::LogCapture log;
+    auto client = openLink(startDevice("stream"), "localhost");
+    ASSERT_TRUE(device.waitFor("sent")) << device.output();
+    EXPECT_TRUE(view.waitForPackets(6));
+    EXPECT_FALSE(log.contains("ConnectIpv4 connect error"));
+    client.reset();
+    scheduler.update(0.0f);
+    EXPECT_EQ(view.fallbacks(), 0);
 }
 
 TEST_F(LinuxTcpClientTest, WithoutAViewTheRecordsAreCutAndDropped) {
