@@ -202,11 +202,16 @@ int LanTcpConnection::receive(void* buffer, int size) {
     if (fd == -1) {
         return kNothingRead;
     }
-    pollfd waits[2] = {{fd, POLLIN, 0}, {wake.fd(), POLLIN, 0}};
-    if (poll(waits, 2, -1) < 0 || (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
-        return kNothingRead;
+    // Read first and wait only when nothing is there: a live stream mostly
+    // has bytes waiting, and the wait would cost a second call per read.
+    ssize_t n = recv(fd, buffer, static_cast<size_t>(size), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd waits[2] = {{fd, POLLIN, 0}, {wake.fd(), POLLIN, 0}};
+        if (poll(waits, 2, -1) < 0 || (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
+            return kNothingRead;
+        }
+        n = recv(fd, buffer, static_cast<size_t>(size), 0);
     }
-    const ssize_t n = recv(fd, buffer, static_cast<size_t>(size), 0);
     if (n > 0) {
         return static_cast<int>(n);
     }

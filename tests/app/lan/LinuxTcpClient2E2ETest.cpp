@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -40,7 +42,7 @@ protected:
     bool startDevice(const std::string& mode, uint16_t port, size_t commandLength) {
         return device.start({"/usr/bin/python3", tess::test::inputPath("app/lan", "lan_setup_device.py"), mode,
                              std::to_string(port), std::to_string(commandLength)},
-                            tess::test::artifactPath("lan-setup-device-" + mode + ".log")) &&
+                            tess::test::artifactPath(std::to_string(getpid()) + "-lan-setup-device-" + mode + ".log")) &&
                device.waitFor("listening");
     }
 
@@ -84,6 +86,7 @@ TEST_F(LinuxTcpClient2Test, TheAddCameraDialogueRecordsTheIdentityThenTakesTheSt
     ASSERT_TRUE(client->init("127.0.0.1", port));
     client->Run();
     ASSERT_TRUE(waitFor([&] { return store.getAddCameraStatus() == 2; })) << device.output();
+    ASSERT_TRUE(device.waitFor("replied")) << device.output();
     EXPECT_NE(device.output().find("command " + hex("ADD_CAMERA")), std::string::npos);
     const NorvaleHubData device77 = store.getNorvaleHubDataBySerialNumber("CAM-77");
     EXPECT_EQ(device77.address, "127.0.0.1");

@@ -80,7 +80,7 @@ protected:
     int startDevice(const std::string& mode) {
         const bool started = device.start({"/usr/bin/python3", tess::test::inputPath("app/lan", "lan_video_device.py"),
                                            mode, kKeyHex},
-                                          tess::test::artifactPath("lan-video-device-" + mode + ".log"));
+                                          tess::test::artifactPath(std::to_string(getpid()) + "-lan-video-device-" + mode + ".log"));
         EXPECT_TRUE(started);
         EXPECT_TRUE(device.waitFor("port ")) << device.output();
         EXPECT_TRUE(device.waitFor("\n")) << device.output();
