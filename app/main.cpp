@@ -2,13 +2,15 @@
 // Before the loop starts, every area that a lower one calls registers its
 // part in the lower area's registry, in the order the areas are built: the
 // localisation service (the common helpers' texts), the account store and
-// the shell (the server link's hooks), the sign-in area (the shell's scenes
-// and pages), the peer-to-peer transport (the server link's client maker).
-// The command line is read only by the sign-in area: a second start that
-// carries a social sign-in's hand-back passes it to the running program and
-// exits without a window.
+// the shell (the server link's hooks), the local-network links (the link's
+// discovery socket, the store's datagram sender), the sign-in area (the
+// shell's scenes and pages), the peer-to-peer transport (the server link's
+// client maker). The command line is read only by the sign-in area: a second
+// start that carries a social sign-in's hand-back passes it to the running
+// program and exits without a window.
 #include "app/account/AccountArea.h"
 #include "app/i18n/I18nArea.h"
+#include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellArea.h"
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
     }
     i18n::registerI18nArea();
     account::registerAccountArea();
+    lan::registerLanArea();
     shell::registerShellArea();
     signin::registerSignInArea();
     p2p::registerP2PArea();

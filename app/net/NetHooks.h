@@ -174,6 +174,9 @@ public:
     virtual void pushP2PHeardPacket(const std::string& /*header*/) {}
     virtual void pushP2PVideoPacket(const std::string& /*packet*/, bool /*isKey*/) {}
     virtual bool sendP2PFrame2(uint32_t /*kind*/, const std::string& /*data*/) { return false; }
+    // Leaves the direct local-network link for the server relay (main
+    // thread, called with no registration held).
+    virtual void switchServicePlay() {}
 };
 
 // Makers of the two link objects. Without a peer-to-peer maker no client is

@@ -1,0 +1,13 @@
+// The local-network area's registrations with the areas below it: the
+// server link's maker of its LAN discovery socket (a LinuxUDP over the
+// process-wide account store and key) and the account store's datagram
+// sender (through the link's socket, LinuxNetMgr::sendUDPFrame). The
+// program's main calls it once at start-up, before the link is made;
+// tests call it too. Main thread only.
+#pragma once
+
+namespace lan {
+
+void registerLanArea();
+
+} // namespace lan
