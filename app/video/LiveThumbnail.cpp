@@ -16,6 +16,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -65,6 +66,10 @@ bool thumbnailPixels(const uint8_t* data, uint64_t size, int width, int height, 
                     size_t(evenWidth));
     }
     std::memcpy(yuv.data() + lumaBytes, data + layout.uOffset, lumaBytes / 2);
+    // One picture per player: converted on this thread, without starting
+    // OpenCV's worker pool.
+    static std::once_flag sequential;
+    std::call_once(sequential, [] { cv::setNumThreads(0); });
     try {
         const cv::Mat source(evenHeight * 3 / 2, evenWidth, CV_8UC1, yuv.data());
         cv::Mat rgba;

@@ -720,6 +720,11 @@ RecordingResult VideoPlayer::stopRecording2() {
     return result;
 }
 
+int64_t VideoPlayer::getRecordingPacketCount() {
+    AutoLinuxLock guard(&m_recorderLock);
+    return m_packetCount;
+}
+
 void VideoPlayer::endRecordings() {
     (void)stopRecording();
     (void)stopRecording2();

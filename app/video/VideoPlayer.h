@@ -187,6 +187,9 @@ public:
     void appPacket2(int streamIndex, int64_t timestamp, int flags, const std::string& payload);
     bool startRecording2();
     RecordingResult stopRecording2();
+    // Packets handed to the running recording so far (it writes them from
+    // its first key frame on); 0 when none runs.
+    [[nodiscard]] int64_t getRecordingPacketCount();
 
     // The stream thread's side of the player (app/video/LiveStream.h): the
     // open deadline, and the stop flag it sets when its run ends.

@@ -355,6 +355,7 @@ protected:
         }
         VideoPlayer::purgeSharedDrawing();
         DirectorGLTest::TearDown();
+        views.clear(); // after every player that read them is gone
         WRITABLEPATH = savedWritablePath;
         if (window) {
             FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
@@ -549,6 +550,14 @@ protected:
     ReportingView reports;
     std::vector<std::string> savedSearchPaths;
     std::string savedWritablePath;
+    std::vector<std::unique_ptr<ReportingView>> views;
+
+    // A camera view that lives until the end of the test, past the
+    // players that read it.
+    ReportingView& newView() {
+        views.push_back(std::make_unique<ReportingView>());
+        return *views.back();
+    }
 };
 
 } // namespace tess::test

@@ -329,7 +329,7 @@ TEST_F(VideoPlayerGLTest, AQueuedStreamWithSoundPlaysAndShowsItsPictures) {
         ASSERT_TRUE(media::makeClip(spec, path));
         media::VideoDecode decode;
         ASSERT_TRUE(media::decodeVideo(path, &decode));
-        ReportingView view;
+        ReportingView& view = newView();
         view.sound = true;
         ASSERT_GT(view.loadClip(path), 5);
         const uint32_t sampleRate = view.header.audioSampleRate; // packed: read by value
@@ -363,7 +363,7 @@ TEST_F(VideoPlayerGLTest, ARecordingOfAQueuedStreamIsAnH264AndAacFileStartingAtA
     spec.audioBuffers = 16;
     const std::string path = home.file("recorded.mp4");
     ASSERT_TRUE(media::makeClip(spec, path));
-    ReportingView view;
+    ReportingView& view = newView();
     view.realTime = false;
     ASSERT_GT(view.loadClip(path), 25);
     view.setFlowing(false);
@@ -432,7 +432,7 @@ TEST_F(VideoPlayerGLTest, AStreamThatCannotBeSetUpEndsTheRunAndTellsTheViewOnce)
     ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ReportingView view;
+        ReportingView& view = newView();
         ASSERT_GT(view.loadClip(path), 0);
         if (c.spoil != nullptr) {
             c.spoil(&view);
@@ -465,9 +465,9 @@ TEST_F(VideoPlayerGLTest, CorruptPacketsAndImpossibleSizesLeaveTheStreamPlaying)
     spec.audio = false;
     const std::string path = home.file("after-garbage.mp4");
     ASSERT_TRUE(media::makeClip(spec, path));
-    ReportingView clip;
+    ReportingView& clip = newView();
     ASSERT_GT(clip.loadClip(path, 2200), 0);
-    ReportingView view;
+    ReportingView& view = newView();
     view.realTime = false; // a recording's playback: nothing is dropped for lateness
     view.header = clip.header;
     view.extradata1 = clip.extradata1;
@@ -503,7 +503,7 @@ TEST_F(VideoPlayerGLTest, APlayerStoppedOrDestroyedWhilePacingEndsAtOnce) {
     ASSERT_TRUE(media::makeClip(spec, path));
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "stopped");
-        ReportingView view;
+        ReportingView& view = newView();
         view.realTime = false;
         ASSERT_GT(view.loadClip(path), 0);
         // The next packet is 9 s ahead of the one before: a 9 s wait.

@@ -11,7 +11,6 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProgramRunner.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -145,14 +144,8 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraStreamPlaysRecordsAndEndsWithOneReport) {
     EXPECT_NE(logText(log).find("open RTSP URL rtsp://127.0.0.1:" + std::to_string(port) + "/live"), std::string::npos);
     EXPECT_TRUE(player->startRecording());
     EXPECT_TRUE(player->getIsRecording());
-    const size_t shown = view.reports.size();
-    ASSERT_TRUE(framesUntil([&] {
-        size_t pictures = 0;
-        for (size_t i = shown; i < view.reports.size(); ++i) pictures += view.reports[i] > 0 ? 1 : 0;
-        return pictures >= 10;
-    })) << "pictures drawn: " << std::count_if(view.reports.begin() + long(shown), view.reports.end(),
-                                               [](double pts) { return pts > 0; })
-        << " of " << view.reports.size() - shown << " frames";
+    // Two seconds of the stream's packets: past at least one key frame.
+    ASSERT_TRUE(framesUntil([&] { return player->getRecordingPacketCount() >= 80; }));
     EXPECT_TRUE(windowShowsOneOf("rtsp-320x240", decode, "i420", 3, 0.0));
     const RecordingResult recording = player->stopRecording();
     EXPECT_GT(recording.packets, 10);
