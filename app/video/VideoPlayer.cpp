@@ -103,6 +103,42 @@ VideoPlayer::VideoPlayerData* copyPicture(const AVFrame* frame, int format, doub
     return record;
 }
 
+
+bool recorderStarted(const VideoRecorder& recorder) { return recorder.isStarted(); }
+bool recorderStarted(const VideoRecorder2& recorder) {
+    return recorder.innerRecorder() != nullptr && recorder.innerRecorder()->isStarted();
+}
+
+// Starts `made` and keeps it in `slot` (the recorder lock held); a
+// recorder whose file or header failed is dropped, and nothing records.
+template <class Recorder>
+bool keepStartedRecorder(Recorder*& slot, Recorder* made, bool* isRecording, int64_t* packetCount) {
+    made->startRecording();
+    *packetCount = 0;
+    if (!recorderStarted(*made)) {
+        delete made;
+        *isRecording = false;
+        return false;
+    }
+    slot = made;
+    *isRecording = true;
+    return true;
+}
+
+// Finishes and drops the recorder in `slot` (the recorder lock held).
+template <class Recorder>
+RecordingResult endRecorder(Recorder*& slot, bool* isRecording, int64_t* packetCount) {
+    if (slot == nullptr) {
+        return RecordingResult{};
+    }
+    *isRecording = false;
+    const RecordingResult result = finishRecording(*slot);
+    delete slot;
+    slot = nullptr;
+    *packetCount = 0;
+    return result;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -631,29 +667,12 @@ bool VideoPlayer::startRecording() {
     removeOldRecording(path);
     auto* recorder = new VideoRecorder(path, VideoRecorder::StreamTime, m_videoCodecCtx, m_videoTimeBase,
                                        m_videoStreamIndex, m_audioCodecCtx, m_audioTimeBase, m_audioStreamIndex);
-    recorder->startRecording();
-    m_packetCount = 0;
-    if (!recorder->isStarted()) {
-        delete recorder;
-        m_isRecording = false;
-        return false;
-    }
-    m_recorder = recorder;
-    m_isRecording = true;
-    return true;
+    return keepStartedRecorder(m_recorder, recorder, &m_isRecording, &m_packetCount);
 }
 
 RecordingResult VideoPlayer::stopRecording() {
     AutoLinuxLock guard(&m_recorderLock);
-    if (m_recorder == nullptr) {
-        return RecordingResult{};
-    }
-    m_isRecording = false;
-    const RecordingResult result = finishRecording(*m_recorder);
-    delete m_recorder;
-    m_recorder = nullptr;
-    m_packetCount = 0;
-    return result;
+    return endRecorder(m_recorder, &m_isRecording, &m_packetCount);
 }
 
 void VideoPlayer::setRecorderInfo2(int videoStreamIndex, uint32_t videoCodecTag, int width, int height,
@@ -695,29 +714,12 @@ bool VideoPlayer::startRecording2() {
                                         h.height, h.videoTimeBase, h.videoExtradata, h.audioStreamIndex,
                                         h.audioCodecTag, h.channels, h.sampleRate, h.audioTimeBase,
                                         h.audioExtradata);
-    recorder->startRecording();
-    m_packetCount = 0;
-    if (recorder->innerRecorder() == nullptr || !recorder->innerRecorder()->isStarted()) {
-        delete recorder;
-        m_isRecording = false;
-        return false;
-    }
-    m_recorder2 = recorder;
-    m_isRecording = true;
-    return true;
+    return keepStartedRecorder(m_recorder2, recorder, &m_isRecording, &m_packetCount);
 }
 
 RecordingResult VideoPlayer::stopRecording2() {
     AutoLinuxLock guard(&m_recorderLock);
-    if (m_recorder2 == nullptr) {
-        return RecordingResult{};
-    }
-    m_isRecording = false;
-    const RecordingResult result = finishRecording(*m_recorder2);
-    delete m_recorder2;
-    m_recorder2 = nullptr;
-    m_packetCount = 0;
-    return result;
+    return endRecorder(m_recorder2, &m_isRecording, &m_packetCount);
 }
 
 int64_t VideoPlayer::getRecordingPacketCount() {

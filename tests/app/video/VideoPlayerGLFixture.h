@@ -488,6 +488,30 @@ protected:
         return true;
     }
 
+    // A clip made by the media helper in the test's home: its path, or ""
+    // when gst-launch-1.0 failed.
+    std::string makeTestClip(const std::string& name, int w, int h, int frames, bool audio = true) {
+        media::ClipSpec spec;
+        spec.width = w;
+        spec.height = h;
+        spec.videoFrames = frames;
+        spec.audio = audio;
+        const std::string path = home.file(name);
+        return media::makeClip(spec, path) ? path : std::string();
+    }
+
+    // What mediainfo says of a recording: "<video format>|<w>x<h>" and
+    // "<audio format>".
+    static std::string mediainfo(const std::string& inform, const std::string& file) {
+        std::string out = runProgram({"mediainfo", "--Inform=" + inform, file}).output;
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        return out;
+    }
+    void expectH264AndAac(const std::string& file, const std::string& size) {
+        EXPECT_EQ(mediainfo("Video;%Format%|%Width%x%Height%", file), "AVC|" + size);
+        EXPECT_EQ(mediainfo("Audio;%Format%", file), "AAC");
+    }
+
     // Writes bytes to a file of the test's home; its path.
     std::string writeFile(const std::string& name, const std::string& bytes) {
         const std::string path = home.file(name);

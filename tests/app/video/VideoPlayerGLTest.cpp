@@ -383,10 +383,7 @@ TEST_F(VideoPlayerGLTest, ARecordingOfAQueuedStreamIsAnH264AndAacFileStartingAtA
     EXPECT_TRUE(result.finished);
     EXPECT_TRUE(result.saved);
     const std::string file = recordingFilePath();
-    RunResult video = runProgram({"mediainfo", "--Inform=Video;%Format%|%Width%x%Height%", file});
-    RunResult audio = runProgram({"mediainfo", "--Inform=Audio;%Format%", file});
-    EXPECT_EQ(video.output.substr(0, video.output.find_last_not_of("\r\n") + 1), "AVC|320x240");
-    EXPECT_EQ(audio.output.substr(0, audio.output.find_last_not_of("\r\n") + 1), "AAC");
+    expectH264AndAac(file, "320x240");
     media::VideoDecode decoded;
     ASSERT_TRUE(media::decodeVideo(file, &decoded));
     // Every picture from the key frame on decodes; the last packet has no
@@ -423,12 +420,8 @@ TEST_F(VideoPlayerGLTest, AStreamThatCannotBeSetUpEndsTheRunAndTellsTheViewOnce)
         {"no time scale", [](ReportingView* v) { v->header.timeScale = 0; }},
         {"no view at all", nullptr},
     };
-    media::ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.videoFrames = 2;
-    const std::string path = home.file("spoilt.mp4");
-    ASSERT_TRUE(media::makeClip(spec, path));
+    const std::string path = makeTestClip("spoilt.mp4", 64, 48, 2);
+    ASSERT_FALSE(path.empty());
     ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,13 +451,8 @@ TEST_F(VideoPlayerGLTest, AStreamThatCannotBeSetUpEndsTheRunAndTellsTheViewOnce)
 // Packets that are no H.264, one whose stated size is far past its data,
 // and the player goes on to draw the real stream that follows.
 TEST_F(VideoPlayerGLTest, CorruptPacketsAndImpossibleSizesLeaveTheStreamPlaying) {
-    media::ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.videoFrames = 5;
-    spec.audio = false;
-    const std::string path = home.file("after-garbage.mp4");
-    ASSERT_TRUE(media::makeClip(spec, path));
+    const std::string path = makeTestClip("after-garbage.mp4", 64, 48, 5, false);
+    ASSERT_FALSE(path.empty());
     ReportingView& clip = newView();
     ASSERT_GT(clip.loadClip(path, 2200), 0);
     ReportingView& view = newView();
@@ -495,12 +483,8 @@ TEST_F(VideoPlayerGLTest, CorruptPacketsAndImpossibleSizesLeaveTheStreamPlaying)
 // A recording's playback may hold a packet back for seconds; a stop or the
 // player's destruction does not wait for it.
 TEST_F(VideoPlayerGLTest, APlayerStoppedOrDestroyedWhilePacingEndsAtOnce) {
-    media::ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.videoFrames = 3;
-    const std::string path = home.file("paced.mp4");
-    ASSERT_TRUE(media::makeClip(spec, path));
+    const std::string path = makeTestClip("paced.mp4", 64, 48, 3);
+    ASSERT_FALSE(path.empty());
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "stopped");
         ReportingView& view = newView();

@@ -152,10 +152,7 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraStreamPlaysRecordsAndEndsWithOneReport) {
     EXPECT_TRUE(recording.finished);
     EXPECT_TRUE(recording.saved);
     const std::string file = recordingFilePath();
-    RunResult video = runProgram({"mediainfo", "--Inform=Video;%Format%|%Width%x%Height%", file});
-    RunResult audio = runProgram({"mediainfo", "--Inform=Audio;%Format%", file});
-    EXPECT_EQ(video.output.substr(0, video.output.find_last_not_of("\r\n") + 1), "AVC|320x240");
-    EXPECT_EQ(audio.output.substr(0, audio.output.find_last_not_of("\r\n") + 1), "AAC");
+    expectH264AndAac(file, "320x240");
     media::VideoDecode recorded;
     EXPECT_TRUE(media::decodeVideo(file, &recorded)); // it begins at a key frame: every picture decodes
     EXPECT_GE(recorded.pictures.size(), 10u);
