@@ -9,9 +9,18 @@
 // into the node. The camera view makes one player per view, starts and
 // stops it, and is told after every frame whether a picture was drawn.
 //
+// The player thread runs one stream (app/video/LiveStream.h) from
+// startVideo to its stop or its end; its decode thread delivers every
+// picture to this player. A run that ends by itself (the stream cannot be
+// opened or set up, a URL input ends or keeps failing, the decoder fails)
+// leaves the player stopped and not running, and the camera view is told
+// once through playFailed, on the main thread, unless the player was
+// stopped or started again in between.
+//
 // Threads: every node operation, update/drawFrame, startVideo, stopVideo
 // and the destructor run on the main thread. The decode thread only calls
-// pushVideoPlayerData (any thread; the hand-off has its own lock).
+// pushVideoPlayerData (any thread; the hand-off has its own lock); the
+// stream thread calls the recording taps and the stream-thread side below.
 // m_lock guards m_isRunning, m_dataLock the hand-off, m_recorderLock the
 // recorder fields; no operation holds two of them. The stop flag and the
 // stream thread's open state are atomics shared with the player thread.
