@@ -96,9 +96,10 @@ int receiveAudioFrame(Decoder* d, AVFrame* frame) {
     return ret;
 }
 
-// The decoder's next packet of the current serial, into pkt. False when
-// the queue was aborted.
-bool takePacket(Decoder* d, AVPacket* pkt) {
+// The decoder's next packet of the current serial, into pkt; `hook`, when
+// set, sees each packet taken from the queue. False when the queue was
+// aborted.
+bool takePacket(Decoder* d, AVPacket* pkt, decoder_packet_hook hook, void* hookArg) {
     do {
         if (d->queue->nb_packets.load() == 0) {
             pthread_cond_signal(d->empty_queue_cond);
@@ -109,6 +110,8 @@ bool takePacket(Decoder* d, AVPacket* pkt) {
         } else if (packet_queue_get(d->queue, pkt, 1, &d->pkt_serial) < 0) {
             printf("Error packet_queue_get");
             return false;
+        } else if (hook) {
+            hook(hookArg, pkt);
         }
         if (d->queue->serial.load() == d->pkt_serial) {
             return true;
@@ -266,6 +269,11 @@ void decoder_destroy(Decoder* d) {
 }
 
 int decoder_decode_frame(Decoder* d, AVFrame* frame, AVSubtitle* sub) {
+    return decoder_decode_frame_hooked(d, frame, sub, nullptr, nullptr);
+}
+
+int decoder_decode_frame_hooked(Decoder* d, AVFrame* frame, AVSubtitle* sub, decoder_packet_hook hook,
+                                void* hookArg) {
     int ret = AVERROR(EAGAIN);
     const enum AVMediaType type = d->avctx->codec_type;
     for (;;) {
@@ -296,7 +304,7 @@ int decoder_decode_frame(Decoder* d, AVFrame* frame, AVSubtitle* sub) {
 
         AVPacket pkt;
         memset(&pkt, 0, sizeof pkt);
-        if (!takePacket(d, &pkt)) {
+        if (!takePacket(d, &pkt, hook, hookArg)) {
             return -1;
         }
         if (pkt.data == flush_pkt.data) {

@@ -49,6 +49,13 @@ void decoder_destroy(Decoder* d);
 // out, 0 at the end of the stream (finished holds the packet serial), -1
 // when the queue is aborted or decoding failed.
 int decoder_decode_frame(Decoder* d, AVFrame* frame, AVSubtitle* sub);
+// Sees each packet a decoder takes from its queue, before it is decoded (a
+// packet sent again is not shown twice); `arg` is the hook's own.
+typedef void (*decoder_packet_hook)(void* arg, const AVPacket* pkt);
+// decoder_decode_frame, with `hook` (may be null) called for every packet
+// taken from the queue: the live player paces its packets there.
+int decoder_decode_frame_hooked(Decoder* d, AVFrame* frame, AVSubtitle* sub, decoder_packet_hook hook,
+                                void* arg);
 
 // The decoder for a codec id (the same one avcodec_find_decoder gives:
 // nothing is decoded on hardware here).

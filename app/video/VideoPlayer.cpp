@@ -1,12 +1,17 @@
 #include "app/video/VideoPlayer.h"
 
+#include "app/account/CameraThumbnail.h"
 #include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/video/LiveStream.h"
+#include "app/video/LiveThumbnail.h"
 #include "app/video/MediaLayer.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
@@ -53,6 +58,18 @@ bool isCopiedAsItIs(int format) {
     return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NV12;
 }
 
+// An owned copy of stream parameters; null for null or when memory runs out.
+AVCodecParameters* copyParameters(const AVCodecParameters* parameters) {
+    if (parameters == nullptr) {
+        return nullptr;
+    }
+    AVCodecParameters* copy = avcodec_parameters_alloc();
+    if (copy != nullptr && avcodec_parameters_copy(copy, parameters) < 0) {
+        avcodec_parameters_free(&copy);
+    }
+    return copy;
+}
+
 VideoPlayer::VideoPlayerData* copyPicture(const AVFrame* frame, int format, double pts) {
     const YuvPictureLayout layout = yuvPictureLayout(frame->width, frame->height, format);
     if (layout.usedBytes == 0) {
@@ -84,6 +101,42 @@ VideoPlayer::VideoPlayerData* copyPicture(const AVFrame* frame, int format, doub
     record->format = format;
     record->pts = pts;
     return record;
+}
+
+
+bool recorderStarted(const VideoRecorder& recorder) { return recorder.isStarted(); }
+bool recorderStarted(const VideoRecorder2& recorder) {
+    return recorder.innerRecorder() != nullptr && recorder.innerRecorder()->isStarted();
+}
+
+// Starts `made` and keeps it in `slot` (the recorder lock held); a
+// recorder whose file or header failed is dropped, and nothing records.
+template <class Recorder>
+bool keepStartedRecorder(Recorder*& slot, Recorder* made, bool* isRecording, int64_t* packetCount) {
+    made->startRecording();
+    *packetCount = 0;
+    if (!recorderStarted(*made)) {
+        delete made;
+        *isRecording = false;
+        return false;
+    }
+    slot = made;
+    *isRecording = true;
+    return true;
+}
+
+// Finishes and drops the recorder in `slot` (the recorder lock held).
+template <class Recorder>
+RecordingResult endRecorder(Recorder*& slot, bool* isRecording, int64_t* packetCount) {
+    if (slot == nullptr) {
+        return RecordingResult{};
+    }
+    *isRecording = false;
+    const RecordingResult result = finishRecording(*slot);
+    delete slot;
+    slot = nullptr;
+    *packetCount = 0;
+    return result;
 }
 
 } // namespace
@@ -129,6 +182,7 @@ bool VideoPlayer::init() {
     m_audioStreamIndex = 1;
     m_videoTimeBase = AVRational{1, 1000};
     m_audioTimeBase = AVRational{1, 1000};
+    m_reportTarget->player = this;
 
     // Made once per process; later players use the same three.
     if (_textureYUV[0] == 0 && !createYuvPlaneTextures(_textureYUV)) {
@@ -174,14 +228,14 @@ bool VideoPlayer::init() {
 }
 
 VideoPlayer::~VideoPlayer() {
-    // Ending a recording that still runs (stop it, save the finished file
-    // to the album, reset the recorder parameters) goes here.
-
+    m_reportTarget->player = nullptr;
+    endRecordings();
     // The stream thread leaves its loop only on the stop flag: set it
     // before the join, also for a player destroyed while it plays.
     m_isStop = true;
     joinThread();
     clearVideoPlayerData();
+    setRecorderInfo(nullptr, 0, AVRational{1, 1000}, nullptr, 1, AVRational{1, 1000});
     VideoPlayer* self = this;
     _pVideoPlayer.compare_exchange_strong(self, nullptr);
 }
@@ -244,10 +298,13 @@ void VideoPlayer::startVideo(bool isLocalPlay) {
     // has returned or is about to: join it before the next one starts.
     joinThread();
     setRunning(true);
-    m_thread = new std::thread(threadVideoPlayer, this);
+    const uint64_t generation = ++m_runGeneration;
+    tess::Scheduler* scheduler = getScheduler();
+    m_thread = new std::thread([this, generation, scheduler] { runPlayerThread(generation, scheduler); });
 }
 
 void VideoPlayer::stopVideo(bool /*unused*/) {
+    ++m_runGeneration; // a failure of the run being stopped is not reported
     setRunning(false);
     m_isStop = true;
     MP_Quit(); // the dormant standalone entry hands out no more pictures
@@ -258,20 +315,52 @@ void VideoPlayer::stopVideo(bool /*unused*/) {
     _pVideoPlayer.compare_exchange_strong(self, nullptr);
 }
 
+void VideoPlayer::runPlayerThread(uint64_t generation, tess::Scheduler* scheduler) {
+    bool failed = false;
+    if (USER_TVPLAY) {
+        // The dormant standalone entry's picture poll (tvPlayUIUpdate, each
+        // picture pushed as a record) loops here while the player runs.
+    } else {
+        failed = runLiveStream(this) == LiveRunEnd::Failed;
+    }
+    // So that the next startVideo starts a new stream thread.
+    setRunning(false);
+    if (failed && scheduler != nullptr) {
+        const std::shared_ptr<ReportTarget> target = m_reportTarget;
+        scheduler->performFunctionInMainThread([target, generation] {
+            if (target->player != nullptr) {
+                target->player->deliverPlayFailed(generation);
+            }
+        });
+    }
+}
+
+void VideoPlayer::deliverPlayFailed(uint64_t generation) {
+    if (generation != m_runGeneration.load()) {
+        return; // stopped or started again since
+    }
+    tess::log("VideoPlayer: camera %d: the stream failed", m_cameraId);
+    if (m_videoPlayView != nullptr) {
+        m_videoPlayView->playFailed();
+    }
+}
+
 void* threadVideoPlayer(void* argument) {
     auto* player = static_cast<VideoPlayer*>(argument);
     if (player == nullptr) {
         return nullptr;
     }
-    if (USER_TVPLAY) {
-        // The dormant standalone entry's picture poll (tvPlayUIUpdate, each
-        // picture pushed as a record) loops here while the player runs.
-    } else {
-        // The stream thread (loadRtspVideo3) runs here to its end.
-    }
-    // So that the next startVideo starts a new stream thread.
-    player->setRunning(false);
+    player->runPlayerThread(player->m_runGeneration.load(), nullptr);
     return nullptr;
+}
+
+void VideoPlayer::beginStreamOpening(int64_t nowMicros) {
+    m_openStartTime = nowMicros;
+    m_isOpened = false;
+}
+
+bool VideoPlayer::isStreamOpenOverdue(int64_t nowMicros) const {
+    return !m_isOpened.load() && nowMicros - m_openStartTime.load() > kStreamOpenDeadlineMicros;
 }
 
 // ---------------------------------------------------------------- picture hand-off
@@ -420,8 +509,10 @@ void VideoPlayer::drawFrame() {
     // textures keep the previous picture.
     (void)uploadYuvPlanes(_textureYUV, picture->data, picture->size, width, height, picture->format);
 
-    // The first live picture becomes the camera's thumbnail here while
-    // m_isSnapshotDone is clear (which sets it).
+    if (!m_isSnapshotDone) {
+        m_isSnapshotDone = true;
+        saveThumbnail(*picture);
+    }
 
     freeVideoPlayerData(picture);
     m_isShowPicture = true;
@@ -522,4 +613,121 @@ void VideoPlayer::purgeSharedDrawing() {
         }
         name = 0;
     }
+}
+
+// ---------------------------------------------------------------- thumbnail
+
+void VideoPlayer::saveThumbnail(const VideoPlayerData& picture) {
+    (void)saveCameraThumbnail(picture.data, picture.size, picture.width, picture.height, picture.format,
+                              cameraThumbnailName(static_cast<uint32_t>(m_cameraId), m_cameraInfo.addrId));
+}
+
+void VideoPlayer::saveInfo(std::string /*unused*/, tess::Image* image) {
+    if (!m_canSaveInfo || image == nullptr || m_isSnapshotDone) {
+        return;
+    }
+    m_isSnapshotDone = true;
+    (void)saveImageThumbnail(image, cameraThumbnailName(static_cast<uint32_t>(m_cameraId), m_cameraInfo.addrId));
+    tess::log("VideoPlayer::saveInfo Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+}
+
+// ---------------------------------------------------------------- recording
+
+void VideoPlayer::setRecorderInfo(const AVCodecParameters* videoCodec, int videoStreamIndex,
+                                  AVRational videoTimeBase, const AVCodecParameters* audioCodec,
+                                  int audioStreamIndex, AVRational audioTimeBase) {
+    AutoLinuxLock guard(&m_recorderLock);
+    avcodec_parameters_free(&m_videoCodecCtx);
+    avcodec_parameters_free(&m_audioCodecCtx);
+    m_videoCodecCtx = copyParameters(videoCodec);
+    m_audioCodecCtx = copyParameters(audioCodec);
+    m_videoStreamIndex = videoStreamIndex;
+    m_videoTimeBase = videoTimeBase;
+    m_audioStreamIndex = audioStreamIndex;
+    m_audioTimeBase = audioTimeBase;
+}
+
+void VideoPlayer::appPacket(const AVPacket* packet) {
+    AutoLinuxLock guard(&m_recorderLock);
+    if (m_videoCodecCtx != nullptr && m_recorder != nullptr && m_isRecording && packet != nullptr) {
+        (void)m_recorder->addPacket(packet);
+        ++m_packetCount;
+    }
+}
+
+bool VideoPlayer::startRecording() {
+    AutoLinuxLock guard(&m_recorderLock);
+    if (m_recorder != nullptr) {
+        return m_isRecording;
+    }
+    if (m_videoCodecCtx == nullptr) {
+        return false;
+    }
+    const std::string path = recordingFilePath();
+    removeOldRecording(path);
+    auto* recorder = new VideoRecorder(path, VideoRecorder::StreamTime, m_videoCodecCtx, m_videoTimeBase,
+                                       m_videoStreamIndex, m_audioCodecCtx, m_audioTimeBase, m_audioStreamIndex);
+    return keepStartedRecorder(m_recorder, recorder, &m_isRecording, &m_packetCount);
+}
+
+RecordingResult VideoPlayer::stopRecording() {
+    AutoLinuxLock guard(&m_recorderLock);
+    return endRecorder(m_recorder, &m_isRecording, &m_packetCount);
+}
+
+void VideoPlayer::setRecorderInfo2(int videoStreamIndex, uint32_t videoCodecTag, int width, int height,
+                                   AVRational videoTimeBase, const std::string& videoExtradata,
+                                   int audioStreamIndex, uint32_t audioCodecTag, int channels, int sampleRate,
+                                   AVRational audioTimeBase, const std::string& audioExtradata) {
+    AutoLinuxLock guard(&m_recorderLock);
+    m_header.videoStreamIndex = videoStreamIndex;
+    m_header.videoCodecTag = videoCodecTag;
+    m_header.width = static_cast<uint16_t>(width);
+    m_header.height = static_cast<uint16_t>(height);
+    m_header.videoTimeBase = videoTimeBase;
+    m_header.videoExtradata = videoExtradata;
+    m_header.audioStreamIndex = audioStreamIndex;
+    m_header.audioCodecTag = audioCodecTag;
+    m_header.channels = channels;
+    m_header.sampleRate = sampleRate;
+    m_header.audioTimeBase = audioTimeBase;
+    m_header.audioExtradata = audioExtradata;
+}
+
+void VideoPlayer::appPacket2(int streamIndex, int64_t timestamp, int flags, const std::string& payload) {
+    AutoLinuxLock guard(&m_recorderLock);
+    if (m_recorder2 != nullptr && m_isRecording) {
+        m_recorder2->addPacket(streamIndex, timestamp, flags, payload);
+        ++m_packetCount;
+    }
+}
+
+bool VideoPlayer::startRecording2() {
+    AutoLinuxLock guard(&m_recorderLock);
+    if (m_recorder2 != nullptr) {
+        return m_isRecording;
+    }
+    const std::string path = recordingFilePath();
+    removeOldRecording(path);
+    const RecorderHeader& h = m_header;
+    auto* recorder = new VideoRecorder2(path, VideoRecorder::StreamTime, h.videoStreamIndex, h.videoCodecTag, h.width,
+                                        h.height, h.videoTimeBase, h.videoExtradata, h.audioStreamIndex,
+                                        h.audioCodecTag, h.channels, h.sampleRate, h.audioTimeBase,
+                                        h.audioExtradata);
+    return keepStartedRecorder(m_recorder2, recorder, &m_isRecording, &m_packetCount);
+}
+
+RecordingResult VideoPlayer::stopRecording2() {
+    AutoLinuxLock guard(&m_recorderLock);
+    return endRecorder(m_recorder2, &m_isRecording, &m_packetCount);
+}
+
+int64_t VideoPlayer::getRecordingPacketCount() {
+    AutoLinuxLock guard(&m_recorderLock);
+    return m_packetCount;
+}
+
+void VideoPlayer::endRecordings() {
+    (void)stopRecording();
+    (void)stopRecording2();
 }

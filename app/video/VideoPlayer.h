@@ -9,9 +9,18 @@
 // into the node. The camera view makes one player per view, starts and
 // stops it, and is told after every frame whether a picture was drawn.
 //
+// The player thread runs one stream (app/video/LiveStream.h) from
+// startVideo to its stop or its end; its decode thread delivers every
+// picture to this player. A run that ends by itself (the stream cannot be
+// opened or set up, a URL input ends or keeps failing, the decoder fails)
+// leaves the player stopped and not running, and the camera view is told
+// once through playFailed, on the main thread, unless the player was
+// stopped or started again in between.
+//
 // Threads: every node operation, update/drawFrame, startVideo, stopVideo
 // and the destructor run on the main thread. The decode thread only calls
-// pushVideoPlayerData (any thread; the hand-off has its own lock).
+// pushVideoPlayerData (any thread; the hand-off has its own lock); the
+// stream thread calls the recording taps and the stream-thread side below.
 // m_lock guards m_isRunning, m_dataLock the hand-off, m_recorderLock the
 // recorder fields; no operation holds two of them. The stop flag and the
 // stream thread's open state are atomics shared with the player thread.
@@ -24,6 +33,7 @@
 
 #include "app/common/LinuxLock.h"
 #include "app/net/NetRecords.h"
+#include "app/video/Mp4Recorder.h"
 #include "app/video/PlayViewBridge.h"
 #include "app/video/YuvPrograms.h"
 #include "engine/2d/Node.h"
@@ -36,14 +46,18 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <thread>
 
 struct SwsContext;
 
 namespace tess {
+class Image;
+class Scheduler;
 class Sprite;
 class GLProgramState;
 }
@@ -57,12 +71,15 @@ public:
     // A negative value: no new picture was drawn this frame; any other
     // value: one was, with that time.
     virtual void updatePtsTime(double pts) = 0;
+    // The bytes the view holds at getExtradata1() and getExtradata2(): what
+    // it received after the stream header (0 for a null block). A header
+    // that states more is refused.
+    virtual size_t getExtradata1Size() = 0;
+    virtual size_t getExtradata2Size() = 0;
 };
 
 } // namespace video
 
-class VideoRecorder;
-class VideoRecorder2;
 
 class VideoPlayer : public tess::Node {
 public:
@@ -149,6 +166,46 @@ public:
     [[nodiscard]] bool getIsRecording();
     // Marks the stream as one whose pictures make no camera thumbnail.
     void setIsRecordVideo();
+    // The next picture drawn becomes the camera's thumbnail again.
+    void snapshot() { m_isSnapshotDone = false; }
+    // Saves the camera's thumbnail from an image instead of a picture, once,
+    // while m_canSaveInfo allows it; the text is not used. Main thread.
+    void saveInfo(std::string unused, tess::Image* image);
+
+    // Recording (Mp4Recorder.h). The stream thread gives the stream's
+    // parameters (copied here) and every packet it reads; the camera
+    // view's record button starts and stops a recording, which goes to
+    // "temp.mp4" in the writable folder and, once finished, to the album.
+    // The first pair serves a URL input (the packets as FFmpeg gives them),
+    // the second a stream the camera view queues (raw packets described by
+    // its header). Any thread; m_recorderLock serialises them.
+    void setRecorderInfo(const AVCodecParameters* videoCodec, int videoStreamIndex, AVRational videoTimeBase,
+                         const AVCodecParameters* audioCodec, int audioStreamIndex, AVRational audioTimeBase);
+    void appPacket(const AVPacket* packet);
+    // True when a recording now runs: nothing starts without a video
+    // stream's parameters or while one runs, and a recorder whose file or
+    // header failed is dropped at once.
+    bool startRecording();
+    // Ends the recording: its packets, whether the file was finished and
+    // whether it reached the album. All zero when none ran.
+    RecordingResult stopRecording();
+    void setRecorderInfo2(int videoStreamIndex, uint32_t videoCodecTag, int width, int height,
+                          AVRational videoTimeBase, const std::string& videoExtradata, int audioStreamIndex,
+                          uint32_t audioCodecTag, int channels, int sampleRate, AVRational audioTimeBase,
+                          const std::string& audioExtradata);
+    void appPacket2(int streamIndex, int64_t timestamp, int flags, const std::string& payload);
+    bool startRecording2();
+    RecordingResult stopRecording2();
+    // Packets handed to the running recording so far (it writes them from
+    // its first key frame on); 0 when none runs.
+    [[nodiscard]] int64_t getRecordingPacketCount();
+
+    // The stream thread's side of the player (app/video/LiveStream.h): the
+    // open deadline, and the stop flag it sets when its run ends.
+    void beginStreamOpening(int64_t nowMicros);
+    void markStreamOpened() { m_isOpened = true; }
+    [[nodiscard]] bool isStreamOpenOverdue(int64_t nowMicros) const;
+    void stopAfterStream() { m_isStop = true; }
     bool isStopped() const { return m_isStop.load(); }
     bool getIsShowPicture() const { return m_isShowPicture; }
     bool getIsSnapshotDone() const { return m_isSnapshotDone; }
@@ -189,10 +246,24 @@ protected:
 private:
     friend void* threadVideoPlayer(void* player);
 
+    // Who hears of a run that failed: the player while it lives (main
+    // thread only), so that a report queued for the main thread finds no
+    // destroyed player.
+    struct ReportTarget {
+        VideoPlayer* player = nullptr;
+    };
+
     void fitVideoImage(float pictureWidth, float pictureHeight, bool honourMiniScreen);
     void placeOverlays();
     void setRunning(bool running);
     void joinThread();
+    // The player thread's body for the run of `generation`.
+    void runPlayerThread(uint64_t generation, tess::Scheduler* scheduler);
+    // Main thread: tells the camera view when the failed run is still the
+    // player's current one.
+    void deliverPlayFailed(uint64_t generation);
+    void saveThumbnail(const VideoPlayerData& picture);
+    void endRecordings();
 
     std::thread* m_thread = nullptr;
     bool m_isRunning = false; // guarded by m_lock
@@ -213,14 +284,19 @@ private:
     tess::Sprite* m_videoImage = nullptr; // a child; not retained apart from that
     int m_videoWidth = 0;
     int m_videoHeight = 0;
+    // Raised by each start of a thread and each stop (main thread): a
+    // failure report of an earlier run is not delivered.
+    std::atomic<uint64_t> m_runGeneration{0};
+    std::shared_ptr<ReportTarget> m_reportTarget = std::make_shared<ReportTarget>();
     // Guarded by m_recorderLock, every one.
     bool m_isRecording = false;
     VideoRecorder* m_recorder = nullptr;
     VideoRecorder2* m_recorder2 = nullptr;
     LinuxLock m_recorderLock;
     int64_t m_packetCount = 0;
-    AVCodecContext* m_videoCodecCtx = nullptr;
-    AVCodecContext* m_audioCodecCtx = nullptr;
+    // Own copies of the stream's parameters (null: none given yet).
+    AVCodecParameters* m_videoCodecCtx = nullptr;
+    AVCodecParameters* m_audioCodecCtx = nullptr;
     int m_videoStreamIndex = 0;
     int m_audioStreamIndex = 1;
     AVRational m_videoTimeBase{1, 1000};

@@ -5,319 +5,23 @@
 // with the frame python3 computes from the same bytes with the player's
 // matrix and GL's linear filtering of the chroma planes. Screenshots go to
 // test-artifacts/.
-#include "app/video/VideoPlayer.h"
+#include "tests/app/video/VideoPlayerGLFixture.h"
 
-#include "app/i18n/Language.h"
-#include "engine/2d/Scene.h"
-#include "engine/2d/Sprite.h"
-#include "engine/platform/FileUtils.h"
-#include "tests/engine/base/DirectorTestSupport.h"
-#include "tests/support/Paths.h"
-#include "tests/support/RunProgram.h"
-#include "tests/support/TempHome.h"
-#include "tests/support/media/MediaReference.h"
+#include "app/account/CameraThumbnail.h"
+#include "app/common/Globals.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/video/MemoryInput.h"
+#include "engine/base/RefPtr.h"
+#include "engine/renderer/Image.h"
 
-#include <GLFW/glfw3.h>
-
-extern "C" {
-#include <libavutil/frame.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
-#include <vector>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 
 namespace tess::test {
 namespace {
 
-// The camera view's side: what the player tells it after each frame.
-class ReportingView : public video::LivePlayViewLink {
-public:
-    void updatePtsTime(double pts) override { reports.push_back(pts); }
-    t_VideoHeader getVideoHeader() override { return t_VideoHeader{}; }
-    t_VideoPacket getVideoPacket() override { return t_VideoPacket(); }
-    bool getIsHaveSound() override { return false; }
-    bool getIsRealTime() override { return true; }
-    void playFailed() override {}
-    uint8_t* getExtradata1() override { return nullptr; }
-    uint8_t* getExtradata2() override { return nullptr; }
-    void setRecorderInfo(AVCodecContext*, int, AVRational, AVCodecContext*, int, AVRational) override {}
-    void setRecorderInfo2(int, uint32_t, int, int, AVRational, const std::string&, int, uint32_t, int, int,
-                          AVRational, const std::string&) override {}
-    void addPacket(AVPacket*) override {}
-    void addPacket2(int, int64_t, int, const std::string&) override {}
-
-    std::vector<double> reports;
-};
-
-// A record of one flat colour: luma y, chroma u and v, in the layout of
-// the format; `size` overrides the record's size when not 0.
-VideoPlayer::VideoPlayerData* flatRecord(int width, int height, int format, uint8_t y, uint8_t u, uint8_t v,
-                                         uint64_t size = 0) {
-    const YuvPictureLayout layout = yuvPictureLayout(width, height, format);
-    auto* record = new VideoPlayer::VideoPlayerData();
-    record->data = static_cast<unsigned char*>(std::malloc(layout.recordSize));
-    std::memset(record->data, y, layout.uOffset);
-    for (uint64_t i = layout.uOffset; i < layout.usedBytes; ++i) {
-        const uint64_t chroma = i - layout.uOffset;
-        if (layout.planar) {
-            record->data[i] = i < layout.vOffset ? u : v;
-        } else {
-            record->data[i] = chroma % 2 == 0 ? u : v;
-        }
-    }
-    record->size = size != 0 ? size : layout.recordSize;
-    record->width = width;
-    record->height = height;
-    record->format = format;
-    return record;
-}
-
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-
-// The decoded picture (planes back to back, rows unpadded) as a frame,
-// in its own format or, for NV12, with its I420 chroma interleaved.
-FramePtr frameOf(const media::VideoDecode& decode, const std::string& picture, bool asNv12) {
-    FramePtr frame(av_frame_alloc());
-    const int w = decode.width;
-    const int h = decode.height;
-    frame->width = w;
-    frame->height = h;
-    if (!asNv12) {
-        frame->format = decode.pixelFormat;
-        if (av_frame_get_buffer(frame.get(), 32) < 0) return nullptr;
-        uint8_t* planes[4] = {};
-        int strides[4] = {};
-        av_image_fill_arrays(planes, strides, reinterpret_cast<const uint8_t*>(picture.data()),
-                             static_cast<AVPixelFormat>(decode.pixelFormat), w, h, 1);
-        av_image_copy(frame->data, frame->linesize, const_cast<const uint8_t**>(planes), strides,
-                      static_cast<AVPixelFormat>(decode.pixelFormat), w, h);
-        return frame;
-    }
-    EXPECT_EQ(decode.pixelFormat, AV_PIX_FMT_YUV420P);
-    frame->format = AV_PIX_FMT_NV12;
-    if (av_frame_get_buffer(frame.get(), 32) < 0) return nullptr;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(picture.data());
-    for (int row = 0; row < h; ++row) {
-        std::memcpy(frame->data[0] + row * frame->linesize[0], bytes + row * w, size_t(w));
-    }
-    const int cw = w / 2;
-    const int ch = h / 2;
-    const uint8_t* u = bytes + w * h;
-    const uint8_t* v = u + cw * ch;
-    for (int row = 0; row < ch; ++row) {
-        for (int column = 0; column < cw; ++column) {
-            frame->data[1][row * frame->linesize[1] + 2 * column] = u[row * cw + column];
-            frame->data[1][row * frame->linesize[1] + 2 * column + 1] = v[row * cw + column];
-        }
-    }
-    return frame;
-}
-
-// The frame the player should draw for a record of w x h: per pixel
-// (bottom row first, as GL reads it) the matrix applied to the luma texel
-// and to the chroma planes sampled as GL_LINEAR samples them (texel centres
-// at half steps, clamped at the edges). With "444" the chroma is read at
-// full size from a three-plane 4:4:4 picture instead. Writes RGB bytes.
-const char* const kExpectedFrameScript = R"(
-import math, sys
-path, w, h, kind, out = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
-d = open(path, 'rb').read()
-lum = w * h
-if kind == '444':
-    cw, ch = w, h
-    def U(x, y): return d[lum + y * w + x]
-    def V(x, y): return d[2 * lum + y * w + x]
-elif kind == 'nv12':
-    cw, ch = w // 2, h // 2
-    def U(x, y): return d[lum + 2 * (y * cw + x)]
-    def V(x, y): return d[lum + 2 * (y * cw + x) + 1]
-else:
-    cw, ch = w // 2, h // 2
-    def U(x, y): return d[lum + y * cw + x]
-    def V(x, y): return d[lum + cw * ch + y * cw + x]
-def linear(plane, s, t):
-    x = s * cw - 0.5
-    y = t * ch - 0.5
-    x0 = math.floor(x); y0 = math.floor(y)
-    fx = x - x0; fy = y - y0
-    def at(i, j):
-        return plane(min(max(i, 0), cw - 1), min(max(j, 0), ch - 1))
-    top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx
-    bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx
-    return (top * (1 - fy) + bottom * fy) / 255.0
-def byte(value):
-    return int(round(min(max(value, 0.0), 1.0) * 255))
-rows = []
-for py in range(h):
-    r = h - 1 - py
-    t = (r + 0.5) / h
-    line = bytearray()
-    for px in range(w):
-        s = (px + 0.5) / w
-        y = d[r * w + px] / 255.0
-        u = linear(U, s, t) - 0.5
-        v = linear(V, s, t) - 0.5
-        line += bytes((byte(y + 1.13983 * v), byte(y - 0.39465 * u - 0.58060 * v), byte(y + 2.03211 * u)))
-    rows.append(bytes(line))
-open(out, 'wb').write(b''.join(rows))
-)";
-
-class VideoPlayerGLTest : public DirectorGLTest {
-protected:
-    static constexpr int kWindowWidth = 400;
-    static constexpr int kWindowHeight = 300;
-
-    void SetUp() override {
-        DirectorGLTest::SetUp();
-        if (!window) return;
-        resizeWindow(kWindowWidth, kWindowHeight);
-        window->swapBuffers(); // the driver takes the new size over at a swap
-        window->makeCurrent();
-        view->fit(kWindowWidth, kWindowHeight, ResolutionPolicy::EXACT_FIT);
-        director->setProjection(Director::Projection::_2D);
-        savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
-        FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
-        Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
-        scene = Scene::create();
-        director->runWithScene(scene);
-        frame();
-    }
-    void TearDown() override {
-        if (player != nullptr) {
-            player->removeFromParentAndCleanup(true);
-            player = nullptr;
-        }
-        VideoPlayer::purgeSharedDrawing();
-        DirectorGLTest::TearDown();
-        if (window) {
-            FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
-            FileUtils::getInstance()->purgeCachedEntries();
-            resizeWindow(GLTestWindow::kDefaultWidth, GLTestWindow::kDefaultHeight);
-        }
-    }
-    void resizeWindow(int width, int height) {
-        glfwSetWindowSize(window->handle(), width, height);
-        for (int i = 0; i < 500 && (window->framebufferWidth() != width || window->framebufferHeight() != height);
-             ++i) {
-            glfwWaitEventsTimeout(0.01);
-        }
-    }
-
-    // A player of the given content size in the scene, reporting to `view`.
-    VideoPlayer* addPlayer(float width, float height, Vec2 position) {
-        player = VideoPlayer::create();
-        EXPECT_NE(player, nullptr);
-        if (player == nullptr) return nullptr;
-        player->setVideoPlayView(&reports);
-        player->setContentSize(Size(width, height));
-        player->setPosition(position);
-        scene->addChild(player);
-        player->setLandscape(true);
-        frame(); // a new per-frame callback first runs on the frame after this one
-        return player;
-    }
-    // A player whose picture of w x h lands pixel for pixel on the window
-    // from its bottom-left corner: content size w x h, scale 1, the sprite's
-    // left and bottom edges on whole pixels.
-    VideoPlayer* addPixelExactPlayer(int w, int h) {
-        return addPlayer(float(w), float(h), Vec2(float(w - w / 2), float(h - h / 2)));
-    }
-
-    // Draws the record and compares the window with python's frame for the
-    // same bytes (kind: "i420", "nv12" or "444" for a reference picture).
-    void drawAndCompare(VideoPlayer::VideoPlayerData* record, const std::string& name, int tolerance,
-                        const std::string& referenceKind = "", const std::string& referenceBytes = "",
-                        double looseShare = 0.0) {
-        const int w = record->width;
-        const int h = record->height;
-        const std::string kind = record->format == AV_PIX_FMT_NV12 ? "nv12" : "i420";
-        const std::string recordPath = home.file(name + ".yuv");
-        std::ofstream(recordPath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(record->data), std::streamsize(record->size));
-        ASSERT_NE(addPixelExactPlayer(w, h), nullptr);
-        player->startVideo(false);
-        player->pushVideoPlayerData(record);
-        frame();
-        window->savePNG(artifact("video-player-" + name + ".png"));
-        const std::vector<Rgba> pixels = window->readPixels();
-        const int stride = window->framebufferWidth();
-        ASSERT_TRUE(stride >= w && window->framebufferHeight() >= h)
-            << "the window is " << stride << "x" << window->framebufferHeight();
-
-        auto compare = [&](const std::string& bytesPath, const std::string& pythonKind, int allowed,
-                           double share) {
-            const std::string expectedPath = home.file(name + "-" + pythonKind + ".rgb");
-            RunResult python = runPython(kExpectedFrameScript,
-                                         {bytesPath, std::to_string(w), std::to_string(h), pythonKind, expectedPath});
-            ASSERT_EQ(python.exitCode, 0);
-            std::ifstream in(expectedPath, std::ios::binary);
-            const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            ASSERT_EQ(expected.size(), size_t(w) * size_t(h) * 3);
-            int worst = 0;
-            size_t over = 0;
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    const Rgba& got = pixels[size_t(y) * size_t(stride) + size_t(x)];
-                    const auto* want = reinterpret_cast<const uint8_t*>(expected.data()) + (size_t(y) * w + x) * 3;
-                    const int diff = std::max({std::abs(got.r - want[0]), std::abs(got.g - want[1]),
-                                               std::abs(got.b - want[2])});
-                    worst = std::max(worst, diff);
-                    over += diff > allowed ? 1 : 0;
-                }
-            }
-            SCOPED_TRACE(name + " against " + pythonKind + ", worst difference " + std::to_string(worst));
-            RecordProperty("worst_difference_" + pythonKind, worst);
-            EXPECT_LE(double(over), share * double(w) * double(h)) << over << " pixels differ by more than " << allowed;
-        };
-        compare(recordPath, kind, tolerance, 0.0);
-        if (!referenceKind.empty()) {
-            const std::string referencePath = home.file(name + "-reference.yuv");
-            std::ofstream(referencePath, std::ios::binary).write(referenceBytes.data(), std::streamsize(referenceBytes.size()));
-            compare(referencePath, referenceKind, 24, looseShare);
-        }
-    }
-
-    // A clip of w x h and one of its decoded pictures.
-    void decodeClip(int w, int h, media::VideoDecode* decode) {
-        media::ClipSpec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.audio = false;
-        spec.videoFrames = 3;
-        const std::string path = home.file("clip-" + std::to_string(w) + "x" + std::to_string(h) + ".mp4");
-        ASSERT_TRUE(media::makeClip(spec, path));
-        ASSERT_TRUE(media::decodeVideo(path, decode));
-        ASSERT_FALSE(decode->pictures.empty());
-    }
-
-    // The hand-off's record of a clip's first picture (as NV12 when asked).
-    void recordOfClip(int w, int h, bool asNv12, media::VideoDecode* decode, VideoPlayer::VideoPlayerData** record) {
-        ASSERT_NO_FATAL_FAILURE(decodeClip(w, h, decode));
-        FramePtr picture = frameOf(*decode, decode->pictures[0], asNv12);
-        ASSERT_TRUE(picture);
-        *record = VideoPlayer::makeVideoPlayerData(picture.get(), 0.0, nullptr);
-        ASSERT_NE(*record, nullptr);
-    }
-
-    TempHome home;
-    Scene* scene = nullptr;
-    VideoPlayer* player = nullptr;
-    ReportingView reports;
-    std::vector<std::string> savedSearchPaths;
-};
+using VideoPlayerGLTest = VideoPlayerWindowTest;
 
 TEST_F(VideoPlayerGLTest, ANewPlayerShowsThePlaceholderAndConnectingUntilItsFirstPicture) {
     ASSERT_NE(addPlayer(320, 240, Vec2(200, 150)), nullptr);
@@ -549,6 +253,9 @@ TEST_F(VideoPlayerGLTest, StartAndStopKeepTheFlagsAndTheCurrentPlayer) {
     EXPECT_TRUE(player->getChildren().empty());
     EXPECT_EQ(_pVideoPlayer.load(), nullptr);
     player = nullptr;
+    // Local play asked the server link for this computer's address: its
+    // threads end before the program's statics go.
+    LinuxNetMgr::getInstance()->stopThreads();
 }
 
 TEST_F(VideoPlayerGLTest, APlayerDestroyedWhilePlayingStopsAndJoinsItsThread) {
@@ -594,6 +301,315 @@ TEST_F(VideoPlayerGLTest, AnOddSizedPictureOfARealClipIsDrawnAsI420) {
     // Exactly as its own bytes give it; and close to the full-chroma
     // picture except along the colour edges that 4:2:0 blurs.
     drawAndCompare(record, "odd-321x241", 3, "444", decode.pictures[0], 0.08);
+}
+
+// ---------------------------------------------------------------- streams the view queues
+
+// A clip with sound as a camera view queues it: the player builds the
+// streams from the header, decodes and paces the packets and draws the
+// last picture as python's matrix gives it from the helper's raw bytes.
+// An even clip is drawn exactly; an odd one (4:4:4, drawn as I420) close
+// to its full-chroma picture outside 4:2:0's colour edges.
+TEST_F(VideoPlayerGLTest, AQueuedStreamWithSoundPlaysAndShowsItsPictures) {
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* kind;
+        int allowed;
+        double share;
+    };
+    const Case cases[] = {{"queued-320x240", 320, 240, "i420", 3, 0.0}, {"queued-321x241", 321, 241, "444", 24, 0.08}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        media::ClipSpec spec;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.videoFrames = 5;
+        const std::string path = home.file(std::string(c.name) + ".mp4");
+        ASSERT_TRUE(media::makeClip(spec, path));
+        media::VideoDecode decode;
+        ASSERT_TRUE(media::decodeVideo(path, &decode));
+        ReportingView& view = newView();
+        view.sound = true;
+        ASSERT_GT(view.loadClip(path), 5);
+        const uint32_t sampleRate = view.header.audioSampleRate; // packed: read by value
+        ASSERT_GT(sampleRate, 0u);
+        reports.reports.clear();
+        ASSERT_NE(addPixelExactPlayer(c.width, c.height), nullptr);
+        player->setVideoPlayView(&view);
+        player->startVideo(false);
+        EXPECT_TRUE(view.waitUntilDrained());
+        // The last pictures come out of the pacing within a frame rate's time.
+        ASSERT_TRUE(framesUntil([&] { return player->getIsShowPicture(); }));
+        size_t quiet = 0;
+        ASSERT_TRUE(framesUntil([&] {
+            quiet = !view.reports.empty() && view.reports.back() < 0 ? quiet + 1 : 0;
+            return quiet > 30;
+        }));
+        EXPECT_TRUE(windowShowsOneOf(c.name, decode, c.kind, c.allowed, c.share));
+        EXPECT_TRUE(player->IsRunning()); // a live source that pauses keeps the run
+        EXPECT_EQ(view.failures, 0);
+        player->stopVideo();
+        player->removeFromParentAndCleanup(true);
+        player = nullptr;
+    }
+}
+
+TEST_F(VideoPlayerGLTest, ARecordingOfAQueuedStreamIsAnH264AndAacFileStartingAtAKeyFrame) {
+    media::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.videoFrames = 25;
+    spec.audioBuffers = 16;
+    const std::string path = home.file("recorded.mp4");
+    ASSERT_TRUE(media::makeClip(spec, path));
+    ReportingView& view = newView();
+    view.realTime = false;
+    ASSERT_GT(view.loadClip(path), 25);
+    view.setFlowing(false);
+    ASSERT_NE(addPixelExactPlayer(320, 240), nullptr);
+    player->setVideoPlayView(&view);
+    EXPECT_FALSE(player->startRecording2()); // nothing to record yet: no stream
+    player->startVideo(false);
+    // The stream thread asks for packets once the recorder has the header.
+    ASSERT_TRUE(view.waitForCalls(1));
+    EXPECT_TRUE(player->startRecording2());
+    EXPECT_TRUE(player->getIsRecording());
+    view.setFlowing(true);
+    EXPECT_TRUE(view.waitUntilDrained());
+    const RecordingResult result = player->stopRecording2();
+    EXPECT_FALSE(player->getIsRecording());
+    EXPECT_GT(result.packets, 25);
+    EXPECT_TRUE(result.finished);
+    EXPECT_TRUE(result.saved);
+    const std::string file = recordingFilePath();
+    expectH264AndAac(file, "320x240");
+    media::VideoDecode decoded;
+    ASSERT_TRUE(media::decodeVideo(file, &decoded));
+    // Every picture from the key frame on decodes; the last packet has no
+    // duration, so readers leave it out of the track.
+    EXPECT_EQ(decoded.pictures.size(), 24u);
+    AVFormatContext* ic = nullptr;
+    ASSERT_EQ(avformat_open_input(&ic, file.c_str(), nullptr, nullptr), 0);
+    AVPacket* packet = av_packet_alloc();
+    bool sawVideo = false;
+    while (!sawVideo && av_read_frame(ic, packet) >= 0) {
+        if (ic->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            sawVideo = true;
+            EXPECT_NE(packet->flags & AV_PKT_FLAG_KEY, 0) << "the file's first picture is a key frame";
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&ic);
+    EXPECT_TRUE(sawVideo);
+    EXPECT_EQ(player->stopRecording2().packets, 0); // a second stop has nothing to end
+}
+
+// A header the player cannot play ends the run: the view hears of it once,
+// on the main thread, and the player can be started again.
+TEST_F(VideoPlayerGLTest, AStreamThatCannotBeSetUpEndsTheRunAndTellsTheViewOnce) {
+    struct Case {
+        const char* name;
+        void (*spoil)(ReportingView*);
+    };
+    const Case cases[] = {
+        {"set-up data longer than what the view holds",
+         [](ReportingView* v) { v->extradata1.resize(v->extradata1.size() / 2); }},
+        {"a video codec no table knows", [](ReportingView* v) { v->header.videoCodecTag = MKTAG('z', 'z', 'z', 'z'); }},
+        {"no time scale", [](ReportingView* v) { v->header.timeScale = 0; }},
+        {"no view at all", nullptr},
+    };
+    const std::string path = makeTestClip("spoilt.mp4", 64, 48, 2);
+    ASSERT_FALSE(path.empty());
+    ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportingView& view = newView();
+        ASSERT_GT(view.loadClip(path), 0);
+        if (c.spoil != nullptr) {
+            c.spoil(&view);
+            player->setVideoPlayView(&view);
+        } else {
+            player->setVideoPlayView(nullptr);
+        }
+        player->startVideo(false);
+        if (c.spoil == nullptr) {
+            // Nobody to tell: the run ends all the same.
+            ASSERT_TRUE(framesUntil([&] { return !player->IsRunning(); }));
+        } else {
+            ASSERT_TRUE(framesUntil([&] { return view.failures > 0; }));
+            EXPECT_FALSE(player->IsRunning());
+        }
+        EXPECT_TRUE(player->isStopped());
+        for (int i = 0; i < 10; ++i) frame();
+        EXPECT_EQ(view.failures, c.spoil != nullptr ? 1 : 0);
+        player->stopVideo();
+    }
+}
+
+// Packets that are no H.264, one whose stated size is far past its data,
+// and the player goes on to draw the real stream that follows.
+TEST_F(VideoPlayerGLTest, CorruptPacketsAndImpossibleSizesLeaveTheStreamPlaying) {
+    const std::string path = makeTestClip("after-garbage.mp4", 64, 48, 5, false);
+    ASSERT_FALSE(path.empty());
+    ReportingView& clip = newView();
+    ASSERT_GT(clip.loadClip(path, 2200), 0);
+    ReportingView& view = newView();
+    view.realTime = false; // a recording's playback: nothing is dropped for lateness
+    view.header = clip.header;
+    view.extradata1 = clip.extradata1;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 30; ++i) {
+        std::string garbage(size_t(50 + i * 37), '\0');
+        for (char& byte : garbage) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 24);
+        }
+        view.queuePacket(i % 5 == 0 ? kVideoPacketKeyFrame : 0, uint32_t(1000 + i * 40), garbage);
+        view.queuePacket(kVideoPacketAudio, uint32_t(1000 + i * 40), garbage); // no sound stream: dropped
+    }
+    view.queuePacketWithStatedSize(kVideoPacketKeyFrame, 2300, "short", kVideoPacketMaxSize + 1);
+    ASSERT_GT(view.loadClip(path, 2200), 0); // the same header again, and the real packets
+    ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
+    player->setVideoPlayView(&view);
+    player->startVideo(false);
+    EXPECT_TRUE(view.waitUntilDrained());
+    EXPECT_TRUE(framesUntil([&] { return player->getIsShowPicture(); }));
+    EXPECT_TRUE(player->IsRunning());
+    EXPECT_EQ(view.failures, 0);
+}
+
+// A recording's playback may hold a packet back for seconds; a stop or the
+// player's destruction does not wait for it.
+TEST_F(VideoPlayerGLTest, APlayerStoppedOrDestroyedWhilePacingEndsAtOnce) {
+    const std::string path = makeTestClip("paced.mp4", 64, 48, 3);
+    ASSERT_FALSE(path.empty());
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "stopped");
+        ReportingView& view = newView();
+        view.realTime = false;
+        ASSERT_GT(view.loadClip(path), 0);
+        // The next packet is 9 s ahead of the one before: a 9 s wait.
+        view.queuePacket(kVideoPacketKeyFrame, 11000, "late");
+        // Never in a scene, so that only its destructor ends the destroyed one.
+        RefPtr<VideoPlayer> playing(VideoPlayer::create());
+        ASSERT_TRUE(playing);
+        playing->setVideoPlayView(&view);
+        playing->startVideo(false);
+        EXPECT_TRUE(view.waitUntilDrained());
+        const auto before = std::chrono::steady_clock::now();
+        if (destroy) {
+            playing = nullptr;
+            PoolManager::getInstance()->getCurrentPool()->clear(); // the last reference: the destructor stops and joins
+        } else {
+            playing->stopVideo();
+            EXPECT_FALSE(playing->IsRunning());
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+        EXPECT_EQ(view.failures, 0);
+    }
+}
+
+// ---------------------------------------------------------------- the camera's thumbnail
+
+TEST_F(VideoPlayerGLTest, TheFirstPictureBecomesTheCamerasRoundThumbnail) {
+    struct Case {
+        const char* name;
+        int width, height, format;
+        bool recordedStream; // setIsRecordVideo first: no thumbnail
+        int side;            // of the PNG; 0: none written
+    };
+    const Case cases[] = {
+        {"1280x720 NV12", 1280, 720, AV_PIX_FMT_NV12, false, 720},
+        {"480x640 I420", 480, 640, AV_PIX_FMT_YUV420P, false, 480},
+        {"641x481 I420, cropped to even sides", 641, 481, AV_PIX_FMT_YUV420P, false, 480},
+        {"321x241 NV21", 321, 241, AV_PIX_FMT_NV21, false, 240},
+        {"a recorded stream", 1280, 720, AV_PIX_FMT_NV12, true, 0},
+        {"too small to be round", 30, 30, AV_PIX_FMT_YUV420P, false, 0},
+    };
+    ACCOUNT_ID = "5001";
+    uint32_t cameraId = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        strTag_Camera_Info camera;
+        camera.id = ++cameraId;
+        camera.addrId = 345;
+        player = VideoPlayer::layer(camera);
+        ASSERT_NE(player, nullptr);
+        player->setVideoPlayView(&reports);
+        player->setContentSize(Size(400, 300));
+        scene->addChild(player);
+        if (c.recordedStream) {
+            player->setIsRecordVideo();
+        }
+        player->startVideo(false);
+        // Flat Y 120, U 60, V 200: OpenCV's video-range BT.601 gives (236, 89, 0).
+        // NV21 stores its chroma pairs as V, U.
+        const bool vFirst = c.format == AV_PIX_FMT_NV21;
+        player->pushVideoPlayerData(flatRecord(c.width, c.height, c.format, 120, vFirst ? 200 : 60, vFirst ? 60 : 200));
+        frame();
+        frame(); // the renderer writes the file in the pass after
+        EXPECT_TRUE(player->getIsSnapshotDone());
+        const std::string file = cameraThumbnailPath(camera.id, camera.addrId);
+        EXPECT_EQ(file, FileUtils::getInstance()->getWritablePath() + "5001_pub_" + std::to_string(camera.id) + "_345.png");
+        if (c.side == 0) {
+            EXPECT_FALSE(FileUtils::getInstance()->isFileExist(file));
+        } else {
+            RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
+            ASSERT_TRUE(image->initWithImageFile(file)) << file;
+            EXPECT_EQ(image->getWidth(), c.side);
+            EXPECT_EQ(image->getHeight(), c.side);
+            const uint8_t* pixels = image->getData();
+            const auto at = [&](int x, int y) { return pixels + (size_t(y) * size_t(c.side) + size_t(x)) * 4; };
+            const uint8_t* centre = at(c.side / 2, c.side / 2);
+            EXPECT_NEAR(centre[0], 236, 2);
+            EXPECT_NEAR(centre[1], 89, 2);
+            EXPECT_NEAR(centre[2], 0, 2);
+            EXPECT_EQ(centre[3], 255);
+            EXPECT_EQ(at(0, 0)[3], 0); // outside the circle
+            if (c.width == 1280) {
+                std::filesystem::copy_file(file, artifact("video-player-thumbnail-1280x720.png"),
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        }
+        // A second picture makes no new thumbnail; snapshot asks for one.
+        std::remove(file.c_str());
+        player->pushVideoPlayerData(flatRecord(c.width, c.height, c.format, 120, 60, 200));
+        frame();
+        frame();
+        EXPECT_FALSE(FileUtils::getInstance()->isFileExist(file));
+        player->stopVideo();
+        player->removeFromParentAndCleanup(true);
+        player = nullptr;
+    }
+}
+
+TEST_F(VideoPlayerGLTest, SaveInfoMakesTheThumbnailFromAnImageOnlyWhenAllowed) {
+    ACCOUNT_ID = "5001";
+    strTag_Camera_Info camera;
+    camera.id = 77;
+    camera.addrId = 8;
+    player = VideoPlayer::layer(camera);
+    ASSERT_NE(player, nullptr);
+    scene->addChild(player);
+    const std::string file = cameraThumbnailPath(camera.id, camera.addrId);
+    RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
+    std::vector<uint8_t> opaque(64 * 48 * 4, 255);
+    ASSERT_TRUE(image->initWithRawData(opaque.data(), int64_t(opaque.size()), 64, 48, 8, false));
+    player->saveInfo("ignored", nullptr);
+    EXPECT_FALSE(player->getIsSnapshotDone());
+    player->m_canSaveInfo = false;
+    player->saveInfo("ignored", image.get());
+    EXPECT_FALSE(player->getIsSnapshotDone());
+    player->m_canSaveInfo = true;
+    player->saveInfo("ignored", image.get());
+    EXPECT_TRUE(player->getIsSnapshotDone());
+    frame();
+    frame();
+    RefPtr<Image> saved = RefPtr<Image>::adopt(new Image());
+    ASSERT_TRUE(saved->initWithImageFile(file));
+    EXPECT_EQ(saved->getWidth(), 48);
 }
 
 } // namespace

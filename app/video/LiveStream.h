@@ -1,0 +1,66 @@
+// The live player's stream thread: one run plays one stream for one
+// VideoPlayer, from its start to its stop or its end.
+//
+// A run takes its stream either from the camera's own address (an RTSP or
+// other URL that FFmpeg opens, app/video/StreamAddress.h; only with local
+// play on and an address that builds) or from the stream header and the
+// packets the camera view queues (the in-memory input,
+// app/video/MemoryInput.h). It opens the video decoder and starts the
+// video decode thread (app/video/VideoDecodeThread.h), opens the sound
+// through the player core (stream_component_open), gives the player's
+// recorder the stream's parameters, and then reads until the player's stop
+// flag is set: every packet goes to the recorder, video packets pass the
+// key-frame gate into the video queue (nothing before the first key frame;
+// in live play, while more than 10 wait for the decoder, everything up to
+// a key frame that arrives when 10 or fewer wait is dropped), audio
+// packets go to the audio queue. The reader waits up to 10 ms on an empty
+// source, less when a decoder runs dry; it never spins.
+//
+// Ending: the player's stop flag ends a run (a blocking FFmpeg call is cut
+// short through interrupt_cb3). A run also ends by itself, and reports
+// Failed, when the URL cannot be opened within 10 s, the streams cannot be
+// set up, the URL input ends (end of file, an I/O error, or 50 failed
+// reads in a row) or the video decoder fails. Either way the run sets the
+// stop flag and releases everything it built; the player's thread then
+// tells the camera view of a failure (VideoPlayer, on the main thread).
+//
+// Threads: runLiveStream runs on the player thread; it starts and joins the
+// decode threads and the sound output before it returns.
+#pragma once
+
+#include "app/video/PlayerRecords.h"
+
+class VideoPlayer;
+
+enum class LiveRunEnd {
+    Stopped, // the player's stop flag ended it
+    Failed,  // it ended by itself: the stream failed or ended
+};
+
+// Limits of a run, named once.
+constexpr int64_t kStreamOpenDeadlineMicros = 10'000'000; // an open still running after this is abandoned
+constexpr const char* kStreamIoTimeoutMicros = "5000000";  // FFmpeg's socket time-out for the URL ("timeout")
+constexpr uint32_t kStreamReadWaitMs = 10;                 // the longest wait on an empty source
+constexpr int kLiveBacklogPackets = 10;                    // video packets queued before live dropping starts
+constexpr int kStreamReadFailuresBeforeEnd = 50;           // failed reads in a row that end a URL input
+constexpr int kSampleQueueSlots = 9;
+
+// One run for `player` (the player thread's body). Sets the player's stop
+// flag before it returns.
+LiveRunEnd runLiveStream(VideoPlayer* player);
+
+// The same as a thread entry: the argument is the VideoPlayer; always null
+// (at once for a null argument).
+void* loadRtspVideo3(void* player);
+
+// FFmpeg's interrupt callback while a URL input opens and reads; opaque is
+// the VideoPlayer. Non-zero ends the blocking call: a null player, an open
+// still running 10 s after it began (engine clock), or the stop flag.
+int interrupt_cb3(void* opaque);
+
+// Releases a run's player state and everything in it: closes the given
+// audio stream, the state's video stream and the subtitle stream (each only
+// when not negative; closing aborts its queue and joins its decoder
+// thread), the input, the queues, the wake-up condition and the converters,
+// then frees the state. Nothing for null.
+void stream_close_audio(VideoState* is, int audioIndex, int subtitleIndex);
