@@ -66,6 +66,10 @@ constexpr int kFirstResolutionPolicy = static_cast<int>(ResolutionPolicy::EXACT_
 constexpr int kLastResolutionPolicy = static_cast<int>(ResolutionPolicy::FIXED_WIDTH);
 constexpr size_t kTapWords = 3;
 constexpr size_t kSwipeWords = 5;
+// A swipe queues one move per point along its longer axis: longer ones are
+// refused (far beyond any window, and past 2^24 a float distance would no
+// longer shrink by one, so the steps would never end).
+constexpr float kMaxSwipeDistance = 16384.0f;
 
 // A main-thread task's own descriptor of the client socket.
 class TaskSocket {
@@ -403,38 +407,39 @@ void Console::commandTouchSwipe(int fd, const std::vector<std::string>& words) {
     const float y1 = coordinate(words[2]);
     const float x2 = coordinate(words[3]);
     const float y2 = coordinate(words[4]);
+    const float dx = std::fabs(x1 - x2);
+    const float dy = std::fabs(y1 - y2);
+    if (!(dx <= kMaxSwipeDistance && dy <= kMaxSwipeDistance)) {
+        sendText(fd, kTouchInvalidReply);
+        return;
+    }
     _simulatedTouchId.store(newTouchId());
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     const std::atomic<intptr_t>* touchId = &_simulatedTouchId;
 
     queueTouch(scheduler, touchId, {TouchPhase::Begin}, x1, y1);
-    const float dx = std::fabs(x1 - x2);
-    const float dy = std::fabs(y1 - y2);
     float x = x1;
     float y = y1;
-    // Whole steps along the longer axis, the other axis in proportion.
-    if (dx > dy) {
-        const float step = dy / dx;
-        for (float remaining = dx; remaining > 1.0f; remaining -= 1.0f) {
-            x += x2 > x1 ? 1.0f : -1.0f;
-            if (y2 > y1) {
-                y += step;
-            } else if (y2 < y1) {
-                y -= step;
-            }
-            queueTouch(scheduler, touchId, {TouchPhase::Move}, x, y);
+    // Whole steps along the longer axis (y on a tie), the other axis in
+    // proportion; a coordinate whose start and end are equal stays.
+    const bool xLeads = dx > dy;
+    float& lead = xLeads ? x : y;
+    float& other = xLeads ? y : x;
+    const float leadStart = xLeads ? x1 : y1;
+    const float leadEnd = xLeads ? x2 : y2;
+    const float otherStart = xLeads ? y1 : x1;
+    const float otherEnd = xLeads ? y2 : x2;
+    const float leadDistance = xLeads ? dx : dy;
+    const float otherDistance = xLeads ? dy : dx;
+    for (float remaining = leadDistance; remaining > 1.0f; remaining -= 1.0f) {
+        const float step = otherDistance / leadDistance;
+        lead += leadEnd > leadStart ? 1.0f : -1.0f;
+        if (otherEnd > otherStart) {
+            other += step;
+        } else if (otherEnd < otherStart) {
+            other -= step;
         }
-    } else {
-        for (float remaining = dy; remaining > 1.0f; remaining -= 1.0f) {
-            const float step = dx / dy;
-            y += y2 > y1 ? 1.0f : -1.0f;
-            if (x2 > x1) {
-                x += step;
-            } else if (x2 < x1) {
-                x -= step;
-            }
-            queueTouch(scheduler, touchId, {TouchPhase::Move}, x, y);
-        }
+        queueTouch(scheduler, touchId, {TouchPhase::Move}, x, y);
     }
     queueTouch(scheduler, touchId, {TouchPhase::End}, x2, y2);
 }

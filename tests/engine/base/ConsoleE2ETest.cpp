@@ -113,6 +113,9 @@ TEST_F(ConsoleE2ETest, LinesGetTheirFixedRepliesByteForByte) {
         {"touch tap 1 2 3\n", std::string(kTouchInvalid) + kPrompt, 1},
         {"touch tap 1,5 2\n", std::string(kTouchInvalid) + kPrompt, 1},
         {"touch swipe 1 2 3\n", std::string(kTouchInvalid) + kPrompt, 1},
+        // One move per point: a swipe far beyond any window is refused.
+        {"touch swipe 0 0 1e30 5\n", std::string(kTouchInvalid) + kPrompt, 1},
+        {"touch swipe 0 16385 0 0\n", std::string(kTouchInvalid) + kPrompt, 1},
         {"touch tap 1 2\n", kPrompt, 1}, // no view: the taps go nowhere
         {"touch -h\n", kTouchHelp + kPrompt, 1},
         {"director\n", kPrompt, 1},
