@@ -503,18 +503,10 @@ void NetCameraFileService::resCache(int error, const std::string& data, const st
         retryDownload(tag);
         return;
     }
-    if (m_cacheList.empty()) {
-        return;
-    }
-    for (t_FileCache& chunk : m_cacheList) {
-        if (chunk.strTag == tag) {
-            chunk.strData = data;
-        }
-    }
+    storeChunk(data, [&tag](const t_FileCache& chunk) { return chunk.strTag == tag; });
     if (m_cacheList.size() == 1) {
         tess::log("if(m_cacheList.at(i).strTag:%s  strTag:%s)", m_cacheList.front().strTag.c_str(), tag.c_str());
     }
-    updateList();
 }
 
 void NetCameraFileService::resCacheBySecond(int error, const std::string& data, uint64_t second) {
@@ -522,11 +514,15 @@ void NetCameraFileService::resCacheBySecond(int error, const std::string& data, 
         retryDownload(second);
         return;
     }
+    storeChunk(data, [second](const t_FileCache& chunk) { return chunk.startSec == second; });
+}
+
+void NetCameraFileService::storeChunk(const std::string& data, const std::function<bool(const t_FileCache&)>& matches) {
     if (m_cacheList.empty()) {
         return;
     }
     for (t_FileCache& chunk : m_cacheList) {
-        if (chunk.startSec == second) {
+        if (matches(chunk)) {
             chunk.strData = data;
         }
     }

@@ -86,6 +86,8 @@ private:
     bool httprecv(const KeptAliveResponse& response);
     void retryDownload(uint64_t second);
     void retryDownload(const std::string& tag);
+    // Gives the data to every chunk that matches, then asks for the next.
+    void storeChunk(const std::string& data, const std::function<bool(const t_FileCache&)>& matches);
     void retryChunk(const std::function<bool(const t_FileCache&)>& matches);
     void overDownload();
     bool decryptCache(const t_FileCache& chunk);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/common/Crypto.h"
+#include "app/common/QelUtils.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/RecordingHooks.h"
 #include "tests/support/Paths.h"
@@ -24,15 +25,7 @@ namespace tess::test {
 constexpr const char* kTestServerKey = "0123456789abcdef";
 constexpr const char* kTestCameraKey = "fedcba9876543210";
 
-inline std::string hexOf(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+inline std::string hexOf(const std::string& bytes) { return QelUtils::aToHexString(bytes); }
 
 struct ClipRecord {
     uint8_t flags = 0; // the writer sets the stored mark (bit 7)
