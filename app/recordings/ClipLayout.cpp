@@ -1,0 +1,177 @@
+#include "app/recordings/ClipLayout.h"
+
+#include "app/common/Crypto.h"
+
+#include <cstring>
+
+namespace cliplayout {
+namespace {
+
+// Header fields converted between the file's byte order and the host's
+// (offset, width); the two tables are converted apart, and only once a
+// head has been taken.
+struct Field {
+    size_t offset;
+    size_t width;
+};
+constexpr Field kConvertedFields[] = {{4, 4}, {8, 2}, {10, 2}, {12, 4}, {17, 4}, {21, 2}, {23, 2}, {25, 2}, {27, 2}};
+constexpr size_t kIndexOffset = 29;
+
+uint32_t readBE(const unsigned char* bytes, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+void writeBE(unsigned char* bytes, size_t width, uint32_t value) {
+    for (size_t i = 0; i < width; ++i) {
+        bytes[width - 1 - i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+void writeHost(unsigned char* bytes, size_t width, uint32_t value) {
+    if (width == 2) {
+        const uint16_t narrow = static_cast<uint16_t>(value);
+        std::memcpy(bytes, &narrow, sizeof narrow);
+    } else {
+        std::memcpy(bytes, &value, sizeof value);
+    }
+}
+
+uint32_t readHost(const unsigned char* bytes, size_t width) {
+    if (width == 2) {
+        uint16_t narrow = 0;
+        std::memcpy(&narrow, bytes, sizeof narrow);
+        return narrow;
+    }
+    uint32_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+std::string zeroVectorDecrypt(const std::string& key, const std::string& data) {
+    unsigned char iv[kCipherBlock] = {};
+    return DecodeCBCAES(key, data, iv);
+}
+
+} // namespace
+
+t_VideoHeader headerFromWire(const unsigned char* bytes) {
+    unsigned char raw[kVideoHeaderSize];
+    std::memcpy(raw, bytes, kVideoHeaderSize);
+    for (const Field& field : kConvertedFields) {
+        writeHost(raw + field.offset, field.width, readBE(bytes + field.offset, field.width));
+    }
+    for (size_t entry = 0; entry < kVideoHeaderIndexEntries; ++entry) {
+        writeHost(raw + kIndexOffset + 4 * entry, 4, readBE(bytes + kIndexOffset + 4 * entry, 4));
+    }
+    t_VideoHeader header;
+    std::memcpy(&header, raw, kVideoHeaderSize);
+    return header;
+}
+
+std::string headerToWire(const t_VideoHeader& header) {
+    unsigned char raw[kVideoHeaderSize];
+    std::memcpy(raw, &header, kVideoHeaderSize);
+    for (const Field& field : kConvertedFields) {
+        writeBE(raw + field.offset, field.width, readHost(raw + field.offset, field.width));
+    }
+    for (size_t entry = 0; entry < kVideoHeaderIndexEntries; ++entry) {
+        unsigned char* at = raw + kIndexOffset + 4 * entry;
+        writeBE(at, 4, readHost(at, 4));
+    }
+    return std::string(reinterpret_cast<const char*>(raw), kVideoHeaderSize);
+}
+
+HeadResult readClipHead(const std::string& head, const std::string& serverKey, ClipHead& out, std::string* plain) {
+    if (head.size() < kHeadSize) {
+        return HeadResult::Short;
+    }
+    const std::string opened = zeroVectorDecrypt(serverKey, head.substr(kPlainLeadSize, kSealedHeadSize));
+    if (opened.size() < kSealedHeadSize) {
+        return HeadResult::Undecryptable;
+    }
+    const std::string text = head.substr(0, kPlainLeadSize) + opened;
+    if (plain) {
+        *plain = text;
+    }
+    const t_VideoHeader header = headerFromWire(reinterpret_cast<const unsigned char*>(text.data()));
+    if (header.timeScale == 0) {
+        return HeadResult::BadTimeBase;
+    }
+    if (header.length > kMaxLength) {
+        return HeadResult::BadLength;
+    }
+    out.header = header;
+    out.videoExtradata.clear();
+    out.audioExtradata.clear();
+    const size_t videoLength = header.videoExtradataLength;
+    const size_t audioLength = header.audioExtradataLength;
+    if (kVideoHeaderSize + videoLength + audioLength > text.size()) {
+        return HeadResult::ShortExtradata;
+    }
+    out.videoExtradata = text.substr(kVideoHeaderSize, videoLength);
+    out.audioExtradata = text.substr(kVideoHeaderSize + videoLength, audioLength);
+    return HeadResult::Ok;
+}
+
+std::string decryptUnit(const std::string& cameraKey, const char* bytes, size_t n) {
+    if (n < kCipherBlock) {
+        return std::string();
+    }
+    return zeroVectorDecrypt(cameraKey, std::string(bytes, n - n % kCipherBlock));
+}
+
+CutEnd cutRecords(const std::string& plain, std::vector<std::string>& records) {
+    size_t at = 0;
+    while (plain.size() - at >= kMinRecordRun) {
+        const unsigned char* record = reinterpret_cast<const unsigned char*>(plain.data()) + at;
+        if ((record[0] & kRecordMark) == 0) {
+            return CutEnd::Filler;
+        }
+        const uint64_t size = readBE(record + 5, 4);
+        if (plain.size() - at < size + kVideoPacketHeaderSize) {
+            return CutEnd::Overrun;
+        }
+        const size_t whole = static_cast<size_t>(size) + kVideoPacketHeaderSize;
+        records.push_back(plain.substr(at, whole));
+        at += whole;
+    }
+    return CutEnd::Filler;
+}
+
+std::string buildRecord(uint8_t flags, uint32_t time, const std::string& payload) {
+    unsigned char head[kVideoPacketHeaderSize];
+    head[0] = flags;
+    writeBE(head + 1, 4, time);
+    writeBE(head + 5, 4, static_cast<uint32_t>(payload.size()));
+    return std::string(reinterpret_cast<const char*>(head), sizeof head) + payload;
+}
+
+std::string encodeClipHead(const t_VideoHeader& header, const std::string& videoExtradata,
+                           const std::string& audioExtradata, const std::string& serverKey) {
+    if (videoExtradata.size() + audioExtradata.size() > kMaxExtradataBytes) {
+        return std::string();
+    }
+    t_VideoHeader stored = header;
+    stored.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
+    stored.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
+    const std::string wire = headerToWire(stored);
+    std::string sealed = wire.substr(kPlainLeadSize) + videoExtradata + audioExtradata;
+    sealed.resize(kSealedHeadSize, '\0');
+    unsigned char iv[kCipherBlock] = {};
+    const std::string cipher = EncodeCBCAES(serverKey, sealed, iv);
+    if (cipher.size() != kSealedHeadSize) {
+        return std::string();
+    }
+    return wire.substr(0, kPlainLeadSize) + cipher;
+}
+
+std::string encryptUnit(const std::string& cameraKey, const std::string& plain) {
+    unsigned char iv[kCipherBlock] = {};
+    return EncodeCBCAES(cameraKey, plain, iv);
+}
+
+} // namespace cliplayout

@@ -1,0 +1,63 @@
+// What the recorded-video sources reach that is built elsewhere or later:
+// the hub recording store's file reads (a higher area) and the queue of
+// kept-alive ranged requests. Each is a narrow interface with a null
+// default; its owner registers it at start-up and clears it before it goes.
+//
+// Main thread only, like the sources that call them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// One read of a clip in this computer's recording store.
+struct LocalStorageRead {
+    bool exists = false;
+    std::string fileName;
+    int64_t offset = 0;
+    int64_t readLength = 0; // bytes read
+    int64_t fileSize = 0;
+    std::string data;
+};
+
+class LocalStorageReader {
+public:
+    virtual ~LocalStorageReader() = default;
+    // The file of that name in the store's storage folder, from offset on,
+    // length bytes (0: to the end), clipped at the end of the file.
+    virtual LocalStorageRead getStorage(const std::string& fileName, int64_t offset, int64_t length) = 0;
+};
+
+// The registered store, or a null one whose files never exist.
+LocalStorageReader& localStorageReader();
+void setLocalStorageReader(LocalStorageReader* reader);
+
+// One ranged request for the kept-alive clients, and its answer.
+struct KeptAliveRequest {
+    std::string strPath;
+    std::string strTag;
+    uint32_t rangeStart = 0;
+    uint32_t rangeEnd = 0; // inclusive
+};
+struct KeptAliveResponse {
+    uint64_t requestId = 0;
+    long code = 0;
+    std::string strTag;
+    std::string strHeaders;
+    std::string strBody;
+};
+
+class KeptAliveQueue {
+public:
+    virtual ~KeptAliveQueue() = default;
+    // Queues the request for the host's clients on behalf of owner; the
+    // answer reaches callback on the main thread. 0 when refused.
+    virtual uint64_t pushRequest(const std::string& host, const KeptAliveRequest& request, const void* owner,
+                                 std::function<void(const KeptAliveResponse&)> callback) = 0;
+    // Withdraws every request of owner; no answer of them is delivered.
+    virtual void withdrawRequests(const void* owner) = 0;
+};
+
+// The registered queue, or a null one that refuses every request.
+KeptAliveQueue& keptAliveQueue();
+void setKeptAliveQueue(KeptAliveQueue* queue);
