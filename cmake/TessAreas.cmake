@@ -29,6 +29,17 @@ function(tess_add_area name)
   target_link_libraries(${name} PUBLIC tess_engine ${A_DEPS})
 endfunction()
 
+# tess_test_link_as_needed(<target>): a test program records only the shared
+# libraries it calls. The compiler leaves that out of its default whenever a
+# sanitizer is on, so every program loaded every library of every area it
+# links (FFmpeg with its hundred codec libraries, for one), paid for their
+# loading and had the leak checker scan their writable data at exit: in all,
+# a third of a second per test process. The sanitizer runtimes stay: the
+# compiler always names them.
+function(tess_test_link_as_needed target)
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
+endfunction()
+
 # tess_add_tests(<name> DIR <dir> LIBS <targets>...): the tests of one area.
 # Files ending in GLTest.cpp need a window and form <name>_gl (label gl);
 # files ending in InputGLTest.cpp also inject input into the display and
@@ -73,6 +84,7 @@ function(tess_add_tests name)
     endif()
     add_executable(${exe} ${${kind}})
     target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
+    tess_test_link_as_needed(${exe})
     if(kind STREQUAL "input" OR kind STREQUAL "e2e_input")
       # Tests that move the pointer or type into the display each get a
       # display server of their own (started by the test main), so no other
@@ -85,6 +97,17 @@ function(tess_add_tests name)
       set(props LABELS ${label} ENVIRONMENT TESS_TEST_PRIVATE_DISPLAY=1)
     else()
       set(props LABELS ${kind})
+    endif()
+    # The few long tests start first, so a parallel run does not end on one
+    # of them with the other slots idle; ctest orders by COST, highest first.
+    # The many short unit and window tests keep the cost ctest measures on
+    # each run (none on a fresh build).
+    if(kind STREQUAL "e2e_input")
+      list(APPEND props COST 60)
+    elseif(kind STREQUAL "e2e")
+      list(APPEND props COST 30)
+    elseif(kind STREQUAL "input")
+      list(APPEND props COST 20)
     endif()
     # No paths on the compiler's command line (tests find their inputs from
     # their own location), so compiled objects stay reusable by ccache from

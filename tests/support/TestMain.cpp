@@ -35,15 +35,29 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // A window closed with glfwTerminate unloads Mesa's driver, and the leak
 // checker can then no longer name the module of the driver's own leaks, so
-// the suppressions above miss them. Keeping the driver mapped for the life of
-// the process lets them match.
+// the suppressions above miss them. The program's calls to glfwTerminate
+// come here first (a definition in the program goes before the library's):
+// the driver, when the window library loaded it, is kept mapped for the rest
+// of the process, and then the library's own glfwTerminate runs. Programs
+// that never open a window never map the driver at all; mapping it costs
+// each process a third of a second under the sanitizers, and its globals
+// lengthen the leak checker's scan at exit.
 static void keepGLDriverLoaded() {
     static const char* const drivers[] = {
         "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
         "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so",
     };
     for (const char* path : drivers) {
-        dlopen(path, RTLD_LAZY | RTLD_NODELETE);
+        dlopen(path, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
+extern "C" void glfwTerminate() {
+    keepGLDriverLoaded();
+    using Terminate = void (*)();
+    static const auto terminate = reinterpret_cast<Terminate>(dlsym(RTLD_NEXT, "glfwTerminate"));
+    if (terminate != nullptr) {
+        terminate();
     }
 }
 
@@ -57,7 +71,6 @@ int main(int argc, char** argv) {
     if (!tess::test::startPrivateDisplayIfAsked()) {
         return 1;
     }
-    keepGLDriverLoaded();
     // Windows that tests open and close come and go against a display that
     // keeps one client, this one, for the whole run.
     tess::test::holdDisplayConnection();
