@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 // Leaks inside the GL driver, fontconfig and GLib are theirs, not ours.
@@ -63,9 +65,15 @@ extern "C" void glfwTerminate() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing tests (ctest's discovery) must not touch the file system.
+    // Listing tests (ctest's discovery) must not touch the file system. It
+    // also ends without the leak checker's scan at exit, a quarter of a
+    // second under the sanitizers: a listing runs no test, every run of a
+    // test checks the same start-up for leaks, and ctest lists each program
+    // in turn, one after another, before the first test of a new build.
     if (::testing::GTEST_FLAG(list_tests)) {
-        return RUN_ALL_TESTS();
+        const int listed = RUN_ALL_TESTS();
+        std::fflush(nullptr);
+        std::_Exit(listed);
     }
     tess::test::installPreconditionCheck();
     if (!tess::test::startPrivateDisplayIfAsked()) {
