@@ -29,15 +29,25 @@ function(tess_add_area name)
   target_link_libraries(${name} PUBLIC tess_engine ${A_DEPS})
 endfunction()
 
-# tess_test_link_as_needed(<target>): a test program records only the shared
-# libraries it calls. The compiler leaves that out of its default whenever a
-# sanitizer is on, so every program loaded every library of every area it
-# links (FFmpeg with its hundred codec libraries, for one), paid for their
-# loading and had the leak checker scan their writable data at exit: in all,
-# a third of a second per test process. The sanitizer runtimes stay: the
-# compiler always names them.
-function(tess_test_link_as_needed target)
-  target_link_options(${target} PRIVATE -Wl,--as-needed)
+# tess_test_link(<target>): how a test program is linked, for a cheap start
+# of each of its processes (every test is one) under the sanitizers:
+# - it records only the shared libraries it calls. The compiler leaves that
+#   out of its default whenever a sanitizer is on, so a program loaded every
+#   library of every area it links (FFmpeg with its hundred codec libraries,
+#   for one), paid for the loading and had the leak checker scan their
+#   writable data at exit. The sanitizer runtimes stay: the compiler always
+#   names them.
+# - it is linked at a fixed address. A position-independent program has the
+#   loader patch every pointer in its data at each start, and with the
+#   sanitizers' metadata that is millions of them: half of an empty run of a
+#   big test program. The objects are compiled as before (and so shared with
+#   other builds through the compiler cache); only the link differs.
+# Both for the address sanitizer's build (the default one, and CI's); other
+# builds link as the compiler does by default.
+function(tess_test_link target)
+  if(TESS_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--as-needed -no-pie)
+  endif()
 endfunction()
 
 # tess_add_tests(<name> DIR <dir> LIBS <targets>...): the tests of one area.
@@ -84,7 +94,7 @@ function(tess_add_tests name)
     endif()
     add_executable(${exe} ${${kind}})
     target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
-    tess_test_link_as_needed(${exe})
+    tess_test_link(${exe})
     if(kind STREQUAL "input" OR kind STREQUAL "e2e_input")
       # Tests that move the pointer or type into the display each get a
       # display server of their own (started by the test main), so no other
