@@ -29,6 +29,27 @@ function(tess_add_area name)
   target_link_libraries(${name} PUBLIC tess_engine ${A_DEPS})
 endfunction()
 
+# tess_test_link(<target>): how a test program is linked, for a cheap start
+# of each of its processes (every test is one) under the sanitizers:
+# - it records only the shared libraries it calls. The compiler leaves that
+#   out of its default whenever a sanitizer is on, so a program loaded every
+#   library of every area it links (FFmpeg with its hundred codec libraries,
+#   for one), paid for the loading and had the leak checker scan their
+#   writable data at exit. The sanitizer runtimes stay: the compiler always
+#   names them.
+# - it is linked at a fixed address. A position-independent program has the
+#   loader patch every pointer in its data at each start, and with the
+#   sanitizers' metadata that is millions of them: half of an empty run of a
+#   big test program. The objects are compiled as before (and so shared with
+#   other builds through the compiler cache); only the link differs.
+# Both for the address sanitizer's build (the default one, and CI's); other
+# builds link as the compiler does by default.
+function(tess_test_link target)
+  if(TESS_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--as-needed -no-pie)
+  endif()
+endfunction()
+
 # tess_add_tests(<name> DIR <dir> LIBS <targets>...): the tests of one area.
 # Files ending in GLTest.cpp need a window and form <name>_gl (label gl);
 # files ending in InputGLTest.cpp also inject input into the display and
@@ -73,6 +94,7 @@ function(tess_add_tests name)
     endif()
     add_executable(${exe} ${${kind}})
     target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
+    tess_test_link(${exe})
     if(kind STREQUAL "input" OR kind STREQUAL "e2e_input")
       # Tests that move the pointer or type into the display each get a
       # display server of their own (started by the test main), so no other
@@ -85,6 +107,17 @@ function(tess_add_tests name)
       set(props LABELS ${label} ENVIRONMENT TESS_TEST_PRIVATE_DISPLAY=1)
     else()
       set(props LABELS ${kind})
+    endif()
+    # The few long tests start first, so a parallel run does not end on one
+    # of them with the other slots idle; ctest orders by COST, highest first.
+    # The many short unit and window tests keep the cost ctest measures on
+    # each run (none on a fresh build).
+    if(kind STREQUAL "e2e_input")
+      list(APPEND props COST 60)
+    elseif(kind STREQUAL "e2e")
+      list(APPEND props COST 30)
+    elseif(kind STREQUAL "input")
+      list(APPEND props COST 20)
     endif()
     # No paths on the compiler's command line (tests find their inputs from
     # their own location), so compiled objects stay reusable by ccache from

@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 // Leaks inside the GL driver, fontconfig and GLib are theirs, not ours.
@@ -35,29 +37,48 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // A window closed with glfwTerminate unloads Mesa's driver, and the leak
 // checker can then no longer name the module of the driver's own leaks, so
-// the suppressions above miss them. Keeping the driver mapped for the life of
-// the process lets them match.
+// the suppressions above miss them. The program's calls to glfwTerminate
+// come here first (a definition in the program goes before the library's):
+// the driver, when the window library loaded it, is kept mapped for the rest
+// of the process, and then the library's own glfwTerminate runs. Programs
+// that never open a window never map the driver at all; mapping it costs
+// each process a third of a second under the sanitizers, and its globals
+// lengthen the leak checker's scan at exit.
 static void keepGLDriverLoaded() {
     static const char* const drivers[] = {
         "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
         "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so",
     };
     for (const char* path : drivers) {
-        dlopen(path, RTLD_LAZY | RTLD_NODELETE);
+        dlopen(path, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
+extern "C" void glfwTerminate() {
+    keepGLDriverLoaded();
+    using Terminate = void (*)();
+    static const auto terminate = reinterpret_cast<Terminate>(dlsym(RTLD_NEXT, "glfwTerminate"));
+    if (terminate != nullptr) {
+        terminate();
     }
 }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing tests (ctest's discovery) must not touch the file system.
+    // Listing tests (ctest's discovery) must not touch the file system. It
+    // also ends without the leak checker's scan at exit, a quarter of a
+    // second under the sanitizers: a listing runs no test, every run of a
+    // test checks the same start-up for leaks, and ctest lists each program
+    // in turn, one after another, before the first test of a new build.
     if (::testing::GTEST_FLAG(list_tests)) {
-        return RUN_ALL_TESTS();
+        const int listed = RUN_ALL_TESTS();
+        std::fflush(nullptr);
+        std::_Exit(listed);
     }
     tess::test::installPreconditionCheck();
     if (!tess::test::startPrivateDisplayIfAsked()) {
         return 1;
     }
-    keepGLDriverLoaded();
     // Windows that tests open and close come and go against a display that
     // keeps one client, this one, for the whole run.
     tess::test::holdDisplayConnection();
