@@ -7,6 +7,7 @@
 #include "app/common/Crypto.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/net/DeviceFrames.h"
 #include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -161,7 +162,8 @@ void AccountData::runVideoLevelPass() {
     camera.parameters = QelUtils::getFastString(parameters);
     frame["parameters"] = camera.parameters;
     camera.json = QelUtils::getFastString(frame);
-    m_link->sendQueuedFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, camera.json, kCryptoNone, camera.addrId);
+    m_link->sendQueuedFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, camera.json, netlink::deviceFrameCrypto(),
+                            camera.addrId);
     setAddCameraDID("");
     setVideoLevel(-1);
 }

@@ -5,6 +5,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/net/ConnectState.h"
+#include "app/net/DeviceFrames.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
 #include "app/net/FrameCommands.h"
@@ -465,6 +466,9 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     const uint8_t type = static_cast<uint8_t>(block[serverframe::kTypeOffset]);
     std::string payload = block.substr(serverframe::heardSize2);
     auto logFrame = [&] {
+        if (netlink::isDeviceBound(cmd, type, destination)) {
+            return; // a viewer's request for this computer as a camera
+        }
         tess::log("OnFrame(%s,%s):%s", getCMDName(cmd).c_str(), getCMDType(type).c_str(),
                   maskSecretsForLog(payload).c_str());
     };
@@ -582,18 +586,21 @@ bool LinuxNetMgr::buildAndRoute(uint8_t cmd, uint8_t type, const std::string& pa
     }
     const std::string cmdName = getCMDName(cmd);
     const std::string typeName = getCMDType(type);
+    const bool logged = !netlink::isDeviceBound(cmd, type, destination);
     if (CheckIsDisconnect() || GetConnectState() != netlink::kConnected ||
         (SRCADDRID == 0 && cmd != FRAME_CMD_GET_ADDR_ID)) {
-        if (second) {
+        if (logged && second) {
             tess::log("sendFrame error (%s,%s)\n", cmdName.c_str(), typeName.c_str());
-        } else {
+        } else if (logged) {
             tess::log("sendFrame(%s,%s):%s   error\n", cmdName.c_str(), typeName.c_str(),
                       maskSecretsForLog(payload).c_str());
         }
         return false;
     }
-    tess::log(second ? "sendFrame(%s,%s):%s" : "sendFrame(%s,%s):%s\n", cmdName.c_str(),
-              typeName.c_str(), maskSecretsForLog(payload).c_str());
+    if (logged) {
+        tess::log(second ? "sendFrame(%s,%s):%s" : "sendFrame(%s,%s):%s\n", cmdName.c_str(),
+                  typeName.c_str(), maskSecretsForLog(payload).c_str());
+    }
     serverframe::InnerHeader header;
     header.sequence = takeSequence();
     if (sequence != nullptr) {

@@ -111,6 +111,9 @@ public:
     virtual void setHeartBeatTimeout(int seconds) { m_iHeartBeatTimeout = seconds; }
 
     // --- sending ---------------------------------------------------------
+    // Both log each frame with its masked payload, except a device-bound
+    // one (DeviceFrames.h), which leaves no line, sent or refused; the
+    // receive side leaves such requests out of its log as well.
     bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                    uint32_t destination);
     bool sendFrame2(uint8_t cmd, uint8_t type, const std::string& payload, int* sequence,

@@ -149,6 +149,16 @@ bool ServerChangeMgr::sendFrame(uint8_t cmd, uint8_t type, const std::string& da
     return true;
 }
 
+bool ServerChangeMgr::sendFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                        uint32_t dst) {
+    TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", false);
+    if (link->CheckIsDisconnect() || link->GetConnectState() != netlink::kConnected) {
+        tess::log("sendFrame[cmd=%d,type=%d]: the link is down, not queued", cmd, type);
+        return false;
+    }
+    return sendFrame(cmd, type, data, cry, dst);
+}
+
 bool ServerChangeMgr::sendFrameImmediate(uint8_t cmd, uint8_t type, const std::string& data, int cry,
                                          uint32_t dst) {
     TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", false);

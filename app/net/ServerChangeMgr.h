@@ -67,8 +67,15 @@ public:
     ServerChangeMgr(const ServerChangeMgr&) = delete;
     ServerChangeMgr& operator=(const ServerChangeMgr&) = delete;
 
+    // Queues the frame; true in every case, even with the link down.
     bool sendFrame(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst,
                    const std::string& unused = "");
+    // Queues the frame as sendFrame does, but only while the link is up:
+    // with it down (not connected, or a drop requested) nothing is queued
+    // and the answer is false at once, so a page can say so now rather
+    // than when its busy overlay times out.
+    [[nodiscard]] bool sendFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& data, int cry,
+                                         uint32_t dst);
     bool sendFrameImmediate(uint8_t cmd, uint8_t type, const std::string& data, int cry, uint32_t dst);
     bool changeServer(const std::string& host, uint16_t port);
     bool changeRegisterServer();

@@ -99,8 +99,8 @@ void ContactsScene::onEnter() {
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     MYJson::Value request;
     request["timezone"] = true;
-    const bool sent = ServerChangeMgr::getInstance()->sendFrame(
-        FRAME_CMD_GET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer, "");
+    const bool sent = ServerChangeMgr::getInstance()->sendFrameIfLinked(
+        FRAME_CMD_GET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer);
     showLoadingOrFailure(sent, kLoadingSeconds);
 }
 
@@ -265,8 +265,8 @@ void ContactsScene::switchAppCallback(tess::Ref*) {
         [](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request;
             request["mode"] = 2;
-            const bool sent = ServerChangeMgr::getInstance()->sendFrame(
-                FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer, "");
+            const bool sent = ServerChangeMgr::getInstance()->sendFrameIfLinked(
+                FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer);
             showLoadingOrFailure(sent, kLoadingSeconds);
         },
         text(kTextOk));

@@ -6,6 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/ServerChangeMgr.h"
 #include "app/shell/BaseSceneControl.h"
@@ -324,8 +325,9 @@ void Main::cameraClickEvent(tess::Ref* sender) {
     showMessageBox4(
         message, "",
         [camera](tess::Ref*, PopListView::ButtonType) {
-            const bool sent = ServerChangeMgr::getInstance()->sendFrame(
-                FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, "{\"command\":2}", kCryptoNone, camera.addrId, "");
+            const bool sent = ServerChangeMgr::getInstance()->sendFrameIfLinked(
+                FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, "{\"command\":2}", netlink::deviceFrameCrypto(),
+                camera.addrId);
             if (!sent) {
                 showMessageBox(text(kTextCannotConnect), "", nullptr);
                 return;

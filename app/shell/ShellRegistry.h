@@ -1,9 +1,10 @@
 // The pages and scenes the shell opens but does not build: the sign-in
 // scenes (silent re-login, e-mail sign-in, first-start tutorial) and the
 // pages of the areas built above the shell (camera view, firmware update,
-// security, events, notifications, Z-Wave, scenes and triggers, users and
-// contacts, system messages, camera mode, hub mode, the mode chooser, the
-// news pop-up and the alarm overlay).
+// camera settings, camera information editor, security, events,
+// notifications, Z-Wave, scenes and triggers, users and contacts, system
+// messages, camera mode, hub mode, the mode chooser, the news pop-up and
+// the alarm overlay).
 //
 // Each entry is a maker with a null default: until its area registers it,
 // asking for the page gives null (or, for the actions, does nothing), so
@@ -25,6 +26,7 @@
 #include "app/net/NetRecords.h"
 #include "engine/math/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +61,14 @@ struct ShellRegistry {
         videoPlayView;
     // UpdateFirmware::createLayout(size, camera).
     std::function<tess::Node*(const tess::Size& size, const strTag_Camera_Info& camera)> updateFirmwarePage;
+    // CameraSettingView::createLayout(size, camera, fromCameraMode, tag):
+    // the settings page of a camera of type 1.
+    std::function<tess::Node*(const tess::Size& size, const strTag_Camera_Info& camera, bool fromCameraMode,
+                              int tag)>
+        cameraSettingPage;
+    // UpdateCameraInfo::create(size, cameraId, tag): the information editor
+    // of a camera of any other type.
+    std::function<tess::Node*(const tess::Size& size, uint32_t cameraId, int tag)> updateCameraInfoPage;
 
     // ----- Hub mode and the mode chooser -----------------------------------
 

@@ -67,7 +67,7 @@ tess::ui::Button* titleButton(const std::string& title, float fontSize) {
 }
 
 bool sendRequest(uint8_t cmd, const std::string& payload) {
-    return ServerChangeMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, kToServer, "");
+    return ServerChangeMgr::getInstance()->sendFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, kToServer);
 }
 
 void signOutToSignInScreen() {

@@ -28,9 +28,9 @@ tess::ui::Button* imageButton(const std::string& image, const std::string& title
 // A button without images whose title is all there is.
 tess::ui::Button* titleButton(const std::string& title, float fontSize);
 
-// Sends an AES-encrypted request frame to the application server; false
-// when the server link did not take it.
-bool sendRequest(uint8_t cmd, const std::string& payload);
+// Queues an AES-encrypted request frame for the application server; false,
+// with nothing queued, while the server link is down.
+[[nodiscard]] bool sendRequest(uint8_t cmd, const std::string& payload);
 // Signs out over the link and replaces the running scene with the sign-in
 // screen.
 void signOutToSignInScreen();

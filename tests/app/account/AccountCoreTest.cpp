@@ -5,6 +5,7 @@
 
 #include "app/account/AccountArea.h"
 #include "app/common/KeyPair.h"
+#include "app/net/DeviceFrames.h"
 #include "app/net/NetHooks.h"
 #include "engine/base/Scheduler.h"
 #include "tests/support/ScopedRegistration.h"
@@ -143,7 +144,7 @@ TEST_F(AccountCoreTest, ThePendingVideoLevelGoesOutOnceAsACameraEdit) {
     EXPECT_TRUE(sent[0].queued);
     EXPECT_EQ(sent[0].cmd, 34);
     EXPECT_EQ(sent[0].type, 0);
-    EXPECT_EQ(sent[0].crypto, 0xFD);
+    EXPECT_EQ(sent[0].crypto, netlink::deviceFrameCrypto()) << "sent as every frame for a device";
     EXPECT_EQ(sent[0].destination, 4321u);
     const MYJson::Value frame = parse(sent[0].payload);
     EXPECT_EQ(frame["cameraId"].asUInt(), 9u);

@@ -36,7 +36,8 @@ TEST_F(AccountFirmwareTest, AnUpdateIsOfferedOnlyForANewerAnnouncedVersion) {
     EXPECT_EQ(account.checkCameraVersion("001.002.036", "K"), 0); // nothing announced yet
     Current_Firmware = MYJson::Value();
     EXPECT_EQ(account.checkCameraVersion("001.002.036", "K"), 0);
-    Current_Firmware = parse(R"({"K":"002.002.036"})");
+    Current_Firmware = parse(
+        R"({"K":"002.002.036","short":"3.1","number":3,"A":"002.004.000","B":"002.000.000","C":"002.003.005"})");
     struct Case {
         const char* version;
         const char* kind;
@@ -49,11 +50,19 @@ TEST_F(AccountFirmwareTest, AnUpdateIsOfferedOnlyForANewerAnnouncedVersion) {
         {"003.000.000", "K", 0}, {"002.002.040", "K", 0}, {"002.003.001", "K", 0},
         // A kind with nothing announced compares with 0.0.0: never older.
         {"002.002.036", "other", 0},
+        // A camera version that is not three dotted fields reads as 0.0.0;
+        // a field reads as its leading number.
+        {"2.2", "K", 1}, {"firmware", "K", 1}, {"002.002.036.1", "K", 1},
+        {"2.x.36", "K", 2}, {"2.2.36-beta", "K", 0}, {"2.2.", "K", 3},
+        // An announcement that is not three fields offers nothing.
+        {"000.000.001", "short", 0}, {"000.000.000", "short", 0}, {"000.000.000", "number", 0},
+        // The camera view's cases: only the minor step shows its box.
+        {"002.003.001", "A", 2}, {"003.000.000", "B", 0}, {"002.003.001", "C", 3}, {"002.003.001", "missing", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(account.checkCameraVersion(c.version, c.kind), c.answer) << c.version << " " << c.kind;
     }
-    EXPECT_EQ(Current_Firmware.size(), 1u); // looking a kind up adds nothing
+    EXPECT_EQ(Current_Firmware.size(), 6u); // looking a kind up adds nothing
 }
 
 TEST_F(AccountFirmwareTest, TheThumbnailOfACameraIsDeletedFromTheWritableFolder) {

@@ -6,6 +6,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/net/DeviceFrames.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommand.h"
 #include "app/net/FrameCommands.h"
@@ -187,6 +188,86 @@ TEST_F(LinuxNetMgrTest, KeysPresentProtectTheBody) {
     EXPECT_EQ(frames[1].cryptoByte, 0xFE);
     EXPECT_EQ(frames[1].body.size(), 32u); // 25 bytes padded to two blocks
     EXPECT_EQ(frames[1].body.find("{\"a\":1}"), std::string::npos);
+}
+
+// The crypto byte a frame travels with, and whether its send leaves a log
+// line: requests for a camera device go plain and unlogged, everything
+// else as before.
+TEST_F(LinuxNetMgrTest, DeviceBoundFramesGoPlainAndNeverReachTheLog) {
+    constexpr uint32_t kCamera = 4321;
+    constexpr uint32_t kServer = serverframe::kNoDestination;
+    struct Case {
+        uint8_t cmd;
+        uint8_t type;
+        uint32_t destination;
+        int crypto;
+        uint8_t wireByte;
+        bool logged;
+    };
+    const int device = netlink::deviceFrameCrypto();
+    const Case cases[] = {
+        {FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, kCamera, device, 0xFD, false},
+        {FRAME_CMD_CAMERA_PAN_TILT, FRAME_CMD_REQ, kCamera, device, 0xFD, false},
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, kCamera, device, 0xFD, false}, // written at once
+        {FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, kCamera, device, 0xFD, false},
+        // The same commands for the server, and a camera's replies, log as before.
+        {FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, kServer, kCryptoAES, 0xFE, true},
+        {FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_RES, kCamera, kCryptoNone, 0xFD, true},
+        {FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, kServer, kCryptoAES, 0xFE, true},
+        {FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, kServer, kCryptoAES, 0xFE, true},
+    };
+    EXPECT_EQ(device, kCryptoNone) << "the cameras' firmware reads plain frames only";
+    account.aesKey = nettest::accountKey();
+    {
+        // Refused while the link is down: still no line for a device frame.
+        tess::test::LogCapture log;
+        EXPECT_FALSE(link->sendFrame(FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, "voice", device, kCamera));
+        EXPECT_TRUE(log.lines().empty());
+    }
+    connect();
+    for (const Case& c : cases) {
+        const std::string marker = "row-" + std::to_string(c.cmd) + "-" + std::to_string(c.type) + "-" +
+                                   std::to_string(c.destination);
+        const std::string payload = "{\"is_live\":1,\"note\":\"" + marker + "\"}";
+        tess::test::LogCapture log;
+        ASSERT_TRUE(link->sendFrame(c.cmd, c.type, payload, c.crypto, c.destination)) << marker;
+        link->SendFrame();
+        std::string bytes = listener.read(serverframe::heardSize);
+        ASSERT_GE(bytes.size(), serverframe::heardSize) << marker;
+        const size_t whole = serverframe::kFrameOverhead + u32At(bytes, 2);
+        if (bytes.size() < whole) {
+            bytes += listener.read(whole - bytes.size());
+        }
+        const auto frames = cutFrames(bytes);
+        ASSERT_EQ(frames.size(), 1u) << marker;
+        EXPECT_EQ(frames[0].cryptoByte, c.wireByte) << marker;
+        if (c.wireByte == kCryptoNone) {
+            EXPECT_EQ(frames[0].body.substr(serverframe::heardSize2), payload) << marker;
+            EXPECT_EQ(u32At(frames[0].body, serverframe::kDestinationOffset), c.destination) << marker;
+        }
+        const std::string named = "sendFrame(" + getCMDName(c.cmd) + "," + getCMDType(c.type) + "):";
+        bool lineFound = false;
+        bool payloadFound = false;
+        for (const std::string& line : log.lines()) {
+            lineFound = lineFound || line.rfind(named, 0) == 0;
+            payloadFound = payloadFound || line.find(marker) != std::string::npos;
+        }
+        EXPECT_EQ(lineFound, c.logged) << marker;
+        EXPECT_EQ(payloadFound, c.logged) << marker;
+    }
+
+    // Received: a viewer's request for this computer as a camera leaves no
+    // line either; the camera's reply to this viewer does.
+    tess::test::LogCapture log;
+    link->onFrameEvent(kCryptoNone, serverframe::buildInnerBlock({9, kCamera, 1001, FRAME_CMD_CAMERA_PAN_TILT,
+                                                                  FRAME_CMD_REQ},
+                                                                 "{\"direction\":\"pan-secret\"}"));
+    EXPECT_TRUE(log.lines().empty());
+    link->onFrameEvent(kCryptoNone, serverframe::buildInnerBlock({10, kCamera, 1001, FRAME_CMD_CAMERA_COMMAND,
+                                                                  FRAME_CMD_RES},
+                                                                 "{\"status\":1}"));
+    EXPECT_TRUE(log.contains("OnFrame(" + getCMDName(FRAME_CMD_CAMERA_COMMAND) + ",FRAME_CMD_RES):{\"status\":1}"));
+    EXPECT_EQ(bus.queuedCount(), 2u) << "both reach the bus";
 }
 
 TEST_F(LinuxNetMgrTest, VideoCommandsWithoutAVideoConnectionAreRefusedSilently) {

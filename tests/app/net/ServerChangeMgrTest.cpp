@@ -229,6 +229,31 @@ TEST_F(ServerChangeMgrTest, OnlyTheHeadExpiresInOneTick) {
     EXPECT_EQ(session->queuedCount(), 0u);
 }
 
+TEST_F(ServerChangeMgrTest, SendIfLinkedQueuesOnlyWhileTheLinkIsUp) {
+    auto attempt = [this] { return session->sendFrameIfLinked(36, 0, "{}", 254, 0xFFFFFFFF); };
+    {
+        tess::test::LogCapture log;
+        EXPECT_FALSE(attempt()) << "never connected";
+        EXPECT_TRUE(log.contains("sendFrame[cmd=36,type=0]: the link is down, not queued"));
+    }
+    EXPECT_EQ(session->queuedCount(), 0u);
+    connect(false);
+    EXPECT_TRUE(attempt());
+    EXPECT_EQ(session->queuedCount(), 1u);
+    link->setIsDisConnect(true); // a drop asked for and not yet made
+    EXPECT_FALSE(attempt());
+    link->SetConnectState(1);
+    EXPECT_TRUE(attempt());
+    for (int state : {0, 2, 3, 4}) {
+        link->SetConnectState(state);
+        EXPECT_FALSE(attempt()) << "state " << state;
+    }
+    EXPECT_EQ(session->queuedCount(), 2u);
+    // The plain call goes on queueing whatever the link does.
+    EXPECT_TRUE(session->sendFrame(36, 0, "{}", 254, 0xFFFFFFFF));
+    EXPECT_EQ(session->queuedCount(), 3u);
+}
+
 TEST_F(ServerChangeMgrTest, SignInGateHoldsCommandsThatNeedASession) {
     SRCADDRID = 1001;
     connect(false);

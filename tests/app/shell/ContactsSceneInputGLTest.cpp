@@ -5,6 +5,7 @@
 #include "app/i18n/Language.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SearchItem.h"
 #include "app/widgets/SearchListView.h"
@@ -29,6 +30,7 @@ protected:
         run(Scene::create());
         GotoBaseSence();
         frames(4);
+        ASSERT_TRUE(waitForLink(true)) << "the settings page asks the server on entry";
         openSettings();
     }
     void TearDown() override {
@@ -65,6 +67,8 @@ protected:
         return nullptr;
     }
     Node* sceneChild(const std::string& name) const { return director->getRunningScene()->getChildByName(name); }
+    // Whether the message box on the scene shows text, however wrapped.
+    bool boxShows(const std::string& text) const { return nodeShows(sceneChild("PopListView"), text); }
 
     int loginScenes = 0;
     std::vector<int> loginModes;
@@ -83,6 +87,24 @@ TEST_F(ContactsSceneInputGLTest, RowsWaitForTheTimezoneReply) {
     EXPECT_EQ(settingsPage()->getLanguageRow()->getTextValue(), "English");
     EXPECT_EQ(settingsPage()->getLanguageRow()->getPopItemData().key, "1");
     screenshot("shell-settings-rows");
+}
+
+TEST_F(ContactsSceneInputGLTest, WithTheLinkDownEachRequestSaysSoAtOnce) {
+    HideLoading();
+    holdLinkDown();
+    const std::string cannotConnect = Language::GetShowStringByKey(611);
+    openSettings();
+    EXPECT_EQ(sceneChild("loading"), nullptr) << "no overlay waits for a reply that cannot come";
+    ASSERT_NE(sceneChild("PopListView"), nullptr);
+    EXPECT_TRUE(boxShows(cannotConnect));
+    hideMessageBox();
+
+    settingsPage()->switchAppCallback(nullptr);
+    auto* question = dynamic_cast<PopListView*>(sceneChild("PopListView"));
+    ASSERT_NE(question, nullptr);
+    clickOn(question->getRightButton()); // OK: switch to camera mode
+    EXPECT_EQ(sceneChild("loading"), nullptr);
+    EXPECT_TRUE(boxShows(cannotConnect));
 }
 
 TEST_F(ContactsSceneInputGLTest, FailedTimezoneReplyShowsTheServersMessageAndBuildsNothing) {

@@ -210,5 +210,34 @@ TEST_F(GlobalMethodGLTest, DoorbellWithoutACameraViewLeavesTheMenuAndThePage) {
     EXPECT_TRUE(logs.contains("VideoPlayView is not available"));
 }
 
+TEST_F(GlobalMethodGLTest, CameraSettingsPagesWithoutTheirAreaLeaveTheHomePage) {
+    GotoBaseSence();
+    frames(2);
+    strTag_Camera_Info camera;
+    camera.id = 77;
+    const shell::ShellRegistry& pages = shell::registry();
+    struct Load {
+        const char* partType;
+        std::function<Node*()> page;
+    };
+    // As the camera view opens them: the settings page for a camera of
+    // type 1, the information editor for the others.
+    const Load loads[] = {
+        {"CameraSettingView",
+         [&] { return pages.cameraSettingPage ? pages.cameraSettingPage(WINSIZE, camera, false, 0) : nullptr; }},
+        {"UpdateCameraInfo",
+         [&] { return pages.updateCameraInfoPage ? pages.updateCameraInfoPage(WINSIZE, camera.id, 0) : nullptr; }},
+    };
+    for (const Load& load : loads) {
+        const FrameState before = FrameState::of(control());
+        LogCapture logs;
+        LoadMiddlePart(load.page(), load.partType, "Camera Setting", true);
+        runFor(0.625f);
+        EXPECT_EQ(FrameState::of(control()), before) << load.partType;
+        EXPECT_NE(dynamic_cast<Main*>(control()->getMiddlePart()->getPage()), nullptr) << load.partType;
+        EXPECT_TRUE(logs.contains(std::string(load.partType) + " is not available"));
+    }
+}
+
 } // namespace
 } // namespace tess::test

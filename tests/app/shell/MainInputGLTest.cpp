@@ -112,8 +112,27 @@ protected:
         home()->onServerFrameEvent(&frame);
     }
     Node* popup() const { return director->getRunningScene()->getChildByName("PopListView"); }
+    bool popupShows(const std::string& text) const { return nodeShows(popup(), text); }
+    // A camera whose major version is behind the announced 2.0.1, its tile
+    // tapped: the update box is up.
+    void offerTheUpdate() {
+        shell::registry().updateFirmwarePage = [this](const Size&, const strTag_Camera_Info& camera) -> Node* {
+            firmwarePages.push_back(camera.id);
+            return ui::Layout::create();
+        };
+        Current_Firmware = MYJson::Value(MYJson::objectValue);
+        Current_Firmware["TV"] = "2.0.1";
+        AccountData::getInstance()->setCameraList(
+            listOf({cameraRecord(21, "Old", "{\"serial_number\":\"TV-0001\",\"firmware\":\"1.0.5\"}")}));
+        GotoMainView();
+        frames(3);
+        ASSERT_FALSE(tiles().empty());
+        clickOn(tiles()[0]);
+        ASSERT_NE(popup(), nullptr);
+    }
 
     std::vector<uint32_t> openedCameras;
+    std::vector<uint32_t> firmwarePages;
     std::vector<bool> tutorialFromMenu;
 };
 
@@ -185,6 +204,40 @@ TEST_F(MainInputGLTest, FirmwareAMajorVersionBehindOffersTheUpdateInstead) {
 
     clickOn(grid[1]);
     EXPECT_EQ(openedCameras, std::vector<uint32_t>{22}) << "a minor difference opens the view";
+}
+
+TEST_F(MainInputGLTest, FirmwareAheadOfTheAnnouncementOpensTheView) {
+    Current_Firmware = MYJson::Value(MYJson::objectValue);
+    Current_Firmware["TV"] = "2.0.1";
+    AccountData::getInstance()->setCameraList(
+        listOf({cameraRecord(23, "Beta", "{\"serial_number\":\"TV-0003\",\"firmware\":\"3.0.0\"}")}));
+    GotoMainView();
+    frames(3);
+    ASSERT_FALSE(tiles().empty());
+    clickOn(tiles()[0]);
+    EXPECT_EQ(popup(), nullptr) << "no offer to go back to an older version";
+    EXPECT_EQ(openedCameras, std::vector<uint32_t>{23});
+}
+
+TEST_F(MainInputGLTest, UpdateNowOpensTheProgressPageWhileTheLinkIsUp) {
+    ASSERT_TRUE(waitForLink(true));
+    offerTheUpdate();
+    clickOn(dynamic_cast<PopListView*>(popup())->getLeftButton());
+    frames(2);
+    EXPECT_EQ(firmwarePages, std::vector<uint32_t>{21});
+    EXPECT_EQ(control()->getCurPartName(), "Video") << "the progress page takes the camera view's place";
+    EXPECT_EQ(popup(), nullptr);
+}
+
+TEST_F(MainInputGLTest, UpdateNowWithTheLinkDownSaysSoAtOnce) {
+    holdLinkDown();
+    offerTheUpdate();
+    Main* page = home();
+    clickOn(dynamic_cast<PopListView*>(popup())->getLeftButton());
+    EXPECT_TRUE(popupShows(Language::GetShowStringByKey(611))) << "on the click, not after a time-out";
+    EXPECT_TRUE(firmwarePages.empty());
+    EXPECT_EQ(home(), page) << "the home page stays";
+    screenshot("shell-home-firmware-link-down");
 }
 
 TEST_F(MainInputGLTest, BannerFollowsTheSecurityStatus) {

@@ -11,6 +11,8 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/net/ConnectState.h"
+#include "app/net/LinuxNetMgr.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
@@ -20,7 +22,9 @@
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/ui/UIText.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ScopedRegistration.h"
@@ -31,8 +35,11 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tess::test {
@@ -51,6 +58,32 @@ inline void keepDisplayConnection() {
         return open != nullptr ? open(nullptr) : nullptr;
     }();
     (void)display;
+}
+
+// The texts inside node, joined in tree order.
+inline std::string textsIn(Node* node) {
+    if (node == nullptr) {
+        return "";
+    }
+    std::string shown;
+    if (auto* label = dynamic_cast<ui::Text*>(node)) {
+        shown = label->getString();
+    }
+    for (Node* child : node->getChildren()) {
+        shown += textsIn(child);
+    }
+    return shown;
+}
+
+// Whether the texts inside node show text, however their lines were
+// wrapped (blanks and line breaks are not compared).
+inline bool nodeShows(Node* node, const std::string& text) {
+    auto letters = [](std::string value) {
+        value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '\n'; }),
+                    value.end());
+        return value;
+    };
+    return letters(textsIn(node)).find(letters(text)) != std::string::npos;
 }
 
 class ShellWindowTest : public ::testing::Test {
@@ -154,6 +187,33 @@ protected:
         view->captureNextFrame(artifactPath(name + ".png"));
         frame();
         EXPECT_TRUE(view->captured()) << name;
+    }
+
+    // The server link as the pages find it. It connects on its own thread
+    // in real time, so this waits (up to kLinkWaitSeconds) for the state
+    // without stepping the engine clock; false if it never came.
+    static constexpr int kLinkWaitSeconds = 10;
+    [[nodiscard]] static bool waitForLink(bool up) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLinkWaitSeconds);
+        while ((LinuxNetMgr::getInstance()->GetConnectState() == netlink::kConnected) != up) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    // Takes the link down for the rest of the test: both server addresses
+    // name a port nothing listens on, then the connection is dropped, so
+    // every reconnect fails.
+    static void holdLinkDown() {
+        ASSERT_TRUE(waitForLink(true));
+        const uint16_t nowhere = freePort();
+        ASSERT_NE(nowhere, 0);
+        REGISTER_SERVERR_PORT = nowhere;
+        setServerEndpoint("127.0.0.1", nowhere);
+        LinuxNetMgr::getInstance()->setIsDisConnect(true);
+        ASSERT_TRUE(waitForLink(false));
     }
 
     // The pages registered before the test, put back when it ends.
