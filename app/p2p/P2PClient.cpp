@@ -131,17 +131,19 @@ void P2PClient::update(float /*dt*/) {}
 
 void P2PClient::registDone(const std::string& packet, const std::string& address, uint16_t port) {
     ownPeerId = readU32(packet, kDestinationOffset);
+    // The kind of NAT is known before the client counts as registered, so
+    // a caller that sees it registered also sees whether it may connect.
+    const uint8_t nat = readU8(packet, kNatKindOffset);
+    isConeNat = nat != 0;
     isRegistering = false;
     isRegistered = true;
     isHeartBeat = true;
     startHeartBeat();
     std::printf("register done received, from server %s:%d\n", address.c_str(), port);
     std::printf("My peer id assigned by server is %d\n", static_cast<int>(ownPeerId.load()));
-    const uint8_t nat = readU8(packet, kNatKindOffset);
     std::printf("My public IP %d.%d.%d.%d port %d, Cone NAT: %d\n", readU8(packet, kPublicAddressOffset),
                 readU8(packet, kPublicAddressOffset + 1), readU8(packet, kPublicAddressOffset + 2),
                 readU8(packet, kPublicAddressOffset + 3), readU16(packet, kPublicPortOffset), nat);
-    isConeNat = nat != 0;
 }
 
 void P2PClient::reRegister() {

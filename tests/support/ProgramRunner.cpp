@@ -3,6 +3,7 @@
 #include "tests/support/RunProgram.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -46,11 +47,36 @@ ProgramRunner::~ProgramRunner() {
     stop();
 }
 
-bool ProgramRunner::start(const std::vector<std::string>& argv, const std::string& outputPath,
+namespace {
+
+// The tests of one fixture run side by side, each in its own process, and
+// often start their programs with the same output name: a second start
+// would empty the first one's file under its reader, which then waits on
+// another test's program. Inside a test the file is named after the test.
+std::string outputPathOfThisTest(const std::string& path) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr) {
+        return path;
+    }
+    std::string tag = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(tag.begin(), tag.end(), '/', '_');
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.find(tag) != std::string::npos) {
+        return path;
+    }
+    return folder + tag + "-" + name;
+}
+
+} // namespace
+
+bool ProgramRunner::start(const std::vector<std::string>& argv, const std::string& requestedOutputPath,
                           const std::vector<std::string>& extraEnvironment) {
     if (argv.empty() || running()) {
         return false;
     }
+    const std::string outputPath = outputPathOfThisTest(requestedOutputPath);
     stop(); // the last run's descriptors
     _output.clear();
     _exited = false;

@@ -43,7 +43,9 @@ public:
 
     // Starts argv[0] (a path, or a name looked up on PATH) with the test's
     // environment plus the extra "NAME=value" entries, its output to
-    // outputPath (made afresh, mode 0600). False when it could not be
+    // outputPath (made afresh, mode 0600; inside a test its file name is
+    // prefixed with "<suite>.<test>-", so tests started side by side never
+    // share one). False when it could not be
     // started or one is already running.
     [[nodiscard]] bool start(const std::vector<std::string>& argv, const std::string& outputPath,
                              const std::vector<std::string>& extraEnvironment = {});

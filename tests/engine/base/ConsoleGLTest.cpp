@@ -289,7 +289,11 @@ TEST_F(ConsoleGLTest, ResolutionIsChangedOnTheMainThreadAndReported) {
 }
 
 TEST_F(ConsoleGLTest, EndFromTheConsoleShutsTheDirectorAndItsConsoleDown) {
-    command("director end\n");
+    // "end" only marks the Director for its purge (from the console thread),
+    // so the prompt is awaited without frames: a frame pumped meanwhile
+    // would purge the Director under the test.
+    client->send("director end\n");
+    EXPECT_EQ("> ", client->readUntil("> ", [] {}));
     frame(); // the purge: the Director deletes its console, which stops its thread
     director = nullptr;
     EXPECT_TRUE(client->closedWhile([] {}));

@@ -257,6 +257,8 @@ TEST_F(TextureCacheTest, RequestQueuedAsTheLoaderSleepsIsStillDecoded) {
 // request is answered exactly once, with null, and freed (ASan checks the
 // freeing).
 TEST_F(TextureCacheTest, RequestsOutstandingAtQuitAreAnsweredWithNull) {
+    // The loader may decode some of the files before the quit reaches it.
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     cache->setScheduler(scheduler);
     std::vector<std::string> files;
     for (int i = 0; i < 20; ++i) files.push_back(writeUndecodable("q" + std::to_string(i) + ".png"));
@@ -295,6 +297,8 @@ TEST_F(TextureCacheTest, RequestAfterQuitIsStillAnswered) {
 }
 
 TEST_F(TextureCacheTest, ReleasingWithoutWaitForQuitStopsTheLoader) {
+    // The loader may decode some of the files before the release stops it.
+    test::LogCapture::expectBrokenPrecondition("unsupport image format!");
     cache->setScheduler(scheduler);
     int calls = 0;
     for (int i = 0; i < 4; ++i) {
