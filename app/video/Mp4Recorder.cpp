@@ -447,3 +447,55 @@ RecordingResult finishRecording(VideoRecorder& recorder) {
 }
 
 RecordingResult finishRecording(VideoRecorder2& recorder) { return finishRecording(*recorder.innerRecorder()); }
+
+namespace {
+
+bool recorderStarted(const VideoRecorder& recorder) { return recorder.isStarted(); }
+bool recorderStarted(const VideoRecorder2& recorder) {
+    return recorder.innerRecorder() != nullptr && recorder.innerRecorder()->isStarted();
+}
+
+template <class Recorder>
+bool keepStarted(Recorder*& slot, Recorder* made, bool* isRecording, int64_t* packetCount) {
+    made->startRecording();
+    *packetCount = 0;
+    if (!recorderStarted(*made)) {
+        delete made;
+        *isRecording = false;
+        return false;
+    }
+    slot = made;
+    *isRecording = true;
+    return true;
+}
+
+template <class Recorder>
+RecordingResult endKept(Recorder*& slot, bool* isRecording, int64_t* packetCount) {
+    if (slot == nullptr) {
+        return RecordingResult{};
+    }
+    *isRecording = false;
+    const RecordingResult result = finishRecording(*slot);
+    delete slot;
+    slot = nullptr;
+    *packetCount = 0;
+    return result;
+}
+
+} // namespace
+
+bool keepStartedRecorder(VideoRecorder*& slot, VideoRecorder* made, bool* isRecording, int64_t* packetCount) {
+    return keepStarted(slot, made, isRecording, packetCount);
+}
+
+bool keepStartedRecorder(VideoRecorder2*& slot, VideoRecorder2* made, bool* isRecording, int64_t* packetCount) {
+    return keepStarted(slot, made, isRecording, packetCount);
+}
+
+RecordingResult endRecorder(VideoRecorder*& slot, bool* isRecording, int64_t* packetCount) {
+    return endKept(slot, isRecording, packetCount);
+}
+
+RecordingResult endRecorder(VideoRecorder2*& slot, bool* isRecording, int64_t* packetCount) {
+    return endKept(slot, isRecording, packetCount);
+}

@@ -182,3 +182,15 @@ struct RecordingResult {
 // The caller then deletes the recorder.
 RecordingResult finishRecording(VideoRecorder& recorder);
 RecordingResult finishRecording(VideoRecorder2& recorder);
+
+// A player's start and end of a recording in its recorder slot, with the
+// player's recorder lock held. keepStartedRecorder starts `made` (the
+// slot empty) and keeps it there, the recording flag set and the packet
+// count at 0; a recorder whose file or header failed is deleted, the flag
+// cleared, and the answer is false. endRecorder finishes the slot's
+// recorder (finishRecording), deletes it and clears the flag and the
+// count; all zero when the slot is empty.
+bool keepStartedRecorder(VideoRecorder*& slot, VideoRecorder* made, bool* isRecording, int64_t* packetCount);
+bool keepStartedRecorder(VideoRecorder2*& slot, VideoRecorder2* made, bool* isRecording, int64_t* packetCount);
+RecordingResult endRecorder(VideoRecorder*& slot, bool* isRecording, int64_t* packetCount);
+RecordingResult endRecorder(VideoRecorder2*& slot, bool* isRecording, int64_t* packetCount);

@@ -7,9 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
-#include "engine/base/RefPtr.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/Texture2D.h"
 #include "engine/ui/UIText.h"
 
 extern "C" {
@@ -453,10 +451,7 @@ const char* VideoSpeedPlay::fragmentShader(YuvProgramKind kind) {
 
 void VideoSpeedPlay::fitSprite(float pictureWidth, float pictureHeight, bool stretch) {
     const tess::Size size = getContentSize();
-    const PictureFit fit = fitPicture(size.width, size.height, pictureWidth, pictureHeight, stretch);
-    m_videoImage->setPosition(fit.position);
-    m_videoImage->setScaleX(fit.scaleX);
-    m_videoImage->setScaleY(fit.scaleY);
+    fitPictureSprite(m_videoImage, size.width, size.height, pictureWidth, pictureHeight, stretch);
 }
 
 void VideoSpeedPlay::drawFrame() {
@@ -475,14 +470,7 @@ void VideoSpeedPlay::drawFrame() {
                 removeChild(m_videoImage, true);
                 m_videoImage = nullptr;
             }
-            // The luma bytes give the sprite its size and texture
-            // rectangle; the YUV programs never sample this texture.
-            auto texture = tess::RefPtr<tess::Texture2D>::adopt(new (std::nothrow) tess::Texture2D());
-            if (texture && texture->initWithData(m_imageBuffer, int64_t(width) * height,
-                                                 tess::Texture2D::PixelFormat::A8, width, height,
-                                                 tess::Size(float(width), float(height)))) {
-                m_videoImage = tess::Sprite::createWithTexture(texture.get());
-            }
+            m_videoImage = makeYuvPictureSprite(m_imageBuffer, width, height);
             if (m_videoImage == nullptr) {
                 m_spriteWidth = 0; // tried again at the next frame
                 m_spriteHeight = 0;
@@ -567,32 +555,16 @@ void VideoSpeedPlay::startRecording() {
     }
     const std::string path = recordingFilePath();
     removeOldRecording(path);
-    m_recorder = new VideoRecorder(path, VideoRecorder::WallClock, m_recordParameters, m_recordTimeBase,
-                                   m_recordStreamIndex, static_cast<const AVCodecParameters*>(nullptr),
-                                   AVRational{1, 1000}, -1);
-    m_recorder->startRecording();
-    if (!m_recorder->isStarted()) {
-        // The recorder printed why; nothing records.
-        delete m_recorder;
-        m_recorder = nullptr;
-        return;
-    }
-    m_recordPacketCount = 0;
-    m_isRecording = true;
+    auto* recorder = new VideoRecorder(path, VideoRecorder::WallClock, m_recordParameters, m_recordTimeBase,
+                                       m_recordStreamIndex, static_cast<const AVCodecParameters*>(nullptr),
+                                       AVRational{1, 1000}, -1);
+    // A recorder that did not start printed why; nothing records.
+    (void)keepStartedRecorder(m_recorder, recorder, &m_isRecording, &m_recordPacketCount);
 }
 
 RecordingResult VideoSpeedPlay::stopRecording() {
     std::lock_guard<std::mutex> guard(m_recorderLock);
-    RecordingResult result;
-    if (m_recorder == nullptr) {
-        return result;
-    }
-    result = finishRecording(*m_recorder);
-    delete m_recorder;
-    m_recorder = nullptr;
-    m_isRecording = false;
-    m_recordPacketCount = 0;
-    return result;
+    return endRecorder(m_recorder, &m_isRecording, &m_recordPacketCount);
 }
 
 void VideoSpeedPlay::appPacket(AVPacket* packet) {

@@ -4,10 +4,7 @@
 #include "app/video/PlayerDecoders.h"
 #include "app/video/PlayerQueues.h"
 #include "app/video/VideoPlayer.h"
-
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "app/video/YuvFrames.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -86,6 +83,7 @@ int video_thread3(void* arg) {
     auto* run = static_cast<LiveStreamRun*>(arg);
     VideoState* is = run->state;
     AVFrame* frame = av_frame_alloc();
+    YuvFrameConverter converter; // pictures in other formats become I420
     bool failed = frame == nullptr;
     while (frame != nullptr && !is->abort_request.load()) {
         const int got = is->url_input == 0 ? decoder_decode_frame2(&is->viddec, frame, nullptr, run)
@@ -101,7 +99,7 @@ int video_thread3(void* arg) {
         }
         if (got > 0 && frame->width > 0 && frame->height > 0) {
             const double pts = is->url_input == 1 ? 1.0 : 0.0;
-            VideoPlayer::VideoPlayerData* record = VideoPlayer::makeVideoPlayerData(frame, pts, &run->converter);
+            VideoPlayer::VideoPlayerData* record = VideoPlayer::makeVideoPlayerData(frame, pts, &converter);
             if (record != nullptr) {
                 run->player->pushVideoPlayerData(record);
             }
@@ -109,8 +107,6 @@ int video_thread3(void* arg) {
         av_frame_unref(frame);
     }
     av_frame_free(&frame);
-    sws_freeContext(run->converter);
-    run->converter = nullptr;
     if (failed) {
         run->decodeFailed = true;
         // The stream thread may be waiting for its source: let it see the end now.

@@ -62,7 +62,6 @@ struct LiveStreamRun {
     bool isRealTime = false;            // live (true) or a recording's playback
     LivePacing pacing;                  // decode thread only
     std::atomic<bool> decodeFailed{false}; // set by the decode thread
-    SwsContext* converter = nullptr;    // decode thread only: pictures in other formats become I420
 };
 
 // The decode thread's body; `run` is a LiveStreamRun. Returns -1 when it

@@ -13,18 +13,10 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/Texture2D.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 std::atomic<VideoPlayer*> _pVideoPlayer{nullptr};
@@ -32,11 +24,12 @@ std::atomic<VideoPlayer*> _pVideoPlayer{nullptr};
 namespace {
 
 // The drawing state every player shares (main thread only): the plane
-// textures, the current YUV program's state (retained here) and the format
-// it was built for.
-GLuint _textureYUV[kYuvPlaneCount] = {0, 0, 0};
-int shaderFormat = 0;
-tess::GLProgramState* shaderState = nullptr;
+// textures and the current YUV program's state with the format it was
+// built for.
+YuvSharedDrawing& sharedDrawing() {
+    static YuvSharedDrawing* drawing = new YuvSharedDrawing(yuvVertexShader(), &yuvFragmentShader);
+    return *drawing;
+}
 
 // The badge: a black strip at opacity 200 around its "Image" text.
 constexpr uint8_t kBadgeOpacity = 200;
@@ -44,19 +37,6 @@ constexpr float kBadgePadding = 20.0f;
 constexpr float kBadgeHeight = 40.0f;
 constexpr float kBadgeInset = 100.0f; // from the node's top right corner
 constexpr float kUpsideDownDegrees = 180.0f;
-
-// Copies `rows` rows of `rowBytes` bytes, `stride` apart in the source,
-// back to back into `out`.
-void copyRows(uint8_t* out, const uint8_t* source, int stride, uint32_t rowBytes, uint32_t rows) {
-    for (uint32_t row = 0; row < rows; ++row) {
-        std::memcpy(out + uint64_t(row) * rowBytes, source + int64_t(row) * stride, rowBytes);
-    }
-}
-
-// The frame in one of the three layouts the hand-off carries as they are.
-bool isCopiedAsItIs(int format) {
-    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NV12;
-}
 
 // An owned copy of stream parameters; null for null or when memory runs out.
 AVCodecParameters* copyParameters(const AVCodecParameters* parameters) {
@@ -68,75 +48,6 @@ AVCodecParameters* copyParameters(const AVCodecParameters* parameters) {
         avcodec_parameters_free(&copy);
     }
     return copy;
-}
-
-VideoPlayer::VideoPlayerData* copyPicture(const AVFrame* frame, int format, double pts) {
-    const YuvPictureLayout layout = yuvPictureLayout(frame->width, frame->height, format);
-    if (layout.usedBytes == 0) {
-        return nullptr;
-    }
-    auto* data = static_cast<uint8_t*>(std::malloc(layout.recordSize));
-    if (data == nullptr) {
-        return nullptr;
-    }
-    copyRows(data, frame->data[0], frame->linesize[0], layout.width, layout.height);
-    if (layout.planar) {
-        copyRows(data + layout.uOffset, frame->data[1], frame->linesize[1], layout.chromaWidth, layout.chromaHeight);
-        copyRows(data + layout.vOffset, frame->data[2], frame->linesize[2], layout.chromaWidth, layout.chromaHeight);
-    } else {
-        copyRows(data + layout.uOffset, frame->data[1], frame->linesize[1], 2 * layout.chromaWidth,
-                 layout.chromaHeight);
-    }
-    // An odd side leaves a few bytes past the planes: no stale heap in them.
-    std::memset(data + layout.usedBytes, 0, layout.recordSize - layout.usedBytes);
-    auto* record = new (std::nothrow) VideoPlayer::VideoPlayerData();
-    if (record == nullptr) {
-        std::free(data);
-        return nullptr;
-    }
-    record->data = data;
-    record->size = layout.recordSize;
-    record->width = frame->width;
-    record->height = frame->height;
-    record->format = format;
-    record->pts = pts;
-    return record;
-}
-
-
-bool recorderStarted(const VideoRecorder& recorder) { return recorder.isStarted(); }
-bool recorderStarted(const VideoRecorder2& recorder) {
-    return recorder.innerRecorder() != nullptr && recorder.innerRecorder()->isStarted();
-}
-
-// Starts `made` and keeps it in `slot` (the recorder lock held); a
-// recorder whose file or header failed is dropped, and nothing records.
-template <class Recorder>
-bool keepStartedRecorder(Recorder*& slot, Recorder* made, bool* isRecording, int64_t* packetCount) {
-    made->startRecording();
-    *packetCount = 0;
-    if (!recorderStarted(*made)) {
-        delete made;
-        *isRecording = false;
-        return false;
-    }
-    slot = made;
-    *isRecording = true;
-    return true;
-}
-
-// Finishes and drops the recorder in `slot` (the recorder lock held).
-template <class Recorder>
-RecordingResult endRecorder(Recorder*& slot, bool* isRecording, int64_t* packetCount) {
-    if (slot == nullptr) {
-        return RecordingResult{};
-    }
-    *isRecording = false;
-    const RecordingResult result = finishRecording(*slot);
-    delete slot;
-    slot = nullptr;
-    *packetCount = 0;
-    return result;
 }
 
 } // namespace
@@ -185,7 +96,7 @@ bool VideoPlayer::init() {
     m_reportTarget->player = this;
 
     // Made once per process; later players use the same three.
-    if (_textureYUV[0] == 0 && !createYuvPlaneTextures(_textureYUV)) {
+    if (!sharedDrawing().ensureTextures()) {
         tess::log("<<<<<<<<<<<<纹理创建失败!>>>>>>>>>>>>");
         return false;
     }
@@ -403,33 +314,30 @@ void VideoPlayer::clearVideoPlayerData() {
 }
 
 VideoPlayer::VideoPlayerData* VideoPlayer::makeVideoPlayerData(const AVFrame* frame, double pts,
-                                                               SwsContext** converter) {
-    if (frame == nullptr || frame->width <= 0 || frame->height <= 0 || frame->data[0] == nullptr) {
+                                                               YuvFrameConverter* converter) {
+    // Every layout the hand-off does not carry is drawn as I420.
+    YuvFrameConverter local;
+    const AVFrame* carried = (converter != nullptr ? converter : &local)->carried(frame);
+    if (carried == nullptr) {
         return nullptr;
     }
-    if (isCopiedAsItIs(frame->format)) {
-        return copyPicture(frame, frame->format, pts);
+    const YuvPictureLayout layout = yuvPictureLayout(carried->width, carried->height, carried->format);
+    auto* data = static_cast<uint8_t*>(std::malloc(layout.recordSize));
+    if (data == nullptr || !copyYuvFrame(carried, data, layout.recordSize)) {
+        std::free(data);
+        return nullptr;
     }
-    // Every other layout is drawn as I420.
-    SwsContext* local = nullptr;
-    SwsContext** scaler = converter != nullptr ? converter : &local;
-    *scaler = sws_getCachedContext(*scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                   frame->width, frame->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
-    VideoPlayerData* record = nullptr;
-    AVFrame* converted = av_frame_alloc();
-    if (*scaler != nullptr && converted != nullptr) {
-        converted->format = AV_PIX_FMT_YUV420P;
-        converted->width = frame->width;
-        converted->height = frame->height;
-        if (av_frame_get_buffer(converted, 0) >= 0 &&
-            sws_scale(*scaler, frame->data, frame->linesize, 0, frame->height, converted->data,
-                      converted->linesize) == frame->height) {
-            record = copyPicture(converted, AV_PIX_FMT_YUV420P, pts);
-        }
+    auto* record = new (std::nothrow) VideoPlayerData();
+    if (record == nullptr) {
+        std::free(data);
+        return nullptr;
     }
-    av_frame_free(&converted);
-    sws_freeContext(local);
+    record->data = data;
+    record->size = layout.recordSize;
+    record->width = carried->width;
+    record->height = carried->height;
+    record->format = carried->format;
+    record->pts = pts;
     return record;
 }
 
@@ -438,15 +346,9 @@ VideoPlayer::VideoPlayerData* VideoPlayer::makeVideoPlayerData(const AVFrame* fr
 void VideoPlayer::update(float /*delta*/) { drawFrame(); }
 
 void VideoPlayer::fitVideoImage(float pictureWidth, float pictureHeight, bool honourMiniScreen) {
-    if (m_videoImage == nullptr) {
-        return;
-    }
     const tess::Size size = getContentSize();
-    const PictureFit fit =
-        fitPicture(size.width, size.height, pictureWidth, pictureHeight, honourMiniScreen && m_isMiniScreen);
-    m_videoImage->setPosition(fit.position);
-    m_videoImage->setScaleX(fit.scaleX);
-    m_videoImage->setScaleY(fit.scaleY);
+    fitPictureSprite(m_videoImage, size.width, size.height, pictureWidth, pictureHeight,
+                     honourMiniScreen && m_isMiniScreen);
 }
 
 void VideoPlayer::drawFrame() {
@@ -475,30 +377,13 @@ void VideoPlayer::drawFrame() {
             removeChild(m_videoImage, true);
             m_videoImage = nullptr;
         }
-        // The luma bytes give the sprite its size and texture rectangle;
-        // the YUV programs never sample this texture.
-        auto texture = tess::RefPtr<tess::Texture2D>::adopt(new (std::nothrow) tess::Texture2D());
-        if (texture && texture->initWithData(picture->data, static_cast<int64_t>(lumaBytes),
-                                             tess::Texture2D::PixelFormat::A8, width, height,
-                                             tess::Size(float(width), float(height)))) {
-            m_videoImage = tess::Sprite::createWithTexture(texture.get());
-        }
+        m_videoImage = makeYuvPictureSprite(picture->data, width, height);
         if (m_videoImage != nullptr) {
             addChild(m_videoImage);
         }
-        if (shaderState != nullptr && shaderFormat != picture->format) {
-            shaderState->release();
-            shaderState = nullptr;
-        }
-        if (shaderState == nullptr) {
-            shaderFormat = picture->format;
-            shaderState = makeYuvProgramState(picture->format, _textureYUV);
-            if (shaderState != nullptr) {
-                shaderState->retain();
-            }
-        }
-        if (m_videoImage != nullptr && shaderState != nullptr) {
-            m_videoImage->setGLProgramState(shaderState);
+        tess::GLProgramState* state = sharedDrawing().programFor(picture->format);
+        if (m_videoImage != nullptr && state != nullptr) {
+            m_videoImage->setGLProgramState(state);
         }
     }
     if (m_isOvertrunCamera && m_videoImage != nullptr) {
@@ -507,7 +392,7 @@ void VideoPlayer::drawFrame() {
     fitVideoImage(float(width), float(height), true);
     // A picture that does not hold its layout's bytes is not uploaded: the
     // textures keep the previous picture.
-    (void)uploadYuvPlanes(_textureYUV, picture->data, picture->size, width, height, picture->format);
+    (void)uploadYuvPlanes(sharedDrawing().textures(), picture->data, picture->size, width, height, picture->format);
 
     if (!m_isSnapshotDone) {
         m_isSnapshotDone = true;
@@ -595,25 +480,13 @@ bool VideoPlayer::getIsRecording() {
 
 void VideoPlayer::setIsRecordVideo() { m_isSnapshotDone = true; }
 
-const GLuint* VideoPlayer::sharedPlaneTextures() { return _textureYUV; }
+const GLuint* VideoPlayer::sharedPlaneTextures() { return sharedDrawing().textures(); }
 
-tess::GLProgramState* VideoPlayer::sharedProgramState() { return shaderState; }
+tess::GLProgramState* VideoPlayer::sharedProgramState() { return sharedDrawing().programState(); }
 
-int VideoPlayer::sharedProgramFormat() { return shaderFormat; }
+int VideoPlayer::sharedProgramFormat() { return sharedDrawing().programFormat(); }
 
-void VideoPlayer::purgeSharedDrawing() {
-    if (shaderState != nullptr) {
-        shaderState->release();
-        shaderState = nullptr;
-    }
-    shaderFormat = 0;
-    for (GLuint& name : _textureYUV) {
-        if (name != 0) {
-            tess::GL::deleteTexture(name);
-        }
-        name = 0;
-    }
-}
+void VideoPlayer::purgeSharedDrawing() { sharedDrawing().purge(); }
 
 // ---------------------------------------------------------------- thumbnail
 

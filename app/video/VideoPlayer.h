@@ -35,6 +35,7 @@
 #include "app/net/NetRecords.h"
 #include "app/video/Mp4Recorder.h"
 #include "app/video/PlayViewBridge.h"
+#include "app/video/YuvFrames.h"
 #include "app/video/YuvPrograms.h"
 #include "engine/2d/Node.h"
 #include "engine/math/Geometry.h"
@@ -52,8 +53,6 @@ extern "C" {
 #include <memory>
 #include <string>
 #include <thread>
-
-struct SwsContext;
 
 namespace tess {
 class Image;
@@ -135,12 +134,12 @@ public:
     void clearVideoPlayerData();
     // Frees a record and its buffer; nothing for null.
     static void freeVideoPlayerData(VideoPlayerData* data);
-    // A record of one decoded frame in the hand-off's layout: YUV420P and
-    // YUVJ420P as three planes, NV12 as two; any other format is converted
-    // to YUV420P first (through libswscale; `converter` keeps the scaler
-    // between calls and may be null). Null for an empty frame or when the
-    // buffer or the conversion fails. Any thread.
-    static VideoPlayerData* makeVideoPlayerData(const AVFrame* frame, double pts, SwsContext** converter);
+    // A record of one decoded frame in the hand-off's layout
+    // (copyYuvFrame): YUV420P and YUVJ420P as three planes, NV12 as two;
+    // any other format is converted to YUV420P first (`converter` keeps
+    // its scaler between calls and may be null). Null for an empty frame
+    // or when the buffer or the conversion fails. Any thread.
+    static VideoPlayerData* makeVideoPlayerData(const AVFrame* frame, double pts, YuvFrameConverter* converter);
 
     // Puts the newest picture on the screen (main thread, from update).
     void drawFrame();

@@ -1,13 +1,18 @@
 #include "app/video/YuvPrograms.h"
 
+#include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
 }
+
+#include <new>
 
 namespace {
 
@@ -140,6 +145,29 @@ PictureFit fitPicture(float nodeWidth, float nodeHeight, float pictureWidth, flo
     return fit;
 }
 
+void fitPictureSprite(tess::Node* sprite, float nodeWidth, float nodeHeight, float pictureWidth, float pictureHeight,
+                      bool stretch) {
+    if (sprite == nullptr) {
+        return;
+    }
+    const PictureFit fit = fitPicture(nodeWidth, nodeHeight, pictureWidth, pictureHeight, stretch);
+    sprite->setPosition(fit.position);
+    sprite->setScaleX(fit.scaleX);
+    sprite->setScaleY(fit.scaleY);
+}
+
+tess::Sprite* makeYuvPictureSprite(const uint8_t* luma, int width, int height) {
+    if (luma == nullptr || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    auto texture = tess::RefPtr<tess::Texture2D>::adopt(new (std::nothrow) tess::Texture2D());
+    if (!texture || !texture->initWithData(luma, int64_t(width) * int64_t(height), tess::Texture2D::PixelFormat::A8,
+                                           width, height, tess::Size(float(width), float(height)))) {
+        return nullptr;
+    }
+    return tess::Sprite::createWithTexture(texture.get());
+}
+
 YuvProgramKind yuvProgramKindFor(int format) {
     if (format == AV_PIX_FMT_NV12) {
         return YuvProgramKind::Nv12;
@@ -166,20 +194,7 @@ const char* yuvFragmentShader(YuvProgramKind kind) {
 
 tess::GLProgramState* makeYuvProgramState(int format, const GLuint planeTextures[kYuvPlaneCount]) {
     const YuvProgramKind kind = yuvProgramKindFor(format);
-    tess::GLProgram* program = tess::GLProgram::createWithByteArrays(kVertexShader, yuvFragmentShader(kind));
-    if (program == nullptr) {
-        tess::log("video: the YUV program for pixel format %d does not build", format);
-        return nullptr;
-    }
-    tess::GLProgramState* state = tess::GLProgramState::getOrCreateWithGLProgram(program);
-    if (state == nullptr) {
-        return nullptr;
-    }
-    const int samplers = kind == YuvProgramKind::ThreePlane ? 3 : 2;
-    for (int i = 0; i < samplers; ++i) {
-        state->setUniformTexture(kPlaneSamplers[i], planeTextures[i]);
-    }
-    return state;
+    return makeYuvProgramStateFromTexts(kVertexShader, yuvFragmentShader(kind), kind, planeTextures);
 }
 
 tess::GLProgramState* makeYuvProgramStateFromTexts(const char* vertexShader, const char* fragmentShader,
@@ -188,7 +203,7 @@ tess::GLProgramState* makeYuvProgramStateFromTexts(const char* vertexShader, con
     tess::GLProgramState* state =
         program != nullptr ? tess::GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
     if (state == nullptr) {
-        tess::log("video: a YUV program of the caller's texts does not build");
+        tess::log("video: a YUV program does not build");
         return nullptr;
     }
     const int samplers = kind == YuvProgramKind::ThreePlane ? kYuvPlaneCount : kYuvPlaneCount - 1;

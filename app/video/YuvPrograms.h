@@ -25,7 +25,9 @@
 
 namespace tess {
 class GLProgramState;
-}
+class Node;
+class Sprite;
+} // namespace tess
 
 // The plane textures: Y, U (or the interleaved chroma) and V.
 constexpr int kYuvPlaneCount = 3;
@@ -61,6 +63,16 @@ struct PictureFit {
     tess::Vec2 position;
 };
 PictureFit fitPicture(float nodeWidth, float nodeHeight, float pictureWidth, float pictureHeight, bool stretch);
+// Places and scales `sprite` by the fitting rule in a node of W x H;
+// nothing for a null sprite.
+void fitPictureSprite(tess::Node* sprite, float nodeWidth, float nodeHeight, float pictureWidth, float pictureHeight,
+                      bool stretch);
+
+// The sprite a picture of w x h is drawn on (autoreleased): its texture is
+// the picture's luma plane as A8, which gives the sprite its size and
+// texture rectangle; the YUV programs never sample it. Null when the
+// texture or the sprite cannot be made. Main thread.
+tess::Sprite* makeYuvPictureSprite(const uint8_t* luma, int width, int height);
 
 // The three programs and the formats they serve.
 enum class YuvProgramKind { Nv12, Nv21, ThreePlane };

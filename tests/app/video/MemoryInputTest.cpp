@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
 
 #include <gtest/gtest.h>
@@ -477,59 +478,10 @@ TEST(MemoryInputTest, EmptyDatalessAndOversizedViewPacketsAreNotTaken) {
     }
 }
 
-// A real clip taken apart into view packets and a hand-built header, then
-// decoded from the streams the header built.
+// A real clip taken apart into view packets and a header by the clip
+// helper (tests/support/media/ClipPackets.h), then decoded from the
+// streams the header built.
 class MemoryInputClipTest : public tess::test::TempHomeTest {};
-
-struct Demuxed {
-    t_VideoHeader header{};
-    std::string videoExtradata;
-    std::string audioExtradata;
-    std::vector<t_VideoPacket> packets; // in file order
-};
-
-bool demux(const std::string& path, Demuxed* out) {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) != 0) {
-        return false;
-    }
-    bool ok = avformat_find_stream_info(input, nullptr) >= 0;
-    const int videoIndex = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int audioIndex = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    ok = ok && videoIndex >= 0 && audioIndex >= 0;
-    if (ok) {
-        const AVCodecParameters* video = input->streams[videoIndex]->codecpar;
-        const AVCodecParameters* audio = input->streams[audioIndex]->codecpar;
-        out->videoExtradata.assign(reinterpret_cast<const char*>(video->extradata), size_t(video->extradata_size));
-        out->audioExtradata.assign(reinterpret_cast<const char*>(audio->extradata), size_t(audio->extradata_size));
-        HeaderValues v;
-        v.width = uint16_t(video->width);
-        v.height = uint16_t(video->height);
-        v.channels = uint8_t(audio->ch_layout.nb_channels);
-        v.sampleRate = uint32_t(audio->sample_rate);
-        v.videoExtradataLength = uint16_t(video->extradata_size);
-        v.audioExtradataLength = uint16_t(audio->extradata_size);
-        out->header = hostHeader(v);
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(input, packet) >= 0) {
-            const bool isVideo = packet->stream_index == videoIndex;
-            if (isVideo || packet->stream_index == audioIndex) {
-                const AVRational timeBase = input->streams[packet->stream_index]->time_base;
-                t_VideoPacket one;
-                one.flags = uint8_t((isVideo ? 0 : kVideoPacketAudio) |
-                                    ((packet->flags & AV_PKT_FLAG_KEY) != 0 ? kVideoPacketKeyFrame : 0));
-                one.time = uint32_t(av_rescale_q(packet->dts, timeBase, AVRational{1, 1000}));
-                one.size = uint32_t(packet->size);
-                one.data = mallocCopy(std::string(reinterpret_cast<char*>(packet->data), size_t(packet->size)));
-                out->packets.push_back(one);
-            }
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-    }
-    avformat_close_input(&input);
-    return ok;
-}
 
 struct Decoded {
     tess::test::media::VideoDecode video;
@@ -597,9 +549,10 @@ TEST_F(MemoryInputClipTest, AClipsPacketsDecodeFromTheHeaderBuiltStreamsAsTheCli
     tess::test::media::AudioDecode referenceAudio;
     ASSERT_TRUE(tess::test::media::decodeAudio(clip, &referenceAudio));
 
-    Demuxed demuxed;
-    ASSERT_TRUE(demux(clip, &demuxed));
+    tess::test::media::ClipPackets demuxed;
+    ASSERT_TRUE(tess::test::media::demuxClip(clip, &demuxed));
     ASSERT_GT(demuxed.packets.size(), 12u);
+    ASSERT_NE(demuxed.header.audioCodecTag, 0u); // the clip has its sound stream
     Context context;
     const auto* videoBlock = reinterpret_cast<const uint8_t*>(demuxed.videoExtradata.data());
     const auto* audioBlock = reinterpret_cast<const uint8_t*>(demuxed.audioExtradata.data());
@@ -616,7 +569,8 @@ TEST_F(MemoryInputClipTest, AClipsPacketsDecodeFromTheHeaderBuiltStreamsAsTheCli
     AVFrame* frame = av_frame_alloc();
     bool firstIsKey = false;
     bool ok = true;
-    for (t_VideoPacket& viewPacket : demuxed.packets) {
+    for (const tess::test::media::ClipPacket& clipPacket : demuxed.packets) {
+        t_VideoPacket viewPacket = tess::test::media::viewPacket(clipPacket);
         ASSERT_EQ(video_take_packet(&viewPacket, packet), kVideoTakeTaken);
         AVCodecContext* codec = packet->stream_index == kMemoryVideoStream ? video : audio;
         if (codec == video && decoded.keyPackets++ == 0) {

@@ -139,29 +139,6 @@ private:
     int emptyAsks = 0;
 };
 
-// The top-left w x h of an I420 picture of pw x ph (planes back to back)
-// as an NV12 frame, and the same bytes packed as the drawn layout has them
-// (luma rows, then w/2 x h/2 U,V pairs), into `packed`.
-FramePtr nv12Crop(const std::string& i420, int pw, int ph, int w, int h, std::string* packed) {
-    FramePtr frame = paddedFrame(AV_PIX_FMT_NV12, w, h);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(i420.data());
-    const uint8_t* u = bytes + pw * ph;
-    const uint8_t* v = u + (pw / 2) * (ph / 2);
-    packed->clear();
-    for (int row = 0; row < h; ++row) {
-        std::memcpy(frame->data[0] + row * frame->linesize[0], bytes + row * pw, size_t(w));
-        packed->append(reinterpret_cast<const char*>(bytes + row * pw), size_t(w));
-    }
-    for (int row = 0; row < h / 2; ++row) {
-        for (int column = 0; column < w / 2; ++column) {
-            const uint8_t pair[2] = {u[row * (pw / 2) + column], v[row * (pw / 2) + column]};
-            std::memcpy(frame->data[1] + row * frame->linesize[1] + 2 * column, pair, 2);
-            packed->append(reinterpret_cast<const char*>(pair), 2);
-        }
-    }
-    return frame;
-}
-
 // One flat colour as a YUV420P frame.
 FramePtr flatFrame(int width, int height, uint8_t y, uint8_t u, uint8_t v) {
     FramePtr frame = paddedFrame(AV_PIX_FMT_YUV420P, width, height);
@@ -189,19 +166,6 @@ std::string packedOf(const AVFrame* frame) {
         return std::string();
     }
     return bytes;
-}
-
-// A decoded picture of the helper (planes back to back) as a frame of its
-// format.
-FramePtr frameOfPicture(const media::VideoDecode& decode, const std::string& picture) {
-    FramePtr frame = paddedFrame(decode.pixelFormat, decode.width, decode.height);
-    uint8_t* planes[4] = {};
-    int strides[4] = {};
-    av_image_fill_arrays(planes, strides, reinterpret_cast<const uint8_t*>(picture.data()),
-                         static_cast<AVPixelFormat>(decode.pixelFormat), decode.width, decode.height, 1);
-    av_image_copy(frame->data, frame->linesize, const_cast<const uint8_t**>(planes), strides,
-                  static_cast<AVPixelFormat>(decode.pixelFormat), decode.width, decode.height);
-    return frame;
 }
 
 // The packets' times of a file's first video stream, in milliseconds, and

@@ -91,7 +91,10 @@ protected:
     }
 
     bool startServer(const char* script, const std::vector<std::string>& args) {
-        const std::string scriptPath = writeFile("server.py", script);
+        const std::string scriptPath = home.file("server.py");
+        if (!writeFile(scriptPath, script)) {
+            return false;
+        }
         std::vector<std::string> argv = {"/usr/bin/python3", scriptPath};
         argv.insert(argv.end(), args.begin(), args.end());
         return server.start(argv, home.file("server.log")) && server.waitFor("listening");

@@ -3,7 +3,9 @@
 // records made from decoded frames (copied as they are, or converted to
 // I420 for every other format).
 #include "app/video/VideoPlayer.h"
+#include "app/video/YuvFrames.h"
 #include "app/video/YuvPrograms.h"
+#include "tests/app/video/VideoTestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -113,23 +114,17 @@ TEST(VideoPlayerPrograms, EachFormatHasItsProgramAndTheSharedMatrix) {
 
 // ---------------------------------------------------------------- records from frames
 
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+using tess::test::FramePtr;
 struct RecordFreer {
     void operator()(VideoPlayer::VideoPlayerData* record) const { VideoPlayer::freeVideoPlayerData(record); }
 };
 using RecordPtr = std::unique_ptr<VideoPlayer::VideoPlayerData, RecordFreer>;
 
-// A frame with padded rows (32-byte alignment), each byte a function of
-// its plane, row and column, so that a misplaced row shows.
+// A frame with padded rows, each byte a function of its plane, row and
+// column, so that a misplaced row shows.
 FramePtr makeFrame(AVPixelFormat format, int width, int height) {
-    FramePtr frame(av_frame_alloc());
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    if (av_frame_get_buffer(frame.get(), 32) < 0) {
+    FramePtr frame = tess::test::paddedFrame(format, width, height);
+    if (!frame) {
         return nullptr;
     }
     for (int plane = 0; plane < 4 && frame->data[plane] != nullptr; ++plane) {
@@ -200,7 +195,7 @@ TEST(VideoPlayerRecords, OtherFormatsBecomeI420WithTheirLumaAndChroma) {
         int width, height;
     };
     const Case cases[] = {{AV_PIX_FMT_YUV444P, 37, 21}, {AV_PIX_FMT_YUV422P, 40, 20}, {AV_PIX_FMT_NV21, 40, 20}};
-    SwsContext* converter = nullptr;
+    YuvFrameConverter converter; // its scaler is kept from frame to frame
     for (const Case& c : cases) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.format));
         FramePtr frame = makeFrame(c.format, c.width, c.height);
@@ -240,8 +235,6 @@ TEST(VideoPlayerRecords, OtherFormatsBecomeI420WithTheirLumaAndChroma) {
             ASSERT_NEAR(record->data[layout.vOffset + i], 200, 1) << i;
         }
     }
-    EXPECT_NE(converter, nullptr); // kept for the next frame
-    sws_freeContext(converter);
 }
 
 TEST(VideoPlayerRecords, EmptyFramesMakeNoRecord) {
