@@ -219,10 +219,12 @@ int LanTcpConnection::receive(void* buffer, int size) {
         return kNothingRead;
     }
     tess::log("nErr < 0 : %d", static_cast<int>(n));
-    Disconnect();
+    // What follows a lost connection is queued before the link reads as
+    // disconnected, so whoever sees it disconnected finds that already done.
     if (!m_stopRequested) {
         onConnectionLost();
     }
+    Disconnect();
     return static_cast<int>(n);
 }
 

@@ -65,10 +65,11 @@ void LinuxTcpClient::onBytes(const char* bytes, size_t length) {
     };
     if (cutter.feed(bytes, length, onHeader, onRecord) == lanstream::StreamCutter::Result::TooLarge) {
         tess::log("LinuxTcpClient: a record longer than %u bytes ends the link", lanstream::kMaxRecordBody);
-        Disconnect();
+        // Queued before the link reads as disconnected, as for a lost connection.
         if (!stopRequested()) {
             handOverToRelay();
         }
+        Disconnect();
     }
 }
 

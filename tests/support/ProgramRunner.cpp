@@ -76,7 +76,8 @@ bool ProgramRunner::start(const std::vector<std::string>& argv, const std::strin
     if (argv.empty() || running()) {
         return false;
     }
-    const std::string outputPath = outputPathOfThisTest(requestedOutputPath);
+    _outputPath = outputPathOfThisTest(requestedOutputPath);
+    const std::string& outputPath = _outputPath;
     stop(); // the last run's descriptors
     _output.clear();
     _exited = false;

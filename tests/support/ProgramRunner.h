@@ -64,6 +64,8 @@ public:
     [[nodiscard]] size_t count(const std::string& text, size_t from = 0) const;
     // Everything the program wrote so far.
     [[nodiscard]] std::string output() const;
+    // The file the last start wrote the output to.
+    [[nodiscard]] const std::string& outputPath() const { return _outputPath; }
 
     [[nodiscard]] bool running() const;
     // The process id while it runs (-1 before a start and after a stop).
@@ -86,6 +88,7 @@ private:
     int _pidFd = -1;    // readable once the program ended (-1 where the kernel lacks it)
     int _watchFd = -1;  // inotify on the output file
     mutable std::string _output;
+    std::string _outputPath;
 };
 
 } // namespace tess::test

@@ -231,6 +231,9 @@ TEST_F(LinuxTcpClientTest, WithoutAViewTheRecordsAreCutAndDropped) {
     // The device closes behind its stream: once the link sees the end it
     // has cut every byte before it.
     ASSERT_TRUE(pumpUntil([&] { return client->GetConnectState() == LinuxTcpClient::kDisconnected; }));
+    // The hand-over was queued before the link read as disconnected: it runs
+    // now, while no view is registered.
+    scheduler.update(0.0f);
     link.setVideoPlayView(&view);
     client.reset();
     bus.update(0.1f);

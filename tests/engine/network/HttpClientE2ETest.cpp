@@ -207,17 +207,33 @@ TEST_F(HttpClientE2ETest, WithoutTheTestCaTheSystemTrustStoreRefusesTheServer) {
 }
 
 TEST_F(HttpClientE2ETest, QueuedAnswersKeepSendOrderWhileImmediateOnesComeAsTheyEnd) {
-    // The slow peer answers once the fast request has arrived (or after a
-    // second, when the fast one waits behind it in the queue).
-    for (bool immediate : {false, true}) {
+    // Queued: the fast request waits behind the slow one, which the peer
+    // answers after a second without it; the answers come in send order.
+    {
         DeliveryLog answers;
-        sendAndRelease(immediate, makeRequest(Type::GET, peerUrl("/slow"), "slow", answers));
-        sendAndRelease(immediate, makeRequest(Type::GET, peerUrl("/fast"), "fast", answers));
+        sendAndRelease(false, makeRequest(Type::GET, peerUrl("/slow"), "slow", answers));
+        sendAndRelease(false, makeRequest(Type::GET, peerUrl("/fast"), "fast", answers));
         ASSERT_TRUE(pumpUntil([&] { return answers.size() == 2; }));
         const std::vector<Delivery> got = answers.deliveries();
-        const std::vector<std::string> expected =
-            immediate ? std::vector<std::string>{"fast", "slow"} : std::vector<std::string>{"slow", "fast"};
-        EXPECT_EQ(expected, (std::vector<std::string>{got[0].tag, got[1].tag})) << (immediate ? "immediate" : "queued");
+        EXPECT_EQ((std::vector<std::string>{"slow", "fast"}), (std::vector<std::string>{got[0].tag, got[1].tag}));
+        for (const Delivery& d : got) {
+            EXPECT_TRUE(d.succeed);
+            EXPECT_EQ(d.tag, d.body);
+        }
+    }
+    // Sent at once: the slow one is held by the peer until the test lets it
+    // go, so the fast answer must be delivered while the slow one is still
+    // under way, however the machine schedules the two threads.
+    {
+        DeliveryLog answers;
+        sendAndRelease(true, makeRequest(Type::GET, peerUrl("/slow-until-released"), "slow", answers));
+        sendAndRelease(true, makeRequest(Type::GET, peerUrl("/fast"), "fast", answers));
+        ASSERT_TRUE(pumpUntil([&] { return answers.size() == 1; }));
+        EXPECT_EQ("fast", answers.deliveries()[0].tag);
+        ASSERT_EQ("released", runProgram({"curl", "-s", peerUrl("/release")}).output);
+        ASSERT_TRUE(pumpUntil([&] { return answers.size() == 2; }));
+        const std::vector<Delivery> got = answers.deliveries();
+        EXPECT_EQ("slow", got[1].tag);
         for (const Delivery& d : got) {
             EXPECT_TRUE(d.succeed);
             EXPECT_EQ(d.tag, d.body);

@@ -45,7 +45,10 @@ TEST_F(ProgramRunnerTest, WaitsForALineOnEitherStreamAndStopsTheProgram) {
     EXPECT_EQ(program.stop(), 0);
     EXPECT_FALSE(program.running());
     EXPECT_NE(program.output().find("warned"), std::string::npos) << "the output outlives the program";
-    EXPECT_EQ(readFile(log("peer.log")), program.output());
+    EXPECT_EQ(readFile(program.outputPath()), program.output());
+    EXPECT_NE(program.outputPath().find("ProgramRunnerTest.WaitsForALineOnEitherStreamAndStopsTheProgram-peer.log"),
+              std::string::npos)
+        << "tests side by side never share an output file";
 }
 
 TEST_F(ProgramRunnerTest, AWaitFromAMarkSeesOnlyLaterLinesAndEndsAtItsDeadline) {

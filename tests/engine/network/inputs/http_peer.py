@@ -1,5 +1,8 @@
 # The HTTP peers nginx will not play, on 127.0.0.1 at the port given:
 #   /slow       answers "slow" once /fast has been answered, or after 1 s
+#   /slow-until-released  answers "slow" once /release has been asked
+#               (30 s at most)
+#   /release    lets that answer go; answers "released"
 #   /fast       answers "fast" at once
 #   /stall      reads the request and never answers
 #   /truncated  promises 1000 body bytes, sends 10 and closes
@@ -10,6 +13,7 @@ import sys
 import threading
 
 fast_seen = threading.Event()
+released = threading.Event()
 forever = threading.Event()
 
 
@@ -32,6 +36,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             fast_seen.wait(1.0)
             fast_seen.clear()
             self.answer(b"slow")
+        elif self.path == "/slow-until-released":
+            released.wait(30.0)
+            released.clear()
+            self.answer(b"slow")
+        elif self.path == "/release":
+            released.set()
+            self.answer(b"released")
         elif self.path == "/fast":
             self.answer(b"fast")
             self.wfile.flush()
