@@ -169,6 +169,9 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraStreamPlaysRecordsAndEndsWithOneReport) {
     // A new start after an ended run starts a new one.
     player->startVideo(true);
     EXPECT_TRUE(player->IsRunning());
+    // Its thread logs: it ends before the test's log capture does.
+    player->stopVideo();
+    EXPECT_FALSE(player->IsRunning());
 }
 
 TEST_F(VideoPlayerRtspE2ETest, ARefusedAddressEndsTheRunWithOneReport) {
