@@ -174,4 +174,9 @@ std::string encryptUnit(const std::string& cameraKey, const std::string& plain) 
     return EncodeCBCAES(cameraKey, plain, iv);
 }
 
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 } // namespace cliplayout

@@ -104,6 +104,10 @@ std::string decryptUnit(const std::string& cameraKey, const char* bytes, size_t 
 enum class CutEnd { Filler, Overrun };
 CutEnd cutRecords(const std::string& plain, std::vector<std::string>& records);
 
+// A clip's name in a store folder: one path component, never "", "." or
+// "..", no NUL. Names from outside are used only when they pass.
+bool isPlainFileName(const std::string& name);
+
 // ----- Writing --------------------------------------------------------------
 
 // A record: flags, time and size big-endian, then the payload.

@@ -23,12 +23,6 @@ constexpr const char* kContentLength = "Content-Length: ";
 constexpr const char* kContentRange = "Content-Range: bytes ";
 constexpr const char* kLineEnd = "\r\n";
 
-// A store file name: one path component, never "", "." or "..", no NUL.
-bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
 int64_t numberBetween(const std::string& text, size_t from, const char* end) {
     if (from == std::string::npos || from > text.size()) {
         return 0;
@@ -163,7 +157,7 @@ void NetCameraFileService::reqHeader() {
 
 void NetCameraFileService::local_getHeader() {
     LocalStorageRead read;
-    if (isPlainFileName(m_strFileName)) {
+    if (cliplayout::isPlainFileName(m_strFileName)) {
         read = localStorageReader().getStorage(m_strFileName, 0, cliplayout::kHeadSize);
     }
     if (read.exists && read.data.size() == cliplayout::kHeadSize) {
@@ -362,7 +356,7 @@ void NetCameraFileService::reqCache(const t_FileCache& chunk) {
 
 void NetCameraFileService::local_getCache(const t_FileCache& chunk) {
     LocalStorageRead read;
-    if (isPlainFileName(m_strFileName)) {
+    if (cliplayout::isPlainFileName(m_strFileName)) {
         read = localStorageReader().getStorage(m_strFileName, static_cast<int64_t>(chunk.startPos),
                                                static_cast<int64_t>(chunk.size));
     }

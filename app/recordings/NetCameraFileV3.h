@@ -2,8 +2,8 @@
 // clip, deciphers it and hands out its packet records one at a time. The
 // factory createFile picks the kind from the address: the ranged HTTP
 // reader (NetCameraFileService.h) for clips in cloud storage or in this
-// computer's own store. Clips on another hub (the hub-stored source) are
-// not built yet: createFile gives no source for them.
+// computer's own store, and the hub-stored source
+// (NetCameraFileOtherClient.h) for clips kept on another hub.
 //
 // Address: scheme "://" host [":" port] "/" path. Clips kept in a hub's
 // local storage use the reserved host name of the setting

@@ -2,6 +2,7 @@
 // factory makes of them) and the status codes of getPacket.
 #include "app/recordings/NetCameraFileV3.h"
 
+#include "app/recordings/NetCameraFileOtherClient.h"
 #include "app/recordings/NetCameraFileService.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -99,14 +100,14 @@ TEST(NetCameraFileV3Test, ParsedPartsOfAnAddress) {
     }
 }
 
-TEST(NetCameraFileV3Test, TheFactoryMakesNothingForAddressesItCannotRead) {
+TEST(NetCameraFileV3Test, TheFactoryPicksTheSourceByAddressAndMakesNothingForOthers) {
     AutoreleasePool pool;
     EXPECT_EQ(nullptr, NetCameraFileV3::createFile("ftp://cloud.example", "/a.fm", 1, "", "", 0, 0, false));
-    // Another hub's store: its source is not part of this build yet.
-    EXPECT_EQ(nullptr, NetCameraFileV3::createFile(std::string("http://") + kDefaultLocalStorageHost + ":5",
-                                                   "/a.fm", 1, "", "", 0, 0, false));
-    EXPECT_NE(nullptr, NetCameraFileV3::createFile(std::string("http://") + kDefaultLocalStorageHost + ":5",
-                                                   "/a.fm", 5, "", "", 0, 0, false));
+    // Another hub's store: the hub-stored source.
+    EXPECT_NE(nullptr, dynamic_cast<NetCameraFileOtherClient*>(NetCameraFileV3::createFile(
+                           std::string("http://") + kDefaultLocalStorageHost + ":5", "/a.fm", 1, "", "", 0, 0, false)));
+    EXPECT_NE(nullptr, dynamic_cast<NetCameraFileService*>(NetCameraFileV3::createFile(
+                           std::string("http://") + kDefaultLocalStorageHost + ":5", "/a.fm", 5, "", "", 0, 0, false)));
 }
 
 TEST(NetCameraFileV3Test, TheLocalStorageHostIsASetting) {
