@@ -72,6 +72,7 @@ void NetCameraFileOtherClient::send(const MYJson::Value& value) {
 }
 
 void NetCameraFileOtherClient::start(int offset, int code, Callback callback) {
+    KeepAlive hold(this);
     m_bRunning = true;
     m_OFFSET = offset;
     m_fastSec = code;
@@ -86,11 +87,7 @@ void NetCameraFileOtherClient::start(int offset, int code, Callback callback) {
     }
     if (!m_strResult.empty()) {
         m_status = CameraFile_Complete;
-        if (m_callback) {
-            Callback handOver = std::move(m_callback);
-            m_callback = nullptr;
-            handOver(this, m_strResult);
-        }
+        handOver(m_strResult);
         stop();
         return;
     }
@@ -98,14 +95,7 @@ void NetCameraFileOtherClient::start(int offset, int code, Callback callback) {
         stop();
         return;
     }
-    listen();
-    resetIV();
-    m_status = CameraFile_Reading;
-    MYJson::Value value = request(sf::kRequestPicture);
-    value["offset"] = static_cast<MYJson::UInt>(m_OFFSET);
-    value["fastSec"] = m_fastSec;
-    value["isp2p"] = m_isp2p;
-    send(value);
+    sendStart(sf::kRequestPicture);
     AccountData* account = AccountData::getInstance();
     account->removeSchedule(scheduleName());
     account->pushSchedule(
@@ -122,10 +112,14 @@ void NetCameraFileOtherClient::startGetData() {
     if (m_strFileName.empty() || m_port == 0 || m_status != CameraFile_Started) {
         return;
     }
+    sendStart(sf::kRequestStart);
+}
+
+void NetCameraFileOtherClient::sendStart(int command) {
     listen();
     resetIV();
     m_status = CameraFile_Reading;
-    MYJson::Value value = request(sf::kRequestStart);
+    MYJson::Value value = request(command);
     value["offset"] = static_cast<MYJson::UInt>(m_OFFSET);
     value["fastSec"] = m_fastSec;
     value["isp2p"] = m_isp2p;
@@ -179,6 +173,7 @@ void NetCameraFileOtherClient::onServerFrameEvent(EventCustonServerFrame* frame)
         m_status = CameraFile_Stopped;
         return;
     }
+    KeepAlive hold(this);
     MYJson::Value json;
     std::string data;
     if (!sf::parseReply(frame->getPayload(), json, data)) {
@@ -225,21 +220,15 @@ void NetCameraFileOtherClient::onServerFrameEvent(EventCustonServerFrame* frame)
                 json["errorinfo"].asString().find("FrameList error") != std::string::npos) {
                 NetCameraEventsV3::getInstance()->setSDPlayNoFile(true);
             }
-        } else if (m_callback) {
-            Callback handOver = std::move(m_callback);
-            m_callback = nullptr;
-            handOver(this, std::string());
+        } else {
+            handOver(std::string());
         }
         break;
     case sf::kReplyPicture:
         if (m_fastSec == kPictureCode) {
             pushVideoPacket(data, json["iskey"].asBool());
             m_strResult = getPacket();
-            if (m_callback) {
-                Callback handOver = std::move(m_callback);
-                m_callback = nullptr;
-                handOver(this, m_strResult);
-            }
+            handOver(m_strResult);
             stop();
         }
         break;

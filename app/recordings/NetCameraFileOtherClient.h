@@ -23,7 +23,6 @@ class NetCameraFileOtherClient : public NetCameraFileV3, public qel::EventCustom
 public:
     static constexpr int kPictureCode = 90;
     static constexpr float kPictureGiveUpSeconds = 20.0f;
-    static constexpr int64_t kKeepAliveSeconds = 2;
 
     NetCameraFileOtherClient(const std::string& host, const std::string& path, uint32_t srcAddrId,
                              const std::string& serverKey, const std::string& cameraKey, int offset, int code,
@@ -52,6 +51,8 @@ public:
 
 private:
     void send(const MYJson::Value& request);
+    // Registers, starts a new run and sends a start or picture request.
+    void sendStart(int command);
     MYJson::Value request(int command) const;
     void listen();
     void unlisten();

@@ -32,19 +32,6 @@ int64_t numberBetween(const std::string& text, size_t from, const char* end) {
     return std::strtoll(digits.c_str(), nullptr, 10);
 }
 
-// Holds one reference on a source while it runs callbacks that may drop
-// its owner's.
-class KeepAlive {
-public:
-    explicit KeepAlive(tess::Ref* object) : _object(object) { _object->retain(); }
-    ~KeepAlive() { _object->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    tess::Ref* _object;
-};
-
 } // namespace
 
 RangeInfo httpInfo(const std::string& header) {
@@ -107,10 +94,7 @@ void NetCameraFileService::start(int offset, int code, Callback callback) {
     }
     if (code == kThumbnailCode && !m_strResult.empty()) {
         m_status = CameraFile_Complete;
-        if (m_callback) {
-            Callback handOver = std::move(m_callback);
-            m_callback = nullptr;
-            handOver(this, m_strResult);
+        if (handOver(m_strResult)) {
             stop();
         }
         return;
@@ -565,11 +549,8 @@ void NetCameraFileService::overDownload() {
     KeepAlive hold(this);
     m_status = CameraFile_Complete;
     if (m_callback) {
-        const std::string record = getPacket();
-        m_strResult = record;
-        Callback callback = std::move(m_callback);
-        m_callback = nullptr;
-        callback(this, record);
+        m_strResult = getPacket();
+        handOver(m_strResult);
         stop();
     }
     tess::log("########  \"URL:%s\" Download Complete!", m_strUrl.c_str());

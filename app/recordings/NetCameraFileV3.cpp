@@ -128,6 +128,16 @@ int64_t NetCameraFileV3::nowSeconds() { return tess::Clock::wallNow().seconds; }
 
 void NetCameraFileV3::start(int, int, Callback) { m_bRunning = true; }
 
+bool NetCameraFileV3::handOver(const std::string& data) {
+    if (!m_callback) {
+        return false;
+    }
+    Callback callback = std::move(m_callback);
+    m_callback = nullptr;
+    callback(this, data);
+    return true;
+}
+
 GetPacketStatus NetCameraFileV3::getPacket(std::string& packet) {
     if (!m_bRunning || m_status == CameraFile_Stopped) {
         return GetPacket_Stopped;

@@ -58,6 +58,19 @@ std::string parseClipAddress(const std::string& url, const char* schemeError, Cl
 // The address type 0-3; prints the grammar's error and gives 0 on a fault.
 int checkFileType(const std::string& url, uint32_t srcAddrId);
 
+// Holds one reference on a source while it runs callbacks that may drop
+// its owner's.
+class KeepAlive {
+public:
+    explicit KeepAlive(tess::Ref* object) : _object(object) { _object->retain(); }
+    ~KeepAlive() { _object->release(); }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    tess::Ref* _object;
+};
+
 class NetCameraFileV3 : public tess::Ref {
 public:
     enum CameraFileStatus {
@@ -120,6 +133,9 @@ protected:
     // after printing the grammar's error.
     bool resolveURL();
     static int64_t nowSeconds();
+    // Runs the callback once with data and forgets it; false when none was
+    // set. The callback may release its source: callers hold a reference.
+    bool handOver(const std::string& data);
 
     uint32_t m_maxCache = kStartMaxCache;
     CameraFileStatus m_status = CameraFile_Started;

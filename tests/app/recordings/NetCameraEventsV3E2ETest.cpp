@@ -8,6 +8,7 @@
 #include "app/recordings/RecordingsArea.h"
 #include "engine/base/Clock.h"
 #include "tests/app/recordings/ClipFixture.h"
+#include "tests/app/recordings/RangePeer.h"
 #include "tests/engine/network/HttpTestSupport.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
@@ -26,14 +27,6 @@ namespace {
 
 using Request = HttpKeepLiveClient::t_Request;
 using Response = HttpKeepLiveClient::t_ResponseData;
-
-size_t countOf(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 VideoRecordData recording(const std::string& host, const std::string& path) {
     VideoRecordData data;
@@ -69,17 +62,8 @@ protected:
         });
     }
 
-    bool startPeer() {
-        peerPort = freePort();
-        return peerPort != 0 &&
-               peer.start({"/usr/bin/python3", inputPath("app/recordings", "range_peer.py"), std::to_string(peerPort),
-                           nginx.root()},
-                          artifactPath("range_peer.log")) &&
-               peer.waitFor("listening");
-    }
-    std::string peerHost(const char* name = "127.0.0.1") const {
-        return std::string("http://") + name + ":" + std::to_string(peerPort);
-    }
+    bool startPeer() { return peer.start(nginx.root()); }
+    std::string peerHost(const char* name = "127.0.0.1") const { return peer.host(name); }
 
     // A request whose answer is appended to answers.
     Request request(const std::string& path, uint32_t first, uint32_t last, const std::string& tag) {
@@ -97,8 +81,7 @@ protected:
 
     LogCapture logCapture;
     NginxServer nginx;
-    ProgramRunner peer;
-    uint16_t peerPort = 0;
+    RangePeer peer;
     ClipSpecification spec;
     WrittenClip clip;
     NetCameraEventsV3* playlist = nullptr;
@@ -162,11 +145,7 @@ TEST_F(NetCameraEventsV3E2ETest, AnswersCarryTheStatusTagAndOnlyTheirOwnBytesOve
 
 TEST_F(NetCameraEventsV3E2ETest, TlsPeersAreVerifiedAgainstTheEngineClientsAuthorities) {
     ASSERT_TRUE(makeTestCertificates(nginx.folder())) << "openssl could not make the test CA";
-    NginxServer::Tls tls;
-    tls.certificateFile = nginx.folder() + "/server.pem";
-    tls.keyFile = nginx.folder() + "/server.key";
-    tls.extraAddress = "127.0.0.2";
-    ASSERT_TRUE(nginx.start("", tls)) << nginx.lastError();
+    ASSERT_TRUE(nginx.start("", testTls(nginx))) << nginx.lastError();
     const std::string port = std::to_string(nginx.tlsPort());
     struct Case {
         const char* what;

@@ -7,6 +7,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "tests/app/recordings/ClipFixture.h"
+#include "tests/app/recordings/RangePeer.h"
 #include "tests/engine/network/HttpTestSupport.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
@@ -19,14 +20,6 @@
 
 namespace tess::test {
 namespace {
-
-size_t countOf(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 class NetCameraFileServiceE2ETest : public ::testing::Test {
 protected:
@@ -66,20 +59,12 @@ protected:
         return records;
     }
 
-    bool startPeer() {
-        peerPort = freePort();
-        return peerPort != 0 &&
-               peer.start({"/usr/bin/python3", inputPath("app/recordings", "range_peer.py"), std::to_string(peerPort),
-                           nginx.root()},
-                          artifactPath("range_peer.log")) &&
-               peer.waitFor("listening");
-    }
-    std::string peerHost() const { return "http://127.0.0.1:" + std::to_string(peerPort); }
+    bool startPeer() { return peer.start(nginx.root()); }
+    std::string peerHost() const { return peer.host(); }
 
     LogCapture logCapture;
     NginxServer nginx;
-    ProgramRunner peer;
-    uint16_t peerPort = 0;
+    RangePeer peer;
     ClipSpecification spec;
     WrittenClip clip;
 };

@@ -61,11 +61,7 @@ protected:
         ASSERT_TRUE(writeFile(nginx.root() + "/small.txt", kSmallBody));
         ASSERT_TRUE(writeFile(nginx.root() + "/range.bin", rangeFileBytes()));
         ASSERT_TRUE(makeTestCertificates(nginx.folder())) << "openssl could not make the test CA";
-        NginxServer::Tls tls;
-        tls.certificateFile = nginx.folder() + "/server.pem";
-        tls.keyFile = nginx.folder() + "/server.key";
-        tls.extraAddress = "127.0.0.2";
-        ASSERT_TRUE(nginx.start("location = /moved { return 302 /small.txt; }", tls)) << nginx.lastError();
+        ASSERT_TRUE(nginx.start("location = /moved { return 302 /small.txt; }", testTls(nginx))) << nginx.lastError();
 
         peerPort = freePort();
         ASSERT_NE(0, peerPort);

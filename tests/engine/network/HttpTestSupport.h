@@ -11,6 +11,7 @@
 #include "engine/network/HttpResponse.h"
 #include "tests/engine/base/MainThreadPump.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NginxServer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
@@ -129,6 +130,16 @@ inline bool makeTestCertificates(const std::string& folder) {
            runTool({"openssl", "x509", "-req", "-in", dir + "server.csr", "-CA", dir + "ca.pem", "-CAkey",
                     dir + "ca.key", "-CAcreateserial", "-out", dir + "server.pem", "-days", "2", "-extfile",
                     dir + "ext.cnf"});
+}
+
+// The TLS set-up of an nginx whose folder holds makeTestCertificates'
+// files, also listening on 127.0.0.2 (a name its certificate lacks).
+inline NginxServer::Tls testTls(const NginxServer& nginx) {
+    NginxServer::Tls tls;
+    tls.certificateFile = nginx.folder() + "/server.pem";
+    tls.keyFile = nginx.folder() + "/server.key";
+    tls.extraAddress = "127.0.0.2";
+    return tls;
 }
 
 // Shuts the client down and waits until it was deleted.

@@ -1,0 +1,71 @@
+// The frame server over arbitrary clip files: the input after its first
+// two bytes is a plain clip (head, then the data area); the harness seals
+// the head under the server key as the store writes it, so the fuzzer
+// steers the tables the server reads, and lays the file in a temporary
+// "storage/" folder. The first two bytes pick the start request's offset
+// and step. The server's replies go nowhere; it runs until its streams end.
+#include "app/account/AccountData.h"
+#include "app/common/Crypto.h"
+#include "app/common/QelUtils.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/recordings/ClipLayout.h"
+#include "app/recordings/LocalStorageServer.h"
+#include "app/recordings/StorageFrames.h"
+#include "engine/platform/FileUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kServerKey = "0123456789abcdef";
+
+const std::string& folder() {
+    static const std::string made = [] {
+        char pattern[] = "/tmp/frame-server-fuzz-XXXXXX";
+        const char* dir = mkdtemp(pattern);
+        std::string path = dir ? std::string(dir) + "/" : std::string("/tmp/");
+        std::filesystem::create_directories(path + "storage");
+        tess::FileUtils::getInstance()->setWritablePath(path);
+        AccountData::getInstance()->setServerKey(kServerKey);
+        storageframes::setFrameSender([](uint8_t, uint8_t, const std::string&, int, uint32_t) { return true; });
+        return path;
+    }();
+    return made;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const std::string path = folder() + "storage/clip.fm";
+    std::string plain(reinterpret_cast<const char*>(bytes) + 2, size - 2);
+    std::string head = plain.substr(0, cliplayout::kHeadSize);
+    head.resize(cliplayout::kHeadSize, '\0');
+    unsigned char iv[cliplayout::kCipherBlock] = {};
+    const std::string file = head.substr(0, cliplayout::kPlainLeadSize) +
+                             EncodeCBCAES(kServerKey, head.substr(cliplayout::kPlainLeadSize), iv) +
+                             (plain.size() > cliplayout::kHeadSize ? plain.substr(cliplayout::kHeadSize) : "");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+
+    LocalStorageServer server([](const EventCustonServerFrame&) { return true; });
+    MYJson::Value request;
+    request["command"] = storageframes::kRequestStart;
+    request["fileName"] = "clip.fm";
+    request["offset"] = bytes[0] % 80;
+    request["fastSec"] = (bytes[1] & 0x80) ? 0 : bytes[1] % 8;
+    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 9, 1, storageframes::kCommand,
+                                 storageframes::kTypeRequest, QelUtils::getFastString(request));
+    server.onServerFrameEvent(&frame);
+    for (int step = 0; step < 5000 && !server.streams().empty(); ++step) {
+        server.update(0.05f);
+    }
+    return 0;
+}
