@@ -157,10 +157,10 @@ class AudioControllerModeTest : public AudioControllerToneTest,
 
 TEST_P(AudioControllerModeTest, RecordsTheToneMicrophoneAsPcmWithItsLevelAndAsAacOfTheMode) {
     const ModeCase mode = GetParam();
+    RecordLog log; // outlives the controller, whose threads call it
     AudioController controller(mode.mode);
     EXPECT_TRUE(controller.usesToneMicrophone());
     EXPECT_TRUE(controller.usesNullSpeaker());
-    RecordLog log;
     log.attach(controller);
     controller.startRecord();
     ASSERT_TRUE(log.waitForRaw(6));
@@ -228,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, AudioControllerModeTest,
                          [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 TEST_F(AudioControllerToneTest, MutesTheMicrophoneWhileTalkBackIsSetOrQueued) {
+    RecordLog log; // outlives the controller, whose threads call it
     AudioController controller(AudioController::kModeCameraMode);
-    RecordLog log;
     log.attach(controller);
 
     // Status 1: nothing is delivered. Silence is not an event, so the test
@@ -287,8 +287,8 @@ TEST_F(AudioControllerToneTest, RefusesPacketsLongerThanItsRecordsAndLogsEachKin
 }
 
 TEST_F(AudioControllerToneTest, RestartOfANeverStartedControllerLeavesBothQueuesRunning) {
+    RecordLog log; // outlives the controller, whose threads call it
     AudioController controller(AudioController::kModeCameraMode);
-    RecordLog log;
     log.attach(controller);
     controller.pushAudioData(std::string(10, '\0'), false);
     controller.restart();
@@ -341,10 +341,10 @@ TEST_F(AudioControllerFileTest, DeliversWhatTheCaptureDeviceRecordsWithItsTrunca
         microphone[2 * kBufferSamples + index] = static_cast<int16_t>(-32768 + 64 * static_cast<int>(index));
     }
     useDevice(microphone);
+    RecordLog log; // outlives the controller, whose threads call it
     AudioController controller(AudioController::kModeCameraMode);
     EXPECT_FALSE(controller.usesToneMicrophone());
     EXPECT_FALSE(controller.usesNullSpeaker());
-    RecordLog log;
     log.attach(controller);
     controller.startRecord();
     ASSERT_TRUE(log.waitForRaw(3));
