@@ -147,6 +147,21 @@ bool CameraClient::append(uint8_t flags, const uint8_t* const parts[], const siz
     return true;
 }
 
+bool CameraClient::hasRoomFor(size_t payload, size_t unitLength, bool key) {
+    const size_t freeBytes = ringbuf_bytes_free(_ring);
+    if (freeBytes < payload + sizeof(PacketHeader)) {
+        tess::log("camera buffer PADDINGBUFFERSIZE not enough %lu", static_cast<unsigned long>(freeBytes));
+        _waitingForKeyFrame = true;
+        return false;
+    }
+    if (key && freeBytes < unitLength + sizeof(PacketHeader) + kKeyFrameReserve) {
+        tess::log("camera buffer full %lu", static_cast<unsigned long>(freeBytes));
+        _waitingForKeyFrame = true;
+        return false;
+    }
+    return true;
+}
+
 bool CameraClient::videoFeed(const uint8_t* nal, size_t length) {
     std::lock_guard<std::mutex> lock(_lock);
     if (_userId == 0 || _ring == nullptr || length == 0) {
@@ -174,15 +189,7 @@ bool CameraClient::videoFeed(const uint8_t* nal, size_t length) {
     _waitingForKeyFrame = false;
     const size_t payload = key ? length + _sps.size() + _pps.size() + 3 * sizeof(kStartCode)
                                : length + sizeof(kStartCode);
-    const size_t freeBytes = ringbuf_bytes_free(_ring);
-    if (freeBytes < payload + sizeof(PacketHeader)) {
-        tess::log("camera buffer PADDINGBUFFERSIZE not enough %lu", static_cast<unsigned long>(freeBytes));
-        _waitingForKeyFrame = true;
-        return false;
-    }
-    if (key && freeBytes < length + sizeof(PacketHeader) + kKeyFrameReserve) {
-        tess::log("camera buffer full %lu", static_cast<unsigned long>(freeBytes));
-        _waitingForKeyFrame = true;
+    if (!hasRoomFor(payload, length, key)) {
         return false;
     }
     if (key) {
@@ -223,15 +230,7 @@ bool CameraClient::videoFeed2(const uint8_t* unit, size_t length) {
         return false;
     }
     _waitingForKeyFrame = false;
-    const size_t freeBytes = ringbuf_bytes_free(_ring);
-    if (freeBytes < length + sizeof(PacketHeader)) {
-        tess::log("camera buffer PADDINGBUFFERSIZE not enough %lu", static_cast<unsigned long>(freeBytes));
-        _waitingForKeyFrame = true;
-        return false;
-    }
-    if (key && freeBytes < length + sizeof(PacketHeader) + kKeyFrameReserve) {
-        tess::log("camera buffer full %lu", static_cast<unsigned long>(freeBytes));
-        _waitingForKeyFrame = true;
+    if (!hasRoomFor(length, length, key)) {
         return false;
     }
     const uint8_t* parts[] = {unit};

@@ -82,6 +82,10 @@ public:
 
 private:
     void resetLocked();
+    // Whether a record of payload bytes fits (a key frame of unitLength
+    // also leaves kKeyFrameReserve); when not, logs it and waits for the
+    // next key frame.
+    bool hasRoomFor(size_t payload, size_t unitLength, bool key);
     bool append(uint8_t flags, const uint8_t* const parts[], const size_t lengths[], size_t count);
     void storeParameterSet(std::vector<uint8_t>* set, const uint8_t* bytes, size_t length);
     uint32_t nowSinceClaimMs() const;

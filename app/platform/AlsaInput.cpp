@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* kAlsaDeviceName = "default";
 // How long one wait for captured frames may last before the read looks
 // again whether it was interrupted.
 constexpr int kAlsaWaitSliceMs = 20;
@@ -19,27 +18,9 @@ constexpr double kTwoPi = 6.283185307179586;
 
 std::unique_ptr<AlsaSource> AlsaSource::open(unsigned sampleRate, unsigned channels,
                                              size_t framesPerBuffer, unsigned bufferCount) {
-    if (sampleRate == 0 || channels == 0) {
-        return nullptr;
-    }
-    snd_pcm_t* pcm = nullptr;
-    int status = snd_pcm_open(&pcm, kAlsaDeviceName, SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-    if (status < 0) {
-        tess::log("AudioInput: no ALSA capture device \"%s\": %s", kAlsaDeviceName,
-                  snd_strerror(status));
-        return nullptr;
-    }
-    const double latencySeconds =
-        static_cast<double>(framesPerBuffer) * bufferCount / static_cast<double>(sampleRate);
-    status = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, channels,
-                                sampleRate, 1, static_cast<unsigned>(latencySeconds * 1e6));
-    if (status < 0) {
-        tess::log("AudioInput: ALSA capture device \"%s\" refuses %u Hz, %u channels: %s",
-                  kAlsaDeviceName, sampleRate, channels, snd_strerror(status));
-        snd_pcm_close(pcm);
-        return nullptr;
-    }
-    return std::unique_ptr<AlsaSource>(new AlsaSource(pcm, channels));
+    snd_pcm_t* pcm = openAlsaPcm(SND_PCM_STREAM_CAPTURE, "AudioInput", sampleRate, channels,
+                                 framesPerBuffer, bufferCount);
+    return pcm ? std::unique_ptr<AlsaSource>(new AlsaSource(pcm, channels)) : nullptr;
 }
 
 AlsaSource::~AlsaSource() {
@@ -86,23 +67,9 @@ int16_t ToneSource::toneSample(uint64_t index, unsigned sampleRate) {
 }
 
 bool ToneSource::read(int16_t* frames, size_t frameCount) {
-    if (!_clockStarted) {
-        _clockStarted = true;
-        _clockStart = std::chrono::steady_clock::now();
-    }
-    _framesRead += frameCount;
-    // The buffer is ready once its last frame would have been captured;
-    // counted from the first read, in whole seconds apart, as the null sink.
-    const uint64_t seconds = _framesRead / _sampleRate;
-    const uint64_t nanoseconds = (_framesRead % _sampleRate) * 1000000000ull / _sampleRate;
-    const auto deadline =
-        _clockStart + std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
-    {
-        std::unique_lock<std::mutex> lock(_waitMutex);
-        _wake.wait_until(lock, deadline, [this] { return _interrupted; });
-        if (_interrupted) {
-            return true;
-        }
+    // The buffer is ready once its last frame would have been captured.
+    if (!_pace.wait(frameCount)) {
+        return true;
     }
     for (size_t frame = 0; frame < frameCount; ++frame) {
         const int16_t sample = toneSample(_toneIndex++, _sampleRate);
@@ -111,21 +78,6 @@ bool ToneSource::read(int16_t* frames, size_t frameCount) {
         }
     }
     return true;
-}
-
-void ToneSource::interrupt() {
-    {
-        std::lock_guard<std::mutex> lock(_waitMutex);
-        _interrupted = true;
-    }
-    _wake.notify_all();
-}
-
-void ToneSource::resume() {
-    std::lock_guard<std::mutex> lock(_waitMutex);
-    _interrupted = false;
-    _clockStarted = false;
-    _framesRead = 0;
 }
 
 std::unique_ptr<AudioSource> openAudioSource(unsigned sampleRate, unsigned channels,

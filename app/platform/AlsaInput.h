@@ -8,6 +8,8 @@
 // resume() only while no read runs.
 #pragma once
 
+#include "app/platform/AlsaDevice.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -61,11 +63,12 @@ public:
     static constexpr int16_t kAmplitude = 8192; // a quarter of full scale, -12 dB
 
     ToneSource(unsigned sampleRate, unsigned channels)
-        : _sampleRate(sampleRate == 0 ? 1 : sampleRate), _channels(channels == 0 ? 1 : channels) {}
+        : _sampleRate(sampleRate == 0 ? 1 : sampleRate), _channels(channels == 0 ? 1 : channels),
+          _pace(_sampleRate) {}
 
     bool read(int16_t* frames, size_t frameCount) override;
-    void interrupt() override;
-    void resume() override;
+    void interrupt() override { _pace.interrupt(); }
+    void resume() override { _pace.resume(); }
     bool isToneSource() const override { return true; }
 
     // Sample n of the tone (what every channel carries).
@@ -74,13 +77,8 @@ public:
 private:
     const unsigned _sampleRate;
     const unsigned _channels;
-    std::mutex _waitMutex;
-    std::condition_variable _wake;
-    bool _interrupted = false;         // guarded by _waitMutex
-    bool _clockStarted = false;        // reading thread only
-    uint64_t _framesRead = 0;          // reading thread only
-    uint64_t _toneIndex = 0;           // reading thread only
-    std::chrono::steady_clock::time_point _clockStart; // reading thread only
+    RealTimePace _pace;
+    uint64_t _toneIndex = 0; // reading thread only
 };
 
 // The ALSA capture device when it opens, else the tone microphone; logs

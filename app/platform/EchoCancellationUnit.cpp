@@ -29,9 +29,16 @@ AudioStreamFormat unitFormat() {
     return format;
 }
 
-} // namespace
+// One mono buffer of the queue, as the callbacks see it.
+AudioBufferList listOf(AudioQueueBuffer* buffer) {
+    AudioBufferList list;
+    list.mBuffers[0].mNumberChannels = 1;
+    list.mBuffers[0].mDataByteSize = buffer->audioDataByteSize;
+    list.mBuffers[0].mData = buffer->audioData;
+    return list;
+}
 
-struct SpeexEchoState_;
+} // namespace
 
 EchoCanceller::EchoCanceller(int sampleRate) : _cleaned(kBlockFrames) {
     _state = reinterpret_cast<SpeexEchoState_*>(speex_echo_state_init(kBlockFrames, kFilterFrames));
@@ -257,10 +264,7 @@ void EchoCancellationUnit::onCaptured(AudioQueueBuffer* buffer) {
     }
     const std::shared_ptr<const InputCallback> callback = std::atomic_load(&_inputCallback);
     if (callback) {
-        AudioBufferList list;
-        list.mBuffers[0].mNumberChannels = 1;
-        list.mBuffers[0].mDataByteSize = buffer->audioDataByteSize;
-        list.mBuffers[0].mData = buffer->audioData;
+        AudioBufferList list = listOf(buffer);
         (*callback)(&list);
     }
 }
@@ -271,10 +275,7 @@ void EchoCancellationUnit::onRender(AudioQueueBuffer* buffer) {
     if (_needOutput) {
         const std::shared_ptr<const OutputCallback> callback = std::atomic_load(&_outputCallback);
         if (callback) {
-            AudioBufferList list;
-            list.mBuffers[0].mNumberChannels = 1;
-            list.mBuffers[0].mDataByteSize = buffer->audioDataByteSize;
-            list.mBuffers[0].mData = buffer->audioData;
+            AudioBufferList list = listOf(buffer);
             (*callback)(&list, buffer->audioDataByteSize / 2);
             buffer->audioDataByteSize = std::min(list.mBuffers[0].mDataByteSize, buffer->audioDataBytesCapacity);
         }

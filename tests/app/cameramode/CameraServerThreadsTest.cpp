@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -30,7 +31,8 @@ TEST(CameraServerThreads, FeedingWhileConsumersClaimReadEndAndTakeOver) {
         std::vector<uint8_t> slice(800, 0x22);
         slice[0] = 0x41;
         const std::vector<uint8_t> aac(120, 0x33);
-        for (int round = 0; round < 400; ++round) {
+        // Until the consumers have read a good number of records.
+        for (int round = 0; round < 200000 && wholeRecords < 500; ++round) {
             server->videoFeed(sps.data(), sps.size(), false, false);
             server->videoFeed(pps.data(), pps.size(), false, false);
             server->videoFeed(idr.data(), idr.size(), true, false);
@@ -81,9 +83,9 @@ TEST(CameraServerThreads, FeedingWhileConsumersClaimReadEndAndTakeOver) {
     for (int kind : {0, 1, 2, 2, 2, 2, 2}) {
         consumers.emplace_back(consumer, kind);
     }
-    for (int round = 0; round < 20 && !stop; ++round) {
+    while (!stop) {
         server->restartAll();
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     feeder.join();
     for (std::thread& thread : consumers) {

@@ -20,33 +20,29 @@
 
 namespace tess::test {
 
-// The default device writes raw S16 into rawPath, over ALSA's null device.
-inline bool useAlsaFileSink(const TempHome& home, const std::string& rawPath) {
-    const std::string config = "pcm.!default {\n"
-                               "  type file\n"
-                               "  slave.pcm \"null\"\n"
-                               "  file \"" + rawPath + "\"\n"
-                               "  format \"raw\"\n"
-                               "}\n";
+// The default device plays raw S16 into rawPath and, where inPath is
+// given, records the raw S16 of inPath (silence once it has been read),
+// over ALSA's null device. The null device keeps no pace: the file grows as
+// fast as the player feeds it, so a test stops playing once it has what it
+// checks.
+inline bool useAlsaFileDevice(const TempHome& home, const std::string& inPath,
+                              const std::string& rawPath) {
+    std::string config = "pcm.!default {\n"
+                         "  type file\n"
+                         "  slave.pcm \"null\"\n"
+                         "  file \"" + rawPath + "\"\n";
+    if (!inPath.empty()) {
+        config += "  infile \"" + inPath + "\"\n";
+    }
+    config += "  format \"raw\"\n}\n";
     const bool written = writeFile(home.file(".asoundrc"), config);
     snd_config_update_free_global();
     return written;
 }
 
-// The default device plays raw S16 into rawPath and records the raw S16 of
-// inPath (silence once the file has been read), over ALSA's null device.
-inline bool useAlsaFileDevice(const TempHome& home, const std::string& inPath,
-                              const std::string& rawPath) {
-    const std::string config = "pcm.!default {\n"
-                               "  type file\n"
-                               "  slave.pcm \"null\"\n"
-                               "  file \"" + rawPath + "\"\n"
-                               "  infile \"" + inPath + "\"\n"
-                               "  format \"raw\"\n"
-                               "}\n";
-    const bool written = writeFile(home.file(".asoundrc"), config);
-    snd_config_update_free_global();
-    return written;
+// The default device writes raw S16 into rawPath, over ALSA's null device.
+inline bool useAlsaFileSink(const TempHome& home, const std::string& rawPath) {
+    return useAlsaFileDevice(home, "", rawPath);
 }
 
 inline bool writeSamples(const std::string& path, const std::vector<int16_t>& samples) {

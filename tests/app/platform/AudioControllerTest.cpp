@@ -13,7 +13,9 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -328,7 +330,14 @@ protected:
         }
         return true;
     }
+    // What the speaker wrote; read once the controller is gone, since the
+    // file device writes its last period out only when it closes.
     std::vector<int16_t> played() const { return tess::test::readSamples(outPath()); }
+    static bool contains(const std::vector<int16_t>& haystack, const std::vector<int16_t>& needle,
+                         size_t from = 0) {
+        return std::search(haystack.begin() + static_cast<std::ptrdiff_t>(std::min(from, haystack.size())),
+                           haystack.end(), needle.begin(), needle.end()) != haystack.end();
+    }
 };
 
 TEST_F(AudioControllerFileTest, DeliversWhatTheCaptureDeviceRecordsWithItsTruncatedPeakLevel) {
@@ -364,20 +373,22 @@ TEST_F(AudioControllerFileTest, DeliversWhatTheCaptureDeviceRecordsWithItsTrunca
 
 TEST_F(AudioControllerFileTest, PlaysThreeSilentBuffersThenEachPacketAsOneBuffer) {
     useDevice({});
-    AudioController controller(AudioController::kModeAlarm);
+    auto controller = std::make_unique<AudioController>(AudioController::kModeAlarm);
     std::vector<int16_t> siren(kBufferSamples);
     for (size_t index = 0; index < siren.size(); ++index) {
         siren[index] = static_cast<int16_t>(1000 + index);
     }
     const std::vector<int16_t> shortChunk(300, -777);
-    controller.pushAudioData(std::string(reinterpret_cast<const char*>(siren.data()), 2048), false);
-    controller.pushAudioData(std::string(reinterpret_cast<const char*>(shortChunk.data()), 600), false);
-    controller.pushAudioData(std::string(), false); // silence of the buffer's length
-    pushTail(controller);
-    controller.startPlay();
-    controller.startPlay(); // once only
-    ASSERT_TRUE(waitForQueueEmpty(controller));
-    controller.stopPlay();
+    controller->pushAudioData(std::string(reinterpret_cast<const char*>(siren.data()), 2048), false);
+    controller->pushAudioData(std::string(reinterpret_cast<const char*>(shortChunk.data()), 600), false);
+    controller->pushAudioData(std::string(), false); // silence of the buffer's length
+    pushTail(*controller);
+    controller->startPlay();
+    controller->startPlay(); // once only
+    ASSERT_TRUE(waitForQueueEmpty(*controller));
+    controller->stopPlay();
+    EXPECT_EQ(controller->getAudioDataSize(), 0);
+    controller.reset();
     // Three primed buffers of silence, the siren chunk, the short chunk,
     // then silence.
     const size_t expected = 3 * kBufferSamples + siren.size() + shortChunk.size() + 4 * kBufferSamples;
@@ -395,7 +406,6 @@ TEST_F(AudioControllerFileTest, PlaysThreeSilentBuffersThenEachPacketAsOneBuffer
     for (size_t index = 4 * kBufferSamples + shortChunk.size(); index < expected; ++index) {
         ASSERT_EQ(played[index], 0) << index;
     }
-    EXPECT_EQ(controller.getAudioDataSize(), 0);
 }
 
 TEST_F(AudioControllerFileTest, PlaysTalkBackAacAsDecodedBuffersAndBadFramesAsSilence) {
@@ -418,15 +428,15 @@ TEST_F(AudioControllerFileTest, PlaysTalkBackAacAsDecodedBuffersAndBadFramesAsSi
     }
     ASSERT_EQ(frames.size(), 6u);
 
-    AudioController controller(AudioController::kModeCameraMode);
-    controller.pushAudioData(std::string(200, '\x55'), true); // not ADTS: silence
+    auto controller = std::make_unique<AudioController>(AudioController::kModeCameraMode);
+    controller->pushAudioData(std::string(200, '\x55'), true); // not ADTS: silence
     for (const std::string& frame : frames) {
-        controller.pushAudioData(frame, true);
+        controller->pushAudioData(frame, true);
     }
-    pushTail(controller);
-    controller.startPlay();
-    ASSERT_TRUE(waitForQueueEmpty(controller));
-    controller.stopPlay();
+    pushTail(*controller);
+    controller->startPlay();
+    ASSERT_TRUE(waitForQueueEmpty(*controller));
+    controller.reset();
     const size_t expected = (3 + 7) * kBufferSamples;
     const std::vector<int16_t> played = this->played();
     ASSERT_GE(played.size(), expected);
@@ -444,42 +454,34 @@ TEST_F(AudioControllerFileTest, PlaysTalkBackAacAsDecodedBuffersAndBadFramesAsSi
 
 TEST_F(AudioControllerFileTest, PauseAndStopLetANewStartPlayOn) {
     useDevice({});
-    AudioController controller(AudioController::kModeAlarm);
-    controller.stopRecord(); // not running: nothing happens
-    controller.stopPlay();
-    std::vector<int16_t> chunk(kBufferSamples, 1234);
-    const std::string bytes(reinterpret_cast<const char*>(chunk.data()), 2048);
-    controller.startPlay();
-    controller.pausePlay();
-    const size_t before = played().size();
-    controller.pushAudioData(bytes, false);
-    pushTail(controller);
-    controller.startPlay(); // resumes
-    ASSERT_TRUE(waitForQueueEmpty(controller));
-    controller.stopPlay();
-    const std::vector<int16_t> played = this->played();
-    bool found = false;
-    for (size_t index = before; index + kBufferSamples <= played.size(); index += kBufferSamples) {
-        found = found || std::vector<int16_t>(played.begin() + index,
-                                              played.begin() + index + kBufferSamples) == chunk;
-    }
-    EXPECT_TRUE(found) << "the chunk pushed while paused plays after the resume";
+    auto controller = std::make_unique<AudioController>(AudioController::kModeAlarm);
+    controller->stopRecord(); // not running: nothing happens
+    controller->stopPlay();
+    const std::vector<int16_t> paused(kBufferSamples, 1234);
+    const std::vector<int16_t> stopped(kBufferSamples, -999);
+    auto bytesOf = [](const std::vector<int16_t>& samples) {
+        return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+    };
+    controller->startPlay();
+    controller->pausePlay();
+    controller->pushAudioData(bytesOf(paused), false);
+    pushTail(*controller);
+    controller->startPlay(); // resumes
+    ASSERT_TRUE(waitForQueueEmpty(*controller));
+    controller->stopPlay();
     // Stopped: the buffers it held are dropped, and a new start plays the
     // next packet after them.
-    const size_t atStop = played.size();
-    controller.pushAudioData(bytes, false);
-    pushTail(controller);
-    controller.startPlay();
-    ASSERT_TRUE(waitForQueueEmpty(controller));
-    controller.stopPlay();
-    const std::vector<int16_t> again = this->played();
-    ASSERT_GE(again.size(), atStop + 4 * kBufferSamples);
-    bool chunkAgain = false;
-    for (size_t index = atStop; index + kBufferSamples <= again.size(); index += kBufferSamples) {
-        chunkAgain = chunkAgain || std::vector<int16_t>(again.begin() + index,
-                                                        again.begin() + index + kBufferSamples) == chunk;
-    }
-    EXPECT_TRUE(chunkAgain);
+    controller->pushAudioData(bytesOf(stopped), false);
+    pushTail(*controller);
+    controller->startPlay();
+    ASSERT_TRUE(waitForQueueEmpty(*controller));
+    controller->stopPlay();
+    controller.reset();
+    const std::vector<int16_t> played = this->played();
+    const auto pausedAt = std::search(played.begin(), played.end(), paused.begin(), paused.end());
+    ASSERT_NE(pausedAt, played.end()) << "the chunk pushed while paused plays after the resume";
+    EXPECT_TRUE(contains(played, stopped, static_cast<size_t>(pausedAt - played.begin())))
+        << "and the one pushed after the stop plays after the next start";
 }
 
 } // namespace
