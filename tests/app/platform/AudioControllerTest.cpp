@@ -314,7 +314,7 @@ protected:
     }
     // The file device plays as fast as it is fed, so a test marks the end
     // of what it checks with three silent packets: once the last of them
-    // has been taken, every buffer before them has played.
+    // has been taken, every packet queued before them has played.
     void pushTail(AudioController& controller) {
         for (int index = 0; index < 3; ++index) {
             controller.pushAudioData(std::string(AudioController::kBufferBytes, '\0'), false);
@@ -390,8 +390,9 @@ TEST_F(AudioControllerFileTest, PlaysThreeSilentBuffersThenEachPacketAsOneBuffer
     EXPECT_EQ(controller->getAudioDataSize(), 0);
     controller.reset();
     // Three primed buffers of silence, the siren chunk, the short chunk,
-    // then silence.
-    const size_t expected = 3 * kBufferSamples + siren.size() + shortChunk.size() + 4 * kBufferSamples;
+    // then a buffer of silence: what has surely played once the last tail
+    // packet was taken.
+    const size_t expected = 3 * kBufferSamples + siren.size() + shortChunk.size() + kBufferSamples;
     const std::vector<int16_t> played = this->played();
     ASSERT_GE(played.size(), expected);
     for (size_t index = 0; index < 3 * kBufferSamples; ++index) {
