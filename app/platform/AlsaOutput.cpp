@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kAlsaDeviceName = "default";
 // How long one wait for room in the device may last before the write looks
 // again whether it was interrupted.
 constexpr int kAlsaWaitSliceMs = 20;
@@ -38,26 +37,9 @@ void AudioSink::noteWritten(size_t frameCount) {
 
 std::unique_ptr<AlsaSink> AlsaSink::open(unsigned sampleRate, unsigned channels,
                                          size_t framesPerBuffer, unsigned bufferCount) {
-    if (sampleRate == 0 || channels == 0) {
-        return nullptr;
-    }
-    snd_pcm_t* pcm = nullptr;
-    int status = snd_pcm_open(&pcm, kAlsaDeviceName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (status < 0) {
-        tess::log("APlayer: no ALSA device \"%s\": %s", kAlsaDeviceName, snd_strerror(status));
-        return nullptr;
-    }
-    const double latencySeconds =
-        static_cast<double>(framesPerBuffer) * bufferCount / static_cast<double>(sampleRate);
-    status = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, channels,
-                                sampleRate, 1, static_cast<unsigned>(latencySeconds * 1e6));
-    if (status < 0) {
-        tess::log("APlayer: ALSA device \"%s\" refuses %u Hz, %u channels: %s", kAlsaDeviceName,
-                  sampleRate, channels, snd_strerror(status));
-        snd_pcm_close(pcm);
-        return nullptr;
-    }
-    return std::unique_ptr<AlsaSink>(new AlsaSink(pcm, channels));
+    snd_pcm_t* pcm = openAlsaPcm(SND_PCM_STREAM_PLAYBACK, "APlayer", sampleRate, channels,
+                                 framesPerBuffer, bufferCount);
+    return pcm ? std::unique_ptr<AlsaSink>(new AlsaSink(pcm, channels)) : nullptr;
 }
 
 AlsaSink::~AlsaSink() {
@@ -91,36 +73,20 @@ bool AlsaSink::write(const int16_t* frames, size_t frameCount) {
     return true;
 }
 
+void AlsaSink::resume() {
+    // A stop cut the device short: what it held is dropped, and it plays
+    // again from an empty buffer.
+    snd_pcm_drop(_pcm);
+    snd_pcm_prepare(_pcm);
+    _interrupted = false;
+}
+
 bool NullSink::write(const int16_t*, size_t frameCount) {
     noteWriteStart();
-    if (!_clockStarted) {
-        _clockStarted = true;
-        _clockStart = std::chrono::steady_clock::now();
-    }
-    _framesScheduled += frameCount;
-    // The deadline counts from the first write, so waking late once does not
-    // slow the buffers after it.
-    // Whole seconds apart, so that days of playing do not overflow.
-    const uint64_t seconds = _framesScheduled / _sampleRate;
-    const uint64_t nanoseconds = (_framesScheduled % _sampleRate) * 1000000000ull / _sampleRate;
-    const auto deadline = _clockStart + std::chrono::seconds(seconds) +
-                          std::chrono::nanoseconds(nanoseconds);
-    std::unique_lock<std::mutex> lock(_waitMutex);
-    _wake.wait_until(lock, deadline, [this] { return _interrupted; });
-    const bool interrupted = _interrupted;
-    lock.unlock();
-    if (!interrupted) {
+    if (_pace.wait(frameCount)) {
         noteWritten(frameCount);
     }
     return true;
-}
-
-void NullSink::interrupt() {
-    {
-        std::lock_guard<std::mutex> lock(_waitMutex);
-        _interrupted = true;
-    }
-    _wake.notify_all();
 }
 
 std::unique_ptr<AudioSink> openAudioSink(unsigned sampleRate, unsigned channels,

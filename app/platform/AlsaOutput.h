@@ -10,6 +10,8 @@
 // thread may read.
 #pragma once
 
+#include "app/platform/AlsaDevice.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +40,9 @@ public:
     [[nodiscard]] virtual bool write(const int16_t* frames, size_t frameCount) = 0;
     // Wakes a write that waits; that write and later ones return at once.
     virtual void interrupt() = 0;
+    // Takes writes again after an interrupt, as if none had been played
+    // yet; only while no write runs.
+    virtual void resume() = 0;
     virtual bool isNullSink() const = 0;
 
     AudioSinkCounters counters() const;
@@ -64,6 +69,7 @@ public:
 
     bool write(const int16_t* frames, size_t frameCount) override;
     void interrupt() override { _interrupted = true; }
+    void resume() override;
     bool isNullSink() const override { return false; }
 
 private:
@@ -78,20 +84,15 @@ private:
 // first write began.
 class NullSink final : public AudioSink {
 public:
-    explicit NullSink(unsigned sampleRate) : _sampleRate(sampleRate == 0 ? 1 : sampleRate) {}
+    explicit NullSink(unsigned sampleRate) : _pace(sampleRate) {}
 
     bool write(const int16_t* frames, size_t frameCount) override;
-    void interrupt() override;
+    void interrupt() override { _pace.interrupt(); }
+    void resume() override { _pace.resume(); }
     bool isNullSink() const override { return true; }
 
 private:
-    const unsigned _sampleRate;
-    std::mutex _waitMutex;
-    std::condition_variable _wake;
-    bool _interrupted = false;             // guarded by _waitMutex
-    bool _clockStarted = false;            // output thread only
-    uint64_t _framesScheduled = 0;         // output thread only
-    std::chrono::steady_clock::time_point _clockStart; // output thread only
+    RealTimePace _pace;
 };
 
 // The ALSA device when it opens, else the null sink; logs which one plays.

@@ -20,17 +20,37 @@
 
 namespace tess::test {
 
-// The default device writes raw S16 into rawPath, over ALSA's null device.
-inline bool useAlsaFileSink(const TempHome& home, const std::string& rawPath) {
-    const std::string config = "pcm.!default {\n"
-                               "  type file\n"
-                               "  slave.pcm \"null\"\n"
-                               "  file \"" + rawPath + "\"\n"
-                               "  format \"raw\"\n"
-                               "}\n";
+// The default device plays raw S16 into rawPath and, where inPath is
+// given, records the raw S16 of inPath (silence once it has been read),
+// over ALSA's null device. The null device keeps no pace: the file grows as
+// fast as the player feeds it, so a test stops playing once it has what it
+// checks.
+inline bool useAlsaFileDevice(const TempHome& home, const std::string& inPath,
+                              const std::string& rawPath) {
+    std::string config = "pcm.!default {\n"
+                         "  type file\n"
+                         "  slave.pcm \"null\"\n"
+                         "  file \"" + rawPath + "\"\n";
+    if (!inPath.empty()) {
+        config += "  infile \"" + inPath + "\"\n";
+    }
+    config += "  format \"raw\"\n}\n";
     const bool written = writeFile(home.file(".asoundrc"), config);
     snd_config_update_free_global();
     return written;
+}
+
+// The default device writes raw S16 into rawPath, over ALSA's null device.
+inline bool useAlsaFileSink(const TempHome& home, const std::string& rawPath) {
+    return useAlsaFileDevice(home, "", rawPath);
+}
+
+inline bool writeSamples(const std::string& path, const std::vector<int16_t>& samples) {
+    std::string bytes(samples.size() * sizeof(int16_t), '\0');
+    if (!samples.empty()) {
+        std::memcpy(bytes.data(), samples.data(), bytes.size());
+    }
+    return writeFile(path, bytes);
 }
 
 // The default device names a card that does not exist, so nothing opens.
@@ -44,7 +64,9 @@ inline bool useMissingAlsaDevice(const TempHome& home) {
 inline std::vector<int16_t> readSamples(const std::string& path) {
     const std::string bytes = readFile(path);
     std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    }
     return samples;
 }
 

@@ -1,0 +1,10 @@
+#include "app/cameramode/CameraModeHooks.h"
+
+namespace cameramode {
+
+CameraModeHooks& hooks() {
+    static CameraModeHooks instance;
+    return instance;
+}
+
+} // namespace cameramode
