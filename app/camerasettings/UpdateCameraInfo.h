@@ -139,6 +139,8 @@ private:
     void addDeleteButton(tess::ui::Layout* page, float width);
     // Page 2's pieces.
     void addFtpRows(tess::ui::Layout* page, float width);
+    // The control under the FTP password that reveals or masks it again.
+    void addRevealRow(tess::ui::Layout* page, UIEditInfoCellLayout* cell, float width);
     void addAdminRow(tess::ui::Layout* page, float width);
 
     tess::Node* m_pBackView = nullptr; // retained

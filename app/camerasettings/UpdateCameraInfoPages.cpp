@@ -86,6 +86,7 @@ constexpr float kRouterSectionHeight = 100.0f;
 constexpr float kUpnpButtonWidth = 200.0f;
 constexpr float kRouterSpacer = 50.0f;
 constexpr float kEndSpacer = 10.0f;
+constexpr float kRevealRowHeight = 50.0f;
 constexpr unsigned char kSectionOpacity = 200;
 constexpr unsigned char kLineOpacity = 100;
 constexpr int kDefaultSnapshotPort = 80;
@@ -253,7 +254,9 @@ void UpdateCameraInfo::addScheduleRow(tess::ui::Layout* page, float width) {
     if (tess::ui::Text* value =
             tess::ui::Text::create(scheduled ? text(kTextScheduled) : kAllDay, FONT_Regular, app_size_large - 4)) {
         value->setName("pValueSchedule");
+        value->ignoreContentAdaptWithSize(false);
         value->setTextAreaSize(tess::Size(width - 3.5f * margin, kRowHeight));
+        value->setContentSize(tess::Size(width - 3.5f * margin, kRowHeight));
         value->setTextHorizontalAlignment(tess::TextHAlignment::RIGHT);
         value->setTextVerticalAlignment(tess::TextVAlignment::CENTER);
         value->setTextColor(tess::Color4B::GRAY);
@@ -536,35 +539,41 @@ void UpdateCameraInfo::addFtpRows(tess::ui::Layout* page, float width) {
             continue;
         }
         cell->setDisable(false);
+        page->addChild(cell);
         if (row.secret) {
             // Shown masked; the user reveals it to type it into the camera.
             cell->setName("FtpPassword");
             cell->setInputFlag(tess::ui::EditBox::InputFlag::PASSWORD);
-            if (tess::ui::Button* reveal = tess::ui::Button::create()) {
-                reveal->setName("ShowFtpPassword");
-                reveal->setTitleFontName(FONT_Regular);
-                reveal->setTitleFontSize(app_size_small);
-                reveal->setTitleColor(AppFontColor);
-                reveal->setTitleText(text(kTextShowPassword));
-                reveal->setAnchorPoint(tess::Vec2(1, 0.5f));
-                reveal->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), kRowHeight / 2));
-                reveal->addClickEventListener([cell](tess::Ref*) {
-                    tess::ui::EditBox* box = cell->getEditBox();
-                    if (box == nullptr) {
-                        return;
-                    }
-                    const bool masked = box->getInputFlag() == tess::ui::EditBox::InputFlag::PASSWORD;
-                    cell->setInputFlag(masked ? tess::ui::EditBox::InputFlag::SENSITIVE
-                                              : tess::ui::EditBox::InputFlag::PASSWORD);
-                });
-                cell->addChild(reveal);
-            }
+            addRevealRow(page, cell, width);
         }
-        page->addChild(cell);
         add(page, separator(page->getContentSize().width, AppLineColor, UI_MARGIN));
     }
 }
 
+void UpdateCameraInfo::addRevealRow(tess::ui::Layout* page, UIEditInfoCellLayout* cell, float width) {
+    tess::ui::Layout* row = UIUtils::createLayout(tess::Size(width, kRevealRowHeight));
+    tess::ui::Button* reveal = tess::ui::Button::create();
+    if (row == nullptr || reveal == nullptr) {
+        return;
+    }
+    reveal->setName("ShowFtpPassword");
+    reveal->setTitleFontName(FONT_Regular);
+    reveal->setTitleFontSize(app_size_small);
+    reveal->setTitleColor(AppFontColor);
+    reveal->setTitleText(text(kTextShowPassword));
+    reveal->setAnchorPoint(tess::Vec2(1, 0.5f));
+    reveal->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), kRevealRowHeight / 2));
+    reveal->addClickEventListener([cell](tess::Ref*) {
+        tess::ui::EditBox* box = cell->getEditBox();
+        if (box == nullptr) {
+            return;
+        }
+        const bool masked = box->getInputFlag() == tess::ui::EditBox::InputFlag::PASSWORD;
+        cell->setInputFlag(masked ? tess::ui::EditBox::InputFlag::SENSITIVE : tess::ui::EditBox::InputFlag::PASSWORD);
+    });
+    row->addChild(reveal);
+    page->addChild(row);
+}
 void UpdateCameraInfo::addAdminRow(tess::ui::Layout* page, float width) {
     const std::string address = camerainfo::adminAddress(LinuxNetMgr::getInstance()->getHostIP(),
                                                          camerainfo::parametersOf(m_cameraInfo.parameters));
