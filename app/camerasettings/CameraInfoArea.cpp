@@ -1,6 +1,8 @@
 #include "app/camerasettings/CameraInfoArea.h"
 
+#include "app/camerasettings/QrScanner.h"
 #include "app/camerasettings/UpdateCameraInfo.h"
+#include "app/platform/PlatformRegistry.h"
 #include "app/shell/ShellRegistry.h"
 
 namespace camerasettings {
@@ -13,6 +15,7 @@ void registerCameraInfoArea() {
     pages.addCameraPage = [](const tess::Size& size) -> tess::Node* {
         return UpdateCameraInfo::create(size, 0, UpdateCameraInfo::kOpenedFromHome);
     };
+    platform::registry().scannerImage = [](cv::Mat frame) { QRCodeScanner::updateImage(std::move(frame)); };
 }
 
 } // namespace camerasettings
