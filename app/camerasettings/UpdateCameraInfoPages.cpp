@@ -184,6 +184,7 @@ void UpdateCameraInfo::loadLayout() {
         add(page, UIUtils::createLayout(tess::Size(width, kEndSpacer)));
         add(page, UIUtils::createLayout(tess::Size(width, kEndSpacer)));
         UIUtils::checkLayoutContextSize(page);
+        tess::log("UpdateCameraInfo: the form of camera %u is built", m_cameraId);
     }
     if (m_topBar != nullptr) {
         m_topBar->setTitle(text(kTextCameraSettings));

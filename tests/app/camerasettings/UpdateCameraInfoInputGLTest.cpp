@@ -14,6 +14,7 @@
 #include "app/shell/MainIcon.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopEditBox.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -563,6 +564,37 @@ TEST_F(UpdateCameraInfoInputGLTest, HomePagesAddTileOpensTheEditorForANewCamera)
     }
     EXPECT_EQ(plans, (std::vector<std::string>{"8", "0"})) << "a new camera is offered the general plan only";
     screenshot("camerainfo-new-camera");
+}
+
+} // namespace
+} // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+TEST_F(UpdateCameraInfoInputGLTest, DoneAnswersAfterAFieldWasEditedOnItsInputPage) {
+    open(0, UpdateCameraInfo::kOpenedFromHome);
+    deliver(FRAME_CMD_STORAGE_SPACES, kPlans);
+    deliver(FRAME_CMD_CAMERA_GET, R"({"status":0,"message":"No camera 0"})");
+    deliver(FRAME_CMD_HUB_LIST, kNoDevices);
+    hideMessageBox();
+    frame();
+    clickOn(editor()->getCameraNameRow());
+    PopEditBox* input = nullptr;
+    for (Node* child : director->getRunningScene()->getChildren()) {
+        input = input != nullptr ? input : dynamic_cast<PopEditBox*>(child);
+    }
+    ASSERT_NE(input, nullptr) << "the name's input page is up";
+    runFor(0.1f);
+    for (const char letter : std::string("Garden")) {
+        GLFWEventHandler::onGLFWCharCallback(view->getWindow(), static_cast<unsigned int>(letter));
+    }
+    GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+    GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+    runFor(0.5f);
+    EXPECT_EQ(editor()->getCameraNameRow()->getText(), "Garden");
+    clickOn(bar()->getRightButton());
+    EXPECT_TRUE(boxShows(text(395))) << "Done reads the typed name and asks for the address";
 }
 
 } // namespace
