@@ -198,13 +198,14 @@ bool succeeded(const MYJson::Value& reply) { return reply["status"].asInt() == 1
 void showFailure(const MYJson::Value& reply) { showMessageBox(reply["message"].asString(), "", nullptr); }
 } // namespace
 
-// The camera reply builds page 1 under the same test as the other two
-// replies, so the form comes whatever the order of the three.
-void UpdateCameraInfo::onCameraReply(const MYJson::Value& reply, const std::string& payload) {
+// Each opening reply lowers the count, fills its part of the state when it
+// succeeded and builds page 1 when it is the last one in and the record is
+// the camera asked for; the camera reply applies the same test as the
+// other two, so the form comes whatever the order of the three.
+void UpdateCameraInfo::onOpeningReply(const MYJson::Value& reply, const std::function<void()>& fill) {
     --m_pendingReplies;
     if (succeeded(reply)) {
-        m_cameraInfoText = payload;
-        camerainfo::readCameraRecord(reply["info"], m_cameraInfo);
+        fill();
         if (m_pendingReplies == 0 && recordMatches()) {
             loadLayout();
         }
@@ -216,34 +217,19 @@ void UpdateCameraInfo::onCameraReply(const MYJson::Value& reply, const std::stri
     }
 }
 
+void UpdateCameraInfo::onCameraReply(const MYJson::Value& reply, const std::string& payload) {
+    onOpeningReply(reply, [&] {
+        m_cameraInfoText = payload;
+        camerainfo::readCameraRecord(reply["info"], m_cameraInfo);
+    });
+}
+
 void UpdateCameraInfo::onDeviceListReply(const MYJson::Value& reply) {
-    --m_pendingReplies;
-    if (succeeded(reply)) {
-        m_mobileCameras = camerainfo::readMobileCameras(reply["list"]);
-        if (recordMatches() && m_pendingReplies == 0) {
-            loadLayout();
-        }
-    } else {
-        showFailure(reply);
-    }
-    if (m_pendingReplies == 0) {
-        HideLoading();
-    }
+    onOpeningReply(reply, [&] { m_mobileCameras = camerainfo::readMobileCameras(reply["list"]); });
 }
 
 void UpdateCameraInfo::onPlansReply(const MYJson::Value& reply, const std::string& payload) {
-    --m_pendingReplies;
-    if (succeeded(reply)) {
-        AccountData::getInstance()->setStorageSpaceData(payload);
-        if (recordMatches() && m_pendingReplies == 0) {
-            loadLayout();
-        }
-    } else {
-        showFailure(reply);
-    }
-    if (m_pendingReplies == 0) {
-        HideLoading();
-    }
+    onOpeningReply(reply, [&] { AccountData::getInstance()->setStorageSpaceData(payload); });
 }
 
 void UpdateCameraInfo::onSaveReply(const MYJson::Value& reply) {

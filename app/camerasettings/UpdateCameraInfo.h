@@ -34,6 +34,7 @@
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,7 @@ protected:
     UpdateCameraInfo();
 
 private:
+    void onOpeningReply(const MYJson::Value& reply, const std::function<void()>& fill);
     void onCameraReply(const MYJson::Value& reply, const std::string& payload);
     void onDeviceListReply(const MYJson::Value& reply);
     void onPlansReply(const MYJson::Value& reply, const std::string& payload);
