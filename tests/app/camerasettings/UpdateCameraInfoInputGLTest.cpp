@@ -599,3 +599,50 @@ TEST_F(UpdateCameraInfoInputGLTest, DoneAnswersAfterAFieldWasEditedOnItsInputPag
 
 } // namespace
 } // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+TEST_F(UpdateCameraInfoInputGLTest, BackViewIsHeldOnceAndOutsideViewerModeLeadsBackToIt) {
+    Node* back = Node::create();
+    back->retain();
+    frame(); // its autorelease is spent: the test's hold is the only one
+    {
+        UpdateCameraInfo* screen = UpdateCameraInfo::create(WINSIZE, kCameraId, 0);
+        ASSERT_NE(screen, nullptr);
+        screen->retain();
+        const unsigned int alone = back->getReferenceCount();
+        screen->setBackView(back);
+        screen->setBackView(back);
+        screen->setBackView(nullptr);
+        EXPECT_EQ(screen->getBackView(), back);
+        EXPECT_EQ(back->getReferenceCount(), alone + 1) << "held once";
+        EXPECT_EQ(screen->getCameraInfo().id, 0u);
+        EXPECT_EQ(screen->getMobileCamera().id, -1);
+        EXPECT_EQ(screen->getMobileCamera().addr_id, 0);
+        EXPECT_EQ(screen->getVendor().id, -1);
+        EXPECT_EQ(screen->getHandler().id, -1);
+        EXPECT_EQ(screen->getPlan().id, -1);
+        screen->release();
+        frame(); // the frame's end empties the autorelease pool: the screen goes
+        EXPECT_EQ(back->getReferenceCount(), alone) << "the screen's hold goes with it";
+    }
+
+    // In hub mode a successful save replaces the scene with the back view.
+    AccountData::getInstance()->setCurMode(3);
+    open(kCameraId, 0);
+    editor()->setBackView(back);
+    deliver(FRAME_CMD_STORAGE_SPACES, kPlans);
+    deliver(FRAME_CMD_CAMERA_GET, cameraReply(kCameraId, 2, 12, "{}"));
+    deliver(FRAME_CMD_HUB_LIST, kNoDevices);
+    editor()->saveCameraInfoCallback(nullptr);
+    deliver(FRAME_CMD_CAMERA_EDIT, R"({"status":1})");
+    frames(3);
+    EXPECT_EQ(back->getParent(), director->getRunningScene()) << "the back view is the new scene's content";
+    AccountData::getInstance()->setCurMode(UpdateCameraInfo::kViewerMode);
+    back->removeFromParent();
+    back->release();
+}
+
+} // namespace
+} // namespace tess::test
