@@ -79,6 +79,7 @@
     X(FRAME_CMD_SOURCE_MODEL_SEARCH, 0x76, true)                \
     X(FRAME_CMD_USER_SET_AUTH_KEY, 0x7C, false)                 \
     X(FRAME_CMD_STORAGE_SPACES, 0x83, false)                    \
+    X(FRAME_CMD_STORAGE_BIND, 0x85, false)                      \
     X(FRAME_CMD_PLAN_LIST, 0x87, false)                         \
     X(FRAME_CMD_GOOGLE_DRIVE, 0x88, false)                      \
     X(FRAME_CMD_IAM_GET_KEY, 0xB1, true)                        \

@@ -357,7 +357,13 @@ void Main::securityCallback(tess::Ref*) {
     LoadMiddlePart(pages.securityPage ? pages.securityPage(WINSIZE) : nullptr, "SecurityLayer", "Security", true);
 }
 
-void Main::addCameraCallback(tess::Ref*) {}
+void Main::addCameraCallback(tess::Ref*) {
+    shell::ShellRegistry& pages = shell::registry();
+    if (!pages.addCameraPage) {
+        return;
+    }
+    LoadMiddlePart(pages.addCameraPage(WINSIZE), "UpdateCameraInfo", "CameraInfo", true);
+}
 
 void Main::openCommunityPage() {
     const std::string url = tess::UserDefault::getInstance()->getStringForKey(kCommunityUrlSetting, kCommunityUrlDefault);

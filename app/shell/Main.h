@@ -6,7 +6,8 @@
 // page) over a scrolling grid of 180-unit tiles: one per camera (a tap
 // opens its live view, or offers a firmware update when the camera's major
 // version is behind the latest for its model), the Z-Wave device tiles,
-// one per activated hub (opens its editing page), "Add Camera" when there
+// one per activated hub (opens its editing page), "Add Camera" (the page
+// registered for it, when there is one) when there
 // is none of these, and the "Chat" (the community page in the browser) and
 // "Tutorial" shortcuts.
 //

@@ -69,6 +69,13 @@ struct ShellRegistry {
     // UpdateCameraInfo::create(size, cameraId, tag): the information editor
     // of a camera of any other type.
     std::function<tess::Node*(const tess::Size& size, uint32_t cameraId, int tag)> updateCameraInfoPage;
+    // The page the home page's "Add Camera" tile opens: the information
+    // editor for a new camera.
+    std::function<tess::Node*(const tess::Size& size)> addCameraPage;
+    // SchedulesList::create(size, cameraId): a camera's recording schedules.
+    std::function<tess::Node*(const tess::Size& size, uint32_t cameraId)> schedulesListPage;
+    // CloudStorage::create(size): the cloud storage plans.
+    std::function<tess::Node*(const tess::Size& size)> cloudStoragePage;
 
     // ----- Hub mode and the mode chooser -----------------------------------
 

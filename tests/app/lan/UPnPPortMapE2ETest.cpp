@@ -4,6 +4,7 @@
 // by upnpc, and a python3 fake gateway for the failure cases.
 #include "app/lan/UPnPPortMap.h"
 #include "tests/app/lan/LanNamespace.h"
+#include "tests/app/lan/MiniupnpdGateway.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
@@ -16,46 +17,10 @@
 
 namespace {
 
-constexpr const char* kGatewayAddress = "192.168.77.1";
-constexpr const char* kClientAddress = "192.168.77.2";
-
-const char* const kRules = R"(table inet filter {
-  chain forward { type filter hook forward priority 0; policy accept; jump miniupnpd; }
-  chain miniupnpd { }
-  chain prerouting { type nat hook prerouting priority -100; policy accept; jump prerouting_miniupnpd; }
-  chain postrouting { type nat hook postrouting priority 100; policy accept; jump postrouting_miniupnpd; }
-  chain prerouting_miniupnpd { }
-  chain postrouting_miniupnpd { }
-}
-)";
-
-const char* const kConfig = R"(ext_ifname=wan0
-listening_ip=lan0
-http_port=5555
-enable_natpmp=no
-enable_upnp=yes
-secure_mode=no
-system_uptime=yes
-uuid=3d3cec3a-8cf0-11e0-98ee-001a6bd2d07b
-allow 1024-65535 192.168.77.0/24 1-65535
-deny 0-65535 0.0.0.0/0 0-65535
-)";
-
-std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = tess::test::artifactPath(name);
-    std::ofstream(path) << text;
-    return path;
-}
-
-// The client's namespace and the gateway's, joined by lan1 - lan0.
-class GatewayNetwork {
-public:
-    GatewayNetwork() {
-        peer.addLink("lan1", {std::string(kClientAddress) + "/24"}, "lan0", {std::string(kGatewayAddress) + "/24"});
-        lantest::mustRun({"ip", "route", "add", "default", "via", kGatewayAddress, "dev", "lan1"});
-    }
-    lantest::PeerNamespace peer;
-};
+using lantest::GatewayNetwork;
+using lantest::kClientAddress;
+using lantest::kGatewayAddress;
+using lantest::upnpcList;
 
 UPnPPortMap::Waits quickWaits() {
     UPnPPortMap::Waits waits;
@@ -65,36 +30,11 @@ UPnPPortMap::Waits quickWaits() {
     return waits;
 }
 
-std::string upnpcList() {
-    return tess::test::runProgram({"upnpc", "-u", "http://192.168.77.1:5555/rootDesc.xml", "-l"}).output;
-}
-
 TEST(UPnPPortMap, FindsMiniupnpdAndAddsListsAndDeletesAMapping) {
     LAN_TEST_IN_NAMESPACE();
     GatewayNetwork network;
-    const lantest::PeerNamespace& gateway = network.peer;
-    lantest::mustRun(gateway.inside({"ip", "link", "add", "wan0", "type", "veth", "peer", "name", "wan1"}));
-    lantest::mustRun(gateway.inside({"ip", "addr", "add", "45.45.45.45/24", "dev", "wan0"}));
-    lantest::mustRun(gateway.inside({"ip", "link", "set", "wan0", "up"}));
-    lantest::mustRun(gateway.inside({"ip", "link", "set", "wan1", "up"}));
-    lantest::mustRun(gateway.inside({"ip", "route", "add", "default", "via", "45.45.45.1", "dev", "wan0"}));
-    lantest::mustRun(gateway.inside({"nft", "-f", writeFile("miniupnpd.nft", kRules)}));
-
-    const std::string pidFile = tess::test::artifactPath("miniupnpd.pid");
-    std::remove(pidFile.c_str()); // a file left by an earlier run would stop the daemon
     tess::test::ProgramRunner daemon;
-    ASSERT_TRUE(daemon.start(gateway.inside({"/usr/sbin/miniupnpd", "-d", "-f", writeFile("miniupnpd.conf", kConfig),
-                                             "-P", pidFile}),
-                             tess::test::artifactPath("miniupnpd.log")));
-    ASSERT_TRUE(daemon.waitFor("HTTP listening on port")) << daemon.output();
-    // The daemon answers searches a moment after it listens: wait until
-    // upnpc's own search finds it (each search waits up to 2 s).
-    bool found = false;
-    for (int attempt = 0; attempt < 10 && !found; ++attempt) {
-        found = tess::test::runProgram({"upnpc", "-m", "lan1", "-s"}).output.find("ExternalIPAddress = 45.45.45.45") !=
-                std::string::npos;
-    }
-    ASSERT_TRUE(found) << daemon.output();
+    ASSERT_NO_FATAL_FAILURE(lantest::startMiniupnpd(network, daemon));
 
     UPnPPortMap map;
     ASSERT_EQ(map.init(), 0) << daemon.output();

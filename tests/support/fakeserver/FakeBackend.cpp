@@ -130,6 +130,9 @@ bool isCameraCommand(uint8_t cmd) {
     case FRAME_CMD_ARCHIVE:
     case FRAME_CMD_PLAY_REQUEST:
     case FRAME_CMD_CAMERA_COMMAND:
+    case FRAME_CMD_CAMERA_GET: // and the camera editor's
+    case FRAME_CMD_CAMERA_DELETE:
+    case FRAME_CMD_STORAGE_BIND:
         return true;
     default:
         return false;
@@ -139,6 +142,8 @@ bool isCameraCommand(uint8_t cmd) {
 // Where nothing listens on loopback: the RTSP ports of the default cameras.
 constexpr int kGarageRtspPort = 1;
 constexpr int kPorchRtspPort = 8554;
+constexpr size_t kMaxCameraName = 32; // the editor's names longer than this are refused
+constexpr uint32_t kFirstAddedCamera = 5000; // the id of the first camera the editor adds
 
 } // namespace
 
@@ -264,7 +269,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.email = script.get("email", loaded.email).asString();
     loaded.password = script.get("password", loaded.password).asString();
     loaded.timezone = script.get("timezone", loaded.timezone).asString();
-    for (const char* name : {"cameras", "hubs", "news", "recordings", "events"}) {
+    for (const char* name : {"cameras", "hubs", "news", "recordings", "events", "mobileCameras", "storageSpaces"}) {
         if (script.isMember(name) && !script[name].isArray()) {
             return false;
         }
@@ -274,6 +279,8 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.news = script.get("news", loaded.news);
     loaded.recordings = script.get("recordings", loaded.recordings);
     loaded.events = script.get("events", loaded.events);
+    loaded.mobileCameras = script.get("mobileCameras", loaded.mobileCameras);
+    loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     if (script.isMember("cameraKey")) {
         const std::string hex = script["cameraKey"].asString();
@@ -673,7 +680,55 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
     case FRAME_CMD_HUB_LIST:
         out["status"] = 1;
         out["list"] = account.hubs;
+        for (Json::Value device : account.mobileCameras) {
+            device["type"] = 1;
+            out["list"].append(device);
+        }
         return true;
+    case FRAME_CMD_STORAGE_SPACES:
+        out["status"] = 1;
+        out["list"] = account.storageSpaces;
+        return true;
+    case FRAME_CMD_CAMERA_GET: {
+        const Json::Value* record = findCamera(account.cameras, cameraIdOf(request));
+        if (record == nullptr) {
+            out["status"] = 0;
+            out["message"] = "No such camera";
+            return true;
+        }
+        out["status"] = 1;
+        out["info"] = *record;
+        return true;
+    }
+    case FRAME_CMD_CAMERA_DELETE: {
+        const uint32_t id = cameraIdOf(request);
+        Json::Value kept(Json::arrayValue);
+        for (const Json::Value& camera : account.cameras) {
+            if (cameraIdOf(camera, "id") != id) {
+                kept.append(camera);
+            }
+        }
+        const bool found = kept.size() != account.cameras.size();
+        account.cameras = kept;
+        out["status"] = found ? 1 : 0;
+        if (!found) {
+            out["message"] = "No such camera";
+        }
+        return true;
+    }
+    case FRAME_CMD_STORAGE_BIND: {
+        const int billingId = object ? request.get("billingId", 0).asInt() : 0;
+        out["status"] = 0;
+        out["message"] = "No such storage space";
+        for (Json::Value& space : account.storageSpaces) {
+            if (space.get("id", 0).asInt() == billingId) {
+                space["camera_id"] = cameraIdOf(request);
+                out["status"] = 1;
+                out.removeMember("message");
+            }
+        }
+        return true;
+    }
     case FRAME_CMD_NEWS: // the latest news
         out["status"] = 1;
         out["type"] = object ? request.get("type", "latest").asString() : "latest";
@@ -742,8 +797,31 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
     std::lock_guard<std::mutex> lock(mutex);
     switch (frame.cmd) {
     case FRAME_CMD_CAMERA_EDIT: { // the camera's record with its parameters changed
-        const uint32_t id = cameraIdOf(request) != 0 ? cameraIdOf(request) : cameraIdOf(request, "id");
+        uint32_t id = cameraIdOf(request) != 0 ? cameraIdOf(request) : cameraIdOf(request, "id");
+        const bool named = request.isObject() && request["name"].isString();
+        if (named && request["name"].asString().size() > kMaxCameraName) {
+            out["status"] = 0;
+            out["message"] = "The camera name is too long";
+            return true;
+        }
+        if (id == 0 && named && request["parameters"].isString() && parse(request["parameters"].asString()).isObject()) {
+            id = kFirstAddedCamera;
+            while (findCamera(account.cameras, id) != nullptr) {
+                ++id;
+            }
+            Json::Value added(Json::objectValue);
+            added["id"] = id;
+            added["addr_id"] = kFirstAddedCamera + id;
+            account.cameras.append(added);
+        }
         Json::Value* record = findCamera(account.cameras, id);
+        if (record != nullptr && named) {
+            for (const char* key : {"name", "username", "password", "ip_address", "rtsp_port", "type", "hub_id"}) {
+                if (request.isMember(key)) {
+                    (*record)[key] = request[key];
+                }
+            }
+        }
         if (record == nullptr || !request["parameters"].isString() ||
             !parse(request["parameters"].asString()).isObject()) {
             out["status"] = 0;

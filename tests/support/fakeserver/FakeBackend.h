@@ -23,6 +23,12 @@
 // (53, kept by 54), the region (6) and the mode switch (19) are answered
 // too. The sign-out (29) has no reply.
 //
+// The camera information editor's requests: the storage spaces (131), a
+// camera's record (35), the device list with the mobile cameras (116), a
+// camera added (34 with camera id 0 and a name) or edited (34 with a
+// name: the record's fields and parameters; names over 32 bytes are
+// refused), deleted (33) and bound to a storage space (133).
+//
 // The camera view's commands: the relay stream control (83: start, keep
 // the stream, stop), the camera edit (34, the record with "is_live"
 // changed), pan-tilt (40), talk-back sound (80), device commands (88: the
@@ -79,6 +85,13 @@ struct Account {
     // ("id", "camera_id", "unixTimeStamp" in s, "name"); none by default.
     Json::Value recordings = Json::Value(Json::arrayValue);
     Json::Value events = Json::Value(Json::arrayValue);
+    // The account's devices in camera mode, listed after the hubs in the
+    // device-list reply (116): "id", "addr_id", "name", "parameters" (text
+    // with "ftpUrl"); "type" 1 is added. None by default.
+    Json::Value mobileCameras = Json::Value(Json::arrayValue);
+    // The storage spaces of the storage-space reply (131): "id",
+    // "camera_id" (0: bound to none), "plan", "type". None by default.
+    Json::Value storageSpaces = Json::Value(Json::arrayValue);
 
     // "Front door" (type 1, the service's own make, switched on; address
     // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing

@@ -1,0 +1,386 @@
+// The editor's frame, its opening requests and replies, saving, deleting
+// and the ways out. The pages are built in UpdateCameraInfoPages.cpp.
+#include "app/camerasettings/UpdateCameraInfo.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+
+#include <new>
+
+namespace {
+
+constexpr int kTextDone = 16;
+constexpr int kTextCameraSettings = 290;
+constexpr int kTextDeleteCamera = 354;
+constexpr int kTextCannotConnect = 611;
+constexpr float kDoneWidth = 80.0f;
+constexpr const char* kBackImage = "pub_back.png";
+constexpr const char* kMessageBoxName = "PopListView";
+constexpr const char* kEmptyRequest = "{}";
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+void showLoadingOrFailure(bool sent) {
+    if (sent) {
+        ShowLoading(false, true, UpdateCameraInfo::kLoadingSeconds);
+    } else {
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    }
+}
+
+bool send(uint8_t cmd, const std::string& payload) {
+    return ServerChangeMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES,
+                                                     UpdateCameraInfo::kToServer);
+}
+
+} // namespace
+
+UpdateCameraInfo* UpdateCameraInfo::create(tess::Size size, unsigned int cameraId, int openedFrom) {
+    auto* screen = new (std::nothrow) UpdateCameraInfo();
+    if (screen != nullptr && screen->init(size, cameraId, openedFrom)) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+UpdateCameraInfo::UpdateCameraInfo() { m_plan.id = -1; }
+
+UpdateCameraInfo::~UpdateCameraInfo() {
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    if (m_mapping) {
+        m_mapping->cancel();
+    }
+    for (tess::Node** held : {reinterpret_cast<tess::Node**>(&m_pLayout1), reinterpret_cast<tess::Node**>(&m_pLayout2),
+                              &m_pBackView}) {
+        if (*held != nullptr) {
+            (*held)->release();
+            *held = nullptr;
+        }
+    }
+}
+
+bool UpdateCameraInfo::init(tess::Size size, unsigned int cameraId, int openedFrom) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_openedFrom = openedFrom;
+    m_cameraId = cameraId;
+    setContentSize(size);
+
+    if (tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround)) {
+        background->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+        background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
+        addChild(background);
+    }
+    float barHeight = 0;
+    m_topBar = TopBar::createLayout(text(kTextCameraSettings));
+    if (m_topBar != nullptr) {
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        barHeight = m_topBar->getContentSize().height;
+        if (tess::ui::Button* back = tess::ui::Button::create(kBackImage, "", "")) {
+            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
+            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+        }
+        if (tess::ui::Button* done = tess::ui::Button::create()) {
+            done->setScale9Enabled(true);
+            done->setAnchorPoint(tess::Vec2(0, 0.5f));
+            done->setContentSize(tess::Size(kDoneWidth, static_cast<float>(BUTTON_HIGHT)));
+            done->setTitleFontSize(app_size_large);
+            done->setTitleFontName(FONT_Regular);
+            done->setTitleText(text(kTextDone));
+            done->addClickEventListener([this](tess::Ref* sender) { saveCameraInfoCallback(sender); });
+            m_topBar->addRightButtion(done, tess::Size(0, 0));
+        }
+    }
+    m_pListView = tess::ui::ListView::create();
+    if (m_pListView != nullptr) {
+        m_pListView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+        m_pListView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+        m_pListView->setPosition(tess::Vec2(0, 0));
+        addChild(m_pListView);
+    }
+
+    m_vendors.clear();
+    m_mobileCameras.clear();
+    m_handlers.clear();
+    m_cameraInfo.id = 0;
+    m_vendor.id = -1;
+    m_vendor.name.clear();
+    m_handler.id = -1;
+    m_mobileCamera.id = -1;
+    m_mobileCamera.addr_id = 0;
+    return true;
+}
+
+void UpdateCameraInfo::onEnter() {
+    BaseLayout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    m_pendingReplies = kOpeningReplies;
+    send(FRAME_CMD_STORAGE_SPACES, kEmptyRequest);
+    MYJson::Value request(MYJson::objectValue);
+    request["cameraId"] = m_cameraId;
+    showLoadingOrFailure(send(FRAME_CMD_CAMERA_GET, QelUtils::getFastString(request)));
+    send(FRAME_CMD_HUB_LIST, kEmptyRequest);
+}
+
+void UpdateCameraInfo::onExit() {
+    BaseLayout::onExit();
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+}
+
+void UpdateCameraInfo::setBackView(tess::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    node->retain();
+    if (m_pBackView != nullptr) {
+        m_pBackView->release();
+    }
+    m_pBackView = node;
+}
+
+// ---------------------------------------------------------------------------
+// Server replies
+
+void UpdateCameraInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd != FRAME_CMD_CAMERA_GET && cmd != FRAME_CMD_HUB_LIST && cmd != FRAME_CMD_CAMERA_EDIT &&
+        cmd != FRAME_CMD_CAMERA_DELETE && cmd != FRAME_CMD_STORAGE_SPACES) {
+        return;
+    }
+    const std::string payload = frame->getPayload();
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    switch (cmd) {
+    case FRAME_CMD_CAMERA_GET:
+        onCameraReply(reply, payload);
+        break;
+    case FRAME_CMD_HUB_LIST:
+        onDeviceListReply(reply);
+        break;
+    case FRAME_CMD_CAMERA_EDIT:
+        onSaveReply(reply);
+        break;
+    case FRAME_CMD_CAMERA_DELETE:
+        onDeleteReply(reply);
+        break;
+    default:
+        onPlansReply(reply, payload);
+        break;
+    }
+}
+
+namespace {
+bool succeeded(const MYJson::Value& reply) { return reply["status"].asInt() == 1; }
+void showFailure(const MYJson::Value& reply) { showMessageBox(reply["message"].asString(), "", nullptr); }
+} // namespace
+
+// Each opening reply lowers the count, fills its part of the state when it
+// succeeded and builds page 1 when it is the last one in and the record is
+// the camera asked for; the camera reply applies the same test as the
+// other two, so the form comes whatever the order of the three.
+void UpdateCameraInfo::onOpeningReply(const MYJson::Value& reply, const std::function<void()>& fill) {
+    --m_pendingReplies;
+    if (succeeded(reply)) {
+        fill();
+        if (m_pendingReplies == 0 && recordMatches()) {
+            loadLayout();
+        }
+    } else {
+        showFailure(reply);
+    }
+    if (m_pendingReplies == 0) {
+        HideLoading();
+    }
+}
+
+void UpdateCameraInfo::onCameraReply(const MYJson::Value& reply, const std::string& payload) {
+    onOpeningReply(reply, [&] {
+        m_cameraInfoText = payload;
+        camerainfo::readCameraRecord(reply["info"], m_cameraInfo);
+    });
+}
+
+void UpdateCameraInfo::onDeviceListReply(const MYJson::Value& reply) {
+    onOpeningReply(reply, [&] { m_mobileCameras = camerainfo::readMobileCameras(reply["list"]); });
+}
+
+void UpdateCameraInfo::onPlansReply(const MYJson::Value& reply, const std::string& payload) {
+    onOpeningReply(reply, [&] { AccountData::getInstance()->setStorageSpaceData(payload); });
+}
+
+void UpdateCameraInfo::onSaveReply(const MYJson::Value& reply) {
+    HideLoading();
+    if (succeeded(reply)) {
+        leaveAfterChange();
+    } else {
+        showFailure(reply);
+    }
+}
+
+void UpdateCameraInfo::onDeleteReply(const MYJson::Value& reply) {
+    HideLoading();
+    if (succeeded(reply)) {
+        AccountData::getInstance()->removeCameraImage(m_cameraId, m_cameraInfo.addrId);
+        leaveAfterChange();
+    } else {
+        showFailure(reply);
+    }
+}
+
+void UpdateCameraInfo::leaveAfterChange() {
+    if (AccountData::getInstance()->getCurMode() == kViewerMode) {
+        // The home page comes the way every other page reaches it.
+        GotoMainView();
+        return;
+    }
+    if (m_pBackView != nullptr) {
+        if (tess::Scene* scene = tess::Scene::create()) {
+            scene->addChild(m_pBackView);
+            tess::Director::getInstance()->replaceScene(scene);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saving and the hub pick
+
+camerainfo::SaveForm UpdateCameraInfo::readForm() const {
+    camerainfo::SaveForm form;
+    const auto textOf = [](ItemPopEditBox* row) { return row != nullptr ? row->getText() : std::string(); };
+    const auto keyOf = [](UIEditCellButton* cell) {
+        return cell != nullptr ? cell->getPopItemData().key : std::string(camerainfo::kNoPick);
+    };
+    form.name = textOf(m_pCameraName);
+    form.username = textOf(m_pUsername);
+    form.password = textOf(m_pPassword);
+    form.cameraIP = textOf(m_pCameraIP);
+    form.cameraPort = textOf(m_pCameraPort);
+    form.videoAddress = textOf(m_pVideoAddress);
+    form.snapshotUrl = textOf(m_pSnapshotUrl);
+    form.snapshotPort = textOf(m_pSnapshotPort);
+    form.protocolText = m_pProtocol != nullptr ? m_pProtocol->getTextValue() : std::string();
+    form.alarmModeKey = keyOf(m_pAlarmMode);
+    form.sensorTypeKey = keyOf(m_pSensorType);
+    form.publicIP = textOf(m_pPublicIP);
+    form.publicPort = textOf(m_pPublicPort);
+    form.flip = m_pFlipSwitch != nullptr && m_pFlipSwitch->getState();
+    for (const StorageSpaceData& space : AccountData::getInstance()->getStorageSpaceData()) {
+        if (space.id == m_plan.id) {
+            form.continuousRecording = space.is_const;
+            break;
+        }
+    }
+    return form;
+}
+
+void UpdateCameraInfo::saveCameraInfoCallback(tess::Ref*) {
+    if (m_pCameraName == nullptr) {
+        return;
+    }
+    const camerainfo::SaveForm form = readForm();
+    if (const int missing = camerainfo::missingFieldText(form)) {
+        showMessageBox(text(missing), "", nullptr);
+        return;
+    }
+    const MYJson::Value request = camerainfo::buildSaveRequest(m_cameraInfo, m_mobileCamera, form);
+    showLoadingOrFailure(send(FRAME_CMD_CAMERA_EDIT, QelUtils::getFastString(request)));
+}
+
+void UpdateCameraInfo::buttonCallback(tess::Ref* sender) {
+    auto* cell = dynamic_cast<UIEditCellButton*>(sender);
+    if (cell == nullptr) {
+        return;
+    }
+    const int id = std::atoi(cell->getPopItemData().key.c_str());
+    for (const MobileCameraData& camera : m_mobileCameras) {
+        if (camera.id == id) {
+            m_mobileCamera = camera;
+            return;
+        }
+    }
+    m_mobileCamera.id = camerainfo::kNoHub;
+    m_mobileCamera.addr_id = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Delete
+
+void UpdateCameraInfo::deleteCallback(tess::Ref*) {
+    if (tess::Scene* scene = tess::Director::getInstance()->getRunningScene()) {
+        scene->removeChildByName(kMessageBoxName, true);
+    }
+    const uint32_t cameraId = m_cameraInfo.id;
+    showOKCancelBox(
+        text(kTextDeleteCamera), "", nullptr,
+        [cameraId](tess::Ref*, PopListView::ButtonType) {
+            MYJson::Value request(MYJson::objectValue);
+            request["cameraId"] = cameraId;
+            showLoadingOrFailure(send(FRAME_CMD_CAMERA_DELETE, QelUtils::getFastString(request)));
+        },
+        nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Leaving
+
+void UpdateCameraInfo::backCallback(tess::Ref*) {
+    if (m_curPage == 2) {
+        layout2BackCallback(nullptr);
+    } else {
+        layout1BackCallback(nullptr);
+    }
+}
+
+void UpdateCameraInfo::layout1BackCallback(tess::Ref*) {
+    if (AccountData::getInstance()->getCurMode() != kViewerMode && m_pBackView != nullptr) {
+        if (tess::Scene* scene = tess::Scene::create()) {
+            scene->addChild(m_pBackView);
+            tess::Director::getInstance()->replaceScene(scene);
+        }
+        return;
+    }
+    shell::ShellRegistry& pages = shell::registry();
+    if (m_openedFrom == kOpenedFromCameraView) {
+        tess::Node* view = pages.videoPlayView ? pages.videoPlayView(WINSIZE, m_cameraInfo, false, 0, false) : nullptr;
+        if (view != nullptr) {
+            LoadMiddlePart(view, "VideoPlayView", "Video", true);
+            return;
+        }
+        tess::log("UpdateCameraInfo: no camera view to go back to");
+        GotoMainView();
+        return;
+    }
+    if (m_openedFrom == kOpenedFromHubEditor) {
+        const strTag_Hub_Info hub = AccountData::getInstance()->getHubInfoByID(m_cameraInfo.hubId);
+        tess::Node* view = hub.id >= 1 && pages.editHubPage ? pages.editHubPage(WINSIZE, hub) : nullptr;
+        if (view != nullptr) {
+            LoadMiddlePart(view, "EditHubView", "EditHub", true);
+            return;
+        }
+    }
+    GotoMainView();
+}
