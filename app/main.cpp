@@ -5,10 +5,12 @@
 // the shell (the server link's hooks), the local-network links (the link's
 // discovery socket, the store's datagram sender), the sign-in area (the
 // shell's scenes and pages), the peer-to-peer transport (the server link's
-// client maker). The command line is read only by the sign-in area: a second
+// client maker), the camera settings area (the settings and firmware
+// pages). The command line is read only by the sign-in area: a second
 // start that carries a social sign-in's hand-back passes it to the running
 // program and exits without a window.
 #include "app/account/AccountArea.h"
+#include "app/camerasettings/CameraSettingsArea.h"
 #include "app/i18n/I18nArea.h"
 #include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     lan::registerLanArea();
     shell::registerShellArea();
     signin::registerSignInArea();
+    camerasettings::registerCameraSettingsArea();
     p2p::registerP2PArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();
