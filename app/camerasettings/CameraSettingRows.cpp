@@ -567,6 +567,17 @@ void CameraSettingView::revokeGoogleOauth() {
 // ---------------------------------------------------------------------------
 // The video panes
 
+void CameraSettingView::emptyBandwidthBox() {
+    // The mode row stays the box's first child; its touch is armed again
+    // after the move.
+    m_pBandwidthMode->retain();
+    m_pBandwidthLayout->removeAllChildren();
+    m_pBandwidthLayout->addChild(m_pBandwidthMode);
+    m_pBandwidthMode->setTouchEnabled(false);
+    m_pBandwidthMode->setTouchEnabled(true);
+    m_pBandwidthMode->release();
+}
+
 void CameraSettingView::refitBandwidthBox(const tess::Color3B& lineColour) {
     if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(m_pListView->getContentSize().width, kPaneGap))) {
         m_pBandwidthLayout->addChild(gap);
@@ -584,12 +595,7 @@ void CameraSettingView::showAutoBandwidth() {
         return;
     }
     const MYJson::Value parameters = parse(m_cameraInfo.parameters);
-    m_pBandwidthMode->retain();
-    m_pBandwidthLayout->removeAllChildren();
-    m_pBandwidthLayout->addChild(m_pBandwidthMode);
-    m_pBandwidthMode->setTouchEnabled(false);
-    m_pBandwidthMode->setTouchEnabled(true);
-    m_pBandwidthMode->release();
+    emptyBandwidthBox();
     m_pVideoSize = nullptr;
     m_pBitrate = nullptr;
     m_pFramerate = nullptr;
@@ -623,12 +629,7 @@ void CameraSettingView::showManualBandwidth() {
         return;
     }
     const MYJson::Value parameters = parse(m_cameraInfo.parameters);
-    m_pBandwidthMode->retain();
-    m_pBandwidthLayout->removeAllChildren();
-    m_pBandwidthLayout->addChild(m_pBandwidthMode);
-    m_pBandwidthMode->setTouchEnabled(false);
-    m_pBandwidthMode->setTouchEnabled(true);
-    m_pBandwidthMode->release();
+    emptyBandwidthBox();
     m_pVideoLevel = nullptr;
     const float width = getContentSize().width;
 

@@ -5,6 +5,7 @@
 #include "app/account/AccountData.h"
 #include "app/camerasettings/CameraSettingCommands.h"
 #include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/UpdateFirmware.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
@@ -20,7 +21,6 @@
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
-#include "engine/2d/ActionInterval.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -40,14 +40,9 @@ constexpr int kTextWifiPassword = 448;
 constexpr int kTextNoSsid = 449;
 constexpr int kTextNoPassword = 451;
 constexpr int kTextUpgradeTitle = 368;
-constexpr int kTextUpgradeWarning = 370;
 constexpr int kTextLeaveCameraMode = 383;
 constexpr int kTextCannotConnect = 611;
-constexpr float kUpgradeGapShare = 0.15f;
-constexpr float kSpinnerTurnSeconds = 1.0f;
-constexpr int kSpinnerTag = 10;
 constexpr float kWifiGap = 30;
-constexpr float kWarningHeight = 100;
 constexpr int kLeaveModeViewer = 1;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
@@ -316,37 +311,11 @@ void CameraSettingView::showLayout4() {
     m_topBar->setRightButtonVisiable(false);
     m_pListView->removeAllChildren();
     m_topBar->setTitle(text(kTextUpgradeTitle));
-    const tess::Size size = getContentSize();
-    tess::ui::Layout* container = UIUtils::createLayout(tess::Size(size.width, 0));
+    tess::ui::Layout* container =
+        UpdateFirmware::createProgressContent(getContentSize(), m_pListView->getContentSize().width);
     if (container == nullptr) {
         return;
     }
-    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(size.width, kUpgradeGapShare * size.height))) {
-        container->addChild(gap);
-    }
-    if (tess::ui::ImageView* picture = tess::ui::ImageView::create("camera_loading.png")) {
-        picture->setAnchorPoint(tess::Vec2(0.5f, 0));
-        picture->setPosition(tess::Vec2(size.width / 2, 0));
-        if (tess::ui::ImageView* spinner = tess::ui::ImageView::create("camera_loading_imperfect.png")) {
-            const tess::Size pictureSize = picture->getContentSize();
-            spinner->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
-            spinner->setPosition(tess::Vec2(pictureSize.width / 2, pictureSize.height / 2));
-            spinner->runAction(tess::RepeatForever::create(
-                tess::Sequence::create(tess::RotateBy::create(kSpinnerTurnSeconds, 360), nullptr)));
-            picture->addChild(spinner, kSpinnerTag, kSpinnerTag);
-        }
-        container->addChild(picture);
-    }
-    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(size.width, kUpgradeGapShare * size.height))) {
-        container->addChild(gap);
-    }
-    if (UITemplateLayout* warning = UITemplateLayout::create()) {
-        warning->loadCenterLayout(tess::Size(m_pListView->getContentSize().width, kWarningHeight),
-                                  text(kTextUpgradeWarning), 0);
-        warning->setCenterLabelSize(static_cast<int>(app_size_small + 2));
-        container->addChild(warning);
-    }
-    UIUtils::checkLayoutContextSize(container);
     m_pListView->addChild(container);
     m_pListView->refreshView();
     tess::log("CameraSettingView: upgrade progress page");

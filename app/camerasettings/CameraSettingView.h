@@ -131,6 +131,8 @@ private:
     void onModeChanged(const MYJson::Value& reply);
     void openingReplyCounted();
     void leaveToBackView();
+    // Empties the pane box down to its mode row.
+    void emptyBandwidthBox();
     // Ends a video pane with its gap and line and fits the box to it.
     void refitBandwidthBox(const tess::Color3B& lineColour);
 

@@ -73,16 +73,25 @@ void UpdateFirmware::loadLayout() {
         }
         m_topBar->setTitle(text(kTextTitle));
     }
-    tess::ui::Layout* container = UIUtils::createLayout(tess::Size(size.width, 0));
+    tess::ui::Layout* container = createProgressContent(size, size.width);
     if (container == nullptr) {
         return;
     }
-    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(size.width, kGapShare * size.height))) {
+    container->setPosition(tess::Vec2(0, size.height - container->getContentSize().height));
+    addChild(container);
+}
+
+tess::ui::Layout* UpdateFirmware::createProgressContent(tess::Size page, float warningWidth) {
+    tess::ui::Layout* container = UIUtils::createLayout(tess::Size(page.width, 0));
+    if (container == nullptr) {
+        return nullptr;
+    }
+    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(page.width, kGapShare * page.height))) {
         container->addChild(gap);
     }
     if (tess::ui::ImageView* picture = tess::ui::ImageView::create("camera_loading.png")) {
         picture->setAnchorPoint(tess::Vec2(0.5f, 0));
-        picture->setPosition(tess::Vec2(size.width / 2, 0));
+        picture->setPosition(tess::Vec2(page.width / 2, 0));
         if (tess::ui::ImageView* spinner = tess::ui::ImageView::create("camera_loading_imperfect.png")) {
             const tess::Size pictureSize = picture->getContentSize();
             spinner->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
@@ -93,17 +102,16 @@ void UpdateFirmware::loadLayout() {
         }
         container->addChild(picture);
     }
-    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(size.width, kGapShare * size.height))) {
+    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(page.width, kGapShare * page.height))) {
         container->addChild(gap);
     }
     if (UITemplateLayout* warning = UITemplateLayout::create()) {
-        warning->loadCenterLayout(tess::Size(size.width, kWarningHeight), text(kTextWarning), 0);
+        warning->loadCenterLayout(tess::Size(warningWidth, kWarningHeight), text(kTextWarning), 0);
         warning->setCenterLabelSize(static_cast<int>(app_size_small + 2));
         container->addChild(warning);
     }
     UIUtils::checkLayoutContextSize(container);
-    container->setPosition(tess::Vec2(0, size.height - container->getContentSize().height));
-    addChild(container);
+    return container;
 }
 
 void UpdateFirmware::onEnter() {

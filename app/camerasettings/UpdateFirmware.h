@@ -28,6 +28,12 @@ public:
 
     const strTag_Camera_Info& getCameraInfo() const { return m_cameraInfo; }
 
+    // The progress content, shared with the settings page's upgrade page:
+    // a container of page width holding a gap, the camera picture with the
+    // turning spinner, a gap and the warning row (warningWidth wide), sized
+    // to its rows; null when it cannot be made.
+    [[nodiscard]] static tess::ui::Layout* createProgressContent(tess::Size page, float warningWidth);
+
 protected:
     UpdateFirmware() = default;
 

@@ -79,6 +79,11 @@ struct Account {
     // ("id", "camera_id", "unixTimeStamp" in s, "name"); none by default.
     Json::Value recordings = Json::Value(Json::arrayValue);
     Json::Value events = Json::Value(Json::arrayValue);
+    // The firmware the server offers, one item per device type ("type",
+    // "url", "md5", "version_number"), and the account's storage spaces as
+    // the storage reply lists them; none by default.
+    Json::Value firmware = Json::Value(Json::arrayValue);
+    Json::Value storageSpaces = Json::Value(Json::arrayValue);
 
     // "Front door" (type 1, the service's own make, switched on; address
     // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing
@@ -202,8 +207,10 @@ private:
     // The stream signal to the session's primary connections; the stream ends.
     void signalStreamEnd(const Stream& stream);
     void relayVideo(const Connection& from, const WireFrame& frame);
+    // The answer comes from source: 0, the server itself, or the address
+    // id of the device the request was for.
     void reply(Connection& connection, const WireFrame& request, uint8_t crypto,
-               const std::string& payload);
+               const std::string& payload, uint32_t source = 0);
     void sendKeepAlives();
     // Writes to one connection and notes the time (serve thread).
     static bool sendTo(Connection& connection, const std::string& bytes);
