@@ -9,6 +9,8 @@
 #include "app/camerasettings/UpdateFirmware.h"
 #include "app/common/QelUtils.h"
 #include "app/shell/BaseSceneControl.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListItem.h"
@@ -573,6 +575,64 @@ TEST_F(CameraSettingViewInputGLTest, FirmwarePageHearsOnlyItsCameraAndOpensTheSe
     ASSERT_NE(bar, nullptr);
     clickOn(bar->getLeftButton());
     frames(2);
+    EXPECT_EQ(middleType(), "Main");
+}
+
+TEST_F(CameraSettingViewInputGLTest, WifiPageChecksItsRowsSendsTheNetworkAndGoesBackToTheList) {
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Wifi"));
+    ASSERT_EQ(page()->getPageShown(), CameraSettingView::kLayoutWifi);
+    auto* bar = findNode<TopBar>(page(), [](TopBar*) { return true; });
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->getRightButton()->isVisible()) << "no save on the Wi-Fi page";
+    auto row = [this](const std::string& title) {
+        return findNode<ItemPopEditBox>(page()->getListView(), [&](ItemPopEditBox* box) {
+            return box->getTitleText() != nullptr && box->getTitleText()->getString() == title;
+        });
+    };
+    ItemPopEditBox* name = row("Wifi AP");
+    ItemPopEditBox* password = row("Wifi password");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(name->getString(), "") << "this desktop reports no Wi-Fi name";
+    screenshot("camera-settings-wifi");
+
+    auto* bottom = findNode<BottomButton>(page()->getListView(), [](BottomButton*) { return true; });
+    ASSERT_NE(bottom, nullptr);
+    ui::Button* next = bottom->getRightButton();
+    ASSERT_NE(next, nullptr);
+    sent.clear();
+    clickOn(next);
+    frames(2);
+    EXPECT_TRUE(boxShows("Please input wifi ssid!"));
+    clickBoxButton("OK");
+    name->setString("HomeNet");
+    clickOn(next);
+    frames(2);
+    EXPECT_TRUE(boxShows("Please input Password!"));
+    clickBoxButton("OK");
+    EXPECT_TRUE(sent.empty()) << "an empty name or password is never sent";
+
+    password->setString("s3cret pass");
+    clickOn(next);
+    frames(2);
+    ASSERT_EQ(sent.size(), 1u);
+    expectLast(88, 0xFD, kCameraAddr);
+    EXPECT_EQ(sent.back().payload, "{\"command\":1,\"wifipassword\":\"s3cret pass\",\"wifissid\":\"HomeNet\"}\n");
+    EXPECT_TRUE(busy());
+
+    // A refusal leaves the page; back rebuilds the list with its save button.
+    deliver(88, R"({"status":0,"command":1})", kCameraAddr);
+    EXPECT_TRUE(boxShows("The device is offline currently."));
+    clickBoxButton("OK");
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutWifi);
+    clickOn(bar->getLeftButton());
+    frames(2);
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_TRUE(bar->getRightButton()->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Wifi"));
+    deliver(88, R"({"status":1,"command":1})", kCameraAddr);
     EXPECT_EQ(middleType(), "Main");
 }
 
