@@ -4,6 +4,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/camerasettings/CameraSettingCommands.h"
+#include "app/camerasettings/CameraSettingFrame.h"
 #include "app/camerasettings/CameraSettingLinks.h"
 #include "app/camerasettings/UpdateFirmware.h"
 #include "app/common/Globals.h"
@@ -113,22 +114,11 @@ bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fr
     const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
     m_bHasVideoSizes = m_cameraInfo.type == 1 && parameters.isMember("cameraVideoSizes");
 
-    if (AccountData::getInstance()->getCurMode() != 1) {
-        if (tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround)) {
-            background->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
-            background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
-            addChild(background);
-        }
-    }
-    m_topBar = TopBar::createLayout(text(kTextTitle));
+    camerasettings::addModeBackground(this);
+    m_topBar = camerasettings::addTitleBar(this, size, text(kTextTitle),
+                                           [this](tess::Ref* sender) { backCallback(sender); });
     if (m_topBar == nullptr) {
         return false;
-    }
-    m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-    addChild(m_topBar);
-    if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-        back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-        m_topBar->addLeftButtion(back, tess::Size(0, 0));
     }
     if (tess::ui::Button* done = tess::ui::Button::create()) {
         done->setScale9Enabled(true);

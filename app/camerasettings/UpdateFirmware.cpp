@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/camerasettings/CameraSettingCommands.h"
+#include "app/camerasettings/CameraSettingFrame.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
@@ -56,21 +57,10 @@ bool UpdateFirmware::init(tess::Size size, strTag_Camera_Info camera) {
 
 void UpdateFirmware::loadLayout() {
     const tess::Size size = getContentSize();
-    if (AccountData::getInstance()->getCurMode() != 1) {
-        if (tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround)) {
-            background->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
-            background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
-            addChild(background);
-        }
-    }
-    m_topBar = TopBar::createLayout(text(kTextTitle));
+    camerasettings::addModeBackground(this);
+    m_topBar = camerasettings::addTitleBar(this, size, text(kTextTitle),
+                                           [this](tess::Ref* sender) { backCallback(sender); });
     if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
         m_topBar->setTitle(text(kTextTitle));
     }
     tess::ui::Layout* container = createProgressContent(size, size.width);
