@@ -83,6 +83,24 @@ Json::Value* findCamera(Json::Value& cameras, uint32_t id) {
     return nullptr;
 }
 
+// The camera of the account at a device address.
+const Json::Value* cameraAt(const Json::Value& cameras, uint32_t addrId) {
+    for (const Json::Value& record : cameras) {
+        if (addrId != 0 && record.get("addr_id", 0).asUInt() == addrId) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+// Commands the client's table does not name.
+constexpr uint8_t kCmdDeviceMode = 4;
+constexpr uint8_t kCmdHubDelete = 113;
+constexpr uint8_t kCmdGoogleDriveRevoke = 137;
+constexpr uint8_t kCmdZWaveDevices = 150;
+// A camera's SD-card report: its size at 25, the share used at 51.
+constexpr const char* kCardReport = "SD card report, total:   29.7G, used space, share: 12% .";
+
 // Whether a camera is switched on: a type-1 camera by "is_live" in its
 // parameters text, every other type always.
 bool cameraIsLive(const Json::Value& record) {
@@ -269,7 +287,8 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.email = script.get("email", loaded.email).asString();
     loaded.password = script.get("password", loaded.password).asString();
     loaded.timezone = script.get("timezone", loaded.timezone).asString();
-    for (const char* name : {"cameras", "hubs", "news", "recordings", "events", "mobileCameras", "storageSpaces"}) {
+    for (const char* name : {"cameras", "hubs", "news", "recordings", "events", "mobileCameras", "firmware",
+                             "storageSpaces"}) {
         if (script.isMember(name) && !script[name].isArray()) {
             return false;
         }
@@ -280,6 +299,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.recordings = script.get("recordings", loaded.recordings);
     loaded.events = script.get("events", loaded.events);
     loaded.mobileCameras = script.get("mobileCameras", loaded.mobileCameras);
+    loaded.firmware = script.get("firmware", loaded.firmware);
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     if (script.isMember("cameraKey")) {
@@ -515,11 +535,11 @@ void FakeBackend::serve() {
 }
 
 void FakeBackend::reply(Connection& connection, const WireFrame& request, uint8_t crypto,
-                        const std::string& payload) {
+                        const std::string& payload, uint32_t source) {
     WireFrame answer;
     answer.crypto = crypto;
     answer.seq = sequence++;
-    answer.src = 0;
+    answer.src = source;
     answer.dst = request.src;
     answer.cmd = request.cmd;
     answer.type = FRAME_CMD_RES;
@@ -615,7 +635,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         break;
     default:
         if (frame.type == FRAME_CMD_REQ && answerCamera(frame, request, &answer)) {
-            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+            // The device answers from its own address.
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer),
+                  frame.dst == 0xFFFFFFFFu ? 0 : frame.dst);
         } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         } else if (accountService->answer(frame.cmd, current, request, &answer)) {
@@ -700,22 +722,6 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         out["info"] = *record;
         return true;
     }
-    case FRAME_CMD_CAMERA_DELETE: {
-        const uint32_t id = cameraIdOf(request);
-        Json::Value kept(Json::arrayValue);
-        for (const Json::Value& camera : account.cameras) {
-            if (cameraIdOf(camera, "id") != id) {
-                kept.append(camera);
-            }
-        }
-        const bool found = kept.size() != account.cameras.size();
-        account.cameras = kept;
-        out["status"] = found ? 1 : 0;
-        if (!found) {
-            out["message"] = "No such camera";
-        }
-        return true;
-    }
     case FRAME_CMD_STORAGE_BIND: {
         const int billingId = object ? request.get("billingId", 0).asInt() : 0;
         out["status"] = 0;
@@ -733,6 +739,52 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         out["status"] = 1;
         out["type"] = object ? request.get("type", "latest").asString() : "latest";
         out["list"] = account.news;
+        return true;
+    case FRAME_CMD_FIRMWARE_VERSIONS: { // all device types, or the one asked for
+        const std::string type = object ? request.get("type", "").asString() : "";
+        out["status"] = 1;
+        out["type"] = type;
+        out["versions"] = Json::Value(Json::arrayValue);
+        for (const Json::Value& item : account.firmware) {
+            if (type.empty() || item.get("type", "").asString() == type) {
+                out["versions"].append(item);
+            }
+        }
+        return true;
+    }
+    case kCmdDeviceMode: { // a camera of the service's own make runs in camera mode (2)
+        const uint32_t addrId = object ? request.get("addrId", 0).asUInt() : 0;
+        const Json::Value* record = cameraAt(account.cameras, addrId);
+        out["status"] = record != nullptr ? 1 : 0;
+        out["mode"] = record != nullptr && record->get("type", 0).asInt() == 1 ? 2 : 1;
+        return true;
+    }
+    case FRAME_CMD_CAMERA_DELETE:
+    case kCmdHubDelete: {
+        const bool hub = cmd == kCmdHubDelete;
+        const uint32_t id = cameraIdOf(request, hub ? "hubId" : "cameraId");
+        Json::Value& list = hub ? account.hubs : account.cameras;
+        Json::Value kept(Json::arrayValue);
+        for (const Json::Value& item : list) {
+            if (item.get("id", 0).asUInt() != id) {
+                kept.append(item);
+            }
+        }
+        out["status"] = kept.size() < list.size() ? 1 : 0;
+        if (kept.size() == list.size()) {
+            out["message"] = hub ? "No such hub" : "No such camera";
+        }
+        list = kept;
+        return true;
+    }
+    case kCmdZWaveDevices:
+        out["status"] = 1;
+        return true;
+    case FRAME_CMD_GOOGLE_DRIVE: // no drive is authorised
+        out["status"] = 0;
+        return true;
+    case kCmdGoogleDriveRevoke:
+        out["status"] = 1;
         return true;
     default:
         return false;
@@ -865,13 +917,21 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
                 record = &camera;
             }
         }
-        if (command != 10 && command != 2) {
+        // A camera that is switched off answers nothing but failure; one
+        // that is on carries out Wi-Fi (1), upgrade (2), reboot (3), the
+        // SD-card commands (4, 6, 7) and the card's oldest file (10).
+        static const int kKnown[] = {1, 2, 3, 4, 6, 7, 10};
+        const bool known = std::find(std::begin(kKnown), std::end(kKnown), command) != std::end(kKnown);
+        if (!known || record == nullptr || !cameraIsLive(*record)) {
             out["status"] = 0;
             out["command"] = command;
             return true;
         }
         out["status"] = 1;
         out["command"] = command;
+        if (command == 6) { // the card's report: its size at 25, the share used at 51
+            out["message"] = kCardReport;
+        }
         if (command == 10) { // the oldest file on the camera's card, a day ago
             const Json::Value parameters =
                 record != nullptr ? parse((*record).get("parameters", "").asString()) : Json::Value();

@@ -89,6 +89,9 @@ struct Account {
     // device-list reply (116): "id", "addr_id", "name", "parameters" (text
     // with "ftpUrl"); "type" 1 is added. None by default.
     Json::Value mobileCameras = Json::Value(Json::arrayValue);
+    // The firmware the server offers, one item per device type ("type",
+    // "url", "md5", "version_number"); none by default.
+    Json::Value firmware = Json::Value(Json::arrayValue);
     // The storage spaces of the storage-space reply (131): "id",
     // "camera_id" (0: bound to none), "plan", "type". None by default.
     Json::Value storageSpaces = Json::Value(Json::arrayValue);
@@ -215,8 +218,10 @@ private:
     // The stream signal to the session's primary connections; the stream ends.
     void signalStreamEnd(const Stream& stream);
     void relayVideo(const Connection& from, const WireFrame& frame);
+    // The answer comes from source: 0, the server itself, or the address
+    // id of the device the request was for.
     void reply(Connection& connection, const WireFrame& request, uint8_t crypto,
-               const std::string& payload);
+               const std::string& payload, uint32_t source = 0);
     void sendKeepAlives();
     // Writes to one connection and notes the time (serve thread).
     static bool sendTo(Connection& connection, const std::string& bytes);

@@ -1,0 +1,402 @@
+// The page's replies: the opening replies that build the list, the save
+// and the device's mode, removal, the firmware versions, the device
+// commands and their chains, the cloud drive check and the change of mode.
+#include "app/account/AccountData.h"
+#include "app/camerasettings/CameraSettingCommands.h"
+#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingRules.h"
+#include "app/camerasettings/CameraSettingView.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/DeviceFrames.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/UserDefault.h"
+#include "engine/platform/Application.h"
+
+using namespace camerasettings;
+
+namespace {
+
+constexpr int kTextOffline = 378;
+constexpr int kTextCameraOffline = 379;
+constexpr int kCodeCameraOffline = 37;
+constexpr int kTextRebootNeeded = 317;
+constexpr int kTextUpgradeDone = 385;
+constexpr int kTextUpgradeFailed = 386;
+constexpr int kTextCardNotDetected = 649;
+constexpr int kTextModeFailed = 616;
+constexpr int kTextOK = 4;
+constexpr int kTextUpdateNow = 369;
+
+std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+
+void showText(const std::string& message) { showMessageBox(message, "", nullptr); }
+
+// The home page in the middle pane.
+void loadHome() { GotoMainView(); }
+
+void replaceWithHubMode() {
+    const shell::ShellRegistry& pages = shell::registry();
+    tess::Node* hub = pages.hubModePage ? pages.hubModePage(WINSIZE) : nullptr;
+    tess::Scene* scene = hub != nullptr ? tess::Scene::create() : nullptr;
+    if (scene != nullptr) {
+        scene->addChild(hub);
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
+
+void replaceWithCameraMode() {
+    const shell::ShellRegistry& pages = shell::registry();
+    if (tess::Scene* scene = pages.cameraModeScene ? pages.cameraModeScene() : nullptr) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
+
+} // namespace
+
+void CameraSettingView::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    const std::string payload = frame->getPayload();
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    switch (cmd) {
+    case kCmdHubDelete:
+    case FRAME_CMD_CAMERA_DELETE:
+        onRemoved(reply);
+        break;
+    case FRAME_CMD_CAMERA_GET:
+        onCameraRecord(reply);
+        break;
+    case FRAME_CMD_CAMERA_EDIT:
+        if (m_bSaving) {
+            onSaved(reply);
+        }
+        break;
+    case FRAME_CMD_STORAGE_SPACES:
+        onPlans(reply, payload);
+        break;
+    case FRAME_CMD_CAMERA_LIST:
+        if (reply["status"].asInt() == 1) {
+            AccountData::getInstance()->setCameraList(payload);
+        } else {
+            showText(reply["message"].asString());
+        }
+        break;
+    case kCmdDeviceMode:
+        onDeviceMode(reply);
+        break;
+    case FRAME_CMD_CAMERA_COMMAND:
+        onDeviceCommand(reply);
+        break;
+    case kCmdDeviceAnswer:
+        onDeviceAnswer(reply);
+        break;
+    case kCmdGoogleDriveCheck:
+    case kCmdGoogleDriveRevoke:
+        onAuthorisation(cmd, reply);
+        break;
+    case FRAME_CMD_FIRMWARE_VERSIONS:
+        onFirmwareVersions(reply);
+        break;
+    case FRAME_CMD_USER_SET_MODE:
+        onModeChanged(reply);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Opening replies
+
+void CameraSettingView::openingReplyCounted() {
+    if (m_nPendingReplies <= 0) {
+        HideLoading();
+    }
+}
+
+void CameraSettingView::onCameraRecord(const MYJson::Value& reply) {
+    --m_nPendingReplies;
+    if (reply["status"].asInt() == 1) {
+        const MYJson::Value& info = reply["info"];
+        m_cameraInfo.id = info["id"].asUInt();
+        m_cameraInfo.cameraHandlerId = info["camera_handler_id"].asInt();
+        m_cameraInfo.name = info["name"].asString();
+        m_cameraInfo.username = info["username"].asString();
+        m_cameraInfo.password = info["password"].asString();
+        m_cameraInfo.parameters = info["parameters"].asString();
+        m_cameraInfo.macAddress = info["mac_address"].asString();
+        m_cameraInfo.addrId = info["addr_id"].asUInt();
+        m_cameraInfo.hubId = info["hub_id"].asInt();
+        m_cameraInfo.ipAddress = info["ip_address"].asString();
+        m_cameraInfo.rtspPort = info["rtsp_port"].asInt();
+        m_cameraInfo.httpPort = info["http_port"].asInt();
+        if (m_nPendingReplies <= 0) {
+            loadLayout();
+        }
+    } else {
+        showText(reply["message"].asString());
+    }
+    openingReplyCounted();
+}
+
+void CameraSettingView::onPlans(const MYJson::Value& reply, const std::string& payload) {
+    --m_nPendingReplies;
+    if (reply["status"].asInt() == 1) {
+        AccountData::getInstance()->setStorageSpaceData(payload);
+        if (m_nPendingReplies <= 0) {
+            loadLayout();
+        }
+    } else {
+        showText(reply["message"].asString());
+    }
+    openingReplyCounted();
+}
+
+// ---------------------------------------------------------------------------
+// Removal
+
+void CameraSettingView::onRemoved(const MYJson::Value& reply) {
+    HideLoading();
+    if (reply["status"].asInt() != 1) {
+        showText(reply["message"].asString());
+        return;
+    }
+    AccountData* account = AccountData::getInstance();
+    account->removeCameraImage(m_cameraInfo.id, m_cameraInfo.addrId);
+    tess::log("CameraSettingView: camera %u removed", m_cameraInfo.id);
+    if (account->getCurMode() == 1) {
+        (void)sendFrame(kCmdZWaveDevices, "{}", kCryptoAES, kServerDestination);
+        ShowLoading(false, true, kBusySeconds);
+        loadHome();
+        return;
+    }
+    leaveToBackView();
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void CameraSettingView::onSaved(const MYJson::Value& reply) {
+    HideLoading();
+    if (reply["status"].asInt() != 1) {
+        showText(reply["code"].asInt() == kCodeCameraOffline ? text(kTextCameraOffline)
+                                                             : reply["message"].asString());
+        return;
+    }
+    AccountData* account = AccountData::getInstance();
+    tess::log("CameraSettingView: camera %u saved", m_cameraInfo.id);
+    if (account->getCurMode() == 1) {
+        if (!m_bNtscPalChanged) {
+            loadHome();
+            return;
+        }
+        const uint32_t addrId = m_cameraInfo.addrId;
+        showMessageBox(Language::getInstance()->getStringByKey(kTextRebootNeeded), "", [addrId](tess::Ref*) {
+            MYJson::Value payload(MYJson::objectValue);
+            payload["command"] = kDeviceReboot;
+            (void)sendFrame(FRAME_CMD_CAMERA_COMMAND, QelUtils::getFastString(payload),
+                            netlink::deviceFrameCrypto(), addrId);
+            loadHome();
+        });
+        return;
+    }
+    account->setCameraData(m_strSaveParameters);
+    if (m_pBackView != nullptr) {
+        const CameraSettingLinks& camera = links();
+        if (account->getCameraMain() != nullptr) {
+            if (m_bStreamChanged) {
+                if (account->getCameraInfo().isLive) {
+                    if (camera.restartCamera) {
+                        camera.restartCamera();
+                    }
+                } else {
+                    if (camera.stopCamera) {
+                        camera.stopCamera();
+                    }
+                    if (camera.setLiveCamera) {
+                        camera.setLiveCamera(false);
+                    }
+                }
+            } else if (camera.applyCameraParameters) {
+                camera.applyCameraParameters();
+            }
+        }
+        leaveToBackView();
+        return;
+    }
+    if (m_bFromCameraMode) {
+        replaceWithCameraMode();
+    }
+}
+
+void CameraSettingView::onDeviceMode(const MYJson::Value& reply) {
+    HideLoading();
+    if (reply["status"].asInt() == 1 && reply["mode"].asInt() == 2) {
+        m_bCheckDeviceMode = false;
+        doneCallback(nullptr);
+        return;
+    }
+    showText(text(kTextOffline));
+}
+
+// ---------------------------------------------------------------------------
+// Device commands
+
+void CameraSettingView::onDeviceCommand(const MYJson::Value& reply) {
+    const DeviceReply outcome = deviceReplyOutcome(reply["status"].asInt(), reply["command"].asInt());
+    if (outcome.hideLoading) {
+        HideLoading();
+    }
+    auto format = [this](tess::Ref*, PopListView::ButtonType) { confirmFormat(); };
+    switch (outcome.outcome) {
+    case DeviceOutcome::Nothing:
+        break;
+    case DeviceOutcome::Home:
+        GotoMainView();
+        break;
+    case DeviceOutcome::UpgradeDone:
+    case DeviceOutcome::UpgradeFailed:
+        showText(text(outcome.outcome == DeviceOutcome::UpgradeDone ? kTextUpgradeDone : kTextUpgradeFailed));
+        if (m_nLayoutType == kLayoutUpgrade) {
+            GotoMainView();
+        }
+        break;
+    case DeviceOutcome::AskCardDetails:
+        {
+            MYJson::Value payload(MYJson::objectValue);
+            payload["command"] = kDeviceCardDetails;
+            (void)sendFrame(FRAME_CMD_CAMERA_COMMAND, QelUtils::getFastString(payload), netlink::deviceFrameCrypto(),
+                            m_cameraInfo.addrId);
+        }
+        break;
+    case DeviceOutcome::CardDetails:
+        tess::log("%s", reply["message"].asString().c_str());
+        showMessageBox4(sdCardText(reply["message"].asString()), "", format, "Format");
+        break;
+    case DeviceOutcome::CardNeedsFormat:
+        showMessageBox4("The SD card needs to be formatted!", "", format, "Format");
+        break;
+    case DeviceOutcome::CardFormatted:
+        showMessageBox("The SD card format is finished!", "",
+                       [this](tess::Ref*) { sendDeviceCommand(kDeviceCardDetails); });
+        break;
+    case DeviceOutcome::UpgradeFirmwareText:
+        showText("Please upgrade your camera's firmware to the latest version.");
+        break;
+    case DeviceOutcome::NoSdSupport:
+        showText("The Camera doesn't support SD card!");
+        break;
+    case DeviceOutcome::CardNotDetected:
+        showText(text(kTextCardNotDetected));
+        break;
+    case DeviceOutcome::FormatFailed:
+        showText("The SD card format is failed!");
+        break;
+    case DeviceOutcome::Offline:
+        showText(text(kTextOffline));
+        break;
+    }
+}
+
+void CameraSettingView::onDeviceAnswer(const MYJson::Value& reply) {
+    HideLoading();
+    if (reply["status"].asInt() == 1) {
+        GotoMainView();
+    } else {
+        showText(text(kTextOffline));
+    }
+}
+
+void CameraSettingView::onAuthorisation(uint8_t cmd, const MYJson::Value& reply) {
+    HideLoading();
+    if (cmd != kCmdGoogleDriveCheck || reply["status"].asInt() == 1) {
+        return;
+    }
+    const std::string address =
+        WEBSERVERIP + "/token/google?state=" + QelUtils::itoa(AccountData::getInstance()->getAccountId(), 0);
+    tess::log("CameraSettingView: opening the authorisation page");
+    (void)tess::Application::getInstance()->openURL(address);
+}
+
+void CameraSettingView::onFirmwareVersions(const MYJson::Value& reply) {
+    HideLoading();
+    const FirmwareOffer offer = firmwareOffer(reply, QelUtils::getJsonFromString(m_cameraInfo.parameters));
+    if (offer.showMessage) {
+        showText(reply["message"].asString());
+        return;
+    }
+    if (!offer.show) {
+        return;
+    }
+    if (!offer.offerUpdate) {
+        showMessageBox4(offer.text, "", [](tess::Ref*, PopListView::ButtonType) {}, text(kTextOK));
+        return;
+    }
+    showMessageBox4(
+        offer.text, "",
+        [this, offer](tess::Ref*, PopListView::ButtonType) {
+            MYJson::Value payload(MYJson::objectValue);
+            payload["command"] = kDeviceUpgrade;
+            payload["url"] = offer.url;
+            payload["downMd5"] = offer.md5;
+            payload["version_number"] = offer.version;
+            if (sendFrame(FRAME_CMD_CAMERA_COMMAND, QelUtils::getFastString(payload), netlink::deviceFrameCrypto(),
+                          m_cameraInfo.addrId)) {
+                showLayout4();
+            } else {
+                showText(text(611));
+            }
+        },
+        text(kTextUpdateNow));
+}
+
+// ---------------------------------------------------------------------------
+// The change of mode
+
+void CameraSettingView::onModeChanged(const MYJson::Value& reply) {
+    if (reply["status"].asInt() != 1) {
+        showText(text(kTextModeFailed));
+        return;
+    }
+    AccountData* account = AccountData::getInstance();
+    const int mode = reply["mode"].asInt();
+    if (mode < 1 || mode > 3) {
+        // An unknown mode keeps the one in force.
+        tess::log("error:mode error");
+        showText(text(kTextModeFailed));
+        return;
+    }
+    account->setCurMode(mode);
+    tess::UserDefault::getInstance()->setIntegerForKey("Mode", mode);
+    if (mode == 2) {
+        const std::string info = QelUtils::getFastString(reply["modeInfo"]);
+        account->setCameraData(info);
+        account->setHubInfo(info);
+        replaceWithCameraMode();
+        return;
+    }
+    if (mode == 1) {
+        const MYJson::Value& lists = reply.isMember("modeInfo") ? reply["modeInfo"] : reply;
+        if (lists.isMember("cameraList")) {
+            account->setCameraList(lists["cameraList"]);
+        }
+        if (lists.isMember("hubList")) {
+            account->setHubList(lists["hubList"]);
+        }
+        tess::Director::getInstance()->popToRootScene();
+        GotoBaseSence();
+        return;
+    }
+    account->setHubInfo(QelUtils::getFastString(reply["modeInfo"]));
+    replaceWithHubMode();
+}

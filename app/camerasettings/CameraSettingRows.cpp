@@ -1,0 +1,776 @@
+// The settings list: its rows built from the camera record, the plan cell,
+// the video panes and the rows' handlers.
+#include "app/account/AccountData.h"
+#include "app/camerasettings/CameraSettingCommands.h"
+#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingRules.h"
+#include "app/camerasettings/CameraSettingView.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/BGTextLayout.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
+
+#include <cstdlib>
+
+using namespace camerasettings;
+
+namespace {
+
+constexpr float kRowHeight = 100;
+constexpr float kHeaderHeight = 80;
+constexpr unsigned char kHeaderOpacity = 200;
+constexpr float kPanelHeight = 300;
+constexpr float kMotionRowY = 200;
+constexpr float kSoundRowY = 50;
+constexpr float kMotionLineY = 175;
+constexpr float kSoundLineY = 25;
+constexpr int kSliderMaxPercent = 10;
+constexpr float kPaneGap = 10;
+constexpr float kSpacer = 20;
+constexpr unsigned char kLineOpacity = 100;
+
+constexpr const char* kSwitchOn = "YES";
+constexpr const char* kSwitchOff = "NO";
+constexpr const char* kSwitchBackground = "ListView/SwitchButton_BG.png";
+constexpr const char* kSwitchBall = "ListView/SwitchButton_Btn.png";
+constexpr const char* kPlanCellName = "SelectCloundStorage";
+constexpr const char* kGoogleDrivePlan = "norvale_camera_googledrive";
+constexpr const char* kNotApplicable = "N/A";
+
+std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+
+MYJson::Value parse(const std::string& textValue) {
+    MYJson::Value value;
+    MYJson::Reader reader;
+    (void)reader.parse(textValue, value, true);
+    return value;
+}
+
+uint64_t nowSeconds() { return static_cast<uint64_t>(tess::Clock::wallNow().seconds); }
+
+std::vector<std::string> texts(std::initializer_list<int> tags) {
+    std::vector<std::string> out;
+    for (int tag : tags) {
+        out.push_back(text(tag));
+    }
+    return out;
+}
+
+// The recording type of the default E2EE storage: "1" for a continuous plan
+// in force, "0" for a motion plan, "" when none is known.
+std::string e2eeRecordingType(const std::string& serialNumber) {
+    AccountData* account = AccountData::getInstance();
+    const std::string planId = e2eePlanInForce(account->getE2EEStorageSpaceData(serialNumber), nowSeconds());
+    if (planId.empty()) {
+        return "";
+    }
+    const strTag_Plan_Info plan = account->getPlanInfoById(planId);
+    if (plan.planId.empty()) {
+        return "";
+    }
+    return plan.planId.back() == 't' ? "1" : "0";
+}
+
+tess::ui::Text* makeText(const std::string& value, float size, const tess::Color4B& color) {
+    tess::ui::Text* label = tess::ui::Text::create(value, FONT_Regular, size);
+    if (label != nullptr) {
+        label->setTextColor(color);
+    }
+    return label;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The list build
+
+void CameraSettingView::loadLayout() {
+    m_nLayoutType = kLayoutSettings;
+    m_topBar->setRightButtonVisiable(true);
+    m_topBar->setTitle(text(290));
+    m_pListView->removeAllChildren();
+    const float width = getContentSize().width;
+    auto onSwitch = [this](tess::Ref* sender) { itemSwitchButtonCallback(sender); };
+    auto nothing = [](tess::Ref*) {};
+
+    m_pCameraName = ItemPopEditBox::createItem(text(291), m_cameraInfo.name, " ");
+    if (m_pCameraName != nullptr) {
+        m_pListView->addChild(m_pCameraName);
+    }
+    m_pCameraIp = ItemPopEditBox::createItem(text(23), m_cameraInfo.ipAddress, " ");
+    if (m_pCameraIp != nullptr) {
+        m_pCameraIp->setTouchEnabled(false);
+        m_pListView->addChild(m_pCameraIp);
+    }
+
+    MYJson::Value parameters = parse(m_cameraInfo.parameters);
+    if (!parameters.isObject()) {
+        parameters = MYJson::Value(MYJson::objectValue);
+    }
+    if (!parameters.isMember("motion_detect")) {
+        parameters["motion_detect"] = 1;
+    }
+    if (!parameters.isMember("sound_detect")) {
+        parameters["sound_detect"] = 1;
+    }
+    const MYJson::Value& read = parameters;
+
+    auto pushSwitch = [&](int title, bool state) {
+        ItemSwitchButtonStd* row =
+            ItemSwitchButtonStd::createItem(text(title), onSwitch, state, kSwitchOn, kSwitchOff, kSwitchBackground,
+                                            kSwitchBall);
+        if (row != nullptr) {
+            m_pListView->pushBackCustomItem(row);
+        }
+        return row;
+    };
+    m_pLiveSwitch = pushSwitch(319, read["is_live"].asInt() != 0);
+    m_pAudioSwitch = pushSwitch(320, read["has_audio"].asInt() != 0);
+    m_pTorchMode = nullptr;
+    if (!m_bHasVideoSizes && read["use_back_camera"].asInt() == 1 && read["flash_light"].asBool()) {
+        m_pTorchMode = ItemSelectListStd::createItem(text(323), nothing, texts({324, 325}),
+                                                     read["torch_mode"].asInt(), true);
+        if (m_pTorchMode != nullptr) {
+            m_pListView->pushBackCustomItem(m_pTorchMode);
+        }
+    }
+    m_pFlipSwitch = pushSwitch(322, read["IsOvertrunCamera"].asBool());
+
+    auto pushHeader = [&](int title) {
+        if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
+                                                         kHeaderOpacity, text(title),
+                                                         static_cast<int>(app_size_small), 0)) {
+            m_pListView->pushBackCustomItem(header);
+        }
+    };
+    pushHeader(326);
+
+    // The detection panel: two switch rows, each with its slider line below.
+    m_pSensitivityLayout = UIUtils::createLayout(tess::Size(width, kPanelHeight));
+    struct Detection {
+        int title;
+        const char* switchKey;
+        const char* sensitivityKey;
+        const char* icon;
+        const char* sliderName;
+        float rowY;
+        float lineY;
+        ItemSwitchButtonStd** switchRow;
+        tess::ui::Slider** slider;
+        tess::ui::Text** number;
+    };
+    const Detection detections[] = {
+        {327, "motion_detect", "motion_sensitivity", "video-setting-motion-icon.png", "Motion", kMotionRowY,
+         kMotionLineY, &m_pMotionSwitch, &m_pMotionSlider, &m_pMotionValue},
+        {328, "sound_detect", "sound_sensitivity", "video-setting-sound-icon.png", "Sound", kSoundRowY, kSoundLineY,
+         &m_pSoundSwitch, &m_pSoundSlider, &m_pSoundValue},
+    };
+    for (const Detection& detection : detections) {
+        *detection.switchRow = ItemSwitchButtonStd::createItem(text(detection.title), onSwitch,
+                                                              read[detection.switchKey].asInt() != 0, kSwitchOn,
+                                                              kSwitchOff, kSwitchBackground, kSwitchBall);
+        if (*detection.switchRow != nullptr && m_pSensitivityLayout != nullptr) {
+            (*detection.switchRow)->setAnchorPoint(tess::Vec2(0, 0));
+            (*detection.switchRow)->setPosition(tess::Vec2(0, detection.rowY));
+            m_pSensitivityLayout->addChild(*detection.switchRow);
+        }
+        if (tess::ui::ImageView* icon = tess::ui::ImageView::create(detection.icon)) {
+            icon->setAnchorPoint(tess::Vec2(0, 0.5f));
+            icon->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), detection.lineY));
+            if (m_pSensitivityLayout != nullptr) {
+                m_pSensitivityLayout->addChild(icon);
+            }
+        }
+        const int sensitivity = read[detection.sensitivityKey].asInt();
+        tess::ui::Slider* slider = tess::ui::Slider::create();
+        if (slider != nullptr) {
+            slider->loadBarTexture("video-slider-track-icon.png");
+            slider->loadSlidBallTextures("video-setting-potentiometer-icon.png", "video-setting-potentiometer-icon.png",
+                                         "");
+            slider->loadProgressBarTexture("pub_bu_white1.png");
+            slider->setScale9Enabled(true);
+            slider->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+            slider->setContentSize(tess::Size(width - 6.0f * UI_MARGIN, 4));
+            slider->addEventListener(
+                [this](tess::Ref* sender, tess::ui::Slider::EventType type) { actionChangeCallback(sender, type); });
+            slider->addClickEventListener([this](tess::Ref* sender) { actionCallback(sender); });
+            slider->setMaxPercent(kSliderMaxPercent);
+            slider->setPercent(sensitivity);
+            slider->setPosition(tess::Vec2(width / 2, detection.lineY));
+            slider->setName(detection.sliderName);
+            if (m_pSensitivityLayout != nullptr) {
+                m_pSensitivityLayout->addChild(slider);
+            }
+        }
+        *detection.slider = slider;
+        *detection.number = makeText(QelUtils::itoa(sensitivity, 0), app_size_large, AppLineColor4B);
+        if (*detection.number != nullptr && m_pSensitivityLayout != nullptr) {
+            (*detection.number)->setAnchorPoint(tess::Vec2(0, 0.5f));
+            (*detection.number)->setPosition(tess::Vec2(width - 2.0f * UI_MARGIN, detection.lineY));
+            m_pSensitivityLayout->addChild(*detection.number);
+        }
+    }
+    if (m_pSensitivityLayout != nullptr) {
+        m_pListView->pushBackCustomItem(m_pSensitivityLayout);
+    }
+
+    m_pAlarmType = ItemSelectListStd::createItem(text(333), nothing, texts({13, 329, 330, 331, 332}),
+                                                 read["alarm_mode"].asInt(), true);
+    if (m_pAlarmType != nullptr) {
+        m_pListView->pushBackCustomItem(m_pAlarmType);
+    }
+    pushHeader(334);
+
+    // The schedule row.
+    if (tess::ui::Layout* schedule = UIUtils::createLayout(tess::Size(width, kRowHeight))) {
+        if (tess::ui::Text* title = makeText(text(298), 32, AppFontColor4B)) {
+            title->setAnchorPoint(tess::Vec2(0, 0.5f));
+            title->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kRowHeight / 2));
+            schedule->addChild(title);
+        }
+        if (tess::ui::Button* button = tess::ui::Button::create()) {
+            button->setScale9Enabled(true);
+            button->setContentSize(tess::Size(width, kRowHeight));
+            button->setPosition(tess::Vec2(width / 2, kRowHeight / 2));
+            button->addClickEventListener([this](tess::Ref*) { openSchedules(); });
+            const bool scheduled = AccountData::getInstance()->checkHaveSchedule(m_cameraInfo.id);
+            if (tess::ui::Text* value =
+                    makeText(scheduled ? text(299) : std::string("24/7"), app_size_large - 4, tess::Color4B::GRAY)) {
+                value->setName("pValueSchedule");
+                value->ignoreContentAdaptWithSize(false);
+                value->setContentSize(tess::Size(width - 3.5f * UI_MARGIN, kRowHeight));
+                value->setTextHorizontalAlignment(tess::TextHAlignment::RIGHT);
+                value->setTextVerticalAlignment(tess::TextVAlignment::CENTER);
+                value->setAnchorPoint(tess::Vec2(1, 0.5f));
+                value->setPosition(tess::Vec2(width - 2.5f * UI_MARGIN, kRowHeight / 2));
+                button->addChild(value);
+            }
+            if (tess::ui::ImageView* arrow = tess::ui::ImageView::create("video-setting-arrow-icon.png")) {
+                arrow->setAnchorPoint(tess::Vec2(1, 0.5f));
+                arrow->setPosition(tess::Vec2(width - UI_MARGIN, kRowHeight / 2));
+                button->addChild(arrow);
+            }
+            schedule->addChild(button);
+        }
+        m_pListView->pushBackCustomItem(schedule);
+    }
+
+    // ----- The plan cell -------------------------------------------------------
+    const std::string parametersText = QelUtils::getFastString(parameters);
+    SelectCloundStorage = UIEditCellButton::create11(
+        tess::Size(width, kRowHeight), text(470), text(13),
+        [this, parametersText](tess::Ref* sender) { onPlanChosen(sender, parametersText); }, true);
+    const std::string serial = read["serial_number"].asString();
+    if (SelectCloundStorage != nullptr) {
+        SelectCloundStorage->setName(kPlanCellName);
+        AccountData* account = AccountData::getInstance();
+        const std::vector<StorageSpaceData> spaces = account->getStorageSpaceData();
+        std::vector<PopItemData> items;
+        PopItemData item;
+        if (m_bHasVideoSizes) {
+            const std::string planId = e2eePlanInForce(account->getE2EEStorageSpaceData(serial), nowSeconds());
+            if (!planId.empty() && !account->getPlanInfoById(planId).planId.empty()) {
+                item = {kPlanKeyDefaultE2EE, text(337)};
+                items.push_back(item);
+                if (read["e2ee_storage"].asBool()) {
+                    m_storageSpace.id = kStorageIdDefaultE2EE;
+                    SelectCloundStorage->setSelectPopItemData(item);
+                }
+            }
+        }
+        for (const StorageSpaceData& space : spaces) {
+            item.text = planLabelText(space.plan_label);
+            item.key = QelUtils::itoa(space.id, 0);
+            if (space.camera_id != 0) {
+                if (space.camera_id == m_cameraInfo.id) {
+                    m_storageSpace = space;
+                    SelectCloundStorage->setSelectPopItemData(item);
+                    items.push_back(item);
+                }
+                continue;
+            }
+            if (offersUnattachedSpace(space, m_bHasVideoSizes, serial)) {
+                items.push_back(item);
+            }
+        }
+        if (m_bHasVideoSizes) {
+            item = {kPlanKeyLocal, text(321)};
+            items.push_back(item);
+            if (read["video_save_local"].asInt() == 1) {
+                m_storageSpace.id = kStorageIdLocal;
+                SelectCloundStorage->setSelectPopItemData(item);
+            }
+        }
+        items.push_back({kPlanKeyMoreStorage, text(363)});
+        SelectCloundStorage->setPopItemData(items);
+        m_pListView->addChild(SelectCloundStorage);
+        tess::log("\ngetTextValue===%s", SelectCloundStorage->getTextValue().c_str());
+    }
+
+    // ----- Recording type ---------------------------------------------------------
+    m_pRecordingType = UIEditCellButton::create7(tess::Size(width, kRowHeight), text(335), kNotApplicable, nullptr);
+    if (m_pRecordingType != nullptr) {
+        m_pRecordingType->setDisable(false);
+        m_pRecordingType->setName("m_pRecordingType");
+        m_pRecordingType->setTextValueColor(tess::Color4B::GRAY);
+        std::vector<PopItemData> types = {{"0", text(333)}, {"1", text(294)}};
+        m_pRecordingType->setPopItemData(types);
+        m_pListView->pushBackCustomItem(m_pRecordingType);
+        if (SelectCloundStorage != nullptr && SelectCloundStorage->getTextValue() != text(13)) {
+            const int chosen = std::atoi(SelectCloundStorage->getPopItemData().key.c_str());
+            for (const StorageSpaceData& space : AccountData::getInstance()->getStorageSpaceData()) {
+                if (space.id == chosen) {
+                    m_pRecordingType->setSelectPopItem(space.is_const ? "1" : "0");
+                    break;
+                }
+            }
+            if (read["e2ee_storage"].asBool() && SelectCloundStorage->getPopItemData().key == kPlanKeyDefaultE2EE) {
+                const std::string type = e2eeRecordingType(serial);
+                if (!type.empty()) {
+                    m_pRecordingType->setSelectPopItem(type);
+                }
+            }
+        }
+        if (read["video_save_local"].asInt() == 1) {
+            m_pRecordingType->setSelectPopItem(read["recording_type"].asInt() == 1 ? "1" : "0");
+            m_pRecordingType->setDisable(true);
+        }
+    }
+
+    // ----- Video and bandwidth --------------------------------------------------------
+    m_pBandwidthLayout = UIUtils::createLayout(tess::Size(m_pListView->getContentSize().width, 0));
+    m_pBandwidthMode = ItemSelectListStd::createItem(
+        text(338),
+        [this](tess::Ref*) {
+            if (m_pBandwidthMode != nullptr && m_pBandwidthMode->getState() == 1) {
+                showManualBandwidth();
+            } else {
+                showAutoBandwidth();
+            }
+        },
+        texts({324, 325}), read["video_bandwidth"].asInt(), false);
+    if (m_pBandwidthLayout != nullptr && m_pBandwidthMode != nullptr) {
+        m_pListView->pushBackCustomItem(m_pBandwidthLayout);
+        m_pBandwidthLayout->addChild(m_pBandwidthMode);
+        if (read["video_bandwidth"].asInt() == 0) {
+            showAutoBandwidth();
+        } else {
+            showManualBandwidth();
+        }
+    }
+
+    m_pSensorType = ItemSelectListStd::createItem(text(303), nothing, texts({307, 306, 13}),
+                                                  read["sensor_type"].asInt(), true);
+    if (m_pSensorType != nullptr) {
+        m_pListView->pushBackCustomItem(m_pSensorType);
+    }
+
+    // ----- Device actions ----------------------------------------------------------------
+    const float listWidth = m_pListView->getContentSize().width;
+    auto pushAction = [&](int title, float rowWidth, std::function<void()> onTap) {
+        UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(rowWidth, kRowHeight), text(title), "",
+                                                           nullptr, true);
+        if (cell != nullptr) {
+            if (onTap) {
+                cell->addButtonCallback([onTap](tess::Ref*) { onTap(); });
+            }
+            m_pListView->pushBackCustomItem(cell);
+        }
+        return cell;
+    };
+    m_pNtscPal = nullptr;
+    if (m_bHasVideoSizes) {
+        pushAction(364, listWidth, [this] { showLayout3(); });
+        pushAction(365, listWidth, [this] { checkFirmware(); });
+        m_pNtscPal = UIEditCellButton::create3(tess::Size(width, kRowHeight), text(315), "", nothing, true);
+        if (m_pNtscPal != nullptr) {
+            std::vector<PopItemData> standards = {{"1", text(316)}, {"2", text(318)}};
+            m_pNtscPal->setPopItemData(standards);
+            m_pNtscPal->setSelectPopItemData(read["ntsc_pal"].asInt() == 1 ? standards[0] : standards[1]);
+            m_pListView->pushBackCustomItem(m_pNtscPal);
+        }
+        pushAction(373, listWidth, [this] { openSdCard(); });
+        pushAction(371, listWidth, [this] { confirmReboot(); });
+    }
+
+    // ----- Page end ----------------------------------------------------------------------
+    if (!m_bFromCameraMode || m_bHasVideoSizes) {
+        if (tess::ui::Button* remove = tess::ui::Button::create()) {
+            remove->setScale9Enabled(true);
+            remove->setAnchorPoint(tess::Vec2(0, 0.5f));
+            remove->setContentSize(tess::Size(listWidth, static_cast<float>(BUTTON_HIGHT)));
+            remove->setTitleFontSize(app_size_large);
+            remove->setTitleFontName(FONT_Regular);
+            remove->setTitleColor(AppFontColor);
+            remove->setTitleText(text(353));
+            remove->addClickEventListener([this](tess::Ref*) { confirmDelete(); });
+            m_pListView->pushBackCustomItem(remove);
+        }
+        if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(listWidth, kSpacer))) {
+            m_pListView->pushBackCustomItem(spacer);
+        }
+    } else {
+        if (UIEditCellButton* leave = pushAction(26, width, [this] { switchAppCallback(nullptr); })) {
+            leave->setTextValueColor(tess::Color4B::GRAY);
+            leave->setName("Switch App Type");
+        }
+        if (UITemplateLayout* logout = UITemplateLayout::create()) {
+            logout->loadCenterLayout2(tess::Size(width, 80), text(27), static_cast<int>(app_size_large));
+            logout->setTouchEnabled(true);
+            logout->addClickEventListener([this](tess::Ref* sender) { logoutCallback(sender); });
+            m_pListView->pushBackCustomItem(logout);
+        }
+        if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(width, kSpacer))) {
+            m_pListView->pushBackCustomItem(spacer);
+        }
+    }
+    m_pListView->refreshView();
+    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
+}
+
+// ---------------------------------------------------------------------------
+// Switches and sliders
+
+void CameraSettingView::itemSwitchButtonCallback(tess::Ref*) {}
+
+void CameraSettingView::actionChangeCallback(tess::Ref* sender, tess::ui::Slider::EventType) {
+    actionCallback(sender);
+}
+
+void CameraSettingView::actionCallback(tess::Ref* sender) {
+    auto* slider = dynamic_cast<tess::ui::Slider*>(sender);
+    if (slider == nullptr) {
+        return;
+    }
+    const std::string percent = QelUtils::itoa(slider->getPercent(), 0);
+    if (slider->getName() == "Motion") {
+        if (m_pMotionValue != nullptr) {
+            m_pMotionValue->setString(percent);
+        }
+    } else if (slider->getName() == "Sound") {
+        if (m_pSoundValue != nullptr) {
+            m_pSoundValue->setString(percent);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The plan cell's choice
+
+void CameraSettingView::onPlanChosen(tess::Ref* sender, const std::string& parameters) {
+    auto* cell = dynamic_cast<UIEditCellButton*>(sender);
+    if (cell == nullptr || cell->getName() != kPlanCellName) {
+        return;
+    }
+    const PopItemData chosen = cell->getPopItemData();
+    if (chosen.key == kPlanKeyMoreStorage) {
+        cell->setTextValue(text(13));
+        const CameraSettingLinks& pages = links();
+        if (AccountData::getInstance()->getCurMode() == 1) {
+            LoadMiddlePart(pages.cloudStoragePage ? pages.cloudStoragePage(nullptr) : nullptr, "CloudStorage",
+                           "Cloud Storage", true);
+        } else if (pages.cloudStoragePage) {
+            if (tess::Node* page = pages.cloudStoragePage(this)) {
+                tess::Scene* scene = tess::Scene::create();
+                if (scene != nullptr) {
+                    scene->addChild(page);
+                    tess::Director::getInstance()->replaceScene(scene);
+                }
+            }
+        }
+        return;
+    }
+    AccountData* account = AccountData::getInstance();
+    const int chosenId = std::atoi(chosen.key.c_str());
+    if (account->getStorageSpaceDataById(chosenId).plan == kGoogleDrivePlan) {
+        checkIsNeedGoogleOauth();
+    }
+    if (chosen.key != kPlanKeyNone && chosenId != m_storageSpace.id) {
+        if (chosen.key != kPlanKeyLocal && chosen.key != kPlanKeyDefaultE2EE) {
+            MYJson::Value payload(MYJson::objectValue);
+            payload["billingId"] = chosenId;
+            payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.id));
+            if (!sendFrame(kCmdAttachPlan, QelUtils::getFastString(payload), kCryptoAES, kServerDestination)) {
+                showMessageBox(text(611), "", nullptr);
+            }
+        } else if (m_storageSpace.id > 0) {
+            MYJson::Value payload(MYJson::objectValue);
+            payload["billingId"] = m_storageSpace.id;
+            payload["cameraId"] = 0;
+            (void)sendFrame(kCmdAttachPlan, QelUtils::getFastString(payload), kCryptoAES, kServerDestination);
+        }
+        m_storageSpace.id = chosenId;
+    }
+    updateRecordingTypeFromPlan(parameters);
+}
+
+void CameraSettingView::updateRecordingTypeFromPlan(const std::string& parameters) {
+    if (m_pRecordingType == nullptr || SelectCloundStorage == nullptr) {
+        return;
+    }
+    if (SelectCloundStorage->getTextValue() == text(13)) {
+        m_pRecordingType->setTextValue(kNotApplicable);
+        return;
+    }
+    if (m_storageSpace.id == kStorageIdLocal) {
+        m_pRecordingType->setSelectPopItem("1");
+        m_pRecordingType->setDisable(true);
+        return;
+    }
+    if (m_storageSpace.id == kStorageIdDefaultE2EE) {
+        const std::string type = e2eeRecordingType(parse(parameters)["serial_number"].asString());
+        if (!type.empty()) {
+            m_pRecordingType->setSelectPopItem(type);
+        }
+        return;
+    }
+    m_pRecordingType->setDisable(false);
+    const int chosen = std::atoi(SelectCloundStorage->getPopItemData().key.c_str());
+    for (const StorageSpaceData& space : AccountData::getInstance()->getStorageSpaceData()) {
+        if (space.id == chosen) {
+            m_pRecordingType->setSelectPopItem(space.is_const ? "1" : "0");
+            break;
+        }
+    }
+}
+
+void CameraSettingView::checkIsNeedGoogleOauth() {
+    if (sendFrame(kCmdGoogleDriveCheck, "{}", kCryptoAES, kServerDestination)) {
+        ShowLoading(false, true, kBusySeconds);
+    }
+}
+
+void CameraSettingView::revokeGoogleOauth() {
+    if (sendFrame(kCmdGoogleDriveRevoke, "{}", kCryptoAES, kServerDestination)) {
+        ShowLoading(false, true, kBusySeconds);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The video panes
+
+void CameraSettingView::emptyBandwidthBox() {
+    // The mode row stays the box's first child; its touch is armed again
+    // after the move.
+    m_pBandwidthMode->retain();
+    m_pBandwidthLayout->removeAllChildren();
+    m_pBandwidthLayout->addChild(m_pBandwidthMode);
+    m_pBandwidthMode->setTouchEnabled(false);
+    m_pBandwidthMode->setTouchEnabled(true);
+    m_pBandwidthMode->release();
+}
+
+void CameraSettingView::refitBandwidthBox(const tess::Color3B& lineColour) {
+    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(m_pListView->getContentSize().width, kPaneGap))) {
+        m_pBandwidthLayout->addChild(gap);
+    }
+    if (UITemplateLayout* line =
+            UITemplateLayout::CreateLine(tess::Size(getContentSize().width, 1), lineColour, kLineOpacity, UI_MARGIN)) {
+        m_pBandwidthLayout->addChild(line);
+    }
+    UIUtils::checkLayoutContextSize(m_pBandwidthLayout);
+    m_pListView->refreshView();
+}
+
+void CameraSettingView::showAutoBandwidth() {
+    if (m_pBandwidthLayout == nullptr || m_pBandwidthMode == nullptr) {
+        return;
+    }
+    const MYJson::Value parameters = parse(m_cameraInfo.parameters);
+    emptyBandwidthBox();
+    m_pVideoSize = nullptr;
+    m_pBitrate = nullptr;
+    m_pFramerate = nullptr;
+
+    const int level = parameters["video_level"].asInt();
+    m_pVideoLevel = ItemSelectListStd::createItem(
+        text(339),
+        [this](tess::Ref*) {
+            static const int kLevelTexts[] = {343, 344, 345};
+            const int index = m_pVideoLevel != nullptr ? m_pVideoLevel->getState() : -1;
+            if (index >= 0 && index < 3 && m_pBandwidthPane != nullptr) {
+                m_pBandwidthPane->setLeftLabel(text(kLevelTexts[index]));
+            }
+        },
+        texts({340, 341, 342}), level, false);
+    if (m_pVideoLevel != nullptr) {
+        m_pBandwidthLayout->addChild(m_pVideoLevel);
+    }
+    m_pBandwidthPane = UITemplateLayout::create();
+    if (m_pBandwidthPane != nullptr) {
+        if (level >= 0 && level <= 2) {
+            m_pBandwidthPane->loadLeftLayout2(m_pBandwidthLayout->getContentSize(), text(343 + level), 0);
+        }
+        m_pBandwidthLayout->addChild(m_pBandwidthPane);
+    }
+    refitBandwidthBox(AppLineColor);
+}
+
+void CameraSettingView::showManualBandwidth() {
+    if (m_pBandwidthLayout == nullptr || m_pBandwidthMode == nullptr) {
+        return;
+    }
+    const MYJson::Value parameters = parse(m_cameraInfo.parameters);
+    emptyBandwidthBox();
+    m_pVideoLevel = nullptr;
+    const float width = getContentSize().width;
+
+    m_pVideoSize = UIEditCellButton::create11(tess::Size(width, kRowHeight), text(336), "",
+                                              [this](tess::Ref* sender) { onResolutionPicked(sender); }, true);
+    const bool ownSizes = parameters.isMember("cameraVideoSizes");
+    const bool backLens = parameters["use_back_camera"].asInt() == 1;
+    const MYJson::Value& sizes = parameters[ownSizes ? "cameraVideoSizes" : backLens ? "backVideoSizes"
+                                                                                      : "frontVideoSizes"];
+    const int sizeIndex =
+        parameters[ownSizes ? "video_quality" : backLens ? "back_video_index" : "front_video_index"].asInt();
+    if (m_pVideoSize != nullptr) {
+        std::vector<PopItemData> items;
+        if (sizes.isArray()) {
+            for (MYJson::ArrayIndex i = 0; i < sizes.size(); ++i) {
+                PopItemData item{QelUtils::itoa(static_cast<int>(i), 0), sizes[i].asString()};
+                items.push_back(item);
+                if (static_cast<int>(i) == sizeIndex) {
+                    m_pVideoSize->setSelectPopItemData(item);
+                }
+            }
+        }
+        m_pVideoSize->setPopItemData(items);
+        m_pBandwidthLayout->addChild(m_pVideoSize);
+    }
+    const ManualVideoKeys keys = manualVideoKeys(m_bHasVideoSizes, parameters["use_back_camera"].asInt());
+    const std::string size = parameters[keys.sizeText].asString();
+    const int bitRateIndex = parameters[keys.bitRate].asInt();
+    m_pBitrate = ItemSelectListStd::createItem(text(347), [this](tess::Ref*) { updateManualEstimate(); },
+                                               QelUtils::getBitRateByResolution(size), bitRateIndex, false);
+    if (m_pBitrate != nullptr) {
+        m_pBandwidthLayout->addChild(m_pBitrate);
+    }
+    m_pFramerate = ItemSelectListStd::createItem(text(348), [](tess::Ref*) {}, frameRateChoices(),
+                                                 parameters[keys.frameRate].asInt(), false);
+    if (m_pFramerate != nullptr) {
+        m_pBandwidthLayout->addChild(m_pFramerate);
+    }
+    m_pBandwidthPane = UITemplateLayout::create();
+    if (m_pBandwidthPane != nullptr) {
+        std::string note = text(346);
+        m_pBandwidthPane->loadLeftLayout2(m_pBandwidthLayout->getContentSize(),
+                                          QelUtils::replaceParameter(note, "xxx", manualEstimate(size, bitRateIndex)),
+                                          0);
+        m_pBandwidthLayout->addChild(m_pBandwidthPane);
+    }
+    refitBandwidthBox(tess::Color3B::WHITE);
+}
+
+void CameraSettingView::onResolutionPicked(tess::Ref*) {
+    if (m_pVideoSize == nullptr || m_pBitrate == nullptr || m_pFramerate == nullptr) {
+        return;
+    }
+    const std::string size = m_pVideoSize->getPopItemData().text;
+    m_pBitrate->setList(QelUtils::getBitRateByResolution(size));
+    m_pBitrate->setSelect(bitRateIndexAfterResolutionPick(size));
+    m_pFramerate->setSelect(kResolutionPickFrameRate);
+    updateManualEstimate();
+}
+
+void CameraSettingView::updateManualEstimate() {
+    if (m_pBitrate == nullptr || m_pBandwidthPane == nullptr) {
+        return;
+    }
+    const std::string estimate = monthlyEstimateForText(m_pBitrate->getText());
+    if (m_pBitrate->getText().empty()) {
+        return;
+    }
+    std::string note = text(346);
+    m_pBandwidthPane->setLeftLabel(QelUtils::replaceParameter(note, "xxx", estimate));
+}
+
+// ---------------------------------------------------------------------------
+// Row handlers that lead elsewhere or to the device
+
+void CameraSettingView::openSchedules() {
+    const CameraSettingLinks& pages = links();
+    if (AccountData::getInstance()->getCurMode() == 1) {
+        LoadMiddlePart(pages.scheduleListPage ? pages.scheduleListPage(m_cameraInfo.id, nullptr) : nullptr,
+                       "SchedulesList", "SchedulesList", true);
+        return;
+    }
+    tess::Node* list = pages.scheduleListPage ? pages.scheduleListPage(m_cameraInfo.id, this) : nullptr;
+    tess::Scene* scene = list != nullptr ? tess::Scene::create() : nullptr;
+    if (scene != nullptr) {
+        scene->addChild(list);
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
+
+void CameraSettingView::checkFirmware() {
+    ShowLoading(false, true, kBusySeconds);
+    const std::string deviceType = deviceTypeOfSerial(parse(m_cameraInfo.parameters)["serial_number"].asString());
+    if (deviceType.empty()) {
+        return;
+    }
+    MYJson::Value payload(MYJson::objectValue);
+    payload["type"] = deviceType;
+    (void)sendFrame(FRAME_CMD_FIRMWARE_VERSIONS, QelUtils::getFastString(payload), kCryptoAES, kServerDestination);
+}
+
+void CameraSettingView::openSdCard() {
+    const std::string firmware = parse(m_cameraInfo.parameters)["firmware"].asString();
+    tess::log(">>>>>>%s", firmware.c_str());
+    if (AccountData::getInstance()->checkCameraVersionByValue(firmware, kSdCardMinimumFirmware)) {
+        sendDeviceCommand(kDeviceCardOn);
+    } else {
+        showMessageBox("Please upgrade your camera's firmware to the latest version.", "", nullptr);
+    }
+}
+
+void CameraSettingView::confirmReboot() {
+    showOKCancelBox(
+        text(372), "", nullptr, [this](tess::Ref*, PopListView::ButtonType) { sendDeviceCommand(kDeviceReboot); },
+        nullptr);
+}
+
+void CameraSettingView::confirmFormat() {
+    showOKCancelBox2(
+        "Are you sure to format your SD card? The data in the card will be erased!", "", nullptr, nullptr, text(5),
+        [this](tess::Ref*, PopListView::ButtonType) { sendDeviceCommand(kDeviceCardFormat); }, text(4));
+}
+
+void CameraSettingView::confirmDelete() {
+    showOKCancelBox(
+        text(354), "", nullptr,
+        [this](tess::Ref*, PopListView::ButtonType) {
+            const strTag_Hub_Info hub = AccountData::getInstance()->getHubInfoByID(m_cameraInfo.hubId);
+            MYJson::Value payload(MYJson::objectValue);
+            uint8_t cmd = FRAME_CMD_CAMERA_DELETE;
+            if (hub.id == -1) {
+                payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.id));
+            } else {
+                cmd = kCmdHubDelete;
+                payload["hubId"] = MYJson::Value(static_cast<MYJson::UInt>(hub.id));
+            }
+            if (sendFrame(cmd, QelUtils::getFastString(payload), kCryptoAES, kServerDestination)) {
+                ShowLoading(false, true, kBusySeconds);
+            } else {
+                showMessageBox(text(611), "", nullptr);
+            }
+        },
+        nullptr);
+}

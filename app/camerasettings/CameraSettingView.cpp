@@ -1,0 +1,374 @@
+// The page's frame: construction, entry and exit, the way back, the Wi-Fi
+// and upgrade progress pages and the camera-mode exits.
+#include "app/camerasettings/CameraSettingView.h"
+
+#include "app/account/AccountData.h"
+#include "app/camerasettings/CameraSettingCommands.h"
+#include "app/camerasettings/CameraSettingFrame.h"
+#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/UpdateFirmware.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
+#include "app/i18n/Language.h"
+#include "app/net/DeviceFrames.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+
+#include <new>
+
+namespace {
+
+constexpr int kTextTitle = 290;
+constexpr int kTextDone = 16;
+constexpr int kTextNext = 2;
+constexpr int kTextWifiName = 447;
+constexpr int kTextWifiPassword = 448;
+constexpr int kTextNoSsid = 449;
+constexpr int kTextNoPassword = 451;
+constexpr int kTextUpgradeTitle = 368;
+constexpr int kTextLeaveCameraMode = 383;
+constexpr int kTextCannotConnect = 611;
+constexpr float kWifiGap = 30;
+constexpr int kLeaveModeViewer = 1;
+
+std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+
+std::string cameraIdPayload(uint32_t id) {
+    MYJson::Value payload(MYJson::objectValue);
+    payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(id));
+    return QelUtils::getFastString(payload);
+}
+
+void replaceSceneWith(tess::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    tess::Scene* scene = tess::Scene::create();
+    if (scene == nullptr) {
+        return;
+    }
+    if (node->getParent() != nullptr) {
+        node->retain();
+        node->removeFromParent();
+        scene->addChild(node);
+        node->release();
+    } else {
+        scene->addChild(node);
+    }
+    tess::Director::getInstance()->replaceScene(scene);
+}
+
+void openCameraModeScene() {
+    const shell::ShellRegistry& pages = shell::registry();
+    tess::Scene* scene = pages.cameraModeScene ? pages.cameraModeScene() : nullptr;
+    if (scene != nullptr) {
+        tess::Director::getInstance()->replaceScene(scene);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CameraSettingView* CameraSettingView::createLayout(tess::Size size, strTag_Camera_Info camera, bool fromCameraMode,
+                                                   int fromTag) {
+    auto* page = new (std::nothrow) CameraSettingView();
+    if (page != nullptr && page->init(size, std::move(camera), fromCameraMode, fromTag)) {
+        page->autorelease();
+        return page;
+    }
+    delete page;
+    return nullptr;
+}
+
+CameraSettingView::~CameraSettingView() {
+    if (m_pBackView != nullptr) {
+        m_pBackView->release();
+    }
+}
+
+bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fromCameraMode, int fromTag) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_nFromTag = fromTag;
+    m_cameraInfo = std::move(camera);
+    setContentSize(size);
+    m_bFromCameraMode = fromCameraMode;
+    const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
+    m_bHasVideoSizes = m_cameraInfo.type == 1 && parameters.isMember("cameraVideoSizes");
+
+    camerasettings::addModeBackground(this);
+    m_topBar = camerasettings::addTitleBar(this, size, text(kTextTitle),
+                                           [this](tess::Ref* sender) { backCallback(sender); });
+    if (m_topBar == nullptr) {
+        return false;
+    }
+    if (tess::ui::Button* done = tess::ui::Button::create()) {
+        done->setScale9Enabled(true);
+        done->setAnchorPoint(tess::Vec2(0, 0.5f));
+        done->setContentSize(tess::Size(80, static_cast<float>(BUTTON_HIGHT)));
+        done->setTitleText(text(kTextDone));
+        done->setTitleFontName(FONT_Regular);
+        done->setTitleFontSize(app_size_large);
+        done->addClickEventListener([this](tess::Ref* sender) { doneCallback(sender); });
+        m_topBar->addRightButtion(done, tess::Size(0, 0));
+    }
+    m_pListView = tess::ui::ListView::create();
+    if (m_pListView == nullptr) {
+        return false;
+    }
+    m_pListView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+    m_pListView->setPosition(tess::Vec2(0, 0));
+    addChild(m_pListView);
+    return true;
+}
+
+void CameraSettingView::setBackView(tess::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    node->retain();
+    if (m_pBackView != nullptr) {
+        m_pBackView->release();
+    }
+    m_pBackView = node;
+}
+
+// ---------------------------------------------------------------------------
+// Entry and exit
+
+void CameraSettingView::onEnter() {
+    BaseLayout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    setTouchEnabled(false);
+    setTouchEnabled(true);
+    if (m_topBar != nullptr) {
+        m_topBar->setButtonEnableTouch();
+    }
+    m_pListView->setTouchEnabled(false);
+    m_pListView->setTouchEnabled(true);
+    scheduleOnce([this](float dt) { sendOpeningRequests(dt); }, kOpeningDelay, kOpeningKey);
+}
+
+void CameraSettingView::onExit() {
+    BaseLayout::onExit();
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+}
+
+void CameraSettingView::update(float) {}
+
+void CameraSettingView::sendOpeningRequests(float) {
+    m_nPendingReplies = kOpeningReplies;
+    if (m_bFromCameraMode) {
+        (void)camerasettings::sendFrame(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, camerasettings::kServerDestination);
+    }
+    const std::string payload = cameraIdPayload(m_cameraInfo.id);
+    (void)camerasettings::sendFrame(FRAME_CMD_STORAGE_SPACES, payload, kCryptoAES,
+                                    camerasettings::kServerDestination);
+    if (camerasettings::sendFrame(FRAME_CMD_CAMERA_GET, payload, kCryptoAES, camerasettings::kServerDestination)) {
+        ShowLoading(false, true, kBusySeconds);
+    } else {
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    }
+    tess::log("CameraSettingView: asked for camera %u", m_cameraInfo.id);
+}
+
+// ---------------------------------------------------------------------------
+// The way back
+
+void CameraSettingView::backCallback(tess::Ref*) {
+    if (m_nLayoutType == kLayoutWifi) {
+        loadLayout();
+        return;
+    }
+    if (m_nLayoutType == kLayoutUpgrade) {
+        GotoMainView();
+        return;
+    }
+    const shell::ShellRegistry& pages = shell::registry();
+    if (AccountData::getInstance()->getCurMode() == 1) {
+        if (m_nFromTag == 0) {
+            if (m_cameraInfo.id == 0) {
+                GotoMainView();
+                return;
+            }
+            tess::Node* view = pages.videoPlayView ? pages.videoPlayView(WINSIZE, m_cameraInfo, false, 0, false)
+                                                   : nullptr;
+            LoadMiddlePart(view, "VideoPlayView", "Video", true);
+            return;
+        }
+        if (m_nFromTag == 1) {
+            const strTag_Hub_Info hub = AccountData::getInstance()->getHubInfoByID(m_cameraInfo.hubId);
+            if (hub.id > 0 && pages.editHubPage) {
+                LoadMiddlePart(pages.editHubPage(WINSIZE, hub), "EditHubView", "EditHub", true);
+                return;
+            }
+        }
+        GotoMainView();
+        return;
+    }
+    if (m_pBackView != nullptr) {
+        replaceSceneWith(m_pBackView);
+        return;
+    }
+    openCameraModeScene();
+}
+
+void CameraSettingView::leaveToBackView() {
+    if (m_pBackView != nullptr) {
+        replaceSceneWith(m_pBackView);
+    } else if (m_bFromCameraMode) {
+        openCameraModeScene();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The Wi-Fi page
+
+void CameraSettingView::showLayout3() {
+    m_nLayoutType = kLayoutWifi;
+    m_topBar->setRightButtonVisiable(false);
+    m_pListView->removeAllChildren();
+    const float width = getContentSize().width;
+    tess::ui::Layout* container = UIUtils::createLayout(tess::Size(width, 0));
+    if (container == nullptr) {
+        return;
+    }
+    m_pWifiName = ItemPopEditBox::createItem(text(kTextWifiName), Utils::getWifiName(), " ");
+    if (m_pWifiName != nullptr) {
+        container->addChild(m_pWifiName);
+    }
+    m_pWifiPassword = ItemPopEditBox::createItem(text(kTextWifiPassword), "", " ");
+    if (m_pWifiPassword != nullptr) {
+        m_pWifiPassword->setPasswordMode(true);
+        m_pWifiPassword->setPasswordShow(true);
+        container->addChild(m_pWifiPassword);
+    }
+    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(width, kWifiGap))) {
+        container->addChild(gap);
+    }
+    if (BottomButton* next = BottomButton::create(tess::Size(width, static_cast<float>(BUTTON_HIGHT)), "",
+                                                  text(kTextNext), nullptr,
+                                                  [this](tess::Ref*) { sendWifi(); })) {
+        container->addChild(next);
+    }
+    UIUtils::checkLayoutContextSize(container);
+    m_pListView->addChild(container);
+    m_pListView->refreshView();
+    tess::log("CameraSettingView: Wi-Fi page");
+}
+
+void CameraSettingView::sendWifi() {
+    const std::string name = m_pWifiName != nullptr ? m_pWifiName->getString() : std::string();
+    const std::string password = m_pWifiPassword != nullptr ? m_pWifiPassword->getString() : std::string();
+    if (name.empty()) {
+        showMessageBox(text(kTextNoSsid), "", nullptr);
+        return;
+    }
+    if (password.empty()) {
+        showMessageBox(text(kTextNoPassword), "", nullptr);
+        return;
+    }
+    MYJson::Value payload(MYJson::objectValue);
+    payload["command"] = camerasettings::kDeviceWifi;
+    payload["wifissid"] = name;
+    payload["wifipassword"] = password;
+    sendDeviceCommand(QelUtils::getFastString(payload));
+}
+
+// ---------------------------------------------------------------------------
+// The upgrade progress page
+
+void CameraSettingView::showLayout4() {
+    m_nLayoutType = kLayoutUpgrade;
+    m_topBar->setRightButtonVisiable(false);
+    m_pListView->removeAllChildren();
+    m_topBar->setTitle(text(kTextUpgradeTitle));
+    tess::ui::Layout* container =
+        UpdateFirmware::createProgressContent(getContentSize(), m_pListView->getContentSize().width);
+    if (container == nullptr) {
+        return;
+    }
+    m_pListView->addChild(container);
+    m_pListView->refreshView();
+    tess::log("CameraSettingView: upgrade progress page");
+}
+
+// ---------------------------------------------------------------------------
+// Device commands
+
+void CameraSettingView::sendDeviceCommand(int command) {
+    MYJson::Value payload(MYJson::objectValue);
+    payload["command"] = command;
+    sendDeviceCommand(QelUtils::getFastString(payload));
+}
+
+void CameraSettingView::sendDeviceCommand(const std::string& payload) {
+    if (camerasettings::sendFrame(FRAME_CMD_CAMERA_COMMAND, payload, netlink::deviceFrameCrypto(),
+                                  m_cameraInfo.addrId)) {
+        ShowLoading(false, true, kBusySeconds);
+    } else {
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Camera-mode exits
+
+void CameraSettingView::switchAppCallback(tess::Ref*) {
+    showOKCancelBox(
+        text(kTextLeaveCameraMode), "", this,
+        [this](tess::Ref* sender, PopListView::ButtonType) { backButtonCallback(sender); }, nullptr);
+}
+
+void CameraSettingView::backButtonCallback(tess::Ref*) {
+    const camerasettings::CameraSettingLinks& camera = camerasettings::links();
+    if (camera.restartCameraStreams) {
+        camera.restartCameraStreams();
+    }
+    AccountData::getInstance()->setCurMode(kLeaveModeViewer);
+    MYJson::Value payload(MYJson::objectValue);
+    payload["mode"] = kLeaveModeViewer;
+    (void)camerasettings::sendFrame(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(payload), kCryptoAES,
+                                    camerasettings::kServerDestination);
+    tess::log("CameraSettingView: leaving camera mode");
+}
+
+void CameraSettingView::logoutCallback(tess::Ref*) {
+    const camerasettings::CameraSettingLinks& camera = camerasettings::links();
+    if (camera.restartCameraStreams) {
+        camera.restartCameraStreams();
+    }
+    (void)camerasettings::sendFrame(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, camerasettings::kServerDestination);
+    AccountData::getInstance()->resetAccountData();
+    ServerChangeMgr::getInstance()->changeRegisterServer();
+    const shell::ShellRegistry& pages = shell::registry();
+    if (pages.setLoginMode) {
+        pages.setLoginMode(1);
+    }
+    tess::Scene* login = pages.loginScene ? pages.loginScene() : nullptr;
+    tess::log("CameraSettingView: signing out");
+    if (login == nullptr) {
+        return;
+    }
+    tess::Director* director = tess::Director::getInstance();
+    director->popToRootScene();
+    director->replaceScene(login);
+}

@@ -1,0 +1,186 @@
+// CameraSettingView: the settings page of one camera of type 1 (or, opened
+// from camera mode, of this computer's own camera).
+//
+// On entry it asks for the camera list (camera mode only), the storage
+// plans (131) and the camera's record (35) and shows the busy overlay; the
+// replies to 131 and 35 are counted, and the second builds the list of
+// rows (CameraSettingRows.cpp). "Done" reads the rows back and saves
+// (CameraSettingSave.cpp): in the viewer the device is first asked for its
+// mode (4), then the record goes straight to the camera's address id; in
+// camera and hub mode it goes to the server. The replies, the device
+// commands (88) and their chains (SD card, firmware upgrade), removal and
+// the change of mode are handled in CameraSettingReplies.cpp. The list can
+// give way to the Wi-Fi page (layout 3) and the upgrade progress page
+// (layout 4).
+//
+// Where back leads: in the viewer by the caller tag (0 the camera view, 1
+// the hub editor, else home); in camera and hub mode to the back view, or
+// a new camera-mode page.
+//
+// Main thread only. createLayout returns the page autoreleased, or null.
+// The widget pointers are non-owning (the widget tree owns them); the back
+// view is retained.
+#pragma once
+
+#include "app/account/StorageRecords.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/NetRecords.h"
+#include "app/widgets/BaseLayout.h"
+#include "engine/ui/UISlider.h"
+
+#include <string>
+
+namespace tess::ui {
+class ListView;
+class Text;
+} // namespace tess::ui
+
+class ItemPopEditBox;
+class ItemSelectListStd;
+class ItemSwitchButtonStd;
+class UIEditCellButton;
+class UITemplateLayout;
+
+class CameraSettingView : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    // The pages the list view can show (m_nLayoutType).
+    static constexpr int kLayoutNone = 0;
+    static constexpr int kLayoutSettings = 1;
+    static constexpr int kLayoutWifi = 3;
+    static constexpr int kLayoutUpgrade = 4;
+    static constexpr int kOpeningReplies = 2;
+    static constexpr int kBusySeconds = 120;
+    static constexpr float kOpeningDelay = 0.01f; // seconds
+    static constexpr const char* kOpeningKey = "show";
+
+    [[nodiscard]] static CameraSettingView* createLayout(tess::Size size, strTag_Camera_Info camera,
+                                                         bool fromCameraMode, int fromTag);
+    ~CameraSettingView() override;
+
+    virtual bool init(tess::Size size, strTag_Camera_Info camera, bool fromCameraMode, int fromTag);
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    void backCallback(tess::Ref* sender) override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    // Null keeps the previous back view.
+    void setBackView(tess::Node* node);
+
+    // ----- The settings list (CameraSettingRows.cpp) -------------------------
+    void loadLayout();
+    void itemSwitchButtonCallback(tess::Ref* sender);
+    void actionChangeCallback(tess::Ref* sender, tess::ui::Slider::EventType type);
+    void actionCallback(tess::Ref* sender);
+    void showAutoBandwidth();
+    void showManualBandwidth();
+    void checkIsNeedGoogleOauth();
+    void revokeGoogleOauth();
+
+    // ----- Pages and exits ------------------------------------------------------
+    void showLayout3();
+    void showLayout4();
+    void switchAppCallback(tess::Ref* sender);
+    void backButtonCallback(tess::Ref* sender);
+    void logoutCallback(tess::Ref* sender);
+
+    // ----- Saving (CameraSettingSave.cpp) --------------------------------------
+    void doneCallback(tess::Ref* sender);
+
+    // ----- Read by tests ----------------------------------------------------------
+    int getPageShown() const { return m_nLayoutType; }
+    int getPendingReplies() const { return m_nPendingReplies; }
+    bool hasVideoSizes() const { return m_bHasVideoSizes; }
+    const strTag_Camera_Info& getCameraInfo() const { return m_cameraInfo; }
+    const StorageSpaceData& getStorageSpace() const { return m_storageSpace; }
+    tess::ui::ListView* getListView() const { return m_pListView; }
+
+protected:
+    CameraSettingView() = default;
+
+private:
+    // Opening requests, 0.01 s after entry.
+    void sendOpeningRequests(float dt);
+    // A device command (88) to the camera, with the busy overlay; text 611
+    // when it cannot be queued.
+    void sendDeviceCommand(int command);
+    void sendDeviceCommand(const std::string& payload);
+    // The Wi-Fi page's Next.
+    void sendWifi();
+    // The rows' handlers.
+    void onPlanChosen(tess::Ref* sender, const std::string& parameters);
+    void updateRecordingTypeFromPlan(const std::string& parameters);
+    void openSchedules();
+    void checkFirmware();
+    void openSdCard();
+    void confirmReboot();
+    void confirmDelete();
+    void confirmFormat();
+    void onResolutionPicked(tess::Ref* sender);
+    void updateManualEstimate();
+    // Replies (CameraSettingReplies.cpp).
+    void onRemoved(const MYJson::Value& reply);
+    void onCameraRecord(const MYJson::Value& reply);
+    void onPlans(const MYJson::Value& reply, const std::string& payload);
+    void onSaved(const MYJson::Value& reply);
+    void onDeviceMode(const MYJson::Value& reply);
+    void onDeviceCommand(const MYJson::Value& reply);
+    void onDeviceAnswer(const MYJson::Value& reply);
+    void onAuthorisation(uint8_t cmd, const MYJson::Value& reply);
+    void onFirmwareVersions(const MYJson::Value& reply);
+    void onModeChanged(const MYJson::Value& reply);
+    void openingReplyCounted();
+    void leaveToBackView();
+    // Empties the pane box down to its mode row.
+    void emptyBandwidthBox();
+    // Ends a video pane with its gap and line and fits the box to it.
+    void refitBandwidthBox(const tess::Color3B& lineColour);
+
+    tess::Node* m_pBackView = nullptr; // retained
+    tess::ui::ListView* m_pListView = nullptr;
+    ItemPopEditBox* m_pCameraName = nullptr;
+    ItemPopEditBox* m_pCameraIp = nullptr;
+    ItemSwitchButtonStd* m_pLiveSwitch = nullptr;
+    ItemSwitchButtonStd* m_pAudioSwitch = nullptr;
+    ItemSelectListStd* m_pTorchMode = nullptr;
+    ItemSwitchButtonStd* m_pFlipSwitch = nullptr;
+    tess::ui::Layout* m_pSensitivityLayout = nullptr;
+    ItemSwitchButtonStd* m_pMotionSwitch = nullptr;
+    tess::ui::Slider* m_pMotionSlider = nullptr;
+    tess::ui::Text* m_pMotionValue = nullptr;
+    ItemSwitchButtonStd* m_pSoundSwitch = nullptr;
+    tess::ui::Slider* m_pSoundSlider = nullptr;
+    tess::ui::Text* m_pSoundValue = nullptr;
+    UIEditCellButton* m_pNtscPal = nullptr;
+    ItemSelectListStd* m_pAlarmType = nullptr;
+    UIEditCellButton* m_pRecordingType = nullptr;
+    ItemSelectListStd* m_pSensorType = nullptr;
+    tess::ui::Layout* m_pBandwidthLayout = nullptr;
+    UITemplateLayout* m_pBandwidthPane = nullptr;
+    ItemSelectListStd* m_pBandwidthMode = nullptr;
+    ItemSelectListStd* m_pVideoLevel = nullptr;
+    UIEditCellButton* m_pVideoSize = nullptr;
+    ItemSelectListStd* m_pBitrate = nullptr;
+    ItemSelectListStd* m_pFramerate = nullptr;
+    UIEditCellButton* SelectCloundStorage = nullptr;
+    ItemPopEditBox* m_pWifiName = nullptr;
+    ItemPopEditBox* m_pWifiPassword = nullptr;
+    int m_nLayoutType = kLayoutNone;
+    bool m_bFromCameraMode = false;
+    strTag_Camera_Info m_cameraInfo;
+    std::string m_strSaveParameters;
+    bool m_bSaving = false;
+    StorageSpaceData m_storageSpace = noStorageSpace();
+    bool m_bCheckDeviceMode = true;
+    int m_nPendingReplies = 0;
+    bool m_bStreamChanged = false;
+    int m_nFromTag = 0;
+    bool m_bHasVideoSizes = false;
+    bool m_bNtscPalChanged = false;
+
+    static StorageSpaceData noStorageSpace() {
+        StorageSpaceData space;
+        space.id = -1;
+        return space;
+    }
+};

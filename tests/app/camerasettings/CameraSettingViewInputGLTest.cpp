@@ -1,0 +1,640 @@
+// The settings page in the real window, clicked as a person would: its
+// requests are caught where they leave the page (the area's sender), its
+// replies come through the server-frame bus as the link delivers them.
+#include "app/camerasettings/CameraSettingView.h"
+
+#include "app/account/AccountData.h"
+#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingsArea.h"
+#include "app/camerasettings/UpdateFirmware.h"
+#include "app/common/QelUtils.h"
+#include "app/shell/BaseSceneControl.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListItem.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "engine/base/UserDefault.h"
+#include "engine/ui/UIListView.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/TempHome.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace tess::test {
+namespace {
+
+constexpr uint32_t kCameraAddr = 2001;
+constexpr uint32_t kServer = 0xFFFFFFFFu;
+
+struct Sent {
+    int cmd;
+    std::string payload;
+    int crypto;
+    uint32_t destination;
+};
+
+strTag_Camera_Info settingsCamera(bool videoSizes) {
+    strTag_Camera_Info camera;
+    camera.id = 2001;
+    camera.addrId = kCameraAddr;
+    camera.type = 1;
+    camera.name = "Porch";
+    camera.ipAddress = "10.0.0.5";
+    camera.parameters =
+        std::string("{") +
+        (videoSizes ? R"("cameraVideoSizes":["1920:1080","1280:720","640:360"],"video_quality":1,)" : "") +
+        R"("video_size":"1280:720","video_bitrate":1,"video_framerate":9,"serial_number":"ABC-123456",)"
+        R"("firmware":"002.002.030","ntsc_pal":2,"is_live":1,"motion_sensitivity":4})";
+    return camera;
+}
+
+std::string cameraRecordReply(const strTag_Camera_Info& camera) {
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    MYJson::Value& info = reply["info"];
+    info["id"] = MYJson::Value(static_cast<MYJson::UInt>(camera.id));
+    info["name"] = camera.name;
+    info["parameters"] = camera.parameters;
+    info["addr_id"] = MYJson::Value(static_cast<MYJson::UInt>(camera.addrId));
+    info["hub_id"] = camera.hubId;
+    info["ip_address"] = camera.ipAddress;
+    return QelUtils::getFastString(reply);
+}
+
+template <typename T>
+T* findNode(Node* root, const std::function<bool(T*)>& match) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (auto* node = dynamic_cast<T*>(root); node != nullptr && match(node)) {
+        return node;
+    }
+    for (Node* child : root->getChildren()) {
+        if (T* found = findNode<T>(child, match)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class CameraSettingViewInputGLTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        camerasettings::registerCameraSettingsArea();
+        camerasettings::links().sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                                                   uint32_t destination) {
+            EXPECT_EQ(type, 0);
+            sent.push_back({cmd, payload, crypto, destination});
+            return true;
+        };
+        camerasettings::links().restartCameraStreams = [this] { ++streamRestarts; };
+        shell::registry().loginScene = [this] {
+            ++loginScenes;
+            return Scene::create();
+        };
+        shell::registry().setLoginMode = [this](int mode) { loginModes.push_back(mode); };
+        AccountData::getInstance()->setCurMode(1);
+        run(Scene::create());
+        GotoBaseSence();
+        frames(4);
+    }
+    void TearDown() override {
+        AccountData::getInstance()->setCurMode(1);
+        AccountData::getInstance()->setHubList(MYJson::Value(MYJson::arrayValue));
+        UserDefault::getInstance()->setIntegerForKey("Mode", 0);
+        ShellWindowTest::TearDown();
+    }
+
+    BaseSceneControl* control() const { return GlobalMethod::getInstance()->getBaseSceneControl(); }
+    std::string middleType() const { return control()->getMiddlePart()->getPartType(); }
+    CameraSettingView* page() const {
+        return control() ? dynamic_cast<CameraSettingView*>(control()->getMiddlePart()->getPage()) : nullptr;
+    }
+
+    // Opens the page as the camera view does, answers its two opening
+    // requests and waits for the list.
+    void openSettings(const strTag_Camera_Info& camera, bool fromCameraMode = false) {
+        LoadMiddlePart(CameraSettingView::createLayout(WINSIZE, camera, fromCameraMode, 0), "CameraSettingView",
+                       "Camera Setting", true);
+        frames(2);
+        ASSERT_NE(page(), nullptr);
+        deliver(131, R"({"status":1,"list":[]})");
+        deliver(35, cameraRecordReply(camera));
+        ASSERT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+    }
+
+    void deliver(uint8_t cmd, const std::string& payload, uint32_t source = 0) {
+        // As the link's receive thread queues it; the bus drains on the
+        // main thread (here by hand: the test's engine has no drain timer).
+        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, source, 0, cmd, 1, payload);
+        bus->update(0);
+        frames(2);
+    }
+
+    Node* scene() const { return director->getRunningScene(); }
+    // The box shown last: on the scene, or on the page that raised it.
+    Node* box() const {
+        Node* last = nullptr;
+        std::function<void(Node*)> walk = [&](Node* node) {
+            for (Node* child : node->getChildren()) {
+                if (child->getName() == "PopListView") {
+                    last = child;
+                }
+                walk(child);
+            }
+        };
+        walk(scene());
+        return last;
+    }
+    bool boxShows(const std::string& text) const { return box() != nullptr && nodeShows(box(), text); }
+    bool busy() const { return scene()->getChildByName("loading") != nullptr; }
+
+    // Clicks the button titled title in the topmost box.
+    void clickBoxButton(const std::string& title) {
+        Node* top = box();
+        ASSERT_NE(top, nullptr) << "no box for " << title;
+        ui::Button* button =
+            findNode<ui::Button>(top, [&](ui::Button* b) { return b->getTitleText() == title; });
+        ASSERT_NE(button, nullptr) << title;
+        clickOn(button);
+        frames(2);
+    }
+
+    // Scrolls the page's list until node shows whole inside it.
+    void scrollTo(Node* node) {
+        ui::ListView* list = page()->getListView();
+        const float top = list->convertToWorldSpace(Vec2(0, list->getContentSize().height)).y;
+        for (int percent = 0; percent <= 100; percent += 5) {
+            list->jumpToPercentVertical(static_cast<float>(percent));
+            frames(1);
+            const float bottom = node->convertToWorldSpace(Vec2(0, 0)).y;
+            const float upper = node->convertToWorldSpace(Vec2(0, node->getContentSize().height)).y;
+            if (bottom >= 0 && upper <= top) {
+                return;
+            }
+        }
+        ADD_FAILURE() << "could not scroll to the row";
+    }
+
+    // Clicks the list row titled title, scrolled into view.
+    void clickRow(const std::string& title) {
+        ui::ListView* list = page()->getListView();
+        auto* cell = findNode<UIEditCellButton>(list, [&](UIEditCellButton* c) { return c->getTextName() == title; });
+        ASSERT_NE(cell, nullptr) << title;
+        scrollTo(cell);
+        clickOn(cell);
+        frames(2);
+    }
+
+    // Picks the entry showing text in the open pick list.
+    void pick(const std::string& text) {
+        Node* list = scene()->getChildByName(UIEditCellButton::kListName);
+        ASSERT_NE(list, nullptr) << "no pick list for " << text;
+        auto* entry = findNode<PopListItem>(list, [&](PopListItem* row) { return nodeShows(row, text); });
+        ASSERT_NE(entry, nullptr) << text;
+        clickOn(entry);
+        frames(3);
+    }
+
+    void clickDone() {
+        auto* bar = findNode<TopBar>(page(), [](TopBar*) { return true; });
+        ASSERT_NE(bar, nullptr);
+        clickOn(bar->getRightButton());
+        frames(2);
+    }
+
+    MYJson::Value lastPayload() const { return QelUtils::getJsonFromString(sent.back().payload); }
+    void expectLast(int cmd, int crypto, uint32_t destination) const {
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().cmd, cmd);
+        EXPECT_EQ(sent.back().crypto, crypto);
+        EXPECT_EQ(sent.back().destination, destination);
+    }
+
+    ScopedRegistration<camerasettings::CameraSettingLinks> savedLinks{camerasettings::links()};
+    std::vector<Sent> sent;
+    int streamRestarts = 0;
+    int loginScenes = 0;
+    std::vector<int> loginModes;
+};
+
+TEST_F(CameraSettingViewInputGLTest, OpeningAsksForPlansAndRecordAndBuildsTheListOnTheSecondReply) {
+    const strTag_Camera_Info camera = settingsCamera(true);
+    LoadMiddlePart(CameraSettingView::createLayout(WINSIZE, camera, false, 0), "CameraSettingView", "Camera Setting",
+                   true);
+    frames(2);
+    ASSERT_NE(page(), nullptr);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].cmd, 131);
+    EXPECT_EQ(sent[1].cmd, 35);
+    for (const Sent& s : sent) {
+        EXPECT_EQ(s.payload, "{\"cameraId\":2001}\n");
+        EXPECT_EQ(s.crypto, 0xFE);
+        EXPECT_EQ(s.destination, kServer);
+    }
+    EXPECT_TRUE(busy());
+
+    deliver(131, R"({"status":1,"list":[]})");
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutNone);
+    EXPECT_TRUE(busy());
+    deliver(35, cameraRecordReply(camera));
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_FALSE(busy());
+    for (const char* row : {"Camera Name", "Porch", "On/Off", "Alarm Sensitivity", "Plan", "Video and bandwidth",
+                            "Level", "Low", "Update Wifi", "Update Firmware", "PAL/NTSC", "SDCard", "Reboot"}) {
+        EXPECT_TRUE(nodeShows(page()->getListView(), row)) << row << " in " << textsIn(page()->getListView());
+    }
+    EXPECT_NE(findNode<ui::Button>(page()->getListView(),
+                                   [](ui::Button* b) { return b->getTitleText() == "Delete this camera"; }),
+              nullptr);
+    EXPECT_TRUE(nodeShows(page()->getListView(), "With low video quality, your camera will use about 40GB"));
+    screenshot("camera-settings-list-top");
+
+    // "Manual" shows the camera's own sizes and the estimate of its bit rate.
+    auto* mode = findNode<ItemSelectListStd>(page()->getListView(), [](ItemSelectListStd* row) {
+        return nodeShows(row, "Video and bandwidth");
+    });
+    ASSERT_NE(mode, nullptr);
+    scrollTo(mode);
+    clickOn(mode);
+    frames(2);
+    ASSERT_NO_FATAL_FAILURE(pick("Manual"));
+    EXPECT_TRUE(nodeShows(page()->getListView(), "1280:720"));
+    EXPECT_TRUE(nodeShows(page()->getListView(), "Your camera will use about 118 GB")) << "384k over a month";
+    screenshot("camera-settings-manual-pane");
+    page()->getListView()->jumpToBottom();
+    screenshot("camera-settings-list-bottom");
+
+    // A later record reply builds the list again; a reply that is not JSON
+    // counts as failed and shows the empty message as "Error".
+    deliver(35, cameraRecordReply(camera));
+    EXPECT_EQ(page()->getPendingReplies(), -1);
+    deliver(35, "<html>");
+    EXPECT_TRUE(boxShows("Error"));
+}
+
+TEST_F(CameraSettingViewInputGLTest, DoneAsksTheDeviceModeThenSendsTheRecordToTheCamera) {
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    sent.clear();
+    clickDone();
+    ASSERT_EQ(sent.size(), 1u);
+    expectLast(4, 0xFE, kServer);
+    EXPECT_EQ(sent.back().payload, "{\"addrId\":2001}\n");
+
+    // A device in another mode: nothing is saved.
+    deliver(4, R"({"status":1,"mode":3})");
+    EXPECT_TRUE(boxShows("The device is offline currently."));
+    EXPECT_EQ(sent.size(), 1u);
+    clickBoxButton("OK");
+
+    clickDone();
+    deliver(4, R"({"status":1,"mode":2})");
+    ASSERT_EQ(sent.size(), 3u);
+    expectLast(34, 0xFD, kCameraAddr);
+    const MYJson::Value record = lastPayload();
+    EXPECT_EQ(record["cameraId"].asUInt(), 2001u);
+    EXPECT_EQ(record["name"].asString(), "Porch");
+    const MYJson::Value parameters = QelUtils::getJsonFromString(record["parameters"].asString());
+    EXPECT_EQ(parameters["video_size"].asString(), "1280:720");
+    EXPECT_EQ(parameters["motion_sensitivity"].asInt(), 4);
+    EXPECT_FALSE(parameters.isMember("ntsc_pal") && parameters["ntsc_pal"].asInt() != 2);
+
+    // The device mode is asked once per page.
+    clickDone();
+    expectLast(34, 0xFD, kCameraAddr);
+    deliver(34, R"({"status":0,"code":37})");
+    EXPECT_TRUE(boxShows("The camera is offline currently."));
+    deliver(34, R"({"status":1})");
+    EXPECT_EQ(middleType(), "Main");
+}
+
+TEST_F(CameraSettingViewInputGLTest, APalNtscChangeAsksForTheRebootAfterTheSave) {
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    auto* standard = findNode<UIEditCellButton>(page()->getListView(),
+                                                [](UIEditCellButton* c) { return c->getTextName() == "PAL/NTSC"; });
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickRow("PAL/NTSC"));
+    ASSERT_NO_FATAL_FAILURE(pick("PAL"));
+    ASSERT_EQ(standard->getPopItemData().key, "1");
+
+    sent.clear();
+    clickDone();
+    deliver(4, R"({"status":1,"mode":2})");
+    ASSERT_EQ(sent.size(), 2u);
+    const MYJson::Value parameters = QelUtils::getJsonFromString(lastPayload()["parameters"].asString());
+    EXPECT_EQ(parameters["ntsc_pal"].asInt(), 1);
+    deliver(34, R"({"status":1})");
+    EXPECT_TRUE(boxShows("The camera will reboot to make this change effective!"));
+    screenshot("camera-settings-reboot-after-pal");
+    clickBoxButton("OK");
+    expectLast(88, 0xFD, kCameraAddr);
+    EXPECT_EQ(sent.back().payload, "{\"command\":3}\n");
+    EXPECT_EQ(middleType(), "Main");
+}
+
+TEST_F(CameraSettingViewInputGLTest, SdCardChainFormatsAndShowsTheNewDetails) {
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    sent.clear();
+    ASSERT_NO_FATAL_FAILURE(clickRow("SDCard"));
+    expectLast(88, 0xFD, kCameraAddr);
+    EXPECT_EQ(sent.back().payload, "{\"command\":4}\n");
+    EXPECT_TRUE(busy());
+
+    deliver(88, R"({"status":1,"command":4})", kCameraAddr);
+    EXPECT_EQ(sent.back().payload, "{\"command\":6}\n");
+    EXPECT_TRUE(busy()) << "the overlay waits for the card's details";
+
+    const std::string report = "SD total and used report:  7.4G of the card in use, 12%  ";
+    deliver(88, R"({"status":1,"command":6,"message":")" + report + "\"}", kCameraAddr);
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(boxShows("SD card size:" + report.substr(25, 5) + ", used:" + report.substr(51, 4) + "."));
+    screenshot("camera-settings-sd-card");
+    clickBoxButton("Format");
+    EXPECT_TRUE(boxShows("Are you sure to format your SD card?"));
+    clickBoxButton("OK");
+    EXPECT_EQ(sent.back().payload, "{\"command\":7}\n");
+
+    deliver(88, R"({"status":1,"command":7})", kCameraAddr);
+    EXPECT_TRUE(boxShows("The SD card format is finished!"));
+    const size_t before = sent.size();
+    clickBoxButton("OK");
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().payload, "{\"command\":6}\n");
+
+    // A report too short for its fixed places is shown as it came.
+    deliver(88, R"({"status":1,"command":6,"message":"card ok"})", kCameraAddr);
+    EXPECT_TRUE(boxShows("card ok"));
+    clickBoxButton("Format");
+    clickBoxButton("Cancel");
+    deliver(88, R"({"status":0,"command":4})", kCameraAddr);
+    EXPECT_TRUE(boxShows("The Camera doesn't support SD card!"));
+}
+
+TEST_F(CameraSettingViewInputGLTest, FirmwareCheckOffersOnlyANewerVersionAndFollowsTheUpgrade) {
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    sent.clear();
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Firmware"));
+    expectLast(8, 0xFE, kServer);
+    EXPECT_EQ(sent.back().payload, "{\"type\":\"ABC\"}\n");
+
+    const std::string older =
+        R"({"status":1,"type":"f","versions":[{"type":"ABC","url":"http://fw/a","md5":"m5","version_number":"002.002.029"}]})";
+    deliver(8, older);
+    EXPECT_TRUE(boxShows("Latest Firmware: 002.002.029"));
+    EXPECT_EQ(findNode<ui::Button>(box(), [](ui::Button* b) { return b->getTitleText() == "Update Now"; }), nullptr)
+        << "never a downgrade";
+    clickBoxButton("OK");
+    EXPECT_EQ(sent.size(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Firmware"));
+    const std::string newer =
+        R"({"status":1,"type":"f","versions":[{"type":"ABC","url":"http://fw/a","md5":"m5","version_number":"002.002.031"}]})";
+    deliver(8, newer);
+    clickBoxButton("Update Now");
+    expectLast(88, 0xFD, kCameraAddr);
+    const MYJson::Value upgrade = lastPayload();
+    EXPECT_EQ(upgrade["command"].asInt(), 2);
+    EXPECT_EQ(upgrade["url"].asString(), "http://fw/a");
+    EXPECT_EQ(upgrade["downMd5"].asString(), "m5");
+    EXPECT_EQ(upgrade["version_number"].asString(), "002.002.031");
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutUpgrade);
+    screenshot("camera-settings-upgrade-progress");
+
+    deliver(88, R"({"status":1,"command":2})", kCameraAddr);
+    EXPECT_TRUE(boxShows("Update Firmware Success"));
+    EXPECT_EQ(middleType(), "Main");
+}
+
+TEST_F(CameraSettingViewInputGLTest, DeleteRemovesTheCameraOrItsHub) {
+    struct Case {
+        int hubId;
+        int cmd;
+        const char* payload;
+    };
+    const Case cases[] = {{0, 33, "{\"cameraId\":2001}\n"}, {5, 113, "{\"hubId\":5}\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        MYJson::Value hubs(MYJson::arrayValue);
+        if (c.hubId != 0) {
+            MYJson::Value hub(MYJson::objectValue);
+            hub["id"] = c.hubId;
+            hub["name"] = "Hall hub";
+            hubs.append(hub);
+        }
+        AccountData::getInstance()->setHubList(hubs);
+        strTag_Camera_Info camera = settingsCamera(true);
+        camera.hubId = c.hubId;
+        ASSERT_NO_FATAL_FAILURE(openSettings(camera));
+        sent.clear();
+        auto* remove = findNode<ui::Button>(page()->getListView(),
+                                            [](ui::Button* b) { return b->getTitleText() == "Delete this camera"; });
+        ASSERT_NE(remove, nullptr);
+        scrollTo(remove);
+        clickOn(remove);
+        frames(2);
+        EXPECT_TRUE(boxShows("Are you sure to delete this camera?"));
+        EXPECT_TRUE(sent.empty());
+        clickBoxButton("OK");
+        ASSERT_EQ(sent.size(), 1u);
+        expectLast(c.cmd, 0xFE, kServer);
+        EXPECT_EQ(sent.back().payload, c.payload);
+        deliver(static_cast<uint8_t>(c.cmd), R"({"status":1})");
+        expectLast(150, 0xFE, kServer);
+        EXPECT_EQ(middleType(), "Main");
+        // The Z-Wave model's answer to 150 takes the overlay away.
+        EXPECT_TRUE(busy());
+        HideLoading();
+        frames(1);
+    }
+}
+
+TEST_F(CameraSettingViewInputGLTest, CameraModeEntryLeavesCameraModeAndSignsOut) {
+    AccountData::getInstance()->setCurMode(2);
+    const strTag_Camera_Info camera = settingsCamera(false);
+    ASSERT_NO_FATAL_FAILURE(openSettings(camera, true));
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0].cmd, 36);
+    EXPECT_EQ(sent[0].payload, "{}");
+    EXPECT_EQ(sent[1].cmd, 131);
+    EXPECT_EQ(sent[2].cmd, 35);
+    EXPECT_TRUE(nodeShows(page()->getListView(), "Switch to normal App mode"));
+    EXPECT_TRUE(nodeShows(page()->getListView(), "Logout"));
+    EXPECT_FALSE(nodeShows(page()->getListView(), "Delete this camera"));
+    screenshot("camera-settings-camera-mode");
+
+    // A save in camera mode goes to the server, then to the other ends.
+    sent.clear();
+    clickDone();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].cmd, 34);
+    EXPECT_EQ(sent[0].crypto, 0xFE);
+    EXPECT_EQ(sent[0].destination, kServer);
+    EXPECT_EQ(sent[1].cmd, 39);
+    EXPECT_EQ(sent[1].destination, 0xFFFFFFFEu);
+    deliver(34, R"({"status":0,"message":"Refused here"})");
+    EXPECT_TRUE(boxShows("Refused here"));
+    clickBoxButton("OK");
+
+    sent.clear();
+    ASSERT_NO_FATAL_FAILURE(clickRow("Switch to normal App mode"));
+    EXPECT_TRUE(boxShows("Are you sure to exit camera mode?"));
+    clickBoxButton("Cancel");
+    EXPECT_TRUE(sent.empty());
+    ASSERT_NO_FATAL_FAILURE(clickRow("Switch to normal App mode"));
+    clickBoxButton("OK");
+    EXPECT_EQ(streamRestarts, 1) << "the streams stop before the mode frame";
+    expectLast(19, 0xFE, kServer);
+    EXPECT_EQ(sent.back().payload, "{\"mode\":1}\n");
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 1);
+
+    // An unknown mode in the reply keeps the mode in force.
+    deliver(19, R"({"status":1,"mode":0})");
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 1);
+    EXPECT_TRUE(boxShows("Oops! Something went wrong. Try again!"));
+    clickBoxButton("OK");
+
+    page()->getListView()->jumpToBottom();
+    frames(1);
+    auto* logout = findNode<UITemplateLayout>(page()->getListView(),
+                                              [](UITemplateLayout* row) { return nodeShows(row, "Logout"); });
+    ASSERT_NE(logout, nullptr);
+    clickOn(logout);
+    frames(3);
+    EXPECT_EQ(streamRestarts, 2);
+    expectLast(29, 0xFD, kServer);
+    EXPECT_EQ(sent.back().payload, "{}");
+    EXPECT_EQ(loginModes, std::vector<int>{1});
+    EXPECT_EQ(loginScenes, 1);
+}
+
+TEST_F(CameraSettingViewInputGLTest, AFailedDriveCheckOpensTheAuthorisationPageInTheBrowser) {
+    const TempHome home;
+    const std::string bin = home.path() + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+    const std::string record = home.path() + "/opened.txt";
+    {
+        std::ofstream stub(bin + "/xdg-open");
+        stub << "#!/bin/sh\nprintf '%s' \"$1\" > " << record << ".part && mv " << record << ".part " << record
+             << "\n";
+    }
+    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0700), 0);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    const std::string web = WEBSERVERIP;
+    WEBSERVERIP = "https://web.example";
+    AccountData::getInstance()->setAccountId(42);
+
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    deliver(136, R"({"status":1})");
+    deliver(136, R"({"status":0})");
+    std::string opened;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (opened.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(record);
+        std::getline(in, opened);
+        if (opened.empty()) {
+            std::this_thread::yield();
+        }
+    }
+    setenv("PATH", path.c_str(), 1);
+    WEBSERVERIP = web;
+    EXPECT_EQ(opened, "https://web.example/token/google?state=42");
+}
+
+TEST_F(CameraSettingViewInputGLTest, FirmwarePageHearsOnlyItsCameraAndOpensTheSettingsWhenItIsOffline) {
+    LoadMiddlePart(UpdateFirmware::createLayout(WINSIZE, settingsCamera(true)), "VideoPlayView", "Video", true);
+    frames(3);
+    screenshot("update-firmware-page");
+    deliver(88, R"({"status":0,"command":2})", 2002);
+    EXPECT_EQ(box(), nullptr) << "another camera's answer changes nothing";
+    EXPECT_NE(dynamic_cast<UpdateFirmware*>(control()->getMiddlePart()->getPage()), nullptr);
+    deliver(88, R"({"status":1,"command":3})", kCameraAddr);
+    EXPECT_EQ(box(), nullptr);
+
+    deliver(88, R"({"status":0,"command":2})", kCameraAddr);
+    EXPECT_TRUE(boxShows("The device is offline currently."));
+    clickBoxButton("OK");
+    frames(2);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(middleType(), "CameraSettingView");
+    EXPECT_EQ(page()->getCameraInfo().id, 2001u);
+
+    // Back from a page opened by the firmware page leads home.
+    deliver(131, R"({"status":1,"list":[]})");
+    deliver(35, cameraRecordReply(settingsCamera(true)));
+    auto* bar = findNode<TopBar>(page(), [](TopBar*) { return true; });
+    ASSERT_NE(bar, nullptr);
+    clickOn(bar->getLeftButton());
+    frames(2);
+    EXPECT_EQ(middleType(), "Main");
+}
+
+TEST_F(CameraSettingViewInputGLTest, WifiPageChecksItsRowsSendsTheNetworkAndGoesBackToTheList) {
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Wifi"));
+    ASSERT_EQ(page()->getPageShown(), CameraSettingView::kLayoutWifi);
+    auto* bar = findNode<TopBar>(page(), [](TopBar*) { return true; });
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->getRightButton()->isVisible()) << "no save on the Wi-Fi page";
+    auto row = [this](const std::string& title) {
+        return findNode<ItemPopEditBox>(page()->getListView(), [&](ItemPopEditBox* box) {
+            return box->getTitleText() != nullptr && box->getTitleText()->getString() == title;
+        });
+    };
+    ItemPopEditBox* name = row("Wifi AP");
+    ItemPopEditBox* password = row("Wifi password");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(name->getString(), "") << "this desktop reports no Wi-Fi name";
+    screenshot("camera-settings-wifi");
+
+    auto* bottom = findNode<BottomButton>(page()->getListView(), [](BottomButton*) { return true; });
+    ASSERT_NE(bottom, nullptr);
+    ui::Button* next = bottom->getRightButton();
+    ASSERT_NE(next, nullptr);
+    sent.clear();
+    clickOn(next);
+    frames(2);
+    EXPECT_TRUE(boxShows("Please input wifi ssid!"));
+    clickBoxButton("OK");
+    name->setString("HomeNet");
+    clickOn(next);
+    frames(2);
+    EXPECT_TRUE(boxShows("Please input Password!"));
+    clickBoxButton("OK");
+    EXPECT_TRUE(sent.empty()) << "an empty name or password is never sent";
+
+    password->setString("s3cret pass");
+    clickOn(next);
+    frames(2);
+    ASSERT_EQ(sent.size(), 1u);
+    expectLast(88, 0xFD, kCameraAddr);
+    EXPECT_EQ(sent.back().payload, "{\"command\":1,\"wifipassword\":\"s3cret pass\",\"wifissid\":\"HomeNet\"}\n");
+    EXPECT_TRUE(busy());
+
+    // A refusal leaves the page; back rebuilds the list with its save button.
+    deliver(88, R"({"status":0,"command":1})", kCameraAddr);
+    EXPECT_TRUE(boxShows("The device is offline currently."));
+    clickBoxButton("OK");
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutWifi);
+    clickOn(bar->getLeftButton());
+    frames(2);
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+    EXPECT_TRUE(bar->getRightButton()->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(clickRow("Update Wifi"));
+    deliver(88, R"({"status":1,"command":1})", kCameraAddr);
+    EXPECT_EQ(middleType(), "Main");
+}
+
+} // namespace
+} // namespace tess::test

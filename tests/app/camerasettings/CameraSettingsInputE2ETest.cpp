@@ -1,0 +1,123 @@
+// The settings and firmware pages in the program as a user runs it,
+// against the fake back end acting as the server and as the cameras'
+// devices (answering frames sent to a camera's address id from that id).
+// The way in is the home page's: a camera tile whose firmware is older than
+// the server's offers "Update Now"; the firmware page follows the install,
+// and when the camera is offline it opens the camera's settings page.
+#include "app/common/Globals.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+namespace logged {
+// The home page's grid of two rows of three tiles.
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kFirmwarePage = "BaseSceneControl: VideoPlayView page loaded";
+constexpr const char* kUpgraded = "UpdateFirmware: camera 501 upgraded";
+constexpr const char* kOffline = "UpdateFirmware: camera 504 offline";
+constexpr const char* kSettingsPage = "BaseSceneControl: CameraSettingView page loaded";
+constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 504";
+constexpr const char* kSaved = "CameraSettingView: saved camera 504";
+constexpr const char* kSaveReply = "CameraSettingView: camera 504 saved";
+constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+} // namespace logged
+
+namespace design {
+const float kTop = ProgramSession::designTop();
+const Vec2 kDoneButton(590, kTop - 40);
+// The first row of the home page's tiles: "Front door", then "Attic".
+const Vec2 kFrontDoorTile(114, 706);
+const Vec2 kAtticTile(320, 706);
+// The one button of a box with two lines of text, and of one with one.
+const Vec2 kTwoLineBoxButton(320, 330);
+const Vec2 kOneLineBoxButton(320, 340);
+} // namespace design
+
+// Two cameras of the service's own make with firmware 1.0.0, for which the
+// server offers 2.0.0: "Front door" switched on, "Attic" switched off.
+constexpr const char* kAccount = R"({"authCode":"",
+  "firmware":[{"type":"TV1","url":"http://127.0.0.1:9/tv1.bin","md5":"0123abcd","version_number":"2.0.0"}],
+  "cameras":[
+    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"1.0.0\",\"is_live\":1}"},
+    {"id":504,"name":"Attic","type":1,"addr_id":2004,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0504\",\"firmware\":\"1.0.0\",\"is_live\":0,\"cameraVideoSizes\":[\"1280:720\"]}"}]})";
+
+class CameraSettingsE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, kAccount));
+        ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
+    }
+    tess::test::ProgramRunner& program() { return session.program(); }
+    tess::test::ProgramRunner& backend() { return session.backend(); }
+
+    // A click on a page that is still sliding into the middle pane does not
+    // reach it, and a turning spinner keeps the window from resting: the
+    // click is given again until the line it leads to comes.
+    static constexpr int kClickTries = 10;
+    static constexpr std::chrono::milliseconds kClickAnswer{3000};
+    void clickUntil(Vec2 at, tess::test::ProgramRunner& runner, const std::string& line) {
+        const size_t before = runner.mark();
+        for (int i = 0; i < kClickTries; ++i) {
+            session.click(at);
+            if (runner.waitFor(line, before, kClickAnswer)) {
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << line << " after " << kClickTries << " clicks";
+    }
+
+    ProgramSession session{home};
+};
+
+TEST_F(CameraSettingsE2ETest, AnUpgradeFollowedToItsEndReturnsHome) {
+    session.screenshot("camera-settings-e2e-01-home");
+    session.click(design::kFrontDoorTile);
+    session.screenshot("camera-settings-e2e-02-update-offer");
+    session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
+    EXPECT_TRUE(backend().waitFor("received 88 request from")) << backend().output();
+    ASSERT_TRUE(program().waitFor(logged::kUpgraded)) << "the camera at 2001 answered the install";
+    EXPECT_TRUE(program().waitFor(logged::kHomePage));
+    session.screenshot("camera-settings-e2e-03-upgraded");
+}
+
+TEST_F(CameraSettingsE2ETest, AnOfflineCameraLeadsToItsSettingsWhoseSaveGoesToTheDevice) {
+    session.click(design::kAtticTile);
+    session.clickAndWait(design::kTwoLineBoxButton, logged::kFirmwarePage);
+    ASSERT_TRUE(program().waitFor(logged::kOffline)) << program().output();
+    clickUntil(design::kOneLineBoxButton, program(), logged::kSettingsPage);
+    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans (131) and the record (35) came";
+    EXPECT_TRUE(backend().waitFor("received 131 request")) << backend().output();
+    EXPECT_TRUE(backend().waitFor("received 35 request")) << backend().output();
+
+    const size_t before = backend().mark();
+    const size_t shown = program().mark();
+    ASSERT_NE(shown, 0u);
+    clickUntil(design::kDoneButton, program(), logged::kSaved);
+    EXPECT_TRUE(backend().waitFor("received 4 request", before)) << backend().output();
+    EXPECT_TRUE(backend().waitFor("received 34 request", before)) << "the record went to the device";
+    EXPECT_TRUE(backend().waitFor("34 request from 1001 to 2004", before)) << backend().output();
+    // The camera had no PAL/NTSC choice stored, so the save wrote one
+    // (NTSC): it asks for the reboot that makes it effective.
+    EXPECT_TRUE(program().waitFor(logged::kSaveReply, shown));
+    session.screenshot("camera-settings-e2e-06-reboot-asked");
+    const size_t asked = backend().mark();
+    clickUntil(design::kTwoLineBoxButton, program(), logged::kHomePage);
+    EXPECT_TRUE(backend().waitFor("received 88 request from 1001 to 2004", asked)) << "the reboot went to the device";
+    session.screenshot("camera-settings-e2e-07-home");
+}
+
+} // namespace
