@@ -12,6 +12,7 @@
 #include "app/i18n/I18nArea.h"
 #include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
+#include "app/recordings/RecordingsArea.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellArea.h"
 #include "app/signin/SignInArea.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     shell::registerShellArea();
     signin::registerSignInArea();
     p2p::registerP2PArea();
+    recordings::registerRecordingsArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();
 }
