@@ -5,7 +5,8 @@
 // the shell (the server link's hooks), the local-network links (the link's
 // discovery socket, the store's datagram sender), the sign-in area (the
 // shell's scenes and pages), the peer-to-peer transport (the server link's
-// client maker). The command line is read only by the sign-in area: a second
+// client maker), the recorded-video sources (the ranged readers' kept-alive
+// queue). The command line is read only by the sign-in area: a second
 // start that carries a social sign-in's hand-back passes it to the running
 // program and exits without a window.
 #include "app/account/AccountArea.h"

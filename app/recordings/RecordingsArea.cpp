@@ -5,7 +5,7 @@
 
 namespace recordings {
 
-void registerRecordingsArea() {
+void registerRecordingScreens() {
     shell::registry().eventListPage = [](const tess::Size& size) -> tess::Node* {
         return EventListScene::createLayout(size);
     };

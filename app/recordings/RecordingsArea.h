@@ -1,10 +1,15 @@
-// The recordings area's entries in the shell's page registry: the side
-// menu's events page. The program's main calls it at start-up after the
-// shell's own registrations; tests call it too. Main thread.
+// The recordings area's registrations: the playlist's request queue
+// (NetCameraEventsV3) as the kept-alive queue of the ranged readers
+// (keptAliveQueue, RecordingHooks.h), and the side menu's events page in
+// the shell's page registry. The program's main calls registerRecordingsArea
+// before the application runs; tests call it, or the part they need.
+// Main thread.
 #pragma once
 
 namespace recordings {
 
 void registerRecordingsArea();
+// The day list screens' entries alone (the events page).
+void registerRecordingScreens();
 
 } // namespace recordings
