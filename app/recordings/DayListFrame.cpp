@@ -230,6 +230,7 @@ void DayListFrame::buildRows(size_t count) {
     if (m_pListView != nullptr) {
         m_pListView->refreshView();
     }
+    tess::log("DayListFrame: %d rows built", m_itemIndex);
 }
 
 void DayListFrame::buildPendingRows() {
