@@ -71,21 +71,32 @@ void EventListScene::onServerFrameEvent(EventCustonServerFrame* frame) {
     }
     const MYJson::Value& events = reply["eventList"];
     for (MYJson::ArrayIndex index = 0; index < events.size(); ++index) {
-        const MYJson::Value& event = events[index];
-        const std::string name = event["name"].asString();
-        const daylist::EventKind kind =
-            daylist::accountEventKind(event["type"].asString(), name, event["extra"].asString());
-        EventData record;
-        record.eventId = event["id"].asInt64();
-        record.title = " " + name;
-        record.icon = kind.icon;
-        record.timeStamp = event["unixTimeStamp"].asInt64();
-        record.hasRecording = kind.hasRecording;
-        record.objectId = static_cast<int32_t>(event["object_id"].asInt64());
-        m_eventDataList.push_back(std::move(record));
-        // Each record's row at once.
+        m_eventDataList.push_back(eventRecord(events[index]));
+        if (batchEachRecord()) {
+            buildPendingRows();
+        }
+    }
+    if (!batchEachRecord()) {
         buildPendingRows();
     }
+}
+
+EventListScene::EventData EventListScene::eventRecord(const MYJson::Value& event) const {
+    const std::string name = event["name"].asString();
+    const daylist::EventKind kind = daylist::accountEventKind(event["type"].asString(), name, event["extra"].asString());
+    return eventFields(event, kind);
+}
+
+EventListScene::EventData EventListScene::eventFields(const MYJson::Value& event, const daylist::EventKind& kind) {
+    EventData record;
+    record.objectId = static_cast<int32_t>(event["object_id"].asInt64());
+    record.eventId = event["id"].asInt64();
+    record.title = " " + event["name"].asString();
+    record.timeStamp = event["unixTimeStamp"].asInt64();
+    record.icon = kind.icon;
+    record.hasRecording = kind.hasRecording;
+    record.expiredTime = kind.expiredTime;
+    return record;
 }
 
 tess::Node* EventListScene::createRow(size_t index) {

@@ -11,6 +11,7 @@
 
 #include "app/common/MYJson.h"
 #include "app/recordings/DayListFrame.h"
+#include "app/recordings/DayListRules.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,12 @@ protected:
     size_t recordCount() const override { return m_eventDataList.size(); }
     tess::Node* createRow(size_t index) override;
     void clearRecords() override { m_eventDataList.clear(); }
+    // One element of a reply's "eventList" as a record (this page's kinds).
+    virtual EventData eventRecord(const MYJson::Value& event) const;
+    // Whether rows are built after each record (this page) or once a reply.
+    virtual bool batchEachRecord() const { return true; }
+    // The fields every event list reads, with the kind found for them.
+    static EventData eventFields(const MYJson::Value& event, const daylist::EventKind& kind);
     // Whether the frame answers this page's query for the shown day.
     bool isDayReply(EventCustonServerFrame* frame, MYJson::Value* reply) const;
     // The row of an event: its time text (the clock, the month by

@@ -43,28 +43,9 @@ void VideoEventListScene::getEventsByDay(std::string date, int eventId) {
     afterSend(sent);
 }
 
-void VideoEventListScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    MYJson::Value reply;
-    if (!isDayReply(frame, &reply) || !acceptReply()) {
-        return;
-    }
-    const MYJson::Value& events = reply["eventList"];
-    for (MYJson::ArrayIndex index = 0; index < events.size(); ++index) {
-        const MYJson::Value& event = events[index];
-        const std::string name = event["name"].asString();
-        const daylist::EventKind kind =
-            daylist::cameraEventKind(event["type"].asString(), name, event["extra"].asString());
-        EventData record;
-        record.objectId = static_cast<int32_t>(event["object_id"].asInt64());
-        record.eventId = event["id"].asInt64();
-        record.title = " " + name;
-        record.timeStamp = event["unixTimeStamp"].asInt64();
-        record.icon = kind.icon;
-        record.hasRecording = kind.hasRecording;
-        record.expiredTime = kind.expiredTime;
-        m_eventDataList.push_back(std::move(record));
-    }
-    buildPendingRows();
+EventListScene::EventData VideoEventListScene::eventRecord(const MYJson::Value& event) const {
+    return eventFields(event, daylist::cameraEventKind(event["type"].asString(), event["name"].asString(),
+                                                       event["extra"].asString()));
 }
 
 tess::Node* VideoEventListScene::createRow(size_t index) {

@@ -18,7 +18,6 @@ public:
 
     virtual bool init(tess::Size size, unsigned int cameraId, int cameraType);
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     void getEventsByDay(std::string date, int eventId) override;
     [[nodiscard]] tess::ui::Layout* createItem(std::string title, long long timeStamp, long long expiredTime,
                                                std::string icon, bool hasRecording, int objectId);
@@ -28,6 +27,8 @@ public:
 protected:
     VideoEventListScene() = default;
     tess::Node* createRow(size_t index) override;
+    EventData eventRecord(const MYJson::Value& event) const override;
+    bool batchEachRecord() const override { return false; }
 
     unsigned int m_cameraId = 0;
     int m_cameraType = 0; // stored, not read

@@ -3,13 +3,14 @@
 // header, then the payload it declares), each record is checked as the
 // cell checks it and its payload decoded and converted to RGBA. A short or
 // overlong record ends the input. Every picture delivered must hold exactly
-// width x height x 4 bytes within the frame record's 16-bit sides.
+// width x height x 4 bytes within the frame record's 16-bit sides. The
+// decoder's own error lines go to the standard error stream: run with
+// -close_fd_mask=3 to keep libFuzzer's report alone.
 #include "app/recordings/ThumbnailDecoder.h"
 
 #include "engine/base/Log.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         tess::setLogSink([](const std::string&) {});
         av_log_set_level(AV_LOG_QUIET);
-        std::freopen("/dev/null", "w", stderr);
         return true;
     }();
     (void)quiet;

@@ -6,6 +6,7 @@
 // takes and those it leaves.
 #include "app/account/AccountData.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
 #include "app/recordings/RecordingListView.h"
 #include "app/recordings/VideoEventListScene.h"
 #include "app/shell/ShellRegistry.h"
@@ -61,6 +62,9 @@ protected:
         AccountData::getInstance()->setCameraList(cameras);
     }
     void TearDown() override {
+        // The camera screens send through the server-selection manager,
+        // which started the link's threads: they end before the program.
+        LinuxNetMgr::getInstance()->stopThreads();
         AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
         WindowInputTest::TearDown();
         unsetenv("TZ");
