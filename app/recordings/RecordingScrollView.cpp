@@ -363,10 +363,7 @@ int RecordingScrollView::updateCell(ScrollCell* cell, bool /*unused*/) {
         if (recording != nullptr) {
             m_pVideoPlayView->checkRecording(recording);
             if (recording->motionData.empty()) {
-                const VideoRecordData motion = cell->getMotionData();
-                if (!motion.motionData.empty()) {
-                    recording->motionData = motion.motionData;
-                }
+                cell->copyMotionThumbnail(&recording->motionData);
             }
             if (recording->isExpired) {
                 type = RECORDING_TYPE_EXPIRED;

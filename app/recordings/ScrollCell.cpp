@@ -172,6 +172,13 @@ VideoRecordData ScrollCell::getMotionData() {
     return m_motionData;
 }
 
+void ScrollCell::copyMotionThumbnail(std::string* target) {
+    AutoLinuxLock hold(&m_packetLock);
+    if (!m_motionData.motionData.empty()) {
+        *target = m_motionData.motionData;
+    }
+}
+
 bool ScrollCell::getIsMotion() {
     AutoLinuxLock hold(&m_packetLock);
     return m_motionData.eventTime != 0;

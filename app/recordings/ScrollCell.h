@@ -85,6 +85,9 @@ public:
     // record; the line and the thumbnail's height always follow.
     void setMotionData(VideoRecordData record, int line);
     VideoRecordData getMotionData();
+    // Copies the motion record's thumbnail text to *target when it has one
+    // (a fetched thumbnail then stays with the owner's recording).
+    void copyMotionThumbnail(std::string* target);
     // Whether the motion record names a motion event.
     bool getIsMotion();
     // 10 minus the motion line.

@@ -184,7 +184,7 @@ TEST_F(RecordingScrollViewTest, MinuteLinesFollowTheOwnersRecordings) {
     // 9:59 offline (the centre's neighbour) ...
     owner.addRecording(kTenOClock + 300, kTenOClock + 360);
     owner.addRecording(kTenOClock + 240, kTenOClock + 300).isExpired = true;
-    owner.addRecording(kTenOClock + 180, kTenOClock + 240, (kTenOClock + 170) * 1000LL);
+    VideoRecordData& motion = owner.addRecording(kTenOClock + 180, kTenOClock + 240, (kTenOClock + 170) * 1000LL);
     owner.addOffline(kTenOClock + 120, kTenOClock + 180);
     owner.addRecording(kTenOClock, kTenOClock + 60);
     owner.addOffline(kTenOClock - 60, kTenOClock);
@@ -226,6 +226,13 @@ TEST_F(RecordingScrollViewTest, MinuteLinesFollowTheOwnersRecordings) {
     EXPECT_EQ(cell->getMotionIndex(), 8);
     EXPECT_FLOAT_EQ(cell->getMotionSprite()->getPositionY(), 90 * 0.8f);
     EXPECT_EQ(cell->getMotionData().eventTime, (kTenOClock + 170) * 1000LL);
+
+    // A thumbnail the cell fetched goes with the owner's recording.
+    const std::string record = packetRecord("thumbnail bytes");
+    cell->getMotionVideoDataCallback(nullptr, record);
+    EXPECT_TRUE(motion.motionData.empty());
+    timeline->updateCell(cell, false);
+    EXPECT_EQ(motion.motionData, record);
 
     // With no motion minute the thumbnail goes off.
     cell->setShowMotion(true);
