@@ -554,9 +554,6 @@ public:
     // thread: the direct link's header wait, the peer-to-peer set-up and a
     // reported player failure.
     void updateLiveTransport(float dt);
-    // Starts the local-address probe thread once (sets m_isRunning); the
-    // entry calls it for a type-2 camera in automatic mode.
-    void startProbeThread();
     // The server frames of the live road and the camera's state, by
     // command (main thread).
     void onDeviceCommandReply(const MYJson::Value& reply);   // 88: the SD card's oldest file
@@ -592,10 +589,10 @@ public:
     // relay's records reach the intake on the main thread and on the video
     // connection's thread.
     streamintake::StreamIntake m_streamIntake;
-    // The probe thread's side: whether it may probe (m_isRunning's mirror)
-    // and its last answer (-1 none yet, 0 no, 1 yes), taken into
-    // m_isLocalConnect by the next startRealVideo.
-    std::atomic<bool> m_isProbeAllowed{false};
+    // The probe thread's side: whether it may still probe (cleared with
+    // m_isRunning when the page is left) and its last answer (-1 none yet,
+    // 0 no, 1 yes), taken into m_isLocalConnect by the next startRealVideo.
+    std::atomic<bool> m_isProbeAllowed{true};
     std::atomic<int> m_probeAnswer{-1};
     // Sizes of the two extradata buffers.
     size_t m_extradata1Size = 0;

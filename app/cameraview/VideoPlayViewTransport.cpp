@@ -86,15 +86,6 @@ void* threadCheckUrl2(void* view) {
     return nullptr;
 }
 
-void VideoPlayView::startProbeThread() {
-    if (m_isRunning || m_checkUrlThread != nullptr) {
-        return;
-    }
-    m_isRunning = true;
-    m_isProbeAllowed = true;
-    m_checkUrlThread = new std::thread(threadCheckUrl2, this);
-}
-
 bool VideoPlayView::checkUrl() {
     tess::log("VideoPlayView::checkUrl");
     if (m_cameraInfo.type == 0) {
