@@ -1,8 +1,8 @@
 // The account's events as a user browses them: the program against the
 // fake back end, whose event list answers 66 by day and page from an
 // account script. From the side menu to today's events (the first page of
-// 60), paging by scrolling to the bottom, the previous day and back, and
-// an expired row offering more storage time. Every step waits for the line
+// 60), paging by scrolling to the bottom, the previous day and back, an
+// expired row offering more storage time, and a row opening the camera view. Every step waits for the line
 // the program logs; the screenshots are test artifacts.
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
@@ -25,6 +25,7 @@ constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
 constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
 constexpr const char* kEventsPage = "BaseSceneControl: EventListScene page loaded";
 constexpr const char* kReply = "OnFrame(FRAME_CMD_EVENT_GET_LIST,FRAME_CMD_RES)";
+constexpr const char* kCameraView = "BaseSceneControl: VideoPlayView page loaded";
 constexpr uint32_t kFrontDoor = 501;
 
 const float kTop = ProgramSession::designTop();
@@ -36,6 +37,8 @@ const Vec2 kPreviousDay(50, kDayBarY);
 const Vec2 kNextDay(580, kDayBarY);
 // The first row of the list, under the day bar.
 const Vec2 kFirstRow(320, kTop - fTopBarHeight - 50 - 65);
+// The storage offer's "OK", left of the middle of the box.
+const Vec2 kOfferOk(186, 307);
 // A drag up the list, from near its bottom to near its top.
 const Vec2 kListDragFrom(320, 60);
 const Vec2 kListDragTo(320, kTop - fTopBarHeight - 80);
@@ -134,6 +137,15 @@ TEST_F(EventListE2ETest, BrowsesTheDaysEventsFromTheSideMenu) {
     const std::string list = session.screenshot("events-05-before-tap");
     session.click(kFirstRow);
     EXPECT_TRUE(session.showsOtherThan(list, "events-06-storage-offer"));
+    // Its "OK" closes the box (the storage plans page is not in this build).
+    session.click(kOfferOk);
+    EXPECT_TRUE(session.showsAgain(list, "events-07-offer-closed"));
+
+    // An event with a recording opens the camera view on its camera.
+    before = program().mark();
+    session.click(Vec2(kFirstRow.x, kFirstRow.y - 130));
+    EXPECT_TRUE(program().waitFor(kCameraView, before));
+    session.screenshot("events-08-camera-view");
     EXPECT_TRUE(program().running());
 }
 
