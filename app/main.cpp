@@ -6,13 +6,15 @@
 // discovery socket, the store's datagram sender), the sign-in area (the
 // shell's scenes and pages), the peer-to-peer transport (the server link's
 // client maker), the recorded-video sources (the ranged readers' kept-alive
-// queue), the camera settings area (the settings, firmware, camera
-// information and add-camera pages). The command line is read only by the sign-in area: a second
-// start that carries a social sign-in's hand-back passes it to the running
-// program and exits without a window.
+// queue), the camera view (the shell's camera page), the camera settings
+// area (the settings, firmware, camera information and add-camera pages).
+// The command line is read only by the sign-in area: a second start that
+// carries a social sign-in's hand-back passes it to the running program and
+// exits without a window.
 #include "app/account/AccountArea.h"
 #include "app/camerasettings/CameraInfoArea.h"
 #include "app/camerasettings/CameraSettingsArea.h"
+#include "app/cameraview/CameraViewArea.h"
 #include "app/i18n/I18nArea.h"
 #include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     camerasettings::registerCameraSettingsArea();
     p2p::registerP2PArea();
     recordings::registerRecordingsArea();
+    cameraview::registerCameraViewArea();
     camerasettings::registerCameraInfoArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();

@@ -132,5 +132,8 @@ int M_FRAME_RATE = 0;
 int BRIGHTNESS = 0;
 int NETWORK_STATUS = 0;
 
-std::string fake_s3_bucket = "http://192.168.10.20:10001/s3bkt";
-std::string fake_s3_bucket2 = "http://192.168.10.20:10001/clips.s3bkt2.tessaview.local";
+// Empty until the settings of the same names are read (the camera view
+// reads them with its recording addresses): a test store is used only when
+// one is configured.
+std::string fake_s3_bucket;
+std::string fake_s3_bucket2;

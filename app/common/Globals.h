@@ -165,7 +165,9 @@ extern int BRIGHTNESS;
 extern int NETWORK_STATUS;
 
 // ---------------------------------------------------------------------------
-// The local test object store: base addresses ending in the bucket's name.
+// The local test object store: base addresses ending in the bucket's name,
+// copied from the settings "fake_s3_bucket" and "fake_s3_bucket2"; empty
+// (no test store) by default. Main thread only.
 
 extern std::string fake_s3_bucket;  // ".../s3bkt"
 extern std::string fake_s3_bucket2; // ".../<host-style bucket name>"

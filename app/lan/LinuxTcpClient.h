@@ -38,7 +38,7 @@ namespace tess {
 class Scheduler;
 }
 
-class LinuxTcpClient : public lan::LanTcpConnection {
+class LinuxTcpClient final : public lan::LanTcpConnection {
 public:
     // The process-wide server link and bus, and the Director's scheduler
     // for the main-thread hand-over (made on the main thread).

@@ -123,22 +123,10 @@ TEST(Globals, DeploymentValuesHaveTheirForms) {
     EXPECT_TRUE(std::all_of(SERVICE_KEY.begin(), SERVICE_KEY.end(), [](char c) {
         return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'Z');
     }));
-    // A record in bucket "s3bkt" is fetched from the first base address.
-    const std::string first = fake_s3_bucket;
-    EXPECT_EQ(first.compare(0, 7, "http://"), 0);
-    EXPECT_NE(first.find(":10001/"), std::string::npos);
-    EXPECT_EQ(first.substr(first.rfind('/') + 1), "s3bkt");
-    const std::string second = fake_s3_bucket2;
-    EXPECT_NE(second.find(":10001/"), std::string::npos);
-    EXPECT_NE(second.substr(second.rfind('/') + 1).find('.'), std::string::npos);
-    for (const std::string* base : {&first, &second}) {
-        std::string host = base->substr(7, base->find(':', 7) - 7);
-        in_addr address {};
-        ASSERT_EQ(inet_pton(AF_INET, host.c_str(), &address), 1) << host;
-        uint32_t ip = ntohl(address.s_addr);
-        bool privateNetwork = (ip >> 24) == 10 || (ip >> 20) == 0xAC1 || (ip >> 16) == 0xC0A8;
-        EXPECT_TRUE(privateNetwork) << host;
-    }
+    // No test store is built in: both base addresses start empty and are
+    // filled from their settings only.
+    EXPECT_TRUE(fake_s3_bucket.empty());
+    EXPECT_TRUE(fake_s3_bucket2.empty());
 }
 
 // A switch to another server forgets the old server's key with its address,

@@ -330,6 +330,7 @@ TEST_F(FakeBackendLiveE2E, TheCameraCommandsAreAnsweredFromTheAccount) {
     EXPECT_EQ(list["status"].asInt(), 1);
     EXPECT_EQ(list["tag"].asString(), "updateRecording");
     EXPECT_EQ(list["cameraId"].asUInt(), kFrontDoor);
+    EXPECT_EQ(list["start"].asInt64(), 1000000) << "the window's start comes back";
     ASSERT_EQ(list["data"]["Items"].size(), 2u);
     EXPECT_EQ(list["data"]["Items"][0]["filename"].asString(), "a.mp4");
     EXPECT_EQ(list["data"]["Items"][1]["filename"].asString(), "b.mp4");
@@ -359,6 +360,28 @@ TEST_F(FakeBackendLiveE2E, TheCameraCommandsAreAnsweredFromTheAccount) {
                                      "\"type\":[\"motion\",\"sound\"],\"tag\":\"CurVideoData\"}");
     ASSERT_EQ(motion["eventList"].size(), 1u);
     EXPECT_EQ(motion["eventList"][0]["id"].asInt(), 3);
+
+    // The day lists' form: one UTC day of the account's events in its
+    // order, a page at a time after the last id, or one camera's; the date
+    // comes back with them.
+    auto idsOf = [](const MYJson::Value& reply) {
+        std::vector<int> found;
+        for (const auto& event : reply["eventList"]) {
+            found.push_back(event["id"].asInt());
+        }
+        return found;
+    };
+    const MYJson::Value day =
+        ask(FRAME_CMD_EVENT_GET_LIST, "{\"date\":\"1970-01-01\",\"dir\":false,\"limit\":3}");
+    EXPECT_EQ(day["date"].asString(), "1970-01-01");
+    EXPECT_EQ(idsOf(day), (std::vector<int>{1, 2, 3}));
+    const MYJson::Value page = ask(FRAME_CMD_EVENT_GET_LIST,
+                                   "{\"compare\":true,\"date\":\"1970-01-01\",\"dir\":false,\"eventId\":3,\"limit\":60}");
+    EXPECT_EQ(idsOf(page), (std::vector<int>{4, 5}));
+    const MYJson::Value camera = ask(FRAME_CMD_EVENT_GET_LIST,
+                                     "{\"cameraId\":502,\"date\":\"1970-01-01\",\"dir\":false,\"limit\":60}");
+    EXPECT_EQ(idsOf(camera), (std::vector<int>{5}));
+    EXPECT_TRUE(idsOf(ask(FRAME_CMD_EVENT_GET_LIST, "{\"date\":\"1970-01-02\",\"limit\":60}")).empty());
 
     // One line per command, the camera commands with what they carried.
     const std::vector<std::string> lines = logged();

@@ -1,0 +1,162 @@
+// The camera view's construction, destruction, the queue and extradata
+// clears, and the two sends of its own unit: the activity report and the
+// talk frame.
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
+#include "app/lan/LinuxTcpClient.h"
+#include "app/net/DeviceFrames.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerFrame.h"
+#include "app/recordings/NetCameraEventsV3.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "app/widgets/SelectItem.h"
+#include "app/widgets/SelectTimeView.h"
+#include "app/widgets/SliderLayout.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UIText.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Command 14 carries the camera and user activity reports.
+constexpr uint8_t kActivityReportCommand = FRAME_CMD_NEWS_ANSWER;
+
+// Drops the view's own reference on a kept widget and forgets it.
+template <class T>
+void releaseKept(T*& widget) {
+    if (widget != nullptr) {
+        widget->release();
+        widget = nullptr;
+    }
+}
+
+} // namespace
+
+uint32_t VideoPlayView::lastSeqNum = 0;
+
+std::string histyPayload(unsigned int cameraId, const std::string& activity, int userId) {
+    MYJson::Value info(MYJson::objectValue);
+    info["user_id"] = userId;
+    info["camera_id"] = cameraId;
+
+    MYJson::Value cameraRecord(MYJson::objectValue);
+    cameraRecord["camera_id"] = cameraId;
+    cameraRecord["camera_activity"] = activity;
+    cameraRecord["info"] = info;
+
+    MYJson::Value userRecord(MYJson::objectValue);
+    userRecord["user_id"] = userId;
+    userRecord["user_activity"] = activity;
+    userRecord["info"] = info;
+
+    MYJson::Value reports(MYJson::arrayValue);
+    reports.append(cameraRecord);
+    reports.append(userRecord);
+    return QelUtils::getFastString(reports);
+}
+
+void sendHisty(unsigned int cameraId, std::string activity) {
+    const std::string payload = histyPayload(cameraId, activity, AccountData::getInstance()->getUserId());
+    (void)LinuxNetMgr::getInstance()->sendFrame(kActivityReportCommand, FRAME_CMD_REQ, payload, kCryptoAES,
+                                                serverframe::kNoDestination);
+}
+
+VideoPlayView* VideoPlayView::createLayout(tess::Size size, strTag_Camera_Info cameraInfo, bool history,
+                                           long long startTime, bool callMode) {
+    return tess::autoreleaseIfInitialised(new (std::nothrow) VideoPlayView(), [&](VideoPlayView* view) {
+        return view->init(size, cameraInfo, history, startTime, callMode);
+    });
+}
+
+VideoPlayView::VideoPlayView() {
+    m_videoHeader.length = 0;
+    m_curVideoRecordData.cameraId = 0;
+    m_curInterval.motionState = 0;
+    for (uint8_t& byte : m_iv) {
+        byte = 0;
+    }
+    m_firstOfflineEvent.isOffline = false;
+    m_firstOfflineEvent.unixTimeStamp = 0;
+}
+
+VideoPlayView::~VideoPlayView() {
+    m_videoRecordIntervalList.clear();
+    delete m_sgTime;
+    m_sgTime = nullptr;
+    clearSpeedArchive();
+    clearRecordArchive();
+    m_isTalking = false;
+    m_isVideoRequested = false;
+    stopTalkAudio(); // a talk the page was left in without its exit
+    clearVideoPacket();
+    {
+        std::lock_guard<std::mutex> lock(m_playedListMutex);
+        m_playedList.clear();
+    }
+    clearExtradata();
+
+    // The widgets the view kept a reference on.
+    releaseKept(m_eventButton);
+    releaseKept(m_settingButton);
+    releaseKept(m_backButton);
+    releaseKept(m_saveVideoButton);
+    releaseKept(m_videoOnOffItem);
+    releaseKept(m_soundItem);
+    releaseKept(m_speedItem);
+    releaseKept(m_left1Item);
+    releaseKept(m_left2Item);
+    releaseKept(m_right2Item);
+    releaseKept(m_right1Item);
+    releaseKept(m_microphoneLayout);
+    releaseKept(m_curTimeText);
+    releaseKept(m_noSdCardText);
+    releaseKept(m_sliderLayout);
+    releaseKept(m_selectTimeView);
+
+    if (m_checkUrlThread != nullptr) {
+        if (m_checkUrlThread->joinable()) {
+            m_checkUrlThread->join();
+        }
+        delete m_checkUrlThread;
+        m_checkUrlThread = nullptr;
+    }
+    delete m_tcpClient;
+    m_tcpClient = nullptr;
+}
+
+void VideoPlayView::clearSpeedArchive() { clearRecordArchive(); }
+
+void VideoPlayView::clearRecordArchive() {
+    if (m_netCameraEvents != nullptr) {
+        m_netCameraEvents->stop();
+    }
+}
+
+void VideoPlayView::clearVideoPacket() {
+    std::lock_guard<std::mutex> lock(m_videoPacketMutex);
+    for (t_VideoPacket& packet : m_videoPacketList) {
+        free(packet.data);
+        packet.data = nullptr;
+    }
+    m_videoPacketList.clear();
+}
+
+void VideoPlayView::clearExtradata() {
+    free(m_extradata1);
+    m_extradata1 = nullptr;
+    free(m_extradata2);
+    m_extradata2 = nullptr;
+}
+
+void VideoPlayView::sendTalkFrame(uint8_t marker, const std::string& packet) {
+    std::string payload(1, static_cast<char>(marker));
+    payload += packet;
+    (void)LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, payload,
+                                                netlink::deviceFrameCrypto(), m_cameraInfo.addrId);
+}

@@ -1,0 +1,685 @@
+// VideoPlayView: the page on which one camera of the account is watched,
+// live, as a recording (history) or as a timelapse.
+//
+// It is built for a camera record by createLayout (a sideways page turned
+// by 90 degrees, so the window's long side is its width), enters the scene
+// (registers with the server link and the server-frame bus, starts the
+// stream), and lets the user zoom, drag, pan and tilt, talk back, record to
+// a file, switch the camera on or off and move through its recordings. The
+// transports push the camera's stream into its packet queue; the players
+// pull packets from it; the server link hands it server frames; the
+// recording timeline drives history play every frame.
+//
+// The class is written in three regions, each in files of its own: the
+// page, its controls, touch, pan-tilt and orientation (this area's
+// VideoPlayView*.cpp and TouchLayout); the live transport and stream intake;
+// the recordings timeline and history play.
+//
+// Threads: everything runs on the main thread except the intake (the thread
+// of the road that delivers: the direct link's, the relay video
+// connection's, the peer-to-peer receive thread), the players' reading
+// threads (getVideoPacket), the local-address probe thread and the talk
+// audio thread (the record callback). m_videoPacketMutex guards
+// m_videoPacketList; m_playedListMutex guards m_playedList; m_isTalking is
+// atomic; every other member belongs to the main thread.
+//
+// Ownership: createLayout returns the page autoreleased (null when init
+// fails). The view owns m_sgTime, m_tcpClient, m_checkUrlThread,
+// m_audioController, the two extradata buffers and the data of every queued
+// packet; it keeps its own reference on each widget marked kept below; the
+// players and the timeline are children and go with the node tree. The
+// shared recorded-video playlist is only stopped, never deleted.
+#pragma once
+
+#include "app/cameraview/ArchiveReplies.h"
+#include "app/cameraview/PacketIntake.h"
+#include "app/cameraview/RecordingLookups.h"
+#include "app/cameraview/RecordingWindowList.h"
+#include "app/cameraview/StreamIntake.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/NetHooks.h"
+#include "app/net/NetRecords.h"
+#include "app/recordings/NetCameraEventsV3.h"
+#include "app/recordings/TimelineOwner.h"
+#include "app/recordings/VideoRecordData.h"
+#include "app/video/StreamRecords.h"
+#include "app/video/TimelapsePlayer.h"
+#include "app/video/VideoPlayer.h"
+#include "app/widgets/BaseLayout.h"
+#include "app/widgets/PopListView.h"
+#include "engine/math/Vec2.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tess {
+class Acceleration;
+class Event;
+class Node;
+class Ref;
+class Touch;
+namespace ui {
+class Button;
+class ImageView;
+class Layout;
+class Text;
+} // namespace ui
+} // namespace tess
+
+class AudioController;
+class LinuxTcpClient;
+class NetCameraEventsV3;
+class NetCameraFileV3;
+class RecordingScrollView;
+class SelectItem;
+class SelectTimeView;
+class SGTime;
+class SliderLayout;
+class TouchLayout;
+class VideoSpeedPlay;
+
+// Directions of a swipe on the live picture, as command 40 carries them.
+enum PanTiltDirection : int32_t { NONE_Dt = 0, UP_Dt = 1, DOWN_Dt = 2, LEFT_Dt = 3, RIGHT_Dt = 4 };
+
+// Reports what the user does with a camera (command 14): one record for the
+// camera's activity and one for the user's. The send's result is not
+// looked at. Main thread.
+void sendHisty(unsigned int cameraId, std::string activity);
+
+// The payload of the activity report, as sendHisty sends it.
+std::string histyPayload(unsigned int cameraId, const std::string& activity, int userId);
+
+// lo when lo > v, else v when hi > v, else hi.
+template <typename T>
+T clamp_tpl(T v, T lo, T hi) {
+    return lo > v ? lo : (hi > v ? v : hi);
+}
+
+class VideoPlayView : public BaseLayout,
+                      public qel::EventCustomDelegate,
+                      public video::LivePlayViewLink,
+                      public netlink::CameraViewLink,
+                      public RecordingTimelineOwner {
+public:
+    // One packet handed to the player, for progress: its flags (bit 0
+    // audio) and its own time in ms, the queue's rebasing undone.
+    struct VideoPlayData {
+        uint8_t flags = 0;
+        int32_t time = 0;
+    };
+
+    // One offline/online event of the camera.
+    struct OfflineEventMark {
+        uint64_t eventId = 0;
+        bool isOffline = false; // the event's name is "offline"
+        uint64_t unixTimeStamp = 0;
+    };
+
+    // ===================================================================
+    // The page: construction, widgets, entry, controls, talk, timeline
+    // callbacks, touch, zoom, pan-tilt, orientation, confirm box.
+    // ===================================================================
+
+    // The page for a camera: the size is the window's; history plays the
+    // camera's recordings from startTime (Unix ms; a value other than 0
+    // below 5,000,000,000 is taken as seconds; 0 means now); callMode opens
+    // the page as a call (bars hidden, hang-up button). Autoreleased, or
+    // null when the page cannot be built.
+    [[nodiscard]] static VideoPlayView* createLayout(tess::Size size, strTag_Camera_Info cameraInfo, bool history,
+                                                     long long startTime, bool callMode);
+
+    // Builds the page; false when the base layout cannot be initialised.
+    [[nodiscard]] virtual bool init(tess::Size size, strTag_Camera_Info cameraInfo, bool history,
+                                    long long startTime, bool callMode);
+    using BaseLayout::init;
+
+    void onEnter() override;
+
+    // Accelerometer input: readings become orientation codes 1 to 4, applied
+    // by the frame update after one second.
+    virtual void onAcceleration(tess::Acceleration* acceleration, tess::Event* event);
+
+    // The page's one-finger touch handlers, called by the multi-touch layer
+    // only (the page's own widget touch stays off).
+    bool onTouchBegan(tess::Touch* touch, tess::Event* event) override;
+    void onTouchMoved(tess::Touch* touch, tess::Event* event) override;
+    void onTouchEnded(tess::Touch* touch, tess::Event* event) override;
+    void onTouchCancelled(tess::Touch* touch, tess::Event* event) override;
+
+    // Stop the recorded-video playlist (the two are the same).
+    void clearSpeedArchive();
+    void clearRecordArchive();
+    // Empties the packet queue and frees the packets' data (any thread).
+    void clearVideoPacket();
+    // Frees both extradata buffers.
+    void clearExtradata();
+
+    // Plain accessors.
+    bool IsRunning() const { return m_isRunning; }
+    void setLocalConnect(bool local) { m_isLocalConnect = local; }
+    bool getIsRealTime() override { return m_isRealTime; }
+    bool getIsHaveSound() override { return m_isHaveSound; }
+    uint8_t* getExtradata1() override { return m_extradata1; }
+    uint8_t* getExtradata2() override { return m_extradata2; }
+    t_VideoHeader getVideoHeader() override { return m_videoHeader; }
+    int getCameraId() override { return static_cast<int>(m_cameraInfo.id); }
+    float getLayoutScale() const { return m_layoutScale; }
+
+    // Live mode on or off, only on a change: reports "live_start" or
+    // "live_end", greys or un-greys the history controls, ends talk when
+    // leaving live, makes the talk button touchable when entering it.
+    void setIsRealTime(bool live);
+    // Shows the camera switch on or off (no switch: nothing).
+    void setOnOffItemSelect(bool on);
+
+    // The controls' handlers (sender: the control, or null from code).
+    void saveVideoButtonCallback(tess::Ref* sender);
+    void videoOnOffButtonCallback(tess::Ref* sender);
+    void settingButtonCallback(tess::Ref* sender);
+    void eventButtonCallback(tess::Ref* sender);
+    void soundButtonCallback(tess::Ref* sender);
+    void actionCallback(tess::Ref* sender);
+    void actionChangeCallback(tess::Ref* sender);
+    void left1Callback(tess::Ref* sender);
+    void left2Callback(tess::Ref* sender);
+    void speedPlay(tess::Ref* sender);
+    void right2Callback(tess::Ref* sender);
+    void right1Callback(tess::Ref* sender);
+    // Talk on or off; with talk off it starts talk, so code that only wants
+    // to end talk tests m_isTalking first.
+    void microphoneButtonCallback(tess::Ref* sender);
+    void startTalk();
+    void stopTalk();
+    // The microphone: started with talk, stopped (before it is destroyed)
+    // when talk ends.
+    void startTalkAudio();
+    void stopTalkAudio();
+
+    // The handlers' common steps: a running recording to file only asks
+    // whether to stop it (true: the handler ends); talk ends; the file
+    // bookkeeping restarts; the step from live or timelapse into history;
+    // the slider to its end and live.
+    [[nodiscard]] bool askToStopRecording();
+    void endTalk();
+    void zeroFileProgress();
+    void leaveForHistory();
+    void goLiveFromSlider();
+
+    // The playlist and the screens of the recordings area.
+    void clearPlaylistCallback();
+    // The server key and the camera key the playlist reads recordings with.
+    void handPlaylistKeys();
+    void previewRecording(const VideoRecordData& recording, int offset);
+    void openEventList();
+
+    // The recording timeline's four moments.
+    void setStartTouchMoveCallback(tess::Ref* sender);
+    void setStartMoveSpeedCallback(tess::Ref* sender);
+    void setTouchEndedCallback(tess::Ref* sender);
+    void setMoveSpeedEndedCallback(tess::Ref* sender);
+    // The timeline's marker stands at live; the second under it.
+    [[nodiscard]] bool timelineAtLive();
+    long timelinePlayTime();
+    // The relay restart check, every 10 s while a relay start is pending.
+    void checkServicePlay(float dt);
+    // Ends of the control bars' slide animations.
+    void controlShownCallback(tess::Node* sender);
+    void controlHiddenCallback(tess::Node* sender);
+
+    // Touch, zoom and drag of the picture.
+    void updateControlStatus(float dt);
+    void playerControlCallback(tess::Ref* sender);
+    [[nodiscard]] bool checkCanTouchMove();
+    [[nodiscard]] bool checkTouchesIn(tess::Touch* first, tess::Touch* second);
+    void setTheZoomCenter(tess::Vec2 point);
+    void setTheZoomCenter(tess::Touch* first, tess::Touch* second);
+    void rangeOfMotionControl();
+    void touchesEnded();
+    void setLayoutScale(float scale);
+    // Cancels the single-tap action a first tap scheduled.
+    void cancelPendingTap();
+    // Gives the zoom layer scale 1, anchor (0.5, 0.5) and the area's centre.
+    void resetZoomLayer();
+
+    // Pan-tilt: a swipe starts at its first move of more than 10 points
+    // (node space of the video area) and sends its step when it ends.
+    void startSwipe(tess::Vec2 current, tess::Vec2 previous, int distance);
+    void endSwipe();
+    void sendFramePanTilt();
+    void showMoveCamera();
+    void removeMoveCamera();
+
+    // The portrait layout (rebuilt on every change to portrait).
+    void showOrientationLayout();
+    void layOutPortraitTitleBar(float pictureHeight);
+    void layOutPortraitControlBar();
+
+    // A two-button confirm box on the page itself, placed for its layout;
+    // the title is not shown. At most one such box is on the page.
+    void showOKCancelBoxVideo(const std::string& message, const std::string& title,
+                              const std::function<void(tess::Ref*, PopListView::ButtonType)>& leftCallback,
+                              const std::function<void(tess::Ref*, PopListView::ButtonType)>& rightCallback);
+
+    // Sends one talk frame (command 80) to the camera: the marker byte, then
+    // the packet. Main thread.
+    static constexpr uint8_t kTalkAudioMarker = 1; // an encoded microphone packet follows
+    static constexpr uint8_t kTalkEndMarker = 2;   // talk has ended
+    void sendTalkFrame(uint8_t marker, const std::string& packet);
+
+    // Steps of init's page building.
+    void readCameraOptions();
+    void buildVideoArea();
+    void buildTouchLayer();
+    void buildTimeline();
+    void buildTitleBars();
+    void buildControlBars();
+    void buildCallMode();
+    void buildConnectText();
+    // Entry: the firmware offer for a switched-on camera of type 1.
+    void checkFirmware(const MYJson::Value& parameters);
+
+    // The frame update's orientation step: counts the settle delay of a new
+    // orientation code down and applies the code once it has passed.
+    void applyOrientation(float dt);
+
+    // The file-level memory of the last relay data sequence number, shared
+    // by every page; each page's init resets it. Main thread.
+    static uint32_t lastSeqNum;
+
+    // ===================================================================
+    // Live transport and stream intake
+    // ===================================================================
+
+    void onExit() override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    // Road choice and teardown.
+    void startRealVideo();
+    [[nodiscard]] bool checkUrl();
+    void startVideo2();
+    void playByP2P();
+    void setSourceId(unsigned int sourceId);
+    void switchServicePlay() override;
+    void stopVideo1();
+    void stopVideo2();
+    void playFailed() override;
+
+    // Intake.
+    void pushVideoPacket(const std::string& data, bool isKey) override;
+    void pushP2PVideoPacket(const std::string& data, bool isKey) override;
+    void resetIV();
+    void pushVideoKeyPacket(std::string record);
+    void pushVideoPacket(std::string records);
+    void pushVideoPacketData(std::string record);
+    t_VideoPacket getVideoPacket() override;
+    bool sendP2PFrame2(uint32_t kind, const std::string& data) override;
+
+    // Stream header, player start, play-time bookkeeping.
+    void pushP2PHeardPacket(const std::string& record) override;
+    void setVideoHeader(std::string record);
+    void startVideo1();
+    void startVideo1Scheduleonce(float dt);
+    [[nodiscard]] bool getIsHWDecord();
+    void updatePtsTime(double pts) override;
+    size_t getExtradata1Size() override;
+    size_t getExtradata2Size() override;
+    void updateRealTime(float dt);
+    void showSpeedVideo();
+    void resumeArchive();
+    void getArchive(long long start, long long end, bool scanForward, bool unused);
+    long long getFileStartDateByIndex(int index);
+
+    // The player's recording taps, forwarded to the player.
+    void setRecorderInfo(AVCodecContext* videoCodec, int videoStream, AVRational videoTimeBase,
+                         AVCodecContext* audioCodec, int audioStream, AVRational audioTimeBase) override;
+    void setRecorderInfo2(int videoStream, uint32_t videoCodecTag, int width, int height, AVRational videoTimeBase,
+                          const std::string& videoExtradata, int audioStream, uint32_t audioCodecTag, int channels,
+                          int sampleRate, AVRational audioTimeBase, const std::string& audioExtradata) override;
+    void addPacket(AVPacket* packet) override;
+    void addPacket2(int streamIndex, int64_t timestamp, int flags, const std::string& payload) override;
+    bool getIsRecording();
+
+    // ===================================================================
+    // Recordings timeline and history play
+    // ===================================================================
+
+    void update(float dt) override;
+    void backCallback(tess::Ref* sender) override;
+
+    // Timeline windows and archive requests.
+    void initVideoRecordIntervalList(long long t);
+    void moveForwarRecordList(int n);
+    void movebackRecordList(int n);
+    void getArchiveByRecordList(long long t);
+    void getArchive2(long long start, long long end, bool forward, std::string tag);
+    void getRecordingStartTime();
+    void getOfflineEvents(long long from, long long to, std::string tag);
+    void getMotionEvents(long long from, long long to, std::string tag);
+    void selectDateCallback(tess::Ref* sender);
+
+    // Archive replies and recording lookups.
+    void updateRecordingList(std::string text);
+    void updateRecordingOfflineData();
+    void checkRecording(VideoRecordData* record) override;
+    bool updateMotionData(VideoRecordData data);
+    VideoRecordData* getRecording(long t, int* offline) override;
+    void upateCurRecordingStatus(long t);
+    VideoRecordData* getCurValidRecording(long long t, int* index, int* offline);
+    int getRecordingList();
+    VideoRecordData* getRecordingByTime(long t);
+    int getFileDateByName(std::string path);
+    VideoRecordData* getFileDateByIndex(int index);
+
+    // History and timelapse play.
+    void playVideoRecord();
+    void playVideoRecord2();
+    void playVideoSpeed();
+    void playVideoSpeed2();
+    void startSpeedVideo();
+    void stopSpeedVide();
+    void playByService();
+    void playVideoByNumber(int unused);
+    void playVideoByTime(long t) override;
+    void updateCurVideoPlay(bool toFirst);
+    void updateBreakPointPlay();
+    void getVideoDataCallback(NetCameraFileV3* file, std::string record);
+    void getVideoDataCallback2(NetCameraFileV3* file, std::string record);
+    void getMotionVideoDataCallback(NetCameraFileV3* file, std::string record);
+
+    // Recorded packet intake.
+    void videoReadPacket(t_VideoPacket* packet, std::string record);
+    void pushVideoPacket(t_VideoPacket packet);
+
+    // Player controls, landscape layout, record to file, talk audio.
+    void hidePalyerControl();
+    void showPlayerControl();
+    void showLandscapeLayout();
+    void selectSpeedCallback(tess::Ref* sender);
+    void recordingButtonCallback(tess::Ref* sender);
+    void startRecordVideo();
+    void stopRecordVideo();
+    void setPlayerHaveSound(bool on);
+    void audioRecordCallback(std::string audio);
+
+    // Status texts, busy indicators, slider range.
+    void showVideoloading(std::string name);
+    void hideVideoloading(std::string name);
+    void showMessage(std::string text, std::string title);
+    void updateCurTimeText(std::string text);
+    void updateConnectText(std::string text);
+    void updateVideoProgress();
+
+protected:
+    VideoPlayView();
+    ~VideoPlayView() override;
+
+public:
+    // ===================================================================
+    // Members of the page (every region reads them under these names).
+    // ===================================================================
+
+    tess::ui::Layout* m_moveCameraLayout = nullptr;    // pan-tilt arrows while shown
+    tess::ui::Layout* m_videoLayer = nullptr;          // zoom layer inside the video area
+    tess::ui::Layout* m_videoLayout = nullptr;         // the clipping video area
+    tess::ui::Layout* m_landTopBarLayout = nullptr;    // landscape title bar
+    tess::ui::Layout* m_landBottomBarLayout = nullptr; // landscape control bar
+    tess::ui::Layout* m_topBarLayout = nullptr;        // portrait title bar
+    tess::ui::Layout* m_bottomBarLayout = nullptr;     // portrait control bar
+    tess::ui::Text* m_connectText = nullptr;           // connection status on the video area
+    SliderLayout* m_sliderLayout = nullptr;            // kept: history progress slider
+    SelectTimeView* m_selectTimeView = nullptr;        // kept: timelapse interval picker, made on first use
+    tess::ui::Text* m_curTimeText = nullptr;           // kept: title text, the play time
+    tess::ui::Text* m_noSdCardText = nullptr;          // kept: "No SD card found"
+    tess::ui::Button* m_eventButton = nullptr;         // kept
+    tess::ui::Button* m_settingButton = nullptr;       // kept
+    tess::ui::Button* m_backButton = nullptr;          // kept
+    tess::ui::Button* m_saveVideoButton = nullptr;     // kept: record to file
+    SelectItem* m_videoOnOffItem = nullptr;            // kept: camera switch (type 1 only)
+    SelectItem* m_soundItem = nullptr;                 // kept
+    tess::ui::Layout* m_microphoneLayout = nullptr;    // kept: talk button
+    tess::ui::ImageView* m_microphoneImage = nullptr;  // icon inside the talk button
+    SelectItem* m_speedItem = nullptr;                 // kept: timelapse / normal speed
+    VideoRecordData m_curVideoRecordData;              // the recording being played
+    TouchLayout* m_touchLayout = nullptr;              // multi-touch layer over the page
+    SelectItem* m_left1Item = nullptr;                 // kept: day picker
+    SelectItem* m_left2Item = nullptr;                 // kept: back one window
+    SelectItem* m_right2Item = nullptr;                // kept: forward one window
+    SelectItem* m_right1Item = nullptr;                // kept: back to live
+    tess::ui::Button* m_hangupButton = nullptr;        // call mode only
+    VideoPlayer* m_videoPlayer = nullptr;              // live and history player, child of m_videoLayer
+    VideoSpeedPlay* m_videoSpeedPlay = nullptr;        // timelapse player
+    RecordingScrollView* m_recordingScrollView = nullptr; // vertical recording timeline
+    strTag_Camera_Info m_cameraInfo;                   // the viewed camera
+    bool m_isPlayHistory = false;                      // opened on a recording
+    bool m_isHistoryStart = false;                     // set by each history start
+    int64_t m_playTime = 0;                            // ms: play position on the timeline
+    bool m_isCallMode = false;                         // opened as a call
+    SGTime* m_sgTime = nullptr;                        // owned: the slider's calendar time
+    int32_t m_fileStartTime = 0;
+    int32_t m_filePlayedTime = 0;
+    int32_t m_filePtsTime = 0;
+    int32_t m_fileDuration = 0;
+    AudioController* m_audioController = nullptr;      // owned while talking
+    std::atomic<bool> m_isTalking{false};              // read by the talk audio thread
+    t_VideoHeader m_videoHeader;                       // header of the current stream
+    uint8_t* m_extradata1 = nullptr;                   // owned (malloc): video codec extradata
+    uint8_t* m_extradata2 = nullptr;                   // owned (malloc): audio codec extradata
+    NetCameraEventsV3* m_netCameraEvents = nullptr;    // the shared recorded-video playlist
+    std::list<t_VideoPacket> m_videoPacketList;        // guarded by m_videoPacketMutex; data owned
+    std::mutex m_videoPacketMutex;
+    int32_t m_speedTimeOffset = 0;                     // ms
+    int32_t m_firstPacketTime = 0;                     // ms
+    int32_t m_packetTimeOffset = 0;                    // ms
+    int32_t m_lastPacketTime = 0;                      // ms
+    int64_t m_recordingStartTime = 0;                  // ms: oldest recording of the camera
+    float m_controlHideTime = 5.0f;                    // s until the bars slide away; < 0 hidden
+    float m_liveCheckTime = 0.0f;
+    float m_historyWaitTime = 0.0f;
+    float m_historyWaitLimit = 5.0f;
+    bool m_isRealTime = false;                         // live mode
+    bool m_isVideoRequested = false;                   // a stream start is pending
+    bool m_isVideoStarted = false;                     // a stream is running
+    bool m_isHaveSound = true;
+    bool m_isArchiveRequested = true;
+    bool m_isTimelineScrubbing = false;                // a drag restarted the playlist at the marker
+    bool m_isSpeedPlay = false;                        // timelapse mode
+    bool m_isSliderMoving = false;
+    float m_sliderHoldTime = 0.0f;
+    float m_timelinePollTime = 0.0f;
+    float m_intervalRefreshTime = 0.0f;
+    int32_t m_speedInterval = 0;
+    int32_t m_curRecordIndex = 0;
+    VideoRecordIntervalData m_curInterval;             // the two-hour window on show
+    std::list<VideoRecordIntervalData> m_videoRecordIntervalList; // front: newest window
+    std::list<CameraOfflineData> m_cameraOfflineList;
+    OfflineEventMark m_firstOfflineEvent;              // the newest offline/online event known
+    OfflineEventMark m_lastOfflineEvent;               // the oldest offline/online event known
+    int64_t m_offlineFromTime = 0;
+    int64_t m_offlineToTime = 0;
+    bool m_isOfflineRequesting = false;
+    int64_t m_offlineRetryTime = 0;                    // s
+    std::string m_offlineRequestText;
+    bool m_isLocalVideo = false;                       // the stream comes over the local network
+    std::string m_decryptBuffer;                       // decrypted bytes not yet cut into records
+    uint8_t m_iv[16] = {};                             // AES-CBC IV of the live stream
+    std::string m_serverKey;
+    std::string m_cameraKey;                           // the playlist's camera key
+    bool m_isControlMoving = false;                    // the bars are sliding
+    std::mutex m_playedListMutex;
+    std::list<VideoPlayData> m_playedList;             // guarded by m_playedListMutex
+    bool m_isStillImage = false;
+    int32_t m_curDirection = 0;                        // 1, 2 landscape, 3, 4 portrait
+    float m_directionDelay = 0.0f;
+    int32_t m_newDirection = 0;
+    bool m_isLandscape = true;
+    bool m_isTimelineTouching = false;
+    bool m_isTimelineFling = false;
+    int32_t m_missingFrameCount = 0;
+    std::thread* m_checkUrlThread = nullptr;           // owned: local RTSP probe
+    bool m_isRunning = false;                          // the probe may run
+    bool m_isLocalConnect = false;
+    bool m_isPlayFailed = false;
+    bool m_isTouchMoved = false;                       // a swipe of more than 10 points runs
+    int32_t m_eDirection = NONE_Dt;
+    bool m_isCanPanTilt = false;
+    bool m_isOvertrunCamera = false;
+    bool m_isP2PPlay = false;
+    bool m_isP2PConnecting = false;
+    bool m_isP2PRequested = false;
+    float m_p2pWaitTime = 0.0f;
+    int32_t m_p2pPeerId = 0;
+    int32_t m_cookieId = 0;
+    int32_t m_sourceId = 0;
+    bool m_isServicePlay = false;                      // a server-relay start is pending
+    LinuxTcpClient* m_tcpClient = nullptr;             // owned: direct link to the device
+    bool m_isLocalWaiting = false;
+    float m_localWaitTime = 0.0f;
+    float m_layoutScale = 0.0f;                        // zoom of m_videoLayer
+    float m_maxLayoutScale = 3.0f;
+    tess::Vec2 m_zoomCenter;                           // video-area space
+    int32_t m_edgeAnchorCount = 0;
+    float m_touchTime = 1.0f;                          // s since the last counted tap
+    bool m_isRecordingVideo = false;                   // recording to file runs
+    int64_t m_sdFirstFileTime = 0;
+    bool m_isNoSdCard = false;
+    std::string m_firmware;
+    bool m_isFullDuplexTalk = false;
+    bool m_isPanTiltModel = false;
+
+    // ----- Live transport and stream intake ------------------------------
+
+    // The per-frame steps of the live roads, run by update on the main
+    // thread: the direct link's header wait, the peer-to-peer set-up and a
+    // reported player failure.
+    void updateLiveTransport(float dt);
+    // The server frames of the live road and the camera's state, by
+    // command (main thread).
+    void onDeviceCommandReply(const MYJson::Value& reply);   // 88: the SD card's oldest file
+    void onCameraEditReply(const MYJson::Value& reply);      // 34
+    void onTalkReply(const MYJson::Value& reply);            // 80
+    void onStreamControlReply(const MYJson::Value& reply);   // 83 reply
+    void onStreamSignal(const MYJson::Value& push);          // 83 push
+    void onRelayRecord(const std::string& payload, uint32_t sequence); // 84
+    void onCameraParameters(const std::string& payload);     // 39
+    // Recording-list replies (82) and event-list replies (66).
+    void onArchiveReply(const std::string& payload);
+    void onEventReply(const std::string& payload);
+    // The parts of an event-list reply: offline periods of the first load,
+    // of older and of newer spans, and the motion marks of one window.
+    void takeFirstOfflineEvents(const MYJson::Value& reply);
+    void takeOlderOfflineEvents(const MYJson::Value& reply);
+    void takeNewerOfflineEvents(const MYJson::Value& reply, bool newestWindowAnew);
+    void takeMotionMarks(const MYJson::Value& reply);
+    // The relay stream control request {"cameraId", "command"} (command 83).
+    void sendStreamControl(int command);
+    // Copies a stream header record into m_videoHeader and the two
+    // extradata buffers; false (nothing changed) for a record that does not
+    // hold what it states.
+    [[nodiscard]] bool takeStreamHeader(const std::string& record);
+    // Makes m_videoPlayer, sized to `size` and centred in m_videoLayer (a
+    // child named "VideoPlayer" at z-order -1); nothing without a video layer.
+    void makeVideoPlayer(const tess::Size& size);
+    // Runs `work` on the main thread at the end of a scheduler update,
+    // unless the view is gone by then (any thread).
+    void runOnMainThread(std::function<void()> work);
+
+    // The intake lock with the stream's decrypt buffer and CBC vector: the
+    // relay's records reach the intake on the main thread and on the video
+    // connection's thread.
+    streamintake::StreamIntake m_streamIntake;
+    // The probe thread's side: whether it may still probe (cleared with
+    // m_isRunning when the page is left) and its last answer (-1 none yet,
+    // 0 no, 1 yes), taken into m_isLocalConnect by the next startRealVideo.
+    std::atomic<bool> m_isProbeAllowed{true};
+    std::atomic<int> m_probeAnswer{-1};
+    // Sizes of the two extradata buffers.
+    size_t m_extradata1Size = 0;
+    size_t m_extradata2Size = 0;
+    // Lives as long as the view: work queued for the main thread holds it
+    // weakly and is skipped once the view is destroyed (main thread).
+    std::shared_ptr<int> m_mainThreadToken = std::make_shared<int>(0);
+
+    // ----- Recordings timeline and history play --------------------------
+
+    // The timeline's members as the window list, the replies and the
+    // lookups work on them.
+    RecordingTimelineMembers timelineMembers();
+    // The packet queue's members as the intake rules work on them.
+    PacketQueueMembers packetQueueMembers();
+    // Sends one archive or event request to the server (type 0, AES).
+    static void sendArchiveRequest(uint8_t command, const std::string& payload);
+
+    // The file hand-overs the playlist calls at each new recording file.
+    void playNextFileCallback(NetCameraEventsV3::CameraEvent event, t_VideoHeader header, std::string videoExtradata,
+                              std::string audioExtradata);
+    void playNextFile2Callback(NetCameraEventsV3::CameraEvent event, t_VideoHeader header, std::string videoExtradata,
+                               std::string audioExtradata);
+    // The recording at the slider (Unix s = window copy start + percent):
+    // its index goes to m_curRecordIndex and the start offset in it
+    // (0..55 s) to *offset; null when none lies within 60 s.
+    VideoRecordData* recordingAtSlider(long long* sliderTime, int* offset);
+    // Takes a stream header and extradata for a new file (the held buffers
+    // are replaced when either text is given).
+    void takeStreamDescription(const t_VideoHeader& header, const std::string& videoExtradata,
+                               const std::string& audioExtradata);
+    // Copies window into m_curInterval without its recordings that are
+    // about to expire (marked expired in window) and clears the slider marks.
+    void rebuildPlayWindow(VideoRecordIntervalData& window);
+    // Stops every play and resets the history file counters, for a fresh
+    // history start.
+    void stopForHistoryStart();
+    // Sends the relay command (server command 83) for this camera.
+    void sendRelayCommand(int command);
+    // The per-frame steps of update.
+    void updateSliderMarks();
+    void updatePlayPosition(float dt);
+    void pullHistoryPacket();
+    void pullTimelapsePicture(float dt);
+
+    // The view as the timelapse player reads it.
+    class TimelapseLink : public video::TimelapseViewLink {
+    public:
+        explicit TimelapseLink(VideoPlayView& view) : m_view(view) {}
+        t_VideoHeader getVideoHeader() override;
+        t_VideoPacket getVideoPacket() override;
+        bool getIsHaveSound() override;
+        bool getIsRealTime() override;
+        void playFailed() override;
+        uint8_t* getExtradata1() override;
+        uint8_t* getExtradata2() override;
+        void setRecorderInfo(AVCodecContext* videoCodec, int videoStream, AVRational videoTimeBase,
+                             AVCodecContext* audioCodec, int audioStream, AVRational audioTimeBase) override;
+        void setRecorderInfo2(int videoStream, uint32_t videoCodecTag, int width, int height,
+                              AVRational videoTimeBase, const std::string& videoExtradata, int audioStream,
+                              uint32_t audioCodecTag, int channels, int sampleRate, AVRational audioTimeBase,
+                              const std::string& audioExtradata) override;
+        void addPacket(AVPacket* packet) override;
+        void addPacket2(int streamIndex, int64_t timestamp, int flags, const std::string& payload) override;
+        void showSpeedVideo() override;
+
+    private:
+        VideoPlayView& m_view; // non-owning: the view owns this link
+    };
+
+    RecordingWindowList m_recordingWindows{timelineMembers(), &VideoPlayView::sendArchiveRequest};
+    ArchiveReplies m_archiveReplies{timelineMembers(), m_recordingWindows};
+    RecordingLookups m_recordingLookups{timelineMembers()};
+    TimelapseLink m_timelapseLink{*this};
+    bool m_isShowBgImage = false;     // the player shows its placeholder picture
+    float m_speedPacketTime = 0.0f;   // s since the last timelapse picture was taken
+    uint32_t m_frameCount = 0;        // frames decoded since the current history file began
+    // Whether the last stopped recording to file reached the album.
+    bool m_isRecordingSaved = false;
+    // The camera's address id as the talk audio thread reads it: copied on
+    // the main thread every frame.
+    std::atomic<uint32_t> m_talkAddressId{0};
+};
+
+// The body of the local-address probe thread; the argument is the view.
+void* threadCheckUrl2(void* view);

@@ -1,0 +1,366 @@
+// The camera's event list and its cloud recording list on a real window,
+// fed replies as the server-frame bus hands them over: the rows with their
+// storage time, expired rows offering storage, the camera view opened one
+// second before a row's moment, paging, day changes that leave nothing of
+// the previous day, one busy overlay at a time, the replies each screen
+// takes and those it leaves.
+#include "app/account/AccountData.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/recordings/RecordingListView.h"
+#include "app/recordings/VideoEventListScene.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/PopListView.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+#include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScopedRegistration.h"
+
+#include <json/json.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace tess::test {
+namespace {
+
+// 2026-12-14 10:07:30 UTC; the tests run in UTC.
+constexpr int64_t kNow = 1797242850;
+constexpr int64_t kMidnight = 1797206400; // 2026-12-14 00:00 UTC
+constexpr uint32_t kCamera = 501;
+
+struct Opened {
+    uint32_t cameraId = 0;
+    bool history = false;
+    long long start = -1;
+};
+
+std::string json(const Json::Value& value) {
+    return Json::FastWriter().write(value);
+}
+
+class DayListScreensTest : public WindowInputTest {
+protected:
+    DayListScreensTest() : WindowInputTest(kNow, 16667) {}
+
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        WindowInputTest::SetUp();
+        shell::registry().videoPlayView = [this](const Size&, const strTag_Camera_Info& camera, bool history,
+                                                 long long start, bool) -> Node* {
+            opened.push_back({camera.id, history, start});
+            return nullptr;
+        };
+        MYJson::Value cameras(MYJson::arrayValue);
+        cameras[0]["id"] = kCamera;
+        cameras[0]["name"] = "Front door";
+        cameras[0]["type"] = 1;
+        AccountData::getInstance()->setCameraList(cameras);
+    }
+    void TearDown() override {
+        // The camera screens send through the server-selection manager,
+        // which started the link's threads: they end before the program.
+        LinuxNetMgr::getInstance()->stopThreads();
+        AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+        WindowInputTest::TearDown();
+        unsetenv("TZ");
+        tzset();
+    }
+
+    void deliver(DayListFrame* screen, uint8_t cmd, uint8_t type, const Json::Value& payload) {
+        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0, SRCADDRID, cmd, type, json(payload));
+        screen->onServerFrameEvent(&frame);
+    }
+
+    Json::Value eventReply(const std::string& date) {
+        Json::Value reply;
+        reply["status"] = 1;
+        reply["date"] = date;
+        reply["eventList"] = Json::Value(Json::arrayValue);
+        return reply;
+    }
+    static Json::Value event(int id, int64_t time, const std::string& type, const std::string& name,
+                             const std::string& extra) {
+        Json::Value value;
+        value["id"] = id;
+        value["object_id"] = kCamera;
+        value["unixTimeStamp"] = static_cast<Json::Int64>(time);
+        value["type"] = type;
+        value["name"] = name;
+        value["extra"] = extra;
+        return value;
+    }
+    static std::string files(int64_t expiryMs) {
+        return "{\"files\":[{\"expired_time\":" + std::to_string(expiryMs) + "}]}";
+    }
+
+    Json::Value archiveReply(int64_t startMs) {
+        Json::Value reply;
+        reply["status"] = 1;
+        reply["tag"] = "RecordingListView";
+        reply["start"] = static_cast<Json::Int64>(startMs);
+        reply["ScanIndexForward"] = false;
+        reply["data"]["Items"] = Json::Value(Json::arrayValue);
+        return reply;
+    }
+    static Json::Value item(int64_t startMs, int64_t lengthMs, int64_t expiryMs) {
+        Json::Value value;
+        value["camera_id"] = kCamera;
+        value["start_time"] = static_cast<Json::Int64>(startMs);
+        value["end_time"] = static_cast<Json::Int64>(startMs + lengthMs);
+        value["filename"] = "clip-" + std::to_string(startMs);
+        value["camera_type"] = 1;
+        value["expired_time"] = static_cast<Json::Int64>(expiryMs);
+        return value;
+    }
+
+    std::vector<ui::Widget*> rows(DayListFrame* screen) {
+        std::vector<ui::Widget*> found;
+        for (ui::Widget* row : screen->getListView()->getItems()) {
+            found.push_back(row);
+        }
+        return found;
+    }
+    // The texts of a row, in child order.
+    static std::vector<std::string> textsOf(Node* row) {
+        std::vector<std::string> texts;
+        for (Node* child : row->getChildren()) {
+            if (auto* text = dynamic_cast<ui::Text*>(child)) {
+                texts.push_back(text->getString());
+            }
+        }
+        return texts;
+    }
+    size_t overlays() { return childrenNamed("loading").size(); }
+    size_t boxes() { return childrenNamed("PopListView").size(); }
+
+    ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
+    std::vector<Opened> opened;
+};
+
+TEST_F(DayListScreensTest, CameraEventsShowTheirStorageTimeAndOpenTheCameraView) {
+    VideoEventListScene* screen = VideoEventListScene::createLayout(WINSIZE, kCamera, 1);
+    ASSERT_NE(screen, nullptr);
+    scene->addChild(screen);
+    frame();
+    EXPECT_TRUE(screen->getIsLoading());
+    EXPECT_EQ(overlays(), 1u);
+    EXPECT_EQ(screen->getDayText()->getString(), "December  14");
+    EXPECT_FALSE(screen->getNextDayButton()->isVisible());
+
+    // A reply for another day is not this screen's.
+    Json::Value other = eventReply("2026-12-13");
+    other["eventList"].append(event(1, kNow - 86400, "motion", "x", files((kNow + 600) * 1000)));
+    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, other);
+    EXPECT_TRUE(screen->getIsLoading());
+    EXPECT_EQ(overlays(), 1u);
+
+    Json::Value reply = eventReply("2026-12-14");
+    const int64_t eventTime = kMidnight + 13 * 3600 + 5 * 60; // 01:05 PM
+    reply["eventList"].append(event(10, eventTime, "motion", "Front door motion", files((kNow + 7500) * 1000)));
+    reply["eventList"].append(event(11, eventTime - 60, "sound", "Loud", files(0)));
+    reply["eventList"].append(event(12, eventTime - 120, "arm", "arm away by Ann", ""));
+    for (int i = 0; i < 22; ++i) {
+        reply["eventList"].append(event(20 + i, eventTime - 3600 - i, "motion", "m", files((kNow + 60) * 1000)));
+    }
+    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    EXPECT_FALSE(screen->getIsLoading());
+    EXPECT_EQ(overlays(), 0u);
+    EXPECT_EQ(screen->getItemIndex(), 20) << "20 rows at once";
+    frame();
+    frame();
+    EXPECT_EQ(screen->getItemIndex(), 25) << "the rest on the next frame";
+    ASSERT_EQ(rows(screen).size(), 25u);
+
+    const std::vector<ui::Widget*> shown = rows(screen);
+    EXPECT_EQ(textsOf(shown[0]), (std::vector<std::string>{"Front door motion", "01:05 PM, Dec 14 TTL:02 hrs 05 mins"}));
+    EXPECT_EQ(shown[0]->getName(), std::to_string(eventTime));
+    EXPECT_TRUE(shown[0]->isTouchEnabled());
+    EXPECT_EQ(textsOf(shown[1])[1], "01:04 PM, Dec 14") << "run out: nothing appended";
+    EXPECT_EQ(shown[1]->getName(), "0");
+    EXPECT_EQ(shown[2]->getName(), "0");
+    EXPECT_FALSE(shown[2]->isTouchEnabled()) << "a security event takes no taps";
+    screenshot("camera-events");
+
+    // A row with a recording opens the camera view one second before it.
+    clickOn(shown[0]);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].cameraId, kCamera);
+    EXPECT_TRUE(opened[0].history);
+    EXPECT_EQ(opened[0].start, eventTime * 1000 - 1000);
+    // An expired one offers more storage time; Cancel leaves the page.
+    clickOn(shown[1]);
+    EXPECT_EQ(boxes(), 1u);
+    EXPECT_EQ(opened.size(), 1u);
+    screenshot("camera-events-storage-offer");
+    hideMessageBox();
+    frame();
+
+    // Back: the camera's live view.
+    screen->backCallback(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_FALSE(opened[1].history);
+    EXPECT_EQ(opened[1].start, 0);
+
+    // A camera that has left the account.
+    AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+    clickOn(shown[0]);
+    EXPECT_EQ(boxes(), 1u) << "Not found this camera!";
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(DayListScreensTest, DayChangeLeavesNothingOfTheDayBefore) {
+    VideoEventListScene* screen = VideoEventListScene::createLayout(WINSIZE, kCamera, 1);
+    scene->addChild(screen);
+    frame();
+    Json::Value reply = eventReply("2026-12-14");
+    for (int i = 0; i < 45; ++i) {
+        reply["eventList"].append(event(100 + i, kNow - i, "motion", "today " + std::to_string(i), files(0)));
+    }
+    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    EXPECT_EQ(screen->getItemIndex(), 20);
+
+    // Two day steps in quick succession (the second as the arrow's handler:
+    // the overlay of the first takes the pointer): one overlay at a time,
+    // the first day's reply dropped.
+    clickOn(screen->getLastDayButton());
+    EXPECT_TRUE(screen->getNextDayButton()->isVisible());
+    screen->lastDayEvents(nullptr);
+    EXPECT_EQ(overlays(), 1u);
+    EXPECT_EQ(screen->getDayText()->getString(), "December  12");
+    frames(3);
+    EXPECT_EQ(screen->getItemIndex(), 0) << "no row of the 14th under the 12th";
+    EXPECT_TRUE(rows(screen).empty());
+    EXPECT_TRUE(screen->getEventDataList().empty());
+
+    Json::Value late = eventReply("2026-12-13");
+    late["eventList"].append(event(7, kNow - 86400, "motion", "13th", files(0)));
+    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, late);
+    EXPECT_TRUE(rows(screen).empty());
+    Json::Value twelfth = eventReply("2026-12-12");
+    twelfth["eventList"].append(event(8, kNow - 2 * 86400, "motion", "12th", files(0)));
+    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, twelfth);
+    ASSERT_EQ(rows(screen).size(), 1u);
+    EXPECT_EQ(textsOf(rows(screen)[0])[0], "12th");
+    EXPECT_EQ(overlays(), 0u);
+
+    // Forward to today, where the next-day arrow hides; no further.
+    clickOn(screen->getNextDayButton());
+    screen->nextDayEvents(nullptr);
+    EXPECT_EQ(screen->getDayText()->getString(), "December  14");
+    EXPECT_FALSE(screen->getNextDayButton()->isVisible());
+    screen->nextDayEvents(nullptr);
+    EXPECT_EQ(screen->getDayText()->getString(), "December  14");
+}
+
+TEST_F(DayListScreensTest, LateReplyAfterTheLoadingTimeHidesTheOverlayOnly) {
+    VideoEventListScene* screen = VideoEventListScene::createLayout(WINSIZE, kCamera, 1);
+    scene->addChild(screen);
+    frame();
+    EXPECT_TRUE(screen->getIsLoading());
+    runFor(20.5);
+    EXPECT_EQ(overlays(), 0u) << "the overlay removes itself after 20 s, no message";
+    EXPECT_EQ(boxes(), 0u);
+    EXPECT_TRUE(screen->getIsLoading());
+    runFor(2.0);
+    EXPECT_FALSE(screen->getIsLoading()) << "22 s after the send";
+    Json::Value reply = eventReply("2026-12-14");
+    reply["eventList"].append(event(1, kNow, "motion", "late", files(0)));
+    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    EXPECT_TRUE(rows(screen).empty());
+}
+
+TEST_F(DayListScreensTest, RecordingListTakesItsOwnRepliesNewestFirst) {
+    RecordingListView* screen = RecordingListView::createLayout(WINSIZE, kCamera, 1);
+    ASSERT_NE(screen, nullptr);
+    scene->addChild(screen);
+    frame();
+    EXPECT_EQ(screen->dayStartMs(), kMidnight * 1000);
+    EXPECT_EQ(screen->dayEndMs(), (kMidnight + 86400) * 1000);
+    EXPECT_TRUE(screen->getIsLoading());
+
+    const int64_t start = (kMidnight + 9 * 3600) * 1000; // 09:00 AM
+    Json::Value reply = archiveReply(kMidnight * 1000);
+    reply["data"]["Items"].append(item(start, 60000, (kNow + 279900) * 1000));
+    reply["data"]["Items"].append(item(start - 60000, 4999, (kNow + 600) * 1000));
+    reply["data"]["Items"].append(item(start - 120000, 5000, start - 120000 + 10368000001LL));
+    reply["data"]["Items"].append(item(start - 180000, 30000, kNow * 1000));
+
+    // Another screen's archive reply, and one for another day: untouched.
+    Json::Value otherTag = reply;
+    otherTag["tag"] = "VideoPlayView";
+    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, otherTag);
+    Json::Value otherDay = reply;
+    otherDay["start"] = static_cast<Json::Int64>((kMidnight - 86400) * 1000);
+    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, otherDay);
+    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_REQ, reply);
+    EXPECT_EQ(overlays(), 1u);
+    EXPECT_TRUE(screen->getIsLoading());
+
+    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, reply);
+    EXPECT_EQ(overlays(), 0u);
+    ASSERT_EQ(screen->getEventDataList().size(), 4u);
+    std::vector<ui::Widget*> shown = rows(screen);
+    ASSERT_EQ(shown.size(), 3u) << "4,999 ms gets no row, 5,000 ms does";
+    EXPECT_EQ(textsOf(shown[0]), (std::vector<std::string>{"09:00 AM", " TTL:3 days 05 hrs 45 mins"}));
+    EXPECT_EQ(shown[0]->getName(), std::to_string(start));
+    EXPECT_EQ(textsOf(shown[1]), (std::vector<std::string>{"08:58 AM"})) << "no expiry: no storage time";
+    EXPECT_EQ(screen->getEventDataList()[2].expiredTime, -1);
+    EXPECT_EQ(textsOf(shown[2]), (std::vector<std::string>{"08:57 AM", " TTL:expired"}));
+    EXPECT_EQ(shown[2]->getName(), "0");
+    screenshot("recording-list");
+
+    clickOn(shown[0]);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].history);
+    EXPECT_EQ(opened[0].start, start - 1000);
+    clickOn(shown[2]);
+    EXPECT_EQ(boxes(), 1u);
+    hideMessageBox();
+    frame();
+
+    // The same reply again (the query repeated on re-entering) adds nothing.
+    screen->getArchive(screen->dayStartMs(), screen->dayEndMs(), false);
+    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, reply);
+    EXPECT_EQ(screen->getEventDataList().size(), 4u);
+    EXPECT_EQ(rows(screen).size(), 3u);
+
+    // The next page, listed oldest first, goes behind newest first.
+    screen->getArchive(screen->dayStartMs(), start - 180000 - 1, false);
+    Json::Value older = archiveReply(kMidnight * 1000);
+    older["ScanIndexForward"] = true;
+    older["data"]["Items"].append(item(start - 600000, 10000, -1));
+    older["data"]["Items"].append(item(start - 300000, 10000, -1));
+    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, older);
+    ASSERT_EQ(screen->getEventDataList().size(), 6u);
+    EXPECT_EQ(screen->getEventDataList()[4].startTime, start - 300000);
+    EXPECT_EQ(screen->getEventDataList()[5].startTime, start - 600000);
+
+    // A refusal shows the server's message and changes nothing.
+    screen->getArchive(screen->dayStartMs(), screen->dayEndMs(), false);
+    Json::Value refused = archiveReply(kMidnight * 1000);
+    refused["status"] = 0;
+    refused["message"] = "No storage";
+    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, refused);
+    EXPECT_EQ(boxes(), 1u);
+    EXPECT_FALSE(screen->getIsLoading());
+    EXPECT_EQ(screen->getEventDataList().size(), 6u);
+    hideMessageBox();
+
+    // A day change empties the list at once.
+    clickOn(screen->getLastDayButton());
+    EXPECT_TRUE(screen->getEventDataList().empty());
+    EXPECT_TRUE(rows(screen).empty());
+    EXPECT_EQ(screen->dayStartMs(), (kMidnight - 86400) * 1000);
+
+    screen->backCallback(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_FALSE(opened[1].history);
+}
+
+} // namespace
+} // namespace tess::test
