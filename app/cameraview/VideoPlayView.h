@@ -102,6 +102,7 @@ T clamp_tpl(T v, T lo, T hi) {
 class VideoPlayView : public BaseLayout,
                       public qel::EventCustomDelegate,
                       public video::LivePlayViewLink,
+                      public video::TimelapseViewLink,
                       public netlink::CameraViewLink,
                       public RecordingTimelineOwner {
 public:
@@ -192,12 +193,38 @@ public:
     // Talk on or off; with talk off it starts talk, so code that only wants
     // to end talk tests m_isTalking first.
     void microphoneButtonCallback(tess::Ref* sender);
+    void startTalk();
+    void stopTalk();
+    // The microphone: started with talk, stopped (before it is destroyed)
+    // when talk ends.
+    void startTalkAudio();
+    void stopTalkAudio();
+
+    // The handlers' common steps: a running recording to file only asks
+    // whether to stop it (true: the handler ends); talk ends; the file
+    // bookkeeping restarts; the step from live or timelapse into history;
+    // the slider to its end and live.
+    [[nodiscard]] bool askToStopRecording();
+    void endTalk();
+    void zeroFileProgress();
+    void leaveForHistory();
+    void goLiveFromSlider();
+
+    // The playlist and the screens of the recordings area.
+    void clearPlaylistCallback();
+    // The server key and the camera key the playlist reads recordings with.
+    void handPlaylistKeys();
+    void previewRecording(const VideoRecordData& recording, int offset);
+    void openEventList();
 
     // The recording timeline's four moments.
     void setStartTouchMoveCallback(tess::Ref* sender);
     void setStartMoveSpeedCallback(tess::Ref* sender);
     void setTouchEndedCallback(tess::Ref* sender);
     void setMoveSpeedEndedCallback(tess::Ref* sender);
+    // The timeline's marker stands at live; the second under it.
+    [[nodiscard]] bool timelineAtLive();
+    long timelinePlayTime();
     // The relay restart check, every 10 s while a relay start is pending.
     void checkServicePlay(float dt);
     // Ends of the control bars' slide animations.
@@ -214,14 +241,23 @@ public:
     void rangeOfMotionControl();
     void touchesEnded();
     void setLayoutScale(float scale);
+    // Cancels the single-tap action a first tap scheduled.
+    void cancelPendingTap();
+    // Gives the zoom layer scale 1, anchor (0.5, 0.5) and the area's centre.
+    void resetZoomLayer();
 
-    // Pan-tilt.
+    // Pan-tilt: a swipe starts at its first move of more than 10 points
+    // (node space of the video area) and sends its step when it ends.
+    void startSwipe(tess::Vec2 current, tess::Vec2 previous, int distance);
+    void endSwipe();
     void sendFramePanTilt();
     void showMoveCamera();
     void removeMoveCamera();
 
     // The portrait layout (rebuilt on every change to portrait).
     void showOrientationLayout();
+    void layOutPortraitTitleBar(float pictureHeight);
+    void layOutPortraitControlBar();
 
     // A two-button confirm box on the page itself, placed for its layout;
     // the title is not shown. At most one such box is on the page.
@@ -234,6 +270,18 @@ public:
     static constexpr uint8_t kTalkAudioMarker = 1; // an encoded microphone packet follows
     static constexpr uint8_t kTalkEndMarker = 2;   // talk has ended
     void sendTalkFrame(uint8_t marker, const std::string& packet);
+
+    // Steps of init's page building.
+    void readCameraOptions();
+    void buildVideoArea();
+    void buildTouchLayer();
+    void buildTimeline();
+    void buildTitleBars();
+    void buildControlBars();
+    void buildCallMode();
+    void buildConnectText();
+    // Entry: the firmware offer for a switched-on camera of type 1.
+    void checkFirmware(const MYJson::Value& parameters);
 
     // The frame update's orientation step: counts the settle delay of a new
     // orientation code down and applies the code once it has passed.

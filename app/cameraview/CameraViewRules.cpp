@@ -1,0 +1,133 @@
+#include "app/cameraview/CameraViewRules.h"
+
+#include "app/cameraview/VideoPlayView.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+
+#include <cmath>
+#include <vector>
+
+namespace cameraview {
+
+namespace {
+
+constexpr int kCurrentFirmwareText = 366;
+constexpr int kLatestFirmwareText = 367;
+constexpr double kOrientationThreshold = 0.9; // g
+constexpr double kTapTooLate = 0.25;          // s: a first tap from here on
+constexpr double kDoubleTapEnd = 0.2;         // s: a double tap below this
+constexpr double kBounceEnd = 0.05;           // s: a bounce at or below this
+
+// The models whose playback sound stays on while the user talks, and those
+// that pan and tilt.
+const char* const kFullDuplexModels[] = {"E01", "D01"};
+const char* const kPanTiltModels[] = {"E23", "E24"};
+
+template <size_t N>
+bool isOneOf(const std::string& model, const char* const (&models)[N]) {
+    for (const char* candidate : models) {
+        if (model == candidate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+long long startTimeInMs(long long startTime) {
+    if (startTime != 0 && startTime < kSecondsBelow) {
+        return startTime * 1000;
+    }
+    return startTime;
+}
+
+std::string modelOfSerial(const std::string& serialNumber) {
+    const std::vector<std::string> pieces = QelUtils::split(serialNumber, "-");
+    return pieces.size() > 1 ? pieces[0] : std::string();
+}
+
+CameraOptions cameraOptions(int32_t type, const std::string& parameters) {
+    CameraOptions options;
+    if (type != 1) {
+        options.canPanTilt = true;
+        return options;
+    }
+    const MYJson::Value json = QelUtils::getJsonFromString(parameters);
+    if (!json.isMember("cameraVideoSizes")) {
+        // The older kind of camera: no drag pan-tilt, and it keeps its sound.
+        options.fullDuplexTalk = true;
+        return options;
+    }
+    options.canPanTilt = true;
+    options.firmware = json["firmware"].asString();
+    options.savesLocally = json["video_save_local"].asInt() == 1;
+    const std::string model = modelOfSerial(json["serial_number"].asString());
+    options.fullDuplexTalk = isOneOf(model, kFullDuplexModels);
+    options.panTiltModel = isOneOf(model, kPanTiltModels);
+    return options;
+}
+
+std::string firmwareMessage(const std::string& current, const std::string& latest) {
+    return Language::GetShowStringByKey(kCurrentFirmwareText) + current + "\n" +
+           Language::GetShowStringByKey(kLatestFirmwareText) + latest + " ";
+}
+
+std::string cameraSwitchPayload(const std::string& cameraJson, bool on) {
+    MYJson::Value camera = QelUtils::getJsonFromString(cameraJson);
+    MYJson::Value parameters = QelUtils::getJsonFromString(camera["parameters"].asString());
+    parameters["is_live"] = on ? 1 : 0;
+    camera["parameters"] = QelUtils::getFastString(parameters);
+    camera["cameraId"] = camera["id"];
+    return QelUtils::getFastString(camera);
+}
+
+int orientationCode(double x, double y) {
+    if (x > kOrientationThreshold) {
+        return 1;
+    }
+    if (x < -kOrientationThreshold) {
+        return 2;
+    }
+    if (y > kOrientationThreshold) {
+        return 3;
+    }
+    if (y < -kOrientationThreshold) {
+        return 4;
+    }
+    return 0;
+}
+
+TapKind tapKind(double sinceLastTap) {
+    if (sinceLastTap >= kTapTooLate) {
+        return TapKind::First;
+    }
+    if (sinceLastTap >= kDoubleTapEnd) {
+        return TapKind::TooLate;
+    }
+    if (sinceLastTap > kBounceEnd) {
+        return TapKind::Double;
+    }
+    return TapKind::Bounce;
+}
+
+int32_t swipeDirection(float dx, float dy) {
+    const float horizontal = std::fabs(dx);
+    const float vertical = std::fabs(dy);
+    if (horizontal > vertical) {
+        return dx > 0 ? RIGHT_Dt : LEFT_Dt;
+    }
+    if (vertical > horizontal) {
+        return dy > 0 ? DOWN_Dt : UP_Dt;
+    }
+    return NONE_Dt;
+}
+
+std::string panTiltPayload(uint32_t cameraId, int32_t direction) {
+    MYJson::Value step(MYJson::objectValue);
+    step["cameraId"] = cameraId;
+    step["direction"] = direction;
+    return QelUtils::getFastString(step);
+}
+
+} // namespace cameraview

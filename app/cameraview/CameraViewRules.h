@@ -1,0 +1,60 @@
+// The camera view's decisions that need no page: the start time's unit,
+// what a camera record's options allow, the firmware offer, the camera
+// switch's edit record, the orientation code of a reading, the kind of a
+// tap, the direction of a swipe and the pan-tilt step. Pure functions: any
+// thread.
+#pragma once
+
+#include "app/net/NetRecords.h"
+
+#include <cstdint>
+#include <string>
+
+namespace cameraview {
+
+// A start time other than 0 below 5,000,000,000 is in seconds: it becomes
+// milliseconds. Larger values (and 0) stay.
+constexpr long long kSecondsBelow = 5000000000LL;
+[[nodiscard]] long long startTimeInMs(long long startTime);
+
+// What the camera record's type and parameters allow the page.
+struct CameraOptions {
+    bool canPanTilt = false;     // a drag on the unzoomed live picture may move the camera
+    bool fullDuplexTalk = false; // playback sound stays on while talking
+    bool panTiltModel = false;   // the model takes pan-tilt steps
+    bool savesLocally = false;   // "video_save_local" 1: the camera records on its own card
+    std::string firmware;
+};
+[[nodiscard]] CameraOptions cameraOptions(int32_t type, const std::string& parameters);
+
+// The model key of a serial number: its text before the first "-", or ""
+// when it has none.
+[[nodiscard]] std::string modelOfSerial(const std::string& serialNumber);
+
+// The firmware offer's text (texts 366 and 367 around the two versions).
+[[nodiscard]] std::string firmwareMessage(const std::string& current, const std::string& latest);
+// The answer of the version check that shows the offer.
+constexpr int kFirmwareOfferAnswer = 2;
+
+// The camera edit record (command 34) that switches the camera on or off:
+// the camera's whole record as the server listed it, its "parameters" text
+// with "is_live" 1 or 0, and "cameraId" a copy of "id".
+[[nodiscard]] std::string cameraSwitchPayload(const std::string& cameraJson, bool on);
+
+// The orientation code of a reading: 1 and 2 landscape, 3 upside down, 4
+// portrait; 0 for a reading that says nothing (the device lies flat).
+[[nodiscard]] int orientationCode(double x, double y);
+
+// What a tap is, by the time since the last counted tap (seconds).
+enum class TapKind { First, TooLate, Double, Bounce };
+[[nodiscard]] TapKind tapKind(double sinceLastTap);
+
+// The pan-tilt direction of a swipe's first step (node space, y upwards):
+// the horizontal sense follows the finger, the vertical one is reversed;
+// 0 when both parts are equal.
+[[nodiscard]] int32_t swipeDirection(float dx, float dy);
+
+// The pan-tilt step (command 40): {"cameraId", "direction"}.
+[[nodiscard]] std::string panTiltPayload(uint32_t cameraId, int32_t direction);
+
+} // namespace cameraview

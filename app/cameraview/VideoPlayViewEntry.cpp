@@ -1,0 +1,140 @@
+// The camera view's entry: it attaches to the server link and the
+// server-frame bus, reads the camera's options, offers a firmware update,
+// hands the keys to the recorded-video playlist, and starts what the page
+// was opened for: history at a time, or live video (asking first to switch
+// a switched-off camera on).
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/account/AccountData.h"
+#include "app/cameraview/CameraViewRules.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
+#include "app/i18n/Language.h"
+#include "app/net/DeviceFrames.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/SelectItem.h"
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kUpdateNowText = 369;
+constexpr int kCameraOffText = 377;
+constexpr int kConnectTimeoutText = 388;
+constexpr int kCannotConnectText = 611;
+constexpr float kSwitchOnDelay = 0.1f;   // s
+constexpr float kDelayedStart = 1.5f;    // s
+const char* const kUpgradeFirmware = "{\"command\":2}";
+
+std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+
+} // namespace
+
+void VideoPlayView::onEnter() {
+    BaseLayout::onEnter();
+    LinuxNetMgr::getInstance()->setVideoPlayView(this);
+    LinuxNetMgr::getInstance()->openVideoConnect();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+
+    const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
+    m_isOvertrunCamera = parameters["IsOvertrunCamera"].asBool();
+    m_serverKey = AccountData::getInstance()->getServerKey();
+
+    switch (m_cameraInfo.type) {
+    case 1:
+        if (parameters["is_live"].asInt() == 1) {
+            m_isP2PPlay = false;
+            if (Current_Firmware.isObject()) {
+                checkFirmware(parameters);
+            }
+            m_cameraInfo.isLive = true;
+            setOnOffItemSelect(true);
+        } else {
+            m_cameraInfo.isLive = false;
+            setOnOffItemSelect(false);
+        }
+        m_cameraKey = AccountData::getInstance()->getCameraKey();
+        break;
+    case 2:
+        m_cameraKey = AccountData::getInstance()->getCameraKey();
+        if (!m_isRunning && REMOTE_CONNECT == 0) {
+            m_isRunning = true;
+            m_checkUrlThread = new std::thread(threadCheckUrl2, static_cast<void*>(this));
+        }
+        break;
+    default:
+        m_cameraKey = AccountData::getInstance()->getServerKey();
+        m_isVideoRequested = true;
+        break;
+    }
+    handPlaylistKeys();
+    getRecordingStartTime();
+
+    if (m_isPlayHistory) {
+        initVideoRecordIntervalList(m_playTime / 1000);
+        getArchiveByRecordList(m_playTime);
+        return;
+    }
+    if (m_cameraInfo.type == 0) {
+        startRealVideo();
+    } else if (m_cameraInfo.type == 1 && !m_cameraInfo.isLive) {
+        showOKCancelBoxVideo(
+            text(kCameraOffText), "",
+            [this](tess::Ref*, PopListView::ButtonType) {
+                scheduleOnce([this](float) { videoOnOffButtonCallback(m_videoOnOffItem); }, kSwitchOnDelay,
+                             "videoOnOffButtonCallback");
+            },
+            [this](tess::Ref*, PopListView::ButtonType) { updateConnectText(text(kConnectTimeoutText)); });
+    } else if (m_cameraInfo.type == 1) {
+        std::string serial = parameters["serial_number"].asString();
+        if (serial.empty()) {
+            serial = QelUtils::uitoa(m_cameraInfo.id, 0);
+        }
+        if (AccountData::getInstance()->getNorvaleHubDataBySerialNumber(serial).seen) {
+            setLocalConnect(true);
+        }
+        showVideoloading("delayplaystart");
+        startRealVideo();
+    } else {
+        showVideoloading("delayplaystart");
+        scheduleOnce([this](float) { startRealVideo(); }, kDelayedStart, "startRealVideo");
+    }
+    if (!m_isCallMode) {
+        m_playTime = GetCurMillSecond();
+        initVideoRecordIntervalList(GetCurMillSecond() / 1000);
+    }
+}
+
+void VideoPlayView::checkFirmware(const MYJson::Value& parameters) {
+    const std::vector<std::string> pieces = QelUtils::split(parameters["serial_number"].asString(), "-");
+    const std::string model = pieces.empty() ? std::string() : pieces.front();
+    const std::string firmware = parameters["firmware"].asString();
+    // Read through a const reference: a model the table lacks adds no member.
+    const MYJson::Value& announced = Current_Firmware;
+    const std::string message = cameraview::firmwareMessage(firmware, announced[model].asString());
+    if (AccountData::getInstance()->checkCameraVersion(firmware, model) != cameraview::kFirmwareOfferAnswer) {
+        return;
+    }
+    const strTag_Camera_Info camera = m_cameraInfo;
+    showMessageBox4(
+        message, "",
+        [camera](tess::Ref*, PopListView::ButtonType) {
+            if (!ServerChangeMgr::getInstance()->sendFrameIfLinked(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ,
+                                                                   kUpgradeFirmware, netlink::deviceFrameCrypto(),
+                                                                   camera.addrId)) {
+                showMessageBox(text(kCannotConnectText), "", nullptr);
+                return;
+            }
+            shell::ShellRegistry& pages = shell::registry();
+            tess::Node* page = pages.updateFirmwarePage ? pages.updateFirmwarePage(WINSIZE, camera) : nullptr;
+            LoadMiddlePart(page, "VideoPlayView", "Video", true);
+        },
+        text(kUpdateNowText));
+}
