@@ -5,7 +5,9 @@
 // the shell (the server link's hooks), the local-network links (the link's
 // discovery socket, the store's datagram sender), the sign-in area (the
 // shell's scenes and pages), the peer-to-peer transport (the server link's
-// client maker), the camera view (the shell's camera page). The command line is read only by the sign-in area: a second
+// client maker), the recorded-video sources (the ranged readers' kept-alive
+// queue), the camera view (the shell's camera page). The command line is
+// read only by the sign-in area: a second
 // start that carries a social sign-in's hand-back passes it to the running
 // program and exits without a window.
 #include "app/account/AccountArea.h"
@@ -13,6 +15,7 @@
 #include "app/i18n/I18nArea.h"
 #include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
+#include "app/recordings/RecordingsArea.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellArea.h"
 #include "app/signin/SignInArea.h"
@@ -27,6 +30,7 @@ int main(int argc, char** argv) {
     shell::registerShellArea();
     signin::registerSignInArea();
     p2p::registerP2PArea();
+    recordings::registerRecordingsArea();
     cameraview::registerCameraViewArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();

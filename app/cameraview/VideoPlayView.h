@@ -32,9 +32,14 @@
 #pragma once
 
 #include "app/cameraview/StreamIntake.h"
+#include "app/cameraview/ArchiveReplies.h"
+#include "app/cameraview/PacketIntake.h"
+#include "app/cameraview/RecordingLookups.h"
+#include "app/cameraview/RecordingWindowList.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/NetHooks.h"
 #include "app/net/NetRecords.h"
+#include "app/recordings/NetCameraEventsV3.h"
 #include "app/recordings/TimelineOwner.h"
 #include "app/recordings/VideoRecordData.h"
 #include "app/video/StreamRecords.h"
@@ -602,6 +607,79 @@ public:
     std::shared_ptr<int> m_mainThreadToken = std::make_shared<int>(0);
 
     // ----- Recordings timeline and history play --------------------------
+
+    // The timeline's members as the window list, the replies and the
+    // lookups work on them.
+    RecordingTimelineMembers timelineMembers();
+    // The packet queue's members as the intake rules work on them.
+    PacketQueueMembers packetQueueMembers();
+    // Sends one archive or event request to the server (type 0, AES).
+    static void sendArchiveRequest(uint8_t command, const std::string& payload);
+
+    // The file hand-overs the playlist calls at each new recording file.
+    void playNextFileCallback(NetCameraEventsV3::CameraEvent event, t_VideoHeader header, std::string videoExtradata,
+                              std::string audioExtradata);
+    void playNextFile2Callback(NetCameraEventsV3::CameraEvent event, t_VideoHeader header, std::string videoExtradata,
+                               std::string audioExtradata);
+    // The recording at the slider (Unix s = window copy start + percent):
+    // its index goes to m_curRecordIndex and the start offset in it
+    // (0..55 s) to *offset; null when none lies within 60 s.
+    VideoRecordData* recordingAtSlider(long long* sliderTime, int* offset);
+    // Takes a stream header and extradata for a new file (the held buffers
+    // are replaced when either text is given).
+    void takeStreamDescription(const t_VideoHeader& header, const std::string& videoExtradata,
+                               const std::string& audioExtradata);
+    // Copies window into m_curInterval without its recordings that are
+    // about to expire (marked expired in window) and clears the slider marks.
+    void rebuildPlayWindow(VideoRecordIntervalData& window);
+    // Stops every play and resets the history file counters, for a fresh
+    // history start.
+    void stopForHistoryStart();
+    // Sends the relay command (server command 83) for this camera.
+    void sendRelayCommand(int command);
+    // The per-frame steps of update.
+    void updateSliderMarks();
+    void updatePlayPosition(float dt);
+    void pullHistoryPacket();
+    void pullTimelapsePicture(float dt);
+
+    // The view as the timelapse player reads it.
+    class TimelapseLink : public video::TimelapseViewLink {
+    public:
+        explicit TimelapseLink(VideoPlayView& view) : m_view(view) {}
+        t_VideoHeader getVideoHeader() override;
+        t_VideoPacket getVideoPacket() override;
+        bool getIsHaveSound() override;
+        bool getIsRealTime() override;
+        void playFailed() override;
+        uint8_t* getExtradata1() override;
+        uint8_t* getExtradata2() override;
+        void setRecorderInfo(AVCodecContext* videoCodec, int videoStream, AVRational videoTimeBase,
+                             AVCodecContext* audioCodec, int audioStream, AVRational audioTimeBase) override;
+        void setRecorderInfo2(int videoStream, uint32_t videoCodecTag, int width, int height,
+                              AVRational videoTimeBase, const std::string& videoExtradata, int audioStream,
+                              uint32_t audioCodecTag, int channels, int sampleRate, AVRational audioTimeBase,
+                              const std::string& audioExtradata) override;
+        void addPacket(AVPacket* packet) override;
+        void addPacket2(int streamIndex, int64_t timestamp, int flags, const std::string& payload) override;
+        void showSpeedVideo() override;
+
+    private:
+        VideoPlayView& m_view; // non-owning: the view owns this link
+    };
+
+    RecordingWindowList m_recordingWindows{timelineMembers(), &VideoPlayView::sendArchiveRequest};
+    ArchiveReplies m_archiveReplies{timelineMembers(), m_recordingWindows};
+    RecordingLookups m_recordingLookups{timelineMembers()};
+    TimelapseLink m_timelapseLink{*this};
+    bool m_isShowBgImage = false;     // the player shows its placeholder picture
+    float m_speedPacketTime = 0.0f;   // s since the last timelapse picture was taken
+    uint32_t m_frameCount = 0;        // frames decoded since the current history file began
+    // Whether the last stopped recording to file reached the album.
+    bool m_isRecordingSaved = false;
+    // The camera's address id as the talk audio thread reads it: copied on
+    // the main thread every frame.
+    std::atomic<uint32_t> m_talkAddressId{0};
 };
 
 // The body of the local-address probe thread; the argument is the view.

@@ -37,7 +37,7 @@ constexpr float kTitleWidthShare = 0.45f;
 constexpr float kBadgeWidth = 210;
 constexpr int kBadgeChildZOrder = 1000;
 const tess::Color3B kBadgeColour(50, 50, 75);
-constexpr float kControlSlotWidth = 80; // the widest step control
+constexpr float kControlSlotWidth = 80; // the step controls' width
 
 // Takes a kept control out of whichever bar holds it, without cleanup.
 void detach(tess::Node* node) {
@@ -222,10 +222,10 @@ void VideoPlayView::layOutPortraitControlBar() {
     }
     row.push_back(m_microphoneLayout);
     const float slot = (bar.width - 2 * UI_MARGIN) / static_cast<float>(row.size());
-    const float scale = std::min(1.0f, slot / kControlSlotWidth);
     for (size_t i = 0; i < row.size(); ++i) {
         tess::Node* control = row[i];
-        control->setScale(scale);
+        const float width = std::max(kControlSlotWidth, control->getContentSize().width);
+        control->setScale(std::min(1.0f, slot / width));
         control->setRotation(0);
         control->setPosition(tess::Vec2(UI_MARGIN + slot * (static_cast<float>(i) + 0.5f), by));
         m_bottomBarLayout->addChild(control);

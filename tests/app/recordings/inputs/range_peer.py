@@ -5,8 +5,9 @@
 #   full      200 with the whole file (a 200 for a 206)
 #   chunk200  the head as "ok", every other range as "full"
 #   short     206 whose body is cut to 100 bytes, the head's Content-Range kept
-# Prints "listening <port>" once it accepts, and "request <path> <range>"
-# as each request arrives (with the Range value).
+#   stall     reads the request and never answers
+# Prints "listening <port>" once it accepts, and "request <path> <range>
+# from <client port>" as each request arrives (with the Range value).
 import http.server
 import os
 import re
@@ -31,11 +32,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         raw = [line for line in str(self.headers).split("\n") if line.lower().startswith("range:")]
-        print("request %s %s" % (self.path, raw[0][6:] if raw else "-"), flush=True)
+        print("request %s %s from %d" % (self.path, raw[0][6:] if raw else "-", self.client_address[1]), flush=True)
         parts = self.path.split("/")
         if len(parts) != 3:
             return self.send(404, b"")
         mode, name = parts[1], os.path.basename(parts[2])
+        if mode == "stall":
+            while self.rfile.read(1):
+                pass
+            return
         try:
             with open(os.path.join(folder, name), "rb") as f:
                 data = f.read()

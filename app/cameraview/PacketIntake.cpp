@@ -1,0 +1,102 @@
+#include "app/cameraview/PacketIntake.h"
+
+#include "engine/base/Log.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+using namespace packet_intake;
+
+namespace {
+
+std::atomic<int> liveCutCount{0}; // numbers the latency-cut log lines
+
+uint32_t readU32BE(const std::string& bytes, size_t offset) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 3]));
+}
+
+bool isAudio(const t_VideoPacket& p) {
+    return (p.flags & kVideoPacketAudio) != 0;
+}
+
+bool isKeyVideo(const t_VideoPacket& p) {
+    return !isAudio(p) && (p.flags & kVideoPacketKeyFrame) != 0;
+}
+
+} // namespace
+
+bool readPacketRecord(t_VideoPacket* packet, const std::string& record) {
+    if (packet == nullptr) {
+        return false;
+    }
+    *packet = t_VideoPacket{};
+    if (record.size() < kRecordHeaderBytes) {
+        tess::log("VideoPlayView::videoReadPacket error strData.size()%lu", static_cast<unsigned long>(record.size()));
+        return false;
+    }
+    packet->flags = static_cast<uint8_t>(record[0]);
+    packet->time = readU32BE(record, 1);
+    const uint32_t size = readU32BE(record, 5);
+    if (static_cast<uint64_t>(record.size()) < kRecordHeaderBytes + static_cast<uint64_t>(size)) {
+        tess::log("VideoPlayView::videoReadPacket error strData.size()%lu", static_cast<unsigned long>(record.size()));
+        return false;
+    }
+    if (size == 0) {
+        return true;
+    }
+    packet->data = static_cast<uint8_t*>(std::malloc(size));
+    if (packet->data == nullptr) {
+        return false;
+    }
+    std::memcpy(packet->data, record.data() + kRecordHeaderBytes, size);
+    packet->size = size;
+    return true;
+}
+
+PacketAdmission admitPacket(PacketQueueMembers queue, t_VideoPacket packet, bool live, bool timelapse) {
+    if (packet.size == 0) {
+        std::free(packet.data);
+        return PacketAdmission::Ignored;
+    }
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    uint32_t start = static_cast<uint32_t>(queue.startTimestamp);
+    if (start == 0) {
+        start = packet.time;
+        queue.startTimestamp = static_cast<int32_t>(start);
+    }
+    if (packet.time < start) {
+        std::free(packet.data);
+        return PacketAdmission::DroppedEarly;
+    }
+    const uint32_t base = static_cast<uint32_t>(queue.baseTimestamp);
+    const uint32_t last = static_cast<uint32_t>(queue.lastTimestamp);
+    packet.time = packet.time + base - start;
+    if (!live && !timelapse && packet.time > last && packet.time - last > kMaxHistoryJumpMs) {
+        std::free(packet.data);
+        return PacketAdmission::DroppedJump;
+    }
+    queue.lastTimestamp = static_cast<int32_t>(packet.time);
+    if (live && isKeyVideo(packet) && queue.packets.size() > kLiveCutQueued) {
+        tess::log("-----void VideoPlayView::pushVideoPacket:%d  time:%u m_uStarttimestamp:%u "
+                  "m_listVideoPacket.size:%lu-----\n",
+                  ++liveCutCount, packet.time, start, static_cast<unsigned long>(queue.packets.size()));
+        for (auto it = queue.packets.begin(); it != queue.packets.end();) {
+            if (!isAudio(*it) && !isKeyVideo(*it)) {
+                std::free(it->data);
+                it = queue.packets.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (queue.packets.size() > kQueueCap) {
+        std::free(packet.data);
+        return PacketAdmission::DroppedFull;
+    }
+    queue.packets.push_back(packet);
+    return PacketAdmission::Queued;
+}

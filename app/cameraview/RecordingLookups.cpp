@@ -1,0 +1,208 @@
+#include "app/cameraview/RecordingLookups.h"
+
+#include "app/cameraview/ArchiveReplies.h"
+
+#include <algorithm>
+#include <iterator>
+
+using namespace recording_timeline;
+
+namespace {
+
+constexpr int kNone = -1;
+constexpr int64_t kGuessSecondsPerRecording = 60;
+constexpr int kMiddleLow = 4;  // play window positions 4..7 (1 = newest) stay put
+constexpr int kMiddleHigh = 7;
+constexpr int kMiddle = 6;
+
+// The index of the recording at t, else of the nearer neighbour within the
+// tolerance, else kNone. Starts at the index one recording a minute would
+// give and walks toward t; on equal distances the one examined first wins.
+// With firstBeforeIsResult a t before the first recording gives index 0.
+int findRecording(const std::vector<VideoRecordData>& recordings, int64_t t, int64_t tolerance,
+                  bool firstBeforeIsResult) {
+    const int n = static_cast<int>(recordings.size());
+    if (n == 0) {
+        return kNone;
+    }
+    const int64_t guess = (t - toSeconds(recordings[0].startTime)) / kGuessSecondsPerRecording;
+    int i = static_cast<int>(std::clamp<int64_t>(guess, 0, n - 1));
+    int prev = kNone;
+    while (i >= 0 && i < n) {
+        const int64_t start = toSeconds(recordings[i].startTime);
+        const int64_t end = toSeconds(recordings[i].endTime);
+        if (start <= t && t <= end) {
+            return i;
+        }
+        if (t < start) {
+            if (prev == i - 1) {
+                if (i == 0) {
+                    return firstBeforeIsResult ? 0 : kNone;
+                }
+                const int64_t before = t - toSeconds(recordings[prev].endTime);
+                const int64_t after = start - t;
+                if (before > tolerance && after > tolerance) {
+                    return kNone;
+                }
+                return before <= after ? prev : i;
+            }
+            prev = i;
+            --i;
+        } else {
+            if (prev == i + 1) {
+                const int64_t before = t - end;
+                const int64_t after = toSeconds(recordings[prev].startTime) - t;
+                if (before > tolerance && after > tolerance) {
+                    return kNone;
+                }
+                return before < after ? i : prev;
+            }
+            prev = i;
+            ++i;
+        }
+    }
+    return kNone;
+}
+
+bool inOfflinePeriod(const std::vector<CameraOfflineData>& periods, int64_t t) {
+    return std::any_of(periods.begin(), periods.end(),
+                       [t](const CameraOfflineData& p) { return p.startTime <= t && t <= p.endTime; });
+}
+
+bool holds(const VideoRecordIntervalData& window, int64_t t) {
+    return toSeconds(window.startTime) <= t && t <= toSeconds(window.endTime);
+}
+
+} // namespace
+
+RecordingLookups::RecordingLookups(RecordingTimelineMembers members) : m_members(members) {}
+
+VideoRecordData* RecordingLookups::getRecording(long t, int* offline) {
+    if (offline != nullptr) {
+        *offline = 0;
+    }
+    std::list<VideoRecordIntervalData>& windows = m_members.windows;
+    auto window = windows.begin();
+    size_t position = 1;
+    for (; window != windows.end(); ++window, ++position) {
+        if (holds(*window, t)) {
+            break;
+        }
+    }
+    if (window == windows.end()) {
+        return nullptr;
+    }
+    // A recording that began in the older window may run on past the
+    // boundary into this window's first minute.
+    if (position < windows.size() && !window->recordings.empty() &&
+        t < toSeconds(window->startTime) + kGuessSecondsPerRecording &&
+        t < toSeconds(window->recordings.front().startTime)) {
+        ++window;
+    }
+    const int found = findRecording(window->recordings, t, kListToleranceSeconds, false);
+    if (found != kNone) {
+        return &window->recordings[found];
+    }
+    if (offline != nullptr && inOfflinePeriod(window->offlinePeriods, t)) {
+        *offline = 1;
+    }
+    return nullptr;
+}
+
+VideoRecordData* RecordingLookups::getCurValidRecording(long long t, int* index, int* offline) {
+    VideoRecordIntervalData& copy = m_members.playWindow;
+    const int found = findRecording(copy.recordings, t, kPlayToleranceSeconds, true);
+    if (found != kNone) {
+        if (index != nullptr) {
+            *index = found;
+        }
+        return &copy.recordings[found];
+    }
+    if (offline != nullptr) {
+        *offline = inOfflinePeriod(copy.offlinePeriods, t) ? 1 : 0;
+    }
+    return nullptr;
+}
+
+RecordingLookups::Status RecordingLookups::recordingStatus(long t) {
+    int offline = 0;
+    const VideoRecordData* record = getRecording(t, &offline);
+    if (record != nullptr) {
+        return record->isExpired ? Status::Expired : Status::Playable;
+    }
+    return offline == 1 ? Status::Offline : Status::Standby;
+}
+
+RecordingLookups::Refresh RecordingLookups::refreshPlayWindow(long playTime, RecordingWindowList& windowList) {
+    Refresh refresh;
+    std::list<VideoRecordIntervalData>& windows = m_members.windows;
+    if (windows.empty()) {
+        return refresh;
+    }
+    if (playTime > toSeconds(windows.front().endTime)) {
+        windowList.moveForwarRecordList(1);
+        return refresh;
+    }
+    auto window = windows.begin();
+    int position = 1;
+    for (; window != windows.end(); ++window, ++position) {
+        if (holds(*window, playTime)) {
+            break;
+        }
+    }
+    if (window == windows.end()) {
+        return refresh;
+    }
+    VideoRecordIntervalData& copy = m_members.playWindow;
+    if (copy.startTime != window->startTime) {
+        copy = *window;
+        copy.recordings.clear();
+        refresh.copyReplaced = true;
+        for (VideoRecordData& record : window->recordings) {
+            if (record.isExpired || ArchiveReplies::isExpiredNow(record.expiredTime)) {
+                record.isExpired = true;
+            } else {
+                copy.recordings.push_back(record);
+            }
+        }
+    }
+    if (position > kMiddleHigh) {
+        windowList.movebackRecordList(position - kMiddle);
+    } else if (position < kMiddleLow) {
+        windowList.moveForwarRecordList(kMiddle - position);
+    }
+    refresh.result = kPlayWindowFound;
+    return refresh;
+}
+
+VideoRecordData* RecordingLookups::getRecordingByTime(long t) {
+    for (VideoRecordIntervalData& window : m_members.windows) {
+        if (!holds(window, t)) {
+            continue;
+        }
+        for (VideoRecordData& record : window.recordings) {
+            if (toSeconds(record.startTime) <= t && t <= toSeconds(record.endTime)) {
+                return &record;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int RecordingLookups::getFileDateByName(const std::string& path) const {
+    const std::vector<VideoRecordData>& recordings = m_members.playWindow.recordings;
+    for (size_t i = 0; i < recordings.size(); ++i) {
+        if (recordings[i].url == path) {
+            return static_cast<int>(i);
+        }
+    }
+    return kNone;
+}
+
+VideoRecordData* RecordingLookups::getFileDateByIndex(int i) {
+    std::vector<VideoRecordData>& recordings = m_members.playWindow.recordings;
+    if (i < 0 || i >= static_cast<int>(recordings.size())) {
+        return nullptr;
+    }
+    return &recordings[i];
+}

@@ -1,0 +1,81 @@
+// The twelve two-hour windows of the camera view's recordings timeline, 24
+// hours laid around the time the user looks at, and every request the view
+// sends for them: the recording list of a window (command 82, tag
+// "updateRecording"), the camera's oldest recording ("getRecordingStartTime"),
+// the live-edge refresh ("updateAdd"), motion and sound marks (command 66,
+// "CurVideoData") and offline periods (command 66, "OfflineEvents",
+// "LastOfflineEvents", "BackOfflineEvents", "AddOfflineEvents").
+//
+// Window states: a window is idle until its request delay runs out (the
+// window holding the focus time first, its neighbours one second apart per
+// step), requested with a 20 s deadline, and then loaded or failed; a lost
+// reply makes it idle again with a 2 s delay. Marks are asked again every
+// 20 s while unanswered; an unanswered offline request is sent again every
+// 5 s, and only one is in flight at a time.
+//
+// Works on the view's members (RecordingTimelineMembers) and sends through
+// the given sender (in the view: the server link's queue, type 0, AES,
+// to the server). Time is the engine clock's. Main thread only.
+#pragma once
+
+#include "app/cameraview/RecordingTimeline.h"
+
+#include <functional>
+#include <string>
+
+class RecordingWindowList {
+public:
+    // Sends one request payload (compact JSON text) under a server command.
+    using Sender = std::function<void(uint8_t command, const std::string& payload)>;
+
+    static constexpr float fRequestIntervalTime = 1.0f; // s between neighbouring windows' requests
+    static constexpr int64_t kReplyDeadlineSeconds = 20;
+    static constexpr float kLostReplyDelay = 2.0f;
+    static constexpr int64_t kMarksRetrySeconds = 20;
+    static constexpr float kOfflineRetrySeconds = 5.0f;
+    static constexpr float kLiveEdgeRefreshSeconds = 30.0f;
+    static constexpr int kArchiveLimit = 1200;
+    static constexpr int kOfflineLimit = 120;
+
+    RecordingWindowList(RecordingTimelineMembers members, Sender sender);
+
+    void setCameraId(uint32_t cameraId) { m_cameraId = cameraId; }
+    uint32_t getCameraId() const { return m_cameraId; }
+
+    // Empties windows and offline periods, lays twelve windows around t
+    // (Unix s; t more than 14 h back becomes the start of the sixth) and
+    // asks for the offline periods up to the newest window's end.
+    void initVideoRecordIntervalList(long long t);
+    // Slides n (1..11) windows towards the present, stopping at the live
+    // edge (a newest window ending within the last 120 s).
+    void moveForwarRecordList(int n);
+    // Slides n (1..11) windows into the past.
+    void movebackRecordList(int n);
+    // Requests at once the idle window that holds t (Unix ms), if any.
+    void getArchiveByRecordList(long long t);
+
+    void getArchive2(long long start, long long end, bool forward, const std::string& tag);
+    void getRecordingStartTime();
+    // Dropped (with its range) while another offline request is in flight.
+    void getOfflineEvents(long long from, long long to, const std::string& tag);
+    // from and to in Unix ms; the request carries seconds.
+    void getMotionEvents(long long from, long long to, const std::string& tag);
+
+    // The per-frame requests: the offline retry, then each window's
+    // deadline, delay and marks retry. dt in seconds.
+    void updateRequests(float dt);
+    // The per-frame live-edge refresh of the newest window: every 30 s it
+    // asks for the recordings and offline periods added since, and while
+    // playing live it slides the list on when the present has left the
+    // newest window.
+    void updateLiveEdge(float dt, bool isRealTime);
+
+private:
+    void sendOfflineRequest();
+    VideoRecordIntervalData makeWindow(int64_t startTime, int64_t endTime, float delay) const;
+
+    RecordingTimelineMembers m_members;
+    Sender m_sender;
+    uint32_t m_cameraId = 0;
+    float m_offlineRetrySeconds = 0.0f; // until the in-flight offline request goes again
+};

@@ -1,0 +1,347 @@
+// The camera view's per-frame driver: everything in the view that runs on
+// time rather than on an event, in one fixed order with its early ends
+// (alarm overlay, timeline preview, slider preview, call mode, no timelapse).
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
+#include "app/common/Utils.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerFrame.h"
+#include "app/recordings/RecordingScrollView.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/SelectTimeView.h"
+#include "app/widgets/SliderLayout.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIText.h"
+
+namespace {
+
+constexpr const char* kLoadingName = "loading";
+constexpr const char* kDelayedStartName = "delayplaystart";
+constexpr const char* kRelayRetryKey = "StartPlayByService";
+constexpr uint8_t kRelayCommand = FRAME_CMD_PLAY_REQUEST; // 83: relay video control
+constexpr int kRelayStart = 1;
+constexpr int kRelayKeepAlive = 2;
+constexpr float kTouchTimerLimit = 1.0f;
+constexpr float kPreviewStep = 0.1f;
+constexpr float kKeepAliveSeconds = 2.0f;
+constexpr float kSpeedPictureSeconds = 0.5f;
+constexpr float kSpeedLoadingSeconds = 3.0f;
+constexpr int kLargestPositionStep = 60;
+constexpr int kHubFileGoneText = 404;
+constexpr int kResultPacket = 0;
+constexpr int kResultFileDone = 8;
+
+} // namespace
+
+void VideoPlayView::sendRelayCommand(int command) {
+    MYJson::Value request;
+    request["cameraId"] = m_cameraInfo.id;
+    request["command"] = command;
+    (void)LinuxNetMgr::getInstance()->sendFrame(kRelayCommand, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                                kCryptoAES, serverframe::kNoDestination);
+}
+
+void VideoPlayView::update(float dt) {
+    m_talkAddressId.store(m_cameraInfo.addrId);
+    // 1. Back from the background.
+    if (Hide_Status && !isBackgroud) {
+        Hide_Status = false;
+        if (m_isLandscape) {
+            Utils::hideSystemStatusBar(true);
+            hidePalyerControl();
+        }
+    }
+    // 2. The alarm overlay takes the window.
+    if (SHOW_ALERM) {
+        GotoMainView();
+        return;
+    }
+    // 3. Tap timer.
+    if (m_touchTime < kTouchTimerLimit) {
+        m_touchTime += dt;
+    }
+    // 4-6. Live-edge refresh, offline retry, the windows' requests; the
+    // played copy follows its window once that window's marks are in.
+    m_recordingWindows.setCameraId(m_cameraInfo.id);
+    m_recordingWindows.updateLiveEdge(dt, getIsRealTime());
+    for (const VideoRecordIntervalData& window : m_videoRecordIntervalList) {
+        if (m_curInterval.motionState != recording_timeline::kMarksComplete &&
+            window.startTime == m_curInterval.startTime && window.endTime == m_curInterval.endTime &&
+            window.motionState == recording_timeline::kMarksComplete) {
+            m_curInterval = window;
+        }
+    }
+    m_recordingWindows.updateRequests(dt);
+    // 7. Slider marks, once per slider.
+    updateSliderMarks();
+    // 8. The playlist's answered requests.
+    if (m_netCameraEvents != nullptr) {
+        m_netCameraEvents->update(dt);
+    }
+    // 9. Timeline preview while it is dragged in portrait.
+    if (!m_isLandscape && m_isTimelineTouching && m_isTimelineScrubbing) {
+        m_timelinePollTime += dt;
+        if (m_recordingScrollView != nullptr && m_sgTime != nullptr) {
+            m_sgTime->updateTime2(static_cast<long long>(m_recordingScrollView->getPlayTime()) * 1000);
+            if (m_curTimeText != nullptr) {
+                m_curTimeText->setString(m_sgTime->getAllTimeString4());
+            }
+        }
+        if (m_timelinePollTime > kPreviewStep) {
+            m_timelinePollTime = 0.0f;
+            updateBreakPointPlay();
+        }
+        return;
+    }
+    // 10. Relay start once the video connection has signed in.
+    LinuxNetMgr* link = LinuxNetMgr::getInstance();
+    if (m_isServicePlay && link->checkVideoConnect() && link->VideoConnectIsLoginSuccess()) {
+        unschedule(kRelayRetryKey);
+        m_isServicePlay = false;
+        m_isVideoRequested = false;
+        m_isLocalVideo = false;
+        sendRelayCommand(kRelayStart);
+    }
+    // 11. Delayed restart when the direct start was not confirmed.
+    if (m_isLocalWaiting) {
+        m_localWaitTime -= dt;
+        if (m_localWaitTime < 0.0f) {
+            m_isLocalWaiting = false;
+            hideVideoloading(kDelayedStartName);
+            m_localWaitTime = 0.0f;
+            setLocalConnect(false);
+            showVideoloading(kDelayedStartName);
+            startRealVideo();
+        }
+    }
+    // 12. The hub no longer holds the played file.
+    if (m_netCameraEvents != nullptr && m_netCameraEvents->getSDPlayNoFile() && m_netCameraEvents->getStartPlay()) {
+        showMessage(Language::GetShowStringByKey(kHubFileGoneText), "");
+        m_netCameraEvents->stop();
+    }
+    // 13. Orientation.
+    applyOrientation(dt);
+    // 14. Landscape auto-hide.
+    if (!m_isCallMode) {
+        if (m_curDirection == 1 || m_curDirection == 2) {
+            m_controlHideTime -= dt;
+            if (m_selectTimeView != nullptr) {
+                m_selectTimeView->setRotation(0.0f);
+            }
+        }
+        if (m_controlHideTime < 0.0f && !m_isControlMoving && !m_isTalking) {
+            hidePalyerControl();
+        }
+    }
+    // 15. A reported failure stops the player once.
+    if (m_isPlayFailed) {
+        m_isPlayFailed = false;
+        if (!m_isTimelineScrubbing) {
+            if (m_isLocalVideo) {
+                stopVideo2();
+            } else {
+                stopVideo1();
+            }
+        }
+    }
+    // 16. While the slider's thumb is dragged only the time text follows it.
+    if (m_isSliderMoving) {
+        if (m_sgTime != nullptr) {
+            updateCurTimeText(m_sgTime->getAllTimeString4());
+        }
+        return;
+    }
+    // 17. Relay keep-alive.
+    if (m_isVideoStarted && m_isRealTime && !m_isLocalVideo) {
+        m_liveCheckTime += dt;
+        if (m_liveCheckTime > kKeepAliveSeconds) {
+            sendRelayCommand(kRelayKeepAlive);
+            m_liveCheckTime = 0.0f;
+        }
+    }
+    // 18. A call shows no play position.
+    if (m_isCallMode) {
+        return;
+    }
+    // 19-21.
+    updatePlayPosition(dt);
+    pullHistoryPacket();
+    pullTimelapsePicture(dt);
+}
+
+void VideoPlayView::updateSliderMarks() {
+    if (m_sliderLayout == nullptr || m_sliderLayout->getIsUpdateMotion() ||
+        m_curInterval.motionState != recording_timeline::kMarksComplete || m_curInterval.recordings.empty()) {
+        return;
+    }
+    for (const VideoRecordData& r : m_curInterval.recordings) {
+        if (r.eventTime != 0) {
+            m_sliderLayout->updateMotion(static_cast<int>((r.eventTime - m_curInterval.startTime) / 1000));
+        }
+    }
+    m_sliderLayout->updateMotionEnd();
+}
+
+void VideoPlayView::updatePlayPosition(float dt) {
+    if (!(m_isVideoStarted || m_isRealTime) || m_isSpeedPlay || m_isTimelineScrubbing) {
+        return;
+    }
+    const int current = m_filePtsTime;
+    const int d = current - m_filePlayedTime;
+    const bool moveMark = m_recordingScrollView != nullptr && !m_isTimelineTouching && !m_isTimelineFling;
+    if (!m_isRealTime) {
+        if (d > 0 && d < kLargestPositionStep) {
+            if (m_sgTime != nullptr) {
+                m_sgTime->moveForwarSec(static_cast<unsigned>(d), true);
+            }
+            if (m_sliderLayout != nullptr) {
+                m_sliderLayout->setPercent(m_sliderLayout->getPercent() + d);
+                tess::log("m_pVideoProgress->getPercent() %d", m_sliderLayout->getPercent());
+            }
+            if (moveMark && m_sgTime != nullptr) {
+                m_recordingScrollView->setCurTime(m_sgTime->getCurSecond());
+            }
+        }
+    } else if (d > 0) {
+        if (m_sgTime != nullptr) {
+            if (d < kLargestPositionStep) {
+                m_sgTime->moveForwarSec(static_cast<unsigned>(d), true);
+            }
+            const int64_t now = tess::Clock::wallNow().seconds;
+            if (m_sgTime->getCurSecond() > now) {
+                m_sgTime->updateTime2(now);
+            }
+            if (moveMark) {
+                m_recordingScrollView->setCurTime(m_sgTime->getCurSecond());
+            }
+        }
+    }
+    m_filePlayedTime = current;
+    if (m_sgTime != nullptr) {
+        const std::string shown = m_sgTime->getAllTimeString4();
+        updateCurTimeText(shown);
+        if (m_isRealTime && m_sliderLayout != nullptr) {
+            m_sliderLayout->setEndTimeText(shown);
+        }
+    }
+    if (!m_isPlayHistory || m_netCameraEvents == nullptr) {
+        return;
+    }
+    m_historyWaitTime += dt;
+    if (m_fileDuration != 0 && m_filePtsTime - m_fileStartTime >= m_fileDuration && !m_isArchiveRequested) {
+        m_isArchiveRequested = true;
+        playNextFileCallback(m_netCameraEvents->getArchive(), m_netCameraEvents->getHeader(),
+                             m_netCameraEvents->getVideoExtradata(), m_netCameraEvents->getAudioExtradate());
+    } else if (m_historyWaitTime > m_historyWaitLimit && !m_isArchiveRequested) {
+        m_fileDuration = 0;
+        m_fileStartTime = 0;
+        m_filePtsTime = 0;
+        m_isArchiveRequested = true;
+        playNextFileCallback(m_netCameraEvents->getArchive(), m_netCameraEvents->getHeader(),
+                             m_netCameraEvents->getVideoExtradata(), m_netCameraEvents->getAudioExtradate());
+    }
+}
+
+void VideoPlayView::pullHistoryPacket() {
+    if (m_netCameraEvents == nullptr || !m_isPlayHistory || !m_netCameraEvents->IsRunning() || getIsRealTime() ||
+        m_isSpeedPlay || !m_isArchiveRequested) {
+        return;
+    }
+    const uint32_t timeBase = m_videoHeader.timeScale;
+    std::string record;
+    if (m_isHistoryStart) {
+        if (m_netCameraEvents->getPacket(record) == kResultPacket && !record.empty()) {
+            t_VideoPacket packet;
+            videoReadPacket(&packet, record);
+            const uint32_t time = packet.time;
+            pushVideoPacket(packet);
+            m_isHistoryStart = false;
+            if (timeBase != 0) {
+                m_filePlayedTime = m_fileStartTime = static_cast<int32_t>(time / timeBase);
+            }
+        }
+        return;
+    }
+    if (m_videoPlayer == nullptr || m_videoPlayer->isStopped()) {
+        return;
+    }
+    switch (m_netCameraEvents->getPacket(record)) {
+    case kResultPacket:
+        if (!record.empty()) {
+            t_VideoPacket packet;
+            videoReadPacket(&packet, record);
+            const uint32_t time = packet.time;
+            pushVideoPacket(packet);
+            m_historyWaitTime = 0.0f;
+            if (m_filePlayedTime == 0 && m_filePtsTime == 0 && timeBase != 0) {
+                m_filePlayedTime = m_fileStartTime = static_cast<int32_t>(time / timeBase);
+            }
+        }
+        break;
+    case kResultFileDone:
+        m_isArchiveRequested = false;
+        break;
+    case NetCameraEventsV3::GetPacket_EndOfList:
+        right2Callback(nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void VideoPlayView::pullTimelapsePicture(float dt) {
+    if (m_netCameraEvents == nullptr || !m_netCameraEvents->IsRunning() || getIsRealTime() || !m_isSpeedPlay) {
+        return;
+    }
+    m_speedPacketTime += dt;
+    if (m_speedPacketTime < kSpeedPictureSeconds) {
+        return;
+    }
+    if (m_speedPacketTime > kSpeedLoadingSeconds && getChildByName(kLoadingName) == nullptr) {
+        showVideoloading(kLoadingName);
+    }
+    std::string record;
+    switch (m_netCameraEvents->getPacket(record)) {
+    case kResultPacket: {
+        m_speedPacketTime = 0.0f;
+        hideVideoloading(kLoadingName);
+        uint32_t time = 0;
+        if (!record.empty()) {
+            t_VideoPacket packet;
+            videoReadPacket(&packet, record);
+            time = packet.time;
+            pushVideoPacket(packet);
+        }
+        if (m_speedTimeOffset != 0) {
+            const uint32_t step = m_netCameraEvents->getFastSec();
+            if (m_sliderLayout != nullptr) {
+                m_sliderLayout->setPercent(m_sliderLayout->getPercent() + static_cast<int>(step));
+            }
+            if (m_sgTime != nullptr) {
+                m_sgTime->moveForwarSec(step, true);
+                if (m_recordingScrollView != nullptr && !m_isTimelineTouching && !m_isTimelineFling) {
+                    m_recordingScrollView->setCurTime(m_sgTime->getCurSecond());
+                }
+                updateCurTimeText(m_sgTime->getAllTimeString4());
+            }
+        } else {
+            m_speedTimeOffset = time == 0 ? 1 : static_cast<int32_t>(time);
+        }
+        break;
+    }
+    case kResultFileDone:
+        m_isArchiveRequested = false;
+        break;
+    case NetCameraEventsV3::GetPacket_EndOfList:
+        right2Callback(nullptr);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,359 @@
+// History and timelapse play of the camera view: the start at the slider,
+// the activity report of each start, the file hand-overs the playlist calls
+// at each new recording file, the timelapse player node, and the relay entry.
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerFrame.h"
+#include "app/widgets/SelectItem.h"
+#include "app/widgets/SliderLayout.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UILayout.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kLoadingName = "loading";
+constexpr int kMaxStartOffsetSeconds = 55;
+constexpr float kLeastNextFileWait = 5.0f;
+constexpr float kRelayRetrySeconds = 10.0f;
+constexpr const char* kRelayRetryKey = "StartPlayByService";
+
+// The activity report of a history or timelapse start at a time (Unix ms).
+void sendPlayActivity(uint32_t cameraId, const char* activity, int64_t time) {
+    const int userId = AccountData::getInstance()->getUserId();
+    MYJson::Value info(MYJson::objectValue);
+    info["user_id"] = userId;
+    info["camera_id"] = cameraId;
+    info["time"] = static_cast<long long>(time);
+    MYJson::Value camera(MYJson::objectValue);
+    camera["camera_id"] = cameraId;
+    camera["camera_activity"] = activity;
+    camera["info"] = info;
+    MYJson::Value user(MYJson::objectValue);
+    user["user_id"] = userId;
+    user["user_activity"] = activity;
+    user["info"] = info;
+    MYJson::Value reports(MYJson::arrayValue);
+    reports.append(camera);
+    reports.append(user);
+    (void)LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_NEWS_ANSWER, FRAME_CMD_REQ, QelUtils::getFastString(reports),
+                                                kCryptoAES, serverframe::kNoDestination);
+}
+
+// A malloc'd copy of at most length bytes of text (never more than it holds).
+uint8_t* copyExtradata(const std::string& text, size_t length) {
+    auto* buffer = static_cast<uint8_t*>(std::calloc(std::max<size_t>(length, 1), 1));
+    if (buffer != nullptr) {
+        std::memcpy(buffer, text.data(), std::min(length, text.size()));
+    }
+    return buffer;
+}
+
+} // namespace
+
+VideoRecordData* VideoPlayView::recordingAtSlider(long long* sliderTime, int* offset) {
+    const int percent = m_sliderLayout != nullptr ? m_sliderLayout->getPercent() : 0;
+    const long long t = m_curInterval.startTime / 1000 + percent;
+    *sliderTime = t;
+    int offline = 0;
+    VideoRecordData* record = getCurValidRecording(t, &m_curRecordIndex, &offline);
+    if (record != nullptr) {
+        *offset = static_cast<int>(std::clamp<long long>(t - record->startTime / 1000, 0, kMaxStartOffsetSeconds));
+    }
+    return record;
+}
+
+void VideoPlayView::playVideoRecord() {
+    clearRecordArchive();
+    clearVideoPacket();
+    m_filePlayedTime = 0;
+    m_fileStartTime = 0;
+    m_filePtsTime = 0;
+    m_fileDuration = 0;
+    m_isArchiveRequested = true;
+    m_isPlayHistory = true;
+    setIsRealTime(false);
+    m_isSpeedPlay = false;
+    long long t = 0;
+    int offset = 0;
+    VideoRecordData* record = recordingAtSlider(&t, &offset);
+    if (record == nullptr) {
+        upateCurRecordingStatus(static_cast<long>(t));
+        return;
+    }
+    const int64_t startAt = record->startTime + static_cast<int64_t>(offset) * 1000;
+    sendPlayActivity(m_cameraInfo.id, "history_start", startAt);
+    if (m_sgTime != nullptr) {
+        m_sgTime->updateTime2(startAt);
+        updateCurTimeText(m_sgTime->getAllTimeString4());
+    }
+    showVideoloading(kLoadingName);
+    if (m_netCameraEvents != nullptr) {
+        m_netCameraEvents->setCallback([this](NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
+                                              std::string video, std::string audio) {
+            playNextFileCallback(std::move(event), header, std::move(video), std::move(audio));
+        });
+        m_netCameraEvents->updateCacheList(m_curInterval.recordings);
+        m_netCameraEvents->restart(SRCADDRID, m_curRecordIndex + 1, offset, 0, false);
+    }
+    m_isHistoryStart = true;
+}
+
+void VideoPlayView::playVideoRecord2() {
+    playVideoRecord();
+}
+
+void VideoPlayView::playVideoSpeed() {
+    clearVideoPacket();
+    m_isPlayHistory = false;
+    m_isHistoryStart = false;
+    setIsRealTime(false);
+    m_isSpeedPlay = true;
+    clearSpeedArchive();
+    long long t = 0;
+    int offset = 0;
+    VideoRecordData* record = recordingAtSlider(&t, &offset);
+    if (record == nullptr) {
+        return;
+    }
+    const int64_t startAt = record->startTime + static_cast<int64_t>(offset) * 1000;
+    sendPlayActivity(m_cameraInfo.id, "timelapse_start", startAt);
+    if (m_sgTime != nullptr) {
+        m_sgTime->updateTime2(startAt);
+        updateCurTimeText(m_sgTime->getAllTimeString4());
+    }
+    showVideoloading(kLoadingName);
+    if (m_netCameraEvents != nullptr) {
+        m_netCameraEvents->setCallback([this](NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
+                                              std::string video, std::string audio) {
+            playNextFile2Callback(std::move(event), header, std::move(video), std::move(audio));
+        });
+        m_netCameraEvents->updateCacheList(m_curInterval.recordings);
+        m_netCameraEvents->restart(SRCADDRID, m_curRecordIndex + 1, 0, m_speedInterval, false);
+    }
+}
+
+void VideoPlayView::playVideoSpeed2() {
+    clearVideoPacket();
+    m_isPlayHistory = false;
+    setIsRealTime(false);
+    m_isSpeedPlay = true;
+    const int percent = m_sliderLayout != nullptr ? m_sliderLayout->getPercent() : 0;
+    clearSpeedArchive();
+    const int maximum = m_sliderLayout != nullptr ? m_sliderLayout->getMaxPercent() : 0;
+    const int count = static_cast<int>(m_curInterval.recordings.size());
+    m_curRecordIndex = maximum > 0 ? static_cast<int>(static_cast<double>(percent) / maximum * count) : 0;
+    // At the slider's maximum the place lies past the last recording: play
+    // the last one rather than keep whatever the playlist held.
+    if (count > 0 && m_curRecordIndex >= count) {
+        m_curRecordIndex = count - 1;
+    }
+    const long long start = getFileStartDateByIndex(m_curRecordIndex);
+    if (start != 0 && m_sgTime != nullptr) {
+        m_sgTime->updateTime2(start);
+    }
+    sendPlayActivity(m_cameraInfo.id, "timelapse_start", start);
+    showVideoloading(kLoadingName);
+    if (m_netCameraEvents != nullptr) {
+        m_netCameraEvents->setCallback([this](NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
+                                              std::string video, std::string audio) {
+            playNextFile2Callback(std::move(event), header, std::move(video), std::move(audio));
+        });
+        m_netCameraEvents->updateCacheList(m_curInterval.recordings);
+        m_netCameraEvents->restart(SRCADDRID, m_curRecordIndex + 1, 0, m_speedInterval, false);
+    }
+}
+
+void VideoPlayView::takeStreamDescription(const t_VideoHeader& header, const std::string& videoExtradata,
+                                          const std::string& audioExtradata) {
+    m_videoHeader = header;
+    if (videoExtradata.empty() && audioExtradata.empty()) {
+        return;
+    }
+    clearExtradata();
+    if (!videoExtradata.empty()) {
+        m_extradata1 = copyExtradata(videoExtradata, header.videoExtradataLength);
+    }
+    if (!audioExtradata.empty()) {
+        m_extradata2 = copyExtradata(audioExtradata, header.audioExtradataLength);
+    }
+}
+
+void VideoPlayView::playNextFileCallback(NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
+                                         std::string videoExtradata, std::string audioExtradata) {
+    hideVideoloading(kLoadingName);
+    if (event.strUrl.empty()) {
+        startRealVideo();
+        return;
+    }
+    m_curRecordIndex = getFileDateByName(event.strUrl);
+    tess::log("m_iCurFileId %d  url: %s", m_curRecordIndex, event.strUrl.c_str());
+    VideoRecordData* record = getFileDateByIndex(m_curRecordIndex);
+    if (record == nullptr) {
+        stopVideo1();
+        clearRecordArchive();
+        playVideoRecord();
+        return;
+    }
+    const int played = m_filePtsTime - m_fileStartTime;
+    if (played < m_fileDuration) {
+        m_isArchiveRequested = false;
+        m_historyWaitLimit = std::max(static_cast<float>(played), kLeastNextFileWait);
+        tess::log("m_iCurSecTime %d  m_iStartTime %d  m_iCurFileLength %d", m_filePtsTime, m_fileStartTime,
+                  m_fileDuration);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_playedListMutex);
+        m_playedList.clear();
+    }
+    takeStreamDescription(header, videoExtradata, audioExtradata);
+    m_filePtsTime = 0;
+    m_filePlayedTime = 0;
+    m_fileStartTime = 0;
+    m_historyWaitTime = 0.0f;
+    m_frameCount = 0;
+    m_fileDuration = static_cast<int32_t>((record->endTime - record->startTime) / 1000);
+    m_historyWaitLimit = std::max(static_cast<float>(m_fileDuration), kLeastNextFileWait);
+    if (m_sgTime != nullptr) {
+        m_sgTime->updateTime2(record->startTime);
+        m_sgTime->moveForwarSec(static_cast<unsigned>(std::max(event.offset, 0)), true);
+    }
+    if (m_sliderLayout != nullptr) {
+        m_sliderLayout->setPercent(
+            static_cast<int>(record->startTime / 1000 - m_curInterval.startTime / 1000 + event.offset));
+    }
+    if (!m_isVideoStarted) {
+        startVideo1();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_videoPacketMutex);
+        m_packetTimeOffset = static_cast<int32_t>(static_cast<uint32_t>(m_lastPacketTime) + 100u);
+        m_firstPacketTime = 0;
+    }
+    if (m_fileDuration == 0) {
+        m_isShowBgImage = true;
+        if (m_videoPlayer != nullptr) {
+            m_videoPlayer->showImage();
+        }
+    }
+}
+
+void VideoPlayView::playNextFile2Callback(NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
+                                          std::string videoExtradata, std::string audioExtradata) {
+    hideVideoloading(kLoadingName);
+    if (event.strUrl.empty()) {
+        startRealVideo();
+        return;
+    }
+    m_curRecordIndex = getFileDateByName(event.strUrl);
+    VideoRecordData* record = getFileDateByIndex(m_curRecordIndex);
+    if (record == nullptr) {
+        stopSpeedVide();
+        clearRecordArchive();
+        playVideoSpeed();
+        return;
+    }
+    header.timeScale = 1;
+    takeStreamDescription(header, videoExtradata, audioExtradata);
+    if (m_sgTime != nullptr) {
+        m_sgTime->updateTime2(record->startTime + static_cast<int64_t>(event.offset) * 1000);
+        updateCurTimeText(m_sgTime->getAllTimeString4());
+    }
+    if (m_sliderLayout != nullptr) {
+        m_sliderLayout->setPercent(
+            static_cast<int>(record->startTime / 1000 - m_curInterval.startTime / 1000 + event.offset));
+    }
+    m_curRecordIndex += 1;
+    if (!m_isVideoStarted) {
+        startSpeedVideo();
+    }
+}
+
+void VideoPlayView::startSpeedVideo() {
+    updateConnectText("");
+    if (m_videoSpeedPlay == nullptr && m_videoLayer != nullptr) {
+        m_videoSpeedPlay = VideoSpeedPlay::layer(m_cameraInfo);
+        if (m_videoSpeedPlay == nullptr) {
+            return;
+        }
+        const tess::Size size = m_videoLayer->getContentSize();
+        m_videoSpeedPlay->setContentSize(size);
+        m_videoSpeedPlay->setPosition(tess::Vec2(0.5f * size.width, 0.5f * size.height));
+        m_videoLayer->addChild(m_videoSpeedPlay);
+        m_videoSpeedPlay->setVideoPlayView(&m_timelapseLink);
+        m_videoSpeedPlay->setLandscape(m_isLandscape);
+    }
+    if (m_videoSpeedPlay == nullptr) {
+        return;
+    }
+    m_videoSpeedPlay->startVideo();
+    m_videoSpeedPlay->setOvertrunCamera(m_isOvertrunCamera);
+    m_videoSpeedPlay->setVisible(true);
+    m_isVideoStarted = true;
+}
+
+void VideoPlayView::stopSpeedVide() {
+    if (m_videoSpeedPlay != nullptr) {
+        if (m_videoPlayer != nullptr) {
+            m_videoPlayer->setImage(m_videoSpeedPlay->getVideoImage());
+            m_videoPlayer->setVisible(true);
+        }
+        m_videoSpeedPlay->stopVideo();
+        if (m_videoLayer != nullptr) {
+            m_videoLayer->removeChild(m_videoSpeedPlay, true);
+        }
+        m_videoSpeedPlay = nullptr;
+        stopRecordVideo();
+    }
+    if (m_layoutScale != 1.0f && m_videoPlayer != nullptr && !m_videoPlayer->getIsShowPicture() &&
+        m_videoLayer != nullptr && m_videoLayout != nullptr) {
+        const tess::Size area = m_videoLayout->getContentSize();
+        m_videoLayer->setScale(1.0f);
+        m_videoLayer->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+        m_videoLayer->setPosition(tess::Vec2(0.5f * area.width, 0.5f * area.height));
+        touchesEnded();
+    }
+    m_isSpeedPlay = false;
+    if (m_speedItem != nullptr) {
+        m_speedItem->setSelStatus(false);
+    }
+    m_isVideoStarted = false;
+}
+
+void VideoPlayView::playByService() {
+    if (getIsRealTime()) {
+        LinuxNetMgr::getInstance()->setVideoPlayView(this);
+        LinuxNetMgr::getInstance()->openVideoConnect();
+        tess::log("VideoPlayView::playByService");
+        m_isServicePlay = true;
+        schedule(
+            [this](float) {
+                if (!m_isServicePlay) {
+                    return;
+                }
+                m_isServicePlay = false;
+                if (getIsRealTime()) {
+                    if (m_isVideoStarted) {
+                        stopVideo1();
+                    } else {
+                        startRealVideo();
+                    }
+                }
+            },
+            kRelayRetrySeconds, kRelayRetryKey);
+    } else if (m_isPlayHistory) {
+        playVideoRecord2();
+    } else if (m_isSpeedPlay) {
+        playVideoSpeed2();
+    }
+}

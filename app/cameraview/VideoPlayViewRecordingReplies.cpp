@@ -1,0 +1,22 @@
+// The camera view's recording-list replies filed into its windows, the
+// offline periods spread over them, and the timeline's two corrections of
+// loaded recordings (ArchiveReplies does the work).
+#include "app/cameraview/VideoPlayView.h"
+
+void VideoPlayView::updateRecordingList(std::string text) {
+    if (m_archiveReplies.updateRecordingList(text, m_playTime)) {
+        updateCurVideoPlay(false);
+    }
+}
+
+void VideoPlayView::updateRecordingOfflineData() {
+    m_archiveReplies.updateRecordingOfflineData();
+}
+
+void VideoPlayView::checkRecording(VideoRecordData* record) {
+    m_archiveReplies.checkRecording(record);
+}
+
+bool VideoPlayView::updateMotionData(VideoRecordData data) {
+    return m_archiveReplies.updateMotionData(data);
+}

@@ -1,0 +1,229 @@
+#include "tests/app/cameraview/TimelineFixture.h"
+
+#include "app/net/FrameCommands.h"
+
+namespace tess::test {
+namespace {
+
+using namespace recording_timeline;
+
+class ArchiveRepliesTest : public TimelineFixture {
+protected:
+    void SetUp() override {
+        TimelineFixture::SetUp();
+        windowList.initVideoRecordIntervalList(kNow - 20 * 3600);
+        store.offlineRequesting = false;
+        take();
+        for (VideoRecordIntervalData& w : store.windows) {
+            w.requestState = kRequestSent;
+        }
+    }
+    std::vector<SentRequest> marksRequests() {
+        std::vector<SentRequest> marks;
+        for (SentRequest& r : take()) {
+            if (r.payload["tag"].asString() == "CurVideoData") {
+                marks.push_back(r);
+            }
+        }
+        return marks;
+    }
+};
+
+TEST_F(ArchiveRepliesTest, RepliesFillOrFailTheirWindow) {
+    VideoRecordIntervalData& w3 = window(3);
+    VideoRecordIntervalData& w4 = window(4);
+    // An offline period inside each of the two windows.
+    store.offlinePeriods.push_back({w3.startTime / 1000 + 100, w3.startTime / 1000 + 200});
+    store.offlinePeriods.push_back({w4.startTime / 1000 + 100, w4.startTime / 1000 + 200});
+    const int64_t playIn3 = w3.startTime + 60000;
+
+    // Status 0: failed, nothing else happens.
+    EXPECT_FALSE(replies.updateRecordingList(archiveReply(0, w4.startTime, w4.endTime, MYJson::Value()),
+                                             w4.startTime + 1));
+    EXPECT_EQ(w4.requestState, kRequestFailed);
+    EXPECT_TRUE(w4.offlinePeriods.empty());
+    EXPECT_TRUE(take().empty());
+
+    // Status 1 without items: loaded, marks complete, no marks request,
+    // offline periods attached, and playback moves when it covers the play time.
+    EXPECT_TRUE(replies.updateRecordingList(archiveReply(1, w3.startTime, w3.endTime, MYJson::Value()), playIn3));
+    EXPECT_EQ(w3.requestState, kRequestLoaded);
+    EXPECT_EQ(w3.motionState, kMarksComplete);
+    EXPECT_TRUE(take().empty());
+    ASSERT_EQ(w3.offlinePeriods.size(), 1u);
+    ASSERT_EQ(w4.offlinePeriods.size(), 1u); // now attached with the success
+    EXPECT_FALSE(replies.updateRecordingList(archiveReply(1, w3.startTime, w3.endTime, MYJson::Value()),
+                                             w3.endTime + 1));
+
+    // A second reply for a loaded window fills nothing, but still moves
+    // playback; one for a failed window changes nothing.
+    MYJson::Value items(MYJson::arrayValue);
+    items.append(item(w3.startTime + 1000, w3.startTime + 61000, (kNow + 3600) * 1000));
+    EXPECT_TRUE(replies.updateRecordingList(archiveReply(1, w3.startTime, w3.endTime, items), playIn3));
+    EXPECT_TRUE(w3.recordings.empty());
+    EXPECT_FALSE(replies.updateRecordingList(archiveReply(1, w4.startTime, w4.endTime, items), 0));
+    EXPECT_EQ(w4.requestState, kRequestFailed);
+    EXPECT_TRUE(marksRequests().empty());
+
+    // A range no window has: offline periods are still attached.
+    store.offlinePeriods.push_front({window(1).startTime / 1000 + 10, window(1).startTime / 1000 + 20});
+    EXPECT_FALSE(replies.updateRecordingList(archiveReply(1, 5, 6, items), 0));
+    EXPECT_EQ(window(1).offlinePeriods.size(), 1u);
+
+    // Not JSON, no status, another tag: nothing.
+    const std::string withoutStatus = archiveReply(1, window(5).startTime, window(5).endTime, items);
+    MYJson::Value noStatus = QelUtils::getJsonFromString(withoutStatus);
+    noStatus.removeMember("status");
+    MYJson::Value otherTag = QelUtils::getJsonFromString(withoutStatus);
+    otherTag["tag"] = "updateAdd";
+    for (const std::string& text : {std::string("{not json"), QelUtils::getFastString(noStatus),
+                                    QelUtils::getFastString(otherTag), std::string("[1,2]")}) {
+        EXPECT_FALSE(replies.updateRecordingList(text, window(5).startTime + 1));
+    }
+    EXPECT_EQ(window(5).requestState, kRequestSent);
+    EXPECT_TRUE(window(5).recordings.empty());
+}
+
+TEST_F(ArchiveRepliesTest, ItemsBecomeRecordingsWithExpiryMarks) {
+    VideoRecordIntervalData& w = window(6);
+    const int64_t nowMs = kNow * 1000;
+    MYJson::Value items(MYJson::arrayValue);
+    items.append(item(w.startTime + 1000, w.startTime + 61000, nowMs + 10000)); // expires within 10 s
+    items.append(item(w.startTime + 62000, w.startTime + 122000, nowMs + 11000));
+    MYJson::Value noExpiry = item(w.startTime + 123000, w.startTime + 183000, 0);
+    noExpiry.removeMember("expired_time");
+    items.append(noExpiry);
+    EXPECT_FALSE(replies.updateRecordingList(archiveReply(1, w.startTime, w.endTime, items), 0));
+    ASSERT_EQ(w.recordings.size(), 3u);
+    EXPECT_TRUE(w.recordings[0].isExpired);
+    EXPECT_FALSE(w.recordings[1].isExpired);
+    EXPECT_TRUE(w.recordings[2].isExpired);
+    EXPECT_EQ(w.recordings[1].startTime, w.startTime + 62000);
+    EXPECT_EQ(w.recordings[1].host, "https://bucket.example");
+    EXPECT_EQ(w.recordings[1].url, "/clip" + std::to_string(w.startTime + 62000));
+    EXPECT_EQ(w.recordings[1].cameraId, kCameraId);
+    EXPECT_EQ(w.motionState, kMarksRequested);
+    EXPECT_EQ(w.motionDeadline, kNow + 20);
+    std::vector<SentRequest> marks = marksRequests();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].command, FRAME_CMD_EVENT_GET_LIST);
+    EXPECT_EQ(marks[0].payload["from"].asInt64(), w.startTime / 1000);
+    EXPECT_EQ(marks[0].payload["to"].asInt64(), w.endTime / 1000);
+
+    // Items listed newest first are not read, but the marks are still asked.
+    VideoRecordIntervalData& backwards = window(7);
+    EXPECT_FALSE(replies.updateRecordingList(archiveReply(1, backwards.startTime, backwards.endTime, items, false), 0));
+    EXPECT_TRUE(backwards.recordings.empty());
+    EXPECT_EQ(backwards.requestState, kRequestLoaded);
+    EXPECT_EQ(backwards.motionState, kMarksRequested);
+    EXPECT_EQ(marksRequests().size(), 1u);
+}
+
+TEST_F(ArchiveRepliesTest, OfflinePeriodsAreTrimmedAndSpreadOverTheWindows) {
+    const int64_t newestEnd = window(1).endTime / 1000;
+    const int64_t oldestStart = window(12).startTime / 1000;
+    for (size_t count : {120u, 121u}) {
+        SCOPED_TRACE(count);
+        store.offlinePeriods.clear();
+        for (VideoRecordIntervalData& w : store.windows) {
+            w.offlinePeriods.clear();
+        }
+        store.offlineFromTime = 1;
+        store.offlineToTime = 2;
+        // Newest first: two after the windows, the rest inside, two before.
+        store.offlinePeriods.push_back({newestEnd + 500, newestEnd + 600});
+        store.offlinePeriods.push_back({newestEnd + 100, newestEnd + 200});
+        const size_t inside = count - 4;
+        for (size_t i = 0; i < inside; ++i) {
+            const int64_t start = newestEnd - 300 - static_cast<int64_t>(i) * 600;
+            store.offlinePeriods.push_back({start, start + 100});
+        }
+        store.offlinePeriods.push_back({oldestStart - 200, oldestStart - 100});
+        store.offlinePeriods.push_back({oldestStart - 500, oldestStart - 400});
+        replies.updateRecordingOfflineData();
+        if (count == 120) {
+            EXPECT_EQ(store.offlinePeriods.size(), 120u);
+            EXPECT_EQ(store.offlineFromTime, 1);
+            EXPECT_EQ(store.offlineToTime, 2);
+        } else {
+            EXPECT_EQ(store.offlinePeriods.size(), 117u);
+            EXPECT_EQ(store.offlineToTime, newestEnd);
+            EXPECT_EQ(store.offlineFromTime, oldestStart);
+        }
+        size_t attached = 0;
+        for (const VideoRecordIntervalData& w : store.windows) {
+            for (const CameraOfflineData& p : w.offlinePeriods) {
+                EXPECT_LT(w.startTime / 1000, p.endTime);
+                EXPECT_GT(w.endTime / 1000, p.startTime);
+                ++attached;
+            }
+        }
+        EXPECT_EQ(attached, inside);
+    }
+
+    // A period running from one window into the next newer one belongs to
+    // both; windows that have periods keep theirs.
+    store.offlinePeriods.clear();
+    for (VideoRecordIntervalData& w : store.windows) {
+        w.offlinePeriods.clear();
+    }
+    const int64_t boundary = window(3).endTime / 1000;
+    store.offlinePeriods.push_back({boundary - 1000, boundary + 1000});
+    window(5).offlinePeriods.push_back({1, 2});
+    replies.updateRecordingOfflineData();
+    ASSERT_EQ(window(2).offlinePeriods.size(), 1u);
+    ASSERT_EQ(window(3).offlinePeriods.size(), 1u);
+    EXPECT_TRUE(window(4).offlinePeriods.empty());
+    ASSERT_EQ(window(5).offlinePeriods.size(), 1u);
+    EXPECT_EQ(window(5).offlinePeriods[0].startTime, 1);
+    store.offlinePeriods.push_front({boundary - 500, boundary - 400});
+    replies.updateRecordingOfflineData();
+    EXPECT_EQ(window(3).offlinePeriods.size(), 1u);
+}
+
+TEST_F(ArchiveRepliesTest, HubRecordingsTheHubDroppedAreExpired) {
+    struct Case {
+        const char* storage;
+        int64_t endSeconds;
+        int64_t hubFirst;
+        bool expired;
+    };
+    const Case cases[] = {
+        {"localStrage", 999, 1000, true},  {"localStrage", 1000, 1000, false},
+        {"localStrage", 10, 0, false},     {"S3", 999, 1000, false},
+        {"localStrage", 999'999, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storage + std::to_string(c.endSeconds));
+        store.hubFirstFileTime = c.hubFirst;
+        VideoRecordData r = recording(c.endSeconds - 60, c.endSeconds);
+        r.endTime += 999; // the division truncates
+        r.storageType = c.storage;
+        replies.checkRecording(&r);
+        EXPECT_EQ(r.isExpired, c.expired);
+    }
+    VideoRecordData expired = recording(0, 10);
+    expired.isExpired = true;
+    replies.checkRecording(&expired);
+    EXPECT_TRUE(expired.isExpired);
+    replies.checkRecording(nullptr);
+}
+
+TEST_F(ArchiveRepliesTest, MotionDataGoesToEveryRecordingHoldingTheEvent) {
+    VideoRecordIntervalData& newest = window(1);
+    const int64_t base = newest.startTime / 1000;
+    newest.recordings = {recording(base + 10, base + 70), recording(base + 60, base + 120),
+                         recording(base + 130, base + 190)};
+    VideoRecordData d;
+    d.eventTime = (base + 65) * 1000;
+    d.motionData = std::string("\x83\0\0\0\0\0\0\0\x01Z", 10);
+    EXPECT_TRUE(replies.updateMotionData(d));
+    EXPECT_EQ(newest.recordings[0].motionData, d.motionData);
+    EXPECT_EQ(newest.recordings[1].motionData, d.motionData);
+    EXPECT_TRUE(newest.recordings[2].motionData.empty());
+    d.eventTime = 5000;
+    EXPECT_TRUE(replies.updateMotionData(d));
+}
+
+} // namespace
+} // namespace tess::test

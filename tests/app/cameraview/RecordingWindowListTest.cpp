@@ -1,0 +1,336 @@
+#include "tests/app/cameraview/TimelineFixture.h"
+
+#include "app/net/FrameCommands.h"
+
+#include <map>
+
+namespace tess::test {
+namespace {
+
+using namespace recording_timeline;
+
+class RecordingWindowListTest : public TimelineFixture {
+protected:
+    // Checks the twelve windows: two hours each, newest first, no gaps.
+    void expectContiguous() {
+        ASSERT_EQ(store.windows.size(), static_cast<size_t>(kWindowCount));
+        const VideoRecordIntervalData* newer = nullptr;
+        for (const VideoRecordIntervalData& w : store.windows) {
+            EXPECT_EQ(w.endTime - w.startTime, kWindowSpanMs);
+            if (newer != nullptr) {
+                EXPECT_EQ(w.endTime, newer->startTime - 1000);
+            }
+            newer = &w;
+        }
+    }
+};
+
+// Laying the windows around a time: the window holding it is asked for on
+// the next frame, each neighbour one second later per step of distance.
+TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
+    struct Case {
+        const char* what;
+        int64_t secondsBack;
+        int focus;
+        int64_t anchorFromT; // newest end - t, or -1 for "the present"
+    };
+    const Case cases[] = {
+        {"at now", 0, 1, -1},
+        {"13 hours back", 13 * 3600, 7, -1},
+        {"20 hours back", 20 * 3600, 6, 43199},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clock::setManual(kNow * 1'000'000, 0);
+        sent.clear();
+        store.offlineRequesting = false;
+        const int64_t t = kNow - c.secondsBack;
+        windowList.initVideoRecordIntervalList(t);
+        expectContiguous();
+        const int64_t anchor = c.anchorFromT < 0 ? kNow : t + c.anchorFromT;
+        EXPECT_EQ(window(1).endTime, anchor * 1000);
+        // The focus window holds t; twenty hours back it starts exactly there.
+        EXPECT_LE(window(c.focus).startTime, t * 1000);
+        EXPECT_GE(window(c.focus).endTime, t * 1000);
+        if (c.anchorFromT >= 0) {
+            EXPECT_EQ(window(c.focus).startTime, t * 1000);
+        }
+        // The offline periods up to the anchor are asked for at once.
+        std::vector<SentRequest> requests = take();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].command, FRAME_CMD_EVENT_GET_LIST);
+        EXPECT_EQ(requests[0].payload["tag"].asString(), "OfflineEvents");
+        EXPECT_EQ(requests[0].payload["from"].asInt64(), 0);
+        EXPECT_EQ(requests[0].payload["to"].asInt64(), anchor);
+        EXPECT_EQ(requests[0].payload["Limit"].asInt(), 120);
+        EXPECT_FALSE(requests[0].payload["dir"].asBool());
+        EXPECT_EQ(requests[0].payload["cameraId"].asUInt(), kCameraId);
+        EXPECT_EQ(requests[0].payload["type"][0].asString(), "camera offline");
+        EXPECT_EQ(requests[0].payload["type"][1].asString(), "camera online");
+        store.offlineRequesting = false; // answered: no resend among the archive requests
+
+        // Frame by frame (0.25 s), note when each window is asked for.
+        std::map<int64_t, int> sentAtFrame; // window start -> frame
+        for (int frame = 1; frame <= 48; ++frame) {
+            runFrames(1);
+            for (const SentRequest& r : take()) {
+                ASSERT_EQ(r.command, FRAME_CMD_ARCHIVE);
+                EXPECT_EQ(r.payload["tag"].asString(), "updateRecording");
+                EXPECT_EQ(r.payload["Limit"].asInt(), 1200);
+                EXPECT_TRUE(r.payload["ScanIndexForward"].asBool());
+                EXPECT_TRUE(sentAtFrame.emplace(r.payload["start"].asInt64(), frame).second);
+            }
+        }
+        ASSERT_EQ(sentAtFrame.size(), static_cast<size_t>(kWindowCount));
+        for (int position = 1; position <= kWindowCount; ++position) {
+            const int distance = std::abs(position - c.focus);
+            const VideoRecordIntervalData& w = window(position);
+            EXPECT_EQ(sentAtFrame[w.startTime], std::max(1, distance * 4)) << "window " << position;
+            EXPECT_EQ(w.requestState, kRequestSent);
+            EXPECT_EQ(sent.size(), 0u);
+        }
+    }
+}
+
+// A reply lost past its 20 s deadline makes the window idle; it is asked
+// again two seconds later, and again after each loss, without limit.
+TEST_F(RecordingWindowListTest, LostRepliesAreAskedAgainTwoSecondsAfterTheDeadline) {
+    windowList.initVideoRecordIntervalList(kNow);
+    store.offlineRequesting = false;
+    take();
+    std::vector<int64_t> newestSentAt; // Unix s
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        runFrames(1);
+        for (const SentRequest& r : take()) {
+            if (r.payload["start"].asInt64() == window(1).startTime) {
+                newestSentAt.push_back(now());
+            }
+        }
+    }
+    ASSERT_EQ(newestSentAt.size(), 3u);
+    // Deadline = send + 20; lost once the clock is past it; then 2 s.
+    EXPECT_EQ(newestSentAt[1] - newestSentAt[0], 23);
+    EXPECT_EQ(newestSentAt[2] - newestSentAt[1], 23);
+}
+
+// Loaded and failed windows are never asked again; marks are asked again
+// every 20 s while unanswered, in seconds.
+TEST_F(RecordingWindowListTest, AnsweredWindowsStayAndMarksRepeat) {
+    windowList.initVideoRecordIntervalList(kNow);
+    window(1).requestState = kRequestLoaded;
+    window(1).motionState = kMarksRequested;
+    window(1).motionDeadline = kNow + 20;
+    window(2).requestState = kRequestFailed;
+    store.offlineRequesting = false;
+    for (int position = 3; position <= kWindowCount; ++position) {
+        window(position).requestState = kRequestLoaded;
+    }
+    take();
+    std::vector<int64_t> marksAt;
+    for (int frame = 0; frame < 4 * 70; ++frame) {
+        runFrames(1);
+        for (const SentRequest& r : take()) {
+            ASSERT_EQ(r.command, FRAME_CMD_EVENT_GET_LIST);
+            EXPECT_EQ(r.payload["tag"].asString(), "CurVideoData");
+            EXPECT_TRUE(r.payload["dir"].asBool());
+            EXPECT_EQ(r.payload["from"].asInt64(), window(1).startTime / 1000);
+            EXPECT_EQ(r.payload["to"].asInt64(), window(1).endTime / 1000);
+            EXPECT_EQ(r.payload["type"][0].asString(), "motion");
+            EXPECT_EQ(r.payload["type"][1].asString(), "sound");
+            marksAt.push_back(now());
+        }
+    }
+    ASSERT_EQ(marksAt.size(), 3u);
+    EXPECT_EQ(marksAt[0], kNow + 21);
+    EXPECT_EQ(marksAt[1] - marksAt[0], 21);
+    EXPECT_EQ(window(2).requestState, kRequestFailed);
+}
+
+// One offline request at a time: a second is dropped with its range; the
+// one in flight goes again every 5 s until it is answered.
+TEST_F(RecordingWindowListTest, OneOfflineRequestInFlightRepeatedEveryFiveSeconds) {
+    windowList.getOfflineEvents(10, 20, "LastOfflineEvents");
+    windowList.getOfflineEvents(30, 40, "BackOfflineEvents");
+    std::vector<SentRequest> requests = take();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].payload["from"].asInt64(), 10);
+    EXPECT_FALSE(requests[0].payload.isMember("Limit"));
+    EXPECT_EQ(store.offlineRequestText, requests[0].text);
+    std::vector<int64_t> resentAt;
+    for (int frame = 0; frame < 4 * 12; ++frame) {
+        runFrames(1);
+        for (const SentRequest& r : take()) {
+            EXPECT_EQ(r.text, requests[0].text);
+            resentAt.push_back(now());
+        }
+    }
+    // Below zero after 5 s: the frame after the fifth second.
+    ASSERT_EQ(resentAt.size(), 2u);
+    EXPECT_EQ(resentAt[1] - resentAt[0], 5);
+    store.offlineRequesting = false; // the reply handler's mark
+    runFrames(4 * 12);
+    EXPECT_TRUE(take().empty());
+    windowList.getOfflineEvents(30, 40, "BackOfflineEvents");
+    ASSERT_EQ(take().size(), 1u);
+}
+
+TEST_F(RecordingWindowListTest, SlidesKeepTwelveWindowsAndAskForNewOfflineRanges) {
+    const int64_t t = kNow - 20 * 3600;
+    windowList.initVideoRecordIntervalList(t);
+    store.offlineRequesting = false;
+    take();
+    const std::list<VideoRecordIntervalData> laid = store.windows;
+
+    // Out of range, and no move at all: nothing changes, nothing is sent.
+    for (int n : {0, 12, -1}) {
+        windowList.moveForwarRecordList(n);
+        windowList.movebackRecordList(n);
+    }
+    EXPECT_EQ(store.windows.front().startTime, laid.front().startTime);
+    EXPECT_TRUE(take().empty());
+
+    // Two windows back: the new oldest ones wait one and two seconds more.
+    store.offlineFromTime = laid.back().startTime / 1000; // the loaded range starts at the oldest window
+    const float oldestDelay = laid.back().requestDelay;
+    windowList.movebackRecordList(2);
+    expectContiguous();
+    EXPECT_EQ(window(1).startTime, std::next(laid.begin(), 2)->startTime);
+    EXPECT_FLOAT_EQ(window(11).requestDelay, oldestDelay + 1.0f);
+    EXPECT_FLOAT_EQ(window(12).requestDelay, oldestDelay + 2.0f);
+    EXPECT_EQ(window(12).requestState, kRequestIdle);
+    std::vector<SentRequest> requests = take();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].payload["tag"].asString(), "BackOfflineEvents");
+    EXPECT_EQ(requests[0].payload["from"].asInt64(), window(12).startTime / 1000);
+    EXPECT_EQ(requests[0].payload["to"].asInt64(), store.offlineFromTime - 1);
+    store.offlineRequesting = false;
+
+    // Three forward: newer windows, one offline request for the new range.
+    store.offlineToTime = laid.front().endTime / 1000;
+    windowList.moveForwarRecordList(3);
+    expectContiguous();
+    EXPECT_EQ(window(1).endTime, laid.front().endTime + kWindowMs);
+    requests = take();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].payload["tag"].asString(), "LastOfflineEvents");
+    EXPECT_EQ(requests[0].payload["from"].asInt64(), store.offlineToTime + 1);
+    EXPECT_EQ(requests[0].payload["to"].asInt64(), window(1).endTime / 1000);
+}
+
+// At the live edge the list does not move forward and asks for nothing.
+TEST_F(RecordingWindowListTest, ForwardStopsAtTheLiveEdge) {
+    windowList.initVideoRecordIntervalList(kNow - 100);
+    store.offlineRequesting = false;
+    take();
+    const int64_t newestEnd = window(1).endTime;
+    windowList.moveForwarRecordList(3);
+    EXPECT_EQ(window(1).endTime, newestEnd);
+    EXPECT_TRUE(take().empty());
+    // Two minutes and a second later one window fits, then the edge stops it.
+    Clock::advance(121 * 1'000'000);
+    windowList.moveForwarRecordList(3);
+    EXPECT_EQ(window(1).endTime, newestEnd + kWindowMs);
+    expectContiguous();
+}
+
+TEST_F(RecordingWindowListTest, RequestPayloads) {
+    windowList.getRecordingStartTime();
+    windowList.initVideoRecordIntervalList(kNow);
+    const std::vector<SentRequest> all = take();
+    ASSERT_GE(all.size(), 1u);
+    const MYJson::Value& first = all[0].payload;
+    EXPECT_EQ(all[0].command, FRAME_CMD_ARCHIVE);
+    EXPECT_EQ(first["tag"].asString(), "getRecordingStartTime");
+    EXPECT_EQ(first["start"].asInt64(), 0);
+    EXPECT_EQ(first["end"].asInt64(), kNow * 1000);
+    EXPECT_EQ(first["Limit"].asInt(), 1);
+    EXPECT_TRUE(first["ScanIndexForward"].asBool());
+    EXPECT_EQ(first["cameraId"].asUInt(), kCameraId);
+    EXPECT_EQ(all[0].text.back(), '\n'); // the compact one-line form
+    EXPECT_EQ(all[0].text.find('\n'), all[0].text.size() - 1);
+
+    // The window that holds t is asked at once, and only while idle.
+    const int64_t t = window(3).startTime + 5000;
+    windowList.getArchiveByRecordList(t);
+    windowList.getArchiveByRecordList(t);
+    std::vector<SentRequest> requests = take();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].payload["start"].asInt64(), window(3).startTime);
+    EXPECT_EQ(requests[0].payload["end"].asInt64(), window(3).endTime);
+    EXPECT_EQ(window(3).requestState, kRequestSent);
+    EXPECT_EQ(window(3).requestDeadline, kNow + 20);
+}
+
+// Every 30 s the newest window asks for what was recorded since its last
+// recording; an empty newest window first reaches back into the second.
+TEST_F(RecordingWindowListTest, LiveEdgeRefresh) {
+    windowList.initVideoRecordIntervalList(kNow);
+    store.offlineRequesting = false;
+    store.offlineToTime = kNow;
+    for (VideoRecordIntervalData& w : store.windows) {
+        w.requestState = kRequestLoaded;
+    }
+    take();
+    // The present has left the newest window: while live, after two minutes
+    // past its end, the list slides once and the new window is filled by
+    // refreshes only.
+    Clock::advance(125 * 1'000'000);
+    windowList.updateLiveEdge(31.0f, false);
+    EXPECT_EQ(window(1).endTime, kNow * 1000);
+    windowList.updateLiveEdge(31.0f, true);
+    EXPECT_EQ(window(1).startTime, kNow * 1000 + 1000);
+    EXPECT_EQ(window(1).requestState, kRequestLoaded);
+    EXPECT_FLOAT_EQ(store.intervalRefreshTime, 61.0f);
+    store.offlineRequesting = false;
+    take();
+
+    // Empty newest window, the second's last recording ending 30 s before
+    // its end: the boundary moves to that recording's end.
+    VideoRecordIntervalData& second = window(2);
+    second.recordings.push_back(recording(kNow - 600, kNow - 30));
+    windowList.updateLiveEdge(0.0f, true);
+    EXPECT_EQ(second.endTime, (kNow - 30) * 1000 - 1);
+    EXPECT_EQ(window(1).startTime, (kNow - 30) * 1000);
+    std::vector<SentRequest> requests = take();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].payload["tag"].asString(), "updateAdd");
+    EXPECT_EQ(requests[0].payload["start"].asInt64(), second.startTime);
+    EXPECT_EQ(requests[0].payload["end"].asInt64(), window(1).endTime);
+    EXPECT_EQ(requests[1].payload["tag"].asString(), "updateAdd");
+    EXPECT_EQ(requests[1].payload["start"].asInt64(), window(1).startTime);
+    EXPECT_EQ(requests[2].payload["tag"].asString(), "AddOfflineEvents");
+    EXPECT_EQ(requests[2].payload["from"].asInt64(), kNow + 1);
+    EXPECT_EQ(requests[2].payload["to"].asInt64(), window(1).endTime / 1000);
+    store.offlineRequesting = false;
+
+    // Within 30 s nothing happens; then without such a recording the
+    // boundary moves one minute back.
+    windowList.updateLiveEdge(29.0f, true);
+    EXPECT_TRUE(take().empty());
+    second.recordings.clear();
+    const int64_t newestStart = window(1).startTime;
+    windowList.updateLiveEdge(2.0f, true);
+    EXPECT_EQ(window(1).startTime, newestStart - 60000);
+    requests = take();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].payload["start"].asInt64(), newestStart - 60000);
+    store.offlineRequesting = false;
+
+    // The newest window has recordings: ask from a second before the last
+    // one's end once that end is more than a minute old.
+    window(1).recordings.push_back(recording(kNow + 100, kNow + 110));
+    Clock::advance(40 * 1'000'000);
+    windowList.updateLiveEdge(31.0f, true);
+    EXPECT_TRUE(take().empty()); // now = last end + 55
+    Clock::advance(10 * 1'000'000);
+    windowList.updateLiveEdge(31.0f, true);
+    requests = take();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].payload["tag"].asString(), "updateAdd");
+    EXPECT_EQ(requests[0].payload["start"].asInt64(), (kNow + 110) * 1000 - 1000);
+    EXPECT_EQ(requests[0].payload["end"].asInt64(), window(1).endTime);
+    EXPECT_EQ(requests[1].payload["tag"].asString(), "AddOfflineEvents");
+}
+
+} // namespace
+} // namespace tess::test

@@ -1,0 +1,483 @@
+// The camera view in the design window of the program's 525 by 700 window
+// (640 by 853 units), with a stepped clock: the portrait page and its bars,
+// taps, double-tap and pinch zoom, swipes, the orientation readings, the
+// confirm box and the firmware offer.
+#include "app/cameraview/CameraViewArea.h"
+#include "app/cameraview/TouchLayout.h"
+#include "app/cameraview/VideoPlayView.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/SelectItem.h"
+#include "app/widgets/SliderLayout.h"
+#include "engine/base/EventAcceleration.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UILayout.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ScopedRegistration.h"
+
+#include <algorithm>
+
+namespace tess::test {
+namespace {
+
+constexpr int64_t kNowSeconds = 1700000000;
+
+// A camera record as the account lists it.
+strTag_Camera_Info cameraRecord(int type, const std::string& parameters) {
+    strTag_Camera_Info camera;
+    camera.id = 501;
+    camera.type = type;
+    camera.name = "Front door";
+    camera.addrId = 2001;
+    camera.parameters = parameters;
+    MYJson::Value json(MYJson::objectValue);
+    json["id"] = 501;
+    json["name"] = "Front door";
+    json["type"] = type;
+    json["addr_id"] = 2001;
+    json["parameters"] = parameters;
+    camera.json = QelUtils::getFastString(json);
+    return camera;
+}
+
+const char* const kPanTiltCamera =
+    R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","firmware":"002.003.001","is_live":1,"has_audio":1})";
+
+class VideoPlayViewGLTest : public DesignWindowGLTest {
+protected:
+    VideoPlayViewGLTest() : DesignWindowGLTest(kNowSeconds, true) {}
+
+    void SetUp() override {
+        DesignWindowGLTest::SetUp();
+        Current_Firmware = MYJson::Value(); // no versions announced
+        SRCADDRID = 1001;
+    }
+    void TearDown() override {
+        Current_Firmware = MYJson::Value();
+        SRCADDRID = 0;
+        DesignWindowGLTest::TearDown();
+    }
+
+    VideoPlayView* open(const strTag_Camera_Info& camera, bool history = false, long long start = 0) {
+        VideoPlayView* page = VideoPlayView::createLayout(WINSIZE, camera, history, start, false);
+        EXPECT_NE(page, nullptr);
+        if (page != nullptr) {
+            scene->addChild(page);
+            frame();
+            // The stream's start takes the busy overlay away; no stream runs here.
+            page->hideVideoloading("delayplaystart");
+        }
+        return page;
+    }
+
+    // A still picture in a player, so that zoom and drag have a picture.
+    static void showPicture(VideoPlayView* page) {
+        page->m_videoPlayer = VideoPlayer::layer(page->m_cameraInfo);
+        const Size area = page->m_videoLayer->getContentSize();
+        page->m_videoPlayer->setContentSize(area);
+        page->m_videoPlayer->setPosition(Vec2(area.width / 2, area.height / 2));
+        page->m_videoLayer->addChild(page->m_videoPlayer);
+        page->m_isStillImage = true;
+    }
+
+    // The centre of the picture on the screen.
+    static Vec2 pictureCentre(VideoPlayView* page) { return centreOf(page->m_videoLayout); }
+
+    void reading(double x, double y) {
+        Acceleration value;
+        value.x = x;
+        value.y = y;
+        EventAcceleration event(value);
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+
+    // Touches with two fingers, in design units from the bottom left.
+    enum class Phase { Begin, Move, End };
+    void twoTouches(Phase phase, Vec2 a, Vec2 b) {
+        intptr_t ids[2] = {1, 2};
+        float xs[2] = {a.x, b.x};
+        float ys[2] = {kDesignHeight - a.y, kDesignHeight - b.y};
+        switch (phase) {
+        case Phase::Begin:
+            view->handleTouchesBegin(2, ids, xs, ys);
+            break;
+        case Phase::Move:
+            view->handleTouchesMove(2, ids, xs, ys);
+            break;
+        case Phase::End:
+            view->handleTouchesEnd(2, ids, xs, ys);
+            break;
+        }
+    }
+
+    // The on-screen rectangle of a node.
+    static Rect screenRect(Node* node) {
+        const Size size = node->getContentSize();
+        const Vec2 a = node->convertToWorldSpace(Vec2(0, 0));
+        const Vec2 b = node->convertToWorldSpace(Vec2(size.width, size.height));
+        return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+};
+
+TEST_F(VideoPlayViewGLTest, PortraitPageHasTitleBarPictureAndOneControlBarWithRecordSwitchAndTalk) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->m_isLandscape);
+    EXPECT_SIZE_EQ(853, 640, page->getContentSize());
+    EXPECT_FLOAT_EQ(page->getRotation(), 90);
+
+    EXPECT_TRUE(page->m_topBarLayout->isVisible());
+    EXPECT_TRUE(page->m_bottomBarLayout->isVisible());
+    EXPECT_FALSE(page->m_landTopBarLayout->isVisible());
+    EXPECT_FALSE(page->m_landBottomBarLayout->isVisible());
+    EXPECT_TRUE(page->m_landTopBarLayout->getChildren().empty());
+    EXPECT_TRUE(page->m_landBottomBarLayout->getChildren().empty());
+
+    // The picture: the full window width right under the title bar, 16:9.
+    const Rect picture = screenRect(page->m_videoLayout);
+    const Rect title = screenRect(page->m_topBarLayout);
+    EXPECT_NEAR(picture.size.width, 640, 0.5);
+    EXPECT_NEAR(picture.size.height, 360, 0.5);
+    EXPECT_NEAR(picture.getMaxY(), title.getMinY(), 0.5) << "right under the title bar";
+    EXPECT_NEAR(title.getMaxY(), 853, 0.5);
+    EXPECT_NEAR(title.size.width, 640, 0.5);
+    const Rect controls = screenRect(page->m_bottomBarLayout);
+    EXPECT_NEAR(controls.getMinY(), 0, 0.5);
+    EXPECT_NEAR(controls.size.width, 640, 0.5);
+
+    for (Node* node : {static_cast<Node*>(page->m_backButton), static_cast<Node*>(page->m_settingButton),
+                       static_cast<Node*>(page->m_eventButton)}) {
+        EXPECT_EQ(node->getParent(), page->m_topBarLayout);
+    }
+    // The control bar, left to right, each control inside it and clear of
+    // the next; the slider stays out.
+    const std::vector<Node*> row = {page->m_soundItem,      page->m_left1Item,       page->m_left2Item,
+                                    page->m_speedItem,      page->m_right2Item,      page->m_right1Item,
+                                    page->m_saveVideoButton, page->m_videoOnOffItem, page->m_microphoneLayout};
+    float lastRight = controls.getMinX();
+    for (Node* control : row) {
+        ASSERT_EQ(control->getParent(), page->m_bottomBarLayout);
+        const Rect box = screenRect(control);
+        EXPECT_GE(box.getMinX() + 0.5f, lastRight);
+        EXPECT_GE(box.getMinY() + 0.5f, controls.getMinY());
+        EXPECT_LE(box.getMaxY(), controls.getMaxY() + 0.5f);
+        lastRight = box.getMaxX();
+    }
+    EXPECT_LE(lastRight, controls.getMaxX() + 0.5f);
+    EXPECT_EQ(page->m_sliderLayout->getParent(), nullptr);
+    EXPECT_TRUE(page->m_microphoneLayout->isTouchEnabled());
+    EXPECT_TRUE(page->m_soundItem->getSelStatus()) << "the page starts muted";
+    EXPECT_FALSE(page->m_isHaveSound);
+    screenshot("camera-view-portrait-type1.png");
+
+    // The bar's buttons answer after the move: the record button asks.
+    tapOn(page->m_saveVideoButton);
+    frame();
+    ASSERT_NE(page->getChildByName("PopListView"), nullptr);
+    screenshot("camera-view-record-question.png");
+}
+
+TEST_F(VideoPlayViewGLTest, OtherTypesHaveNoSwitchAndAGreyTalkButton) {
+    VideoPlayView* page = open(cameraRecord(2, "{}"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->m_videoOnOffItem, nullptr);
+    EXPECT_FALSE(page->m_microphoneLayout->isTouchEnabled());
+    EXPECT_EQ(page->m_microphoneImage->getColor(), Color3B::GRAY);
+    EXPECT_EQ(page->m_microphoneLayout->getParent(), page->m_bottomBarLayout);
+    screenshot("camera-view-portrait-type2.png");
+}
+
+TEST_F(VideoPlayViewGLTest, LiveAndHistoryReportOnceAndGreyTheirControls) {
+    LogCapture log;
+    auto reports = [&](const std::string& activity) {
+        const std::vector<std::string> lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("sendFrame(") != std::string::npos &&
+                   line.find("\"camera_activity\":\"" + activity + "\"") != std::string::npos;
+        });
+    };
+    VideoPlayView* live = open(cameraRecord(2, "{}"));
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->getIsRealTime());
+    EXPECT_EQ(reports("live_start"), 1);
+    EXPECT_EQ(reports("live_end"), 0);
+    live->setIsRealTime(true);
+    EXPECT_EQ(reports("live_start"), 1) << "no report without a change";
+    live->removeFromParent();
+
+    VideoPlayView* history = open(cameraRecord(2, "{}"), true, 1700000000);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->m_playTime, 1700000000000LL);
+    EXPECT_FALSE(history->getIsRealTime());
+    EXPECT_EQ(reports("live_start"), 1);
+    EXPECT_EQ(reports("live_end"), 1);
+}
+
+TEST_F(VideoPlayViewGLTest, DoubleTapZoomsToTwoAroundThePointAndBack) {
+    VideoPlayView* page = open(cameraRecord(2, "{}"));
+    ASSERT_NE(page, nullptr);
+    const Vec2 centre = pictureCentre(page);
+    // Without a picture a double tap changes nothing.
+    tap(centre);
+    step(0.1);
+    tap(centre);
+    EXPECT_FLOAT_EQ(page->m_videoLayer->getScale(), 1.0f);
+
+    showPicture(page);
+    step(1.0);
+    const Vec2 point = centre + Vec2(60, 40);
+    tap(point);
+    step(0.1);
+    tap(point);
+    EXPECT_FLOAT_EQ(page->m_videoLayer->getScale(), 2.0f);
+    EXPECT_FLOAT_EQ(page->getLayoutScale(), 2.0f) << "copied back when the touch ended";
+    screenshot("camera-view-zoomed.png");
+
+    // A drag moves the zoomed picture, clamped to the view.
+    const Vec2 before = page->m_videoLayer->getPosition();
+    step(1.0);
+    drag(point, point + Vec2(30, 0), 3, 0.05);
+    EXPECT_NE(page->m_videoLayer->getPosition(), before);
+
+    step(1.0);
+    tap(point);
+    step(0.1);
+    tap(point);
+    EXPECT_FLOAT_EQ(page->m_videoLayer->getScale(), 1.0f);
+    EXPECT_EQ(page->m_videoLayer->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    const Size area = page->m_videoLayout->getContentSize();
+    EXPECT_EQ(page->m_videoLayer->getPosition(), Vec2(area.width / 2, area.height / 2));
+
+    // Taps 0.22 s apart are no double tap; 0.03 s apart a bounce.
+    step(1.0);
+    for (double gap : {0.22, 0.03}) {
+        tap(point);
+        step(gap);
+        tap(point);
+        EXPECT_FLOAT_EQ(page->m_videoLayer->getScale(), 1.0f) << gap;
+        step(1.0);
+    }
+}
+
+TEST_F(VideoPlayViewGLTest, PinchZoomsBetweenOneAndThree) {
+    VideoPlayView* page = open(cameraRecord(2, "{}"));
+    ASSERT_NE(page, nullptr);
+    showPicture(page);
+    const Vec2 centre = pictureCentre(page);
+    Vec2 a = centre - Vec2(20, 0);
+    Vec2 b = centre + Vec2(20, 0);
+    twoTouches(Phase::Begin, a, b);
+    for (int i = 0; i < 40; ++i) {
+        a -= Vec2(5, 0);
+        b += Vec2(5, 0);
+        twoTouches(Phase::Move, a, b);
+    }
+    frame();
+    EXPECT_FLOAT_EQ(page->m_videoLayer->getScale(), 3.0f) << "stops at three";
+    // Back together: below one the picture is reset.
+    for (int i = 0; i < 60; ++i) {
+        a += Vec2(5, 0);
+        b -= Vec2(5, 0);
+        if (b.x - a.x < 4) {
+            break;
+        }
+        twoTouches(Phase::Move, a, b);
+    }
+    twoTouches(Phase::End, a, b);
+    frame();
+    EXPECT_FLOAT_EQ(page->m_videoLayer->getScale(), 1.0f);
+    EXPECT_EQ(page->m_videoLayer->getAnchorPoint(), Vec2(0.5f, 0.5f));
+
+    // Moves of two points or less never zoom.
+    a = centre - Vec2(20, 0);
+    b = centre + Vec2(20, 0);
+    twoTouches(Phase::Begin, a, b);
+    for (int i = 0; i < 10; ++i) {
+        a -= Vec2(1, 0);
+        twoTouches(Phase::Move, a, b);
+    }
+    twoTouches(Phase::End, a, b);
+    EXPECT_FLOAT_EQ(page->m_videoLayer->getScale(), 1.0f);
+}
+
+TEST_F(VideoPlayViewGLTest, SwipeOnTheLivePictureChoosesOnePanTiltDirection) {
+    LogCapture log;
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->m_isCanPanTilt);
+    ASSERT_TRUE(page->m_isPanTiltModel);
+    const Vec2 centre = pictureCentre(page);
+    const struct {
+        Vec2 move;
+        const char* line;
+    } swipes[] = {
+        {Vec2(0, -60), "m_eDirection == UP_Dt"},    // finger down
+        {Vec2(0, 60), "m_eDirection == DOWN_Dt"},   // finger up
+        {Vec2(60, 0), "m_eDirection == RIGHT_Dt"},
+        {Vec2(-60, 0), "m_eDirection == LEFT_Dt"},
+    };
+    for (const auto& swipe : swipes) {
+        step(1.0);
+        drag(centre, centre + swipe.move, 2, 0.05);
+        EXPECT_TRUE(log.contains(swipe.line)) << swipe.line;
+        EXPECT_EQ(page->m_eDirection, NONE_Dt);
+        EXPECT_FALSE(page->m_isTouchMoved);
+        // Without a server the page says the step could not go; that box
+        // would take the next swipe.
+        director->getRunningScene()->removeChildByName("PopListView");
+    }
+    // Zoomed in, a swipe moves the picture and chooses nothing.
+    showPicture(page);
+    page->m_videoLayer->setScale(2.0f);
+    page->touchesEnded();
+    step(1.0);
+    const size_t before = log.lines().size();
+    drag(centre, centre + Vec2(0, -60), 2, 0.05);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin() + static_cast<long>(before), lines.end(),
+                            [](const std::string& line) { return line.find("m_eDirection ==") != std::string::npos; }),
+              0);
+}
+
+TEST_F(VideoPlayViewGLTest, OrientationFollowsReadingsAfterOneSecond) {
+    VideoPlayView* page = open(cameraRecord(2, "{}"));
+    ASSERT_NE(page, nullptr);
+    reading(0.3, 0.2); // flat: nothing
+    step(1.5);
+    EXPECT_EQ(page->m_curDirection, 4);
+
+    // A change undone within the second never shows.
+    reading(0.95, 0);
+    step(0.5);
+    reading(0, -0.95);
+    step(1.5);
+    EXPECT_EQ(page->m_curDirection, 4);
+    EXPECT_FLOAT_EQ(page->getRotation(), 90);
+
+    reading(0.95, 0);
+    step(0.9);
+    EXPECT_EQ(page->m_curDirection, 4);
+    step(0.2);
+    EXPECT_EQ(page->m_curDirection, 1);
+    EXPECT_FLOAT_EQ(page->getRotation(), -90);
+
+    reading(0, -0.95);
+    step(1.1);
+    EXPECT_EQ(page->m_curDirection, 4);
+    EXPECT_FLOAT_EQ(page->getRotation(), 90);
+    EXPECT_FALSE(page->m_isLandscape);
+    EXPECT_TRUE(page->m_bottomBarLayout->isVisible());
+    EXPECT_EQ(page->m_microphoneLayout->getParent(), page->m_bottomBarLayout);
+}
+
+TEST_F(VideoPlayViewGLTest, ConfirmBoxIsOneAndTurnedForPortrait) {
+    VideoPlayView* page = open(cameraRecord(2, "{}"));
+    ASSERT_NE(page, nullptr);
+    int oks = 0;
+    auto ok = [&](Ref*, PopListView::ButtonType) { ++oks; };
+    auto cancel = [](Ref*, PopListView::ButtonType) {};
+    page->showOKCancelBoxVideo("first", "a title", ok, cancel);
+    page->showOKCancelBoxVideo("second", "a title", ok, cancel);
+    frame();
+    int boxes = 0;
+    for (Node* child : page->getChildren()) {
+        boxes += child->getName() == "PopListView" ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 1);
+    Node* box = page->getChildByName("PopListView");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->getRotation(), -90);
+    EXPECT_EQ(box->getPosition(), Vec2(page->getContentSize().width / 2, page->getContentSize().height / 2));
+    EXPECT_EQ(box->getLocalZOrder(), 1000);
+    screenshot("camera-view-confirm-box.png");
+}
+
+TEST_F(VideoPlayViewGLTest, FirmwareOfferOnlyForANewerMinorVersion) {
+    const struct {
+        const char* firmware;
+        const char* latest;
+        bool offered;
+    } cases[] = {
+        {"002.003.001", "002.004.000", true},
+        {"003.000.000", "002.000.000", false},
+        {"002.003.001", "002.003.005", false},
+        {"002.005.000", "002.004.000", false}, // never a downgrade
+        {"002.003.001", nullptr, false},       // a model the table lacks
+    };
+    for (const auto& c : cases) {
+        Current_Firmware = MYJson::Value(MYJson::objectValue);
+        if (c.latest != nullptr) {
+            Current_Firmware["E23"] = c.latest;
+        }
+        MYJson::Value parameters = QelUtils::getJsonFromString(kPanTiltCamera);
+        parameters["firmware"] = c.firmware;
+        VideoPlayView* page = open(cameraRecord(1, QelUtils::getFastString(parameters)));
+        ASSERT_NE(page, nullptr);
+        Node* box = director->getRunningScene()->getChildByName("PopListView");
+        EXPECT_EQ(box != nullptr, c.offered) << c.firmware;
+        if (box != nullptr) {
+            box->removeFromParent();
+        }
+        page->removeFromParent();
+        frame();
+    }
+}
+
+TEST_F(VideoPlayViewGLTest, SwitchedOffCameraAsksBeforeLive) {
+    MYJson::Value parameters = QelUtils::getJsonFromString(kPanTiltCamera);
+    parameters["is_live"] = 0;
+    VideoPlayView* page = open(cameraRecord(1, QelUtils::getFastString(parameters)));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->m_cameraInfo.isLive);
+    EXPECT_FALSE(page->m_videoOnOffItem->getSelStatus());
+    auto* box = dynamic_cast<PopListView*>(page->getChildByName("PopListView"));
+    ASSERT_NE(box, nullptr);
+    screenshot("camera-view-switch-on-question.png");
+}
+
+TEST_F(VideoPlayViewGLTest, TalkNeedsLiveAudioAndMutesTheCamerasSound) {
+    // A model without full duplex, sound on: talk mutes it, the end restores it.
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->m_isFullDuplexTalk);
+    page->m_cameraInfo.isLive = true;
+    page->soundButtonCallback(page->m_soundItem);
+    ASSERT_TRUE(page->m_isHaveSound);
+
+    tapOn(page->m_microphoneLayout);
+    EXPECT_TRUE(page->m_isTalking);
+    EXPECT_EQ(page->m_microphoneImage->getColor(), Color3B::RED);
+    EXPECT_FLOAT_EQ(page->m_microphoneImage->getScale(), 1.3f);
+    EXPECT_FALSE(page->m_isHaveSound);
+    step(0.6);
+    screenshot("camera-view-talking.png");
+
+    tapOn(page->m_microphoneLayout);
+    EXPECT_FALSE(page->m_isTalking);
+    EXPECT_EQ(page->m_microphoneImage->getColor(), Color3B::WHITE);
+    EXPECT_FLOAT_EQ(page->m_microphoneImage->getScale(), 1.0f);
+    EXPECT_TRUE(page->m_microphoneImage->isVisible());
+    EXPECT_TRUE(page->m_isHaveSound);
+
+    // Without audio the page says so and talk stays off.
+    page->m_cameraInfo.parameters = R"({"has_audio":0})";
+    tapOn(page->m_microphoneLayout);
+    EXPECT_FALSE(page->m_isTalking);
+    EXPECT_NE(director->getRunningScene()->getChildByName("PopListView"), nullptr);
+}
+
+TEST_F(VideoPlayViewGLTest, TheAreaFillsTheShellsCameraPage) {
+    ScopedRegistration<shell::ShellRegistry> saved(shell::registry());
+    cameraview::registerCameraViewArea();
+    ASSERT_TRUE(static_cast<bool>(shell::registry().videoPlayView));
+    Node* page = shell::registry().videoPlayView(WINSIZE, cameraRecord(0, ""), false, 0, false);
+    EXPECT_NE(dynamic_cast<VideoPlayView*>(page), nullptr);
+}
+
+} // namespace
+} // namespace tess::test
