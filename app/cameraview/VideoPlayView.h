@@ -555,9 +555,8 @@ public:
 
     // ----- Live transport and stream intake ------------------------------
 
-    // The per-frame steps of the live roads, run by update on the main
-    // thread: the direct link's header wait, the peer-to-peer set-up and a
-    // reported player failure.
+    // The per-frame watch of a peer-to-peer set-up (main thread, scheduled
+    // by startRealVideo beside update).
     void updateLiveTransport(float dt);
     // The server frames of the live road and the camera's state, by
     // command (main thread).

@@ -213,16 +213,6 @@ void VideoPlayView::switchServicePlay() {
 }
 
 void VideoPlayView::updateLiveTransport(float dt) {
-    if (m_isLocalWaiting) {
-        m_localWaitTime -= dt;
-        if (m_localWaitTime < 0) {
-            m_isLocalWaiting = false;
-            hideVideoloading("delayplaystart");
-            showVideoloading("delayplaystart");
-            setLocalConnect(false);
-            startRealVideo();
-        }
-    }
     if (m_isP2PConnecting) {
         m_p2pWaitTime -= dt;
         p2p::P2PClient* client = peerClient();
@@ -248,19 +238,6 @@ void VideoPlayView::updateLiveTransport(float dt) {
             m_isP2PPlay = false;
             m_isP2PConnecting = false;
             playByService();
-        }
-    }
-    if (m_isPlayFailed) {
-        m_isPlayFailed = false;
-        if (!m_isTimelineScrubbing) {
-            if (m_isLocalVideo) {
-                stopVideo2();
-            } else {
-                stopVideo1();
-            }
-            hideVideoloading("loading");
-            hideVideoloading("delayplaystart");
-            updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
         }
     }
 }
@@ -306,7 +283,7 @@ void VideoPlayView::stopVideo2() {
 
 void VideoPlayView::playFailed() {
     // The player reports on the main thread, once per run, after its run
-    // ended by itself: the next frame stops the road and says so.
+    // ended by itself: the next frame stops the road (update).
     if (m_videoPlayer == nullptr || m_isPlayFailed) {
         return;
     }
@@ -314,6 +291,10 @@ void VideoPlayView::playFailed() {
     if (!m_isLocalVideo) {
         sendStreamControl(kStreamStop);
     }
+    // Not a silent empty picture: the page says the camera did not answer.
+    hideVideoloading("loading");
+    hideVideoloading("delayplaystart");
+    updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
 }
 
 void VideoPlayView::onExit() {
