@@ -13,6 +13,7 @@
 #include "app/common/Crypto.h"
 #include "app/lan/LanStream.h"
 #include "app/recordings/ClipLayout.h"
+#include "tests/app/cameraview/StreamRecordFixture.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -39,13 +40,7 @@ const std::string kCameraKey("camera-key-16byt", 16);
 constexpr size_t kRunSize = 512; // whole blocks
 
 std::string wireRecord(const media::ClipPacket& packet) {
-    std::string bytes(1, static_cast<char>(0x80 | packet.flags));
-    for (uint32_t value : {packet.time, static_cast<uint32_t>(packet.payload.size())}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            bytes += static_cast<char>((value >> shift) & 0xff);
-        }
-    }
-    return bytes + packet.payload;
+    return cameraviewtest::packetRecord(static_cast<uint8_t>(0x80 | packet.flags), packet.time, packet.payload);
 }
 
 // The device's header record.
@@ -235,6 +230,20 @@ protected:
         return page;
     }
 
+    // The page on a running scene, entered while the log is captured, once
+    // the device has the request.
+    VideoPlayView* enterPage(DeviceStandIn& device) {
+        Scene* scene = Scene::create();
+        run(scene);
+        VideoPlayView* page = openPage();
+        if (page == nullptr) {
+            return nullptr;
+        }
+        log = std::make_unique<LogCapture>();
+        scene->addChild(page);
+        return device.waitForRequest() ? page : nullptr;
+    }
+
     // Frames of 10 ms of engine time until `done` or `limit` frames.
     template <class Done>
     bool framesUntil(Done done, int limit) {
@@ -247,6 +256,7 @@ protected:
 
     std::string address;
     TempHome home;
+    std::unique_ptr<LogCapture> log;
 };
 
 TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThroughTheIntake) {
@@ -261,13 +271,8 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
     DeviceStandIn device(address, deviceHeader(clip), deviceRecords(clip), false);
     ASSERT_TRUE(device.listening);
 
-    Scene* scene = Scene::create();
-    run(scene);
-    VideoPlayView* page = openPage();
+    VideoPlayView* page = enterPage(device);
     ASSERT_NE(page, nullptr);
-    LogCapture log;
-    scene->addChild(page);
-    ASSERT_TRUE(device.waitForRequest());
     // The header comes over the bus; the 5 s wait must not run out first.
     ASSERT_TRUE(framesUntil([&] { return page->m_isVideoStarted; }, 400)) << "no stream header reached the page";
     EXPECT_FALSE(page->m_isLocalWaiting);
@@ -276,8 +281,8 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
     EXPECT_EQ(page->getExtradata1Size(), clip.videoExtradata.size());
     ASSERT_NE(page->m_videoPlayer, nullptr);
     EXPECT_EQ(page->m_videoPlayer->getParent(), page->m_videoLayer);
-    EXPECT_TRUE(log.contains("VideoPlayView::startVideo1"));
-    EXPECT_FALSE(log.contains("getP2PClient No")) << "the page stayed on the direct link";
+    EXPECT_TRUE(log->contains("VideoPlayView::startVideo1"));
+    EXPECT_FALSE(log->contains("getP2PClient No")) << "the page stayed on the direct link";
     // The decrypted packets reach the player through the queue: its
     // reading thread takes video packets (and dates them in the played list).
     device.sendRecords();
@@ -298,18 +303,13 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
 TEST_F(VideoPlayViewDirectLinkE2ETest, SilentDeviceHandsThePageToTheRelayAfterFiveSeconds) {
     DeviceStandIn device(address, "", "", true);
     ASSERT_TRUE(device.listening);
-    Scene* scene = Scene::create();
-    run(scene);
-    VideoPlayView* page = openPage();
+    VideoPlayView* page = enterPage(device);
     ASSERT_NE(page, nullptr);
-    LogCapture log;
-    scene->addChild(page);
-    ASSERT_TRUE(device.waitForRequest());
     ASSERT_TRUE(page->m_isLocalWaiting);
     runFor(5.25f);
     EXPECT_FALSE(page->m_isLocalWaiting);
     EXPECT_FALSE(page->m_isLocalConnect);
-    EXPECT_TRUE(log.contains("getP2PClient No")) << "the relay took over";
+    EXPECT_TRUE(log->contains("getP2PClient No")) << "the relay took over";
     EXPECT_TRUE(device.waitForClose()) << "the direct link was closed";
     page->removeFromParent();
     AccountData::getInstance()->update(3.5f);
