@@ -576,8 +576,6 @@ public:
     void takeOlderOfflineEvents(const MYJson::Value& reply);
     void takeNewerOfflineEvents(const MYJson::Value& reply, bool newestWindowAnew);
     void takeMotionMarks(const MYJson::Value& reply);
-    // The relay stream control request {"cameraId", "command"} (command 83).
-    void sendStreamControl(int command);
     // Copies a stream header record into m_videoHeader and the two
     // extradata buffers; false (nothing changed) for a record that does not
     // hold what it states.

@@ -64,15 +64,6 @@ p2p::P2PClient* peerClient() { return p2p::P2PClient::fromLink(LinuxNetMgr::getI
 
 } // namespace
 
-void VideoPlayView::sendStreamControl(int command) {
-    MYJson::Value request(MYJson::objectValue);
-    request["cameraId"] = m_cameraInfo.id;
-    request["command"] = command;
-    (void)LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ,
-                                                QelUtils::getFastString(request), kCryptoAES,
-                                                serverframe::kNoDestination);
-}
-
 void* threadCheckUrl2(void* view) {
     auto* page = static_cast<VideoPlayView*>(view);
     if (page == nullptr) {
@@ -251,7 +242,7 @@ void VideoPlayView::stopVideo1() {
         m_isStillImage = false;
         m_videoPlayer->hideTmage();
         if (m_isVideoStarted && m_isRealTime && !m_isVideoRequested) {
-            sendStreamControl(kStreamStop);
+            sendRelayCommand(kStreamStop);
         }
         m_videoPlayer->stopVideo(true);
         stopRecordVideo();
@@ -289,7 +280,7 @@ void VideoPlayView::playFailed() {
     }
     m_isPlayFailed = true;
     if (!m_isLocalVideo) {
-        sendStreamControl(kStreamStop);
+        sendRelayCommand(kStreamStop);
     }
     // Not a silent empty picture: the page says the camera did not answer.
     hideVideoloading("loading");
@@ -303,7 +294,7 @@ void VideoPlayView::onExit() {
     qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
     unscheduleUpdate();
     unschedule(kLiveTransportKey);
-    sendStreamControl(kStreamStop);
+    sendRelayCommand(kStreamStop);
     tvPlayStop();
     if (m_isRealTime) {
         setIsRealTime(false);
