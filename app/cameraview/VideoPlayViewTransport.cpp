@@ -13,6 +13,7 @@
 #include "app/lan/LinuxTcpClient.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/p2p/P2PClient.h"
+#include "app/recordings/NetCameraEventsV3.h"
 #include "app/video/StreamAddress.h"
 #include "app/video/TvPlayEntry.h"
 #include "app/widgets/SliderLayout.h"
@@ -314,6 +315,8 @@ void VideoPlayView::onExit() {
     }
     // Network threads and the probe may still be finishing with the view.
     retain();
-    clearRecordArchive();
+    if (m_netCameraEvents != nullptr) {
+        m_netCameraEvents->clearAll();
+    }
     AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [this]() { release(); }, kReleaseDelay);
 }
