@@ -74,11 +74,8 @@ struct ShellRegistry {
     std::function<tess::Node*(const tess::Size& size)> addCameraPage;
     // SchedulesList::create(size, cameraId): a camera's recording schedules.
     std::function<tess::Node*(const tess::Size& size, uint32_t cameraId)> schedulesListPage;
-    // CloudStorage::create(size): the cloud storage plans.
-    std::function<tess::Node*(const tess::Size& size)> cloudStoragePage;
-
     // CloudStorage::create(size): the storage plans page, offered where a
-    // recording has expired and by the camera settings.
+    // recording has expired, by the camera settings and by the editor.
     std::function<tess::Node*(const tess::Size& size)> cloudStoragePage;
 
     // ----- Hub mode and the mode chooser -----------------------------------
