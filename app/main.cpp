@@ -6,10 +6,12 @@
 // discovery socket, the store's datagram sender), the sign-in area (the
 // shell's scenes and pages), the peer-to-peer transport (the server link's
 // client maker), the recorded-video sources (the ranged readers' kept-alive
-// queue). The command line is read only by the sign-in area: a second
+// queue), the hub area (the store's clip reads, the storage providers).
+// The command line is read only by the sign-in area: a second
 // start that carries a social sign-in's hand-back passes it to the running
 // program and exits without a window.
 #include "app/account/AccountArea.h"
+#include "app/hub/HubArea.h"
 #include "app/i18n/I18nArea.h"
 #include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     signin::registerSignInArea();
     p2p::registerP2PArea();
     recordings::registerRecordingsArea();
+    hub::registerHubArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();
 }
