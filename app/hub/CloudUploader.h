@@ -82,6 +82,9 @@ struct HubRegistry {
     CloudUploader* cloudUploader = nullptr;
     // Made by the store when it is created, from this maker; null: no Drive.
     std::function<std::unique_ptr<DriveQueue>()> makeDriveQueue;
+    // Camera mode's encoder bitrate, as a share of its configured one (0.2
+    // to 1); null until camera mode registers it.
+    std::function<void(float)> updateBitrateRatio;
 };
 
 // Main thread; read by the store and the caches when they are made.
