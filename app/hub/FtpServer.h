@@ -15,7 +15,8 @@
 // Threads: the reactor's poll thread calls the socket handlers and, from
 // them, the put-data, put-end, put-error, session-close and session-error
 // callbacks; the work thread answers commands and calls the session-open
-// and put-start callbacks. Set the callbacks before clients can arrive.
+// and put-start callbacks. The callbacks and the login check are set
+// before startServer: the threads read them unguarded.
 // Locks, in this order: m_commandMutex, m_userMutex, m_dataMutex,
 // m_operationMutex, m_sendMutex; the reactor's send-table lock is held
 // around onControlClientSend, so m_sendMutex nests inside it.

@@ -58,7 +58,6 @@ protected:
         server.setLoginCheck([](const std::string& user, const std::string& password) {
             return user == "42-7" && password == kPassword;
         });
-        ASSERT_EQ(server.startServer("127.0.0.1", port, hub::SocketDelegate::IPV4), 0);
         server.setsessionOpenCallback([this](int, std::string& user, std::string&) { owner.note("open " + user); });
         server.setStartPutCallback([this](int, std::string& name) { owner.note("stor " + name); });
         server.setDoingPutCallback([this](int, std::string& data, int length) {
@@ -69,6 +68,7 @@ protected:
         server.setEndPutCallback([this](int) { owner.note("end"); });
         server.setErrPutCallback([this](int) { owner.note("error"); });
         server.setsessionCloseCallback([this](int) { owner.note("close"); });
+        ASSERT_EQ(server.startServer("127.0.0.1", port, hub::SocketDelegate::IPV4), 0);
     }
     void TearDown() override { EXPECT_EQ(server.shutdownServer(), 0); }
 
