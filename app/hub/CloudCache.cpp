@@ -188,6 +188,24 @@ bool LocalStorageB2Cache::indexKeyFrame(uint32_t second, uint32_t offset, uint32
     return true;
 }
 
+bool LocalStorageB2Cache::writeKeyFrame(uint32_t second, const std::string& data, bool& written) {
+    if (!indexKeyFrame(second, packets_size, static_cast<uint32_t>(data.size()))) {
+        tess::log("not offset keyframe, get rid of it\n");
+        return false;
+    }
+    written = writePiece(data);
+    return true;
+}
+
+void LocalStorageB2Cache::clipFull(uint32_t timestamp, void (LocalStorageB2Cache::*handOverBy)()) {
+    m_uEndTime = m_uStartTime + static_cast<uint64_t>(m_uElapsedTime / 1000) * 1000;
+    if (m_env->isContinuous(m_uCameraId)) {
+        (this->*handOverBy)();
+    }
+    video_start_time = timestamp;
+    clipReset();
+}
+
 bool LocalStorageB2Cache::writePiece(const std::string& data) {
     if (static_cast<uint64_t>(packets_size) + data.size() > kCacheBufferSize) {
         return false;
@@ -272,11 +290,9 @@ bool LocalStorageB2Cache::recordingPushData(bool isKeyFrame, uint32_t timestamp,
             clipReset();
             second = 0;
         }
-        if (!indexKeyFrame(second, packets_size, static_cast<uint32_t>(data.size()))) {
-            tess::log("not offset keyframe, get rid of it\n");
+        if (!writeKeyFrame(second, data, written)) {
             return false;
         }
-        written = writePiece(data);
     } else {
         if (packets_size == 0) {
             return true;
@@ -284,12 +300,7 @@ bool LocalStorageB2Cache::recordingPushData(bool isKeyFrame, uint32_t timestamp,
         written = writePiece(data);
     }
     if (!written) {
-        m_uEndTime = m_uStartTime + static_cast<uint64_t>(m_uElapsedTime / 1000) * 1000;
-        if (m_env->isContinuous(m_uCameraId)) {
-            saveCacheToLocalStorageB2();
-        }
-        video_start_time = timestamp;
-        clipReset();
+        clipFull(timestamp, &LocalStorageB2Cache::saveCacheToLocalStorageB2);
     }
     return true;
 }
@@ -394,11 +405,9 @@ bool LocalStorageB2Cache::motionPushData(bool isKeyFrame, uint32_t timestamp, co
             m_uElapsedTime = 0;
             second = 0;
         }
-        if (!indexKeyFrame(second, packets_size, static_cast<uint32_t>(data.size()))) {
-            tess::log("not offset keyframe, get rid of it\n");
+        if (!writeKeyFrame(second, data, written)) {
             return false;
         }
-        written = writePiece(data);
     } else {
         if (packets_size == 0) {
             return true;
@@ -409,12 +418,7 @@ bool LocalStorageB2Cache::motionPushData(bool isKeyFrame, uint32_t timestamp, co
         }
     }
     if (!written) {
-        m_uEndTime = m_uStartTime + static_cast<uint64_t>(m_uElapsedTime / 1000) * 1000;
-        if (m_env->isContinuous(m_uCameraId)) {
-            saveCacheToB2ByMotion();
-        }
-        video_start_time = timestamp;
-        clipReset();
+        clipFull(timestamp, &LocalStorageB2Cache::saveCacheToB2ByMotion);
     }
     return true;
 }

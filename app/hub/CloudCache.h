@@ -114,6 +114,12 @@ private:
     // The index rule for a key frame in second s whose piece begins at offset.
     bool indexKeyFrame(uint32_t second, uint32_t offset, uint32_t size);
     bool writePiece(const std::string& data);
+    // Indexes and writes a key frame of that second; false when the index
+    // refuses it. written: whether it fitted the clip buffer.
+    bool writeKeyFrame(uint32_t second, const std::string& data, bool& written);
+    // A piece did not fit: the clip ends, handed over only while the camera
+    // records continuously, and the next begins.
+    void clipFull(uint32_t timestamp, void (LocalStorageB2Cache::*handOverBy)());
     bool flushPreRecord(uint32_t timestamp);
     void bitrateAfterHandOver(bool handedOver);
     void sendReport(const std::string& fileName, const std::string& storageType, const std::string& protocol,

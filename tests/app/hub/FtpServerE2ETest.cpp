@@ -5,6 +5,7 @@
 // from another address, and the command parser's table.
 #include "app/hub/FtpServer.h"
 
+#include "engine/base/Clock.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/RunProgram.h"
 
@@ -218,6 +219,24 @@ print(line().strip())
     ASSERT_TRUE(owner.waitFor("end"));
     std::lock_guard<std::mutex> hold(owner.lock);
     EXPECT_EQ(owner.bytes, "own bytes");
+}
+
+// The engine clock stands still and is stepped past the idle limit.
+TEST_F(FtpServerE2ETest, IdleSessionsAreEnded) {
+    tess::Clock::setManual(1700000000000000, 5000000000);
+    const int fd = connectControl();
+    EXPECT_EQ(readLines(fd, 1), "220 Camera Hub Ftp Server\r\n");
+    send(fd, "SYST\r\n", 6, 0);
+    EXPECT_EQ(readLines(fd, 1), "215 UNIX \r\n");
+    tess::Clock::advance(59 * 1000000);
+    send(fd, "PWD\r\n", 5, 0);
+    EXPECT_EQ(readLines(fd, 1), "257 \"/\" is the current directory\r\n") << "activity restarts the idle time";
+    tess::Clock::advance(61 * 1000000);
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+    tess::Clock::useSystem();
+    close(fd);
+    ASSERT_TRUE(owner.waitFor("close"));
 }
 
 TEST(FtpCommandLineTest, WordsArgumentsAndUnknownLines) {
