@@ -1,6 +1,7 @@
 #include "app/hub/HubArea.h"
 
 #include "app/hub/RecordingStore.h"
+#include "app/net/NetHooks.h"
 #include "app/recordings/RecordingHooks.h"
 
 namespace hub {
@@ -15,11 +16,23 @@ public:
     }
 };
 
+// The Drive tokens of the server's replies, kept in memory by the store.
+class StoreTokens : public netlink::StorageHooks {
+public:
+    void setGoogleToken(const std::string& token) override { LocalStorage::getInstance()->setGoogleToken(token); }
+    void setGoogleRefreshToken(const std::string& token) override {
+        LocalStorage::getInstance()->setGoogleRefreshToken(token);
+    }
+    void setCurFolderID(const std::string& id) override { LocalStorage::getInstance()->setCurFolderID(id); }
+};
+
 } // namespace
 
 void registerHubArea() {
     static StoreReader reader;
+    static StoreTokens tokens;
     setLocalStorageReader(&reader);
+    netlink::registry().storage = &tokens;
 }
 
 } // namespace hub
