@@ -188,6 +188,29 @@ bool LocalStorageB2Cache::indexKeyFrame(uint32_t second, uint32_t offset, uint32
     return true;
 }
 
+bool LocalStorageB2Cache::takeMotionStatus(uint8_t status) {
+    if (status == 0) {
+        curMotionStatus = 0;
+    } else if (status == 1 && curMotionStatus == 0) {
+        curMotionStatus = 1;
+        m_uMotionStartTime = m_env->nowMs();
+        return true;
+    }
+    return false;
+}
+
+bool LocalStorageB2Cache::timeKeyFrame(uint32_t timestamp) {
+    if (video_start_time == 0) {
+        m_uStartTime = m_env->nowMs();
+        video_start_time = timestamp;
+    }
+    if (timestamp < video_start_time) {
+        return false;
+    }
+    m_uElapsedTime = timestamp - video_start_time;
+    return true;
+}
+
 bool LocalStorageB2Cache::writeKeyFrame(uint32_t second, const std::string& data, bool& written) {
     if (!indexKeyFrame(second, packets_size, static_cast<uint32_t>(data.size()))) {
         tess::log("not offset keyframe, get rid of it\n");
@@ -250,22 +273,12 @@ bool LocalStorageB2Cache::appendCacheFile(uint32_t, bool isKeyFrame, uint32_t ti
 
 bool LocalStorageB2Cache::recordingPushData(bool isKeyFrame, uint32_t timestamp, const std::string& data,
                                             uint8_t* motionStatus) {
-    if (*motionStatus == 0) {
-        curMotionStatus = 0;
-    } else if (*motionStatus == 1 && curMotionStatus == 0) {
-        curMotionStatus = 1;
-        m_uMotionStartTime = m_env->nowMs();
-    }
+    takeMotionStatus(*motionStatus);
     bool written;
     if (isKeyFrame) {
-        if (video_start_time == 0) {
-            m_uStartTime = m_env->nowMs();
-            video_start_time = timestamp;
-        }
-        if (timestamp < video_start_time) {
+        if (!timeKeyFrame(timestamp)) {
             return false;
         }
-        m_uElapsedTime = timestamp - video_start_time;
         uint32_t second = m_uElapsedTime / 1000;
         // A camera that has become a motion camera closes by the motion
         // rules while an event runs; outside one its clip is discarded.
@@ -346,11 +359,7 @@ bool LocalStorageB2Cache::flushPreRecord(uint32_t timestamp) {
 
 bool LocalStorageB2Cache::motionPushData(bool isKeyFrame, uint32_t timestamp, const std::string& data,
                                          uint8_t* motionStatus) {
-    if (*motionStatus == 0) {
-        curMotionStatus = 0;
-    } else if (*motionStatus == 1 && curMotionStatus == 0) {
-        curMotionStatus = 1;
-        m_uMotionStartTime = m_env->nowMs();
+    if (takeMotionStatus(*motionStatus)) {
         video_start_time = 0;
     }
     size_t preRecorded;
@@ -388,14 +397,9 @@ bool LocalStorageB2Cache::motionPushData(bool isKeyFrame, uint32_t timestamp, co
             *motionStatus = 0;
             curMotionStatus = 0;
         }
-        if (video_start_time == 0) {
-            m_uStartTime = m_env->nowMs();
-            video_start_time = timestamp;
-        }
-        if (timestamp < video_start_time) {
+        if (!timeKeyFrame(timestamp)) {
             return false;
         }
-        m_uElapsedTime = timestamp - video_start_time;
         uint32_t second = m_uElapsedTime / 1000;
         if (second > kLastSlot) {
             // Past the index: the key frame closes the clip and opens the next.

@@ -114,6 +114,12 @@ private:
     // The index rule for a key frame in second s whose piece begins at offset.
     bool indexKeyFrame(uint32_t second, uint32_t offset, uint32_t size);
     bool writePiece(const std::string& data);
+    // The caller's motion status: 0 ends any event, 1 starts one (true: it
+    // started now).
+    bool takeMotionStatus(uint8_t status);
+    // A key frame's time: the clip's start when none yet, its elapsed time;
+    // false for a key frame older than the clip's first.
+    bool timeKeyFrame(uint32_t timestamp);
     // Indexes and writes a key frame of that second; false when the index
     // refuses it. written: whether it fitted the clip buffer.
     bool writeKeyFrame(uint32_t second, const std::string& data, bool& written);
