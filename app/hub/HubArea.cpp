@@ -1,0 +1,38 @@
+#include "app/hub/HubArea.h"
+
+#include "app/hub/RecordingStore.h"
+#include "app/net/NetHooks.h"
+#include "app/recordings/RecordingHooks.h"
+
+namespace hub {
+
+namespace {
+
+// Reads through the process-wide store, made on the first read.
+class StoreReader : public LocalStorageReader {
+public:
+    LocalStorageRead getStorage(const std::string& fileName, int64_t offset, int64_t length) override {
+        return LocalStorage::getInstance()->getStorage(fileName, offset, length);
+    }
+};
+
+// The Drive tokens of the server's replies, kept in memory by the store.
+class StoreTokens : public netlink::StorageHooks {
+public:
+    void setGoogleToken(const std::string& token) override { LocalStorage::getInstance()->setGoogleToken(token); }
+    void setGoogleRefreshToken(const std::string& token) override {
+        LocalStorage::getInstance()->setGoogleRefreshToken(token);
+    }
+    void setCurFolderID(const std::string& id) override { LocalStorage::getInstance()->setCurFolderID(id); }
+};
+
+} // namespace
+
+void registerHubArea() {
+    static StoreReader reader;
+    static StoreTokens tokens;
+    setLocalStorageReader(&reader);
+    netlink::registry().storage = &tokens;
+}
+
+} // namespace hub

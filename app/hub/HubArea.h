@@ -1,0 +1,11 @@
+// The hub area's registration: the recording store as the recorded-video
+// sources' reader of stored clips and as the server link's keeper of the
+// Google Drive tokens. The program's main calls it after the recordings
+// area, and tests that reach the store through the lower areas.
+#pragma once
+
+namespace hub {
+
+void registerHubArea();
+
+} // namespace hub
