@@ -59,22 +59,16 @@ const Node kLeftRight{0, -64, 0, 64};
 // Above and below the centre: (6, 8) and (10, 8).
 const Node kUpDown{-64, 0, 64, 0};
 
-} // namespace
+// The 8-pixel window at (8, 8) over an image with one bright pixel.
+struct WindowCase {
+    int brightRow, brightColumn;
+    int result;
+    float score;
+};
 
-TEST(Facecascade, DepthOneTreeTakesItsBranchAndSubtractsTheThreshold) {
-    // Not brighter on the left goes to node 3, whose leaf is the second.
-    const auto cascade = makeCascade(1, {{{kLeftRight}, {-1.0f, 2.0f}, 0.5f}});
-    struct Case {
-        int brightRow, brightColumn;
-        int result;
-        float score;
-    };
-    const Case cases[] = {
-        {8, 10, 1, 1.5f}, // right brighter: leaf 2.0 - 0.5
-        {-1, 0, 1, 1.5f}, // equal pixels count as "not brighter"
-        {8, 6, -1, 0},    // left brighter: leaf -1.0 is below the threshold
-    };
-    for (const Case& c : cases) {
+template <size_t N>
+void expectWindows(const std::vector<uint8_t>& cascade, const WindowCase (&cases)[N]) {
+    for (const WindowCase& c : cases) {
         const auto image = imageWithBright(c.brightRow, c.brightColumn);
         float score = -99.0f;
         EXPECT_EQ(run_cascade(cascade.data(), &score, 8, 8, 8, image.data(), 16, 16, 16),
@@ -86,6 +80,19 @@ TEST(Facecascade, DepthOneTreeTakesItsBranchAndSubtractsTheThreshold) {
     }
 }
 
+} // namespace
+
+TEST(Facecascade, DepthOneTreeTakesItsBranchAndSubtractsTheThreshold) {
+    // Not brighter on the left goes to node 3, whose leaf is the second.
+    const auto cascade = makeCascade(1, {{{kLeftRight}, {-1.0f, 2.0f}, 0.5f}});
+    const WindowCase cases[] = {
+        {8, 10, 1, 1.5f}, // right brighter: leaf 2.0 - 0.5
+        {-1, 0, 1, 1.5f}, // equal pixels count as "not brighter"
+        {8, 6, -1, 0},    // left brighter: leaf -1.0 is below the threshold
+    };
+    expectWindows(cascade, cases);
+}
+
 TEST(Facecascade, DepthTwoTreesSumTheirLeavesAndStopAtTheFirstFailedThreshold) {
     // Tree 1: node 1 left/right, node 2 (left brighter) and node 3 both up/down.
     // Leaves for indices 4..7: 4 = left brighter and top brighter, 5 = left
@@ -95,27 +102,13 @@ TEST(Facecascade, DepthTwoTreesSumTheirLeavesAndStopAtTheFirstFailedThreshold) {
     // Tree 2 adds 1.0 whatever it sees and demands a sum above 1.6.
     const Tree second{{kLeftRight, kLeftRight, kLeftRight}, {1.0f, 1.0f, 1.0f, 1.0f}, 1.6f};
     const auto cascade = makeCascade(2, {first, second});
-    struct Case {
-        int brightRow, brightColumn;
-        int result;
-        float score;
-    };
-    const Case cases[] = {
+    const WindowCase cases[] = {
         {-1, 0, 1, 4.0f + 1.0f - 1.6f}, // flat: 7
         {6, 8, 1, 1.0f + 1.0f - 1.6f},  // top brighter: 6
         {8, 6, -1, 0},                  // left brighter, then 5: 0.5 + 1.0 fails the second
         {10, 8, 1, 4.0f + 1.0f - 1.6f}, // bottom brighter is "not top brighter": 7
     };
-    for (const Case& c : cases) {
-        const auto image = imageWithBright(c.brightRow, c.brightColumn);
-        float score = -99.0f;
-        EXPECT_EQ(run_cascade(cascade.data(), &score, 8, 8, 8, image.data(), 16, 16, 16),
-                  c.result)
-            << c.brightRow << "," << c.brightColumn;
-        if (c.result == 1) {
-            EXPECT_FLOAT_EQ(score, c.score);
-        }
-    }
+    expectWindows(cascade, cases);
 }
 
 TEST(Facecascade, WindowsLeavingTheImageAreRefused) {
