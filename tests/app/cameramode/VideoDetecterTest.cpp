@@ -68,7 +68,7 @@ protected:
     void SetUp() override {
         // The detector's timers are process-wide: time only moves on from
         // one test to the next, as in a running program.
-        static int64_t start = 1700000000000000LL;
+        static int64_t start = 4000000000000000LL; // later than any real clock
         start += 3600 * 1000000LL;
         tess::Clock::setManual(start, 1000000);
         cameramode::hooks().updateMotionStatus = [this](bool on) {
