@@ -1,7 +1,7 @@
 // What the capture layer calls but does not own: where the capture-only
 // controller's frames go (the QR-code scanner of the camera information
 // editor, an area above this one, registers its image slot), and, for
-// tests, the list of video devices.
+// tests, the list of video devices and a torch.
 //
 // Entries are plain std::function members with null defaults: without a
 // scanner, frames of the capture-only controller go nowhere; without a
@@ -27,6 +27,10 @@ struct PlatformRegistry {
     std::function<void(cv::Mat)> scannerImage;
     // The video devices in the platform's order, in place of the system's.
     std::function<std::vector<CaptureDevice>()> videoDevices;
+    // The default video device's torch: whether it is on, and switching it.
+    // Null (the devices of this platform): no torch.
+    std::function<bool()> torchIsOn;
+    std::function<void(bool)> setTorch;
 };
 
 PlatformRegistry& registry();
