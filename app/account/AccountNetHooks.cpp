@@ -16,6 +16,7 @@ int AccountNetHooks::getContactNbr() { return target().getContactNbr(); }
 int AccountNetHooks::getCurMode() { return target().getCurMode(); }
 void AccountNetHooks::setCurMode(int mode) { target().setCurMode(mode); }
 void AccountNetHooks::setSocketId(const std::string& id) { target().setSocketId(id); }
+std::string AccountNetHooks::getSocketId() { return target().getSocketId(); }
 void AccountNetHooks::saveLoginInfo(const std::string& payload) { target().saveLoginInfo(payload); }
 void AccountNetHooks::resetAccountData() { target().resetAccountData(); }
 void AccountNetHooks::setCameraScheduleData(const std::string& payload) { target().setCameraScheduleData(payload); }

@@ -37,6 +37,7 @@ public:
     int getCurMode() override;
     void setCurMode(int mode) override;
     void setSocketId(const std::string& id) override;
+    std::string getSocketId() override;
     void saveLoginInfo(const std::string& payload) override;
     void resetAccountData() override;
     void setCameraScheduleData(const std::string& payload) override;

@@ -207,6 +207,9 @@ public:
     // the slider to its end and live.
     [[nodiscard]] bool askToStopRecording();
     void endTalk();
+    // The full prologue (recording check, end of talk, user activity);
+    // false when the handler must stop.
+    [[nodiscard]] bool beginControl();
     void zeroFileProgress();
     void leaveForHistory();
     void goLiveFromSlider();
@@ -223,6 +226,10 @@ public:
     void setStartMoveSpeedCallback(tess::Ref* sender);
     void setTouchEndedCallback(tess::Ref* sender);
     void setMoveSpeedEndedCallback(tess::Ref* sender);
+    // The end of a timeline drag or fling: live at the live edge (with
+    // "history_end" after a drag), else the recording under the marker, or
+    // after a drag the state of that time.
+    void playAtTimelineMarker(bool afterDrag);
     // The timeline's marker stands at live; the second under it.
     [[nodiscard]] bool timelineAtLive();
     long timelinePlayTime();

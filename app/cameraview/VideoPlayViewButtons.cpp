@@ -58,6 +58,15 @@ bool VideoPlayView::askToStopRecording() {
     return true;
 }
 
+bool VideoPlayView::beginControl() {
+    if (askToStopRecording()) {
+        return false;
+    }
+    endTalk();
+    m_controlHideTime = kControlShowSeconds;
+    return true;
+}
+
 void VideoPlayView::endTalk() {
     if (m_isTalking) {
         microphoneButtonCallback(nullptr);
@@ -89,11 +98,9 @@ void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
 }
 
 void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
-    if (askToStopRecording()) {
+    if (!beginControl()) {
         return;
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
     auto* item = dynamic_cast<SelectItem*>(sender);
     if (item == nullptr) {
         return;
@@ -191,11 +198,9 @@ void VideoPlayView::setIsRealTime(bool live) {
 }
 
 void VideoPlayView::actionChangeCallback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
+    if (!beginControl()) {
         return;
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
     if (!m_isSliderMoving) {
         m_isSliderMoving = true;
         stopVideo1();
@@ -236,11 +241,9 @@ void VideoPlayView::actionChangeCallback(tess::Ref* /*sender*/) {
 }
 
 void VideoPlayView::actionCallback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
+    if (!beginControl()) {
         return;
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
     m_isSliderMoving = false;
     if (m_sliderLayout == nullptr) {
         return;
@@ -267,11 +270,9 @@ void VideoPlayView::actionCallback(tess::Ref* /*sender*/) {
 }
 
 void VideoPlayView::left1Callback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
+    if (!beginControl()) {
         return;
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
     const tess::Size view = getContentSize();
     CalenderView* calendar =
         CalenderView::create(tess::Size(view.width * kCalendarWidthShare, view.height * kCalendarHeightShare));
@@ -288,11 +289,9 @@ void VideoPlayView::left1Callback(tess::Ref* /*sender*/) {
 }
 
 void VideoPlayView::left2Callback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
+    if (!beginControl()) {
         return;
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
     if (m_isRealTime) {
         if (!m_videoRecordIntervalList.empty()) {
             m_playTime = m_videoRecordIntervalList.front().startTime;
@@ -362,11 +361,9 @@ void VideoPlayView::right2Callback(tess::Ref* sender) {
 }
 
 void VideoPlayView::right1Callback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
+    if (!beginControl()) {
         return;
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
     if (m_isRealTime) {
         return;
     }
@@ -375,11 +372,9 @@ void VideoPlayView::right1Callback(tess::Ref* /*sender*/) {
 }
 
 void VideoPlayView::speedPlay(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
+    if (!beginControl()) {
         return;
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
     if (m_isRealTime) {
         return;
     }

@@ -19,6 +19,7 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
+#include "engine/base/Log.h"
 
 #include <thread>
 #include <vector>
@@ -39,6 +40,7 @@ std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
 void VideoPlayView::onEnter() {
     BaseLayout::onEnter();
+    tess::log("VideoPlayView::onEnter camera %u type %d", m_cameraInfo.id, m_cameraInfo.type);
     LinuxNetMgr::getInstance()->setVideoPlayView(this);
     LinuxNetMgr::getInstance()->openVideoConnect();
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);

@@ -87,8 +87,14 @@ void VideoPlayView::setTouchEndedCallback(tess::Ref* /*sender*/) {
     tess::log("VideoPlayView::setTouchEndedCallback");
     m_isTimelineTouching = false;
     m_isTimelineFling = false;
+    playAtTimelineMarker(true);
+}
+
+void VideoPlayView::playAtTimelineMarker(bool afterDrag) {
     if (timelineAtLive()) {
-        sendHisty(m_cameraInfo.id, "history_end");
+        if (afterDrag) {
+            sendHisty(m_cameraInfo.id, "history_end");
+        }
         startRealVideo();
         return;
     }
@@ -96,7 +102,7 @@ void VideoPlayView::setTouchEndedCallback(tess::Ref* /*sender*/) {
     stopSpeedVide();
     if (found > 0) {
         playVideoByNumber(0);
-    } else {
+    } else if (afterDrag) {
         upateCurRecordingStatus(timelinePlayTime());
     }
 }
@@ -106,15 +112,7 @@ void VideoPlayView::setMoveSpeedEndedCallback(tess::Ref* /*sender*/) {
     m_isTimelineFling = false;
     m_isTimelineScrubbing = false;
     tess::log("VideoPlayView::setMoveSpeedEndedCallback");
-    if (timelineAtLive()) {
-        startRealVideo();
-        return;
-    }
-    const int found = getRecordingList();
-    stopSpeedVide();
-    if (found > 0) {
-        playVideoByNumber(0);
-    }
+    playAtTimelineMarker(false);
 }
 
 bool VideoPlayView::timelineAtLive() {

@@ -131,6 +131,9 @@ TEST_F(AccountNetHooksTest, TheLinksKeyReadersSeeTheStoresValues) {
     EXPECT_EQ(linkView.getCurMode(), 1);
     linkView.setSocketId("sock");
     EXPECT_EQ(store->getSocketId(), "sock");
+    // The video connection signs in with the socket id the login stored.
+    store->setSocketId("socket-7");
+    EXPECT_EQ(linkView.getSocketId(), "socket-7");
 }
 
 } // namespace
