@@ -7,12 +7,14 @@
 // shell's scenes and pages), the peer-to-peer transport (the server link's
 // client maker), the recorded-video sources (the ranged readers' kept-alive
 // queue), the camera settings area (the settings, firmware, camera
-// information and add-camera pages). The command line is read only by the sign-in area: a second
-// start that carries a social sign-in's hand-back passes it to the running
-// program and exits without a window.
+// information and add-camera pages), the hub area (the store's clip reads,
+// the storage providers). The command line is read only by the sign-in
+// area: a second start that carries a social sign-in's hand-back passes it
+// to the running program and exits without a window.
 #include "app/account/AccountArea.h"
 #include "app/camerasettings/CameraInfoArea.h"
 #include "app/camerasettings/CameraSettingsArea.h"
+#include "app/hub/HubArea.h"
 #include "app/i18n/I18nArea.h"
 #include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     p2p::registerP2PArea();
     recordings::registerRecordingsArea();
     camerasettings::registerCameraInfoArea();
+    hub::registerHubArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();
 }

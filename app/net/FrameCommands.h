@@ -69,6 +69,7 @@
     X(FRAME_CMD_PLAY_REQUEST, 0x53, false)                      \
     X(FRAME_CMD_VIDEO_DATA, 0x54, false)                        \
     X(FRAME_CMD_PLAYER_CAMERA_CHANNEL, 0x56, false)             \
+    X(FRAME_CMD_UPLOAD_RECORD, 0x57, false)                     \
     X(FRAME_CMD_CAMERA_COMMAND, 0x58, false)                    \
     X(FRAME_CMD_CAMERA_LOGIN, 0x5A, false)                      \
     X(FRAME_CMD_VIEWER_LOGIN, 0x5B, false)                      \

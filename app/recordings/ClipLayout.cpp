@@ -2,6 +2,7 @@
 
 #include "app/common/Crypto.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cliplayout {
@@ -167,6 +168,16 @@ std::string encodeClipHead(const t_VideoHeader& header, const std::string& video
         return std::string();
     }
     return wire.substr(0, kPlainLeadSize) + cipher;
+}
+
+std::string sealClipHead(const t_VideoHeader& header, const std::string& videoExtradata,
+                         const std::string& audioExtradata, const std::string& serverKey, size_t* cut) {
+    const std::string video = videoExtradata.substr(0, std::min(videoExtradata.size(), kMaxExtradataBytes));
+    const std::string audio = audioExtradata.substr(0, std::min(audioExtradata.size(), kMaxExtradataBytes - video.size()));
+    if (cut) {
+        *cut = videoExtradata.size() + audioExtradata.size() - video.size() - audio.size();
+    }
+    return encodeClipHead(header, video, audio, serverKey);
 }
 
 std::string encryptUnit(const std::string& cameraKey, const std::string& plain) {

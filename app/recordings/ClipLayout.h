@@ -117,6 +117,14 @@ std::string buildRecord(uint8_t flags, uint32_t time, const std::string& payload
 // key is refused. The extradata lengths are written from the strings.
 std::string encodeClipHead(const t_VideoHeader& header, const std::string& videoExtradata,
                            const std::string& audioExtradata, const std::string& serverKey);
+// The head a writer closes a clip with: as encodeClipHead, but extradata
+// past kMaxExtradataBytes is cut (video first, then audio) and the header's
+// extradata lengths are those of what was kept, so the head is always 708
+// bytes and reads back whole. cut, when given, receives the bytes dropped.
+// "" only when the key is refused.
+std::string sealClipHead(const t_VideoHeader& header, const std::string& videoExtradata,
+                         const std::string& audioExtradata, const std::string& serverKey,
+                         size_t* cut = nullptr);
 // One unit: the plain text zero-filled to whole blocks and enciphered from a
 // zero vector; "" when the key is refused or the text is empty.
 std::string encryptUnit(const std::string& cameraKey, const std::string& plain);

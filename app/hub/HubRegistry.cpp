@@ -1,0 +1,10 @@
+#include "app/hub/CloudUploader.h"
+
+namespace hub {
+
+HubRegistry& registry() {
+    static HubRegistry hubRegistry;
+    return hubRegistry;
+}
+
+} // namespace hub
