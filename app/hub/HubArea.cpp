@@ -1,5 +1,6 @@
 #include "app/hub/HubArea.h"
 
+#include "app/hub/B2Upload.h"
 #include "app/hub/RecordingStore.h"
 #include "app/recordings/RecordingHooks.h"
 
@@ -20,6 +21,8 @@ public:
 void registerHubArea() {
     static StoreReader reader;
     setLocalStorageReader(&reader);
+    static ProviderUploader uploader;
+    registry().cloudUploader = &uploader;
 }
 
 } // namespace hub
