@@ -59,9 +59,7 @@ std::string maskedKeyId(const std::string& keyId) {
 } // namespace
 
 size_t writeMemoryCallback2(void* data, size_t size, size_t count, void* target) {
-    const size_t length = size * count;
-    static_cast<MemoryStruct*>(target)->str.append(static_cast<const char*>(data), length);
-    return length;
+    return Tools_UploadFiles::writeMemoryCallback(data, size, count, target);
 }
 
 UploadEndpoints UploadEndpoints::fromSettings() {
@@ -146,7 +144,7 @@ std::string ProviderUploadSession::B2fileUpload(const std::string& token, const 
                     tess::log("LocalStorageB2Cache::B2fileUpload resolve failed %lu", static_cast<unsigned long>(code));
                     result = "000";
                 }
-            } else if (running()) {
+            } else {
                 const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
                 if (value.isObject() && value.isMember("status")) {
                     result = QelUtils::itoa(value["status"].asInt(), 0);

@@ -5,19 +5,18 @@
 #pragma once
 
 #include "app/hub/CloudUploader.h"
+#include "app/hub/GoogleDriveClient.h"
 
 #include <cstddef>
 #include <string>
 
 namespace hub {
 
-// A reply body collected by a transfer (any bytes).
-struct MemoryStruct {
-    std::string str;
-};
+using MemoryStruct = Tools_UploadFiles::MemoryStruct;
 
-// libcurl's write callback: appends size × count bytes to the MemoryStruct
-// the target points to and returns size × count.
+// libcurl's write callback of the uploads, as the Drive requests' one:
+// appends size × count bytes to the MemoryStruct the target points to and
+// returns size × count.
 size_t writeMemoryCallback2(void* data, size_t size, size_t count, void* target);
 
 // Where the uploads go and how long they may take. Read from the settings
