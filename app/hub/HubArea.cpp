@@ -1,5 +1,6 @@
 #include "app/hub/HubArea.h"
 
+#include "app/hub/B2Upload.h"
 #include "app/hub/RecordingStore.h"
 #include "app/net/NetHooks.h"
 #include "app/recordings/RecordingHooks.h"
@@ -33,6 +34,8 @@ void registerHubArea() {
     static StoreTokens tokens;
     setLocalStorageReader(&reader);
     netlink::registry().storage = &tokens;
+    static ProviderUploader uploader;
+    registry().cloudUploader = &uploader;
 }
 
 } // namespace hub

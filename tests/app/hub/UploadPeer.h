@@ -1,0 +1,159 @@
+// The storage providers' stand-in for the upload tests: a python3 HTTPS
+// server on loopback, under a test CA made with openssl, whose certificate
+// names 127.0.0.1 and the S3 test bucket's host. It writes every request it
+// took (method, path, the header lines as sent, the body's SHA-1) as one
+// JSON line to its record file and answers by the request's path.
+#pragma once
+
+#include "tests/support/ProgramRunner.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
+
+#include "app/common/QelUtils.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hub::test {
+
+inline const char* const kUploadPeerScript = R"PY(
+import hashlib, json, os, socket, ssl, sys, threading
+cert, key, record, scripted = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+ANSWERS = {
+  "/ok": (200, [], b'{"fileId": "4_z27c88f1d182b150646ff0b16_f1004ba650fe24e6b_d20231231", "fileName": "4h/7_1.fm"}'),
+  "/401": (401, [], b'{"code": "bad_auth_token", "message": "expired", "status": 401}'),
+  "/404": (404, [], b'{"code": "not_found", "status": 404}'),
+  "/503": (503, [], b'{"code": "service_unavailable", "status": 503}'),
+  "/html": (200, [], b'<html><body>gateway</body></html>'),
+  "/empty": (200, [], b''),
+  "/noid": (200, [], b'{"fileName": "x"}'),
+}
+lock = threading.Lock()
+def serve(conn):
+    try:
+        data = b""
+        while b"\r\n\r\n" not in data:
+            piece = conn.recv(65536)
+            if not piece: return
+            data += piece
+        head, body = data.split(b"\r\n\r\n", 1)
+        lines = head.decode("latin-1").split("\r\n")
+        method, path, _ = lines[0].split(" ", 2)
+        length = 0
+        for line in lines[1:]:
+            if line.lower().startswith("content-length:"):
+                length = int(line.split(":", 1)[1])
+        while len(body) < length:
+            piece = conn.recv(65536)
+            if not piece: break
+            body += piece
+        with lock, open(record, "a") as out:
+            out.write(json.dumps({"method": method, "path": path, "headers": lines[1:],
+                                  "sha1": hashlib.sha1(body).hexdigest(), "length": len(body),
+                                  "body": body.decode("latin-1") if len(body) < 4096 else ""}) + "\n")
+        if path.startswith("/stall"):
+            print("stalled", flush=True)
+            conn.recv(1)
+            return
+        if os.path.exists(scripted):
+            with open(scripted) as f:
+                status, reply = json.load(f)
+            reply = reply.encode("latin-1")
+            headers = []
+        elif method == "PUT":
+            status, headers, reply = 200, ['etag: "9b2cf535f27731c974343645a3985328"'], b""
+            if "/403/" in path: status, headers, reply = 403, [], b"<Error><Code>AccessDenied</Code></Error>"
+            if "/noetag/" in path: headers = []
+        else:
+            status, headers, reply = ANSWERS.get(path, (404, [], b'{"status": 404}'))
+        text = "HTTP/1.1 %d X\r\nContent-Length: %d\r\n%s\r\n" % (status, len(reply), "".join(h + "\r\n" for h in headers))
+        conn.sendall(text.encode() + reply)
+    except (OSError, ValueError):
+        pass
+    finally:
+        try: conn.close()
+        except OSError: pass
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+print("port %d" % listener.getsockname()[1], flush=True)
+while True:
+    raw, _ = listener.accept()
+    try:
+        conn = context.wrap_socket(raw, server_side=True)
+    except (OSError, ssl.SSLError):
+        raw.close()
+        continue
+    threading.Thread(target=serve, args=(conn,), daemon=True).start()
+)PY";
+
+// The S3 test bucket's host name (curl resolves names under "localhost" to
+// loopback by itself).
+inline const char* const kUploadPeerS3Endpoint = "s3.localhost";
+
+class UploadPeer {
+public:
+    // Makes the CA and the server's certificate in folder and starts the
+    // server; false when a step failed.
+    bool start(const std::string& folder, const std::string& bucket) {
+        _folder = folder;
+        const std::string dir = folder + "/";
+        std::ofstream(dir + "ext.cnf") << "subjectAltName=IP:127.0.0.1,DNS:" << bucket << "." << kUploadPeerS3Endpoint
+                                       << "\n";
+        if (!tess::test::runTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                  "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", dir + "ca.key", "-out",
+                                  dir + "ca.pem", "-days", "2", "-subj", "/CN=Tess Upload Test CA"}) ||
+            !tess::test::runTool({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                  "-nodes", "-keyout", dir + "server.key", "-out", dir + "server.csr", "-subj",
+                                  "/CN=127.0.0.1"}) ||
+            !tess::test::runTool({"openssl", "x509", "-req", "-in", dir + "server.csr", "-CA", dir + "ca.pem",
+                                  "-CAkey", dir + "ca.key", "-CAcreateserial", "-out", dir + "server.pem", "-days",
+                                  "2", "-extfile", dir + "ext.cnf"})) {
+            return false;
+        }
+        std::ofstream(dir + "peer.py") << kUploadPeerScript;
+        if (!_server.start({"/usr/bin/python3", dir + "peer.py", dir + "server.pem", dir + "server.key",
+                            dir + "requests.jsonl", dir + "answer.json"},
+                           dir + "peer.log") ||
+            !_server.waitFor("\n")) {
+            return false;
+        }
+        std::istringstream first(_server.output());
+        std::string word;
+        first >> word >> _port;
+        return word == "port" && _port > 0;
+    }
+    int port() const { return _port; }
+    std::string caFile() const { return _folder + "/ca.pem"; }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(_port) + path; }
+    tess::test::ProgramRunner& server() { return _server; }
+    // From now on every request is answered with this status and body.
+    void answerAll(int status, const std::string& body) const {
+        MYJson::Value answer(MYJson::arrayValue);
+        answer.append(status);
+        answer.append(body);
+        std::ofstream(_folder + "/answer.json") << QelUtils::getFastString(answer);
+    }
+    // The requests taken so far, oldest first.
+    std::vector<MYJson::Value> requests() const {
+        std::vector<MYJson::Value> all;
+        std::ifstream in(_folder + "/requests.jsonl");
+        std::string line;
+        while (std::getline(in, line)) {
+            all.push_back(QelUtils::getJsonFromString(line));
+        }
+        return all;
+    }
+
+private:
+    std::string _folder;
+    int _port = 0;
+    tess::test::ProgramRunner _server;
+};
+
+} // namespace hub::test
