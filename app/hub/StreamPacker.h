@@ -53,6 +53,10 @@ public:
     // refused (the bytes then stay pending, the chain has advanced).
     [[nodiscard]] bool pushVideoPackData(const std::string& data);
 
+    // One whole unit (a key-frame record) enciphered zero-padded at the
+    // current chain, for the caller to send itself; "" for an unusable key.
+    std::string encryptUnit(const std::string& plain) { return encrypt(plain); }
+
     size_t pendingBytes() const { return m_packBuffer.size(); }
 
     // The fixed initial chaining vector of every stream chain: 16 zero bytes.
