@@ -269,3 +269,27 @@ TEST_F(RelayClientTest, SwitchingTheOnlyPathOffStopsAtOnceAndANotRunningClientSe
 }
 
 } // namespace
+
+namespace {
+
+TEST(RelayClientStormTest, StartAndStopStormsEndEveryThread) {
+    RecordingLink link;
+    for (int round = 0; round < 40; ++round) {
+        auto client = std::make_unique<EncryptVideoClient>("rtsp://127.0.0.1:1/none", kViewer, kCamera, false, &link);
+        client->init();
+        client->setService(true);
+        client->start();
+        if (round % 2 == 0) {
+            client->stop(); // let go; the destructor waits for the thread
+        } else {
+            client->start(); // a second start ends the first thread first
+            client->stop2();
+            EXPECT_TRUE(client->getIsDel());
+        }
+    }
+    // One stop signal per stop that found the client running: every round,
+    // plus the restart of the odd rounds.
+    EXPECT_EQ(link.take().size(), 60u);
+}
+
+} // namespace
