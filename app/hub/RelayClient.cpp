@@ -1,0 +1,514 @@
+#include "app/hub/RelayClient.h"
+
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
+#include "app/hub/RelayClientStream.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/video/FfmpegLog.h"
+#include "app/video/StreamAddress.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstdio>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/mem.h>
+}
+
+namespace {
+
+constexpr uint8_t kFrameTypeRequest = 0;
+constexpr uint32_t kP2PStreamKind = 1;
+constexpr int kTryAgainPauseMs = 10;
+constexpr uint8_t kFlagsVideo = 0x80;
+constexpr uint8_t kFlagsAudio = 0x81;
+constexpr uint8_t kFlagsVideoKey = 0x82;
+constexpr int kPathPeer = 1;
+constexpr int kPathRelay = 2;
+
+std::atomic<uint32_t> videoKey{0};
+
+class NetMgrLink : public RelayLink {
+public:
+    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
+        return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+    }
+    bool sendP2PFrame(uint32_t kind, const std::string& data) override {
+        return LinuxNetMgr::getInstance()->sendP2PFrame(kind, data);
+    }
+    bool checkVideoConnect() override { return LinuxNetMgr::getInstance()->checkVideoConnect(); }
+};
+
+int64_t wholeSeconds() { return static_cast<int64_t>(tess::Clock::monotonicSeconds()); }
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string packetRecord(const t_VideoPacket& packet) {
+    std::string plain(1, static_cast<char>(packet.flags));
+    plain.append(reinterpret_cast<const char*>(&packet.time), 4);
+    plain.append(reinterpret_cast<const char*>(&packet.size), 4);
+    plain.append(reinterpret_cast<const char*>(packet.data), ntohl(packet.size));
+    return plain;
+}
+
+uint32_t codecTag(AVMediaType type, AVCodecID id) {
+    const AVCodecTag* const videoTables[] = {avformat_get_mov_video_tags(), avformat_get_riff_video_tags(), nullptr};
+    const AVCodecTag* const audioTables[] = {avformat_get_mov_audio_tags(), avformat_get_riff_audio_tags(), nullptr};
+    return av_codec_get_tag(type == AVMEDIA_TYPE_VIDEO ? videoTables : audioTables, id);
+}
+
+std::string extradataOf(const AVCodecParameters* par) {
+    if (par == nullptr || par->extradata == nullptr || par->extradata_size <= 0) {
+        return "";
+    }
+    return std::string(reinterpret_cast<const char*>(par->extradata), static_cast<size_t>(par->extradata_size));
+}
+
+} // namespace
+
+RelayLink& netMgrRelayLink() {
+    static NetMgrLink link;
+    return link;
+}
+
+EncryptVideoClient::EncryptVideoClient(const std::string& videoUrl, uint32_t dst, uint32_t cameraId, bool saveLocal,
+                                       RelayLink* link)
+    : m_saveLocal(saveLocal), m_videoUrl(videoUrl), m_dst(dst), m_cameraId(cameraId),
+      m_link(link != nullptr ? link : &netMgrRelayLink()),
+      m_packer([this](const std::string& cipher) { return sendVideoPackData(cipher); }) {}
+
+EncryptVideoClient::~EncryptVideoClient() { stop2(); }
+
+bool EncryptVideoClient::init() {
+    m_packer.init();
+    m_headerMode.store(0);
+    m_stopRequested.store(false);
+    m_isDel.store(false);
+    m_p2p.store(false);
+    m_service.store(false);
+    m_failure.clear();
+    return true;
+}
+
+void EncryptVideoClient::setService(bool on) {
+    if (on == m_service.load()) {
+        return;
+    }
+    m_service.store(on);
+    if (on) {
+        m_headerMode.store(kPathRelay);
+    } else if (checkIsStop()) {
+        stop();
+    }
+}
+
+void EncryptVideoClient::setP2P(bool on) {
+    if (on == m_p2p.load()) {
+        return;
+    }
+    m_p2p.store(on);
+    if (on) {
+        m_headerMode.store(kPathPeer);
+    }
+}
+
+void EncryptVideoClient::start() {
+    if (m_thread) {
+        // A thread that was let go by stop() has been released already;
+        // one still held here has ended or is about to.
+        stop2();
+    }
+    m_running.store(true);
+    m_thread = std::make_unique<std::thread>(&EncryptVideoClient::StartRecord, this);
+}
+
+void EncryptVideoClient::update(float dt) {
+    if (m_running.load() && !m_saveLocal) {
+        m_ackTime += dt;
+        if (m_ackTime > kAckTimeout) {
+            stop();
+        }
+    }
+    if (m_stopRequested.load()) {
+        stop2();
+    }
+}
+
+void EncryptVideoClient::stop() { stopWith(false); }
+
+void EncryptVideoClient::stop2() { stopWith(true); }
+
+void EncryptVideoClient::stopWith(bool join) {
+    if (!m_running.exchange(false)) {
+        // Stopped already; a thread let go earlier is waited for here only
+        // when asked to.
+        if (join && m_thread && m_thread->joinable()) {
+            m_thread->join();
+            m_thread.reset();
+        }
+        return;
+    }
+    if (!m_thread) {
+        return;
+    }
+    if (!m_saveLocal) {
+        MYJson::Value signal;
+        signal["signal"] = 1;
+        signal["cameraId"] = m_cameraId;
+        (void)m_link->sendFrame(FRAME_CMD_PLAY_REQUEST, kFrameTypeRequest, MYJson::FastWriter().write(signal),
+                                kCryptoNone, m_dst);
+    }
+    if (join) {
+        if (m_thread->joinable()) {
+            m_thread->join();
+        }
+        m_thread.reset();
+    }
+    // A detached thread would reach a deleted client: the thread is kept and
+    // joined later instead (stop2, the destructor); it ends at the next check
+    // of running either way.
+}
+
+void EncryptVideoClient::StartRecord() {
+    if (!m_saveLocal) {
+        while (m_running.load() && !m_link->checkVideoConnect()) {
+            sleepMs(kVideoWaitMs);
+        }
+    }
+    if (m_running.load() && openRtsp() == 1 && m_running.load()) {
+        sleepMs(kRetryMs);
+        if (m_running.load() && openRtsp() == 1) {
+            setStop();
+        }
+    }
+    setIsDel();
+}
+
+int EncryptVideoClient::interrupt_cb(void* client) {
+    return client == nullptr || !static_cast<EncryptVideoClient*>(client)->m_running.load() ? 1 : 0;
+}
+
+int EncryptVideoClient::openRtsp() {
+    avformat_network_init();
+    installFfmpegLogCallback();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "probesize", kProbeSize, 0);
+    av_dict_set(&options, "timeout", kSocketTimeout, 0);
+    av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist(), 0);
+    const std::string url = m_videoUrl;
+    const std::string shownUrl = streamUrlForLog(url);
+    AVFormatContext* input = avformat_alloc_context();
+    if (input == nullptr) {
+        av_dict_free(&options);
+        return 1;
+    }
+    input->interrupt_callback.callback = &EncryptVideoClient::interrupt_cb;
+    input->interrupt_callback.opaque = this;
+    if (avformat_open_input(&input, url.c_str(), nullptr, &options) != 0) {
+        av_dict_free(&options);
+        avformat_close_input(&input);
+        return 1;
+    }
+    tess::log("开始打开Rtsp Url 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+    av_dict_free(&options);
+    if (avformat_find_stream_info(input, nullptr) < 0) {
+        avformat_close_input(&input);
+        return 1;
+    }
+    tess::log("avformat_find_stream_info 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+    av_dump_format(input, 0, shownUrl.c_str(), 0);
+
+    t_VideoHeader header{};
+    int videoIndex = -1;
+    int audioIndex = -1;
+    AVCodecID audioCodec = AV_CODEC_ID_NONE;
+    bool motionJpeg = false;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVCodecParameters* par = input->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            videoIndex = static_cast<int>(i);
+            motionJpeg = par->codec_id == AV_CODEC_ID_MJPEG;
+            header.videoCodecTag = codecTag(AVMEDIA_TYPE_VIDEO, par->codec_id);
+            header.width = static_cast<uint16_t>(par->width);
+            header.height = static_cast<uint16_t>(par->height);
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audioIndex = static_cast<int>(i);
+            audioCodec = par->codec_id;
+            header.audioCodecTag = codecTag(AVMEDIA_TYPE_AUDIO, par->codec_id);
+            header.audioChannels = static_cast<uint8_t>(par->ch_layout.nb_channels);
+            header.audioSampleRate = static_cast<uint32_t>(par->sample_rate);
+        }
+    }
+    if (videoIndex < 0) {
+        avformat_close_input(&input);
+        MYJson::Value reply;
+        reply["status"] = 0;
+        reply["message"] = "Could not open input url : " + shownUrl;
+        reply["signal"] = 1;
+        reply["cameraId"] = m_cameraId;
+        (void)m_link->sendFrame(FRAME_CMD_PLAY_REQUEST, kFrameTypeRequest, MYJson::FastWriter().write(reply),
+                                kCryptoNone, m_dst);
+        setStop();
+        return -1;
+    }
+    tess::log("header.width: %d  header.height:%d", header.width, header.height);
+    ADTSContext* adts = nullptr;
+    if (audioIndex >= 0 && audioCodec == AV_CODEC_ID_AAC) {
+        AVCodecContext* codec = avcodec_alloc_context3(nullptr);
+        if (codec != nullptr && avcodec_parameters_to_context(codec, input->streams[audioIndex]->codecpar) >= 0) {
+            adts = adts_parse_header(input, codec);
+        }
+        avcodec_free_context(&codec);
+    }
+    const std::string videoExtradata = extradataOf(input->streams[videoIndex]->codecpar);
+    const std::string audioExtradata = audioIndex >= 0 ? extradataOf(input->streams[audioIndex]->codecpar) : "";
+    header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
+    header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
+    const bool headerFits = videoExtradata.size() <= kStreamExtradataMax && audioExtradata.size() <= kStreamExtradataMax;
+    if (headerFits) {
+        (void)video_write_header(&header, videoExtradata, audioExtradata);
+    } else {
+        tess::log("EncryptVideoClient: codec set-up data too long for the stream header (%zu, %zu bytes)",
+                  videoExtradata.size(), audioExtradata.size());
+    }
+
+    KeyRecordChooser chooser;
+    uint32_t startTime = 0;
+    int handedOn = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (headerFits && packet != nullptr && m_running.load()) {
+        const int read = av_read_frame(input, packet);
+        if (read == AVERROR(EAGAIN)) {
+            sleepMs(kTryAgainPauseMs);
+            continue;
+        }
+        if (read < 0) {
+            break;
+        }
+        const AVStream* stream = input->streams[packet->stream_index];
+        t_VideoPacket record;
+        uint8_t* framed = nullptr;
+        bool keep = true;
+        if (packet->stream_index == videoIndex) {
+            record.flags = (packet->flags & AV_PKT_FLAG_KEY) ? kFlagsVideoKey : kFlagsVideo;
+            record.data = packet->data;
+            record.size = static_cast<uint32_t>(packet->size);
+        } else if (packet->stream_index == audioIndex) {
+            record.flags = kFlagsAudio;
+            if (adts != nullptr) {
+                int length = 0;
+                framed = packet_add_adts(adts, packet, nullptr, &length);
+                keep = framed != nullptr;
+                record.data = framed;
+                record.size = static_cast<uint32_t>(length);
+            } else {
+                record.data = packet->data;
+                record.size = static_cast<uint32_t>(packet->size);
+            }
+        } else {
+            keep = false;
+        }
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        keep = keep && pts != AV_NOPTS_VALUE;
+        bool end = false;
+        if (keep) {
+            record.time = streamTimeMs(pts, stream->time_base);
+            if (record.time > kStreamTimeLimitMs) {
+                tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
+                          static_cast<unsigned long>(startTime));
+                if (startTime == 0) {
+                    keep = false;
+                } else {
+                    tess::log("in_stream->time_base %d / %d   %lld   %lld", stream->time_base.den,
+                              stream->time_base.num, static_cast<long long>(packet->pts),
+                              static_cast<long long>(packet->dts));
+                    tess::log("\n EncryptVideoClient error! cameraId:%d EncryptVideoClient::video_write_packet %d "
+                              "type:%d  time:%u  Size:%u\n",
+                              static_cast<int>(m_cameraId), static_cast<int>(videoKey.load()), record.flags,
+                              record.time, record.size);
+                    end = true;
+                }
+            }
+        }
+        if (keep && !end) {
+            if (startTime == 0) {
+                startTime = motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
+            }
+            long result = 0;
+            if (record.flags == kFlagsVideoKey) {
+                const int mode = m_headerMode.load();
+                if (mode != 0) {
+                    (void)video_write_header2(header, videoExtradata, audioExtradata);
+                    m_headerMode.store(0);
+                }
+                result = video_write_packet(&record, chooser.take(record.time));
+            } else {
+                result = video_write_packet(&record, false);
+            }
+            ++handedOn;
+            end = result == 0;
+        }
+        av_free(framed);
+        av_packet_unref(packet);
+        if (end) {
+            break;
+        }
+    }
+    av_packet_free(&packet);
+    if (m_running.load()) {
+        setStop();
+    }
+    avformat_close_input(&input);
+    av_free(adts);
+    std::fprintf(stderr, "total packets %i\n", handedOn);
+    return -1;
+}
+
+bool EncryptVideoClient::sendHeaderBlock(int path, const std::string& body) {
+    if (path == kPathRelay && m_service.load()) {
+        if (!m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest, relayBlock(PACKET_TYPE_HEADER, m_cameraId, body),
+                               kCryptoNone, m_dst)) {
+            m_service.store(false);
+        }
+    }
+    if (path == kPathPeer && m_p2p.load()) {
+        if (!m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_HEADER, m_cameraId,
+                                                            static_cast<uint32_t>(body.size()), body))) {
+            m_p2p.store(false);
+        }
+    }
+    return anyViewerPath();
+}
+
+long EncryptVideoClient::video_write_header(t_VideoHeader* header, const std::string& videoExtradata,
+                                            const std::string& audioExtradata) {
+    completeStreamHeader(header);
+    const std::string body = streamHeaderBody(*header, videoExtradata, audioExtradata);
+    tess::log("hearddata size : %lu", static_cast<unsigned long>(body.size()));
+    tess::log("\n----------Hearddata:%s ------------------\n", QelUtils::aToHexString(body).c_str());
+    m_headerMode.store(0);
+    if (m_saveLocal) {
+        // The clip cache of the recording store is not part of this build yet.
+        tess::log("Assert failed: %s", "saving a relayed stream locally needs the recording store");
+        return 0;
+    }
+    if (body.empty() || !anyViewerPath()) {
+        return 0;
+    }
+    sendHeaderBlock(kPathRelay, body);
+    sendHeaderBlock(kPathPeer, body);
+    return anyViewerPath() ? static_cast<long>(kVideoHeaderSize) : 0;
+}
+
+long EncryptVideoClient::video_write_header2(const t_VideoHeader& header, const std::string& videoExtradata,
+                                             const std::string& audioExtradata) {
+    const std::string body = streamHeaderBody(header, videoExtradata, audioExtradata);
+    tess::log("hearddata size : %lu", static_cast<unsigned long>(body.size()));
+    tess::log("\n----------Hearddata:%s ------------------\n", QelUtils::aToHexString(body).c_str());
+    if (!body.empty()) {
+        sendHeaderBlock(m_headerMode.load(), body);
+    }
+    return anyViewerPath() ? static_cast<long>(kVideoHeaderSize) : 0;
+}
+
+bool EncryptVideoClient::sendRelay(const std::string& block, bool keyRecord) {
+    const int64_t started = wholeSeconds();
+    if (!m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest, block, kCryptoNone, m_dst)) {
+        setSendFailed(true);
+        if (!m_link->checkVideoConnect()) {
+            m_service.store(false);
+        }
+        return false;
+    }
+    const bool slow = wholeSeconds() - started > kSlowSendSeconds;
+    if (slow || keyRecord) {
+        setSendFailed(slow);
+    }
+    return true;
+}
+
+long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
+    if (!m_running.load() || packet == nullptr || (packet->size > 0 && packet->data == nullptr)) {
+        return 0;
+    }
+    if (key) {
+        tess::log("\n-----\nvoid EncryptVideoClient::video_write_packet %d type:%d  time:%u  Size:%u\n-----\n",
+                  static_cast<int>(videoKey.fetch_add(1)), packet->flags, packet->time, packet->size);
+        m_packer.resetIV();
+        const uint32_t time = packet->time;
+        const uint32_t size = packet->size;
+        const std::string relayPrefixTime = QelUtils::uint32ToNetworkString(time);
+        packet->size = htonl(packet->size);
+        packet->time = htonl(packet->time);
+        const std::string cipher = m_packer.encryptUnit(packetRecord(*packet));
+        if (m_saveLocal) {
+            tess::log("Assert failed: %s", "saving a relayed stream locally needs the recording store");
+            return 0;
+        }
+        if (!anyViewerPath() || cipher.empty()) {
+            return 0;
+        }
+        if (m_service.load()) {
+            (void)sendRelay(relayBlock(PACKET_TYPE_KEY, m_cameraId, relayPrefixTime + cipher), true);
+        }
+        if (m_p2p.load()) {
+            tess::log("\n-----\n sendP2PFrame %d type:%d  time:%u  Size:%u\n-----\n",
+                      static_cast<int>(videoKey.fetch_add(1)), packet->flags, time, size);
+            if (!m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId,
+                                                                static_cast<uint32_t>(cipher.size()), cipher))) {
+                m_p2p.store(false);
+            }
+        }
+        if (!anyViewerPath()) {
+            return 0;
+        }
+        m_packer.resetIV();
+        return static_cast<long>(packet->size);
+    }
+    if (getSendFailed()) {
+        return static_cast<long>(packet->size);
+    }
+    packet->size = htonl(packet->size);
+    packet->time = htonl(packet->time);
+    if (!m_packer.pushVideoPackData(packetRecord(*packet))) {
+        return 0;
+    }
+    return static_cast<long>(packet->size);
+}
+
+bool EncryptVideoClient::resetIV() {
+    m_packer.resetIV();
+    return true;
+}
+
+bool EncryptVideoClient::pushVideoPackData(const std::string& data) { return m_packer.pushVideoPackData(data); }
+
+bool EncryptVideoClient::sendVideoPackData(const std::string& cipher) {
+    if (cipher.empty()) {
+        return false;
+    }
+    if (m_saveLocal) {
+        tess::log("Assert failed: %s", "saving a relayed stream locally needs the recording store");
+        return false;
+    }
+    if (!anyViewerPath()) {
+        return false;
+    }
+    if (m_service.load()) {
+        (void)sendRelay(relayBlock(PACKET_TYPE_DATA, m_cameraId, cipher), false);
+    }
+    if (m_p2p.load()) {
+        if (!m_link->sendP2PFrame(kP2PStreamKind,
+                                  peerBlock(PACKET_TYPE_DATA, m_cameraId, static_cast<uint32_t>(cipher.size()), cipher))) {
+            m_p2p.store(false);
+        }
+    }
+    return anyViewerPath();
+}

@@ -1,0 +1,185 @@
+// The LAN camera relay client against a real RTSP camera on loopback
+// (tests/support/rtsp/rtsp_camera.py: GStreamer's RTSP server, H.264 and
+// AAC, Basic authentication with a password holding "@", ":" and "/"),
+// its frames caught by a recording link that reports the video
+// connection up.
+#include "app/hub/RelayClient.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Crypto.h"
+#include "app/net/FrameCommands.h"
+#include "app/video/StreamAddress.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ProgramRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/macros.h>
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kKey = "fedcba9876543210";
+constexpr const char* kUser = "cam";
+constexpr const char* kPassword = "p@ss:/word";
+constexpr uint32_t kViewer = 0x51;
+constexpr uint32_t kCamera = 9;
+
+class WaitingLink : public RelayLink {
+public:
+    bool sendFrame(uint8_t cmd, uint8_t, const std::string& payload, int, uint32_t destination) override {
+        std::lock_guard<std::mutex> hold(lock);
+        EXPECT_EQ(destination, kViewer);
+        (cmd == FRAME_CMD_VIDEO_DATA ? blocks : signals).push_back(payload);
+        changed.notify_all();
+        return true;
+    }
+    bool sendP2PFrame(uint32_t, const std::string&) override { return false; }
+    bool checkVideoConnect() override { return true; }
+
+    template <typename Predicate>
+    bool waitUntil(Predicate done, std::chrono::seconds deadline = 60s) {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, deadline, [&] { return done(); });
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> blocks;
+    std::vector<std::string> signals;
+};
+
+class RelayClientE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AccountData::getInstance()->setCameraKey(kKey);
+        port = tess::test::freePort();
+    }
+    void TearDown() override { AccountData::getInstance()->setCameraKey(""); }
+
+    bool startCamera(const std::string& password = kPassword) {
+        const std::string script = tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py";
+        return camera.start({"/usr/bin/python3", script, "--port", std::to_string(port), "--user", kUser,
+                             "--password", password},
+                            tess::test::artifactPath("rtsp-camera.log")) &&
+               camera.waitFor("listening on");
+    }
+    std::string url(const std::string& password = kPassword) const {
+        return "rtsp://" + percentEncodeUserInfo(kUser) + ":" + percentEncodeUserInfo(password) + "@127.0.0.1:" +
+               std::to_string(port) + "/live";
+    }
+
+    uint16_t port = 0;
+    tess::test::ProgramRunner camera;
+    WaitingLink link;
+};
+
+TEST_F(RelayClientE2ETest, CameraStreamReachesTheViewerAsHeaderKeyRecordsAndContinuationBlocks) {
+    ASSERT_TRUE(startCamera());
+    tess::test::LogCapture log;
+    EncryptVideoClient client(url(), kViewer, kCamera, false, &link);
+    client.init();
+    client.setService(true);
+    client.start();
+    // The header, two key records and data between them.
+    ASSERT_TRUE(link.waitUntil([&] {
+        int keys = 0;
+        for (const std::string& b : link.blocks) {
+            keys += !b.empty() && b[0] == PACKET_TYPE_KEY;
+        }
+        return keys >= 2;
+    })) << camera.output();
+    client.stop2();
+    std::vector<std::string> blocks;
+    {
+        std::lock_guard<std::mutex> hold(link.lock);
+        blocks = link.blocks;
+    }
+    ASSERT_GE(blocks.size(), 3u);
+    const std::string& header = blocks[0];
+    ASSERT_EQ(header[0], PACKET_TYPE_HEADER);
+    ASSERT_GE(header.size(), 5u + 708u);
+    t_VideoHeader head;
+    std::memcpy(&head, header.data() + 5, sizeof(head));
+    EXPECT_EQ(ntohl(head.videoCodecTag), static_cast<uint32_t>(MKTAG('a', 'v', 'c', '1')));
+    EXPECT_EQ(ntohl(head.audioCodecTag), static_cast<uint32_t>(MKTAG('m', 'p', '4', 'a')));
+    EXPECT_EQ(ntohs(head.width), 320);
+    EXPECT_EQ(ntohs(head.height), 240);
+    EXPECT_EQ(head.audioChannels, 1);
+    EXPECT_EQ(ntohl(head.audioSampleRate), 16000u);
+    EXPECT_EQ(ntohs(head.timeScale), 1000);
+
+    // Every key record opens on its own and starts with a key-frame record;
+    // the continuation blocks after it hold video and ADTS-framed sound records.
+    bool sawAudio = false;
+    std::string chain;
+    unsigned char iv[16] = {};
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        const std::string& b = blocks[i];
+        ASSERT_GE(b.size(), 5u);
+        EXPECT_EQ(b.substr(1, 4), std::string("\x00\x00\x00\x09", 4));
+        if (b[0] == PACKET_TYPE_KEY) {
+            std::memset(iv, 0, sizeof(iv));
+            const std::string plain = DecodeCBCAES(kKey, b.substr(9), iv);
+            ASSERT_GE(plain.size(), 9u);
+            EXPECT_EQ(static_cast<uint8_t>(plain[0]), 0x82);
+            EXPECT_EQ(plain.substr(1, 4), b.substr(5, 4)); // the record time beside the camera id
+            std::memset(iv, 0, sizeof(iv));
+            chain.clear();
+        } else if (b[0] == PACKET_TYPE_DATA) {
+            chain = DecodeCBCAES(kKey, b.substr(5), iv);
+            for (size_t at = 0; at + 1 < chain.size(); ++at) {
+                if (static_cast<uint8_t>(chain[at]) == 0xFF && (static_cast<uint8_t>(chain[at + 1]) & 0xF6) == 0xF0) {
+                    sawAudio = true;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(sawAudio);
+    EXPECT_EQ(link.signals.size(), 1u); // the stop signal of stop2
+    // The camera's password reaches neither the log nor the viewer.
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("p@ss"), std::string::npos) << line;
+        EXPECT_EQ(line.find("p%40ss"), std::string::npos) << line;
+    }
+}
+
+TEST_F(RelayClientE2ETest, WrongPasswordOrNoCameraEndsTheClientWithOneStopSignal) {
+    ASSERT_TRUE(startCamera());
+    for (const std::string& address : {url("wrong"), std::string("rtsp://127.0.0.1:") +
+                                                         std::to_string(tess::test::freePort()) + "/live"}) {
+        SCOPED_TRACE(streamUrlForLog(address));
+        WaitingLink refused;
+        EncryptVideoClient client(address, kViewer, kCamera, false, &refused);
+        client.init();
+        client.setService(true);
+        client.start();
+        // Two failed opens, then the thread asks to be stopped and ends.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!client.getIsDel() && std::chrono::steady_clock::now() < deadline) {
+            refused.waitUntil([] { return false; }, std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(client.getIsDel());
+        client.update(0.1f);
+        EXPECT_FALSE(client.IsRuning());
+        EXPECT_TRUE(refused.blocks.empty());
+        ASSERT_EQ(refused.signals.size(), 1u);
+        EXPECT_EQ(refused.signals[0], "{\"cameraId\":9,\"signal\":1}\n");
+    }
+}
+
+} // namespace

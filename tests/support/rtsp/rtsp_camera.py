@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""An IP camera on loopback for tests: an RTSP server (GStreamer's, through
+python3-gi) streaming an H.264 test picture and, unless --no-audio, an AAC
+tone, behind Basic authentication.
+
+    /usr/bin/python3 rtsp_camera.py --port 8554 --user cam --password 'p@ss:/x' --path /live
+
+Prints "listening on <port>" once the server is attached, and ends on
+SIGTERM or SIGINT.
+"""
+import argparse
+import signal
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--path", default="/live")
+    parser.add_argument("--no-audio", action="store_true")
+    parser.add_argument("--key-interval", type=int, default=25)
+    args = parser.parse_args()
+
+    Gst.init(None)
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service(str(args.port))
+
+    auth = GstRtspServer.RTSPAuth()
+    token = GstRtspServer.RTSPToken()
+    token.set_string("media.factory.role", "camera-user")
+    auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
+    server.set_auth(auth)
+
+    video = (
+        "videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
+        "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=%d ! "
+        "rtph264pay name=pay0 pt=96 config-interval=1" % args.key_interval
+    )
+    audio = (
+        " audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=16000,channels=1 ! "
+        "audioconvert ! avenc_aac ! aacparse ! rtpmp4gpay name=pay1 pt=97"
+    )
+    factory = GstRtspServer.RTSPMediaFactory()
+    factory.set_launch("( " + video + ("" if args.no_audio else audio) + " )")
+    factory.set_shared(True)
+    permissions = GstRtspServer.RTSPPermissions()
+    permissions.add_permission_for_role("camera-user", "media.factory.access", True)
+    permissions.add_permission_for_role("camera-user", "media.factory.construct", True)
+    factory.set_permissions(permissions)
+    server.get_mount_points().add_factory(args.path, factory)
+
+    loop = GLib.MainLoop()
+    if server.attach(None) == 0:
+        print("could not listen on %d" % args.port, flush=True)
+        return 1
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, sig, loop.quit)
+    print("listening on %d" % args.port, flush=True)
+    loop.run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
