@@ -1,11 +1,11 @@
 // What the camera settings page reaches in the areas built above it, and
 // the one way its requests go out.
 //
-// Camera mode (this computer as a camera), the recording schedules and the
-// cloud storage plans are built above this area: each fills its entries
-// from its own registration function. Every entry has a null default, and
-// while it is empty the step it stands for is absent (the page does
-// nothing there). The sender defaults to the session manager's
+// Camera mode (this computer as a camera) is built above this area and
+// fills its entries from its own registration function; the schedule list
+// and the cloud storage plans are the shell registry's pages. Every entry
+// has a null default, and while it is empty the step it stands for is
+// absent (the page does nothing there). The sender defaults to the session manager's
 // sendFrameIfLinked; tests that watch the page's requests replace it
 // (tests/support/ScopedRegistration.h) and put it back.
 //
@@ -37,15 +37,6 @@ struct CameraSettingLinks {
     // CameraServer::getInstance(0, 4194304, null, null)->restartAll(): ends
     // every consumer of this computer's camera stream.
     std::function<void()> restartCameraStreams;
-
-    // ----- Pages of the areas above -------------------------------------------
-
-    // SchedulesList::create(size, cameraId), with backView as its back view
-    // when it is not null (camera and hub mode).
-    std::function<tess::Node*(uint32_t cameraId, tess::Node* backView)> scheduleListPage;
-    // CloudStorage::create(size), with backView as its back view when it is
-    // not null.
-    std::function<tess::Node*(tess::Node* backView)> cloudStoragePage;
 
     // ----- Requests -------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
 #include "app/widgets/BGTextLayout.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
@@ -483,12 +484,12 @@ void CameraSettingView::onPlanChosen(tess::Ref* sender, const std::string& param
     const PopItemData chosen = cell->getPopItemData();
     if (chosen.key == kPlanKeyMoreStorage) {
         cell->setTextValue(text(13));
-        const CameraSettingLinks& pages = links();
+        const shell::ShellRegistry& pages = shell::registry();
         if (AccountData::getInstance()->getCurMode() == 1) {
-            LoadMiddlePart(pages.cloudStoragePage ? pages.cloudStoragePage(nullptr) : nullptr, "CloudStorage",
+            LoadMiddlePart(pages.cloudStoragePage ? pages.cloudStoragePage(WINSIZE, nullptr) : nullptr, "CloudStorage",
                            "Cloud Storage", true);
         } else if (pages.cloudStoragePage) {
-            if (tess::Node* page = pages.cloudStoragePage(this)) {
+            if (tess::Node* page = pages.cloudStoragePage(WINSIZE, this)) {
                 tess::Scene* scene = tess::Scene::create();
                 if (scene != nullptr) {
                     scene->addChild(page);
@@ -706,13 +707,13 @@ void CameraSettingView::updateManualEstimate() {
 // Row handlers that lead elsewhere or to the device
 
 void CameraSettingView::openSchedules() {
-    const CameraSettingLinks& pages = links();
+    const shell::ShellRegistry& pages = shell::registry();
     if (AccountData::getInstance()->getCurMode() == 1) {
-        LoadMiddlePart(pages.scheduleListPage ? pages.scheduleListPage(m_cameraInfo.id, nullptr) : nullptr,
+        LoadMiddlePart(pages.schedulesListPage ? pages.schedulesListPage(WINSIZE, m_cameraInfo.id, nullptr) : nullptr,
                        "SchedulesList", "SchedulesList", true);
         return;
     }
-    tess::Node* list = pages.scheduleListPage ? pages.scheduleListPage(m_cameraInfo.id, this) : nullptr;
+    tess::Node* list = pages.schedulesListPage ? pages.schedulesListPage(WINSIZE, m_cameraInfo.id, this) : nullptr;
     tess::Scene* scene = list != nullptr ? tess::Scene::create() : nullptr;
     if (scene != nullptr) {
         scene->addChild(list);

@@ -404,7 +404,7 @@ void UpdateCameraInfo::selectModelCallback(tess::Ref* sender) {
     const std::string key = cell->getPopItemData().key;
     if (key == camerainfo::kMorePlansKey) {
         shell::ShellRegistry& pages = shell::registry();
-        tess::Node* page = pages.cloudStoragePage ? pages.cloudStoragePage(WINSIZE) : nullptr;
+        tess::Node* page = pages.cloudStoragePage ? pages.cloudStoragePage(WINSIZE, nullptr) : nullptr;
         LoadMiddlePart(page, "CloudStorage", "Cloud Storage", true);
         return;
     }
@@ -429,7 +429,7 @@ void UpdateCameraInfo::selectModelCallback(tess::Ref* sender) {
 void UpdateCameraInfo::scheduleCallback(tess::Ref*) {
     tess::log("%u", m_cameraInfo.id);
     shell::ShellRegistry& pages = shell::registry();
-    tess::Node* list = pages.schedulesListPage ? pages.schedulesListPage(WINSIZE, m_cameraInfo.id) : nullptr;
+    tess::Node* list = pages.schedulesListPage ? pages.schedulesListPage(WINSIZE, m_cameraInfo.id, nullptr) : nullptr;
     LoadMiddlePart(list, "SchedulesList", "SchedulesList", true);
 }
 

@@ -277,7 +277,7 @@ void DayListFrame::videoplayCallback(tess::Ref* sender) {
             Language::GetShowStringByKey(kTagExpiredOffer), "", nullptr,
             [](tess::Ref*, PopListView::ButtonType) {
                 const auto& plans = shell::registry().cloudStoragePage;
-                tess::Node* page = plans ? plans(WINSIZE) : nullptr;
+                tess::Node* page = plans ? plans(WINSIZE, nullptr) : nullptr;
                 if (page != nullptr) {
                     LoadMiddlePart(page, "CloudStorage", "Cloud Storage", true);
                 }

@@ -72,11 +72,15 @@ struct ShellRegistry {
     // The page the home page's "Add Camera" tile opens: the information
     // editor for a new camera.
     std::function<tess::Node*(const tess::Size& size)> addCameraPage;
-    // SchedulesList::create(size, cameraId): a camera's recording schedules.
-    std::function<tess::Node*(const tess::Size& size, uint32_t cameraId)> schedulesListPage;
+    // SchedulesList::create(size, cameraId): a camera's recording schedules,
+    // with backView as its back view when it is not null (camera and hub
+    // mode).
+    std::function<tess::Node*(const tess::Size& size, uint32_t cameraId, tess::Node* backView)>
+        schedulesListPage;
     // CloudStorage::create(size): the storage plans page, offered where a
-    // recording has expired, by the camera settings and by the editor.
-    std::function<tess::Node*(const tess::Size& size)> cloudStoragePage;
+    // recording has expired, by the camera settings and by the editor, with
+    // backView as its back view when it is not null.
+    std::function<tess::Node*(const tess::Size& size, tess::Node* backView)> cloudStoragePage;
 
     // ----- Hub mode and the mode chooser -----------------------------------
 

@@ -82,11 +82,11 @@ protected:
             openedHubs.push_back(hub.id);
             return ui::Layout::create();
         };
-        shell::registry().cloudStoragePage = [this](const Size&) -> Node* {
+        shell::registry().cloudStoragePage = [this](const Size&, Node*) -> Node* {
             ++cloudPages;
             return ui::Layout::create();
         };
-        shell::registry().schedulesListPage = [this](const Size&, uint32_t camera) -> Node* {
+        shell::registry().schedulesListPage = [this](const Size&, uint32_t camera, Node*) -> Node* {
             scheduleLists.push_back(camera);
             return ui::Layout::create();
         };
