@@ -31,6 +31,7 @@
 // shared recorded-video playlist is only stopped, never deleted.
 #pragma once
 
+#include "app/cameraview/StreamIntake.h"
 #include "app/cameraview/ArchiveReplies.h"
 #include "app/cameraview/PacketIntake.h"
 #include "app/cameraview/RecordingLookups.h"
@@ -52,6 +53,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -552,6 +554,57 @@ public:
     bool m_isPanTiltModel = false;
 
     // ----- Live transport and stream intake ------------------------------
+
+    // The per-frame steps of the live roads, run by update on the main
+    // thread: the direct link's header wait, the peer-to-peer set-up and a
+    // reported player failure.
+    void updateLiveTransport(float dt);
+    // The server frames of the live road and the camera's state, by
+    // command (main thread).
+    void onDeviceCommandReply(const MYJson::Value& reply);   // 88: the SD card's oldest file
+    void onCameraEditReply(const MYJson::Value& reply);      // 34
+    void onTalkReply(const MYJson::Value& reply);            // 80
+    void onStreamControlReply(const MYJson::Value& reply);   // 83 reply
+    void onStreamSignal(const MYJson::Value& push);          // 83 push
+    void onRelayRecord(const std::string& payload, uint32_t sequence); // 84
+    void onCameraParameters(const std::string& payload);     // 39
+    // Recording-list replies (82) and event-list replies (66).
+    void onArchiveReply(const std::string& payload);
+    void onEventReply(const std::string& payload);
+    // The parts of an event-list reply: offline periods of the first load,
+    // of older and of newer spans, and the motion marks of one window.
+    void takeFirstOfflineEvents(const MYJson::Value& reply);
+    void takeOlderOfflineEvents(const MYJson::Value& reply);
+    void takeNewerOfflineEvents(const MYJson::Value& reply, bool newestWindowAnew);
+    void takeMotionMarks(const MYJson::Value& reply);
+    // The relay stream control request {"cameraId", "command"} (command 83).
+    void sendStreamControl(int command);
+    // Copies a stream header record into m_videoHeader and the two
+    // extradata buffers; false (nothing changed) for a record that does not
+    // hold what it states.
+    [[nodiscard]] bool takeStreamHeader(const std::string& record);
+    // Makes m_videoPlayer, sized to `size` and centred in m_videoLayer (a
+    // child named "VideoPlayer" at z-order -1); nothing without a video layer.
+    void makeVideoPlayer(const tess::Size& size);
+    // Runs `work` on the main thread at the end of a scheduler update,
+    // unless the view is gone by then (any thread).
+    void runOnMainThread(std::function<void()> work);
+
+    // The intake lock with the stream's decrypt buffer and CBC vector: the
+    // relay's records reach the intake on the main thread and on the video
+    // connection's thread.
+    streamintake::StreamIntake m_streamIntake;
+    // The probe thread's side: whether it may still probe (cleared with
+    // m_isRunning when the page is left) and its last answer (-1 none yet,
+    // 0 no, 1 yes), taken into m_isLocalConnect by the next startRealVideo.
+    std::atomic<bool> m_isProbeAllowed{true};
+    std::atomic<int> m_probeAnswer{-1};
+    // Sizes of the two extradata buffers.
+    size_t m_extradata1Size = 0;
+    size_t m_extradata2Size = 0;
+    // Lives as long as the view: work queued for the main thread holds it
+    // weakly and is skipped once the view is destroyed (main thread).
+    std::shared_ptr<int> m_mainThreadToken = std::make_shared<int>(0);
 
     // ----- Recordings timeline and history play --------------------------
 

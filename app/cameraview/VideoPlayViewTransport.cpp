@@ -1,0 +1,349 @@
+// The camera view's live roads: the choice between the camera's own RTSP
+// address, the direct link to a device of the service, a peer-to-peer link
+// and the server relay each time live play (re)starts; the local-address
+// probe; the falls back; the stops and the teardown when the page is left.
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
+#include "app/i18n/Language.h"
+#include "app/lan/LanStream.h"
+#include "app/lan/LinuxTcpClient.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/net/ServerFrame.h"
+#include "app/p2p/P2PClient.h"
+#include "app/video/StreamAddress.h"
+#include "app/video/TvPlayEntry.h"
+#include "app/widgets/SliderLayout.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+// The RTSP port a device of the service (type 1) answers on, whatever its
+// record says.
+constexpr int kDeviceRtspPort = 22345;
+constexpr float kLocalHeaderWait = 5.0f; // s for the direct link's first stream header
+constexpr float kP2PConnectWait = 5.0f;  // s for a peer-to-peer link, then for its stream
+constexpr float kReleaseDelay = 3.0f;    // s the view outlives its page
+constexpr unsigned kLiveSource = 1;
+constexpr const char* kLiveTransportKey = "LiveTransport";
+constexpr int kTextCameraConnectTimeout = 388;
+
+// Stream control commands of command 83.
+constexpr int kStreamStop = 3;
+
+// The probe address: "rtsp://", the user name and password (percent-encoded,
+// only when both are set), the address, the port, then the path.
+std::string probeAddress(const strTag_Camera_Info& camera, int port, const std::string& path) {
+    std::string url = "rtsp://";
+    if (!camera.username.empty() && !camera.password.empty()) {
+        url += percentEncodeUserInfo(camera.username) + ":" + percentEncodeUserInfo(camera.password) + "@";
+    }
+    url += camera.ipAddress + ":" + QelUtils::itoa(port, 0) + path;
+    return url;
+}
+
+// A request id as the C library's rand gives one (0 to 2^31 - 1), from
+// OpenSSL's generator; 0 when it fails.
+int32_t newCookieId() {
+    const std::string bytes = QelUtils::getRandKey(4);
+    if (bytes.size() != 4) {
+        return 0;
+    }
+    uint32_t value = 0;
+    for (unsigned char byte : bytes) {
+        value = (value << 8) | byte;
+    }
+    return static_cast<int32_t>(value & 0x7fffffffu);
+}
+
+p2p::P2PClient* peerClient() { return p2p::P2PClient::fromLink(LinuxNetMgr::getInstance()->getP2PClient()); }
+
+} // namespace
+
+void VideoPlayView::sendStreamControl(int command) {
+    MYJson::Value request(MYJson::objectValue);
+    request["cameraId"] = m_cameraInfo.id;
+    request["command"] = command;
+    (void)LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ,
+                                                QelUtils::getFastString(request), kCryptoAES,
+                                                serverframe::kNoDestination);
+}
+
+void* threadCheckUrl2(void* view) {
+    auto* page = static_cast<VideoPlayView*>(view);
+    if (page == nullptr) {
+        return nullptr;
+    }
+    // Two probes; the second answer replaces the first. The main thread
+    // takes the answer at its next start of live play.
+    for (int attempt = 0; attempt < 2 && page->m_isProbeAllowed; ++attempt) {
+        page->m_probeAnswer = page->checkUrl() ? 1 : 0;
+    }
+    return nullptr;
+}
+
+bool VideoPlayView::checkUrl() {
+    tess::log("VideoPlayView::checkUrl");
+    if (m_cameraInfo.type == 0) {
+        return true;
+    }
+    if (m_cameraInfo.type == 1) {
+        return QelUtils::checkVideoUrl(probeAddress(m_cameraInfo, kDeviceRtspPort, "/"));
+    }
+    const std::string videoAddress = QelUtils::getJsonFromString(m_cameraInfo.parameters)["videoAddress"].asString();
+    const std::string path = (!videoAddress.empty() && videoAddress[0] == '/') ? videoAddress : "/" + videoAddress;
+    return QelUtils::checkVideoUrl(probeAddress(m_cameraInfo, m_cameraInfo.rtspPort, path));
+}
+
+void VideoPlayView::startRealVideo() {
+    const int probed = m_probeAnswer.exchange(-1);
+    if (probed >= 0) {
+        setLocalConnect(probed == 1);
+    }
+    schedule([this](float dt) { updateLiveTransport(dt); }, kLiveTransportKey);
+
+    updateConnectText("");
+    updateRealTime(0);
+    m_isPlayHistory = false;
+    m_isSpeedPlay = false;
+    if (m_sliderLayout != nullptr) {
+        m_sliderLayout->setPercent(m_sliderLayout->getMaxPercent());
+    }
+    hideVideoloading("loading");
+    clearRecordArchive();
+    clearSpeedArchive();
+    stopVideo1();
+    stopVideo2();
+    stopSpeedVide();
+    setIsRealTime(true);
+
+    const bool p2pPossible = m_isP2PPlay && m_cameraInfo.type == 1 && peerClient() != nullptr;
+    if (m_cameraInfo.type == 0 || REMOTE_CONNECT == 2 || (REMOTE_CONNECT == 0 && m_isLocalConnect)) {
+        m_isVideoRequested = true;
+        startVideo2();
+    } else if (p2pPossible) {
+        setSourceId(kLiveSource);
+        playByP2P();
+    } else {
+        if (REMOTE_CONNECT == 0) {
+            tess::log(LinuxNetMgr::getInstance()->getP2PClient() != nullptr ? "getP2PClient" : "getP2PClient No");
+        }
+        playByService();
+    }
+}
+
+void VideoPlayView::startVideo2() {
+    tess::log("VideoPlayView::startVideo2");
+    updateConnectText("");
+    hideVideoloading("delayplaystart");
+    if (m_cameraInfo.type == 1) {
+        showVideoloading("delayplaystart");
+        delete m_tcpClient;
+        m_tcpClient = nullptr;
+        LinuxNetMgr::getInstance()->setVideoPlayView(this);
+        m_tcpClient = new LinuxTcpClient();
+        (void)m_tcpClient->init(m_cameraInfo.ipAddress, lanstream::kVideoPort);
+        m_isLocalWaiting = true;
+        m_localWaitTime = kLocalHeaderWait;
+        return;
+    }
+    m_isPlayFailed = false;
+    if (m_videoPlayer == nullptr && m_videoLayout != nullptr) {
+        makeVideoPlayer(m_videoLayout->getContentSize());
+    }
+    if (m_videoPlayer == nullptr) {
+        return;
+    }
+    m_videoPlayer->setOvertrunCamera(m_isOvertrunCamera);
+    if (!m_isRealTime) {
+        m_videoPlayer->setIsRecordVideo();
+    }
+    m_videoPlayer->setVisible(true);
+    tess::log("tvPlayVideo");
+    m_videoPlayer->startVideo(true);
+    m_isVideoStarted = true;
+    m_isLocalVideo = true;
+}
+
+void VideoPlayView::playByP2P() {
+    p2p::P2PClient* client = peerClient();
+    if (client == nullptr) {
+        return;
+    }
+    const int peerId = QelUtils::getJsonFromString(m_cameraInfo.parameters)["peerId"].asInt();
+    if (peerId > 0 && client->checkIsConnect()) {
+        m_p2pPeerId = peerId;
+        if (client->connectToPeer(static_cast<uint32_t>(peerId))) {
+            m_isP2PConnecting = true;
+            m_isP2PRequested = false;
+            m_p2pWaitTime = kP2PConnectWait;
+            LinuxNetMgr::getInstance()->setVideoPlayView(this);
+            return;
+        }
+    }
+    m_isP2PPlay = false;
+    playByService();
+}
+
+void VideoPlayView::setSourceId(unsigned int sourceId) {
+    if (static_cast<int32_t>(sourceId) == m_sourceId) {
+        return;
+    }
+    p2p::P2PClient* client = peerClient();
+    if (client != nullptr && m_cookieId != 0) {
+        if (m_sourceId == 0) {
+            client->setPausePeer(static_cast<uint32_t>(m_p2pPeerId), true);
+        }
+        client->sendPausePeer(static_cast<uint32_t>(m_p2pPeerId), true, static_cast<uint32_t>(m_cookieId));
+    }
+    m_cookieId = newCookieId();
+    m_sourceId = static_cast<int32_t>(sourceId);
+}
+
+void VideoPlayView::switchServicePlay() {
+    if (!m_isLocalConnect) {
+        return;
+    }
+    setLocalConnect(false);
+    playByService();
+}
+
+void VideoPlayView::updateLiveTransport(float dt) {
+    if (m_isLocalWaiting) {
+        m_localWaitTime -= dt;
+        if (m_localWaitTime < 0) {
+            m_isLocalWaiting = false;
+            hideVideoloading("delayplaystart");
+            showVideoloading("delayplaystart");
+            setLocalConnect(false);
+            startRealVideo();
+        }
+    }
+    if (m_isP2PConnecting) {
+        m_p2pWaitTime -= dt;
+        p2p::P2PClient* client = peerClient();
+        const int status = client != nullptr ? client->checkConnectStatus(static_cast<uint32_t>(m_p2pPeerId)) : -1;
+        if (status == -1) {
+            m_isP2PPlay = false;
+            m_isP2PConnecting = false;
+            playByService();
+        } else if ((status == 1 || status == 2) && !m_isP2PRequested) {
+            client->sentRequestToPeer(static_cast<uint32_t>(m_p2pPeerId), static_cast<uint32_t>(m_sourceId),
+                                      static_cast<uint32_t>(m_cookieId));
+            m_isP2PRequested = true;
+            m_p2pWaitTime = kP2PConnectWait;
+        } else if (status == 2 && m_isP2PRequested) {
+            m_isP2PConnecting = false;
+            m_isP2PRequested = false;
+            if (m_isPlayHistory) {
+                playVideoRecord2();
+            } else if (m_isSpeedPlay) {
+                playVideoSpeed2();
+            }
+        } else if (m_p2pWaitTime <= 0) {
+            m_isP2PPlay = false;
+            m_isP2PConnecting = false;
+            playByService();
+        }
+    }
+    if (m_isPlayFailed) {
+        m_isPlayFailed = false;
+        if (!m_isTimelineScrubbing) {
+            if (m_isLocalVideo) {
+                stopVideo2();
+            } else {
+                stopVideo1();
+            }
+            hideVideoloading("loading");
+            hideVideoloading("delayplaystart");
+            updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
+        }
+    }
+}
+
+void VideoPlayView::stopVideo1() {
+    tess::log("VideoPlayView::stopVideo1");
+    if (m_tcpClient != nullptr) {
+        m_tcpClient->Disconnect();
+    }
+    if (m_videoPlayer != nullptr) {
+        m_isStillImage = false;
+        m_videoPlayer->hideTmage();
+        if (m_isVideoStarted && m_isRealTime && !m_isVideoRequested) {
+            sendStreamControl(kStreamStop);
+        }
+        m_videoPlayer->stopVideo(true);
+        stopRecordVideo();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_videoPacketMutex);
+        m_firstPacketTime = 0;
+        m_packetTimeOffset = 0;
+        m_lastPacketTime = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_playedListMutex);
+        m_playedList.clear();
+    }
+    m_isVideoStarted = false;
+}
+
+void VideoPlayView::stopVideo2() {
+    m_isVideoStarted = false;
+    m_isLocalVideo = false;
+    if (m_cameraInfo.type != 1 && m_videoPlayer != nullptr) {
+        m_videoPlayer->stopVideo(true);
+        stopRecordVideo();
+        tvPlayShutdown();
+    }
+    std::lock_guard<std::mutex> lock(m_playedListMutex);
+    m_playedList.clear();
+}
+
+void VideoPlayView::playFailed() {
+    // The player reports on the main thread, once per run, after its run
+    // ended by itself: the next frame stops the road and says so.
+    if (m_videoPlayer == nullptr || m_isPlayFailed) {
+        return;
+    }
+    m_isPlayFailed = true;
+    if (!m_isLocalVideo) {
+        sendStreamControl(kStreamStop);
+    }
+}
+
+void VideoPlayView::onExit() {
+    BaseLayout::onExit();
+    LinuxNetMgr::getInstance()->setVideoPlayView(nullptr);
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    unscheduleUpdate();
+    unschedule(kLiveTransportKey);
+    sendStreamControl(kStreamStop);
+    tvPlayStop();
+    if (m_isRealTime) {
+        setIsRealTime(false);
+    } else if (m_isPlayHistory) {
+        sendHisty(m_cameraInfo.id, "history_end");
+    } else if (m_isSpeedPlay) {
+        sendHisty(m_cameraInfo.id, "timelapse_end");
+    }
+    stopVideo1();
+    stopVideo2();
+    Utils::hideSystemStatusBar(false);
+    AccountData::getInstance()->setPopMessage(true);
+    m_isRunning = false;
+    m_isProbeAllowed = false;
+    if (m_p2pPeerId != 0) {
+        if (p2p::P2PClient* client = peerClient()) {
+            client->requestClosed(static_cast<uint32_t>(m_p2pPeerId), static_cast<uint32_t>(m_cookieId));
+        }
+    }
+    // Network threads and the probe may still be finishing with the view.
+    retain();
+    clearRecordArchive();
+    AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [this]() { release(); }, kReleaseDelay);
+}

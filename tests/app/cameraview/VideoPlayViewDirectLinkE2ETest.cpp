@@ -1,0 +1,286 @@
+// The camera view's direct link to a device of the service, on the real
+// page in the desktop window: a stand-in for camera mode's local video
+// server (a thread of the test on port 18080 of a loopback address of its
+// own) answers "GET_VIDEO" with the stream header of a clip made by
+// gst-launch and the clip's packets as the device sends them (each key
+// frame a record encrypted by itself, the rest one CBC chain cut into
+// runs). The page starts its player from that header and takes the stream
+// through its intake; a device that accepts but stays silent for 5 s
+// hands the page to the relay.
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Crypto.h"
+#include "app/lan/LanStream.h"
+#include "app/recordings/ClipLayout.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/media/ClipPackets.h"
+#include "tests/support/media/MediaReference.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace tess::test {
+namespace {
+
+const std::string kCameraKey("camera-key-16byt", 16);
+constexpr size_t kRunSize = 512; // whole blocks
+
+std::string wireRecord(const media::ClipPacket& packet) {
+    std::string bytes(1, static_cast<char>(0x80 | packet.flags));
+    for (uint32_t value : {packet.time, static_cast<uint32_t>(packet.payload.size())}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes += static_cast<char>((value >> shift) & 0xff);
+        }
+    }
+    return bytes + packet.payload;
+}
+
+// The device's bytes after the request: the header record, then for each
+// key frame a key record and the packets up to the next one as runs.
+std::string deviceStream(const media::ClipPackets& clip) {
+    const std::string header = cliplayout::headerToWire(clip.header) + clip.videoExtradata + clip.audioExtradata;
+    std::string stream;
+    lanstream::appendU16LE(stream, static_cast<uint16_t>(header.size()));
+    stream += header;
+    std::string chain;
+    const auto flushChain = [&] {
+        if (chain.empty()) {
+            return;
+        }
+        unsigned char iv[16] = {0};
+        const std::string cipher = EncodeCBCAES(kCameraKey, chain, iv);
+        for (size_t at = 0; at < cipher.size(); at += kRunSize) {
+            stream += lanstream::buildDataRecord(lanstream::kDataRecord, cipher.substr(at, kRunSize));
+        }
+        chain.clear();
+    };
+    for (const media::ClipPacket& packet : clip.packets) {
+        if ((packet.flags & kVideoPacketKeyFrame) != 0 && (packet.flags & kVideoPacketAudio) == 0) {
+            flushChain();
+            unsigned char iv[16] = {0};
+            stream += lanstream::buildDataRecord(lanstream::kKeyRecord, EncodeCBCAES(kCameraKey, wireRecord(packet), iv));
+        } else {
+            chain += wireRecord(packet);
+        }
+    }
+    flushChain();
+    return stream;
+}
+
+// One viewer at a time on address:18080; sends `stream` after the request
+// (unless silent) and keeps the connection until the viewer closes it.
+class DeviceStandIn {
+public:
+    DeviceStandIn(const std::string& address, std::string stream, bool silent)
+        : stream(std::move(stream)), silent(silent) {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(lanstream::kVideoPort);
+        inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+        listening = bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && listen(listener, 2) == 0;
+        if (listening) {
+            worker = std::thread([this] { serve(); });
+        }
+    }
+    ~DeviceStandIn() {
+        stopping = true;
+        if (worker.joinable()) {
+            worker.join();
+        }
+        close(listener);
+    }
+    bool waitForRequest() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return requested; });
+    }
+    bool waitForClose() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return viewerClosed; });
+    }
+    bool listening = false;
+
+private:
+    void serve() {
+        pollfd wait{listener, POLLIN, 0};
+        while (!stopping && poll(&wait, 1, 50) == 0) {
+        }
+        if (stopping) {
+            return;
+        }
+        const int viewer = accept(listener, nullptr, nullptr);
+        char request[lanstream::kVideoRequestSize];
+        size_t got = 0;
+        while (got < sizeof request) {
+            const ssize_t n = recv(viewer, request + got, sizeof request - got, 0);
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            requested = got == sizeof request && std::memcmp(request, lanstream::kVideoRequest, got) == 0;
+        }
+        changed.notify_all();
+        if (!silent) {
+            (void)send(viewer, stream.data(), stream.size(), MSG_NOSIGNAL);
+        }
+        pollfd open{viewer, POLLIN, 0};
+        char sink[4096];
+        while (!stopping) {
+            if (poll(&open, 1, 50) > 0 && recv(viewer, sink, sizeof sink, 0) <= 0) {
+                break;
+            }
+        }
+        close(viewer);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            viewerClosed = true;
+        }
+        changed.notify_all();
+    }
+
+    std::string stream;
+    bool silent;
+    int listener = -1;
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool requested = false;
+    bool viewerClosed = false;
+};
+
+// A loopback address of the test's own, so port 18080 is free on it.
+std::string ownLoopbackAddress() {
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<int> octet(2, 250);
+    return "127." + std::to_string(octet(pick)) + "." + std::to_string(octet(pick)) + "." +
+           std::to_string(octet(pick));
+}
+
+class VideoPlayViewDirectLinkE2ETest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        // As start-up does: the bus hands the page its frames on the
+        // Director's scheduler.
+        qel::EventCustonListenerManager::setDefaultScheduler(director->getScheduler());
+        AccountData::getInstance()->setCameraKey(kCameraKey);
+        address = ownLoopbackAddress();
+    }
+    void TearDown() override {
+        AccountData::getInstance()->setCameraKey("");
+        qel::EventCustonListenerManager::setDefaultScheduler(nullptr); // the scheduler goes with the Director
+        ShellWindowTest::TearDown();
+        LinuxNetMgr::getInstance()->stopThreads();
+    }
+
+    VideoPlayView* openPage() {
+        strTag_Camera_Info camera;
+        camera.id = 41;
+        camera.type = 1;
+        camera.name = "Front door";
+        camera.ipAddress = address;
+        camera.isLive = true;
+        camera.parameters = R"({"is_live":1,"serial_number":"SN-41"})";
+        VideoPlayView* page = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
+        if (page != nullptr) {
+            page->setLocalConnect(true); // as if discovery had seen the device
+        }
+        return page;
+    }
+
+    // Frames of 10 ms of engine time until `done` or `limit` frames.
+    template <class Done>
+    bool framesUntil(Done done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            frame(10000);
+            std::this_thread::yield();
+        }
+        return done();
+    }
+
+    std::string address;
+    TempHome home;
+};
+
+TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThroughTheIntake) {
+    media::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.keyFrameInterval = 5;
+    spec.videoFrames = 25;
+    ASSERT_TRUE(media::makeClip(spec, home.file("clip.mp4")));
+    media::ClipPackets clip;
+    ASSERT_TRUE(media::demuxClip(home.file("clip.mp4"), &clip));
+    DeviceStandIn device(address, deviceStream(clip), false);
+    ASSERT_TRUE(device.listening);
+
+    Scene* scene = Scene::create();
+    run(scene);
+    VideoPlayView* page = openPage();
+    ASSERT_NE(page, nullptr);
+    LogCapture log;
+    scene->addChild(page);
+    ASSERT_TRUE(device.waitForRequest());
+    // The header comes over the bus; the 5 s wait must not run out first.
+    ASSERT_TRUE(framesUntil([&] { return page->m_isVideoStarted; }, 400)) << "no stream header reached the page";
+    EXPECT_FALSE(page->m_isLocalWaiting);
+    EXPECT_EQ(+page->m_videoHeader.timeScale, 1000);
+    EXPECT_EQ(+page->m_videoHeader.width, 320);
+    EXPECT_EQ(page->getExtradata1Size(), clip.videoExtradata.size());
+    ASSERT_NE(page->m_videoPlayer, nullptr);
+    EXPECT_EQ(page->m_videoPlayer->getParent(), page->m_videoLayer);
+    EXPECT_TRUE(log.contains("VideoPlayView::startVideo1"));
+    EXPECT_FALSE(log.contains("getP2PClient No")) << "the page stayed on the direct link";
+    screenshot("cameraview-direct-link");
+
+    // Leaving closes the link.
+    page->removeFromParent();
+    EXPECT_TRUE(device.waitForClose());
+    EXPECT_EQ(LinuxNetMgr::getInstance()->getVideoPlayView(), nullptr);
+    AccountData::getInstance()->update(3.5f);
+}
+
+TEST_F(VideoPlayViewDirectLinkE2ETest, SilentDeviceHandsThePageToTheRelayAfterFiveSeconds) {
+    DeviceStandIn device(address, "", true);
+    ASSERT_TRUE(device.listening);
+    Scene* scene = Scene::create();
+    run(scene);
+    VideoPlayView* page = openPage();
+    ASSERT_NE(page, nullptr);
+    LogCapture log;
+    scene->addChild(page);
+    ASSERT_TRUE(device.waitForRequest());
+    ASSERT_TRUE(page->m_isLocalWaiting);
+    runFor(4.75f);
+    EXPECT_TRUE(page->m_isLocalWaiting) << "still within the 5 s";
+    runFor(0.5f);
+    EXPECT_FALSE(page->m_isLocalWaiting);
+    EXPECT_FALSE(page->m_isLocalConnect);
+    EXPECT_TRUE(log.contains("getP2PClient No")) << "the relay took over";
+    EXPECT_TRUE(device.waitForClose()) << "the direct link was closed";
+    page->removeFromParent();
+    AccountData::getInstance()->update(3.5f);
+}
+
+} // namespace
+} // namespace tess::test

@@ -1,0 +1,402 @@
+// The camera view's own handling of server frames and player reports, on a
+// page object that is never put on screen: relay records and their
+// sequence check, event replies (offline periods and motion marks),
+// recording-list replies, and the played-list bookkeeping of drawn frames.
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kCamera = 4321;
+
+class PageUnderTest : public VideoPlayView {
+public:
+    PageUnderTest() { m_cameraInfo.id = kCamera; }
+    ~PageUnderTest() override = default;
+};
+
+// A page held by the test: the node's reference count owns it.
+struct Page {
+    PageUnderTest* view = new PageUnderTest();
+    ~Page() { view->release(); }
+    PageUnderTest* operator->() const { return view; }
+};
+
+std::string relayPayload(uint8_t kind, uint32_t camera, const std::string& body) {
+    std::string payload(1, static_cast<char>(kind));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        payload += static_cast<char>((camera >> shift) & 0xff);
+    }
+    return payload + body;
+}
+
+void deliver(VideoPlayView& view, uint8_t command, uint8_t type, const std::string& payload, uint32_t sequence = 0) {
+    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, sequence, 1, 2, command, type, payload);
+    view.onServerFrameEvent(&frame);
+}
+
+std::string json(const MYJson::Value& value) { return QelUtils::getFastString(value); }
+
+MYJson::Value event(const char* name, int64_t time, uint64_t id = 1) {
+    MYJson::Value e(MYJson::objectValue);
+    e["name"] = name;
+    e["unixTimeStamp"] = static_cast<MYJson::Int64>(time);
+    e["id"] = static_cast<MYJson::UInt64>(id);
+    return e;
+}
+
+MYJson::Value eventReply(const char* tag, int64_t from, int64_t to, const std::vector<MYJson::Value>& events,
+                         int limit = 120) {
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["tag"] = tag;
+    reply["from"] = static_cast<MYJson::Int64>(from);
+    reply["to"] = static_cast<MYJson::Int64>(to);
+    reply["Limit"] = limit;
+    MYJson::Value list(MYJson::arrayValue);
+    for (const MYJson::Value& e : events) {
+        list.append(e);
+    }
+    reply["eventList"] = list;
+    return reply;
+}
+
+std::vector<std::pair<int64_t, int64_t>> periods(const VideoPlayView& view) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const CameraOfflineData& period : view.m_cameraOfflineList) {
+        out.emplace_back(period.startTime, period.endTime);
+    }
+    return out;
+}
+
+VideoRecordIntervalData window(int64_t startMs, int64_t endMs) {
+    VideoRecordIntervalData w;
+    w.startTime = startMs;
+    w.endTime = endMs;
+    return w;
+}
+
+VideoRecordData recording(int64_t startMs, int64_t endMs) {
+    VideoRecordData r;
+    r.startTime = startMs;
+    r.endTime = endMs;
+    return r;
+}
+
+using Pairs = std::vector<std::pair<int64_t, int64_t>>;
+
+// ----- relay records ------------------------------------------------------
+
+TEST(VideoPlayViewRelay, SequenceGapsAreLoggedOnceAndRepeatsPassSilently) {
+    tess::AutoreleasePool pool;
+    Page page;
+    VideoPlayView::lastSeqNum = 0;
+    tess::test::LogCapture log;
+    const std::string run = relayPayload(3, kCamera, std::string(32, 'x'));
+    const std::string key = relayPayload(2, kCamera, std::string(36, 'k'));
+    for (uint32_t sequence : {7u, 7u, 8u}) {
+        deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, run, sequence);
+    }
+    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, key, 10);
+    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, run, 9);
+    const std::vector<std::string> lines = log.lines();
+    std::vector<std::string> gaps;
+    for (const std::string& line : lines) {
+        if (line.rfind("----sequenceId:", 0) == 0) {
+            gaps.push_back(line);
+        }
+    }
+    // 10 after 8 is a gap; 9 after 10 is a step back (a huge unsigned gap).
+    ASSERT_EQ(gaps.size(), 2u);
+    EXPECT_EQ(gaps[0], "----sequenceId:10  lastSeqNum:8-----");
+    EXPECT_EQ(gaps[1], "----sequenceId:9  lastSeqNum:10-----");
+    EXPECT_EQ(VideoPlayView::lastSeqNum, 9u);
+}
+
+TEST(VideoPlayViewRelay, RecordsOfAnotherCameraAndShortRecordsAreIgnored) {
+    tess::AutoreleasePool pool;
+    Page page;
+    VideoPlayView::lastSeqNum = 0;
+    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(3, kCamera + 1, std::string(32, 'x')), 5);
+    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(3, kCamera, ""), 6);
+    EXPECT_EQ(VideoPlayView::lastSeqNum, 0u);
+}
+
+// A header record that does not hold what it states starts nothing and
+// leaves the direct link's wait running.
+TEST(VideoPlayViewRelay, ShortHeaderRecordIsDropped) {
+    tess::AutoreleasePool pool;
+    Page page;
+    page->m_isRealTime = true;
+    page->m_isLocalWaiting = true;
+    std::string header(kVideoHeaderSize, '\0');
+    header[24] = 4; // video extradata length 4, none present
+    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(1, kCamera, header + "ab"));
+    EXPECT_FALSE(page->m_isVideoStarted);
+    EXPECT_TRUE(page->m_isLocalWaiting);
+    EXPECT_EQ(page->m_extradata1, nullptr);
+}
+
+// ----- offline periods ------------------------------------------------------
+
+TEST(VideoPlayViewOffline, FirstLoadGivesPeriodsNewestFirst) {
+    tess::AutoreleasePool pool;
+    Page page;
+    page->m_videoRecordIntervalList.push_back(window(100000, 1000000)); // starts at 100 s
+    page->m_isOfflineRequesting = true;
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("OfflineEvents", 0, 1000,
+                            {event("camera offline", 500, 3), event("camera online", 400, 2),
+                             event("camera offline", 300, 1)})));
+    EXPECT_FALSE(page->m_isOfflineRequesting);
+    EXPECT_EQ(periods(*page.view), (Pairs{{500, 1000}, {300, 400}}));
+    EXPECT_TRUE(page->m_firstOfflineEvent.isOffline);
+    EXPECT_EQ(page->m_firstOfflineEvent.unixTimeStamp, 500u);
+    EXPECT_EQ(page->m_firstOfflineEvent.eventId, 3u);
+    EXPECT_TRUE(page->m_lastOfflineEvent.isOffline);
+    EXPECT_EQ(page->m_lastOfflineEvent.unixTimeStamp, 300u);
+    EXPECT_EQ(page->m_offlineFromTime, 0) << "fewer events than the limit: loaded from \"from\"";
+    EXPECT_EQ(page->m_offlineToTime, 1000);
+}
+
+TEST(VideoPlayViewOffline, FirstLoadRulesTable) {
+    const struct {
+        const char* what;
+        std::vector<MYJson::Value> events;
+        int limit;
+        Pairs expected;
+        int64_t fromTime;
+    } cases[] = {
+        {"two offline events in a row: one period from the newer",
+         {event("camera offline", 800), event("camera offline", 700), event("camera online", 600)}, 120,
+         {{800, 1000}}, 0},
+        {"a seven-letter name is neither kind",
+         {event("offline", 900), event("camera online", 600), event("camera offline", 500)}, 120, {{500, 600}}, 0},
+        {"a full page loads from its oldest event",
+         {event("camera online", 900), event("camera offline", 850)}, 2, {{850, 900}}, 850},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tess::AutoreleasePool pool;
+        Page page;
+        page->m_videoRecordIntervalList.push_back(window(2000000, 3000000)); // after every event
+        deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+                json(eventReply("OfflineEvents", 0, 1000, c.events, c.limit)));
+        EXPECT_EQ(periods(*page.view), c.expected);
+        EXPECT_EQ(page->m_offlineFromTime, c.fromTime);
+    }
+}
+
+// A loaded span that does not reach the oldest window's start asks for the
+// older events; their reply joins on, and a period the last older reply
+// supposed (offline since its span's start) is replaced by the real one.
+TEST(VideoPlayViewOffline, OlderRepliesJoinOnAndReplaceTheSupposedPeriod) {
+    tess::AutoreleasePool pool;
+    Page page;
+    page->m_videoRecordIntervalList.push_back(window(100000, 1000000));
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("OfflineEvents", 0, 1000, {event("camera offline", 900), event("camera online", 800)}, 2)));
+    ASSERT_EQ(page->m_offlineFromTime, 800);
+    EXPECT_EQ(periods(*page.view), (Pairs{{900, 1000}}));
+
+    // A reply that does not join on is ignored whole.
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("BackOfflineEvents", 500, 700, {event("camera online", 650)})));
+    EXPECT_EQ(page->m_offlineFromTime, 800);
+
+    // Oldest event online: offline supposed from the span's start.
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("BackOfflineEvents", 600, 799, {event("camera online", 650)})));
+    EXPECT_EQ(page->m_offlineFromTime, 600);
+    EXPECT_EQ(periods(*page.view), (Pairs{{900, 1000}, {600, 650}}));
+    EXPECT_FALSE(page->m_lastOfflineEvent.isOffline);
+
+    // The next older reply's newest event is the offline one before it.
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("BackOfflineEvents", 100, 599, {event("camera offline", 550), event("camera online", 200)})));
+    EXPECT_EQ(periods(*page.view), (Pairs{{900, 1000}, {550, 650}, {100, 200}}));
+    EXPECT_EQ(page->m_offlineFromTime, 100);
+}
+
+// Newer events merge into the front: an open front period ends at the
+// first online event, a newest offline event leaves one open to "to", and
+// a reply that does not join on adds nothing.
+TEST(VideoPlayViewOffline, NewerRepliesCloseTheOpenPeriodAndAdvance) {
+    tess::AutoreleasePool pool;
+    Page page;
+    page->m_videoRecordIntervalList.push_back(window(100000, 1000000));
+    page->m_videoRecordIntervalList.front().offlinePeriods.push_back({1, 2});
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("OfflineEvents", 0, 1000, {event("camera offline", 900)})));
+    ASSERT_EQ(periods(*page.view), (Pairs{{900, 1000}}));
+
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("AddOfflineEvents", 1001, 2000,
+                            {event("camera offline", 1800, 9), event("camera online", 1500), event("camera online", 1200)})));
+    EXPECT_EQ(periods(*page.view), (Pairs{{1800, 2000}, {900, 1200}}));
+    EXPECT_EQ(page->m_offlineToTime, 2000);
+    EXPECT_TRUE(page->m_firstOfflineEvent.isOffline);
+    EXPECT_EQ(page->m_firstOfflineEvent.eventId, 9u);
+    EXPECT_TRUE(page->m_videoRecordIntervalList.front().offlinePeriods.empty()) << "the newest window is refilled";
+
+    // The same span again does not join on.
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("LastOfflineEvents", 1001, 2000, {event("camera online", 1900)})));
+    EXPECT_EQ(periods(*page.view), (Pairs{{1800, 2000}, {900, 1200}}));
+
+    // No events: still offline, the open period reaches the new end.
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(eventReply("LastOfflineEvents", 2001, 3000, {})));
+    EXPECT_EQ(periods(*page.view), (Pairs{{1800, 3000}, {900, 1200}}));
+    EXPECT_EQ(page->m_offlineToTime, 3000);
+}
+
+TEST(VideoPlayViewOffline, FailedReplyMarksOnlyTheAskingWindowAndKeepsTheRequestPending) {
+    tess::AutoreleasePool pool;
+    Page page;
+    page->m_videoRecordIntervalList.push_back(window(8000000, 9000000));
+    page->m_videoRecordIntervalList.push_back(window(6000000, 7000000));
+    page->m_videoRecordIntervalList.back().motionState = 1;
+    page->m_isOfflineRequesting = true;
+    MYJson::Value reply = eventReply("OfflineEvents", 6000, 7000, {});
+    reply["status"] = 0;
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(reply));
+    EXPECT_EQ(page->m_videoRecordIntervalList.back().motionState, 3);
+    EXPECT_EQ(page->m_videoRecordIntervalList.front().motionState, 0);
+    EXPECT_TRUE(page->m_isOfflineRequesting);
+}
+
+// ----- motion marks ---------------------------------------------------------
+
+TEST(VideoPlayViewMotion, MarksFreeRecordingsWithinTwoSecondsAndAtMostTwoPerEvent) {
+    tess::AutoreleasePool pool;
+    Page page;
+    VideoRecordIntervalData w = window(1000000, 2000000);
+    w.motionState = 1;
+    const int64_t t = 1500000;
+    w.recordings = {recording(t - 10000, t - 2001), recording(t - 9000, t - 2000), recording(t - 1000, t + 1000),
+                    recording(t + 1000, t + 3000), recording(t + 1900, t + 5000)};
+    page->m_videoRecordIntervalList.push_back(w);
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("CurVideoData", 1000, 2000, {event("motion", t / 1000), event("sound", t / 1000)})));
+    const VideoRecordIntervalData& marked = page->m_videoRecordIntervalList.front();
+    EXPECT_EQ(marked.motionState, 2);
+    const std::vector<int64_t> expected = {0, t, t, t, t};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(marked.recordings[i].eventTime, expected[i]) << "recording " << i;
+    }
+}
+
+// ----- recording lists ------------------------------------------------------
+
+MYJson::Value archiveItem(int64_t start, const char* storage, const char* protocol, const char* bucket) {
+    MYJson::Value item(MYJson::objectValue);
+    item["start_time"] = static_cast<MYJson::Int64>(start);
+    item["end_time"] = static_cast<MYJson::Int64>(start + 10000);
+    item["storage_type"] = storage;
+    item["protocol"] = protocol;
+    item["bucket"] = bucket;
+    item["filename"] = "clip.bin";
+    item["camera_id"] = kCamera;
+    return item;
+}
+
+TEST(VideoPlayViewArchive, NewRecordingsOfTheNewestWindowAreAppendedInOrderWithTheirAddresses) {
+    tess::AutoreleasePool pool;
+    Page page;
+    const int64_t nowMs = tess::Clock::wallNow().seconds * 1000;
+    VideoRecordIntervalData w = window(nowMs - 3600000, nowMs + 3600000);
+    w.recordings.push_back(recording(nowMs - 60000, nowMs - 50000));
+    page->m_videoRecordIntervalList.push_back(w);
+    MYJson::Value reply(MYJson::objectValue);
+    reply["cameraId"] = kCamera;
+    reply["status"] = 1;
+    reply["tag"] = "updateAdd";
+    reply["ScanIndexForward"] = true;
+    MYJson::Value items(MYJson::arrayValue);
+    items.append(archiveItem(nowMs - 60000, "S3", "https", "plain-bucket")); // same start: dropped
+    items.append(archiveItem(nowMs - 70000, "S3", "https", "plain-bucket")); // older: dropped
+    items.append(archiveItem(nowMs - 40000, "googleDrive", "", ""));
+    items.append(archiveItem(nowMs - 30000, "S3", "https", "cam-video0-eu"));
+    reply["data"]["Items"] = items;
+    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+
+    const std::vector<VideoRecordData>& recordings = page->m_videoRecordIntervalList.front().recordings;
+    ASSERT_EQ(recordings.size(), 3u);
+    EXPECT_EQ(recordings[1].host, "http://www.googleapis.com");
+    EXPECT_EQ(recordings[1].url, "/drive/v3/files/clip.bin?alt=media");
+    EXPECT_EQ(recordings[2].host, "http://cam-video0-eu.s3-website.cn-north-1.amazonaws.com.cn");
+    EXPECT_EQ(recordings[2].url, "/clip.bin");
+
+    // Another camera's reply, and one in the other order, change nothing.
+    reply["ScanIndexForward"] = false;
+    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    reply["ScanIndexForward"] = true;
+    reply["cameraId"] = kCamera + 1;
+    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    EXPECT_EQ(page->m_videoRecordIntervalList.front().recordings.size(), 3u);
+}
+
+TEST(VideoPlayViewArchive, OldestRecordingNeedsExactlyOneItem) {
+    tess::AutoreleasePool pool;
+    Page page;
+    MYJson::Value reply(MYJson::objectValue);
+    reply["cameraId"] = kCamera;
+    reply["status"] = 1;
+    reply["tag"] = "getRecordingStartTime";
+    reply["data"]["Items"] = MYJson::Value(MYJson::arrayValue);
+    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    EXPECT_EQ(page->m_recordingStartTime, 0);
+    reply["data"]["Items"].append(archiveItem(1234567, "S3", "", "b"));
+    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    EXPECT_EQ(page->m_recordingStartTime, 1234567);
+    reply["data"]["Items"].append(archiveItem(7654321, "S3", "", "b"));
+    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    EXPECT_EQ(page->m_recordingStartTime, 1234567);
+}
+
+// ----- drawn frames ---------------------------------------------------------
+
+TEST(VideoPlayViewFrames, ANewPictureStepsThePlayedListAndLiveCatchesUp) {
+    for (bool live : {true, false}) {
+        SCOPED_TRACE(live ? "live" : "history");
+        tess::AutoreleasePool pool;
+        Page page;
+        page->m_isRealTime = live;
+        page->m_videoHeader.timeScale = 1000;
+        for (int i = 0; i < 62; ++i) {
+            page->m_playedList.push_back({0, 5000 + i * 40});
+        }
+        page->updatePtsTime(1.0);
+        EXPECT_EQ(page->m_playedList.size(), live ? 60u : 61u);
+        EXPECT_EQ(page->m_filePtsTime, 5);
+    }
+}
+
+TEST(VideoPlayViewFrames, MissingPicturesWhileTheArchiveIsAskedShowLoadingAfter240) {
+    tess::AutoreleasePool pool;
+    Page page;
+    page->m_isArchiveRequested = true;
+    for (int i = 0; i < 240; ++i) {
+        page->updatePtsTime(-1.0);
+    }
+    EXPECT_EQ(page->getChildByName("loading"), nullptr);
+    page->updatePtsTime(-1.0);
+    EXPECT_NE(page->getChildByName("loading"), nullptr);
+    EXPECT_EQ(page->m_missingFrameCount, 0);
+    page->updatePtsTime(2.0);
+    EXPECT_EQ(page->getChildByName("loading"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The camera view's intake entry and its stream control replies, on a page
+// object that is never put on screen (no player is made without a video
+// area, and the server link has no connection, so every send is refused
+// and logged).
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Crypto.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "engine/base/AutoreleasePool.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kCamera = 77;
+const std::string kCameraKey("fedcba9876543210", 16);
+
+class PageUnderTest : public VideoPlayView {
+public:
+    PageUnderTest() {
+        m_cameraInfo.id = kCamera;
+        m_cameraInfo.type = 0; // plays from its own address: startRealVideo logs its direct start
+    }
+    ~PageUnderTest() override = default;
+};
+
+// The sends reach the process-wide server link, which starts its threads
+// on first use; they stop before the process ends.
+struct Page {
+    PageUnderTest* view = new PageUnderTest();
+    ~Page() {
+        view->release();
+        LinuxNetMgr::getInstance()->stopThreads();
+    }
+    PageUnderTest* operator->() const { return view; }
+};
+
+std::string record(uint8_t flags, size_t payloadSize) {
+    std::string bytes(1, static_cast<char>(flags));
+    bytes += std::string(4, '\0');
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes += static_cast<char>((payloadSize >> shift) & 0xff);
+    }
+    return bytes + std::string(payloadSize, 'p');
+}
+
+// A run that is one record (25 bytes) and the first 7 bytes of the next.
+std::string firstRunOfAChain() {
+    unsigned char iv[16] = {0};
+    return EncodeCBCAES(kCameraKey, record(0x82, 16) + record(0x80, 40).substr(0, 7), iv);
+}
+
+size_t count(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(prefix, 0) == 0;
+    }));
+}
+
+// Nothing is decrypted before a stream runs in live mode, so a run that
+// comes early leaves the chain alone and the first real run decrypts.
+TEST(VideoPlayViewStream, RunsBeforeTheStartLeaveTheChainAlone) {
+    tess::AutoreleasePool pool;
+    AccountData::getInstance()->setCameraKey(kCameraKey);
+    Page page;
+    const std::string run = firstRunOfAChain();
+    page->pushVideoPacket(run, false);
+    page->m_isVideoStarted = true; // started but not live
+    page->pushVideoPacket(run, false);
+    EXPECT_EQ(page->m_streamIntake.buffered(), 0u);
+
+    page->m_isRealTime = true;
+    page->pushVideoPacket(run, false);
+    EXPECT_EQ(page->m_streamIntake.buffered(), 7u) << "the first record cut, 7 bytes of the next wait";
+    // The peer-to-peer entry is the same intake.
+    page->pushP2PVideoPacket(run, true);
+    EXPECT_EQ(page->m_streamIntake.buffered(), 0u) << "a key record starts the chain again";
+    AccountData::getInstance()->setCameraKey("");
+}
+
+TEST(VideoPlayViewStream, EmptyQueueGivesTheEmptyPacketAndNoPlayedEntry) {
+    tess::AutoreleasePool pool;
+    Page page;
+    const t_VideoPacket packet = page->getVideoPacket();
+    EXPECT_EQ(packet.size, 0u);
+    EXPECT_EQ(packet.data, nullptr);
+    EXPECT_TRUE(page->m_playedList.empty());
+
+    // An audio packet is handed out but never dated.
+    t_VideoPacket audio;
+    audio.flags = kVideoPacketAudio;
+    audio.size = 1;
+    audio.data = static_cast<uint8_t*>(malloc(1));
+    t_VideoPacket video;
+    video.flags = kVideoPacketKeyFrame;
+    video.time = 100;
+    video.size = 1;
+    video.data = static_cast<uint8_t*>(malloc(1));
+    page->m_videoPacketList.push_back(audio);
+    page->m_videoPacketList.push_back(video);
+    page->m_firstPacketTime = 5000;
+    page->m_packetTimeOffset = 40;
+    for (int i = 0; i < 2; ++i) {
+        free(page->getVideoPacket().data);
+    }
+    ASSERT_EQ(page->m_playedList.size(), 1u);
+    EXPECT_EQ(page->m_playedList.front().time, 100 + 5000 - 40);
+    EXPECT_EQ(page->m_playedList.front().flags, kVideoPacketKeyFrame);
+    EXPECT_FALSE(page->sendP2PFrame2(1, "anything"));
+}
+
+MYJson::Value controlReply(int status, int command, unsigned code) {
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = status;
+    reply["command"] = command;
+    reply["code"] = code;
+    return reply;
+}
+
+void deliver(VideoPlayView& view, uint8_t command, uint8_t type, const MYJson::Value& payload) {
+    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 1, 2, command, type,
+                                 QelUtils::getFastString(payload));
+    view.onServerFrameEvent(&frame);
+}
+
+// A failed stream control reply while live: code 144 gives up (the stream
+// stops), any other code starts live play again; a keep-alive answer, a
+// success and a pending relay start change nothing.
+TEST(VideoPlayViewStream, StreamControlRepliesGiveUpOrRetry) {
+    const struct {
+        const char* what;
+        MYJson::Value reply;
+        bool servicePending;
+        size_t stops;
+        size_t restarts;
+    } cases[] = {
+        {"code 144 gives up", controlReply(0, 1, 144), false, 1, 0},
+        {"code 143 retries", controlReply(0, 1, 143), false, 1, 1},
+        {"a broken reply retries", MYJson::Value(), false, 1, 1},
+        {"success", controlReply(1, 1, 144), false, 0, 0},
+        {"keep-alive answer", controlReply(0, 2, 143), false, 0, 0},
+        {"relay start pending", controlReply(0, 1, 143), true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tess::AutoreleasePool pool;
+        Page page;
+        page->m_isRealTime = true;
+        page->m_isServicePlay = c.servicePending;
+        tess::test::LogCapture log;
+        deliver(*page.view, FRAME_CMD_PLAY_REQUEST, FRAME_CMD_RES, c.reply);
+        EXPECT_EQ(count(log.lines(), "VideoPlayView::stopVideo1"), c.stops);
+        EXPECT_EQ(count(log.lines(), "VideoPlayView::startVideo2"), c.restarts);
+    }
+}
+
+TEST(VideoPlayViewStream, SignalPushRestartsOnlyWhileLiveAndNoRelayStartIsPending) {
+    for (bool servicePending : {false, true}) {
+        tess::AutoreleasePool pool;
+        Page page;
+        page->m_isRealTime = true;
+        page->m_isServicePlay = servicePending;
+        tess::test::LogCapture log;
+        MYJson::Value push(MYJson::objectValue);
+        push["signal"] = 1;
+        push["cameraId"] = kCamera + 5; // not compared
+        deliver(*page.view, FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, push);
+        EXPECT_EQ(count(log.lines(), "VideoPlayView::startVideo2"), servicePending ? 0u : 1u);
+    }
+}
+
+// Relay records while the page shows a recording: a pending relay start is
+// told to stop, once.
+TEST(VideoPlayViewStream, RelayRecordsOutsideLiveStopAPendingRelayOnce) {
+    tess::AutoreleasePool pool;
+    Page page;
+    page->m_isServicePlay = true;
+    tess::test::LogCapture log;
+    std::string header(1, '\1');
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        header += static_cast<char>((kCamera >> shift) & 0xff);
+    }
+    header += std::string(kVideoHeaderSize, '\0');
+    for (int i = 0; i < 2; ++i) {
+        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_NONE, 1, 1, 2, FRAME_CMD_VIDEO_DATA,
+                                     FRAME_CMD_RES, header);
+        page->onServerFrameEvent(&frame);
+    }
+    EXPECT_FALSE(page->m_isServicePlay);
+    EXPECT_FALSE(page->m_isVideoStarted);
+    const std::string stop = "{\"cameraId\":" + std::to_string(kCamera) + ",\"command\":3}";
+    size_t stops = 0;
+    for (const std::string& line : log.lines()) {
+        stops += line.find(stop) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(stops, 1u);
+}
+
+} // namespace
