@@ -75,8 +75,8 @@ VideoRecordData* VideoPlayView::recordingAtSlider(long long* sliderTime, int* of
 void VideoPlayView::playVideoRecord() {
     clearRecordArchive();
     clearVideoPacket();
-    m_filePlayedTime = 0;
     m_fileStartTime = 0;
+    m_filePlayedTime = 0;
     m_filePtsTime = 0;
     m_fileDuration = 0;
     m_isArchiveRequested = true;
@@ -204,11 +204,11 @@ void VideoPlayView::playNextFileCallback(NetCameraEventsV3::CameraEvent event, t
         playVideoRecord();
         return;
     }
-    const int played = m_filePtsTime - m_fileStartTime;
+    const int played = m_filePtsTime - m_filePlayedTime;
     if (played < m_fileDuration) {
         m_isArchiveRequested = false;
         m_historyWaitLimit = std::max(static_cast<float>(played), kLeastNextFileWait);
-        tess::log("m_iCurSecTime %d  m_iStartTime %d  m_iCurFileLength %d", m_filePtsTime, m_fileStartTime,
+        tess::log("m_iCurSecTime %d  m_iStartTime %d  m_iCurFileLength %d", m_filePtsTime, m_filePlayedTime,
                   m_fileDuration);
         return;
     }
@@ -218,8 +218,8 @@ void VideoPlayView::playNextFileCallback(NetCameraEventsV3::CameraEvent event, t
     }
     takeStreamDescription(header, videoExtradata, audioExtradata);
     m_filePtsTime = 0;
-    m_filePlayedTime = 0;
     m_fileStartTime = 0;
+    m_filePlayedTime = 0;
     m_historyWaitTime = 0.0f;
     m_frameCount = 0;
     m_fileDuration = static_cast<int32_t>((record->endTime - record->startTime) / 1000);
