@@ -11,6 +11,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerFrame.h"
+#include "app/recordings/NetCameraEventsV3.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SelectTimeView.h"
@@ -92,6 +93,7 @@ VideoPlayView::~VideoPlayView() {
     clearRecordArchive();
     m_isTalking = false;
     m_isVideoRequested = false;
+    stopTalkAudio(); // a talk the page was left in without its exit
     clearVideoPacket();
     {
         std::lock_guard<std::mutex> lock(m_playedListMutex);
@@ -131,9 +133,8 @@ VideoPlayView::~VideoPlayView() {
 void VideoPlayView::clearSpeedArchive() { clearRecordArchive(); }
 
 void VideoPlayView::clearRecordArchive() {
-    // The shared playlist: null until the recorded-video sources provide it.
-    if (m_netCameraEvents == nullptr) {
-        return;
+    if (m_netCameraEvents != nullptr) {
+        m_netCameraEvents->stop();
     }
 }
 

@@ -31,11 +31,11 @@
 // shared recorded-video playlist is only stopped, never deleted.
 #pragma once
 
-#include "app/cameraview/StreamIntake.h"
 #include "app/cameraview/ArchiveReplies.h"
 #include "app/cameraview/PacketIntake.h"
 #include "app/cameraview/RecordingLookups.h"
 #include "app/cameraview/RecordingWindowList.h"
+#include "app/cameraview/StreamIntake.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/NetHooks.h"
 #include "app/net/NetRecords.h"
@@ -104,7 +104,6 @@ T clamp_tpl(T v, T lo, T hi) {
 class VideoPlayView : public BaseLayout,
                       public qel::EventCustomDelegate,
                       public video::LivePlayViewLink,
-                      public video::TimelapseViewLink,
                       public netlink::CameraViewLink,
                       public RecordingTimelineOwner {
 public:
@@ -268,7 +267,7 @@ public:
                               const std::function<void(tess::Ref*, PopListView::ButtonType)>& rightCallback);
 
     // Sends one talk frame (command 80) to the camera: the marker byte, then
-    // the packet (any thread).
+    // the packet. Main thread.
     static constexpr uint8_t kTalkAudioMarker = 1; // an encoded microphone packet follows
     static constexpr uint8_t kTalkEndMarker = 2;   // talk has ended
     void sendTalkFrame(uint8_t marker, const std::string& packet);

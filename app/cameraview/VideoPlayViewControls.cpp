@@ -1,412 +1,243 @@
-// The camera view's controls: record to file, the camera switch, the
-// settings and events pages, sound, the slider, the day and interval
-// pickers and the steps between the two-hour windows and live, and the
-// live/history switch itself.
-//
-// Every handler first looks at a running recording to file (it only asks
-// whether to stop it), then ends two-way talk and counts as user activity
-// for the landscape bars, as its row of the prologue table says.
+// The camera view's control bars (their half-second slides and the
+// landscape auto-hide), the landscape layout, the timelapse step pick, and
+// the back action.
 #include "app/cameraview/VideoPlayView.h"
 
-#include "app/cameraview/CameraViewRules.h"
 #include "app/common/Globals.h"
-#include "app/common/QelUtils.h"
-#include "app/common/SGTime.h"
-#include "app/i18n/Language.h"
-#include "app/net/DeviceFrames.h"
-#include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/common/Utils.h"
+#include "app/recordings/RecordingScrollView.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/shell/ShellRegistry.h"
-#include "app/widgets/CalenderView.h"
-#include "app/widgets/LoadingLayer.h"
+#include "app/shell/Main.h"
+#include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SelectTimeView.h"
 #include "app/widgets/SliderLayout.h"
-#include "engine/base/Log.h"
+#include "engine/2d/ActionInstant.h"
+#include "engine/2d/ActionInterval.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
+#include "engine/ui/UIText.h"
 
 namespace {
 
-constexpr float kControlShowSeconds = 5.0f;
-constexpr int64_t kWindowMs = 7200000; // two hours
-constexpr int64_t kNextWindowMs = 1000;
-constexpr int kSwitchBusySeconds = 120;
-constexpr int kPickerZOrder = 100;
-constexpr float kCalendarWidthShare = 0.5f;
-constexpr float kCalendarHeightShare = 0.7f;
-constexpr float kIntervalPickerWidthShare = 0.5f;
-constexpr float kIntervalPickerHeight = 400;
+constexpr int kBarSlideTag = 1001;
+constexpr float kBarSlideSeconds = 0.5f;
+constexpr float kHiddenBottomDrop = 93.0f;
+constexpr float kLandSliderLift = 19.0f;
+constexpr float kLandSliderHeight = 8.0f;
+constexpr float kRingButtonInset = 100.0f;
+constexpr float kHiddenControlTime = -1.0f;
 
-constexpr int kRecordSavedText = 381;
-constexpr int kStopRecordingText = 382;
-constexpr int kStartRecordingText = 380;
-constexpr int kConnectTimeoutText = 388;
-constexpr int kOfflineText = 379;
-constexpr int kCannotConnectText = 611; // "Cannot connect to server. Please try again Later!"
+// Starts a bar slide under the shared tag, stopping the running one.
+void slideBar(tess::Node* bar, float y, tess::FiniteTimeAction* then) {
+    bar->stopAllActionsByTag(kBarSlideTag);
+    tess::FiniteTimeAction* move = tess::MoveTo::create(kBarSlideSeconds, tess::Vec2(bar->getPositionX(), y));
+    tess::Action* action = then != nullptr ? static_cast<tess::Action*>(tess::Sequence::create(move, then, nullptr))
+                                           : static_cast<tess::Action*>(move);
+    action->setTag(kBarSlideTag);
+    bar->runAction(action);
+}
 
-std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+// Puts a control into a bar at (x, middle of the bar).
+void place(tess::ui::Layout* bar, tess::Node* control, float x) {
+    if (control == nullptr) {
+        return;
+    }
+    control->removeFromParentAndCleanup(false);
+    control->setPosition(tess::Vec2(x, bar->getContentSize().height / 2));
+    bar->addChild(control);
+}
+
+// Switches a widget's touch off and on again, as a control does when it
+// changes parent.
+void rearm(tess::ui::Widget* widget) {
+    if (widget != nullptr) {
+        widget->setTouchEnabled(false);
+        widget->setTouchEnabled(true);
+    }
+}
+
+void rearm(SelectItem* item) {
+    if (item != nullptr) {
+        item->setEnableTouch();
+    }
+}
+
+float widthOf(tess::Node* node) {
+    return node != nullptr ? node->getContentSize().width : 0.0f;
+}
 
 } // namespace
 
-bool VideoPlayView::askToStopRecording() {
-    if (!m_isRecordingVideo) {
-        return false;
+void VideoPlayView::hidePalyerControl() {
+    if (!m_isLandscape || m_isRecordingVideo || m_touchLayout == nullptr || m_landTopBarLayout == nullptr ||
+        m_landBottomBarLayout == nullptr) {
+        return;
     }
-    saveVideoButtonCallback(nullptr);
-    return true;
+    const float height = getContentSize().height;
+    if (m_landTopBarLayout->getPositionY() != height - m_landTopBarLayout->getContentSize().height) {
+        return;
+    }
+    m_isControlMoving = true;
+    slideBar(m_landTopBarLayout, height, tess::CallFuncN::create([this](tess::Node*) {
+                 m_isControlMoving = false;
+                 m_controlHideTime = kHiddenControlTime;
+                 showMoveCamera();
+             }));
+    slideBar(m_landBottomBarLayout, -(m_landBottomBarLayout->getContentSize().height + kHiddenBottomDrop), nullptr);
 }
 
-void VideoPlayView::endTalk() {
-    if (m_isTalking) {
-        microphoneButtonCallback(nullptr);
+void VideoPlayView::showPlayerControl() {
+    if (m_touchLayout == nullptr || m_landTopBarLayout == nullptr || m_landBottomBarLayout == nullptr) {
+        return;
     }
+    const float height = getContentSize().height;
+    if (m_landTopBarLayout->getPositionY() != height) {
+        return;
+    }
+    m_isControlMoving = true;
+    if (m_isLandscape) {
+        removeMoveCamera();
+    }
+    slideBar(m_landTopBarLayout, height - m_landTopBarLayout->getContentSize().height,
+             tess::CallFuncN::create([this](tess::Node*) { m_isControlMoving = false; }));
+    slideBar(m_landBottomBarLayout, 0.0f, nullptr);
 }
 
-void VideoPlayView::zeroFileProgress() {
-    m_fileStartTime = 0;
-    m_filePlayedTime = 0;
-    m_filePtsTime = 0;
-    m_fileDuration = 0;
-}
+void VideoPlayView::showLandscapeLayout() {
+    m_isLandscape = true;
+    Utils::hideSystemStatusBar(true);
+    removeChildByName("PopListView", true);
+    removeChildByName("CalenderView", true);
+    hideMessageBox();
 
-void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
-    if (m_isRecordingVideo && sender != nullptr) {
-        showMessage(text(kRecordSavedText), "");
-        stopRecordVideo();
-        return;
-    }
-    if (m_isRecordingVideo) {
-        showOKCancelBoxVideo(
-            text(kStopRecordingText), "", [this](tess::Ref*, PopListView::ButtonType) { stopRecordVideo(); },
-            [](tess::Ref*, PopListView::ButtonType) {});
-        return;
-    }
-    showOKCancelBoxVideo(
-        text(kStartRecordingText), "", [this](tess::Ref*, PopListView::ButtonType) { startRecordVideo(); },
-        [](tess::Ref*, PopListView::ButtonType) {});
-}
-
-void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
-    if (askToStopRecording()) {
-        return;
-    }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
-    auto* item = dynamic_cast<SelectItem*>(sender);
-    if (item == nullptr) {
-        return;
-    }
-    const bool on = !item->getSelStatus();
-    item->setSelStatus(on);
-    if (m_cameraInfo.addrId == SRCADDRID) {
-        updateConnectText(text(kConnectTimeoutText));
-        showMessage(text(kOfflineText), "");
-        return;
-    }
-    const std::string payload = cameraview::cameraSwitchPayload(m_cameraInfo.json, on);
-    if (!ServerChangeMgr::getInstance()->sendFrameIfLinked(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload,
-                                                           netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
-        showMessage(Language::GetShowStringByKey(kCannotConnectText), "");
-        return;
-    }
-    hideVideoloading("loading");
-    ShowLoading(true, true, kSwitchBusySeconds);
-}
-
-void VideoPlayView::setOnOffItemSelect(bool on) {
-    if (m_videoOnOffItem != nullptr) {
-        m_videoOnOffItem->setSelStatus(on);
-    }
-}
-
-void VideoPlayView::settingButtonCallback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
-        return;
-    }
-    const shell::ShellRegistry& pages = shell::registry();
-    if (m_cameraInfo.type == 1) {
-        tess::Node* page = pages.cameraSettingPage ? pages.cameraSettingPage(WINSIZE, m_cameraInfo, false, 0) : nullptr;
-        if (page == nullptr) {
-            tess::log("VideoPlayView::settingButtonCallback: the camera settings page is not available");
-            return;
+    const tess::Size size = getContentSize();
+    if (m_videoLayout != nullptr) {
+        m_videoLayout->setContentSize(size);
+        const tess::Size area = m_videoLayout->getContentSize();
+        if (m_videoLayer != nullptr) {
+            m_videoLayer->setContentSize(area);
+            m_videoLayer->setPosition(tess::Vec2(area.width / 2, area.height / 2));
         }
-        LoadMiddlePart(page, "CameraSettingView", "Camera Setting", true);
-        return;
-    }
-    tess::Node* page = pages.updateCameraInfoPage ? pages.updateCameraInfoPage(WINSIZE, m_cameraInfo.id, 0) : nullptr;
-    if (page == nullptr) {
-        tess::log("VideoPlayView::settingButtonCallback: the camera information page is not available");
-        return;
-    }
-    LoadMiddlePart(page, "UpdateCameraInfo", "Camera Setting", true);
-}
-
-void VideoPlayView::eventButtonCallback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
-        return;
-    }
-    endTalk();
-    openEventList();
-}
-
-void VideoPlayView::soundButtonCallback(tess::Ref* sender) {
-    if (askToStopRecording()) {
-        return;
-    }
-    m_controlHideTime = kControlShowSeconds;
-    m_isHaveSound = !m_isHaveSound;
-    setPlayerHaveSound(m_isHaveSound);
-    if (auto* item = dynamic_cast<SelectItem*>(sender)) {
-        item->setSelStatus(!m_isHaveSound);
-    }
-}
-
-void VideoPlayView::setIsRealTime(bool live) {
-    if (live == m_isRealTime) {
-        return;
-    }
-    m_isRealTime = live;
-    if (live) {
-        sendHisty(m_cameraInfo.id, "live_start");
-        for (SelectItem* item : {m_right2Item, m_right1Item, m_speedItem}) {
-            if (item != nullptr) {
-                item->setDisable();
-            }
+        const tess::Vec2 layerCentre(area.width / 2, area.height / 2);
+        if (m_videoPlayer != nullptr) {
+            m_videoPlayer->setContentSize(area);
+            m_videoPlayer->setPosition(layerCentre);
+            m_videoPlayer->setLandscape(false);
         }
-        if (m_cameraInfo.type == 1 && m_microphoneLayout != nullptr) {
-            m_microphoneLayout->setTouchEnabled(true);
-            m_microphoneImage->setColor(tess::Color3B::WHITE);
+        if (m_videoSpeedPlay != nullptr) {
+            m_videoSpeedPlay->setContentSize(area);
+            m_videoSpeedPlay->setPosition(layerCentre);
+            m_videoSpeedPlay->setLandscape(false);
+        }
+        m_videoLayout->setScale(1.0f);
+        m_videoLayout->setRotation(0.0f);
+        m_videoLayout->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+        m_videoLayout->setPosition(tess::Vec2(size.width / 2, size.height / 2));
+        m_layoutScale = 1.0f;
+        if (m_connectText != nullptr) {
+            m_connectText->setPosition(tess::Vec2(area.width / 2, area.height / 2));
+        }
+    }
+
+    if (m_isCallMode) {
+        if (m_hangupButton != nullptr) {
+            m_hangupButton->setRotation(0.0f);
+            m_hangupButton->setPosition(tess::Vec2(size.width / 2, kRingButtonInset));
+        }
+        if (m_microphoneLayout != nullptr) {
+            m_microphoneLayout->setRotation(0.0f);
+            m_microphoneLayout->setPosition(tess::Vec2(size.width - kRingButtonInset, kRingButtonInset));
         }
         return;
     }
-    endTalk();
-    for (SelectItem* item : {m_right2Item, m_right1Item, m_speedItem}) {
-        if (item != nullptr) {
-            item->setEnable();
+    if (m_recordingScrollView != nullptr) {
+        m_recordingScrollView->setVisible(false);
+        m_recordingScrollView->setDisable(true);
+    }
+    for (tess::ui::Layout* panel : {m_topBarLayout, m_bottomBarLayout}) {
+        if (panel != nullptr) {
+            panel->setVisible(false);
+            panel->removeAllChildren();
         }
     }
-    sendHisty(m_cameraInfo.id, "live_end");
-}
+    tess::ui::Layout* top = m_landTopBarLayout;
+    tess::ui::Layout* bottom = m_landBottomBarLayout;
+    if (top == nullptr || bottom == nullptr) {
+        return;
+    }
+    for (tess::ui::Layout* bar : {top, bottom}) {
+        bar->setVisible(true);
+        bar->setTouchEnabled(true);
+        bar->removeAllChildren();
+    }
 
-void VideoPlayView::actionChangeCallback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
-        return;
+    const float w = top->getContentSize().width;
+    rearm(m_backButton);
+    place(top, m_backButton, UI_MARGIN + 12);
+    rearm(m_saveVideoButton);
+    place(top, m_saveVideoButton, 0.3f * w);
+    place(top, m_curTimeText, w / 2);
+    rearm(m_settingButton);
+    place(top, m_settingButton, w - UI_MARGIN + 5 - widthOf(m_settingButton) / 2);
+    rearm(m_eventButton);
+    place(top, m_eventButton, w - UI_MARGIN + 5 - widthOf(m_settingButton) - widthOf(m_eventButton) / 2);
+    if (m_cameraInfo.type == 1 && m_videoOnOffItem != nullptr) {
+        rearm(m_videoOnOffItem);
+        place(top, m_videoOnOffItem, UI_MARGIN + 5 + widthOf(m_backButton) + widthOf(m_videoOnOffItem) / 2);
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
-    if (!m_isSliderMoving) {
-        m_isSliderMoving = true;
-        stopVideo1();
-        stopVideo2();
-        stopSpeedVide();
-        m_isPlayHistory = false;
-        m_isSpeedPlay = false;
-        if (m_isRealTime) {
-            updateVideoProgress();
-            setIsRealTime(false);
-        }
-        clearVideoPacket();
-        hideVideoloading("delayplaystart");
-        hideVideoloading("loading");
-        clearRecordArchive();
-        clearPlaylistCallback();
-    }
-    if (m_sliderLayout == nullptr) {
-        return;
-    }
-    const int value = m_sliderLayout->getPercent();
-    const long long t = m_curInterval.startTime / 1000 + value;
-    int offline = 0;
-    VideoRecordData* recording = getCurValidRecording(t, &m_curRecordIndex, &offline);
-    if (recording == nullptr) {
-        return;
-    }
-    long long offset = value - (recording->startTime / 1000 - m_curInterval.startTime / 1000);
-    if (offset < 0 || offset > 60) {
-        offset = 0;
-    }
-    if (m_sgTime != nullptr) {
-        m_sgTime->updateTime2(recording->startTime + offset * 1000);
-    }
-    if (recording->storageType != "localStrage") {
-        previewRecording(*recording, static_cast<int>(offset));
-    }
-}
 
-void VideoPlayView::actionCallback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
-        return;
-    }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
-    m_isSliderMoving = false;
-    if (m_sliderLayout == nullptr) {
-        return;
-    }
-    if (m_sliderLayout->getPercent() >= m_sliderLayout->getMaxPercent()) {
-        if (!m_isRealTime) {
-            startRealVideo();
-        }
-        return;
-    }
-    if (m_isSpeedPlay) {
-        playVideoSpeed();
-        return;
-    }
-    if (m_isRealTime) {
-        setIsRealTime(false);
-        updateVideoProgress();
-    }
-    stopVideo2();
-    stopVideo1();
-    stopSpeedVide();
-    clearRecordArchive();
-    playVideoRecord();
-}
-
-void VideoPlayView::left1Callback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
-        return;
-    }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
-    const tess::Size view = getContentSize();
-    CalenderView* calendar =
-        CalenderView::create(tess::Size(view.width * kCalendarWidthShare, view.height * kCalendarHeightShare));
-    if (calendar == nullptr) {
-        return;
-    }
-    calendar->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
-    calendar->setSelectTime(m_sgTime);
-    calendar->addDoneClickEventListener([this](tess::Ref* sender) { selectDateCallback(sender); });
-    calendar->setPosition(tess::Vec2(view.width / 2, view.height / 2));
-    calendar->setRotation(m_isLandscape ? 0 : -90);
-    calendar->setName("CalenderView");
-    addChild(calendar, kPickerZOrder);
-}
-
-void VideoPlayView::left2Callback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
-        return;
-    }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
-    if (m_isRealTime) {
-        if (!m_videoRecordIntervalList.empty()) {
-            m_playTime = m_videoRecordIntervalList.front().startTime;
-        }
-        setIsRealTime(false);
-    } else {
-        m_playTime = m_curInterval.startTime - kWindowMs;
-    }
-    hideVideoloading("loading");
-    stopVideo1();
-    stopVideo2();
-    leaveForHistory();
-    updateCurVideoPlay(true);
-}
-
-void VideoPlayView::leaveForHistory() {
-    if (m_isSpeedPlay) {
-        clearSpeedArchive();
-        return;
-    }
-    zeroFileProgress();
-    setIsRealTime(false);
-    m_isPlayHistory = true;
-    clearRecordArchive();
-}
-
-void VideoPlayView::goLiveFromSlider() {
+    const float bw = bottom->getContentSize().width;
     if (m_sliderLayout != nullptr) {
-        m_sliderLayout->setPercent(m_sliderLayout->getMaxPercent());
+        m_sliderLayout->removeFromParentAndCleanup(false);
+        m_sliderLayout->setPosition(tess::Vec2(0.0f, bottom->getContentSize().height + kLandSliderLift));
+        m_sliderLayout->setContentSize(tess::Size(w, kLandSliderHeight));
+        bottom->addChild(m_sliderLayout);
     }
-    startRealVideo();
+    rearm(m_soundItem);
+    place(bottom, m_soundItem, UI_MARGIN + widthOf(m_soundItem) / 2);
+    rearm(m_left1Item);
+    place(bottom, m_left1Item, 0.2f * bw);
+    rearm(m_left2Item);
+    place(bottom, m_left2Item, 0.35f * bw);
+    rearm(m_speedItem);
+    place(bottom, m_speedItem, 0.5f * bw);
+    rearm(m_right2Item);
+    place(bottom, m_right2Item, 0.65f * bw);
+    rearm(m_right1Item);
+    place(bottom, m_right1Item, 0.8f * bw);
+    rearm(m_microphoneLayout);
+    place(bottom, m_microphoneLayout, bw - widthOf(m_microphoneLayout) / 2 - UI_MARGIN + 5);
 }
 
-void VideoPlayView::right2Callback(tess::Ref* sender) {
-    if (sender != nullptr && askToStopRecording()) {
+void VideoPlayView::selectSpeedCallback(tess::Ref* sender) {
+    auto* picker = dynamic_cast<SelectTimeView*>(sender);
+    if (picker == nullptr || picker->getSelectTime() == -1) {
         return;
     }
-    endTalk();
-    if (sender != nullptr) {
-        m_controlHideTime = kControlShowSeconds;
-    }
-    if (m_isRealTime) {
-        return;
-    }
-    const int64_t next = m_curInterval.endTime + kNextWindowMs;
+    clearRecordArchive();
     stopVideo1();
     stopVideo2();
-    leaveForHistory();
-    sendHisty(m_cameraInfo.id, "history_end");
-    const int64_t newestEnd = m_videoRecordIntervalList.empty() ? 0 : m_videoRecordIntervalList.front().endTime;
-    const int64_t now = GetCurMillSecond();
-    if (next >= now) {
-        if (next >= newestEnd) {
-            goLiveFromSlider();
-        } else {
-            m_playTime = next;
-            updateCurVideoPlay(true);
-        }
-        return;
+    m_speedPacketTime = 0.0f;
+    if (m_speedItem != nullptr) {
+        m_speedItem->setSelStatus(true);
     }
-    m_playTime = next;
-    if (next > newestEnd) {
-        goLiveFromSlider();
-    } else {
-        updateCurVideoPlay(true);
-    }
+    m_speedInterval = picker->getSelectTime();
+    playVideoSpeed();
+    picker->removeFromParent();
 }
 
-void VideoPlayView::right1Callback(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
+void VideoPlayView::backCallback(tess::Ref* /*sender*/) {
+    if (m_isRecordingVideo) {
+        saveVideoButtonCallback(nullptr);
         return;
     }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
-    if (m_isRealTime) {
-        return;
-    }
-    sendHisty(m_cameraInfo.id, "history_end");
-    startRealVideo();
+    Utils::PerformEndCallAction();
+    LoadMiddlePart(Main::create(WINSIZE), "Main", "Home", true);
 }
 
-void VideoPlayView::speedPlay(tess::Ref* /*sender*/) {
-    if (askToStopRecording()) {
-        return;
-    }
-    endTalk();
-    m_controlHideTime = kControlShowSeconds;
-    if (m_isRealTime) {
-        return;
-    }
-    if (m_isSpeedPlay) {
-        sendHisty(m_cameraInfo.id, "timelapse_end");
-        clearSpeedArchive();
-        if (m_speedItem != nullptr) {
-            m_speedItem->setSelStatus(false);
-        }
-        stopSpeedVide();
-        playVideoRecord();
-        return;
-    }
-    const tess::Size view = getContentSize();
-    if (m_selectTimeView == nullptr) {
-        m_selectTimeView =
-            SelectTimeView::create(tess::Size(view.width * kIntervalPickerWidthShare, kIntervalPickerHeight));
-        if (m_selectTimeView == nullptr) {
-            return;
-        }
-        m_selectTimeView->retain(); // reused after each removal
-        m_selectTimeView->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
-        m_selectTimeView->setPosition(tess::Vec2(view.width / 2, view.height / 2));
-        m_selectTimeView->addSelectItemCallback([this](tess::Ref* sender) { selectSpeedCallback(sender); });
-    }
-    m_selectTimeView->setRotation(m_isLandscape ? 0 : -90);
-    if (m_selectTimeView->getParent() == nullptr) {
-        addChild(m_selectTimeView, kPickerZOrder);
-    }
+void VideoPlayView::recordingButtonCallback(tess::Ref* /*sender*/) {
+    // The camera's recording list screen is not part of this program yet;
+    // no control is bound to this action.
 }

@@ -13,6 +13,7 @@
 #include "app/cameraview/CameraViewRules.h"
 #include "app/common/Globals.h"
 #include "app/common/Utils.h"
+#include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SelectTimeView.h"
@@ -146,7 +147,10 @@ void VideoPlayView::showOrientationLayout() {
     }
 
     showMoveCamera();
-    // The timeline's visibility and touch follow once it is built here.
+    if (m_recordingScrollView != nullptr) {
+        m_recordingScrollView->setVisible(true);
+        m_recordingScrollView->setDisable(false);
+    }
 
     // The kept controls leave their bars before the bars are emptied.
     tess::Node* controls[] = {m_backButton,  m_curTimeText,  m_noSdCardText, m_settingButton, m_eventButton,

@@ -14,6 +14,7 @@
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/ServerChangeMgr.h"
+#include "app/recordings/NetCameraEventsV3.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SliderLayout.h"
@@ -131,6 +132,7 @@ bool VideoPlayView::init(tess::Size size, strTag_Camera_Info cameraInfo, bool hi
     showOrientationLayout();
     scheduleUpdate();
     AccountData::getInstance()->setPopMessage(false);
+    m_netCameraEvents = NetCameraEventsV3::getInstance();
     m_layoutScale = 1.0f;
     return true;
 }

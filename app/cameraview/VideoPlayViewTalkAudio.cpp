@@ -1,9 +1,29 @@
-// The microphone side of two-way talk. The audio controller of the camera
-// mode area is not part of this build yet: until it is, talk runs without a
-// microphone (the button, the sound switching and the end frame work, and
-// no sound frames go out).
+// The microphone side of two-way talk: one audio controller in talk-back
+// mode for each talk, its encoded packets handed to the record callback on
+// the input queue's thread.
 #include "app/cameraview/VideoPlayView.h"
 
-void VideoPlayView::startTalkAudio() {}
+#include "app/platform/AudioController.h"
 
-void VideoPlayView::stopTalkAudio() {}
+#include <new>
+
+void VideoPlayView::startTalkAudio() {
+    if (m_audioController == nullptr) {
+        m_audioController = new (std::nothrow) AudioController(AudioController::kModeTalkBack);
+        if (m_audioController == nullptr) {
+            return;
+        }
+        m_audioController->addRecordCallback([this](std::string packet) { audioRecordCallback(std::move(packet)); });
+    }
+    m_audioController->startRecord();
+}
+
+void VideoPlayView::stopTalkAudio() {
+    if (m_audioController == nullptr) {
+        return;
+    }
+    // Stopped first: no packet comes from a controller being destroyed.
+    m_audioController->stopRecord();
+    delete m_audioController;
+    m_audioController = nullptr;
+}

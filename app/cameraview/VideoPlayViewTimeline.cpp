@@ -3,16 +3,48 @@
 // bars' slides.
 #include "app/cameraview/VideoPlayView.h"
 
+#include "app/common/SGTime.h"
+#include "app/common/Globals.h"
+#include "app/recordings/RecordingScrollView.h"
 #include "engine/base/Log.h"
+#include "engine/ui/UILayout.h"
 
 namespace {
 
 constexpr float kScrubDelay = 0.15f; // s
+constexpr long kTimelineStep = 600;  // s: the timeline starts on a ten-minute line
+constexpr int kTimelineZOrder = 49;
+constexpr float kSideMargin = 70;
+constexpr float kIpadSideMargin = 40;
 const char* const kScrubKey = "StartTouchMove";
 
 } // namespace
 
-void VideoPlayView::buildTimeline() {}
+void VideoPlayView::buildTimeline() {
+    m_recordingScrollView = RecordingScrollView::create();
+    if (m_recordingScrollView == nullptr) {
+        return;
+    }
+    const tess::Size page = getContentSize();
+    const float margin = PLATFORM_TYPE == "ipad" ? kIpadSideMargin : kSideMargin;
+    const float videoHeight = m_videoLayout->getContentSize().height;
+    m_recordingScrollView->loadLayout(
+        tess::Size(page.height, page.width - 2 * margin - STATUS_BAR_HEIGHT - videoHeight * page.height / page.width));
+    m_recordingScrollView->setAnchorPoint(tess::Vec2(0, 0));
+    m_recordingScrollView->setPosition(tess::Vec2(page.width - margin, 0));
+    m_recordingScrollView->setRotation(-90);
+    const long now = static_cast<long>(GetCurMillSecond() / 1000);
+    const long start = now - now % kTimelineStep;
+    m_recordingScrollView->setNumber(start, 0, start);
+    m_recordingScrollView->updateData();
+    m_recordingScrollView->setRealTime(true);
+    m_recordingScrollView->setTouchEndedCallback([this](tess::Ref* sender) { setTouchEndedCallback(sender); });
+    m_recordingScrollView->setMoveSpeedEndedCallback([this](tess::Ref* sender) { setMoveSpeedEndedCallback(sender); });
+    m_recordingScrollView->setStartTouchMoveCallback([this](tess::Ref* sender) { setStartTouchMoveCallback(sender); });
+    m_recordingScrollView->setStartMoveSpeedCallback([this](tess::Ref* sender) { setStartMoveSpeedCallback(sender); });
+    addChild(m_recordingScrollView, kTimelineZOrder);
+    m_recordingScrollView->setVideoPlayView(this);
+}
 
 void VideoPlayView::setStartTouchMoveCallback(tess::Ref* /*sender*/) {
     tess::log("VideoPlayView::setStartTouchMoveCallback");
@@ -85,9 +117,13 @@ void VideoPlayView::setMoveSpeedEndedCallback(tess::Ref* /*sender*/) {
     }
 }
 
-bool VideoPlayView::timelineAtLive() { return false; }
+bool VideoPlayView::timelineAtLive() {
+    return m_recordingScrollView != nullptr && m_recordingScrollView->getIsRealTime();
+}
 
-long VideoPlayView::timelinePlayTime() { return 0; }
+long VideoPlayView::timelinePlayTime() {
+    return m_recordingScrollView != nullptr ? m_recordingScrollView->getPlayTime() : 0;
+}
 
 void VideoPlayView::checkServicePlay(float /*dt*/) {
     if (!m_isServicePlay) {

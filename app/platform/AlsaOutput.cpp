@@ -91,6 +91,14 @@ bool AlsaSink::write(const int16_t* frames, size_t frameCount) {
     return true;
 }
 
+void AlsaSink::resume() {
+    // A stop cut the device short: what it held is dropped, and it plays
+    // again from an empty buffer.
+    snd_pcm_drop(_pcm);
+    snd_pcm_prepare(_pcm);
+    _interrupted = false;
+}
+
 bool NullSink::write(const int16_t*, size_t frameCount) {
     noteWriteStart();
     if (!_clockStarted) {
@@ -121,6 +129,13 @@ void NullSink::interrupt() {
         _interrupted = true;
     }
     _wake.notify_all();
+}
+
+void NullSink::resume() {
+    std::lock_guard<std::mutex> lock(_waitMutex);
+    _interrupted = false;
+    _clockStarted = false;
+    _framesScheduled = 0;
 }
 
 std::unique_ptr<AudioSink> openAudioSink(unsigned sampleRate, unsigned channels,

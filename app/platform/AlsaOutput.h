@@ -38,6 +38,9 @@ public:
     [[nodiscard]] virtual bool write(const int16_t* frames, size_t frameCount) = 0;
     // Wakes a write that waits; that write and later ones return at once.
     virtual void interrupt() = 0;
+    // Takes writes again after an interrupt, as if none had been played
+    // yet; only while no write runs.
+    virtual void resume() = 0;
     virtual bool isNullSink() const = 0;
 
     AudioSinkCounters counters() const;
@@ -64,6 +67,7 @@ public:
 
     bool write(const int16_t* frames, size_t frameCount) override;
     void interrupt() override { _interrupted = true; }
+    void resume() override;
     bool isNullSink() const override { return false; }
 
 private:
@@ -82,6 +86,7 @@ public:
 
     bool write(const int16_t* frames, size_t frameCount) override;
     void interrupt() override;
+    void resume() override;
     bool isNullSink() const override { return true; }
 
 private:

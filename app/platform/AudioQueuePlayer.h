@@ -16,38 +16,14 @@
 // call reports one.
 #pragma once
 
-#include "app/platform/AlsaOutput.h"
+#include "app/platform/AudioQueue.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-// The sound format, as the owner describes it.
-struct AudioStreamFormat {
-    double sampleRate = 0;
-    uint32_t formatId = 0;
-    uint32_t formatFlags = 0;
-    uint32_t bytesPerPacket = 0;
-    uint32_t framesPerPacket = 0;
-    uint32_t bytesPerFrame = 0;
-    uint32_t channelsPerFrame = 0;
-    uint32_t bitsPerChannel = 0;
-};
-
-constexpr uint32_t kAudioFormatLinearPCM = 0x6C70636D; // "lpcm"
-constexpr uint32_t kAudioFormatFlagIsSignedInteger = 4;
-
 // Fills byteCount bytes at buffer with sound; userData as given at set-up.
 using AudioQueuePullCallback = void (*)(void* userData, uint8_t* buffer, int byteCount);
-
-class AudioOutputQueue;
-
-// One buffer that circulates between the queue and the player.
-struct AudioQueueBuffer {
-    uint8_t* audioData = nullptr;
-    uint32_t audioDataBytesCapacity = 0;
-    uint32_t audioDataByteSize = 0;
-};
 
 class AudioQueuePlayer {
 public:
@@ -98,9 +74,9 @@ public:
     AudioSinkCounters sinkCounters() const;
 
 private:
-    friend void HandleOutputBuffer(void* userData, AudioOutputQueue* queue,
+    friend void HandleOutputBuffer(void* userData, AudioBufferQueue* queue,
                                    AudioQueueBuffer* buffer);
-    friend void CheckAudioQueuePlayerRunningStatus(void* userData, AudioOutputQueue* queue);
+    friend void CheckAudioQueuePlayerRunningStatus(void* userData, AudioBufferQueue* queue);
 
     void disposeQueue();
 
@@ -115,6 +91,6 @@ private:
 };
 
 // The queue's output callback: hands the returned buffer to the player.
-void HandleOutputBuffer(void* userData, AudioOutputQueue* queue, AudioQueueBuffer* buffer);
+void HandleOutputBuffer(void* userData, AudioBufferQueue* queue, AudioQueueBuffer* buffer);
 // The running-state listener: logs start and stop.
-void CheckAudioQueuePlayerRunningStatus(void* userData, AudioOutputQueue* queue);
+void CheckAudioQueuePlayerRunningStatus(void* userData, AudioBufferQueue* queue);

@@ -1,8 +1,9 @@
 #include "app/recordings/MotionThumbnailFetch.h"
 
-// The recording playlist's thumbnail source has not landed in this area
-// yet: every request is refused, so cells keep their placeholder.
-bool requestMotionThumbnail(uint32_t /*addressId*/, const std::string& /*host*/, const std::string& /*url*/,
-                            int /*offset*/, std::function<void(NetCameraFileV3*, std::string)> /*callback*/) {
-    return false;
+#include "app/recordings/NetCameraEventsV3.h"
+
+bool requestMotionThumbnail(uint32_t addressId, const std::string& host, const std::string& url, int offset,
+                            std::function<void(NetCameraFileV3*, std::string)> callback) {
+    return NetCameraEventsV3::getInstance()->getMotionVideoData(addressId, host, url, 0, offset, std::move(callback),
+                                                                false);
 }

@@ -55,7 +55,10 @@ PlaylistQueue playlistQueue;
 
 namespace recordings {
 
-void registerRecordingsArea() { setKeptAliveQueue(&playlistQueue); }
+void registerRecordingsArea() {
+    setKeptAliveQueue(&playlistQueue);
+    registerRecordingScreens();
+}
 
 } // namespace recordings
 

@@ -21,7 +21,6 @@
 namespace {
 constexpr int kLineCount = 10;
 constexpr int kCentreLineTag = 6;
-constexpr int kPacketHeaderSize = 9; // flags, time (BE u32), size (BE u32)
 constexpr float kLineThickness = 8.0f;
 constexpr float kLineLength = 50.0f;
 constexpr float kCentreLineLength = 60.0f;
@@ -36,11 +35,6 @@ const char* const kLabelTemplate = "12:00 PM";
 
 bool onIpad() {
     return PLATFORM_TYPE == "ipad";
-}
-
-uint32_t readU32BE(const unsigned char* bytes) {
-    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-           (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
 }
 
 // Length of a line by type; centre the length of line 6.
@@ -244,27 +238,22 @@ void ScrollCell::getMotionVideoDataCallback(NetCameraFileV3* /*file*/, std::stri
         if (m_videoPacket.data != nullptr) {
             return;
         }
-        if (data.size() < kPacketHeaderSize) {
+        uint8_t flags = 0;
+        uint32_t time = 0;
+        uint32_t size = 0;
+        if (!readPacketRecordHeader(data, &flags, &time, &size)) {
             m_videoPacket = t_VideoPacket{};
             tess::log("VideoPlayView::videoReadPacket error strData.size()%lu", static_cast<unsigned long>(data.size()));
             return;
         }
         const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-        const uint8_t flags = bytes[0];
-        const uint32_t time = readU32BE(bytes + 1);
-        const uint32_t size = readU32BE(bytes + 5);
-        if (data.size() - kPacketHeaderSize < size) {
-            m_videoPacket = t_VideoPacket{};
-            tess::log("VideoPlayView::videoReadPacket error strData.size()%lu", static_cast<unsigned long>(data.size()));
-            return;
-        }
         // An empty payload leaves nothing to decode.
         auto* block = size != 0 ? static_cast<uint8_t*>(std::malloc(size)) : nullptr;
         if (size != 0 && block == nullptr) {
             return;
         }
         if (block != nullptr) {
-            std::memcpy(block, bytes + kPacketHeaderSize, size);
+            std::memcpy(block, bytes + kPacketRecordHeaderSize, size);
         }
         m_videoPacket.flags = flags;
         m_videoPacket.time = time;

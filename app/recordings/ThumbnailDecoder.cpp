@@ -17,6 +17,25 @@ constexpr int kRowAlignment = 1; // rows exactly width x 4 bytes
 constexpr int kAudioStream = 1;
 } // namespace
 
+bool readPacketRecordHeader(const std::string& record, uint8_t* flags, uint32_t* time, uint32_t* size) {
+    if (record.size() < kPacketRecordHeaderSize) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+    const auto readU32BE = [](const unsigned char* at) {
+        return (static_cast<uint32_t>(at[0]) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
+               (static_cast<uint32_t>(at[2]) << 8) | static_cast<uint32_t>(at[3]);
+    };
+    const uint32_t declared = readU32BE(bytes + 5);
+    if (record.size() - kPacketRecordHeaderSize < declared) {
+        return false;
+    }
+    *flags = bytes[0];
+    *time = readU32BE(bytes + 1);
+    *size = declared;
+    return true;
+}
+
 // ----- ThumbnailPacketSignal -------------------------------------------------
 
 void ThumbnailPacketSignal::raise() {

@@ -19,11 +19,19 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+
+// A thumbnail's packet record as the recording playlist delivers it: one
+// flags byte, the time in ms and the payload size (both big-endian u32),
+// then the payload. True, with the fields, when the record holds its
+// header and the whole payload it declares.
+constexpr size_t kPacketRecordHeaderSize = 9;
+[[nodiscard]] bool readPacketRecordHeader(const std::string& record, uint8_t* flags, uint32_t* time, uint32_t* size);
 
 class ThumbnailPacketSignal {
 public:

@@ -1,7 +1,7 @@
 // The pages and scenes the shell opens but does not build: the sign-in
 // scenes (silent re-login, e-mail sign-in, first-start tutorial) and the
 // pages of the areas built above the shell (camera view, firmware update,
-// camera settings, camera information editor, security, events,
+// camera settings, camera information editor, storage plans, security, events,
 // notifications, Z-Wave, scenes and triggers, users and contacts, system
 // messages, camera mode, hub mode, the mode chooser, the news pop-up and
 // the alarm overlay).
@@ -69,6 +69,10 @@ struct ShellRegistry {
     // UpdateCameraInfo::create(size, cameraId, tag): the information editor
     // of a camera of any other type.
     std::function<tess::Node*(const tess::Size& size, uint32_t cameraId, int tag)> updateCameraInfoPage;
+
+    // CloudStorage::create(size): the storage plans page, offered where a
+    // recording has expired and by the camera settings.
+    std::function<tess::Node*(const tess::Size& size)> cloudStoragePage;
 
     // ----- Hub mode and the mode chooser -----------------------------------
 

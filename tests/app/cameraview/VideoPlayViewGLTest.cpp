@@ -208,14 +208,15 @@ TEST_F(VideoPlayViewGLTest, LiveAndHistoryReportOnceAndGreyTheirControls) {
     EXPECT_EQ(reports("live_end"), 0);
     live->setIsRealTime(true);
     EXPECT_EQ(reports("live_start"), 1) << "no report without a change";
-    live->removeFromParent();
+    live->removeFromParent(); // leaving reports the end of live viewing
+    const long endsBefore = reports("live_end");
 
     VideoPlayView* history = open(cameraRecord(2, "{}"), true, 1700000000);
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->m_playTime, 1700000000000LL);
     EXPECT_FALSE(history->getIsRealTime());
-    EXPECT_EQ(reports("live_start"), 1);
-    EXPECT_EQ(reports("live_end"), 1);
+    EXPECT_EQ(reports("live_start"), 1) << "opening on a recording never reports live_start";
+    EXPECT_EQ(reports("live_end"), endsBefore + 1);
 }
 
 TEST_F(VideoPlayViewGLTest, DoubleTapZoomsToTwoAroundThePointAndBack) {

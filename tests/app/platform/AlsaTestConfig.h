@@ -33,6 +33,30 @@ inline bool useAlsaFileSink(const TempHome& home, const std::string& rawPath) {
     return written;
 }
 
+// The default device plays raw S16 into rawPath and records the raw S16 of
+// inPath (silence once the file has been read), over ALSA's null device.
+inline bool useAlsaFileDevice(const TempHome& home, const std::string& inPath,
+                              const std::string& rawPath) {
+    const std::string config = "pcm.!default {\n"
+                               "  type file\n"
+                               "  slave.pcm \"null\"\n"
+                               "  file \"" + rawPath + "\"\n"
+                               "  infile \"" + inPath + "\"\n"
+                               "  format \"raw\"\n"
+                               "}\n";
+    const bool written = writeFile(home.file(".asoundrc"), config);
+    snd_config_update_free_global();
+    return written;
+}
+
+inline bool writeSamples(const std::string& path, const std::vector<int16_t>& samples) {
+    std::string bytes(samples.size() * sizeof(int16_t), '\0');
+    if (!samples.empty()) {
+        std::memcpy(bytes.data(), samples.data(), bytes.size());
+    }
+    return writeFile(path, bytes);
+}
+
 // The default device names a card that does not exist, so nothing opens.
 inline bool useMissingAlsaDevice(const TempHome& home) {
     const bool written = writeFile(home.file(".asoundrc"),
@@ -44,7 +68,9 @@ inline bool useMissingAlsaDevice(const TempHome& home) {
 inline std::vector<int16_t> readSamples(const std::string& path) {
     const std::string bytes = readFile(path);
     std::vector<int16_t> samples(bytes.size() / sizeof(int16_t));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(int16_t));
+    }
     return samples;
 }
 

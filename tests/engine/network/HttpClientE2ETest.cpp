@@ -60,7 +60,7 @@ protected:
         director = Director::getInstance();
         ASSERT_TRUE(writeFile(nginx.root() + "/small.txt", kSmallBody));
         ASSERT_TRUE(writeFile(nginx.root() + "/range.bin", rangeFileBytes()));
-        ASSERT_TRUE(makeCertificates()) << "openssl could not make the test CA";
+        ASSERT_TRUE(makeTestCertificates(nginx.folder())) << "openssl could not make the test CA";
         NginxServer::Tls tls;
         tls.certificateFile = nginx.folder() + "/server.pem";
         tls.keyFile = nginx.folder() + "/server.key";
@@ -82,20 +82,6 @@ protected:
         }
     }
 
-    // A CA, and a certificate it signed for 127.0.0.1 only.
-    bool makeCertificates() {
-        const std::string dir = nginx.folder() + "/";
-        if (!writeFile(dir + "ext.cnf", "subjectAltName=IP:127.0.0.1\n")) {
-            return false;
-        }
-        return runTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", dir + "ca.key",
-                        "-out", dir + "ca.pem", "-days", "2", "-subj", "/CN=Tess Test CA"}) &&
-               runTool({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", dir + "server.key", "-out",
-                        dir + "server.csr", "-subj", "/CN=127.0.0.1"}) &&
-               runTool({"openssl", "x509", "-req", "-in", dir + "server.csr", "-CA", dir + "ca.pem", "-CAkey",
-                        dir + "ca.key", "-CAcreateserial", "-out", dir + "server.pem", "-days", "2", "-extfile",
-                        dir + "ext.cnf"});
-    }
     std::string caFile() const { return nginx.folder() + "/ca.pem"; }
     std::string peerUrl(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(peerPort) + path;

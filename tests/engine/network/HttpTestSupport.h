@@ -11,6 +11,8 @@
 #include "engine/network/HttpResponse.h"
 #include "tests/engine/base/MainThreadPump.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
 
 #include <atomic>
 #include <chrono>
@@ -110,6 +112,23 @@ inline network::HttpRequest* makeRequest(network::HttpRequest::Type type, const 
     request->setHeaders(headers);
     request->setResponseCallback(log.callback());
     return request;
+}
+
+// Writes a test CA (folder/ca.pem, ca.key) and a certificate it signed for
+// 127.0.0.1 only (folder/server.pem, server.key), with openssl's command
+// line; false when a step failed.
+inline bool makeTestCertificates(const std::string& folder) {
+    const std::string dir = folder + "/";
+    if (!writeFile(dir + "ext.cnf", "subjectAltName=IP:127.0.0.1\n")) {
+        return false;
+    }
+    return runTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", dir + "ca.key", "-out", dir + "ca.pem", "-days", "2", "-subj", "/CN=Tess Test CA"}) &&
+           runTool({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                    dir + "server.key", "-out", dir + "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+           runTool({"openssl", "x509", "-req", "-in", dir + "server.csr", "-CA", dir + "ca.pem", "-CAkey",
+                    dir + "ca.key", "-CAcreateserial", "-out", dir + "server.pem", "-days", "2", "-extfile",
+                    dir + "ext.cnf"});
 }
 
 // Shuts the client down and waits until it was deleted.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <json/json.h>
 #include <list>
@@ -119,6 +120,48 @@ Json::Value pick(const Json::Value& items, uint32_t cameraId, const char* timeKe
         list.append(item);
     }
     return list;
+}
+
+// The events of the UTC day a day list asks for ("date" as 2026-12-14), in
+// the account's order: every camera's, or those of "cameraId" when given;
+// with "compare", those after the one whose "id" is "eventId"; at most
+// "limit" (0: all). The reply echoes the date.
+Json::Value dayEvents(const Json::Value& events, const Json::Value& request) {
+    const std::string date = request.get("date", "").asString();
+    std::tm day{};
+    Json::Value out;
+    out["status"] = 1;
+    out["date"] = date;
+    out["eventList"] = Json::Value(Json::arrayValue);
+    if (std::sscanf(date.c_str(), "%d-%d-%d", &day.tm_year, &day.tm_mon, &day.tm_mday) != 3) {
+        return out;
+    }
+    day.tm_year -= 1900;
+    day.tm_mon -= 1;
+    const int64_t from = static_cast<int64_t>(timegm(&day));
+    const bool oneCamera = request.isMember("cameraId");
+    const uint32_t cameraId = cameraIdOf(request);
+    const bool after = request.get("compare", false).asBool();
+    const int64_t afterId = int64Of(request["eventId"]);
+    const int64_t limit = int64Of(request["limit"]);
+    bool passed = !after;
+    for (const Json::Value& event : events) {
+        if (!passed) {
+            passed = int64Of(event["id"]) == afterId;
+            continue;
+        }
+        const int64_t time = int64Of(event["unixTimeStamp"]);
+        const bool sameDay = time >= from && time < from + 86400;
+        // An event without a time stands on every day it is asked for.
+        if ((!sameDay && time != 0) || (oneCamera && cameraIdOf(event, "camera_id") != cameraId)) {
+            continue;
+        }
+        if (limit > 0 && static_cast<int64_t>(out["eventList"].size()) >= limit) {
+            break;
+        }
+        out["eventList"].append(event);
+    }
+    return out;
 }
 
 bool isCameraCommand(uint8_t cmd) {
@@ -812,6 +855,7 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
         out["cameraId"] = id;
         out["tag"] = request.isObject() ? request.get("tag", "").asString() : "";
         out["ScanIndexForward"] = forward;
+        out["start"] = request.isObject() ? request["start"] : Json::Value(0);
         out["data"]["Items"] =
             pick(account.recordings, id, "start_time", int64Of(request["start"]), int64Of(request["end"]), forward,
                  request.isObject() ? int64Of(request["Limit"]) : 0, [](const Json::Value&) { return true; });
@@ -820,6 +864,12 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
     case FRAME_CMD_EVENT_GET_LIST: { // events of a span, of the kinds asked for
         const uint32_t id = cameraIdOf(request);
         const bool object = request.isObject();
+        if (object && request.isMember("date")) {
+            // The day lists' form: the events of one UTC day, of the account
+            // or of one camera, 60 a page after the event id asked for.
+            out = dayEvents(account.events, request);
+            return true;
+        }
         const Json::Value kinds = object ? request["type"] : Json::Value();
         out["status"] = 1;
         out["cameraId"] = id;

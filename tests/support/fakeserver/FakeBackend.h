@@ -27,8 +27,10 @@
 // the stream, stop), the camera edit (34, the record with "is_live"
 // changed), pan-tilt (40), talk-back sound (80), device commands (88: the
 // oldest stored file, the firmware upgrade), the recording list (82) and
-// the event list (66), each answered from the account's cameras,
-// recordings and events. With a live clip set, a start sends the clip as
+// the event list (66; also in the day lists' form: the events of one UTC
+// "date", paged after an "eventId", the date echoed), each answered from
+// the account's cameras, recordings and events (the recording list echoes
+// its "tag" and "start"). With a live clip set, a start sends the clip as
 // the camera's stream (FakeLiveStream.h) on the viewer's video connections
 // of that session, encrypted under the account's camera key, until the
 // stop, the session's end or 20 s without a keep-alive (then the stream
@@ -76,7 +78,8 @@ struct Account {
     std::string authCode;
     // The cloud recordings (items as the recording list carries them, with
     // "camera_id", "start_time" and "end_time" in ms) and the camera events
-    // ("id", "camera_id", "unixTimeStamp" in s, "name"); none by default.
+    // ("id", "camera_id", "unixTimeStamp" in s, "name"; the day lists also
+    // read "object_id", "type" and "extra"); none by default.
     Json::Value recordings = Json::Value(Json::arrayValue);
     Json::Value events = Json::Value(Json::arrayValue);
 

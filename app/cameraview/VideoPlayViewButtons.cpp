@@ -1,0 +1,412 @@
+// The camera view's controls: record to file, the camera switch, the
+// settings and events pages, sound, the slider, the day and interval
+// pickers and the steps between the two-hour windows and live, and the
+// live/history switch itself.
+//
+// Every handler first looks at a running recording to file (it only asks
+// whether to stop it), then ends two-way talk and counts as user activity
+// for the landscape bars, as its row of the prologue table says.
+#include "app/cameraview/VideoPlayView.h"
+
+#include "app/cameraview/CameraViewRules.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
+#include "app/i18n/Language.h"
+#include "app/net/DeviceFrames.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/CalenderView.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/SelectItem.h"
+#include "app/widgets/SelectTimeView.h"
+#include "app/widgets/SliderLayout.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UILayout.h"
+
+namespace {
+
+constexpr float kControlShowSeconds = 5.0f;
+constexpr int64_t kWindowMs = 7200000; // two hours
+constexpr int64_t kNextWindowMs = 1000;
+constexpr int kSwitchBusySeconds = 120;
+constexpr int kPickerZOrder = 100;
+constexpr float kCalendarWidthShare = 0.5f;
+constexpr float kCalendarHeightShare = 0.7f;
+constexpr float kIntervalPickerWidthShare = 0.5f;
+constexpr float kIntervalPickerHeight = 400;
+
+constexpr int kRecordSavedText = 381;
+constexpr int kStopRecordingText = 382;
+constexpr int kStartRecordingText = 380;
+constexpr int kConnectTimeoutText = 388;
+constexpr int kOfflineText = 379;
+constexpr int kCannotConnectText = 611; // "Cannot connect to server. Please try again Later!"
+
+std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+
+} // namespace
+
+bool VideoPlayView::askToStopRecording() {
+    if (!m_isRecordingVideo) {
+        return false;
+    }
+    saveVideoButtonCallback(nullptr);
+    return true;
+}
+
+void VideoPlayView::endTalk() {
+    if (m_isTalking) {
+        microphoneButtonCallback(nullptr);
+    }
+}
+
+void VideoPlayView::zeroFileProgress() {
+    m_fileStartTime = 0;
+    m_filePlayedTime = 0;
+    m_filePtsTime = 0;
+    m_fileDuration = 0;
+}
+
+void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
+    if (m_isRecordingVideo && sender != nullptr) {
+        showMessage(text(kRecordSavedText), "");
+        stopRecordVideo();
+        return;
+    }
+    if (m_isRecordingVideo) {
+        showOKCancelBoxVideo(
+            text(kStopRecordingText), "", [this](tess::Ref*, PopListView::ButtonType) { stopRecordVideo(); },
+            [](tess::Ref*, PopListView::ButtonType) {});
+        return;
+    }
+    showOKCancelBoxVideo(
+        text(kStartRecordingText), "", [this](tess::Ref*, PopListView::ButtonType) { startRecordVideo(); },
+        [](tess::Ref*, PopListView::ButtonType) {});
+}
+
+void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
+    if (askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    m_controlHideTime = kControlShowSeconds;
+    auto* item = dynamic_cast<SelectItem*>(sender);
+    if (item == nullptr) {
+        return;
+    }
+    const bool on = !item->getSelStatus();
+    item->setSelStatus(on);
+    if (m_cameraInfo.addrId == SRCADDRID) {
+        updateConnectText(text(kConnectTimeoutText));
+        showMessage(text(kOfflineText), "");
+        return;
+    }
+    const std::string payload = cameraview::cameraSwitchPayload(m_cameraInfo.json, on);
+    if (!ServerChangeMgr::getInstance()->sendFrameIfLinked(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload,
+                                                           netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
+        showMessage(Language::GetShowStringByKey(kCannotConnectText), "");
+        return;
+    }
+    hideVideoloading("loading");
+    ShowLoading(true, true, kSwitchBusySeconds);
+}
+
+void VideoPlayView::setOnOffItemSelect(bool on) {
+    if (m_videoOnOffItem != nullptr) {
+        m_videoOnOffItem->setSelStatus(on);
+    }
+}
+
+void VideoPlayView::settingButtonCallback(tess::Ref* /*sender*/) {
+    if (askToStopRecording()) {
+        return;
+    }
+    const shell::ShellRegistry& pages = shell::registry();
+    if (m_cameraInfo.type == 1) {
+        tess::Node* page = pages.cameraSettingPage ? pages.cameraSettingPage(WINSIZE, m_cameraInfo, false, 0) : nullptr;
+        if (page == nullptr) {
+            tess::log("VideoPlayView::settingButtonCallback: the camera settings page is not available");
+            return;
+        }
+        LoadMiddlePart(page, "CameraSettingView", "Camera Setting", true);
+        return;
+    }
+    tess::Node* page = pages.updateCameraInfoPage ? pages.updateCameraInfoPage(WINSIZE, m_cameraInfo.id, 0) : nullptr;
+    if (page == nullptr) {
+        tess::log("VideoPlayView::settingButtonCallback: the camera information page is not available");
+        return;
+    }
+    LoadMiddlePart(page, "UpdateCameraInfo", "Camera Setting", true);
+}
+
+void VideoPlayView::eventButtonCallback(tess::Ref* /*sender*/) {
+    if (askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    openEventList();
+}
+
+void VideoPlayView::soundButtonCallback(tess::Ref* sender) {
+    if (askToStopRecording()) {
+        return;
+    }
+    m_controlHideTime = kControlShowSeconds;
+    m_isHaveSound = !m_isHaveSound;
+    setPlayerHaveSound(m_isHaveSound);
+    if (auto* item = dynamic_cast<SelectItem*>(sender)) {
+        item->setSelStatus(!m_isHaveSound);
+    }
+}
+
+void VideoPlayView::setIsRealTime(bool live) {
+    if (live == m_isRealTime) {
+        return;
+    }
+    m_isRealTime = live;
+    if (live) {
+        sendHisty(m_cameraInfo.id, "live_start");
+        for (SelectItem* item : {m_right2Item, m_right1Item, m_speedItem}) {
+            if (item != nullptr) {
+                item->setDisable();
+            }
+        }
+        if (m_cameraInfo.type == 1 && m_microphoneLayout != nullptr) {
+            m_microphoneLayout->setTouchEnabled(true);
+            m_microphoneImage->setColor(tess::Color3B::WHITE);
+        }
+        return;
+    }
+    endTalk();
+    for (SelectItem* item : {m_right2Item, m_right1Item, m_speedItem}) {
+        if (item != nullptr) {
+            item->setEnable();
+        }
+    }
+    sendHisty(m_cameraInfo.id, "live_end");
+}
+
+void VideoPlayView::actionChangeCallback(tess::Ref* /*sender*/) {
+    if (askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    m_controlHideTime = kControlShowSeconds;
+    if (!m_isSliderMoving) {
+        m_isSliderMoving = true;
+        stopVideo1();
+        stopVideo2();
+        stopSpeedVide();
+        m_isPlayHistory = false;
+        m_isSpeedPlay = false;
+        if (m_isRealTime) {
+            updateVideoProgress();
+            setIsRealTime(false);
+        }
+        clearVideoPacket();
+        hideVideoloading("delayplaystart");
+        hideVideoloading("loading");
+        clearRecordArchive();
+        clearPlaylistCallback();
+    }
+    if (m_sliderLayout == nullptr) {
+        return;
+    }
+    const int value = m_sliderLayout->getPercent();
+    const long long t = m_curInterval.startTime / 1000 + value;
+    int offline = 0;
+    VideoRecordData* recording = getCurValidRecording(t, &m_curRecordIndex, &offline);
+    if (recording == nullptr) {
+        return;
+    }
+    long long offset = value - (recording->startTime / 1000 - m_curInterval.startTime / 1000);
+    if (offset < 0 || offset > 60) {
+        offset = 0;
+    }
+    if (m_sgTime != nullptr) {
+        m_sgTime->updateTime2(recording->startTime + offset * 1000);
+    }
+    if (recording->storageType != "localStrage") {
+        previewRecording(*recording, static_cast<int>(offset));
+    }
+}
+
+void VideoPlayView::actionCallback(tess::Ref* /*sender*/) {
+    if (askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    m_controlHideTime = kControlShowSeconds;
+    m_isSliderMoving = false;
+    if (m_sliderLayout == nullptr) {
+        return;
+    }
+    if (m_sliderLayout->getPercent() >= m_sliderLayout->getMaxPercent()) {
+        if (!m_isRealTime) {
+            startRealVideo();
+        }
+        return;
+    }
+    if (m_isSpeedPlay) {
+        playVideoSpeed();
+        return;
+    }
+    if (m_isRealTime) {
+        setIsRealTime(false);
+        updateVideoProgress();
+    }
+    stopVideo2();
+    stopVideo1();
+    stopSpeedVide();
+    clearRecordArchive();
+    playVideoRecord();
+}
+
+void VideoPlayView::left1Callback(tess::Ref* /*sender*/) {
+    if (askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    m_controlHideTime = kControlShowSeconds;
+    const tess::Size view = getContentSize();
+    CalenderView* calendar =
+        CalenderView::create(tess::Size(view.width * kCalendarWidthShare, view.height * kCalendarHeightShare));
+    if (calendar == nullptr) {
+        return;
+    }
+    calendar->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+    calendar->setSelectTime(m_sgTime);
+    calendar->addDoneClickEventListener([this](tess::Ref* sender) { selectDateCallback(sender); });
+    calendar->setPosition(tess::Vec2(view.width / 2, view.height / 2));
+    calendar->setRotation(m_isLandscape ? 0 : -90);
+    calendar->setName("CalenderView");
+    addChild(calendar, kPickerZOrder);
+}
+
+void VideoPlayView::left2Callback(tess::Ref* /*sender*/) {
+    if (askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    m_controlHideTime = kControlShowSeconds;
+    if (m_isRealTime) {
+        if (!m_videoRecordIntervalList.empty()) {
+            m_playTime = m_videoRecordIntervalList.front().startTime;
+        }
+        setIsRealTime(false);
+    } else {
+        m_playTime = m_curInterval.startTime - kWindowMs;
+    }
+    hideVideoloading("loading");
+    stopVideo1();
+    stopVideo2();
+    leaveForHistory();
+    updateCurVideoPlay(true);
+}
+
+void VideoPlayView::leaveForHistory() {
+    if (m_isSpeedPlay) {
+        clearSpeedArchive();
+        return;
+    }
+    zeroFileProgress();
+    setIsRealTime(false);
+    m_isPlayHistory = true;
+    clearRecordArchive();
+}
+
+void VideoPlayView::goLiveFromSlider() {
+    if (m_sliderLayout != nullptr) {
+        m_sliderLayout->setPercent(m_sliderLayout->getMaxPercent());
+    }
+    startRealVideo();
+}
+
+void VideoPlayView::right2Callback(tess::Ref* sender) {
+    if (sender != nullptr && askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    if (sender != nullptr) {
+        m_controlHideTime = kControlShowSeconds;
+    }
+    if (m_isRealTime) {
+        return;
+    }
+    const int64_t next = m_curInterval.endTime + kNextWindowMs;
+    stopVideo1();
+    stopVideo2();
+    leaveForHistory();
+    sendHisty(m_cameraInfo.id, "history_end");
+    const int64_t newestEnd = m_videoRecordIntervalList.empty() ? 0 : m_videoRecordIntervalList.front().endTime;
+    const int64_t now = GetCurMillSecond();
+    if (next >= now) {
+        if (next >= newestEnd) {
+            goLiveFromSlider();
+        } else {
+            m_playTime = next;
+            updateCurVideoPlay(true);
+        }
+        return;
+    }
+    m_playTime = next;
+    if (next > newestEnd) {
+        goLiveFromSlider();
+    } else {
+        updateCurVideoPlay(true);
+    }
+}
+
+void VideoPlayView::right1Callback(tess::Ref* /*sender*/) {
+    if (askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    m_controlHideTime = kControlShowSeconds;
+    if (m_isRealTime) {
+        return;
+    }
+    sendHisty(m_cameraInfo.id, "history_end");
+    startRealVideo();
+}
+
+void VideoPlayView::speedPlay(tess::Ref* /*sender*/) {
+    if (askToStopRecording()) {
+        return;
+    }
+    endTalk();
+    m_controlHideTime = kControlShowSeconds;
+    if (m_isRealTime) {
+        return;
+    }
+    if (m_isSpeedPlay) {
+        sendHisty(m_cameraInfo.id, "timelapse_end");
+        clearSpeedArchive();
+        if (m_speedItem != nullptr) {
+            m_speedItem->setSelStatus(false);
+        }
+        stopSpeedVide();
+        playVideoRecord();
+        return;
+    }
+    const tess::Size view = getContentSize();
+    if (m_selectTimeView == nullptr) {
+        m_selectTimeView =
+            SelectTimeView::create(tess::Size(view.width * kIntervalPickerWidthShare, kIntervalPickerHeight));
+        if (m_selectTimeView == nullptr) {
+            return;
+        }
+        m_selectTimeView->retain(); // reused after each removal
+        m_selectTimeView->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+        m_selectTimeView->setPosition(tess::Vec2(view.width / 2, view.height / 2));
+        m_selectTimeView->addSelectItemCallback([this](tess::Ref* sender) { selectSpeedCallback(sender); });
+    }
+    m_selectTimeView->setRotation(m_isLandscape ? 0 : -90);
+    if (m_selectTimeView->getParent() == nullptr) {
+        addChild(m_selectTimeView, kPickerZOrder);
+    }
+}

@@ -1,0 +1,14 @@
+#include "app/platform/PlatformRegistry.h"
+
+#include "app/platform/VideoCapture.h"
+
+#include <opencv2/core/mat.hpp>
+
+namespace platform {
+
+PlatformRegistry& registry() {
+    static PlatformRegistry instance;
+    return instance;
+}
+
+} // namespace platform

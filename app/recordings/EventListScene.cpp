@@ -1,0 +1,125 @@
+#include "app/recordings/EventListScene.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/recordings/DayListRow.h"
+#include "app/recordings/DayListRules.h"
+#include "app/shell/GlobalMethod.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UILayout.h"
+
+#include <new>
+
+namespace {
+constexpr int kTitleTag = 69; // "EVENTS"
+constexpr float kEventRowHeight = 130;
+constexpr uint32_t kToServer = 0xFFFFFFFFu;
+} // namespace
+
+EventListScene* EventListScene::createLayout(tess::Size size) {
+    return tess::initAutoreleased(new (std::nothrow) EventListScene(), size);
+}
+
+EventListScene::~EventListScene() = default;
+
+bool EventListScene::init(tess::Size size) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    return initFrame(size, kTitleTag);
+}
+
+void EventListScene::backCallback(tess::Ref* /*sender*/) {
+    GotoMainView();
+}
+
+void EventListScene::queryShownDay() {
+    getEventsByDay(shownDayText(), 0);
+}
+
+void EventListScene::queryNextPage() {
+    getEventsByDay(shownDayText(),
+                   m_eventDataList.empty() ? 0 : static_cast<int>(m_eventDataList.back().eventId));
+}
+
+void EventListScene::getEventsByDay(std::string date, int eventId) {
+    if (date.empty()) {
+        tess::log("getEventsByDay: the date must not be empty");
+        return;
+    }
+    const bool sent = LinuxNetMgr::getInstance()->sendFrame(
+        FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_REQ, daylist::eventDayPayload(date, eventId, false, 0), kCryptoAES,
+        kToServer);
+    afterSend(sent);
+}
+
+bool EventListScene::isDayReply(EventCustonServerFrame* frame, MYJson::Value* reply) const {
+    if (frame == nullptr || frame->getCmd() != FRAME_CMD_EVENT_GET_LIST) {
+        return false;
+    }
+    *reply = QelUtils::getJsonFromString(frame->getPayload());
+    return reply->isMember("eventList") && (*reply)["date"].asString() == shownDayText();
+}
+
+void EventListScene::onServerFrameEvent(EventCustonServerFrame* frame) {
+    MYJson::Value reply;
+    if (!isDayReply(frame, &reply) || !acceptReply()) {
+        return;
+    }
+    const MYJson::Value& events = reply["eventList"];
+    for (MYJson::ArrayIndex index = 0; index < events.size(); ++index) {
+        const MYJson::Value& event = events[index];
+        const std::string name = event["name"].asString();
+        const daylist::EventKind kind =
+            daylist::accountEventKind(event["type"].asString(), name, event["extra"].asString());
+        EventData record;
+        record.eventId = event["id"].asInt64();
+        record.title = " " + name;
+        record.icon = kind.icon;
+        record.timeStamp = event["unixTimeStamp"].asInt64();
+        record.hasRecording = kind.hasRecording;
+        record.objectId = static_cast<int32_t>(event["object_id"].asInt64());
+        m_eventDataList.push_back(std::move(record));
+        // Each record's row at once.
+        buildPendingRows();
+    }
+}
+
+tess::Node* EventListScene::createRow(size_t index) {
+    const EventData& record = m_eventDataList[index];
+    return createItem(record.title, record.timeStamp, record.icon, record.hasRecording, record.objectId);
+}
+
+tess::ui::Layout* EventListScene::createItem(std::string title, long long timeStamp, std::string icon,
+                                             bool hasRecording, int objectId) {
+    EventData record;
+    record.title = std::move(title);
+    record.timeStamp = timeStamp;
+    record.icon = std::move(icon);
+    record.hasRecording = hasRecording;
+    record.objectId = objectId;
+    return eventRow(record, "", getStringByInt(timeStamp), false);
+}
+
+tess::ui::Layout* EventListScene::eventRow(const EventData& record, const std::string& detailSuffix,
+                                           const std::string& name, bool shortMonth) {
+    SGTime moment;
+    moment.init(getStringByInt(static_cast<long long>(record.timeStamp)));
+    const std::string month = shortMonth ? getMonthDefault(moment.getMonth()) : moment.getEnglishMonthString();
+    DayListRowSpec spec;
+    spec.width = getContentSize().width;
+    spec.height = kEventRowHeight;
+    spec.icon = record.icon;
+    spec.title = QelUtils::trim(record.title);
+    spec.titleSize = app_size_small + 4;
+    spec.titleColour = AppFontColor4B;
+    spec.detail = daylist::clockText(moment.getHour(), moment.getMinute()) + ", " + month + " " +
+                  moment.getDayString() + detailSuffix;
+    spec.clickable = record.hasRecording;
+    spec.tag = record.objectId;
+    spec.name = name;
+    return buildDayListRow(spec, [this](tess::Ref* row) { videoplayCallback(row); });
+}

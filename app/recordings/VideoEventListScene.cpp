@@ -1,0 +1,92 @@
+#include "app/recordings/VideoEventListScene.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/ServerChangeMgr.h"
+#include "app/recordings/DayListRules.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+
+#include <new>
+
+namespace {
+constexpr int kTitleTag = 69; // "EVENTS"
+constexpr uint32_t kToServer = 0xFFFFFFFFu;
+} // namespace
+
+VideoEventListScene* VideoEventListScene::createLayout(tess::Size size, unsigned int cameraId, int cameraType) {
+    return tess::initAutoreleased(new (std::nothrow) VideoEventListScene(), size, cameraId, cameraType);
+}
+
+bool VideoEventListScene::init(tess::Size size, unsigned int cameraId, int cameraType) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_cameraId = cameraId;
+    m_cameraType = cameraType;
+    return initFrame(size, kTitleTag);
+}
+
+void VideoEventListScene::getEventsByDay(std::string date, int eventId) {
+    if (date.empty()) {
+        tess::log("getEventsByDay: the date must not be empty");
+        return;
+    }
+    const bool sent = ServerChangeMgr::getInstance()->sendFrame(
+        FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_REQ, daylist::eventDayPayload(date, eventId, true, m_cameraId),
+        kCryptoAES, kToServer, "");
+    afterSend(sent);
+}
+
+void VideoEventListScene::onServerFrameEvent(EventCustonServerFrame* frame) {
+    MYJson::Value reply;
+    if (!isDayReply(frame, &reply) || !acceptReply()) {
+        return;
+    }
+    const MYJson::Value& events = reply["eventList"];
+    for (MYJson::ArrayIndex index = 0; index < events.size(); ++index) {
+        const MYJson::Value& event = events[index];
+        const std::string name = event["name"].asString();
+        const daylist::EventKind kind =
+            daylist::cameraEventKind(event["type"].asString(), name, event["extra"].asString());
+        EventData record;
+        record.objectId = static_cast<int32_t>(event["object_id"].asInt64());
+        record.eventId = event["id"].asInt64();
+        record.title = " " + name;
+        record.timeStamp = event["unixTimeStamp"].asInt64();
+        record.icon = kind.icon;
+        record.hasRecording = kind.hasRecording;
+        record.expiredTime = kind.expiredTime;
+        m_eventDataList.push_back(std::move(record));
+    }
+    buildPendingRows();
+}
+
+tess::Node* VideoEventListScene::createRow(size_t index) {
+    const EventData& record = m_eventDataList[index];
+    return createItem(record.title, record.timeStamp, static_cast<long long>(record.expiredTime), record.icon,
+                      record.hasRecording, record.objectId);
+}
+
+tess::ui::Layout* VideoEventListScene::createItem(std::string title, long long timeStamp, long long expiredTime,
+                                                  std::string icon, bool hasRecording, int objectId) {
+    bool expired = false;
+    const std::string left =
+        daylist::remainingStorageText(expiredTime, tess::Clock::wallNow().seconds, "", &expired);
+    EventData record;
+    record.title = std::move(title);
+    record.timeStamp = timeStamp;
+    record.icon = std::move(icon);
+    record.hasRecording = hasRecording;
+    record.objectId = objectId;
+    return eventRow(record, left, expired ? "0" : getStringByInt(timeStamp), true);
+}
+
+void VideoEventListScene::backCallback(tess::Ref* /*sender*/) {
+    backToCamera(m_cameraId);
+}

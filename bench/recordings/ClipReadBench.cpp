@@ -1,0 +1,147 @@
+// Deciphering and cutting one 70-second clip: the ranged reader on a clip
+// in this computer's store (held in memory), from start to its last record,
+// beside a bare OpenSSL EVP AES-128-CBC decryption of the same clip's data
+// area in the same run. The reader's benchmark reports its time as a ratio
+// to the reference's ("ratio_to_evp").
+//
+// The clip: per second one 24 KB key frame, 24 video frames of 2 KB and 16
+// audio frames of 256 bytes (about 5 MB in all).
+#include "app/recordings/ClipLayout.h"
+#include "app/recordings/NetCameraFileService.h"
+#include "app/recordings/RecordingHooks.h"
+#include "engine/base/AutoreleasePool.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kServerKey = "0123456789abcdef";
+constexpr const char* kCameraKey = "fedcba9876543210";
+constexpr uint32_t kOwnAddress = 5;
+constexpr int kSeconds = 70;
+
+std::string payload(size_t n, uint32_t seed) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<char>(((i + seed) * 2654435761u) >> 24);
+    }
+    return bytes;
+}
+
+struct Clip {
+    Clip() {
+        t_VideoHeader header{};
+        header.timeScale = 1000;
+        header.length = kSeconds;
+        std::string data;
+        for (uint32_t s = 0; s < kSeconds; ++s) {
+            const uint32_t base = s * 1000;
+            const std::string key =
+                cliplayout::encryptUnit(kCameraKey, cliplayout::buildRecord(0x82, base, payload(24 * 1024, s)));
+            std::string others;
+            for (uint32_t f = 1; f < 25; ++f) {
+                others += cliplayout::buildRecord(0x80, base + f * 40, payload(2048, s * 100 + f));
+                if (f % 3 == 0) {
+                    others += cliplayout::buildRecord(0x81, base + f * 40, payload(256, s * 100 + f + 50));
+                }
+            }
+            header.index[cliplayout::kOffsetTableEntry + s] = static_cast<uint32_t>(data.size());
+            header.index[cliplayout::kKeyTableEntry + s] = static_cast<uint32_t>(key.size());
+            data += key + cliplayout::encryptUnit(kCameraKey, others);
+        }
+        dataArea = data;
+        bytes = cliplayout::encodeClipHead(header, "video", "audio", kServerKey) + data;
+    }
+    std::string bytes;
+    std::string dataArea;
+};
+
+const Clip& clip() {
+    static const Clip instance;
+    return instance;
+}
+
+class MemoryStore : public LocalStorageReader {
+public:
+    LocalStorageRead getStorage(const std::string& fileName, int64_t offset, int64_t length) override {
+        LocalStorageRead read;
+        read.fileName = fileName;
+        read.offset = offset;
+        read.exists = true;
+        const std::string& bytes = clip().bytes;
+        read.fileSize = static_cast<int64_t>(bytes.size());
+        if (offset < read.fileSize) {
+            read.data = bytes.substr(static_cast<size_t>(offset),
+                                     length == 0 ? std::string::npos : static_cast<size_t>(length));
+        }
+        read.readLength = static_cast<int64_t>(read.data.size());
+        return read;
+    }
+};
+
+// The reference: one EVP decryption of the data area from a zero vector.
+size_t evpDecrypt(const std::string& data, std::string& out) {
+    static const unsigned char iv[16] = {};
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    out.resize(data.size() + 16);
+    int written = 0;
+    EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(kCameraKey), iv);
+    EVP_CIPHER_CTX_set_padding(context, 0);
+    EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(&out[0]), &written,
+                      reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    EVP_CIPHER_CTX_free(context);
+    return static_cast<size_t>(written);
+}
+
+double secondsOf(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_EvpDecryptDataArea(benchmark::State& state) {
+    const std::string& data = clip().dataArea;
+    std::string out;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(evpDecrypt(data, out));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_EvpDecryptDataArea)->Unit(benchmark::kMillisecond);
+
+void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
+    clip(); // made before the first timed read
+    MemoryStore store;
+    setLocalStorageReader(&store);
+    const std::string host = std::string("http://") + kDefaultLocalStorageHost + ":" + std::to_string(kOwnAddress);
+    std::string reference;
+    double readerSeconds = 0;
+    double evpSeconds = 0;
+    size_t records = 0;
+    for (auto _ : state) {
+        tess::AutoreleasePool pool;
+        const auto start = std::chrono::steady_clock::now();
+        NetCameraFileV3* source =
+            NetCameraFileV3::createFile(host, "/clip.fm", kOwnAddress, kServerKey, kCameraKey, 0, 0, false);
+        source->start(0, 0, nullptr);
+        std::string packet;
+        records = 0;
+        while (source->getPacket(packet) == GetPacket_Success) {
+            ++records;
+        }
+        const auto read = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(evpDecrypt(clip().dataArea, reference));
+        const auto done = std::chrono::steady_clock::now();
+        readerSeconds += secondsOf(read - start);
+        evpSeconds += secondsOf(done - read);
+        state.SetIterationTime(secondsOf(read - start));
+    }
+    setLocalStorageReader(nullptr);
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["ratio_to_evp"] = evpSeconds > 0 ? readerSeconds / evpSeconds : 0;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * clip().bytes.size()));
+}
+BENCHMARK(BM_ReaderDecryptsAndCutsAClip)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,485 @@
+#include "app/platform/AudioController.h"
+
+#include "app/platform/AlsaInput.h"
+#include "app/platform/CAACEncoder.h"
+#include "tests/app/platform/AlsaTestConfig.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/media/MediaReference.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using tess::test::LogCapture;
+constexpr size_t kBufferSamples = AudioController::kBufferBytes / 2;
+constexpr auto kWaitLimit = std::chrono::seconds(20);
+
+// What the record callbacks received, with waits for a count of calls.
+class RecordLog {
+public:
+    void attach(AudioController& controller) {
+        controller.addRecordRawCallback([this](std::string pcm, int level) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _raw.push_back(std::move(pcm));
+            _levels.push_back(level);
+            _changed.notify_all();
+        });
+        controller.addRecordCallback([this](std::string aac) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _encoded.push_back(std::move(aac));
+            _changed.notify_all();
+        });
+    }
+    bool waitForRaw(size_t count) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, kWaitLimit, [&] { return _raw.size() >= count; });
+    }
+    bool waitForRawWithin(size_t count, std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, limit, [&] { return _raw.size() >= count; });
+    }
+    bool waitForEncoded(size_t count) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, kWaitLimit, [&] { return _encoded.size() >= count; });
+    }
+    std::vector<std::string> raw() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _raw;
+    }
+    std::vector<int> levels() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _levels;
+    }
+    std::vector<std::string> encoded() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _encoded;
+    }
+    size_t rawCount() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _raw.size();
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _raw.clear();
+        _levels.clear();
+        _encoded.clear();
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<std::string> _raw;        // guarded by _mutex
+    std::vector<int> _levels;             // guarded by _mutex
+    std::vector<std::string> _encoded;    // guarded by _mutex
+};
+
+std::vector<int16_t> samplesOf(const std::string& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Upward zero crossings per second of a run of samples.
+double toneFrequency(const std::vector<int16_t>& samples, double rate) {
+    int crossings = 0;
+    for (size_t index = 1; index < samples.size(); ++index) {
+        if (samples[index - 1] < 0 && samples[index] >= 0) {
+            ++crossings;
+        }
+    }
+    return crossings * rate / static_cast<double>(samples.size());
+}
+
+// Raw AAC-LC access units decoded apart from the controller, with the
+// configuration of an 8 kHz mono LC stream.
+std::vector<int16_t> decodeRawAac(const std::vector<std::string>& units) {
+    std::vector<int16_t> out;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    static const uint8_t config[] = {0x15, 0x88};
+    context->extradata = static_cast<uint8_t*>(av_mallocz(sizeof(config) + AV_INPUT_BUFFER_PADDING_SIZE));
+    std::memcpy(context->extradata, config, sizeof(config));
+    context->extradata_size = sizeof(config);
+    EXPECT_EQ(avcodec_open2(context, codec, nullptr), 0);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    for (const std::string& unit : units) {
+        if (unit.empty()) {
+            continue;
+        }
+        EXPECT_EQ(av_new_packet(packet, static_cast<int>(unit.size())), 0);
+        std::memcpy(packet->data, unit.data(), unit.size());
+        EXPECT_EQ(avcodec_send_packet(context, packet), 0);
+        av_packet_unref(packet);
+        while (avcodec_receive_frame(context, frame) == 0) {
+            const auto* plane = reinterpret_cast<const float*>(frame->extended_data[0]);
+            for (int index = 0; index < frame->nb_samples; ++index) {
+                out.push_back(static_cast<int16_t>(std::lrint(plane[index] * 32767.0f)));
+            }
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return out;
+}
+
+bool startsWithAdtsSync(const std::string& unit) {
+    return unit.size() >= 2 && static_cast<uint8_t>(unit[0]) == 0xFF &&
+           (static_cast<uint8_t>(unit[1]) & 0xF6) == 0xF0;
+}
+
+class AudioControllerToneTest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(tess::test::useMissingAlsaDevice(home)); }
+};
+
+struct ModeCase {
+    int mode;
+    bool adts;
+};
+
+class AudioControllerModeTest : public AudioControllerToneTest,
+                                public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(AudioControllerModeTest, RecordsTheToneMicrophoneAsPcmWithItsLevelAndAsAacOfTheMode) {
+    const ModeCase mode = GetParam();
+    RecordLog log; // outlives the controller, whose threads call it
+    AudioController controller(mode.mode);
+    EXPECT_TRUE(controller.usesToneMicrophone());
+    EXPECT_TRUE(controller.usesNullSpeaker());
+    log.attach(controller);
+    controller.startRecord();
+    ASSERT_TRUE(log.waitForRaw(6));
+    ASSERT_TRUE(log.waitForEncoded(6));
+    controller.stopRecord();
+
+    // 2048-byte buffers of the tone, one after another, at a quarter of
+    // full scale: a peak of -12 dB.
+    const std::vector<std::string> raw = log.raw();
+    std::vector<int16_t> recorded;
+    for (const std::string& buffer : raw) {
+        ASSERT_EQ(buffer.size(), static_cast<size_t>(AudioController::kBufferBytes));
+        const std::vector<int16_t> samples = samplesOf(buffer);
+        recorded.insert(recorded.end(), samples.begin(), samples.end());
+    }
+    for (size_t index = 0; index < recorded.size(); ++index) {
+        ASSERT_EQ(recorded[index], ToneSource::toneSample(index, AudioController::kSampleRate))
+            << "sample " << index;
+    }
+    for (int level : log.levels()) {
+        EXPECT_EQ(level, -12);
+    }
+
+    // One AAC unit per buffer after the encoder's first frames, framed as
+    // the mode asks, decoding back to the tone.
+    const std::vector<std::string> encoded = log.encoded();
+    std::vector<std::string> units;
+    std::string adtsStream;
+    for (const std::string& unit : encoded) {
+        if (unit.empty()) {
+            continue;
+        }
+        EXPECT_EQ(startsWithAdtsSync(unit), mode.adts);
+        if (mode.adts) {
+            const size_t frameBytes = ((static_cast<uint8_t>(unit[3]) & 0x3u) << 11) |
+                                      (static_cast<uint8_t>(unit[4]) << 3) |
+                                      (static_cast<uint8_t>(unit[5]) >> 5);
+            EXPECT_EQ(frameBytes, unit.size()) << "one ADTS frame per buffer";
+        }
+        units.push_back(unit);
+        adtsStream += unit;
+    }
+    ASSERT_GE(units.size(), 4u);
+    std::vector<int16_t> decoded;
+    if (mode.adts) {
+        const std::string path = home.file("talk.aac");
+        ASSERT_TRUE(tess::test::writeFile(path, adtsStream));
+        tess::test::media::AudioDecode sound;
+        ASSERT_TRUE(tess::test::media::decodeAudio(path, &sound));
+        EXPECT_EQ(sound.sampleRate, AudioController::kSampleRate);
+        EXPECT_EQ(sound.channels, 1);
+        decoded = sound.samples;
+    } else {
+        decoded = decodeRawAac(units);
+    }
+    ASSERT_GE(decoded.size(), 3 * kBufferSamples);
+    const std::vector<int16_t> settled(decoded.begin() + kBufferSamples, decoded.end());
+    EXPECT_NEAR(toneFrequency(settled, AudioController::kSampleRate), ToneSource::kFrequencyHz, 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AudioControllerModeTest,
+                         ::testing::Values(ModeCase{AudioController::kModeTalkBack, true},
+                                           ModeCase{AudioController::kModeAlarm, false},
+                                           ModeCase{AudioController::kModeCameraMode, false}),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
+
+TEST_F(AudioControllerToneTest, MutesTheMicrophoneWhileTalkBackIsSetOrQueued) {
+    RecordLog log; // outlives the controller, whose threads call it
+    AudioController controller(AudioController::kModeCameraMode);
+    log.attach(controller);
+
+    // Status 1: nothing is delivered. Silence is not an event, so the test
+    // gives the tone microphone five buffer durations to break it.
+    const auto fiveBuffers = std::chrono::milliseconds(5 * 128);
+    controller.setCurStatus(1);
+    controller.startRecord();
+    EXPECT_FALSE(log.waitForRawWithin(1, fiveBuffers));
+    controller.stopRecord();
+
+    // A packet queued for the (stopped) speaker mutes it too.
+    controller.setCurStatus(2);
+    controller.pushAudioData(std::string(100, '\0'), false);
+    EXPECT_EQ(controller.getAudioDataSize(), 1);
+    controller.startRecord();
+    EXPECT_FALSE(log.waitForRawWithin(1, fiveBuffers));
+    controller.stopRecord();
+
+    // Once the queue is empty and the status is not 1, the next buffer goes
+    // out again.
+    controller.cleanAudioData();
+    EXPECT_EQ(controller.getAudioDataSize(), 0);
+    controller.startRecord();
+    EXPECT_TRUE(log.waitForRaw(2));
+    controller.stopRecord();
+}
+
+TEST_F(AudioControllerToneTest, RefusesPacketsLongerThanItsRecordsAndLogsEachKindOnce) {
+    LogCapture capture;
+    AudioController controller(AudioController::kModeCameraMode);
+    struct Case {
+        size_t bytes;
+        bool aac;
+        bool queued;
+    };
+    const Case cases[] = {
+        {8192, true, true},  {8193, true, false},  {8193, true, false},
+        {2048, false, true}, {2049, false, false}, {4000, false, false},
+        {0, false, true},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        controller.pushAudioData(std::string(c.bytes, '\x7f'), c.aac);
+        expected += c.queued ? 1 : 0;
+        EXPECT_EQ(controller.getAudioDataSize(), expected) << c.bytes << (c.aac ? " AAC" : " PCM");
+    }
+    int longPacketLines = 0;
+    int longPcmLines = 0;
+    for (const std::string& line : capture.lines()) {
+        longPacketLines += line.find("dropped a packet of") != std::string::npos;
+        longPcmLines += line.find("dropped a PCM packet of") != std::string::npos;
+    }
+    EXPECT_EQ(longPacketLines, 1);
+    EXPECT_EQ(longPcmLines, 1);
+}
+
+TEST_F(AudioControllerToneTest, RestartOfANeverStartedControllerLeavesBothQueuesRunning) {
+    RecordLog log; // outlives the controller, whose threads call it
+    AudioController controller(AudioController::kModeCameraMode);
+    log.attach(controller);
+    controller.pushAudioData(std::string(10, '\0'), false);
+    controller.restart();
+    EXPECT_EQ(controller.getAudioDataSize(), 0) << "received packets are dropped";
+    EXPECT_TRUE(log.waitForRaw(2)) << "the microphone runs";
+    // The speaker runs: a packet pushed now is taken by the output.
+    controller.pushAudioData(std::string(64, '\0'), false);
+    for (int tries = 0; tries < 400 && controller.getAudioDataSize() > 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(controller.getAudioDataSize(), 0);
+}
+
+class AudioControllerFileTest : public tess::test::TempHomeTest {
+protected:
+    std::string inPath() const { return home.file("microphone.raw"); }
+    std::string outPath() const { return home.file("speaker.raw"); }
+    void useDevice(const std::vector<int16_t>& microphone) {
+        ASSERT_TRUE(tess::test::writeSamples(inPath(), microphone));
+        ASSERT_TRUE(tess::test::useAlsaFileDevice(home, inPath(), outPath()));
+    }
+    // The file device plays as fast as it is fed, so a test marks the end
+    // of what it checks with three silent packets: once the last of them
+    // has been taken, every buffer before them has played.
+    void pushTail(AudioController& controller) {
+        for (int index = 0; index < 3; ++index) {
+            controller.pushAudioData(std::string(AudioController::kBufferBytes, '\0'), false);
+        }
+    }
+    static bool waitForQueueEmpty(AudioController& controller) {
+        const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+        while (controller.getAudioDataSize() > 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::vector<int16_t> played() const { return tess::test::readSamples(outPath()); }
+};
+
+TEST_F(AudioControllerFileTest, DeliversWhatTheCaptureDeviceRecordsWithItsTruncatedPeakLevel) {
+    // Three buffers: a peak of 240 (-42.7 dB), of 16384 (-6.02 dB), and a
+    // ramp whose peak is full scale (0 dB).
+    std::vector<int16_t> microphone(3 * kBufferSamples, 0);
+    microphone[100] = 240;
+    microphone[kBufferSamples + 7] = -16384;
+    for (size_t index = 0; index < kBufferSamples; ++index) {
+        microphone[2 * kBufferSamples + index] = static_cast<int16_t>(-32768 + 64 * static_cast<int>(index));
+    }
+    useDevice(microphone);
+    RecordLog log; // outlives the controller, whose threads call it
+    AudioController controller(AudioController::kModeCameraMode);
+    EXPECT_FALSE(controller.usesToneMicrophone());
+    EXPECT_FALSE(controller.usesNullSpeaker());
+    log.attach(controller);
+    controller.startRecord();
+    ASSERT_TRUE(log.waitForRaw(3));
+    controller.stopRecord();
+
+    const std::vector<std::string> raw = log.raw();
+    std::string recorded;
+    for (size_t index = 0; index < 3; ++index) {
+        recorded += raw[index];
+    }
+    EXPECT_EQ(samplesOf(recorded), microphone);
+    const std::vector<int> levels = log.levels();
+    EXPECT_EQ(levels[0], -42);
+    EXPECT_EQ(levels[1], -6);
+    EXPECT_EQ(levels[2], 0);
+}
+
+TEST_F(AudioControllerFileTest, PlaysThreeSilentBuffersThenEachPacketAsOneBuffer) {
+    useDevice({});
+    AudioController controller(AudioController::kModeAlarm);
+    std::vector<int16_t> siren(kBufferSamples);
+    for (size_t index = 0; index < siren.size(); ++index) {
+        siren[index] = static_cast<int16_t>(1000 + index);
+    }
+    const std::vector<int16_t> shortChunk(300, -777);
+    controller.pushAudioData(std::string(reinterpret_cast<const char*>(siren.data()), 2048), false);
+    controller.pushAudioData(std::string(reinterpret_cast<const char*>(shortChunk.data()), 600), false);
+    controller.pushAudioData(std::string(), false); // silence of the buffer's length
+    pushTail(controller);
+    controller.startPlay();
+    controller.startPlay(); // once only
+    ASSERT_TRUE(waitForQueueEmpty(controller));
+    controller.stopPlay();
+    // Three primed buffers of silence, the siren chunk, the short chunk,
+    // then silence.
+    const size_t expected = 3 * kBufferSamples + siren.size() + shortChunk.size() + 4 * kBufferSamples;
+    const std::vector<int16_t> played = this->played();
+    ASSERT_GE(played.size(), expected);
+    for (size_t index = 0; index < 3 * kBufferSamples; ++index) {
+        ASSERT_EQ(played[index], 0) << index;
+    }
+    EXPECT_EQ(std::vector<int16_t>(played.begin() + 3 * kBufferSamples,
+                                   played.begin() + 4 * kBufferSamples),
+              siren);
+    EXPECT_EQ(std::vector<int16_t>(played.begin() + 4 * kBufferSamples,
+                                   played.begin() + 4 * kBufferSamples + shortChunk.size()),
+              shortChunk);
+    for (size_t index = 4 * kBufferSamples + shortChunk.size(); index < expected; ++index) {
+        ASSERT_EQ(played[index], 0) << index;
+    }
+    EXPECT_EQ(controller.getAudioDataSize(), 0);
+}
+
+TEST_F(AudioControllerFileTest, PlaysTalkBackAacAsDecodedBuffersAndBadFramesAsSilence) {
+    useDevice({});
+    // ADTS frames of a 440 Hz tone, made by a mode-1 encoder.
+    CAACEncoder encoder;
+    ASSERT_EQ(encoder.openEncoder(8000, 1, true), 0);
+    std::vector<std::string> frames;
+    for (uint64_t block = 0; frames.size() < 6 && block < 40; ++block) {
+        std::vector<int16_t> pcm(kBufferSamples);
+        for (size_t index = 0; index < pcm.size(); ++index) {
+            pcm[index] = ToneSource::toneSample(block * kBufferSamples + index, 8000);
+        }
+        uint8_t* out = nullptr;
+        int bytes = 0;
+        ASSERT_EQ(encoder.applyEncoder(pcm.data(), static_cast<int>(pcm.size()), &out, &bytes), 0);
+        if (bytes > 0) {
+            frames.emplace_back(reinterpret_cast<const char*>(out), static_cast<size_t>(bytes));
+        }
+    }
+    ASSERT_EQ(frames.size(), 6u);
+
+    AudioController controller(AudioController::kModeCameraMode);
+    controller.pushAudioData(std::string(200, '\x55'), true); // not ADTS: silence
+    for (const std::string& frame : frames) {
+        controller.pushAudioData(frame, true);
+    }
+    pushTail(controller);
+    controller.startPlay();
+    ASSERT_TRUE(waitForQueueEmpty(controller));
+    controller.stopPlay();
+    const size_t expected = (3 + 7) * kBufferSamples;
+    const std::vector<int16_t> played = this->played();
+    ASSERT_GE(played.size(), expected);
+    for (size_t index = 0; index < 4 * kBufferSamples; ++index) {
+        ASSERT_EQ(played[index], 0) << index;
+    }
+    const std::vector<int16_t> tone(played.begin() + 6 * kBufferSamples, played.begin() + expected);
+    EXPECT_NEAR(toneFrequency(tone, 8000), ToneSource::kFrequencyHz, 10.0);
+    int peak = 0;
+    for (int16_t sample : tone) {
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_NEAR(peak, ToneSource::kAmplitude, ToneSource::kAmplitude * 0.2);
+}
+
+TEST_F(AudioControllerFileTest, PauseAndStopLetANewStartPlayOn) {
+    useDevice({});
+    AudioController controller(AudioController::kModeAlarm);
+    controller.stopRecord(); // not running: nothing happens
+    controller.stopPlay();
+    std::vector<int16_t> chunk(kBufferSamples, 1234);
+    const std::string bytes(reinterpret_cast<const char*>(chunk.data()), 2048);
+    controller.startPlay();
+    controller.pausePlay();
+    const size_t before = played().size();
+    controller.pushAudioData(bytes, false);
+    pushTail(controller);
+    controller.startPlay(); // resumes
+    ASSERT_TRUE(waitForQueueEmpty(controller));
+    controller.stopPlay();
+    const std::vector<int16_t> played = this->played();
+    bool found = false;
+    for (size_t index = before; index + kBufferSamples <= played.size(); index += kBufferSamples) {
+        found = found || std::vector<int16_t>(played.begin() + index,
+                                              played.begin() + index + kBufferSamples) == chunk;
+    }
+    EXPECT_TRUE(found) << "the chunk pushed while paused plays after the resume";
+    // Stopped: the buffers it held are dropped, and a new start plays the
+    // next packet after them.
+    const size_t atStop = played.size();
+    controller.pushAudioData(bytes, false);
+    pushTail(controller);
+    controller.startPlay();
+    ASSERT_TRUE(waitForQueueEmpty(controller));
+    controller.stopPlay();
+    const std::vector<int16_t> again = this->played();
+    ASSERT_GE(again.size(), atStop + 4 * kBufferSamples);
+    bool chunkAgain = false;
+    for (size_t index = atStop; index + kBufferSamples <= again.size(); index += kBufferSamples) {
+        chunkAgain = chunkAgain || std::vector<int16_t>(again.begin() + index,
+                                                        again.begin() + index + kBufferSamples) == chunk;
+    }
+    EXPECT_TRUE(chunkAgain);
+}
+
+} // namespace
