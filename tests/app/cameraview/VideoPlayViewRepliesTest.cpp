@@ -249,7 +249,12 @@ TEST(VideoPlayViewOffline, NewerRepliesCloseTheOpenPeriodAndAdvance) {
     EXPECT_EQ(page->m_offlineToTime, 2000);
     EXPECT_TRUE(page->m_firstOfflineEvent.isOffline);
     EXPECT_EQ(page->m_firstOfflineEvent.eventId, 9u);
-    EXPECT_TRUE(page->m_videoRecordIntervalList.front().offlinePeriods.empty()) << "the newest window is refilled";
+    // The newest window (100 s to 1000 s) is attached anew: the stale period
+    // is gone and the one it overlaps is there.
+    const std::vector<CameraOfflineData>& attached = page->m_videoRecordIntervalList.front().offlinePeriods;
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached.front().startTime, 900);
+    EXPECT_EQ(attached.front().endTime, 1200);
 
     // The same span again does not join on.
     deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
