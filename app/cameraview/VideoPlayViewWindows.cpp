@@ -86,10 +86,7 @@ void VideoPlayView::selectDateCallback(tess::Ref* sender) {
             if (m_isSpeedPlay) {
                 clearSpeedArchive();
             } else {
-                m_fileStartTime = 0;
-                m_filePtsTime = 0;
-                m_fileDuration = 0;
-                m_filePlayedTime = 0;
+                zeroFileProgress();
                 setIsRealTime(false);
                 m_isPlayHistory = true;
                 clearRecordArchive();
