@@ -8,6 +8,7 @@
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/net/LinuxNetMgr.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SliderLayout.h"
@@ -49,6 +50,9 @@ protected:
         SRCADDRID = 1001;
     }
     void TearDown() override {
+        // The page sends through the server-selection manager, which
+        // started the link's threads: they end before the program.
+        LinuxNetMgr::getInstance()->stopThreads();
         SRCADDRID = 0;
         DesignWindowGLTest::TearDown();
     }
