@@ -8,7 +8,6 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
-#include "app/i18n/Language.h"
 #include "app/lan/LanStream.h"
 #include "app/lan/LinuxTcpClient.h"
 #include "app/net/FrameCommands.h"
@@ -30,7 +29,6 @@ constexpr float kP2PConnectWait = 5.0f;  // s for a peer-to-peer link, then for 
 constexpr float kReleaseDelay = 3.0f;    // s the view outlives its page
 constexpr unsigned kLiveSource = 1;
 constexpr const char* kLiveTransportKey = "LiveTransport";
-constexpr int kTextCameraConnectTimeout = 388;
 
 // Stream control commands of command 83.
 constexpr int kStreamStop = 3;
@@ -212,17 +210,10 @@ void VideoPlayView::switchServicePlay() {
     playByService();
 }
 
+// The peer-to-peer set-up of the per-frame update; the page's update
+// (VideoPlayViewDriver.cpp) does the direct-link wait and the failed-play
+// stop, once a frame.
 void VideoPlayView::updateLiveTransport(float dt) {
-    if (m_isLocalWaiting) {
-        m_localWaitTime -= dt;
-        if (m_localWaitTime < 0) {
-            m_isLocalWaiting = false;
-            hideVideoloading("delayplaystart");
-            showVideoloading("delayplaystart");
-            setLocalConnect(false);
-            startRealVideo();
-        }
-    }
     if (m_isP2PConnecting) {
         m_p2pWaitTime -= dt;
         p2p::P2PClient* client = peerClient();
@@ -248,19 +239,6 @@ void VideoPlayView::updateLiveTransport(float dt) {
             m_isP2PPlay = false;
             m_isP2PConnecting = false;
             playByService();
-        }
-    }
-    if (m_isPlayFailed) {
-        m_isPlayFailed = false;
-        if (!m_isTimelineScrubbing) {
-            if (m_isLocalVideo) {
-                stopVideo2();
-            } else {
-                stopVideo1();
-            }
-            hideVideoloading("loading");
-            hideVideoloading("delayplaystart");
-            updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
         }
     }
 }
