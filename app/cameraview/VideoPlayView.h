@@ -557,9 +557,8 @@ public:
 
     // ----- Live transport and stream intake ------------------------------
 
-    // The per-frame steps of the live roads, run by update on the main
-    // thread: the direct link's header wait, the peer-to-peer set-up and a
-    // reported player failure.
+    // The per-frame watch of a peer-to-peer set-up (main thread, scheduled
+    // by startRealVideo beside update).
     void updateLiveTransport(float dt);
     // The server frames of the live road and the camera's state, by
     // command (main thread).
@@ -579,8 +578,6 @@ public:
     void takeOlderOfflineEvents(const MYJson::Value& reply);
     void takeNewerOfflineEvents(const MYJson::Value& reply, bool newestWindowAnew);
     void takeMotionMarks(const MYJson::Value& reply);
-    // The relay stream control request {"cameraId", "command"} (command 83).
-    void sendStreamControl(int command);
     // Copies a stream header record into m_videoHeader and the two
     // extradata buffers; false (nothing changed) for a record that does not
     // hold what it states.

@@ -5,6 +5,7 @@
 
 #include "app/cameraview/RecordingAddress.h"
 #include "app/common/QelUtils.h"
+#include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/Clock.h"
@@ -36,10 +37,13 @@ void VideoPlayView::onArchiveReply(const std::string& payload) {
         return;
     }
     if (tag == "getRecordingStartTime") {
-        // One item: the oldest recording. The timeline takes the time as
-        // its earliest once it is on the page.
+        // One item: the oldest recording; the timeline scrolls back no
+        // further than it.
         if (status == kStatusOk && items.isArray() && items.size() == 1) {
             m_recordingStartTime = items[0u]["start_time"].asInt64();
+            if (m_recordingScrollView != nullptr) {
+                m_recordingScrollView->setMinNumber(static_cast<long>(m_recordingStartTime / 1000));
+            }
         }
         return;
     }

@@ -167,7 +167,7 @@ void VideoPlayView::onRelayRecord(const std::string& payload, uint32_t sequence)
         return;
     }
     if (m_isServicePlay) {
-        sendStreamControl(kStreamStop);
+        sendRelayCommand(kStreamStop);
         m_isServicePlay = false;
     }
 }

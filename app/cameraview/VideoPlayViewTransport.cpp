@@ -8,12 +8,12 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
+#include "app/i18n/Language.h"
 #include "app/lan/LanStream.h"
 #include "app/lan/LinuxTcpClient.h"
-#include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerFrame.h"
 #include "app/p2p/P2PClient.h"
+#include "app/recordings/NetCameraEventsV3.h"
 #include "app/video/StreamAddress.h"
 #include "app/video/TvPlayEntry.h"
 #include "app/widgets/SliderLayout.h"
@@ -29,6 +29,7 @@ constexpr float kP2PConnectWait = 5.0f;  // s for a peer-to-peer link, then for 
 constexpr float kReleaseDelay = 3.0f;    // s the view outlives its page
 constexpr unsigned kLiveSource = 1;
 constexpr const char* kLiveTransportKey = "LiveTransport";
+constexpr int kTextCameraConnectTimeout = 388;
 
 // Stream control commands of command 83.
 constexpr int kStreamStop = 3;
@@ -61,15 +62,6 @@ int32_t newCookieId() {
 p2p::P2PClient* peerClient() { return p2p::P2PClient::fromLink(LinuxNetMgr::getInstance()->getP2PClient()); }
 
 } // namespace
-
-void VideoPlayView::sendStreamControl(int command) {
-    MYJson::Value request(MYJson::objectValue);
-    request["cameraId"] = m_cameraInfo.id;
-    request["command"] = command;
-    (void)LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ,
-                                                QelUtils::getFastString(request), kCryptoAES,
-                                                serverframe::kNoDestination);
-}
 
 void* threadCheckUrl2(void* view) {
     auto* page = static_cast<VideoPlayView*>(view);
@@ -210,9 +202,6 @@ void VideoPlayView::switchServicePlay() {
     playByService();
 }
 
-// The peer-to-peer set-up of the per-frame update; the page's update
-// (VideoPlayViewDriver.cpp) does the direct-link wait and the failed-play
-// stop, once a frame.
 void VideoPlayView::updateLiveTransport(float dt) {
     if (m_isP2PConnecting) {
         m_p2pWaitTime -= dt;
@@ -252,7 +241,7 @@ void VideoPlayView::stopVideo1() {
         m_isStillImage = false;
         m_videoPlayer->hideTmage();
         if (m_isVideoStarted && m_isRealTime && !m_isVideoRequested) {
-            sendStreamControl(kStreamStop);
+            sendRelayCommand(kStreamStop);
         }
         m_videoPlayer->stopVideo(true);
         stopRecordVideo();
@@ -284,14 +273,18 @@ void VideoPlayView::stopVideo2() {
 
 void VideoPlayView::playFailed() {
     // The player reports on the main thread, once per run, after its run
-    // ended by itself: the next frame stops the road and says so.
+    // ended by itself: the next frame stops the road (update).
     if (m_videoPlayer == nullptr || m_isPlayFailed) {
         return;
     }
     m_isPlayFailed = true;
     if (!m_isLocalVideo) {
-        sendStreamControl(kStreamStop);
+        sendRelayCommand(kStreamStop);
     }
+    // Not a silent empty picture: the page says the camera did not answer.
+    hideVideoloading("loading");
+    hideVideoloading("delayplaystart");
+    updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
 }
 
 void VideoPlayView::onExit() {
@@ -300,7 +293,7 @@ void VideoPlayView::onExit() {
     qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
     unscheduleUpdate();
     unschedule(kLiveTransportKey);
-    sendStreamControl(kStreamStop);
+    sendRelayCommand(kStreamStop);
     tvPlayStop();
     if (m_isRealTime) {
         setIsRealTime(false);
@@ -322,6 +315,8 @@ void VideoPlayView::onExit() {
     }
     // Network threads and the probe may still be finishing with the view.
     retain();
-    clearRecordArchive();
+    if (m_netCameraEvents != nullptr) {
+        m_netCameraEvents->clearAll();
+    }
     AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [this]() { release(); }, kReleaseDelay);
 }

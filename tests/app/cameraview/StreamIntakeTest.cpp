@@ -2,6 +2,8 @@
 // padding, an all-zero vector), for 128-, 192- and 256-bit camera keys.
 #include "app/cameraview/StreamIntake.h"
 
+#include "app/common/QelUtils.h"
+#include "tests/app/cameraview/StreamRecordFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunProgram.h"
 
@@ -15,16 +17,6 @@ using streamintake::StreamIntake;
 
 namespace {
 
-std::string hexOf(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 // The key's bytes are printable so the test's key text is the AES key.
 std::string keyOfBits(int bits) { return std::string("0123456789abcdefghijklmnopqrstuv").substr(0, bits / 8); }
 
@@ -33,22 +25,13 @@ std::string encrypt(const std::string& key, const std::string& plain) {
     EXPECT_EQ(plain.size() % 16, 0u) << "the test's plain text is whole blocks";
     const std::string cipher = "aes-" + std::to_string(key.size() * 8) + "-cbc";
     const tess::test::RunResult run = tess::test::runProgram(
-        {"openssl", "enc", "-" + cipher, "-nopad", "-K", hexOf(key), "-iv", std::string(32, '0')}, plain);
+        {"openssl", "enc", "-" + cipher, "-nopad", "-K", QelUtils::aToHexString(key), "-iv", std::string(32, '0')}, plain);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.size(), plain.size());
     return run.output;
 }
 
-// A packet record: flags, big-endian time, big-endian length, payload.
-std::string record(uint8_t flags, uint32_t time, const std::string& payload) {
-    std::string bytes(1, static_cast<char>(flags));
-    for (uint32_t value : {time, static_cast<uint32_t>(payload.size())}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            bytes += static_cast<char>((value >> shift) & 0xff);
-        }
-    }
-    return bytes + payload;
-}
+using cameraviewtest::packetRecord;
 
 std::string payload(size_t size, char seed) {
     std::string bytes;
@@ -84,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, StreamIntakeTest, ::testing::Values(128, 192,
 // delivered as three runs whose ends fall 7 bytes into the second record
 // and 40 bytes into the third: each record comes out whole, in order, once.
 TEST_P(StreamIntakeTest, RunsOfOneChainCutAcrossRecordsGiveEveryRecordInOrder) {
-    const std::string first = record(0x82, 1000, payload(16, 'a'));  // 25 bytes
-    const std::string second = record(0x80, 1040, payload(22, 'k'));  // 31 bytes: ends at 56
-    const std::string third = record(0x81, 1041, payload(50, 'A'));   // 59 bytes: ends at 115
+    const std::string first = packetRecord(0x82, 1000, payload(16, 'a'));  // 25 bytes
+    const std::string second = packetRecord(0x80, 1040, payload(22, 'k'));  // 31 bytes: ends at 56
+    const std::string third = packetRecord(0x81, 1041, payload(50, 'A'));   // 59 bytes: ends at 115
     const std::string plain = fillToBlock(first + second + third);
     ASSERT_EQ(plain.size(), 128u);
     const std::string cipher = encrypt(key, plain);
@@ -108,13 +91,13 @@ TEST_P(StreamIntakeTest, RunsOfOneChainCutAcrossRecordsGiveEveryRecordInOrder) {
 // Whatever the chain holds, a key record is decrypted from a zero vector and
 // handed on whole; the runs after it decrypt from a new chain.
 TEST_P(StreamIntakeTest, KeyRecordStartsFromZeroVectorWhateverCameBefore) {
-    const std::string before = encrypt(key, fillToBlock(record(0x80, 5, payload(40, 'x'))));
+    const std::string before = encrypt(key, fillToBlock(packetRecord(0x80, 5, payload(40, 'x'))));
     push(before.substr(0, 32), false); // half a record waits, the vector has moved
     ASSERT_TRUE(taken.records.empty());
 
-    const std::string keyPlain = fillToBlock(record(0x82, 9000, payload(30, 'K')));
+    const std::string keyPlain = fillToBlock(packetRecord(0x82, 9000, payload(30, 'K')));
     push(encrypt(key, keyPlain), true);
-    const std::string next = record(0x80, 9040, payload(7, 'n'));
+    const std::string next = packetRecord(0x80, 9040, payload(7, 'n'));
     push(encrypt(key, fillToBlock(next)), false);
 
     ASSERT_EQ(taken.records.size(), 2u);
@@ -126,9 +109,9 @@ TEST_P(StreamIntakeTest, KeyRecordStartsFromZeroVectorWhateverCameBefore) {
 // A record with an empty payload at the end of the buffer (9 bytes) waits
 // for a tenth byte; the next run releases it and its successor.
 TEST_P(StreamIntakeTest, NineByteEmptyRecordWaitsForTheNextRun) {
-    const std::string lead = record(0x80, 1, payload(14, 'a')); // 23 bytes
-    const std::string empty = record(0x80, 2, "");               // 9 bytes: 32 in all
-    const std::string last = record(0x81, 3, payload(7, 'z'));   // 16 bytes
+    const std::string lead = packetRecord(0x80, 1, payload(14, 'a')); // 23 bytes
+    const std::string empty = packetRecord(0x80, 2, "");               // 9 bytes: 32 in all
+    const std::string last = packetRecord(0x81, 3, payload(7, 'z'));   // 16 bytes
     const std::string cipher = encrypt(key, lead + empty + last);
 
     push(cipher.substr(0, 32), false);
@@ -143,12 +126,12 @@ TEST_P(StreamIntakeTest, NineByteEmptyRecordWaitsForTheNextRun) {
 // A head without bit 7, or stating more than a packet may hold, stops the
 // cut: later runs queue nothing until a key record empties the buffer.
 TEST_P(StreamIntakeTest, BadHeadStopsTheCutUntilTheNextKeyRecord) {
-    std::string huge = record(0x80, 1, "");
+    std::string huge = packetRecord(0x80, 1, "");
     huge[5] = '\x7f'; // length 0x7f000000
-    for (const std::string& badHead : {record(0x00, 1, payload(20, 'b')), huge}) {
-        SCOPED_TRACE(hexOf(badHead.substr(0, 9)));
+    for (const std::string& badHead : {packetRecord(0x00, 1, payload(20, 'b')), huge}) {
+        SCOPED_TRACE(QelUtils::aToHexString(badHead.substr(0, 9)));
         taken.records.clear();
-        const std::string good = record(0x80, 2, payload(23, 'g')); // 32 bytes
+        const std::string good = packetRecord(0x80, 2, payload(23, 'g')); // 32 bytes
         const std::string cipher = encrypt(key, fillToBlock(badHead) + good);
         const size_t badSize = fillToBlock(badHead).size();
         push(cipher.substr(0, badSize), false);
@@ -156,7 +139,7 @@ TEST_P(StreamIntakeTest, BadHeadStopsTheCutUntilTheNextKeyRecord) {
         EXPECT_TRUE(taken.records.empty());
         EXPECT_EQ(intake.buffered(), badSize + good.size());
 
-        const std::string keyPlain = fillToBlock(record(0x82, 3, payload(10, 'k')));
+        const std::string keyPlain = fillToBlock(packetRecord(0x82, 3, payload(10, 'k')));
         push(encrypt(key, keyPlain), true);
         push(encrypt(key, good), false);
         ASSERT_EQ(taken.records.size(), 2u);
@@ -189,7 +172,7 @@ TEST(StreamIntakeBlocks, PartialBlocksAreDropped) {
     const std::string key = keyOfBits(128);
     StreamIntake intake;
     Taken taken;
-    const std::string first = record(0x80, 1, payload(23, 'p')); // 32 bytes
+    const std::string first = packetRecord(0x80, 1, payload(23, 'p')); // 32 bytes
     const std::string cipher = encrypt(key, first);
     intake.push(key, cipher.substr(0, 15), false, taken.sink());
     EXPECT_EQ(intake.buffered(), 0u);
@@ -206,7 +189,7 @@ TEST(StreamIntakeCap, OverflowEmptiesTheBufferUntilTheNextKeyRecord) {
     Taken taken;
     tess::test::LogCapture log;
     // A stalled head, then runs of zero bytes: its length is never reached.
-    const std::string stalled = encrypt(key, fillToBlock(record(0x00, 1, payload(7, 's'))));
+    const std::string stalled = encrypt(key, fillToBlock(packetRecord(0x00, 1, payload(7, 's'))));
     intake.push(key, stalled, false, taken.sink());
     const std::string run(1 << 20, '\0');
     size_t pushed = stalled.size();
@@ -221,12 +204,12 @@ TEST(StreamIntakeCap, OverflowEmptiesTheBufferUntilTheNextKeyRecord) {
                              ": dropped until the next key record";
     EXPECT_TRUE(log.contains(line));
 
-    const std::string good = record(0x80, 2, payload(23, 'g'));
+    const std::string good = packetRecord(0x80, 2, payload(23, 'g'));
     intake.push(key, encrypt(key, good), false, taken.sink());
     EXPECT_TRUE(taken.records.empty()) << "runs are dropped while the cap holds";
     EXPECT_EQ(intake.buffered(), 0u);
 
-    const std::string keyPlain = fillToBlock(record(0x82, 3, payload(4, 'k')));
+    const std::string keyPlain = fillToBlock(packetRecord(0x82, 3, payload(4, 'k')));
     intake.push(key, encrypt(key, keyPlain), true, taken.sink());
     intake.push(key, encrypt(key, good), false, taken.sink());
     EXPECT_FALSE(intake.awaitingKeyRecord());

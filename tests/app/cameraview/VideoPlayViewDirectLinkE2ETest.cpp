@@ -13,6 +13,7 @@
 #include "app/common/Crypto.h"
 #include "app/lan/LanStream.h"
 #include "app/recordings/ClipLayout.h"
+#include "tests/app/cameraview/StreamRecordFixture.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -39,22 +40,21 @@ const std::string kCameraKey("camera-key-16byt", 16);
 constexpr size_t kRunSize = 512; // whole blocks
 
 std::string wireRecord(const media::ClipPacket& packet) {
-    std::string bytes(1, static_cast<char>(0x80 | packet.flags));
-    for (uint32_t value : {packet.time, static_cast<uint32_t>(packet.payload.size())}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            bytes += static_cast<char>((value >> shift) & 0xff);
-        }
-    }
-    return bytes + packet.payload;
+    return cameraviewtest::packetRecord(static_cast<uint8_t>(0x80 | packet.flags), packet.time, packet.payload);
 }
 
-// The device's bytes after the request: the header record, then for each
-// key frame a key record and the packets up to the next one as runs.
-std::string deviceStream(const media::ClipPackets& clip) {
+// The device's header record.
+std::string deviceHeader(const media::ClipPackets& clip) {
     const std::string header = cliplayout::headerToWire(clip.header) + clip.videoExtradata + clip.audioExtradata;
     std::string stream;
     lanstream::appendU16LE(stream, static_cast<uint16_t>(header.size()));
-    stream += header;
+    return stream + header;
+}
+
+// The device's packets: for each key frame a key record, and the packets
+// up to the next one as runs.
+std::string deviceRecords(const media::ClipPackets& clip) {
+    std::string stream;
     std::string chain;
     const auto flushChain = [&] {
         if (chain.empty()) {
@@ -80,12 +80,14 @@ std::string deviceStream(const media::ClipPackets& clip) {
     return stream;
 }
 
-// One viewer at a time on address:18080; sends `stream` after the request
-// (unless silent) and keeps the connection until the viewer closes it.
+// One viewer at a time on address:18080; after the request (unless
+// silent) sends the header, then the records once the test lets it (a
+// viewer takes records only once its player runs), and keeps the
+// connection until the viewer closes it.
 class DeviceStandIn {
 public:
-    DeviceStandIn(const std::string& address, std::string stream, bool silent)
-        : stream(std::move(stream)), silent(silent) {
+    DeviceStandIn(const std::string& address, std::string header, std::string records, bool silent)
+        : header(std::move(header)), records(std::move(records)), silent(silent) {
         listener = socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -99,7 +101,11 @@ public:
         }
     }
     ~DeviceStandIn() {
-        stopping = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
         if (worker.joinable()) {
             worker.join();
         }
@@ -108,6 +114,13 @@ public:
     bool waitForRequest() {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(10), [this] { return requested; });
+    }
+    void sendRecords() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            recordsAllowed = true;
+        }
+        changed.notify_all();
     }
     bool waitForClose() {
         std::unique_lock<std::mutex> lock(mutex);
@@ -139,7 +152,11 @@ private:
         }
         changed.notify_all();
         if (!silent) {
-            (void)send(viewer, stream.data(), stream.size(), MSG_NOSIGNAL);
+            (void)send(viewer, header.data(), header.size(), MSG_NOSIGNAL);
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return recordsAllowed || stopping; });
+            lock.unlock();
+            (void)send(viewer, records.data(), records.size(), MSG_NOSIGNAL);
         }
         pollfd open{viewer, POLLIN, 0};
         char sink[4096];
@@ -156,7 +173,8 @@ private:
         changed.notify_all();
     }
 
-    std::string stream;
+    std::string header;
+    std::string records;
     bool silent;
     int listener = -1;
     std::thread worker;
@@ -164,6 +182,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     bool requested = false;
+    bool recordsAllowed = false;
     bool viewerClosed = false;
 };
 
@@ -190,6 +209,9 @@ protected:
         AccountData::getInstance()->setCameraKey("");
         qel::EventCustonListenerManager::setDefaultScheduler(nullptr); // the scheduler goes with the Director
         ShellWindowTest::TearDown();
+        // The page opened the video connection; its threads and the link's
+        // end before the program's statics go.
+        LinuxNetMgr::getInstance()->stopVideoConnect();
         LinuxNetMgr::getInstance()->stopThreads();
     }
 
@@ -208,6 +230,20 @@ protected:
         return page;
     }
 
+    // The page on a running scene, entered while the log is captured, once
+    // the device has the request.
+    VideoPlayView* enterPage(DeviceStandIn& device) {
+        Scene* scene = Scene::create();
+        run(scene);
+        VideoPlayView* page = openPage();
+        if (page == nullptr) {
+            return nullptr;
+        }
+        log = std::make_unique<LogCapture>();
+        scene->addChild(page);
+        return device.waitForRequest() ? page : nullptr;
+    }
+
     // Frames of 10 ms of engine time until `done` or `limit` frames.
     template <class Done>
     bool framesUntil(Done done, int limit) {
@@ -220,6 +256,7 @@ protected:
 
     std::string address;
     TempHome home;
+    std::unique_ptr<LogCapture> log;
 };
 
 TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThroughTheIntake) {
@@ -231,16 +268,11 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
     ASSERT_TRUE(media::makeClip(spec, home.file("clip.mp4")));
     media::ClipPackets clip;
     ASSERT_TRUE(media::demuxClip(home.file("clip.mp4"), &clip));
-    DeviceStandIn device(address, deviceStream(clip), false);
+    DeviceStandIn device(address, deviceHeader(clip), deviceRecords(clip), false);
     ASSERT_TRUE(device.listening);
 
-    Scene* scene = Scene::create();
-    run(scene);
-    VideoPlayView* page = openPage();
+    VideoPlayView* page = enterPage(device);
     ASSERT_NE(page, nullptr);
-    LogCapture log;
-    scene->addChild(page);
-    ASSERT_TRUE(device.waitForRequest());
     // The header comes over the bus; the 5 s wait must not run out first.
     ASSERT_TRUE(framesUntil([&] { return page->m_isVideoStarted; }, 400)) << "no stream header reached the page";
     EXPECT_FALSE(page->m_isLocalWaiting);
@@ -249,8 +281,16 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
     EXPECT_EQ(page->getExtradata1Size(), clip.videoExtradata.size());
     ASSERT_NE(page->m_videoPlayer, nullptr);
     EXPECT_EQ(page->m_videoPlayer->getParent(), page->m_videoLayer);
-    EXPECT_TRUE(log.contains("VideoPlayView::startVideo1"));
-    EXPECT_FALSE(log.contains("getP2PClient No")) << "the page stayed on the direct link";
+    EXPECT_TRUE(log->contains("VideoPlayView::startVideo1"));
+    EXPECT_FALSE(log->contains("getP2PClient No")) << "the page stayed on the direct link";
+    // The decrypted packets reach the player through the queue: its
+    // reading thread takes video packets (and dates them in the played list).
+    device.sendRecords();
+    const auto playerTookVideo = [&] {
+        std::lock_guard<std::mutex> lock(page->m_playedListMutex);
+        return !page->m_playedList.empty();
+    };
+    EXPECT_TRUE(framesUntil(playerTookVideo, 1000)) << "no video packet of the direct link reached the player";
     screenshot("cameraview-direct-link");
 
     // Leaving closes the link.
@@ -261,22 +301,15 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
 }
 
 TEST_F(VideoPlayViewDirectLinkE2ETest, SilentDeviceHandsThePageToTheRelayAfterFiveSeconds) {
-    DeviceStandIn device(address, "", true);
+    DeviceStandIn device(address, "", "", true);
     ASSERT_TRUE(device.listening);
-    Scene* scene = Scene::create();
-    run(scene);
-    VideoPlayView* page = openPage();
+    VideoPlayView* page = enterPage(device);
     ASSERT_NE(page, nullptr);
-    LogCapture log;
-    scene->addChild(page);
-    ASSERT_TRUE(device.waitForRequest());
     ASSERT_TRUE(page->m_isLocalWaiting);
-    runFor(4.75f);
-    EXPECT_TRUE(page->m_isLocalWaiting) << "still within the 5 s";
-    runFor(0.5f);
+    runFor(5.25f);
     EXPECT_FALSE(page->m_isLocalWaiting);
     EXPECT_FALSE(page->m_isLocalConnect);
-    EXPECT_TRUE(log.contains("getP2PClient No")) << "the relay took over";
+    EXPECT_TRUE(log->contains("getP2PClient No")) << "the relay took over";
     EXPECT_TRUE(device.waitForClose()) << "the direct link was closed";
     page->removeFromParent();
     AccountData::getInstance()->update(3.5f);

@@ -5,6 +5,7 @@
 // the probe thread's answer decides the next start of live play.
 #include "app/cameraview/VideoPlayView.h"
 
+#include "app/common/QelUtils.h"
 #include "app/net/LinuxNetMgr.h"
 #include "engine/base/AutoreleasePool.h"
 #include "tests/support/FreePort.h"
@@ -54,6 +55,14 @@ protected:
         ASSERT_TRUE(tess::test::writeFile(script, kRtspServerScript));
         ASSERT_TRUE(server.start({"/usr/bin/python3", script, std::to_string(port)}, home.file("rtsp.log")));
         ASSERT_TRUE(server.waitFor("listening")) << server.output();
+        // The shared stream is prepared on its first client: a loaded
+        // machine may need longer than one probe's time-out for that.
+        bool prepared = false;
+        const std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/live";
+        for (int attempt = 0; attempt < 3 && !prepared; ++attempt) {
+            prepared = QelUtils::checkVideoUrl(url);
+        }
+        ASSERT_TRUE(prepared) << server.output();
     }
     void TearDown() override {
         (void)server.stop();

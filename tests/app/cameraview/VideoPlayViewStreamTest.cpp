@@ -10,6 +10,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "engine/base/AutoreleasePool.h"
+#include "tests/app/cameraview/StreamRecordFixture.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,19 +43,12 @@ struct Page {
     PageUnderTest* operator->() const { return view; }
 };
 
-std::string record(uint8_t flags, size_t payloadSize) {
-    std::string bytes(1, static_cast<char>(flags));
-    bytes += std::string(4, '\0');
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes += static_cast<char>((payloadSize >> shift) & 0xff);
-    }
-    return bytes + std::string(payloadSize, 'p');
-}
+using cameraviewtest::filledRecord;
 
 // A run that is one record (25 bytes) and the first 7 bytes of the next.
 std::string firstRunOfAChain() {
     unsigned char iv[16] = {0};
-    return EncodeCBCAES(kCameraKey, record(0x82, 16) + record(0x80, 40).substr(0, 7), iv);
+    return EncodeCBCAES(kCameraKey, filledRecord(0x82, 16) + filledRecord(0x80, 40).substr(0, 7), iv);
 }
 
 size_t count(const std::vector<std::string>& lines, const std::string& prefix) {

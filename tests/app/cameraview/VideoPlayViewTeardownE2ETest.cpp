@@ -10,6 +10,7 @@
 #include "app/common/Crypto.h"
 #include "app/net/LinuxNetMgr.h"
 #include "engine/base/AutoreleasePool.h"
+#include "tests/app/cameraview/StreamRecordFixture.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempHome.h"
@@ -54,14 +55,7 @@ std::string encrypted(const std::string& plain) {
     return EncodeCBCAES(kCameraKey, plain, iv);
 }
 
-std::string record(uint8_t flags, size_t payload) {
-    std::string bytes(1, static_cast<char>(flags));
-    bytes += std::string(4, '\0');
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes += static_cast<char>((payload >> shift) & 0xff);
-    }
-    return bytes + std::string(payload, 'v');
-}
+using cameraviewtest::filledRecord;
 
 TEST(VideoPlayViewTeardownE2ETest, LeavingWhileEveryRoadDeliversAndTheProbeIsBlocked) {
     tess::test::TempHome home;
@@ -90,8 +84,8 @@ TEST(VideoPlayViewTeardownE2ETest, LeavingWhileEveryRoadDeliversAndTheProbeIsBlo
 
         LinuxNetMgr* link = LinuxNetMgr::getInstance();
         link->setVideoPlayView(view);
-        const std::string keyRecord = encrypted(record(0x82, 100));
-        const std::string run = encrypted(record(0x80, 40) + record(0x81, 23));
+        const std::string keyRecord = encrypted(filledRecord(0x82, 100));
+        const std::string run = encrypted(filledRecord(0x80, 40) + filledRecord(0x81, 23));
         std::atomic<bool> delivering{true};
         std::vector<std::atomic<int>> delivered(3);
         std::vector<std::thread> roads;
