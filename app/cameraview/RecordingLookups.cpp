@@ -73,6 +73,20 @@ bool holds(const VideoRecordIntervalData& window, int64_t t) {
     return toSeconds(window.startTime) <= t && t <= toSeconds(window.endTime);
 }
 
+// The newest window holding t (Unix s) and its position (1 = newest), or
+// the list's end.
+std::list<VideoRecordIntervalData>::iterator windowHolding(std::list<VideoRecordIntervalData>& windows, int64_t t,
+                                                          int* position) {
+    *position = 1;
+    auto window = windows.begin();
+    for (; window != windows.end(); ++window, ++*position) {
+        if (holds(*window, t)) {
+            break;
+        }
+    }
+    return window;
+}
+
 } // namespace
 
 RecordingLookups::RecordingLookups(RecordingTimelineMembers members) : m_members(members) {}
@@ -82,19 +96,14 @@ VideoRecordData* RecordingLookups::getRecording(long t, int* offline) {
         *offline = 0;
     }
     std::list<VideoRecordIntervalData>& windows = m_members.windows;
-    auto window = windows.begin();
-    size_t position = 1;
-    for (; window != windows.end(); ++window, ++position) {
-        if (holds(*window, t)) {
-            break;
-        }
-    }
+    int position = 0;
+    auto window = windowHolding(windows, t, &position);
     if (window == windows.end()) {
         return nullptr;
     }
     // A recording that began in the older window may run on past the
     // boundary into this window's first minute.
-    if (position < windows.size() && !window->recordings.empty() &&
+    if (static_cast<size_t>(position) < windows.size() && !window->recordings.empty() &&
         t < toSeconds(window->startTime) + kGuessSecondsPerRecording &&
         t < toSeconds(window->recordings.front().startTime)) {
         ++window;
@@ -143,13 +152,8 @@ RecordingLookups::Refresh RecordingLookups::refreshPlayWindow(long playTime, Rec
         windowList.moveForwarRecordList(1);
         return refresh;
     }
-    auto window = windows.begin();
-    int position = 1;
-    for (; window != windows.end(); ++window, ++position) {
-        if (holds(*window, playTime)) {
-            break;
-        }
-    }
+    int position = 0;
+    auto window = windowHolding(windows, playTime, &position);
     if (window == windows.end()) {
         return refresh;
     }

@@ -40,10 +40,14 @@ void releaseKept(T*& widget) {
 
 uint32_t VideoPlayView::lastSeqNum = 0;
 
-std::string histyPayload(unsigned int cameraId, const std::string& activity, int userId) {
+std::string histyPayload(unsigned int cameraId, const std::string& activity, int userId,
+                         std::optional<int64_t> timeMs) {
     MYJson::Value info(MYJson::objectValue);
     info["user_id"] = userId;
     info["camera_id"] = cameraId;
+    if (timeMs) {
+        info["time"] = static_cast<long long>(*timeMs);
+    }
 
     MYJson::Value cameraRecord(MYJson::objectValue);
     cameraRecord["camera_id"] = cameraId;
@@ -61,8 +65,8 @@ std::string histyPayload(unsigned int cameraId, const std::string& activity, int
     return QelUtils::getFastString(reports);
 }
 
-void sendHisty(unsigned int cameraId, std::string activity) {
-    const std::string payload = histyPayload(cameraId, activity, AccountData::getInstance()->getUserId());
+void sendHisty(unsigned int cameraId, std::string activity, std::optional<int64_t> timeMs) {
+    const std::string payload = histyPayload(cameraId, activity, AccountData::getInstance()->getUserId(), timeMs);
     (void)LinuxNetMgr::getInstance()->sendFrame(kActivityReportCommand, FRAME_CMD_REQ, payload, kCryptoAES,
                                                 serverframe::kNoDestination);
 }

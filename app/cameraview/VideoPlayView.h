@@ -55,6 +55,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -89,11 +90,13 @@ enum PanTiltDirection : int32_t { NONE_Dt = 0, UP_Dt = 1, DOWN_Dt = 2, LEFT_Dt =
 
 // Reports what the user does with a camera (command 14): one record for the
 // camera's activity and one for the user's. The send's result is not
-// looked at. Main thread.
-void sendHisty(unsigned int cameraId, std::string activity);
+// looked at. A start of recorded play also names the moment it starts at
+// (Unix ms) as "time" in both records' "info". Main thread.
+void sendHisty(unsigned int cameraId, std::string activity, std::optional<int64_t> timeMs = std::nullopt);
 
 // The payload of the activity report, as sendHisty sends it.
-std::string histyPayload(unsigned int cameraId, const std::string& activity, int userId);
+std::string histyPayload(unsigned int cameraId, const std::string& activity, int userId,
+                         std::optional<int64_t> timeMs = std::nullopt);
 
 // lo when lo > v, else v when hi > v, else hi.
 template <typename T>
@@ -628,6 +631,13 @@ public:
     // its index goes to m_curRecordIndex and the start offset in it
     // (0..55 s) to *offset; null when none lies within 60 s.
     VideoRecordData* recordingAtSlider(long long* sliderTime, int* offset);
+    // Reports a recorded play starting at startAt (Unix ms), shows that
+    // time and the busy indicator.
+    void announceRecordedPlay(const char* activity, int64_t startAt);
+    // Hands the window copy's recordings to the playlist and starts it at
+    // m_curRecordIndex (offset s in; timelapse steps by m_speedInterval),
+    // its files going to the history or the timelapse hand-over.
+    void startPlaylist(bool timelapse, int offset);
     // Takes a stream header and extradata for a new file (the held buffers
     // are replaced when either text is given).
     void takeStreamDescription(const t_VideoHeader& header, const std::string& videoExtradata,

@@ -193,7 +193,7 @@ void VideoPlayView::updatePlayPosition(float dt) {
         return;
     }
     const int current = m_filePtsTime;
-    const int d = current - m_filePlayedTime;
+    const int d = current - m_fileStartTime;
     const bool moveMark = m_recordingScrollView != nullptr && !m_isTimelineTouching && !m_isTimelineFling;
     if (!m_isRealTime) {
         if (d > 0 && d < kLargestPositionStep) {
@@ -222,7 +222,7 @@ void VideoPlayView::updatePlayPosition(float dt) {
             }
         }
     }
-    m_filePlayedTime = current;
+    m_fileStartTime = current;
     if (m_sgTime != nullptr) {
         const std::string shown = m_sgTime->getAllTimeString4();
         updateCurTimeText(shown);
@@ -234,13 +234,13 @@ void VideoPlayView::updatePlayPosition(float dt) {
         return;
     }
     m_historyWaitTime += dt;
-    if (m_fileDuration != 0 && m_filePtsTime - m_fileStartTime >= m_fileDuration && !m_isArchiveRequested) {
+    if (m_fileDuration != 0 && m_filePtsTime - m_filePlayedTime >= m_fileDuration && !m_isArchiveRequested) {
         m_isArchiveRequested = true;
         playNextFileCallback(m_netCameraEvents->getArchive(), m_netCameraEvents->getHeader(),
                              m_netCameraEvents->getVideoExtradata(), m_netCameraEvents->getAudioExtradate());
     } else if (m_historyWaitTime > m_historyWaitLimit && !m_isArchiveRequested) {
         m_fileDuration = 0;
-        m_fileStartTime = 0;
+        m_filePlayedTime = 0;
         m_filePtsTime = 0;
         m_isArchiveRequested = true;
         playNextFileCallback(m_netCameraEvents->getArchive(), m_netCameraEvents->getHeader(),
@@ -263,7 +263,7 @@ void VideoPlayView::pullHistoryPacket() {
             pushVideoPacket(packet);
             m_isHistoryStart = false;
             if (timeBase != 0) {
-                m_filePlayedTime = m_fileStartTime = static_cast<int32_t>(time / timeBase);
+                m_fileStartTime = m_filePlayedTime = static_cast<int32_t>(time / timeBase);
             }
         }
         return;
@@ -279,8 +279,8 @@ void VideoPlayView::pullHistoryPacket() {
             const uint32_t time = packet.time;
             pushVideoPacket(packet);
             m_historyWaitTime = 0.0f;
-            if (m_filePlayedTime == 0 && m_filePtsTime == 0 && timeBase != 0) {
-                m_filePlayedTime = m_fileStartTime = static_cast<int32_t>(time / timeBase);
+            if (m_fileStartTime == 0 && m_filePtsTime == 0 && timeBase != 0) {
+                m_fileStartTime = m_filePlayedTime = static_cast<int32_t>(time / timeBase);
             }
         }
         break;

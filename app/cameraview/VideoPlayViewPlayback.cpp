@@ -3,13 +3,9 @@
 // at each new recording file, the timelapse player node, and the relay entry.
 #include "app/cameraview/VideoPlayView.h"
 
-#include "app/account/AccountData.h"
 #include "app/common/Globals.h"
-#include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
-#include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerFrame.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/Log.h"
@@ -26,28 +22,6 @@ constexpr int kMaxStartOffsetSeconds = 55;
 constexpr float kLeastNextFileWait = 5.0f;
 constexpr float kRelayRetrySeconds = 10.0f;
 constexpr const char* kRelayRetryKey = "StartPlayByService";
-
-// The activity report of a history or timelapse start at a time (Unix ms).
-void sendPlayActivity(uint32_t cameraId, const char* activity, int64_t time) {
-    const int userId = AccountData::getInstance()->getUserId();
-    MYJson::Value info(MYJson::objectValue);
-    info["user_id"] = userId;
-    info["camera_id"] = cameraId;
-    info["time"] = static_cast<long long>(time);
-    MYJson::Value camera(MYJson::objectValue);
-    camera["camera_id"] = cameraId;
-    camera["camera_activity"] = activity;
-    camera["info"] = info;
-    MYJson::Value user(MYJson::objectValue);
-    user["user_id"] = userId;
-    user["user_activity"] = activity;
-    user["info"] = info;
-    MYJson::Value reports(MYJson::arrayValue);
-    reports.append(camera);
-    reports.append(user);
-    (void)LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_NEWS_ANSWER, FRAME_CMD_REQ, QelUtils::getFastString(reports),
-                                                kCryptoAES, serverframe::kNoDestination);
-}
 
 // A malloc'd copy of at most length bytes of text (never more than it holds).
 uint8_t* copyExtradata(const std::string& text, size_t length) {
@@ -75,10 +49,7 @@ VideoRecordData* VideoPlayView::recordingAtSlider(long long* sliderTime, int* of
 void VideoPlayView::playVideoRecord() {
     clearRecordArchive();
     clearVideoPacket();
-    m_filePlayedTime = 0;
-    m_fileStartTime = 0;
-    m_filePtsTime = 0;
-    m_fileDuration = 0;
+    zeroFileProgress();
     m_isArchiveRequested = true;
     m_isPlayHistory = true;
     setIsRealTime(false);
@@ -91,20 +62,8 @@ void VideoPlayView::playVideoRecord() {
         return;
     }
     const int64_t startAt = record->startTime + static_cast<int64_t>(offset) * 1000;
-    sendPlayActivity(m_cameraInfo.id, "history_start", startAt);
-    if (m_sgTime != nullptr) {
-        m_sgTime->updateTime2(startAt);
-        updateCurTimeText(m_sgTime->getAllTimeString4());
-    }
-    showVideoloading(kLoadingName);
-    if (m_netCameraEvents != nullptr) {
-        m_netCameraEvents->setCallback([this](NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
-                                              std::string video, std::string audio) {
-            playNextFileCallback(std::move(event), header, std::move(video), std::move(audio));
-        });
-        m_netCameraEvents->updateCacheList(m_curInterval.recordings);
-        m_netCameraEvents->restart(SRCADDRID, m_curRecordIndex + 1, offset, 0, false);
-    }
+    announceRecordedPlay("history_start", startAt);
+    startPlaylist(false, offset);
     m_isHistoryStart = true;
 }
 
@@ -125,21 +84,8 @@ void VideoPlayView::playVideoSpeed() {
     if (record == nullptr) {
         return;
     }
-    const int64_t startAt = record->startTime + static_cast<int64_t>(offset) * 1000;
-    sendPlayActivity(m_cameraInfo.id, "timelapse_start", startAt);
-    if (m_sgTime != nullptr) {
-        m_sgTime->updateTime2(startAt);
-        updateCurTimeText(m_sgTime->getAllTimeString4());
-    }
-    showVideoloading(kLoadingName);
-    if (m_netCameraEvents != nullptr) {
-        m_netCameraEvents->setCallback([this](NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
-                                              std::string video, std::string audio) {
-            playNextFile2Callback(std::move(event), header, std::move(video), std::move(audio));
-        });
-        m_netCameraEvents->updateCacheList(m_curInterval.recordings);
-        m_netCameraEvents->restart(SRCADDRID, m_curRecordIndex + 1, 0, m_speedInterval, false);
-    }
+    announceRecordedPlay("timelapse_start", record->startTime + static_cast<int64_t>(offset) * 1000);
+    startPlaylist(true, 0);
 }
 
 void VideoPlayView::playVideoSpeed2() {
@@ -161,16 +107,34 @@ void VideoPlayView::playVideoSpeed2() {
     if (start != 0 && m_sgTime != nullptr) {
         m_sgTime->updateTime2(start);
     }
-    sendPlayActivity(m_cameraInfo.id, "timelapse_start", start);
+    sendHisty(m_cameraInfo.id, "timelapse_start", start);
     showVideoloading(kLoadingName);
-    if (m_netCameraEvents != nullptr) {
-        m_netCameraEvents->setCallback([this](NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
-                                              std::string video, std::string audio) {
-            playNextFile2Callback(std::move(event), header, std::move(video), std::move(audio));
-        });
-        m_netCameraEvents->updateCacheList(m_curInterval.recordings);
-        m_netCameraEvents->restart(SRCADDRID, m_curRecordIndex + 1, 0, m_speedInterval, false);
+    startPlaylist(true, 0);
+}
+
+void VideoPlayView::announceRecordedPlay(const char* activity, int64_t startAt) {
+    sendHisty(m_cameraInfo.id, activity, startAt);
+    if (m_sgTime != nullptr) {
+        m_sgTime->updateTime2(startAt);
+        updateCurTimeText(m_sgTime->getAllTimeString4());
     }
+    showVideoloading(kLoadingName);
+}
+
+void VideoPlayView::startPlaylist(bool timelapse, int offset) {
+    if (m_netCameraEvents == nullptr) {
+        return;
+    }
+    m_netCameraEvents->setCallback([this, timelapse](NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
+                                                     std::string video, std::string audio) {
+        if (timelapse) {
+            playNextFile2Callback(std::move(event), header, std::move(video), std::move(audio));
+        } else {
+            playNextFileCallback(std::move(event), header, std::move(video), std::move(audio));
+        }
+    });
+    m_netCameraEvents->updateCacheList(m_curInterval.recordings);
+    m_netCameraEvents->restart(SRCADDRID, m_curRecordIndex + 1, offset, timelapse ? m_speedInterval : 0, false);
 }
 
 void VideoPlayView::takeStreamDescription(const t_VideoHeader& header, const std::string& videoExtradata,
@@ -204,11 +168,11 @@ void VideoPlayView::playNextFileCallback(NetCameraEventsV3::CameraEvent event, t
         playVideoRecord();
         return;
     }
-    const int played = m_filePtsTime - m_fileStartTime;
+    const int played = m_filePtsTime - m_filePlayedTime;
     if (played < m_fileDuration) {
         m_isArchiveRequested = false;
         m_historyWaitLimit = std::max(static_cast<float>(played), kLeastNextFileWait);
-        tess::log("m_iCurSecTime %d  m_iStartTime %d  m_iCurFileLength %d", m_filePtsTime, m_fileStartTime,
+        tess::log("m_iCurSecTime %d  m_iStartTime %d  m_iCurFileLength %d", m_filePtsTime, m_filePlayedTime,
                   m_fileDuration);
         return;
     }
@@ -218,8 +182,8 @@ void VideoPlayView::playNextFileCallback(NetCameraEventsV3::CameraEvent event, t
     }
     takeStreamDescription(header, videoExtradata, audioExtradata);
     m_filePtsTime = 0;
-    m_filePlayedTime = 0;
     m_fileStartTime = 0;
+    m_filePlayedTime = 0;
     m_historyWaitTime = 0.0f;
     m_frameCount = 0;
     m_fileDuration = static_cast<int32_t>((record->endTime - record->startTime) / 1000);

@@ -42,10 +42,7 @@ void VideoPlayView::stopForHistoryStart() {
     stopVideo1();
     stopVideo2();
     stopSpeedVide();
-    m_filePlayedTime = 0;
-    m_fileStartTime = 0;
-    m_filePtsTime = 0;
-    m_fileDuration = 0;
+    zeroFileProgress();
     setIsRealTime(false);
     m_isPlayHistory = true;
     clearRecordArchive();

@@ -9,6 +9,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/CalenderView.h"
+#include "engine/base/Log.h"
 
 namespace {
 constexpr int kNoRecordingText = 640;
@@ -22,8 +23,14 @@ RecordingTimelineMembers VideoPlayView::timelineMembers() {
 }
 
 void VideoPlayView::sendArchiveRequest(uint8_t command, const std::string& payload) {
-    ServerChangeMgr::getInstance()->sendFrame(command, FRAME_CMD_REQ, payload, kCryptoAES, serverframe::kNoDestination,
-                                              "");
+    // The program makes the session manager when it prepares the network;
+    // a page without one (a test's) is not the one to start the link.
+    ServerChangeMgr* manager = ServerChangeMgr::instance;
+    if (manager == nullptr) {
+        tess::log("VideoPlayView: no server session for request %d", command);
+        return;
+    }
+    manager->sendFrame(command, FRAME_CMD_REQ, payload, kCryptoAES, serverframe::kNoDestination, "");
 }
 
 void VideoPlayView::initVideoRecordIntervalList(long long t) {
@@ -79,10 +86,7 @@ void VideoPlayView::selectDateCallback(tess::Ref* sender) {
             if (m_isSpeedPlay) {
                 clearSpeedArchive();
             } else {
-                m_fileStartTime = 0;
-                m_filePtsTime = 0;
-                m_fileDuration = 0;
-                m_filePlayedTime = 0;
+                zeroFileProgress();
                 setIsRealTime(false);
                 m_isPlayHistory = true;
                 clearRecordArchive();

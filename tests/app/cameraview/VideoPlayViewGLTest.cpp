@@ -7,6 +7,7 @@
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/net/LinuxNetMgr.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
@@ -58,6 +59,9 @@ protected:
         SRCADDRID = 1001;
     }
     void TearDown() override {
+        // The page sends through the server-selection manager, which
+        // started the link's threads: they end before the program.
+        LinuxNetMgr::getInstance()->stopThreads();
         Current_Firmware = MYJson::Value();
         SRCADDRID = 0;
         DesignWindowGLTest::TearDown();

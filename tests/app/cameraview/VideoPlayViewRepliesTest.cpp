@@ -249,10 +249,12 @@ TEST(VideoPlayViewOffline, NewerRepliesCloseTheOpenPeriodAndAdvance) {
     EXPECT_EQ(page->m_offlineToTime, 2000);
     EXPECT_TRUE(page->m_firstOfflineEvent.isOffline);
     EXPECT_EQ(page->m_firstOfflineEvent.eventId, 9u);
-    // The newest window (100 s to 1000 s) is filled anew: its stale period goes.
-    const std::vector<CameraOfflineData>& refilled = page->m_videoRecordIntervalList.front().offlinePeriods;
-    ASSERT_EQ(refilled.size(), 1u);
-    EXPECT_EQ(refilled[0].startTime, 900);
+    // The newest window (100 s to 1000 s) is attached anew: the stale period
+    // is gone and the one it overlaps is there.
+    const std::vector<CameraOfflineData>& attached = page->m_videoRecordIntervalList.front().offlinePeriods;
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached.front().startTime, 900);
+    EXPECT_EQ(attached.front().endTime, 1200);
 
     // The same span again does not join on.
     deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
