@@ -265,7 +265,7 @@ TEST(CameraSettingRulesTest, SdCardTextCutsTheReportAtItsPlacesOrShowsAShortOneW
               "SD card size:" + longReport.substr(25, 5) + ", used:" + longReport.substr(51, 4) + ".");
     const std::string exactly51(51, 'x');
     EXPECT_EQ(sdCardText(exactly51), "SD card size:xxxxx, used:.");
-    for (const std::string shortReport : {std::string(), std::string("card ok"), std::string(50, 'y')}) {
+    for (const std::string& shortReport : {std::string(), std::string("card ok"), std::string(50, 'y')}) {
         EXPECT_EQ(sdCardText(shortReport), shortReport);
     }
 }
