@@ -1,5 +1,6 @@
 #include "app/hub/HubArea.h"
 
+#include "app/hub/CameraFtp.h"
 #include "app/hub/RecordingStore.h"
 #include "app/net/NetHooks.h"
 #include "app/recordings/RecordingHooks.h"
@@ -33,6 +34,15 @@ void registerHubArea() {
     static StoreTokens tokens;
     setLocalStorageReader(&reader);
     netlink::registry().storage = &tokens;
+    // The camera FTP receiver: held from here on, started by the link's
+    // FTP-control thread while this computer is in camera or hub mode.
+    static CameraFtp* cameraFtp = [] {
+        auto* sessions = new CameraFtp();
+        sessions->setFtpServer(std::make_unique<FtpServer>());
+        sessions->setFtpServerCallback();
+        return sessions;
+    }();
+    netlink::registry().ftpControl = cameraFtp;
 }
 
 } // namespace hub
