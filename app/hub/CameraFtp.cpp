@@ -329,6 +329,12 @@ uint32_t nextFtpFileId() {
 }
 
 void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime) {
+    sendFtpFile(*LinuxNetMgr::getInstance(), path, cameraId, startTime, endTime);
+}
+
+void sendFtpFile(LinuxNetMgr& netMgr, const std::string& path, unsigned cameraId, uint64_t startTime,
+                 uint64_t endTime) {
+    LinuxNetMgr* link = &netMgr;
     uint32_t fileId = nextFtpFileId();
     unsigned long long size = 0;
     unsigned char* bytes = QelUtils::b_readFileData(path.c_str(), "rb", &size);
@@ -348,7 +354,6 @@ void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime,
     std::string opening = QelUtils::uint16ToNetworkString(static_cast<unsigned short>(fileId)) +
                           QelUtils::uint16ToNetworkString(0) + QelUtils::getFastString(description);
 
-    LinuxNetMgr* link = LinuxNetMgr::getInstance();
     FTP_UPLOAD_DATA record;
     record.fileId = fileId;
     record.path = path;

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+class LinuxNetMgr;
+
 namespace hub {
 
 // One camera FTP session.
@@ -115,6 +117,9 @@ private:
 // then, once the server accepts, the file in 1024-byte frame-67 chunks.
 // Returns when the hand-over is over, whatever its outcome.
 void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime);
+// The same over a given server link.
+void sendFtpFile(LinuxNetMgr& link, const std::string& path, unsigned cameraId, uint64_t startTime,
+                 uint64_t endTime);
 // The upload id the next hand-over uses (1 ... 20000, then 1 again).
 uint32_t nextFtpFileId();
 
