@@ -8,6 +8,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
+#include "app/net/LinuxNetMgr.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/RunProgram.h"
@@ -256,6 +257,8 @@ TEST_F(CameraFtpE2ETest, InCameraModeAnyCameraOfTheAccountLogsIn) {
     startReceiver();
     const tess::test::RunResult run = ftplib("print(ftp.login('1001-8', sys.argv[2]))\nftp.quit()\n");
     EXPECT_EQ(run.output, "230 User logged in\n") << run.output;
+    // Camera mode asked the server link for its lists: its threads end here.
+    LinuxNetMgr::getInstance()->stopThreads();
 }
 
 TEST_F(CameraFtpE2ETest, TheReceiverFollowsTheModeAndAnnouncesItsAddress) {
@@ -270,7 +273,7 @@ TEST_F(CameraFtpE2ETest, TheReceiverFollowsTheModeAndAnnouncesItsAddress) {
     sessions->checkFtpConnect(); // running, same address: nothing new
     EXPECT_EQ(link->framesOf(CameraFtp::kHubUpdate).size(), 1u);
 
-    AccountData::getInstance()->setCurMode(1);
+    AccountData::getInstance()->setCurMode(0); // out of camera and hub mode
     sessions->checkFtpConnect();
     EXPECT_FALSE(sessions->getFtpServer()->getIsRuning());
 
