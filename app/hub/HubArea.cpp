@@ -1,6 +1,8 @@
 #include "app/hub/HubArea.h"
 
 #include "app/hub/B2Upload.h"
+
+#include "app/hub/CameraFtp.h"
 #include "app/hub/RecordingStore.h"
 #include "app/net/NetHooks.h"
 #include "app/recordings/RecordingHooks.h"
@@ -36,6 +38,16 @@ void registerHubArea() {
     netlink::registry().storage = &tokens;
     static ProviderUploader uploader;
     registry().cloudUploader = &uploader;
+
+    // The camera FTP receiver: held from here on, started by the link's
+    // FTP-control thread while this computer is in camera or hub mode.
+    static CameraFtp* cameraFtp = [] {
+        auto* sessions = new CameraFtp();
+        sessions->setFtpServer(std::make_unique<FtpServer>());
+        sessions->setFtpServerCallback();
+        return sessions;
+    }();
+    netlink::registry().ftpControl = cameraFtp;
 }
 
 } // namespace hub

@@ -51,7 +51,9 @@ class Scheduler;
 struct FTP_UPLOAD_DATA {
     uint32_t fileId = 0xFFFFFFFF;
     std::string path;
-    int status = 0; // 0 waiting, 1 accepted, -1 refused
+    // 0 waiting, 1 accepted, -1 refused: set by the reply handler, polled
+    // by the hand-over on its own thread.
+    std::atomic<int> status{0};
 };
 
 class LinuxNetMgr {

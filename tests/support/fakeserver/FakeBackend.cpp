@@ -676,6 +676,15 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             playRequest(connection, frame, request);
         }
         break;
+    case FRAME_CMD_FTP_FILE: // an alarm clip: the opening frame (sequence 0) is answered
+        if (frame.type == FRAME_CMD_REQ && frame.payload.size() >= 4 && frame.payload[2] == 0 &&
+            frame.payload[3] == 0) {
+            answer["sequence"] = 0;
+            answer["fileId"] = (static_cast<uint8_t>(frame.payload[0]) << 8) | static_cast<uint8_t>(frame.payload[1]);
+            answer["status"] = ftpFileAnswer.load();
+            reply(connection, frame, kCryptoNone, compact(answer));
+        }
+        break;
     default:
         if (frame.type == FRAME_CMD_REQ && answerCamera(frame, request, &answer)) {
             // The device answers from its own address.

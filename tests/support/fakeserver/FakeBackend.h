@@ -163,6 +163,9 @@ public:
     // The "status" every video login is answered with; 0 (the default)
     // checks the login against the sessions and answers 1 or 0.
     void setVideoLoginAnswer(int status);
+    // The "status" the opening frame of an alarm clip (67) is answered with
+    // (1, the default: accepted; anything else refuses it).
+    void setFtpFileAnswer(int status) { ftpFileAnswer = status; }
     // How long a connection stays without bytes from the server before it
     // gets a keep-alive byte; zero sends none.
     void setKeepAliveInterval(std::chrono::milliseconds interval);
@@ -242,6 +245,7 @@ private:
     std::atomic<size_t> accepted{0};
     std::atomic<int64_t> keepAliveMs{kKeepAliveInterval.count()};
     std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
+    std::atomic<int> ftpFileAnswer{1};
     std::atomic<size_t> keepAlivesOut{0};
     mutable std::mutex keepAliveMutex; // with keepAliveWritten: the writes' wake-up
     mutable std::condition_variable keepAliveWritten;
