@@ -61,7 +61,7 @@ bool AccountData::init(tess::Scheduler* scheduler) {
         m_scheduler->schedule([this](float dt) { update(dt); }, this, kTickInterval, false, kTickKey);
     }
     setAuthority("None");
-    setRecordingType(RECORDING_TYPE_NONE);
+    setRecordingType(RECORDING_TYPE_UNSET);
     recordVersionHistory();
     setUsername(settings()->getStringForKey("Username", ""));
     restoreSavedPassword();

@@ -111,7 +111,7 @@ class Scheduler;
     X(std::string, BillingCycle, "")                    \
     X(bool, CameraListChange, false)                    \
     X(CameraMain*, CameraMain, nullptr)                 \
-    X(AccountRecordingType, RecordingType, RECORDING_TYPE_NONE) \
+    X(AccountRecordingType, RecordingType, RECORDING_TYPE_UNSET) \
     X(std::string, AddCameraDID, "")                    \
     X(int, VideoLevel, -1)
 

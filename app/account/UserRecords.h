@@ -27,7 +27,7 @@ struct strUser_Data_REQ {
 
 // The account's "recording_type": where the hub uploads its clips.
 enum AccountRecordingType : int32_t {
-    RECORDING_TYPE_NONE = 0,
+    RECORDING_TYPE_UNSET = 0, // no store known yet
     RECORDING_TYPE_S3_REMOTE = 1,
     RECORDING_TYPE_S3_LOCAL = 2,
     RECORDING_TYPE_B2 = 3,

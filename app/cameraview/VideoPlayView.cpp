@@ -82,9 +82,6 @@ VideoPlayView::VideoPlayView() {
     m_videoHeader.length = 0;
     m_curVideoRecordData.cameraId = 0;
     m_curInterval.motionState = 0;
-    for (uint8_t& byte : m_iv) {
-        byte = 0;
-    }
     m_firstOfflineEvent.isOffline = false;
     m_firstOfflineEvent.unixTimeStamp = 0;
 }

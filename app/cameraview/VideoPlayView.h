@@ -492,9 +492,9 @@ public:
     float m_liveCheckTime = 0.0f;
     float m_historyWaitTime = 0.0f;
     float m_historyWaitLimit = 5.0f;
-    bool m_isRealTime = false;                         // live mode
+    std::atomic<bool> m_isRealTime{false};             // live mode; read by network threads
     bool m_isVideoRequested = false;                   // a stream start is pending
-    bool m_isVideoStarted = false;                     // a stream is running
+    std::atomic<bool> m_isVideoStarted{false};         // a stream is running
     bool m_isHaveSound = true;
     bool m_isArchiveRequested = true;
     bool m_isTimelineScrubbing = false;                // a drag restarted the playlist at the marker
@@ -516,8 +516,6 @@ public:
     int64_t m_offlineRetryTime = 0;                    // s
     std::string m_offlineRequestText;
     bool m_isLocalVideo = false;                       // the stream comes over the local network
-    std::string m_decryptBuffer;                       // decrypted bytes not yet cut into records
-    uint8_t m_iv[16] = {};                             // AES-CBC IV of the live stream
     std::string m_serverKey;
     std::string m_cameraKey;                           // the playlist's camera key
     bool m_isControlMoving = false;                    // the bars are sliding
@@ -532,9 +530,9 @@ public:
     bool m_isTimelineFling = false;
     int32_t m_missingFrameCount = 0;
     std::thread* m_checkUrlThread = nullptr;           // owned: local RTSP probe
-    bool m_isRunning = false;                          // the probe may run
-    bool m_isLocalConnect = false;
-    bool m_isPlayFailed = false;
+    std::atomic<bool> m_isRunning{false};              // the probe may run; read by the probe thread
+    std::atomic<bool> m_isLocalConnect{false};
+    std::atomic<bool> m_isPlayFailed{false};
     bool m_isTouchMoved = false;                       // a swipe of more than 10 points runs
     int32_t m_eDirection = NONE_Dt;
     bool m_isCanPanTilt = false;

@@ -40,6 +40,7 @@ constexpr float kIntervalPickerWidthShare = 0.5f;
 constexpr float kIntervalPickerHeight = 400;
 
 constexpr int kRecordSavedText = 381;
+constexpr int kRecordFailedText = 616; // "Oops! Something went wrong. Try again!"
 constexpr int kStopRecordingText = 382;
 constexpr int kStartRecordingText = 380;
 constexpr int kConnectTimeoutText = 388;
@@ -82,8 +83,9 @@ void VideoPlayView::zeroFileProgress() {
 
 void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
     if (m_isRecordingVideo && sender != nullptr) {
-        showMessage(text(kRecordSavedText), "");
+        // Saved is said only once the recorder has written the file.
         stopRecordVideo();
+        showMessage(text(m_isRecordingSaved ? kRecordSavedText : kRecordFailedText), "");
         return;
     }
     if (m_isRecordingVideo) {

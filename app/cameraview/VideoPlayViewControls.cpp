@@ -5,6 +5,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/Utils.h"
+#include "app/recordings/RecordingListView.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/Main.h"
@@ -13,6 +14,7 @@
 #include "app/widgets/SelectTimeView.h"
 #include "app/widgets/SliderLayout.h"
 #include "engine/2d/ActionInstant.h"
+#include "engine/base/Log.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
@@ -238,6 +240,10 @@ void VideoPlayView::backCallback(tess::Ref* /*sender*/) {
 }
 
 void VideoPlayView::recordingButtonCallback(tess::Ref* /*sender*/) {
-    // The camera's recording list screen is not part of this program yet;
-    // no control is bound to this action.
+    RecordingListView* screen = RecordingListView::createLayout(WINSIZE, m_cameraInfo.id, m_cameraInfo.type);
+    if (screen == nullptr) {
+        tess::log("VideoPlayView::recordingButtonCallback: the recording list screen could not be made");
+        return;
+    }
+    LoadMiddlePart(screen, "RecordingListView", "Video Recording", true);
 }

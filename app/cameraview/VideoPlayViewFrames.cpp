@@ -68,7 +68,12 @@ void VideoPlayView::onServerFrameEvent(EventCustonServerFrame* frame) {
 }
 
 void VideoPlayView::onDeviceCommandReply(const MYJson::Value& reply) {
-    if (reply["status"].asInt() != kStatusOk || reply["command"].asInt() != kDeviceOldestFile) {
+    const bool answered = reply["command"].asInt() == kDeviceOldestFile;
+    if (answered || reply["status"].asInt() != kStatusOk) {
+        // The card query's overlay waits for this answer, a refusal included.
+        HideLoading();
+    }
+    if (reply["status"].asInt() != kStatusOk || !answered) {
         return;
     }
     if (reply["exist"].asBool()) {

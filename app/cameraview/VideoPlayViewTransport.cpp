@@ -14,6 +14,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/p2p/P2PClient.h"
 #include "app/recordings/NetCameraEventsV3.h"
+#include "app/recordings/RecordingScrollView.h"
 #include "app/video/StreamAddress.h"
 #include "app/video/TvPlayEntry.h"
 #include "app/widgets/SliderLayout.h"
@@ -308,10 +309,15 @@ void VideoPlayView::onExit() {
     AccountData::getInstance()->setPopMessage(true);
     m_isRunning = false;
     m_isProbeAllowed = false;
+    stopTalkAudio();
     if (m_p2pPeerId != 0) {
         if (p2p::P2PClient* client = peerClient()) {
             client->requestClosed(static_cast<uint32_t>(m_p2pPeerId), static_cast<uint32_t>(m_cookieId));
         }
+    }
+    if (m_recordingScrollView != nullptr) {
+        m_recordingScrollView->removeFromParentAndCleanup(true);
+        m_recordingScrollView = nullptr;
     }
     // Network threads and the probe may still be finishing with the view.
     retain();

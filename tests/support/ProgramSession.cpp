@@ -297,6 +297,14 @@ std::string ProgramSession::screenshot(const std::string& name) {
     return path;
 }
 
+std::string ProgramSession::capture(const std::string& name) {
+    const std::string path = testArtifactPath(name + ".png");
+    WindowPicture picture;
+    EXPECT_TRUE(captureWindow(std::stoul(windowId), &picture)) << name;
+    EXPECT_TRUE(writePNG(path, picture.width, picture.height, picture.pixels)) << name;
+    return path;
+}
+
 bool ProgramSession::showsAgain(const std::string& reference, const std::string& name) {
     return waitForPicture(reference, name, false);
 }
@@ -329,6 +337,16 @@ double ProgramSession::brightest(const std::string& shot, int x, int y, int widt
                         std::to_string(y),
                     "+repage", "-colorspace", "gray", "-format", "%[fx:maxima]", "info:"});
     return result.exitCode == 0 ? std::atof(result.output.c_str()) : -1.0;
+}
+
+std::string ProgramSession::brightBox(const std::string& shot, int x, int y, int width, int height,
+                                      double threshold) {
+    const RunResult result = runProgram(
+        {"convert", shot, "-crop",
+         std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y),
+         "+repage", "-colorspace", "gray", "-threshold", std::to_string(threshold * 100) + "%", "-format", "%@",
+         "info:"});
+    return result.exitCode == 0 ? result.output : std::string();
 }
 
 } // namespace tess::test

@@ -140,6 +140,9 @@ public:
     bool pictureAtRest(WindowPicture* picture);
     // The window at rest, written to test-artifacts/<test>-<name>.png.
     std::string screenshot(const std::string& name);
+    // The window as it is now, moving or not (a live picture never rests),
+    // written to test-artifacts/<test>-<name>.png.
+    std::string capture(const std::string& name);
     // Screenshots until the window shows the reference again (true), or
     // something other than it (false), or the deadline passes; the last one
     // is test-artifacts/<test>-<name>.png.
@@ -149,6 +152,10 @@ public:
     static bool differ(const std::string& a, const std::string& b);
     // The brightest grey (0 to 1) in a rectangle of a screenshot, in window pixels.
     static double brightest(const std::string& shot, int x, int y, int width, int height);
+    // The bounding box ("WxH+X+Y", relative to the rectangle) of the pixels
+    // brighter than the threshold (0 to 1) in a rectangle of a screenshot;
+    // empty when the tool fails.
+    static std::string brightBox(const std::string& shot, int x, int y, int width, int height, double threshold);
 
     // The processor time the program's main thread (the one that draws)
     // has had so far.

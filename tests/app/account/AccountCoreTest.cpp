@@ -28,7 +28,7 @@ TEST_F(AccountCoreTest, StartsWithTheGivenValuesAndTheDefaultLinkKey) {
     EXPECT_EQ(unstarted.getContactNbr(), -1);
     EXPECT_EQ(unstarted.getVideoLevel(), -1);
     EXPECT_TRUE(unstarted.getPopMessage());
-    EXPECT_EQ(unstarted.getRecordingType(), RECORDING_TYPE_NONE);
+    EXPECT_EQ(unstarted.getRecordingType(), RECORDING_TYPE_UNSET);
     EXPECT_EQ(unstarted.getCameraController(), nullptr);
     EXPECT_EQ(unstarted.getCameraMain(), nullptr);
     EXPECT_EQ(unstarted.getAuthority(), "");

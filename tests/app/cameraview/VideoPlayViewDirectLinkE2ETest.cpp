@@ -274,7 +274,7 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
     VideoPlayView* page = enterPage(device);
     ASSERT_NE(page, nullptr);
     // The header comes over the bus; the 5 s wait must not run out first.
-    ASSERT_TRUE(framesUntil([&] { return page->m_isVideoStarted; }, 400)) << "no stream header reached the page";
+    ASSERT_TRUE(framesUntil([&] { return page->m_isVideoStarted.load(); }, 400)) << "no stream header reached the page";
     EXPECT_FALSE(page->m_isLocalWaiting);
     EXPECT_EQ(+page->m_videoHeader.timeScale, 1000);
     EXPECT_EQ(+page->m_videoHeader.width, 320);

@@ -7,9 +7,13 @@
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/EventAcceleration.h"
@@ -17,6 +21,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
+#include "engine/ui/UIText.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedRegistration.h"
@@ -482,6 +487,63 @@ TEST_F(VideoPlayViewGLTest, TheAreaFillsTheShellsCameraPage) {
     ASSERT_TRUE(static_cast<bool>(shell::registry().videoPlayView));
     Node* page = shell::registry().videoPlayView(WINSIZE, cameraRecord(0, ""), false, 0, false);
     EXPECT_NE(dynamic_cast<VideoPlayView*>(page), nullptr);
+}
+
+// Whether some text under node reads exactly wanted.
+bool showsText(Node* node, const std::string& wanted) {
+    if (auto* text = dynamic_cast<ui::Text*>(node); text != nullptr && text->getString() == wanted) {
+        return true;
+    }
+    for (Node* child : node->getChildren()) {
+        if (showsText(child, wanted)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(VideoPlayViewGLTest, TheCardQueryOverlayEndsWithItsAnswer) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        bool hides;
+        bool noCard;
+    };
+    const Case cases[] = {
+        {"card with files", R"({"status":1,"command":10,"exist":true,"firstFileStartTime":1699990000000})", true, false},
+        {"no card", R"({"status":1,"command":10,"exist":false})", true, true},
+        {"refused", R"({"status":0})", true, false},
+        {"another command's answer", R"({"status":1,"command":7})", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+        ASSERT_NE(page, nullptr);
+        // The overlay the query puts up when the link is there.
+        ShowLoading(true, true, 120);
+        ASSERT_NE(scene->getChildByName("loading"), nullptr);
+        EventCustonServerFrame answer(EventCustonServerFrame::CRYPTO_AES, 0, 1, 2, FRAME_CMD_CAMERA_COMMAND,
+                                      FRAME_CMD_RES, c.reply);
+        page->onServerFrameEvent(&answer);
+        EXPECT_EQ(scene->getChildByName("loading") == nullptr, c.hides);
+        EXPECT_EQ(page->m_isNoSdCard, c.noCard);
+        HideLoading();
+        page->removeFromParent();
+        frame();
+    }
+}
+
+TEST_F(VideoPlayViewGLTest, StoppingARecordThatWasNotSavedSaysSo) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    // Recording, but no player holds a recorder that could write the file.
+    page->m_isRecordingVideo = true;
+    page->saveVideoButtonCallback(page->m_saveVideoButton);
+    frame();
+    EXPECT_FALSE(page->m_isRecordingVideo);
+    EXPECT_FALSE(page->m_isRecordingSaved);
+    EXPECT_TRUE(showsText(scene, Language::GetShowStringByKey(616)));
+    EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(381)));
 }
 
 } // namespace
