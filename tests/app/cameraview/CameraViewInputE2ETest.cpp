@@ -44,8 +44,6 @@ const Vec2 kFrontDoorTile(114, 700);
 constexpr float kSlot = (640.0f - 60.0f) / 9.0f;
 const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
 const Vec2 kCameraSwitch(30 + kSlot * 7.5f, 35);
-// The middle of the picture, a 16:9 band under the 70-unit title bar.
-Vec2 pictureCentre() { return Vec2(320, ProgramSession::designTop() - 70 - 180); }
 // The back button at the left of the title bar.
 Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
 // The confirm box's right button ("Cancel"), on the box in the page's middle.
