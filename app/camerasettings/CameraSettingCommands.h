@@ -1,6 +1,6 @@
-// The server commands of the camera settings page and the firmware page
-// that the server link's command table does not name, and the two
-// destinations the page sends to besides a camera's address id.
+// The two destinations the camera settings page sends to besides a
+// camera's address id, and the device commands inside command 88 (the
+// server commands themselves are the server link's table, FrameCommands.h).
 #pragma once
 
 #include "app/net/FrameCommands.h"
@@ -8,15 +8,6 @@
 #include <cstdint>
 
 namespace camerasettings {
-
-constexpr uint8_t kCmdDeviceMode = 4;          // {"addrId"}: the device's mode
-constexpr uint8_t kCmdCameraSaved = 39;        // the saved record, after a save in camera or hub mode
-constexpr uint8_t kCmdDeviceAnswer = 89;       // answered, never asked, by this page
-constexpr uint8_t kCmdHubDelete = 113;         // {"hubId"}
-constexpr uint8_t kCmdAttachPlan = 133;        // {"billingId", "cameraId"}; cameraId 0 detaches
-constexpr uint8_t kCmdGoogleDriveCheck = FRAME_CMD_GOOGLE_DRIVE; // 136
-constexpr uint8_t kCmdGoogleDriveRevoke = 137;
-constexpr uint8_t kCmdZWaveDevices = 150;      // "{}" after a removal in the viewer
 
 constexpr uint32_t kServerDestination = 0xFFFFFFFFu;
 constexpr uint32_t kSavedRecordDestination = 0xFFFFFFFEu;

@@ -69,7 +69,7 @@ void CameraSettingView::onServerFrameEvent(EventCustonServerFrame* frame) {
     const std::string payload = frame->getPayload();
     const MYJson::Value reply = QelUtils::getJsonFromString(payload);
     switch (cmd) {
-    case kCmdHubDelete:
+    case FRAME_CMD_HUB_DELETE:
     case FRAME_CMD_CAMERA_DELETE:
         onRemoved(reply);
         break;
@@ -91,17 +91,17 @@ void CameraSettingView::onServerFrameEvent(EventCustonServerFrame* frame) {
             showText(reply["message"].asString());
         }
         break;
-    case kCmdDeviceMode:
+    case FRAME_CMD_DEVICE_MODE:
         onDeviceMode(reply);
         break;
     case FRAME_CMD_CAMERA_COMMAND:
         onDeviceCommand(reply);
         break;
-    case kCmdDeviceAnswer:
+    case FRAME_CMD_DEVICE_ANSWER:
         onDeviceAnswer(reply);
         break;
-    case kCmdGoogleDriveCheck:
-    case kCmdGoogleDriveRevoke:
+    case FRAME_CMD_GOOGLE_DRIVE:
+    case FRAME_CMD_GOOGLE_DRIVE_REVOKE:
         onAuthorisation(cmd, reply);
         break;
     case FRAME_CMD_FIRMWARE_VERSIONS:
@@ -175,7 +175,7 @@ void CameraSettingView::onRemoved(const MYJson::Value& reply) {
     account->removeCameraImage(m_cameraInfo.id, m_cameraInfo.addrId);
     tess::log("CameraSettingView: camera %u removed", m_cameraInfo.id);
     if (account->getCurMode() == 1) {
-        (void)sendFrame(kCmdZWaveDevices, "{}", kCryptoAES, kServerDestination);
+        (void)sendFrame(FRAME_CMD_ZWAVE_DEVICES, "{}", kCryptoAES, kServerDestination);
         ShowLoading(false, true, kBusySeconds);
         loadHome();
         return;
@@ -319,7 +319,7 @@ void CameraSettingView::onDeviceAnswer(const MYJson::Value& reply) {
 
 void CameraSettingView::onAuthorisation(uint8_t cmd, const MYJson::Value& reply) {
     HideLoading();
-    if (cmd != kCmdGoogleDriveCheck || reply["status"].asInt() == 1) {
+    if (cmd != FRAME_CMD_GOOGLE_DRIVE || reply["status"].asInt() == 1) {
         return;
     }
     const std::string address =

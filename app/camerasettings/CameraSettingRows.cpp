@@ -509,14 +509,14 @@ void CameraSettingView::onPlanChosen(tess::Ref* sender, const std::string& param
             MYJson::Value payload(MYJson::objectValue);
             payload["billingId"] = chosenId;
             payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.id));
-            if (!sendFrame(kCmdAttachPlan, QelUtils::getFastString(payload), kCryptoAES, kServerDestination)) {
+            if (!sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(payload), kCryptoAES, kServerDestination)) {
                 showMessageBox(text(611), "", nullptr);
             }
         } else if (m_storageSpace.id > 0) {
             MYJson::Value payload(MYJson::objectValue);
             payload["billingId"] = m_storageSpace.id;
             payload["cameraId"] = 0;
-            (void)sendFrame(kCmdAttachPlan, QelUtils::getFastString(payload), kCryptoAES, kServerDestination);
+            (void)sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(payload), kCryptoAES, kServerDestination);
         }
         m_storageSpace.id = chosenId;
     }
@@ -554,13 +554,13 @@ void CameraSettingView::updateRecordingTypeFromPlan(const std::string& parameter
 }
 
 void CameraSettingView::checkIsNeedGoogleOauth() {
-    if (sendFrame(kCmdGoogleDriveCheck, "{}", kCryptoAES, kServerDestination)) {
+    if (sendFrame(FRAME_CMD_GOOGLE_DRIVE, "{}", kCryptoAES, kServerDestination)) {
         ShowLoading(false, true, kBusySeconds);
     }
 }
 
 void CameraSettingView::revokeGoogleOauth() {
-    if (sendFrame(kCmdGoogleDriveRevoke, "{}", kCryptoAES, kServerDestination)) {
+    if (sendFrame(FRAME_CMD_GOOGLE_DRIVE_REVOKE, "{}", kCryptoAES, kServerDestination)) {
         ShowLoading(false, true, kBusySeconds);
     }
 }
@@ -764,7 +764,7 @@ void CameraSettingView::confirmDelete() {
             if (hub.id == -1) {
                 payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.id));
             } else {
-                cmd = kCmdHubDelete;
+                cmd = FRAME_CMD_HUB_DELETE;
                 payload["hubId"] = MYJson::Value(static_cast<MYJson::UInt>(hub.id));
             }
             if (sendFrame(cmd, QelUtils::getFastString(payload), kCryptoAES, kServerDestination)) {

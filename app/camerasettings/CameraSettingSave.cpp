@@ -87,7 +87,7 @@ void CameraSettingView::doneCallback(tess::Ref*) {
     if (viewer && m_bCheckDeviceMode) {
         MYJson::Value question(MYJson::objectValue);
         question["addrId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.addrId));
-        if (sendFrame(kCmdDeviceMode, QelUtils::getFastString(question), kCryptoAES, kServerDestination)) {
+        if (sendFrame(FRAME_CMD_DEVICE_MODE, QelUtils::getFastString(question), kCryptoAES, kServerDestination)) {
             ShowLoading(false, true, kBusySeconds);
         } else {
             showMessageBox(text(611), "", nullptr);
@@ -102,7 +102,7 @@ void CameraSettingView::doneCallback(tess::Ref*) {
             MYJson::Value detach(MYJson::objectValue);
             detach["billingId"] = attached.id;
             detach["cameraId"] = 0;
-            (void)sendFrame(kCmdAttachPlan, QelUtils::getFastString(detach), kCryptoAES, kServerDestination);
+            (void)sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(detach), kCryptoAES, kServerDestination);
         }
     }
     if (save.liveChanged) {
@@ -120,7 +120,7 @@ void CameraSettingView::doneCallback(tess::Ref*) {
         m_strSaveParameters = save.payload;
         sent = sendFrame(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, kServerDestination);
         if (sent) {
-            (void)sendFrame(kCmdCameraSaved, save.payload, kCryptoAES, kSavedRecordDestination);
+            (void)sendFrame(FRAME_CMD_CAMERA_SAVED, save.payload, kCryptoAES, kSavedRecordDestination);
         }
     }
     if (sent) {

@@ -21,8 +21,6 @@ constexpr int kRecordingTypeS3Local = 2;
 constexpr int kRecordingTypeB2 = 3;
 constexpr float kRequestEvery = 15.0f;  // seconds between credential requests
 constexpr float kPassSeconds = 0.1f;
-constexpr uint8_t kCmdB2UploadUrl = 176;
-constexpr uint8_t kCmdS3Keys = 177;
 const char kNoteSeparator = '\xCA';
 
 bool stored(const std::string& result) { return result.size() > 3; }
@@ -92,7 +90,7 @@ bool LocalStorageB2Cache::upLoadFile() {
                 m_fWaitingUrlTime = 0.0f;
                 hold.unlock();
                 int sequence = 0;
-                const bool sent = m_env->sendFrame2(kCmdB2UploadUrl, cameraJson(m_uCameraId), &sequence, kCryptoAES);
+                const bool sent = m_env->sendFrame2(FRAME_CMD_B2_UPLOAD_URL, cameraJson(m_uCameraId), &sequence, kCryptoAES);
                 hold.lock();
                 if (sent) {
                     m_uUrlRequestSeq = static_cast<uint32_t>(sequence);
@@ -142,7 +140,7 @@ bool LocalStorageB2Cache::upLoadS3File() {
         if (m_fWaitingUrlTime > kRequestEvery) {
             m_fWaitingUrlTime = 0.0f;
             int sequence = 0;
-            if (m_env->sendFrame2(kCmdS3Keys, cameraJson(m_uCameraId), &sequence, kCryptoAES)) {
+            if (m_env->sendFrame2(FRAME_CMD_IAM_GET_KEY, cameraJson(m_uCameraId), &sequence, kCryptoAES)) {
                 std::lock_guard<std::mutex> hold(m_lockUploadStatus);
                 m_uUrlRequestSeq = static_cast<uint32_t>(sequence);
             }

@@ -22,6 +22,7 @@
     X(FRAME_CMD_HEART_BEAT, 0x01, true)                         \
     X(FRAME_CMD_GET_ADDR_ID, 0x02, true)                        \
     X(FRAME_CMD_GET_SERVER_KEY, 0x03, false)                    \
+    X(FRAME_CMD_DEVICE_MODE, 0x04, false)                       \
     X(FRAME_CMD_DISPATCH, 0x05, false)                          \
     X(FRAME_CMD_SET_REGION, 0x06, false)                        \
     X(FRAME_CMD_RESET_SECURITY_CODE, 0x07, false)               \
@@ -50,6 +51,7 @@
     X(FRAME_CMD_CAMERA_LIST, 0x24, true)                        \
     X(FRAME_CMD_CAMERA_PLAY, 0x25, true)                        \
     X(FRAME_CMD_CAMERA_STOP, 0x26, true)                        \
+    X(FRAME_CMD_CAMERA_SAVED, 0x27, false)                      \
     X(FRAME_CMD_CAMERA_PAN_TILT, 0x28, false)                   \
     X(FRAME_CMD_SECURITY_STATUS_BROADCAST, 0x30, true)          \
     X(FRAME_CMD_SECURITY_GET_STATUS, 0x31, true)                \
@@ -71,10 +73,12 @@
     X(FRAME_CMD_PLAYER_CAMERA_CHANNEL, 0x56, false)             \
     X(FRAME_CMD_UPLOAD_RECORD, 0x57, false)                     \
     X(FRAME_CMD_CAMERA_COMMAND, 0x58, false)                    \
+    X(FRAME_CMD_DEVICE_ANSWER, 0x59, false)                     \
     X(FRAME_CMD_CAMERA_LOGIN, 0x5A, false)                      \
     X(FRAME_CMD_VIEWER_LOGIN, 0x5B, false)                      \
     X(FRAME_CMD_RECORD_REPLY, 0x5D, false)                      \
     X(FRAME_CMD_SCHEDULE_LIST, 0x66, false)                     \
+    X(FRAME_CMD_HUB_DELETE, 0x71, false)                        \
     X(FRAME_CMD_HUB_LIST, 0x74, false)                          \
     X(FRAME_CMD_SOURCE_VENDOR_SEARCH, 0x75, true)               \
     X(FRAME_CMD_SOURCE_MODEL_SEARCH, 0x76, true)                \
@@ -83,6 +87,9 @@
     X(FRAME_CMD_STORAGE_BIND, 0x85, false)                      \
     X(FRAME_CMD_PLAN_LIST, 0x87, false)                         \
     X(FRAME_CMD_GOOGLE_DRIVE, 0x88, false)                      \
+    X(FRAME_CMD_GOOGLE_DRIVE_REVOKE, 0x89, false)               \
+    X(FRAME_CMD_ZWAVE_DEVICES, 0x96, false)                     \
+    X(FRAME_CMD_B2_UPLOAD_URL, 0xB0, false)                     \
     X(FRAME_CMD_IAM_GET_KEY, 0xB1, true)                        \
     X(FRAME_CMD_E2EE_LIST, 0xB3, false)                         \
     X(FRAME_CMD_NEWS, 0xB4, false)

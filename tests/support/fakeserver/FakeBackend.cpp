@@ -94,11 +94,6 @@ const Json::Value* cameraAt(const Json::Value& cameras, uint32_t addrId) {
     return nullptr;
 }
 
-// Commands the client's table does not name.
-constexpr uint8_t kCmdDeviceMode = 4;
-constexpr uint8_t kCmdHubDelete = 113;
-constexpr uint8_t kCmdGoogleDriveRevoke = 137;
-constexpr uint8_t kCmdZWaveDevices = 150;
 // A camera's SD-card report: its size at 25, the share used at 51.
 constexpr const char* kCardReport = "SD card report, total:   29.7G, used space, share: 12% .";
 
@@ -804,7 +799,7 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         }
         return true;
     }
-    case kCmdDeviceMode: { // a camera of the service's own make runs in camera mode (2)
+    case FRAME_CMD_DEVICE_MODE: { // a camera of the service's own make runs in camera mode (2)
         const uint32_t addrId = object ? request.get("addrId", 0).asUInt() : 0;
         const Json::Value* record = cameraAt(account.cameras, addrId);
         out["status"] = record != nullptr ? 1 : 0;
@@ -812,8 +807,8 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         return true;
     }
     case FRAME_CMD_CAMERA_DELETE:
-    case kCmdHubDelete: {
-        const bool hub = cmd == kCmdHubDelete;
+    case FRAME_CMD_HUB_DELETE: {
+        const bool hub = cmd == FRAME_CMD_HUB_DELETE;
         const uint32_t id = cameraIdOf(request, hub ? "hubId" : "cameraId");
         Json::Value& list = hub ? account.hubs : account.cameras;
         Json::Value kept(Json::arrayValue);
@@ -829,13 +824,13 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         list = kept;
         return true;
     }
-    case kCmdZWaveDevices:
+    case FRAME_CMD_ZWAVE_DEVICES:
         out["status"] = 1;
         return true;
     case FRAME_CMD_GOOGLE_DRIVE: // no drive is authorised
         out["status"] = 0;
         return true;
-    case kCmdGoogleDriveRevoke:
+    case FRAME_CMD_GOOGLE_DRIVE_REVOKE:
         out["status"] = 1;
         return true;
     default:
