@@ -130,6 +130,16 @@ void LinuxNetMgr::stopThreads() {
     if (ftpThread.joinable()) {
         ftpThread.join();
     }
+    // The video connection's threads are the manager's too: none may run on
+    // past this (at exit they would outlive the libraries they call). It is
+    // taken out under its lock and ended outside it, since its own threads
+    // take that lock on their way out; a later openVideoConnect makes a new one.
+    std::unique_ptr<netlink::VideoConnectionLink> video;
+    {
+        AutoLinuxLock lock(&m_videoLock);
+        video = std::move(m_pVideoConnect);
+    }
+    video.reset();
 }
 
 bool LinuxNetMgr::onReceiveThread() const {
