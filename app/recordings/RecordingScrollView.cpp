@@ -424,21 +424,14 @@ void RecordingScrollView::onExit() {
     removeEvent();
 }
 
+// The widget's own one-touch listener, swallowing what it takes, on this
+// object's handlers (a cancelled touch ends like a lifted one).
 void RecordingScrollView::registerEvent() {
-    tess::EventListenerTouchOneByOne* listener = tess::EventListenerTouchOneByOne::create();
-    if (listener == nullptr) {
-        return;
-    }
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](tess::Touch* touch, tess::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](tess::Touch* touch, tess::Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](tess::Touch* touch, tess::Event* event) { onTouchEnded(touch, event); };
-    listener->onTouchCancelled = [this](tess::Touch* touch, tess::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    setTouchEnabled(true);
 }
 
 void RecordingScrollView::removeEvent() {
-    getEventDispatcher()->removeEventListenersForTarget(this, false);
+    setTouchEnabled(false);
 }
 
 bool RecordingScrollView::onTouchBegan(tess::Touch* touch, tess::Event* /*event*/) {

@@ -245,18 +245,14 @@ void TutorialScene::onExit() {
     qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
 }
 
+// The widget's own one-touch listener, swallowing what it takes, on this
+// object's handlers (a cancelled touch ends like a lifted one).
 void TutorialScene::registerEvent() {
-    tess::EventListenerTouchOneByOne* listener = tess::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](tess::Touch* touch, tess::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](tess::Touch* touch, tess::Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](tess::Touch* touch, tess::Event* event) { onTouchEnded(touch, event); };
-    listener->onTouchCancelled = [this](tess::Touch* touch, tess::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    setTouchEnabled(true);
 }
 
 void TutorialScene::removeEvent() {
-    getEventDispatcher()->removeEventListenersForTarget(this, false);
+    setTouchEnabled(false);
 }
 
 bool TutorialScene::onTouchBegan(tess::Touch* touch, tess::Event* /*event*/) {
