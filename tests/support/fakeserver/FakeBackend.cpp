@@ -591,12 +591,15 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         std::lock_guard<std::mutex> lock(mutex);
         current = account;
     }
+    if (route(connection, frame)) {
+        return;
+    }
     const Json::Value request = parse(frame.payload);
     Json::Value answer(Json::objectValue);
     switch (frame.cmd) {
     case FRAME_CMD_GET_ADDR_ID: // with the registration server's key
         answer["status"] = 1;
-        answer["addrId"] = current.addressId;
+        answer["addrId"] = registeredAddress(current, request);
         answer["publicKey"] = serverKey.publicPem();
         reply(connection, frame, kCryptoNone, compact(answer));
         break;
@@ -644,6 +647,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             answer["socketId"] = socketId;
             sessions[socketId] = Session{current.userId, connection.aesKey};
             connection.socketId = socketId;
+            takeAddress(connection, frame, current);
             answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
             accountService->decorateSignIn(current, answer);
             if (answer["mode"].asInt() == 1) {
@@ -686,6 +690,13 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer),
                   frame.dst == 0xFFFFFFFFu ? 0 : frame.dst);
         } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
+            if (frame.cmd == FRAME_CMD_USER_SET_MODE && connection.addressId != 0) { // the device is this connection
+                for (const char* info : {"cameraInfo", "hubInfo"}) {
+                    if (answer["modeInfo"].isMember(info)) {
+                        answer["modeInfo"][info]["addr_id"] = connection.addressId;
+                    }
+                }
+            }
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         } else if (accountService->answer(frame.cmd, current, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));

@@ -42,6 +42,19 @@
 // stop, the session's end or 20 s without a keep-alive (then the stream
 // signal {"signal":1,"cameraId"} goes out, as a camera's relay does).
 // Every received command can be written to a log sink, one line each.
+//
+// Address ids and routing (FakeBackendRouting.cpp): the registration
+// server hands each install (told apart by its public key) an address id
+// of its own, the first one the account's "addressId"; each accepted
+// sign-in gives its connection the id its frames come from (a device that
+// signs in with the "addr_id" of its camera or hub record takes that id;
+// a later sign-in with an id takes it over). A frame addressed to the id
+// of another signed-in connection goes to that connection, with the
+// sender's id as its source, as the service's servers forward frames; so
+// does the reply, to the id it names. Destination 0xFFFFFFFF is the
+// server's. A storage request (86, 93) to an id that no connection holds
+// is answered from 0xFFFFFFFF; any other frame to such an id is answered
+// by the scripted device as before.
 #pragma once
 
 #include "tests/support/fakeserver/FakeAccountService.h"
@@ -122,6 +135,9 @@ public:
     FakeBackend(const FakeBackend&) = delete;
     FakeBackend& operator=(const FakeBackend&) = delete;
 
+    // The server's own address: a frame to it is the server's to answer.
+    static constexpr uint32_t kServerAddress = 0xFFFFFFFFu;
+
     // Listens on 127.0.0.1 (port 0: any free one); false when it cannot.
     bool start(uint16_t port = 0);
     void stop();
@@ -180,6 +196,8 @@ public:
     // length, checksum): a frame sent half or interleaved shows here.
     size_t streamFaults() const;
     size_t connectionsAccepted() const { return accepted.load(); }
+    // Frames forwarded to another connection by their destination.
+    size_t framesRouted() const { return routed.load(); }
     // The account side of the sign-in screens (FakeAccountService.h).
     FakeAccountService& signInAccount() { return *accountService; }
     // The registration and application servers of the service keep one
@@ -198,6 +216,7 @@ private:
         uint32_t videoSequence = 0; // of the video frames it was sent
         bool broken = false;  // a write failed or stalled: closed on the next pass
         std::chrono::steady_clock::time_point lastWrite; // of anything from the server
+        uint32_t addressId = 0; // from an accepted sign-in; 0: none (FakeBackendRouting.cpp)
     };
     struct Stream {
         std::string socketId;
@@ -234,6 +253,22 @@ private:
     // Waits for room while the socket is full, at most kWriteStall in all.
     static bool writeAll(int fd, const std::string& bytes);
     static constexpr std::chrono::milliseconds kWriteStall{5000};
+
+    // Address ids and routing by destination (FakeBackendRouting.cpp),
+    // all on the serve thread.
+    // The address id the registration server gives the install whose
+    // address request this is.
+    uint32_t registeredAddress(const Account& current, const Json::Value& request);
+    // After an accepted sign-in: the connection takes the id its frame came from.
+    void takeAddress(Connection& connection, const WireFrame& signIn, const Account& current);
+    // Forwards a frame addressed to another connection, or answers a
+    // storage request to nobody; false when the frame is the server's own.
+    bool route(Connection& from, const WireFrame& frame);
+    uint32_t freshAddress(const Account& current);
+    bool addressInUse(const Account& current, uint32_t id) const;
+    std::map<std::string, uint32_t> registrations; // by public key
+    uint32_t nextFreshAddress = 0x10000;
+    std::atomic<size_t> routed{0};
 
     ServerKey serverKey;
     Account account;
