@@ -15,11 +15,11 @@
 #include "tests/app/recordings/ClipFixture.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/fakeserver/FakeBackend.h"
+#include "tests/support/fakeserver/FakeWireClient.h"
 #include "tests/support/storagehost/StorageLink.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -34,31 +34,6 @@ struct Fetch {
     int code;
     std::vector<size_t> keySeconds; // timelapse: only these seconds' key records
 };
-
-// The records a fetch must hand out, in order.
-std::vector<std::string> expectedRecords(const ClipSpecification& spec, const Fetch& fetch) {
-    std::vector<std::string> expected;
-    const bool keysOnly = !fetch.keySeconds.empty();
-    for (size_t s = static_cast<size_t>(fetch.offset); s < spec.seconds.size(); ++s) {
-        if (keysOnly && std::find(fetch.keySeconds.begin(), fetch.keySeconds.end(), s) == fetch.keySeconds.end()) {
-            continue;
-        }
-        for (size_t r = 0; r < (keysOnly ? 1 : spec.seconds[s].size()); ++r) {
-            expected.push_back(spec.seconds[s][r].stored());
-        }
-    }
-    return expected;
-}
-
-// A key record comes as its whole deciphered run, padding included.
-void expectRecords(const std::vector<std::string>& expected, const std::vector<std::string>& packets) {
-    ASSERT_EQ(expected.size(), packets.size());
-    for (size_t i = 0; i < packets.size(); ++i) {
-        EXPECT_EQ(0u, packets[i].find(expected[i])) << i;
-        EXPECT_EQ(std::string(packets[i].size() - expected[i].size(), '\0'), packets[i].substr(expected[i].size()))
-            << i;
-    }
-}
 
 class StorageFramesRoutedE2E : public ::testing::Test {
 protected:
@@ -148,7 +123,7 @@ TEST_F(StorageFramesRoutedE2E, ClipsFromAPythonStoringHubEqualTheWrittenRecords)
     for (const Fetch& fetch : fetches) {
         SCOPED_TRACE("offset " + std::to_string(fetch.offset) + " code " + std::to_string(fetch.code));
         const size_t mark = hub.mark();
-        expectRecords(expectedRecords(spec, fetch), play("clip.fm", fetch, spec));
+        expectDecipheredRecords(fetchedRecords(spec, fetch.offset, fetch.keySeconds), play("clip.fm", fetch, spec));
         EXPECT_TRUE(hub.waitFor("stop clip.fm", mark)) << "the source ends its fetch with request 2";
     }
 
@@ -191,12 +166,78 @@ TEST_F(StorageFramesRoutedE2E, ClipsFromTheFrameServerInItsHostEqualTheWrittenRe
     for (const Fetch& fetch : fetches) {
         SCOPED_TRACE("offset " + std::to_string(fetch.offset) + " code " + std::to_string(fetch.code));
         const size_t mark = hub.mark();
-        expectRecords(expectedRecords(spec, fetch), play("clip.fm", fetch, spec));
+        expectDecipheredRecords(fetchedRecords(spec, fetch.offset, fetch.keySeconds), play("clip.fm", fetch, spec));
         // The stream ends with its last piece or the source's stop request.
         EXPECT_TRUE(hub.waitFor("streams 0", mark)) << hub.output();
     }
     EXPECT_GT(application.framesRouted(), 10u);
     EXPECT_EQ(hub.stop(), 0) << "the host ends cleanly";
+}
+
+// A bare viewer on the wire: the frame server's refusals and its end of a
+// stream that nobody keeps alive reach it through the routing.
+TEST_F(StorageFramesRoutedE2E, TheHostedServerRefusesNamesAndEndsAStreamNobodyKeepsAlive) {
+    store("long.fm", sampleClip(20, 2)); // paced well past the idle limit
+    startHostedServer();
+    fakeserver::FakeWireClient bare("bare-viewer-key!");
+    ASSERT_TRUE(bare.connectTo(application.port()));
+    ASSERT_TRUE(bare.signIn(7001, "user@example.com", "secret", 1));
+    auto ask = [&](const std::string& name) {
+        MYJson::Value request;
+        request["command"] = storageframes::kRequestStart;
+        request["fileName"] = name;
+        request["offset"] = 0;
+        request["fastSec"] = 0;
+        request["isp2p"] = false;
+        fakeserver::WireFrame frame;
+        frame.crypto = kCryptoAES;
+        frame.cmd = storageframes::kCommand;
+        frame.dst = kHub;
+        frame.payload = QelUtils::getFastString(request);
+        ASSERT_TRUE(bare.send(frame));
+    };
+    // The next reply from the hub: its JSON and binary part.
+    auto next = [&](MYJson::Value& json, std::string& binary, std::chrono::milliseconds deadline) {
+        fakeserver::WireFrame frame;
+        if (!bare.nextOf(storageframes::kCommand, frame, deadline)) {
+            return false;
+        }
+        EXPECT_EQ(frame.src, kHub);
+        EXPECT_EQ(frame.dst, 7001u);
+        return storageframes::parseReply(frame.payload, json, binary);
+    };
+    MYJson::Value json;
+    std::string binary;
+    const std::string tooLong(300, 'n');
+    const struct {
+        std::string name;
+        std::string echoed;
+    } refusals[] = {{"../long.fm", "../long.fm"}, {"storage/long.fm", "storage/long.fm"}, {tooLong, ""}};
+    for (const auto& refusal : refusals) {
+        ask(refusal.name);
+        ASSERT_TRUE(next(json, binary, std::chrono::seconds(10))) << refusal.name << "\n" << hub.output();
+        EXPECT_EQ(json["command"].asInt(), storageframes::kReplyEnd) << refusal.name;
+        EXPECT_EQ(json["fileName"].asString(), refusal.echoed);
+        EXPECT_TRUE(binary.empty());
+    }
+
+    ask("long.fm");
+    ASSERT_TRUE(next(json, binary, std::chrono::seconds(10))) << hub.output();
+    EXPECT_EQ(json["command"].asInt(), storageframes::kReplyHeader);
+    EXPECT_EQ(binary.size(), 708u);
+    size_t pieces = 0;
+    bool ended = false;
+    while (!ended && next(json, binary, std::chrono::seconds(20))) {
+        if (json["command"].asInt() == storageframes::kReplyData) {
+            ++pieces;
+            EXPECT_FALSE(json.isMember("playend")) << "the stream was to end before its last piece";
+        } else {
+            ended = json["command"].asInt() == storageframes::kReplyEnd && json["fileName"].asString() == "long.fm";
+        }
+    }
+    EXPECT_TRUE(ended) << hub.output();
+    EXPECT_GT(pieces, 100u);
+    EXPECT_TRUE(hub.waitFor("streams 0"));
 }
 
 TEST_F(StorageFramesRoutedE2E, AHubThatIsNotConnectedEndsTheFetchAtOnce) {
