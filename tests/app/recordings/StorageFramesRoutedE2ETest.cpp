@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace tess::test {
@@ -67,7 +68,8 @@ protected:
         ASSERT_TRUE(hub.waitFor("signed in as " + std::to_string(kHub))) << hub.output();
     }
 
-    void startHostedServer() {
+    // `whileStarting` runs while the host signs in.
+    void startHostedServer(const std::function<void()>& whileStarting = nullptr) {
         const std::string home = hubHome.path();
         ASSERT_TRUE(hub.start({buildRoot() + "/tests/tess_storage_host", "--port", std::to_string(registration.port()),
                                "--address", std::to_string(kHub), "--home", home, "--server-key",
@@ -75,6 +77,9 @@ protected:
                               artifactPath("storage-host.log"),
                               {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
                                "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache"}));
+        if (whileStarting) {
+            whileStarting();
+        }
         ASSERT_TRUE(hub.waitFor("serving as " + std::to_string(kHub))) << hub.output();
     }
 
@@ -177,8 +182,7 @@ TEST_F(StorageFramesRoutedE2E, ClipsFromTheFrameServerInItsHostEqualTheWrittenRe
 // A bare viewer on the wire: the frame server's refusals and its end of a
 // stream that nobody keeps alive reach it through the routing.
 TEST_F(StorageFramesRoutedE2E, TheHostedServerRefusesNamesAndEndsAStreamNobodyKeepsAlive) {
-    store("long.fm", sampleClip(20, 2)); // paced well past the idle limit
-    startHostedServer();
+    startHostedServer([&] { store("long.fm", sampleClip(20, 2)); }); // paced well past the idle limit
     fakeserver::FakeWireClient bare("bare-viewer-key!");
     ASSERT_TRUE(bare.connectTo(application.port()));
     ASSERT_TRUE(bare.signIn(7001, "user@example.com", "secret", 1));
