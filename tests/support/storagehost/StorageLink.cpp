@@ -81,6 +81,9 @@ StorageLink::StorageLink(uint16_t registrationPort, uint32_t address) {
     UserDefault::getInstance()->setStringForKey("AppserverIp", "");
     UserDefault::getInstance()->setIntegerForKey("AppserverPort", 0);
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(&replies());
+    // As the program does: the account store is made on this thread before
+    // the link's threads start and reach it through the hooks.
+    AccountData::getInstance();
     ServerChangeMgr::getInstance(); // makes the link too, which connects to the registration server
 }
 
