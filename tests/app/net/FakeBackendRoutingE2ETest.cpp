@@ -128,6 +128,7 @@ TEST_F(FakeBackendRouting, AFrameToAnAddressNoConnectionHolds) {
     EXPECT_EQ(got.type, FRAME_CMD_RES);
     EXPECT_EQ(got.src, FakeBackend::kServerAddress);
     EXPECT_EQ(got.dst, kViewerAddress);
+    EXPECT_EQ(parsed(got.payload)["status"].asInt(), 0) << "the client's link drops a frame without a payload";
 
     // A reply to nobody is dropped.
     ASSERT_TRUE(hub->send(frameOf(93, FRAME_CMD_RES, kNobody, std::string(1, '\x02') + "{}", kCryptoNone)));

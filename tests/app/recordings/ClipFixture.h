@@ -12,7 +12,10 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
+#include <gtest/gtest.h>
 #include <json/json.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <map>
@@ -127,6 +130,35 @@ inline std::vector<std::string> storedRecords(const ClipSpecification& spec, siz
         }
     }
     return out;
+}
+
+// The records a stored-clip fetch from `offset` hands out, in order: every
+// record of each second, or with `keySeconds` (a timelapse) only the key
+// records of those seconds.
+inline std::vector<std::string> fetchedRecords(const ClipSpecification& spec, int offset,
+                                               const std::vector<size_t>& keySeconds = {}) {
+    std::vector<std::string> expected;
+    const bool keysOnly = !keySeconds.empty();
+    for (size_t s = static_cast<size_t>(offset); s < spec.seconds.size(); ++s) {
+        if (keysOnly && std::find(keySeconds.begin(), keySeconds.end(), s) == keySeconds.end()) {
+            continue;
+        }
+        for (size_t r = 0; r < (keysOnly ? 1 : spec.seconds[s].size()); ++r) {
+            expected.push_back(spec.seconds[s][r].stored());
+        }
+    }
+    return expected;
+}
+
+// Packets equal the records, but that a key record comes as its whole
+// deciphered run, padding included.
+inline void expectDecipheredRecords(const std::vector<std::string>& expected, const std::vector<std::string>& packets) {
+    ASSERT_EQ(expected.size(), packets.size());
+    for (size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(0u, packets[i].find(expected[i])) << i;
+        EXPECT_EQ(std::string(packets[i].size() - expected[i].size(), '\0'), packets[i].substr(expected[i].size()))
+            << i;
+    }
 }
 
 // A recording store holding files in memory; counts and logs every read,

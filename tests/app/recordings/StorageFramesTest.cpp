@@ -169,22 +169,8 @@ TEST_F(StorageFramesTest, AHubStoredClipPlaysThroughTheFrameServer) {
         while (source->getPacket(packet) == GetPacket_Success) {
             packets.push_back(packet);
         }
-        std::vector<std::string> expected;
-        for (size_t s = static_cast<size_t>(c.offset); s < spec.seconds.size(); ++s) {
-            const bool keysOnly = !c.keySeconds.empty();
-            if (keysOnly && std::find(c.keySeconds.begin(), c.keySeconds.end(), s) == c.keySeconds.end()) {
-                continue;
-            }
-            for (size_t r = 0; r < (keysOnly ? 1 : spec.seconds[s].size()); ++r) {
-                expected.push_back(spec.seconds[s][r].stored());
-            }
-        }
-        // A key record comes as its whole deciphered unit, padding included.
-        ASSERT_EQ(expected.size(), packets.size()) << c.offset << " " << c.code;
-        for (size_t i = 0; i < packets.size(); ++i) {
-            EXPECT_EQ(0u, packets[i].find(expected[i])) << i;
-            EXPECT_EQ(std::string(packets[i].size() - expected[i].size(), '\0'), packets[i].substr(expected[i].size()));
-        }
+        SCOPED_TRACE("offset " + std::to_string(c.offset) + " code " + std::to_string(c.code));
+        expectDecipheredRecords(fetchedRecords(spec, c.offset, c.keySeconds), packets);
         EXPECT_EQ(sf::kRequestStart, commandsSent().front());
         source->stop();
         EXPECT_EQ(sf::kRequestStop, commandsSent().back());

@@ -103,7 +103,8 @@ bool FakeBackend::route(Connection& from, const WireFrame& frame) {
         // Nobody holds the id: a request is answered by the server itself,
         // which ends the requester's fetch; a reply is dropped.
         if (frame.type == FRAME_CMD_REQ) {
-            reply(from, frame, from.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, "", kServerAddress);
+            reply(from, frame, from.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, "{\"status\":0}",
+                  kServerAddress);
         }
         return true;
     }
