@@ -1,5 +1,6 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
-// [--keepalive SECONDS] [--talk-file FILE]: the fake back end on 127.0.0.1 until interrupted.
+// [--keepalive SECONDS] [--talk-file FILE]: the fake back end on 127.0.0.1
+// until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
