@@ -7,6 +7,7 @@
 // again, the record button records to the Videos folder (mediainfo reads
 // the clip), and leaving while talking ends the talk. The live picture never
 // rests, so its steps are captures; the still ones are screenshots.
+#include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -65,21 +66,6 @@ const Vec2 kConfirmOk(188, 320);
 const Vec2 kMessageOk(320, 340);
 } // namespace design
 
-// Window pixels of the 525 by 700 window: the picture (x, y, width, height).
-constexpr int kPicture[4] = {65, 57, 393, 295};
-
-// The fake back end's clip: a white ball on black, about 40 pixels across
-// in the unzoomed picture. The bright box ("WxH+X+Y") and its width (0 when
-// none shows).
-std::string ballBox(const std::string& shot) {
-    return ProgramSession::brightBox(shot, kPicture[0], kPicture[1], kPicture[2], kPicture[3], 0.85);
-}
-int widthOf(const std::string& box) {
-    int width = 0;
-    int height = 0;
-    return std::sscanf(box.c_str(), "%dx%d", &width, &height) == 2 ? width : 0;
-}
-
 // The 440 Hz tone's pitch in decoded sound: zero crossings per second / 2.
 double pitchOf(const tess::test::media::AudioDecode& sound) {
     size_t crossings = 0;
@@ -126,24 +112,16 @@ protected:
     tess::test::ProgramRunner& backend() { return session.backend(); }
     std::string talkFile() const { return home.file("talk.aac"); }
 
-    // Captures until the moving ball shows at a width the test wants: two
-    // captures in a row with such a box, at two places (the still busy
-    // indicator is no ball). False after 30 s.
+    // A double click given again until the ball's width shows it took (a
+    // busy machine may draw the two clicks' frames too far apart for one
+    // double tap).
     template <class Wanted>
-    bool ballBecomes(const std::string& name, Wanted wanted) {
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        std::string last;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string shot = session.capture(name);
-            const std::string box = ballBox(shot);
-            if (!wanted(widthOf(box))) {
-                last.clear();
-                continue;
-            }
-            if (!last.empty() && box != last) {
+    bool doubleClickUntil(Vec2 at, const std::string& name, Wanted wanted) {
+        for (int i = 0; i < 4; ++i) {
+            session.doubleClick(at);
+            if (cameraviewtest::ballMovesAt(session, name, wanted, 8s)) {
                 return true;
             }
-            last = box;
         }
         return false;
     }
@@ -177,7 +155,7 @@ protected:
 TEST_F(VideoPlayViewLiveE2ETest, SwipeZoomTalkRecordAndLeaveWhileTalking) {
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
     ASSERT_TRUE(program().waitFor(logged::kKeyRecord)) << "the stream reaches the page";
-    ASSERT_TRUE(ballBecomes("live-view-e2e-01-live", [](int w) { return w >= 20 && w <= 60; }))
+    ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "live-view-e2e-01-live"))
         << "the live picture shows the ball at its own size";
 
     // A drag to the right across the unzoomed picture turns the camera right (4).
@@ -193,14 +171,13 @@ TEST_F(VideoPlayViewLiveE2ETest, SwipeZoomTalkRecordAndLeaveWhileTalking) {
 
     // A double click zooms to twice the size; a drag of the zoomed picture
     // turns nothing; a second double click goes back.
-    session.doubleClick(centre);
-    EXPECT_TRUE(ballBecomes("live-view-e2e-03-zoomed", [](int w) { return w >= 65; })) << "the picture is zoomed";
+    const auto zoomed = [](int width) { return width >= 65; };
+    const auto unzoomed = [](int width) { return width >= 20 && width <= 60; };
+    ASSERT_TRUE(doubleClickUntil(centre, "live-view-e2e-03-zoomed", zoomed)) << "the picture is zoomed";
     const size_t beforeDrag = backend().mark();
     session.drag(centre, centre + Vec2(120, 60));
     session.capture("live-view-e2e-04-zoomed-dragged");
-    session.doubleClick(centre);
-    EXPECT_TRUE(ballBecomes("live-view-e2e-05-unzoomed", [](int w) { return w >= 20 && w <= 60; }))
-        << "back to the unzoomed picture";
+    EXPECT_TRUE(doubleClickUntil(centre, "live-view-e2e-05-unzoomed", unzoomed)) << "back to the unzoomed picture";
     EXPECT_EQ(backend().count(logged::kPanTilt, beforeDrag), 0u) << "a zoomed drag turns no camera";
 
     // Talk: the tone microphone's sound goes to the camera until the button

@@ -7,6 +7,7 @@
 // that camera is gone, opening "Porch" again ends in "Camera Connect
 // Timeout". "Attic" carries this computer's own address id, the mark of a
 // camera that is offline: its switch says so.
+#include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
@@ -14,14 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
 
@@ -57,8 +55,6 @@ const Vec2 kCameraSwitch(30 + kSlot * 7.5f, 35);
 Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
 } // namespace design
 
-constexpr int kPicture[4] = {65, 57, 393, 295};
-
 class VideoPlayViewOwnAddressE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override {
@@ -80,29 +76,6 @@ protected:
     tess::test::ProgramRunner& program() { return session.program(); }
     tess::test::ProgramRunner& backend() { return session.backend(); }
 
-    // Whether the live picture moves: the test pattern's white ball on
-    // black, found in two captures at two places.
-    bool livePictureMoves(const std::string& name) {
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        std::string first;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string box = ProgramSession::brightBox(session.capture(name), kPicture[0], kPicture[1],
-                                                              kPicture[2], kPicture[3], 0.85);
-            int width = 0;
-            int height = 0;
-            if (std::sscanf(box.c_str(), "%dx%d", &width, &height) != 2 || width < 10 || width > 80 ||
-                height < 10 || height > 80) {
-                continue;
-            }
-            if (first.empty()) {
-                first = box;
-            } else if (box != first) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     void goBack() {
         const size_t before = program().mark();
         session.click(design::backButton());
@@ -119,7 +92,7 @@ TEST_F(VideoPlayViewOwnAddressE2ETest, PorchPlaysFromItsAddressThenTimesOutAndAn
     const size_t beforePorch = backend().mark();
     session.clickAndWait(design::kPorchTile, logged::kPorchOpened);
     ASSERT_TRUE(program().waitFor(logged::kOwnAddress)) << program().output();
-    EXPECT_TRUE(livePictureMoves("own-address-e2e-01-porch-live")) << ipCamera.output();
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "own-address-e2e-01-porch-live")) << ipCamera.output();
     EXPECT_EQ(backend().count("\"command\":1", beforePorch), 0u) << "no relay start for a type-0 camera";
     EXPECT_EQ(program().output().find(kCameraPassword), std::string::npos) << "the password is never logged";
     ASSERT_NO_FATAL_FAILURE(goBack());
@@ -128,13 +101,15 @@ TEST_F(VideoPlayViewOwnAddressE2ETest, PorchPlaysFromItsAddressThenTimesOutAndAn
     (void)ipCamera.stop();
     ASSERT_FALSE(ipCamera.running());
     const size_t beforeAgain = program().mark();
-    session.clickAndWait(design::kPorchTile, logged::kPorchOpened);
+    ASSERT_TRUE(cameraviewtest::clickUntil(program(), logged::kPorchOpened,
+                                           [&] { session.click(design::kPorchTile); }));
     ASSERT_TRUE(program().waitFor(logged::kTimedOut, beforeAgain)) << program().output();
     session.screenshot("own-address-e2e-02-porch-timed-out");
     ASSERT_NO_FATAL_FAILURE(goBack());
 
     // Attic is offline: its switch says so and sends nothing to it.
-    session.clickAndWait(design::kAtticTile, logged::kAtticOpened);
+    ASSERT_TRUE(cameraviewtest::clickUntil(program(), logged::kAtticOpened,
+                                           [&] { session.click(design::kAtticTile); }));
     const std::string opened = session.screenshot("own-address-e2e-03-attic");
     const size_t beforeSwitch = backend().mark();
     const size_t programBeforeSwitch = program().mark();

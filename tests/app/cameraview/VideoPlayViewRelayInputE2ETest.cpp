@@ -8,19 +8,17 @@
 // takes is a key frame; the records come whole and in order (no gap, no
 // resynchronisation, no dropped header); the picture moves. Leaving stops
 // the stream at the relay.
+#include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
 
@@ -49,35 +47,11 @@ const Vec2 kFrontDoorTile(114, 700);
 Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
 } // namespace design
 
-constexpr int kPicture[4] = {65, 57, 393, 295};
-
 class VideoPlayViewRelayE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
     tess::test::ProgramRunner& program() { return session.program(); }
     tess::test::ProgramRunner& backend() { return session.backend(); }
-
-    // The clip's white ball found in two captures at two places.
-    bool livePictureMoves(const std::string& name) {
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        std::string first;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string box = ProgramSession::brightBox(session.capture(name), kPicture[0], kPicture[1],
-                                                              kPicture[2], kPicture[3], 0.85);
-            int width = 0;
-            int height = 0;
-            if (std::sscanf(box.c_str(), "%dx%d", &width, &height) != 2 || width < 20 || width > 80 ||
-                height < 20 || height > 80) {
-                continue;
-            }
-            if (first.empty()) {
-                first = box;
-            } else if (box != first) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     ProgramSession session{home};
 };
@@ -92,7 +66,7 @@ TEST_F(VideoPlayViewRelayE2ETest, RelayedStreamStartsWithItsHeaderThenAKeyFrameI
     ASSERT_TRUE(backend().waitFor(logged::kRelayStart)) << backend().output();
     ASSERT_TRUE(program().waitFor(logged::kPlayerStart, opened)) << program().output();
     ASSERT_TRUE(program().waitFor(logged::kFirstKey, opened)) << program().output();
-    EXPECT_TRUE(livePictureMoves("relay-e2e-01-live")) << "the relayed picture shows and moves";
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "relay-e2e-01-live")) << "the relayed picture shows and moves";
     // Several key records in: later ones keep their place as well.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(program().waitFor(logged::kKeyRecord, program().mark())) << program().output();
