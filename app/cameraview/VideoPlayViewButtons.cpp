@@ -69,8 +69,11 @@ bool VideoPlayView::beginControl() {
 }
 
 void VideoPlayView::endTalk() {
+    // Straight to the end of the talk, not through the talk button: the
+    // button does nothing once live mode is over, and leaving live mode
+    // (history, the page left) ends the talk with its end frame.
     if (m_isTalking) {
-        microphoneButtonCallback(nullptr);
+        stopTalk();
     }
 }
 
@@ -109,7 +112,9 @@ void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
     }
     const bool on = !item->getSelStatus();
     item->setSelStatus(on);
+    // A switch that sent nothing shows the camera as it was.
     if (m_cameraInfo.addrId == SRCADDRID) {
+        item->setSelStatus(!on);
         updateConnectText(text(kConnectTimeoutText));
         showMessage(text(kOfflineText), "");
         return;
@@ -117,6 +122,7 @@ void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
     const std::string payload = cameraview::cameraSwitchPayload(m_cameraInfo.json, on);
     if (!ServerChangeMgr::getInstance()->sendFrameIfLinked(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload,
                                                            netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
+        item->setSelStatus(!on);
         showMessage(Language::GetShowStringByKey(kCannotConnectText), "");
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/widgets/PopListView.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ void VideoPlayView::showOKCancelBoxVideo(const std::string& message, const std::
                                          const std::function<void(tess::Ref*, PopListView::ButtonType)>& leftCallback,
                                          const std::function<void(tess::Ref*, PopListView::ButtonType)>& rightCallback) {
     removeChildByName(kBoxName, true);
+    tess::log("VideoPlayView: asks \"%s\"", message.c_str());
     showOKCancelBox(message, title, this, leftCallback, rightCallback);
     tess::Node* box = getChildByName(kBoxName);
     if (box == nullptr) {

@@ -90,6 +90,7 @@ void VideoPlayView::onDeviceCommandReply(const MYJson::Value& reply) {
 void VideoPlayView::onCameraEditReply(const MYJson::Value& reply) {
     HideLoading();
     if (reply["status"].asInt() != kStatusOk) {
+        setOnOffItemSelect(m_cameraInfo.isLive); // the camera stays as it was
         updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
         showMessage(Language::GetShowStringByKey(kTextCameraOffline), "");
         return;

@@ -6,6 +6,7 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SliderLayout.h"
+#include "engine/base/Log.h"
 #include "engine/ui/UIText.h"
 
 #include <algorithm>
@@ -39,10 +40,12 @@ void VideoPlayView::hideVideoloading(std::string name) {
 }
 
 void VideoPlayView::showMessage(std::string text, std::string title) {
+    tess::log("VideoPlayView: message \"%s\"", text.c_str());
+    const auto closed = [](tess::Ref*) { tess::log("VideoPlayView: message closed"); };
     if (m_isLandscape) {
-        showMessageBox2(text, title, this, [](tess::Ref*) {});
+        showMessageBox2(text, title, this, closed);
     } else {
-        showMessageBox(text, title, [](tess::Ref*) {});
+        showMessageBox(text, title, closed);
     }
 }
 
@@ -55,6 +58,9 @@ void VideoPlayView::updateCurTimeText(std::string text) {
 void VideoPlayView::updateConnectText(std::string text) {
     if (m_connectText == nullptr) {
         return;
+    }
+    if (!text.empty()) {
+        tess::log("VideoPlayView: status \"%s\"", text.c_str());
     }
     if (!text.empty() && m_videoPlayer != nullptr) {
         m_videoPlayer->stopAni();

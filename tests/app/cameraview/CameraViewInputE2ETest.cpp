@@ -9,18 +9,16 @@
 // lets the window rest for a screenshot: the window tests cover the zoom.)
 // Every step waits for the line it leads to; the steps with a still window
 // leave a screenshot (a running stream never lets the window come to rest).
+#include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 namespace {
 
-using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
 
@@ -50,12 +48,6 @@ Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
 const Vec2 kConfirmCancel(452, 320);
 } // namespace design
 
-// Window pixels of the 525 by 700 window: the picture (x, y, width, height),
-// a 4:3 picture fitted into the band under the title bar.
-namespace pixels {
-constexpr int kPicture[4] = {65, 57, 393, 295};
-} // namespace pixels
-
 class CameraViewE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
@@ -64,30 +56,6 @@ protected:
     tess::test::ProgramRunner& backend() { return session.backend(); }
 
     ProgramSession session{home};
-
-    // Whether the live picture moves: the fake back end's clip is a white
-    // ball on black, found in two captures at two places.
-    bool livePictureMoves(const std::string& name) {
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        std::string first;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string box = ProgramSession::brightBox(session.capture(name), pixels::kPicture[0],
-                                                              pixels::kPicture[1], pixels::kPicture[2],
-                                                              pixels::kPicture[3], 0.85);
-            int width = 0;
-            int height = 0;
-            if (std::sscanf(box.c_str(), "%dx%d", &width, &height) != 2 || width < 20 || width > 80 ||
-                height < 20 || height > 80) {
-                continue; // no ball in the picture (yet)
-            }
-            if (first.empty()) {
-                first = box;
-            } else if (box != first) {
-                return true;
-            }
-        }
-        return false;
-    }
 };
 
 TEST_F(CameraViewE2ETest, FrontDoorLiveSwitchRecordQuestionAndLeave) {
@@ -101,7 +69,8 @@ TEST_F(CameraViewE2ETest, FrontDoorLiveSwitchRecordQuestionAndLeave) {
     ASSERT_TRUE(backend().waitFor(logged::kRelayStart, beforeOpen)) << "the page asks the relay for the stream";
     ASSERT_TRUE(program().waitFor(logged::kKeyRecord)) << "the stream reaches the page";
     EXPECT_TRUE(backend().waitFor("\"camera_activity\":\"live_start\"", beforeOpen)) << "the activity report";
-    EXPECT_TRUE(livePictureMoves("camera-view-e2e-01-live")) << "the live picture shows and moves";
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "camera-view-e2e-01-live"))
+        << "the live picture shows and moves";
 
     // Off: one camera edit, and the relay's stream ends.
     const size_t beforeOff = backend().mark();

@@ -964,6 +964,7 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
         const std::string& sound = frame.payload;
         const bool packet = sound.size() > 1 && sound[0] == 1;
         const bool end = sound.size() == 1 && sound[0] == 2;
+        keepTalkSound(sound);
         out["status"] = packet || end ? 1 : 0;
         return true;
     }

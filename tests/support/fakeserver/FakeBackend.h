@@ -168,6 +168,12 @@ public:
     // The server the address reply (command 5) names; port 0: none.
     void setAppServer(const std::string& host, uint16_t port);
 
+    // ----- Talk-back sound kept (the camera view's talk tests) -----
+    // Every talk packet a viewer sends (command 80, marker 1: an ADTS AAC
+    // frame) is appended to the file at `path` ("" keeps none), so a test
+    // can decode what reached the camera.
+    void setTalkSoundFile(const std::string& path);
+
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
     void sendSignOut();
@@ -303,6 +309,9 @@ private:
     std::list<Stream> streams; // serve thread
     size_t streamCount = 0;    // mutex
     size_t recordsSent = 0;    // mutex
+    // The talk-back sound kept (FakeBackendTalk.cpp).
+    void keepTalkSound(const std::string& sound); // with mutex held
+    std::string talkSoundPath;                      // mutex
 };
 
 } // namespace fakeserver

@@ -1,5 +1,6 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
-// [--keepalive SECONDS]: the fake back end on 127.0.0.1 until interrupted.
+// [--keepalive SECONDS] [--talk-file FILE]: the fake back end on 127.0.0.1
+// until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -14,7 +15,8 @@
 // program makes a short clip with gst-launch-1.0 in a temporary folder of
 // its own (removed at exit) and streams it, looping, to a viewer that asks
 // for a camera's live video. Each received command is a line on standard
-// output.
+// output. With --talk-file the talk-back sound that reaches a camera (its
+// ADTS AAC frames) is appended to FILE.
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <chrono>
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     long port = 18004;
     long appPort = 0;
     std::string accountPath;
+    std::string talkFile;
     double keepAliveSeconds =
         std::chrono::duration<double>(fakeserver::FakeBackend::kKeepAliveInterval).count();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
             appPort = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--account") {
             accountPath = argv[i + 1];
+        } else if (option == "--talk-file") {
+            talkFile = argv[i + 1];
         } else if (option == "--keepalive") {
             char* end = nullptr;
             keepAliveSeconds = std::strtod(argv[i + 1], &end);
@@ -122,6 +127,8 @@ int main(int argc, char** argv) {
     }
     const std::chrono::milliseconds keepAlive(static_cast<int64_t>(keepAliveSeconds * 1000));
     backend.setKeepAliveInterval(keepAlive);
+    backend.setTalkSoundFile(talkFile);
+    application.setTalkSoundFile(talkFile);
     application.setKeepAliveInterval(keepAlive);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);

@@ -1,0 +1,118 @@
+// Leaving the camera view, or its live mode, while the user talks, in the
+// design window with a stepped clock: the talk ends (its microphone is stopped and its
+// controller gone, so no packet comes after the page), and the recording
+// timeline leaves the page with it.
+#include "app/account/AccountData.h"
+#include "app/cameraview/VideoPlayView.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/recordings/RecordingScrollView.h"
+#include "app/widgets/SelectItem.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
+
+namespace tess::test {
+namespace {
+
+constexpr int64_t kNowSeconds = 1700000000;
+
+class VideoPlayViewExitGLTest : public DesignWindowGLTest {
+protected:
+    VideoPlayViewExitGLTest() : DesignWindowGLTest(kNowSeconds, true) {}
+    void SetUp() override {
+        DesignWindowGLTest::SetUp();
+        Current_Firmware = MYJson::Value();
+        SRCADDRID = 1001;
+    }
+    void TearDown() override {
+        LinuxNetMgr::getInstance()->stopThreads();
+        SRCADDRID = 0;
+        DesignWindowGLTest::TearDown();
+    }
+};
+
+TEST_F(VideoPlayViewExitGLTest, LeavingWhileTalkingStopsTheMicrophoneAndRemovesTheTimeline) {
+    strTag_Camera_Info camera;
+    camera.id = 501;
+    camera.type = 1;
+    camera.name = "Front door";
+    camera.addrId = 2001;
+    camera.isLive = true;
+    camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","is_live":1,"has_audio":1})";
+    VideoPlayView* page = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
+    ASSERT_NE(page, nullptr);
+    page->retain(); // kept past its delayed release, to read what leaving left
+    scene->addChild(page);
+    frame();
+
+    // Leaving live mode (to recorded play) ends a talk.
+    tapOn(page->m_microphoneLayout);
+    ASSERT_TRUE(page->m_isTalking);
+    ASSERT_NE(page->m_audioController, nullptr);
+    page->setIsRealTime(false);
+    EXPECT_FALSE(page->m_isTalking);
+    EXPECT_EQ(page->m_audioController, nullptr);
+    page->setIsRealTime(true);
+
+    tapOn(page->m_microphoneLayout);
+    ASSERT_TRUE(page->m_isTalking);
+    ASSERT_NE(page->m_audioController, nullptr);
+    step(0.5); // the microphone runs
+    RecordingScrollView* timeline = page->m_recordingScrollView;
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_NE(timeline->getParent(), nullptr);
+    timeline->retain();
+
+    page->removeFromParent();
+    EXPECT_FALSE(page->m_isTalking);
+    EXPECT_EQ(page->m_audioController, nullptr) << "the microphone stopped with the page";
+    EXPECT_EQ(page->m_recordingScrollView, nullptr);
+    EXPECT_EQ(timeline->getParent(), nullptr) << "the timeline left with the page";
+    EXPECT_FALSE(page->m_isRunning);
+    timeline->release();
+
+    // The delayed release runs; no packet of the old microphone reaches
+    // the page meanwhile (it would be a use after the controller's end).
+    step(0.5);
+    AccountData::getInstance()->update(3.5f);
+    page->release();
+}
+
+// The camera switch of a camera that is offline (it carries this
+// computer's own address id) or that refuses the change shows the camera as
+// it was, beside the message.
+TEST_F(VideoPlayViewExitGLTest, SwitchThatChangedNothingShowsTheCameraAsItWas) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the camera refused" : "offline");
+        strTag_Camera_Info camera;
+        camera.id = 504;
+        camera.type = 1;
+        camera.name = "Attic";
+        camera.addrId = refused ? 2004 : 1001;
+        camera.isLive = true;
+        camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"TV1-0504","is_live":1})";
+        VideoPlayView* page = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
+        ASSERT_NE(page, nullptr);
+        scene->addChild(page);
+        frame();
+        ASSERT_NE(page->m_videoOnOffItem, nullptr);
+        ASSERT_TRUE(page->m_videoOnOffItem->getSelStatus());
+        if (refused) {
+            MYJson::Value reply(MYJson::objectValue);
+            reply["status"] = 0;
+            page->m_videoOnOffItem->setSelStatus(false); // as the click left it
+            page->onCameraEditReply(reply);
+        } else {
+            page->videoOnOffButtonCallback(page->m_videoOnOffItem);
+        }
+        frame();
+        EXPECT_TRUE(page->m_videoOnOffItem->getSelStatus());
+        EXPECT_TRUE(page->m_cameraInfo.isLive);
+        EXPECT_NE(scene->getChildByName("PopListView"), nullptr) << "the offline message shows";
+        scene->removeAllChildren();
+        AccountData::getInstance()->update(3.5f);
+    }
+}
+
+} // namespace
+} // namespace tess::test
