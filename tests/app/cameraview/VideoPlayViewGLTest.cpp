@@ -2,6 +2,7 @@
 // (640 by 853 units), with a stepped clock: the portrait page and its bars,
 // taps, double-tap and pinch zoom, swipes, the orientation readings, the
 // confirm box and the firmware offer.
+#include "app/account/AccountData.h"
 #include "app/cameraview/CameraViewArea.h"
 #include "app/cameraview/TouchLayout.h"
 #include "app/cameraview/VideoPlayView.h"
@@ -64,6 +65,11 @@ protected:
         SRCADDRID = 1001;
     }
     void TearDown() override {
+        // A page that left the scene outlives it on the account's tick, for
+        // the threads that may still call in: let that time pass, so every
+        // page ends, joining its probe thread, before the program does.
+        scene->removeAllChildren();
+        AccountData::getInstance()->update(4.0f);
         // The page sends through the server-selection manager, which
         // started the link's threads: they end before the program.
         LinuxNetMgr::getInstance()->stopThreads();
