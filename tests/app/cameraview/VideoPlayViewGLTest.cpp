@@ -2,7 +2,6 @@
 // (640 by 853 units), with a stepped clock: the portrait page and its bars,
 // taps, double-tap and pinch zoom, swipes, the orientation readings, the
 // confirm box and the firmware offer.
-#include "app/account/AccountData.h"
 #include "app/cameraview/CameraViewArea.h"
 #include "app/cameraview/TouchLayout.h"
 #include "app/cameraview/VideoPlayView.h"
@@ -23,6 +22,7 @@
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
+#include "tests/app/cameraview/PageTeardown.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedRegistration.h"
@@ -65,14 +65,7 @@ protected:
         SRCADDRID = 1001;
     }
     void TearDown() override {
-        // A page that left the scene outlives it on the account's tick, for
-        // the threads that may still call in: let that time pass, so every
-        // page ends, joining its probe thread, before the program does.
-        scene->removeAllChildren();
-        AccountData::getInstance()->update(4.0f);
-        // The page sends through the server-selection manager, which
-        // started the link's threads: they end before the program.
-        LinuxNetMgr::getInstance()->stopThreads();
+        endCameraPages(scene);
         Current_Firmware = MYJson::Value();
         SRCADDRID = 0;
         DesignWindowGLTest::TearDown();

@@ -17,6 +17,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
+#include "tests/app/cameraview/PageTeardown.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/Paths.h"
 
@@ -50,9 +51,7 @@ protected:
         SRCADDRID = 1001;
     }
     void TearDown() override {
-        // The page sends through the server-selection manager, which
-        // started the link's threads: they end before the program.
-        LinuxNetMgr::getInstance()->stopThreads();
+        endCameraPages(scene);
         SRCADDRID = 0;
         DesignWindowGLTest::TearDown();
     }
