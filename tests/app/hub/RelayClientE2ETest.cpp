@@ -15,6 +15,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,41 @@ TEST_F(RelayClientE2ETest, SaveLocallyStoresAClipThatDecryptsAndDecodes) {
     ASSERT_TRUE(tess::test::media::decodeH264Units(clip.head.videoExtradata, units, &decoded));
     EXPECT_GE(decoded.pictures.size(), units.size() - 2);
     EXPECT_EQ(decoded.width, 320);
+}
+
+// The header's codec tags are the Codec IDs mediainfo reads from an MP4 of
+// the same codecs (H.264 by x264enc, AAC by avenc_aac, made by gst-launch-1.0).
+TEST_F(RelayClientE2ETest, HeaderTagsAreMediainfosCodecIdsOfAnMp4OfTheSameCodecs) {
+    ASSERT_TRUE(startCamera());
+    EncryptVideoClient client(url(), kViewer, kCamera, false, &link);
+    client.init();
+    client.setService(true);
+    client.start();
+    ASSERT_TRUE(link.waitUntil([&] { return !link.blocks.empty(); })) << camera.output();
+    client.stop2();
+    t_VideoHeader head;
+    {
+        std::lock_guard<std::mutex> hold(link.lock);
+        ASSERT_EQ(link.blocks[0][0], PACKET_TYPE_HEADER);
+        std::memcpy(&head, link.blocks[0].data() + 5, sizeof(head));
+    }
+    auto fourcc = [](uint32_t wireTag) {
+        const uint32_t tag = ntohl(wireTag);
+        return std::string{static_cast<char>(tag & 0xFF), static_cast<char>((tag >> 8) & 0xFF),
+                           static_cast<char>((tag >> 16) & 0xFF), static_cast<char>(tag >> 24)};
+    };
+    tess::test::TempHome home;
+    tess::test::media::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    const std::string mp4 = home.file("same-codecs.mp4");
+    ASSERT_TRUE(tess::test::media::makeClip(spec, mp4));
+    const tess::test::RunResult video = tess::test::runProgram({"mediainfo", "--Inform=Video;%CodecID%", mp4}, "");
+    const tess::test::RunResult audio = tess::test::runProgram({"mediainfo", "--Inform=Audio;%CodecID%", mp4}, "");
+    EXPECT_EQ(video.output.substr(0, 4), fourcc(head.videoCodecTag)) << video.output;
+    EXPECT_EQ(audio.output.substr(0, 4), fourcc(head.audioCodecTag)) << audio.output; // "mp4a-40-2"
+    EXPECT_EQ(fourcc(head.videoCodecTag), "avc1");
+    EXPECT_EQ(fourcc(head.audioCodecTag), "mp4a");
 }
 
 } // namespace
