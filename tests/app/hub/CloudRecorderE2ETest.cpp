@@ -28,6 +28,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -288,4 +289,45 @@ TEST_F(CloudRecorderE2ETest, ARecordedClipIsStoredInS3rverAndReadsBack) {
     std::ifstream in(readBack, std::ios::binary);
     expectClipDecodes(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     server.stop();
+}
+
+// Relay clients and cloud recorders of one camera started and deleted in
+// quick succession while the stream runs: every thread ends with its
+// client (AddressSanitizer watches what they touch).
+TEST_F(CloudRecorderE2ETest, StartAndStopStormsWhileTheCameraStreams) {
+    ASSERT_TRUE(startCamera());
+    hub::test::CapturingUploader uploader;
+    hub::registry().cloudUploader = &uploader;
+    ReportLink reports;
+    class QuietLink : public RelayLink {
+    public:
+        bool sendFrame(uint8_t, uint8_t, const std::string&, int, uint32_t) override { return true; }
+        bool sendP2PFrame(uint32_t, const std::string&) override { return true; }
+        bool checkVideoConnect() override { return true; }
+    } quiet;
+    const std::string url = hubCameraStreamUrl(cameraRecord(port, kPassword, "/live"));
+    for (int round = 0; round < 6; ++round) {
+        auto relay = std::make_unique<EncryptVideoClient>(url, 0x51, kCamera, false, &quiet);
+        relay->init();
+        relay->setService(true);
+        relay->setP2P(round % 2 == 1);
+        relay->start();
+        auto recorder = std::make_unique<EncryptVideoB2Client>(
+            url, 0, kCamera, &reports, env, [this](uint32_t) { return cameraRecord(port, kPassword, "/live"); });
+        recorder->init();
+        recorder->start();
+        recorder->setMotionStatus(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 + round * 350)); // the threads get going
+        if (round % 2 == 0) {
+            relay->stop(); // lets go of the thread; deleting the client waits for it
+            relay.reset();
+            recorder.reset();
+        } else {
+            recorder->stop2();
+            recorder->start();
+            relay->setService(false); // the only path: stops at once
+            recorder.reset();
+            relay.reset();
+        }
+    }
 }

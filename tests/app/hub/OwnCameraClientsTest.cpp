@@ -546,3 +546,61 @@ TEST_F(OwnCameraTest, ContinuousRecorderWithoutAHeadReportsOnlyTheStart) {
     EXPECT_FALSE(recorder.IsRuning());
     EXPECT_EQ(link.all().size(), 1u);
 }
+
+// Clients started, paused, resumed, stopped and deleted in quick
+// succession while the camera streams and their workers read: nothing is
+// touched after it is gone (AddressSanitizer watches), every worker ends,
+// and the fan-out still serves a client afterwards.
+TEST_F(OwnCameraTest, StartAndStopStormsWhileWorkersStream) {
+    startCamera();
+    tess::test::ScopedRegistration<hub::HubRegistry> savedHub{hub::registry()};
+    hub::test::CapturingUploader uploader;
+    hub::registry().cloudUploader = &uploader;
+    auto env = std::make_shared<hub::test::RecorderEnvironment>();
+    for (int round = 0; round < 8; ++round) {
+        auto relay = std::make_unique<RecordingClient>(kViewer, kOwnCamera, &link);
+        auto peer = std::make_unique<LocalRecordingClient>(0, kOwnCamera, &link);
+        relay->init();
+        relay->start();
+        peer->init();
+        peer->setP2P(true);
+        peer->start();
+        peer->start(); // a second start while the run is on starts nothing
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 97 % 400)); // let the workers get going
+        relay->setPuse(true);
+        relay->start();
+        relay->update(25.0f);
+        if (round % 2 == 0) {
+            peer->stop();
+            peer->init();
+            peer->setP2P(true);
+            peer->start();
+            relay.reset();
+            peer.reset();
+        } else {
+            relay->stop();
+            peer.reset();
+            relay.reset();
+        }
+    }
+    for (int round = 0; round < 3; ++round) {
+        ConstRecordingClient recorder(0, kOwnCamera, &link, env);
+        recorder.init();
+        recorder.start();
+        recorder.setMotionStatus(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150 + round * 200));
+        recorder.stop2();
+        EXPECT_FALSE(recorder.IsRuning());
+        recorder.init();
+        recorder.start();
+    }
+    // Afterwards a relay still gets the head and a group start.
+    const size_t before = link.size();
+    RecordingClient relay(kViewer, kOwnCamera, &link);
+    relay.init();
+    relay.start();
+    ASSERT_TRUE(link.waitUntil([&](const std::vector<Sent>& f) {
+        return countBlocks(std::vector<Sent>(f.begin() + static_cast<std::ptrdiff_t>(before), f.end()),
+                           PACKET_TYPE_KEY, false) >= 1;
+    }));
+}
