@@ -302,6 +302,9 @@ int EncryptVideoB2Client::openRtsp() {
                        videoExtradata + audioExtradata);
     }
     resetConnectNum();
+    // Whatever an ended connection left pending belongs to its stream: the
+    // new connection's chunks start a chain of their own.
+    m_packer.init();
 
     GroupStartChooser groups;
     bool firstGroup = true;

@@ -64,6 +64,7 @@ void RecordingClient::start() {
         }
         m_recordThread.reset();
     }
+    m_stopSignalled = false;
     m_recordThread = std::make_unique<std::thread>(&RecordingClient::StartRecord3, this);
 }
 
@@ -132,7 +133,11 @@ void RecordingClient::stopWith(bool join) {
     if (!m_recordThread) {
         return;
     }
-    sendStopSignal();
+    if (!m_stopSignalled) {
+        // Once per thread, as when the thread was let go at the first stop.
+        m_stopSignalled = true;
+        sendStopSignal();
+    }
     // A detached thread could outlive the client: the thread is kept and
     // joined here or by the next stop2, start or the destructor; it ends
     // within one pass of its loop once running is clear.

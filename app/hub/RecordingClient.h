@@ -81,6 +81,7 @@ private:
 
     std::atomic<bool> m_running{false};
     std::unique_ptr<std::thread> m_recordThread;
+    bool m_stopSignalled = false; // main thread: the stop signal of this thread went out
     bool m_isDel = true; // m_delLock
     std::mutex m_delLock;
     bool m_paused = false;   // m_stateLock

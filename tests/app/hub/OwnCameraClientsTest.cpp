@@ -384,8 +384,14 @@ TEST_F(OwnCameraTest, ServerRelayPausesAfterTwentySecondsOfTicksWithoutAcknowled
     EXPECT_TRUE(client.getPuse());
     client.start(); // the viewer asks again: one thread still
     EXPECT_FALSE(client.getPuse());
+    client.stop();
     client.stop2();
     EXPECT_TRUE(client.getIsDel());
+    size_t signals = 0;
+    for (const Sent& f : link.all()) {
+        signals += f.cmd == FRAME_CMD_PLAY_REQUEST;
+    }
+    EXPECT_EQ(signals, 1u) << "one stop signal per thread";
 }
 
 TEST_F(OwnCameraTest, PeerClientSendsItsBlocksEndsWhenThePeersGoAndReleasesItsSlot) {
