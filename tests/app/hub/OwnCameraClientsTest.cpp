@@ -18,6 +18,7 @@
 #include "app/hub/RecordingStore.h"
 #include "app/net/FrameCommands.h"
 #include "app/platform/PlatformRegistry.h"
+#include "engine/base/Clock.h"
 #include "tests/app/hub/ClipReadBack.h"
 #include "tests/app/hub/RecorderEnvironment.h"
 #include "tests/app/platform/AlsaTestConfig.h"
@@ -609,4 +610,80 @@ TEST_F(OwnCameraTest, StartAndStopStormsWhileWorkersStream) {
         return countBlocks(std::vector<Sent>(f.begin() + static_cast<std::ptrdiff_t>(before), f.end()),
                            PACKET_TYPE_KEY, false) >= 1;
     }));
+}
+
+// The server relay's writer driven directly while its thread waits for the
+// login: group starts alone under a restarted chain, chunks of whole
+// blocks, and the slow- and failed-send rules on the engine clock.
+TEST(RecordingClientWriter, GroupStartsChunksAndTheSendFailureRules) {
+    AccountData::getInstance()->setCameraKey(kKey);
+    tess::Clock::setManual(1700000000000000LL, 5000000000LL);
+    class SlowLink : public OwnLink {
+    public:
+        bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t dst) override {
+            const bool taken = OwnLink::sendFrame(cmd, type, payload, crypto, dst);
+            tess::Clock::advance(delayMicros.load());
+            return taken;
+        }
+        bool checkVideoConnect() override { return videoUp.load(); }
+        std::atomic<int64_t> delayMicros{0};
+        std::atomic<bool> videoUp{true};
+    } link;
+    link.login = false;
+    RecordingClient client(kViewer, kOwnCamera, &link);
+    client.init();
+    client.start();
+    std::vector<std::string> payloads;
+    auto write = [&](uint8_t flags, uint32_t time, size_t size, bool group) {
+        payloads.emplace_back(size, static_cast<char>(0x40 + payloads.size()));
+        t_VideoPacket packet;
+        packet.flags = flags;
+        packet.time = time;
+        packet.size = static_cast<uint32_t>(size);
+        packet.data = reinterpret_cast<uint8_t*>(&payloads.back()[0]);
+        return client.video_write_packet(&packet, group);
+    };
+    EXPECT_EQ(write(0x82, 2000, 100, true), 100u);
+    EXPECT_EQ(write(0x80, 2040, 7, false), 7u); // 16 record bytes: one chunk
+    EXPECT_EQ(write(0x81, 2050, 3, false), 3u); // 12 bytes: pending
+    std::vector<Sent> frames = link.all();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].payload.size(), 9u + 112u);
+    EXPECT_EQ(be32(frames[0].payload, 5), 2000u);
+    EXPECT_EQ(decryptFromZero(frames[0].payload.substr(9)).substr(0, 9),
+              std::string("\x82\x00\x00\x07\xD0\x00\x00\x00\x64", 9));
+    EXPECT_EQ(frames[1].payload.size(), 5u + 16u);
+
+    // A group start flushes the pending 12 bytes (filled to a block) first.
+    EXPECT_EQ(write(0x82, 3100, 20, true), 20u);
+    frames = link.all();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(static_cast<uint8_t>(frames[2].payload[0]), PACKET_TYPE_DATA);
+    EXPECT_EQ(frames[2].payload.size(), 5u + 16u);
+    EXPECT_EQ(static_cast<uint8_t>(frames[3].payload[0]), PACKET_TYPE_KEY);
+
+    // A chunk that takes 4 s is delivered but marks the relay failing:
+    // ordinary records are dropped until a group start goes through in time.
+    link.delayMicros = 4000000;
+    EXPECT_EQ(write(0x80, 3200, 30, false), 30u);
+    EXPECT_TRUE(client.getSendFailed());
+    link.delayMicros = 0;
+    const size_t before = link.size();
+    EXPECT_EQ(write(0x80, 3300, 30, false), 30u) << "dropped, not refused";
+    EXPECT_EQ(link.size(), before);
+    EXPECT_EQ(write(0x82, 4400, 20, true), 20u);
+    EXPECT_FALSE(client.getSendFailed());
+
+    // A refused send: with the video connection up the stream goes on; down, the write fails.
+    link.relayAccepts = false;
+    EXPECT_EQ(write(0x82, 5500, 20, true), 20u);
+    EXPECT_TRUE(client.getSendFailed());
+    link.videoUp = false;
+    EXPECT_EQ(write(0x82, 6600, 20, true), 0u);
+    link.relayAccepts = true;
+    link.videoUp = true;
+    EXPECT_EQ(write(0x80, 6700, 0, false), 0u) << "an empty payload writes nothing";
+    client.stop2();
+    tess::Clock::useSystem();
+    AccountData::getInstance()->setCameraKey("");
 }
