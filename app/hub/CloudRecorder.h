@@ -89,8 +89,14 @@ public:
     void resetIV() { m_packer.resetIV(); }
     [[nodiscard]] bool pushVideoPackData(const std::string& record) { return m_packer.pushVideoPackData(record); }
     [[nodiscard]] bool sendVideoPackData(const std::string& chunk);
-    void setVideoUrl(const std::string& url) { m_videoUrl = url; }
-    std::string getVideoUrl() const { return m_videoUrl; }
+    void setVideoUrl(const std::string& url) {
+        std::lock_guard<std::mutex> hold(m_urlLock);
+        m_videoUrl = url;
+    }
+    std::string getVideoUrl() const {
+        std::lock_guard<std::mutex> hold(m_urlLock);
+        return m_videoUrl;
+    }
     void resetConnectNum();
     void setConnectFailed();
     uint32_t getConnectFailedNum() const { return m_connectFailedNum.load(); }
@@ -108,7 +114,8 @@ private:
     std::unique_ptr<std::thread> m_recordThread;
     uint8_t m_motionStatus = 0; // m_motionLock
     std::mutex m_motionLock;
-    std::string m_videoUrl; // recorder thread once it runs
+    std::string m_videoUrl; // m_urlLock: written by the recorder thread, read anywhere
+    mutable std::mutex m_urlLock;
     const uint32_t m_cameraId;
     StreamPacker m_packer;
     t_VideoHeader m_header{};
