@@ -2,8 +2,10 @@
 
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/RecordingStore.h"
 #include "app/hub/RelayClientStream.h"
 #include "app/net/FrameCommands.h"
+#include "app/recordings/ClipLayout.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/video/FfmpegLog.h"
 #include "app/video/StreamAddress.h"
@@ -44,6 +46,7 @@ public:
         return LinuxNetMgr::getInstance()->sendP2PFrame(kind, data);
     }
     bool checkVideoConnect() override { return LinuxNetMgr::getInstance()->checkVideoConnect(); }
+    bool isLoginSuccess() override { return LinuxNetMgr::getInstance()->getIsLoginSuccess(); }
 };
 
 int64_t wholeSeconds() { return static_cast<int64_t>(tess::Clock::monotonicSeconds()); }
@@ -58,20 +61,11 @@ std::string packetRecord(const t_VideoPacket& packet) {
     return plain;
 }
 
-uint32_t codecTag(AVMediaType type, AVCodecID id) {
-    const AVCodecTag* const videoTables[] = {avformat_get_mov_video_tags(), avformat_get_riff_video_tags(), nullptr};
-    const AVCodecTag* const audioTables[] = {avformat_get_mov_audio_tags(), avformat_get_riff_audio_tags(), nullptr};
-    return av_codec_get_tag(type == AVMEDIA_TYPE_VIDEO ? videoTables : audioTables, id);
-}
-
-std::string extradataOf(const AVCodecParameters* par) {
-    if (par == nullptr || par->extradata == nullptr || par->extradata_size <= 0) {
-        return "";
-    }
-    return std::string(reinterpret_cast<const char*>(par->extradata), static_cast<size_t>(par->extradata_size));
-}
-
 } // namespace
+
+hub::LocalStorage* EncryptVideoClient::clipStore() {
+    return m_store != nullptr ? m_store : hub::LocalStorage::getInstance();
+}
 
 RelayLink& netMgrRelayLink() {
     static NetMgrLink link;
@@ -235,13 +229,13 @@ int EncryptVideoClient::openRtsp() {
         if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
             videoIndex = static_cast<int>(i);
             motionJpeg = par->codec_id == AV_CODEC_ID_MJPEG;
-            header.videoCodecTag = codecTag(AVMEDIA_TYPE_VIDEO, par->codec_id);
+            header.videoCodecTag = streamCodecTag(AVMEDIA_TYPE_VIDEO, par->codec_id);
             header.width = static_cast<uint16_t>(par->width);
             header.height = static_cast<uint16_t>(par->height);
         } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
             audioIndex = static_cast<int>(i);
             audioCodec = par->codec_id;
-            header.audioCodecTag = codecTag(AVMEDIA_TYPE_AUDIO, par->codec_id);
+            header.audioCodecTag = streamCodecTag(AVMEDIA_TYPE_AUDIO, par->codec_id);
             header.audioChannels = static_cast<uint8_t>(par->ch_layout.nb_channels);
             header.audioSampleRate = static_cast<uint32_t>(par->sample_rate);
         }
@@ -267,13 +261,18 @@ int EncryptVideoClient::openRtsp() {
         }
         avcodec_free_context(&codec);
     }
-    const std::string videoExtradata = extradataOf(input->streams[videoIndex]->codecpar);
-    const std::string audioExtradata = audioIndex >= 0 ? extradataOf(input->streams[audioIndex]->codecpar) : "";
+    const std::string videoExtradata = streamExtradata(input->streams[videoIndex]->codecpar);
+    const std::string audioExtradata = audioIndex >= 0 ? streamExtradata(input->streams[audioIndex]->codecpar) : "";
     header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
     header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
-    const bool headerFits = videoExtradata.size() <= kStreamExtradataMax && audioExtradata.size() <= kStreamExtradataMax;
+    bool headerFits = videoExtradata.size() <= kStreamExtradataMax && audioExtradata.size() <= kStreamExtradataMax;
     if (headerFits) {
         (void)video_write_header(&header, videoExtradata, audioExtradata);
+        if (m_saveLocal && !m_clipOpen) {
+            // Without the store's clip nothing of this connection could be kept.
+            tess::log("EncryptVideoClient: the recording store opened no clip for camera %u", m_cameraId);
+            headerFits = false;
+        }
     } else {
         tess::log("EncryptVideoClient: codec set-up data too long for the stream header (%zu, %zu bytes)",
                   videoExtradata.size(), audioExtradata.size());
@@ -362,6 +361,12 @@ int EncryptVideoClient::openRtsp() {
         }
     }
     av_packet_free(&packet);
+    if (m_clipOpen) {
+        // The clip of this connection is kept (a short one stays unannounced);
+        // the next connection opens a clip of its own.
+        (void)clipStore()->saveCacheToLocalStorage(m_cameraId, true);
+        m_clipOpen = false;
+    }
     if (m_running.load()) {
         setStop();
     }
@@ -395,9 +400,14 @@ long EncryptVideoClient::video_write_header(t_VideoHeader* header, const std::st
     tess::log("\n----------Hearddata:%s ------------------\n", QelUtils::aToHexString(body).c_str());
     m_headerMode.store(0);
     if (m_saveLocal) {
-        // The clip cache of the recording store is not part of this build yet.
-        tess::log("Assert failed: %s", "saving a relayed stream locally needs the recording store");
-        return 0;
+        if (body.empty()) {
+            return 0;
+        }
+        // The store takes the header in host order and the two extradata
+        // blocks back to back.
+        const t_VideoHeader hostHeader = cliplayout::headerFromWire(reinterpret_cast<const unsigned char*>(header));
+        m_clipOpen = clipStore()->createCacheFile(m_cameraId, hostHeader, videoExtradata + audioExtradata);
+        return m_clipOpen ? static_cast<long>(kVideoHeaderSize) : 0;
     }
     if (body.empty() || !anyViewerPath()) {
         return 0;
@@ -449,8 +459,12 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
         packet->time = htonl(packet->time);
         const std::string cipher = m_packer.encryptUnit(packetRecord(*packet));
         if (m_saveLocal) {
-            tess::log("Assert failed: %s", "saving a relayed stream locally needs the recording store");
-            return 0;
+            if (cipher.empty()) {
+                return 0; // an unusable key: nothing empty reaches the clip
+            }
+            (void)clipStore()->appendCacheFile(m_cameraId, true, time, cipher);
+            m_packer.resetIV();
+            return static_cast<long>(packet->size);
         }
         if (!anyViewerPath() || cipher.empty()) {
             return 0;
@@ -495,8 +509,8 @@ bool EncryptVideoClient::sendVideoPackData(const std::string& cipher) {
         return false;
     }
     if (m_saveLocal) {
-        tess::log("Assert failed: %s", "saving a relayed stream locally needs the recording store");
-        return false;
+        (void)clipStore()->appendCacheFile(m_cameraId, false, 0, cipher);
+        return true;
     }
     if (!anyViewerPath()) {
         return false;

@@ -21,7 +21,10 @@
 //
 // The address holds the camera's user name and password: it is never
 // logged or sent whole (streamUrlForLog). A client made to save locally
-// needs the recording store's clip cache: see video_write_header.
+// writes the stream into the recording store's clip of the camera instead
+// (LocalStorage, the process-wide one unless setClipStore gave another):
+// the header opens the clip, every key record and packed send is appended,
+// and the end of each connection finishes the clip through the store.
 #pragma once
 
 #include "app/hub/AdtsFraming.h"
@@ -36,6 +39,10 @@
 
 // Where the relay's frames go: the server link's video connection and the
 // peer-to-peer link. The default forwards to LinuxNetMgr.
+namespace hub {
+class LocalStorage;
+}
+
 class RelayLink {
 public:
     virtual ~RelayLink() = default;
@@ -43,6 +50,8 @@ public:
                            uint32_t destination) = 0;
     virtual bool sendP2PFrame(uint32_t kind, const std::string& data) = 0;
     virtual bool checkVideoConnect() = 0;
+    // Whether the server login has succeeded (the own-camera relay waits for it).
+    virtual bool isLoginSuccess() { return true; }
 };
 RelayLink& netMgrRelayLink();
 
@@ -82,6 +91,9 @@ public:
     uint32_t getDST() const { return m_dst; }
     std::string getVideoUrl() const { return m_videoUrl; }
     int getHeaderMode() const { return m_headerMode.load(); }
+    // The recording store a save-locally client writes to; null: the
+    // process-wide one. Not owned; set before start.
+    void setClipStore(hub::LocalStorage* store) { m_store = store; }
 
     // The stream thread's steps, public for the hub service's own checks
     // and the tests; call them only from the stream thread.
@@ -108,6 +120,7 @@ private:
     // A relay send with the slow-send and connection-down rules.
     bool sendRelay(const std::string& block, bool keyRecord);
     bool anyViewerPath() const { return m_service.load() || m_p2p.load(); }
+    hub::LocalStorage* clipStore();
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stopRequested{false};
@@ -122,6 +135,8 @@ private:
     const uint32_t m_cameraId;
     float m_ackTime = 0.0f; // main thread
     RelayLink* m_link;
+    hub::LocalStorage* m_store = nullptr;
+    bool m_clipOpen = false; // stream thread: this connection opened the store's clip
     StreamPacker m_packer;
     SendFailure m_failure;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -61,4 +62,27 @@ uint32_t streamTimeMs(int64_t time, AVRational timeBase) {
     const int64_t ms = av_rescale_q_rnd(time, timeBase, AVRational{1, 1000},
                                         static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
     return static_cast<uint32_t>(ms);
+}
+
+uint32_t streamCodecTag(AVMediaType type, AVCodecID id) {
+    const AVCodecTag* const videoTables[] = {avformat_get_mov_video_tags(), avformat_get_riff_video_tags(), nullptr};
+    const AVCodecTag* const audioTables[] = {avformat_get_mov_audio_tags(), avformat_get_riff_audio_tags(), nullptr};
+    return av_codec_get_tag(type == AVMEDIA_TYPE_VIDEO ? videoTables : audioTables, id);
+}
+
+std::string streamExtradata(const AVCodecParameters* par) {
+    if (par == nullptr || par->extradata == nullptr || par->extradata_size <= 0) {
+        return "";
+    }
+    return std::string(reinterpret_cast<const char*>(par->extradata), static_cast<size_t>(par->extradata_size));
+}
+
+bool GroupStartChooser::take(uint32_t timeMs) {
+    const uint32_t second = timeMs / 1000;
+    if (m_lastSecond != 0 && (second == m_lastSecond || timeMs <= m_lastTime || timeMs - m_lastTime <= kKeyRecordMinGapMs)) {
+        return false;
+    }
+    m_lastTime = timeMs;
+    m_lastSecond = second;
+    return true;
 }

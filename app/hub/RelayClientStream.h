@@ -11,6 +11,7 @@
 #include <string>
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavutil/rational.h>
 }
 
@@ -47,3 +48,22 @@ private:
 // A packet time in the stream's time base as milliseconds (rounded to
 // nearest, halfway away from zero), cut to 32 bits.
 uint32_t streamTimeMs(int64_t time, AVRational timeBase);
+
+// The header's codec tag of a codec: the MOV table of its kind, then the RIFF one.
+uint32_t streamCodecTag(AVMediaType type, AVCodecID id);
+
+// A stream's codec set-up data; "" when it has none.
+std::string streamExtradata(const AVCodecParameters* par);
+
+// Which video key frames begin a group of a cloud recording: the first,
+// and then one in another second later than the last by more than 1000 ms
+// (a time that went back begins none); a first group below 1000 ms leaves
+// the next free.
+class GroupStartChooser {
+public:
+    [[nodiscard]] bool take(uint32_t timeMs);
+
+private:
+    uint32_t m_lastTime = 0;
+    uint32_t m_lastSecond = 0;
+};

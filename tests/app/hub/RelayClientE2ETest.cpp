@@ -8,11 +8,15 @@
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
 #include "app/net/FrameCommands.h"
+#include "app/hub/RecordingStore.h"
 #include "app/video/StreamAddress.h"
+#include "tests/app/hub/ClipReadBack.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +25,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -180,6 +187,94 @@ TEST_F(RelayClientE2ETest, WrongPasswordOrNoCameraEndsTheClientWithOneStopSignal
         ASSERT_EQ(refused.signals.size(), 1u);
         EXPECT_EQ(refused.signals[0], "{\"cameraId\":9,\"signal\":1}\n");
     }
+}
+
+// A save-locally client writes the camera's stream into the recording
+// store's clip without any viewer, acknowledgement or video connection; the
+// end of the connection keeps the clip, whose records decrypt and whose
+// pictures decode.
+TEST_F(RelayClientE2ETest, SaveLocallyStoresAClipThatDecryptsAndDecodes) {
+    ASSERT_TRUE(startCamera());
+    tess::test::TempHome home;
+    const std::string serverKey = "0123456789abcdef";
+    hub::LocalStorage store(home.path() + "/", [](uint8_t, const std::string&, int) { return true; });
+    ASSERT_TRUE(store.setKey(serverKey, kKey));
+    WaitingLink unused;
+    EncryptVideoClient client(url(), kViewer, kCamera, true, &unused);
+    client.setClipStore(&store);
+    client.init();
+    client.start();
+    // The clip grows in the cache folder; a few seconds hold several key units.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    uintmax_t size = 0;
+    while (size < 60000 && std::chrono::steady_clock::now() < deadline) {
+        size = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(store.cachePath())) {
+            size += entry.file_size();
+        }
+        std::this_thread::sleep_for(50ms); // the store's file has no event to wait on
+    }
+    ASSERT_GE(size, 60000u) << camera.output();
+    client.update(30.0f); // no acknowledgements are needed
+    EXPECT_TRUE(client.IsRuning());
+    client.stop2();
+    EXPECT_TRUE(unused.blocks.empty());
+    EXPECT_TRUE(unused.signals.empty()); // a save-locally client sends no stop signal
+    EXPECT_FALSE(store.isExistCache(kCamera));
+
+    std::vector<std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(store.storagePath())) {
+        stored.push_back(entry.path().string());
+    }
+    ASSERT_EQ(stored.size(), 1u);
+    std::ifstream in(stored[0], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    hub::test::ClipRead clip;
+    ASSERT_TRUE(hub::test::readClipBack(bytes, serverKey, kKey, &clip)) << clip.why;
+    EXPECT_EQ(+clip.head.header.width, 320);
+    EXPECT_EQ(+clip.head.header.videoCodecTag, static_cast<uint32_t>(MKTAG('a', 'v', 'c', '1')));
+    EXPECT_GE(clip.keyUnits, 2u);
+    EXPECT_GT(hub::test::adtsRecords(clip.records), 10u);
+    tess::test::media::VideoDecode decoded;
+    const std::vector<std::string> units = hub::test::videoUnits(clip.records);
+    ASSERT_TRUE(tess::test::media::decodeH264Units(clip.head.videoExtradata, units, &decoded));
+    EXPECT_GE(decoded.pictures.size(), units.size() - 2);
+    EXPECT_EQ(decoded.width, 320);
+}
+
+// The header's codec tags are the Codec IDs mediainfo reads from an MP4 of
+// the same codecs (H.264 by x264enc, AAC by avenc_aac, made by gst-launch-1.0).
+TEST_F(RelayClientE2ETest, HeaderTagsAreMediainfosCodecIdsOfAnMp4OfTheSameCodecs) {
+    ASSERT_TRUE(startCamera());
+    EncryptVideoClient client(url(), kViewer, kCamera, false, &link);
+    client.init();
+    client.setService(true);
+    client.start();
+    ASSERT_TRUE(link.waitUntil([&] { return !link.blocks.empty(); })) << camera.output();
+    client.stop2();
+    t_VideoHeader head;
+    {
+        std::lock_guard<std::mutex> hold(link.lock);
+        ASSERT_EQ(link.blocks[0][0], PACKET_TYPE_HEADER);
+        std::memcpy(&head, link.blocks[0].data() + 5, sizeof(head));
+    }
+    auto fourcc = [](uint32_t wireTag) {
+        const uint32_t tag = ntohl(wireTag);
+        return std::string{static_cast<char>(tag & 0xFF), static_cast<char>((tag >> 8) & 0xFF),
+                           static_cast<char>((tag >> 16) & 0xFF), static_cast<char>(tag >> 24)};
+    };
+    tess::test::TempHome home;
+    tess::test::media::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    const std::string mp4 = home.file("same-codecs.mp4");
+    ASSERT_TRUE(tess::test::media::makeClip(spec, mp4));
+    const tess::test::RunResult video = tess::test::runProgram({"mediainfo", "--Inform=Video;%CodecID%", mp4}, "");
+    const tess::test::RunResult audio = tess::test::runProgram({"mediainfo", "--Inform=Audio;%CodecID%", mp4}, "");
+    EXPECT_EQ(video.output.substr(0, 4), fourcc(head.videoCodecTag)) << video.output;
+    EXPECT_EQ(audio.output.substr(0, 4), fourcc(head.audioCodecTag)) << audio.output; // "mp4a-40-2"
+    EXPECT_EQ(fourcc(head.videoCodecTag), "avc1");
+    EXPECT_EQ(fourcc(head.audioCodecTag), "mp4a");
 }
 
 } // namespace

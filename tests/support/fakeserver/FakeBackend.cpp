@@ -889,6 +889,9 @@ void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
 // What the server's relay does with a camera's video: the same payload,
 // in the clear, to every viewer.
 void FakeBackend::relayVideo(const Connection& from, const WireFrame& frame) {
+    if (routeVideo(from, frame)) {
+        return;
+    }
     WireFrame relayed = frame;
     relayed.crypto = kCryptoNone;
     for (Connection& c : connections) {

@@ -174,6 +174,15 @@ public:
     // can decode what reached the camera.
     void setTalkSoundFile(const std::string& path);
 
+    // ----- Relayed video by destination (FakeBackendVideoRoute.cpp) -----
+    // Video (84) from a device's video connection goes to the viewer video
+    // connections of the session whose primary connection holds its
+    // destination address id; video to the test viewer's id (which no
+    // connection holds) is kept for the test; video to any other id goes to
+    // every viewer, as before.
+    static constexpr uint32_t kTestViewerAddress = 0x7E570001u;
+    std::vector<WireFrame> testViewerVideo() const;
+
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
     void sendSignOut();
@@ -312,6 +321,9 @@ private:
     // The talk-back sound kept (FakeBackendTalk.cpp).
     void keepTalkSound(const std::string& sound); // with mutex held
     std::string talkSoundPath;                      // mutex
+    // Video routed by destination; false leaves it to the relay to all viewers.
+    bool routeVideo(const Connection& from, const WireFrame& frame); // serve thread
+    std::vector<WireFrame> testViewerFrames;                          // mutex
 };
 
 } // namespace fakeserver

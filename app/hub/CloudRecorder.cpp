@@ -1,0 +1,437 @@
+#include "app/hub/CloudRecorder.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
+#include "app/hub/AdtsFraming.h"
+#include "app/hub/RelayClientStream.h"
+#include "app/net/FrameCommands.h"
+#include "app/recordings/ClipLayout.h"
+#include "app/video/FfmpegLog.h"
+#include "app/video/StreamAddress.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstdio>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/mem.h>
+}
+
+namespace {
+
+constexpr uint8_t kFrameTypeRequest = 0;
+constexpr uint8_t kFlagsVideo = 0x80;
+constexpr uint8_t kFlagsAudio = 0x81;
+constexpr uint8_t kFlagsVideoKey = 0x82;
+constexpr int kTryAgainPauseMs = 10;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool usableKeyLength(size_t n) { return n == 16 || n == 24 || n == 32; }
+
+// The record: flags, then time and size as they stand (big-endian by now), then the payload.
+std::string packetRecord(const t_VideoPacket& packet, uint32_t payloadSize) {
+    std::string plain(1, static_cast<char>(packet.flags));
+    plain.append(reinterpret_cast<const char*>(&packet.time), 4);
+    plain.append(reinterpret_cast<const char*>(&packet.size), 4);
+    plain.append(reinterpret_cast<const char*>(packet.data), payloadSize);
+    return plain;
+}
+
+bool validPort(int port) { return port >= 1 && port <= 65535; }
+
+bool addressLiteral(const std::string& ip, std::string* hostPart) {
+    unsigned char scratch[16];
+    if (inet_pton(AF_INET, ip.c_str(), scratch) == 1) {
+        *hostPart = ip;
+        return true;
+    }
+    std::string bare = ip;
+    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') {
+        bare = bare.substr(1, bare.size() - 2);
+    }
+    if (inet_pton(AF_INET6, bare.c_str(), scratch) == 1) {
+        *hostPart = "[" + bare + "]";
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string hubCameraStreamUrl(const strTag_Camera_Info& camera) {
+    std::string host;
+    if (!addressLiteral(camera.ipAddress, &host) || !validPort(camera.rtspPort)) {
+        return "";
+    }
+    const std::string videoAddress = QelUtils::getJsonFromString(camera.parameters)["videoAddress"].asString();
+    const std::string path = (!videoAddress.empty() && videoAddress[0] == '/') ? videoAddress : "/" + videoAddress;
+    return "rtsp://" + percentEncodeUserInfo(camera.username) + ":" + percentEncodeUserInfo(camera.password) + "@" +
+           host + ":" + std::to_string(camera.rtspPort) + path;
+}
+
+std::string cameraActivityReport(uint32_t cameraId, const char* activity) {
+    MYJson::Value entry(MYJson::objectValue);
+    entry["camera_id"] = cameraId;
+    entry["camera_activity"] = activity;
+    entry["info"] = "{}";
+    MYJson::Value list(MYJson::arrayValue);
+    list.append(entry);
+    return QelUtils::getFastString(list);
+}
+
+EncryptVideoB2Client::EncryptVideoB2Client(const std::string& url, uint32_t, uint32_t cameraId, RelayLink* link,
+                                           std::shared_ptr<hub::CloudCacheEnvironment> cacheEnv, CameraLookup lookup)
+    : m_videoUrl(url), m_cameraId(cameraId),
+      m_packer([this](const std::string& chunk) { return sendVideoPackData(chunk); }),
+      m_link(link != nullptr ? link : &netMgrRelayLink()), m_cacheEnv(std::move(cacheEnv)),
+      m_lookup(lookup ? std::move(lookup)
+                      : CameraLookup([](uint32_t id) { return AccountData::getInstance()->getCameraInfoByID(id); })) {}
+
+EncryptVideoB2Client::~EncryptVideoB2Client() {
+    stop2();
+    m_cache.reset(); // its own destructor stops it
+}
+
+bool EncryptVideoB2Client::init() {
+    m_packer.init();
+    m_header.width = 0;
+    m_header.height = 0;
+    m_recordStarted = false;
+    if (!m_cache) {
+        m_cache = std::make_unique<hub::LocalStorageB2Cache>(m_cacheEnv);
+        m_cache->init(m_cameraId);
+    }
+    return true;
+}
+
+void EncryptVideoB2Client::start() {
+    setMotionStatus(0);
+    if (m_recordThread) {
+        // A thread of an earlier run that ended by itself; nothing runs it now.
+        stop2();
+    }
+    m_running.store(true);
+    m_recordThread = std::make_unique<std::thread>(&EncryptVideoB2Client::StartB2Record, this);
+}
+
+void EncryptVideoB2Client::stop2() {
+    m_running.store(false);
+    if (m_recordThread) {
+        if (m_recordThread->joinable()) {
+            m_recordThread->join();
+        }
+        m_recordThread.reset();
+    }
+}
+
+void EncryptVideoB2Client::updateUrl(uint32_t seq, const std::string& uploadUrl, const std::string& token) {
+    if (m_cache) {
+        m_cache->updateUrl(seq, uploadUrl, token);
+    }
+}
+
+bool EncryptVideoB2Client::getIsRecording() const { return m_cache && m_cache->getRecording(); }
+
+void EncryptVideoB2Client::setMotionStatus(uint8_t status) {
+    std::lock_guard<std::mutex> hold(m_motionLock);
+    m_motionStatus = status;
+}
+
+uint8_t EncryptVideoB2Client::getMotionStatus() {
+    std::lock_guard<std::mutex> hold(m_motionLock);
+    return m_motionStatus;
+}
+
+void EncryptVideoB2Client::sendReport(const char* activity) {
+    (void)m_link->sendFrame(kCameraActivityCommand, kFrameTypeRequest, cameraActivityReport(m_cameraId, activity),
+                            kCryptoAES, kServerAddress);
+}
+
+void EncryptVideoB2Client::resetConnectNum() {
+    if (!m_recordStarted) {
+        m_recordStarted = true;
+        sendReport("record_start");
+    }
+    m_connectFailedNum.store(0);
+}
+
+void EncryptVideoB2Client::setConnectFailed() {
+    if (m_connectFailedNum.fetch_add(1) + 1 == kStopReportAttempt) {
+        m_recordStarted = false;
+        sendReport("record_stop");
+    }
+}
+
+void EncryptVideoB2Client::refreshUrl() {
+    const strTag_Camera_Info camera = m_lookup(m_cameraId);
+    if (camera.ipAddress.empty()) {
+        return;
+    }
+    const int hubId = QelUtils::getJsonFromString(camera.parameters)["cameraHubId"].asInt();
+    tess::log("cameraHubId : %d", hubId);
+    if (hubId <= 0) {
+        return;
+    }
+    const std::string url = hubCameraStreamUrl(camera);
+    if (url.empty()) {
+        tess::log("EncryptVideoB2Client: camera %u has no usable address or port; the last address stays", m_cameraId);
+        return;
+    }
+    setVideoUrl(url);
+}
+
+void EncryptVideoB2Client::StartB2Record() {
+    int wait = 0;
+    while (m_running.load()) {
+        if (wait <= 0) {
+            refreshUrl();
+            (void)openRtsp();
+            wait = kWaitTicks;
+            setConnectFailed();
+        }
+        sleepMs(kTickMs);
+        --wait;
+    }
+    tess::log("StartRecord end");
+}
+
+int EncryptVideoB2Client::interrupt_B2Client(void* recorder) {
+    return recorder == nullptr || !static_cast<EncryptVideoB2Client*>(recorder)->m_running.load() ? 1 : 0;
+}
+
+int EncryptVideoB2Client::openRtsp() {
+    if (!usableKeyLength(AccountData::getInstance()->getCameraKey().size())) {
+        // Every cipher text would be empty: nothing is recorded with such a key.
+        tess::log("EncryptVideoB2Client: the camera key is not 16, 24 or 32 bytes; camera %u is not recorded",
+                  m_cameraId);
+        return 1;
+    }
+    avformat_network_init();
+    installFfmpegLogCallback();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "min_port", "25000", 0);
+    av_dict_set(&options, "max_port", "40000", 0);
+    av_dict_set(&options, "timeout", kSocketTimeout, 0);
+    av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist(), 0);
+    const std::string url = getVideoUrl();
+    const std::string shownUrl = streamUrlForLog(url);
+    AVFormatContext* input = avformat_alloc_context();
+    if (input == nullptr) {
+        av_dict_free(&options);
+        return 1;
+    }
+    input->interrupt_callback.callback = &EncryptVideoB2Client::interrupt_B2Client;
+    input->interrupt_callback.opaque = this;
+    tess::log("开始打开Rtsp Url :%s", shownUrl.c_str());
+    const int opened = avformat_open_input(&input, url.c_str(), nullptr, &options);
+    if (opened != 0) {
+        tess::log("avformat_open_input error:%d", opened);
+        av_dict_free(&options);
+        avformat_close_input(&input);
+        return 1;
+    }
+    tess::log("开始打开Rtsp Url 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+    const int found = avformat_find_stream_info(input, nullptr);
+    if (found < 0) {
+        tess::log("avformat_find_stream_info error:%d", found);
+        av_dict_free(&options);
+        avformat_close_input(&input);
+        return 1;
+    }
+    av_dict_free(&options);
+    tess::log("avformat_find_stream_info 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
+    av_dump_format(input, 0, shownUrl.c_str(), 0);
+
+    m_header = t_VideoHeader{};
+    int videoIndex = -1;
+    int audioIndex = -1;
+    AVCodecID audioCodec = AV_CODEC_ID_NONE;
+    bool motionJpeg = false;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVCodecParameters* par = input->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            videoIndex = static_cast<int>(i);
+            motionJpeg = par->codec_id == AV_CODEC_ID_MJPEG;
+            m_header.videoCodecTag = streamCodecTag(AVMEDIA_TYPE_VIDEO, par->codec_id);
+            m_header.width = static_cast<uint16_t>(par->width);
+            m_header.height = static_cast<uint16_t>(par->height);
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audioIndex = static_cast<int>(i);
+            audioCodec = par->codec_id;
+            m_header.audioCodecTag = streamCodecTag(AVMEDIA_TYPE_AUDIO, par->codec_id);
+            m_header.audioChannels = static_cast<uint8_t>(par->ch_layout.nb_channels);
+            m_header.audioSampleRate = static_cast<uint32_t>(par->sample_rate);
+        }
+    }
+    if (videoIndex < 0) {
+        tess::log("Failed to retrieve input video stream");
+        avformat_close_input(&input);
+        return -1;
+    }
+    ADTSContext* adts = nullptr;
+    if (audioIndex >= 0 && audioCodec == AV_CODEC_ID_AAC) {
+        AVCodecContext* codec = avcodec_alloc_context3(nullptr);
+        if (codec != nullptr && avcodec_parameters_to_context(codec, input->streams[audioIndex]->codecpar) >= 0) {
+            adts = adts_parse_header(input, codec);
+        }
+        avcodec_free_context(&codec);
+    }
+    const std::string videoExtradata = streamExtradata(input->streams[videoIndex]->codecpar);
+    const std::string audioExtradata = audioIndex >= 0 ? streamExtradata(input->streams[audioIndex]->codecpar) : "";
+    if (videoExtradata.size() > kStreamExtradataMax || audioExtradata.size() > kStreamExtradataMax) {
+        tess::log("EncryptVideoB2Client: codec set-up data too long for the stream header (%zu, %zu bytes)",
+                  videoExtradata.size(), audioExtradata.size());
+        avformat_close_input(&input);
+        av_free(adts);
+        return -1;
+    }
+    m_header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
+    m_header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
+    completeStreamHeader(&m_header);
+    if (m_cache) {
+        // The cache keeps its header in host order.
+        m_cache->start(cliplayout::headerFromWire(reinterpret_cast<const unsigned char*>(&m_header)),
+                       videoExtradata + audioExtradata);
+    }
+    resetConnectNum();
+    // Whatever an ended connection left pending belongs to its stream: the
+    // new connection's chunks start a chain of their own.
+    m_packer.init();
+
+    GroupStartChooser groups;
+    bool firstGroup = true;
+    uint32_t startTime = 0;
+    bool startTimeSet = false;
+    int handedOn = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (packet != nullptr && m_running.load()) {
+        const int read = av_read_frame(input, packet);
+        if (read == AVERROR(EAGAIN)) {
+            sleepMs(kTryAgainPauseMs);
+            continue;
+        }
+        if (read < 0) {
+            tess::log("av_read_frame error:%d", read);
+            break;
+        }
+        const AVStream* stream = input->streams[packet->stream_index];
+        t_VideoPacket record;
+        uint8_t* framed = nullptr;
+        bool keep = true;
+        if (packet->stream_index == videoIndex) {
+            record.flags = (packet->flags & AV_PKT_FLAG_KEY) ? kFlagsVideoKey : kFlagsVideo;
+            record.data = packet->data;
+            record.size = static_cast<uint32_t>(packet->size);
+        } else if (packet->stream_index == audioIndex) {
+            record.flags = kFlagsAudio;
+            if (adts != nullptr) {
+                int length = 0;
+                framed = packet_add_adts(adts, packet, nullptr, &length);
+                keep = framed != nullptr;
+                record.data = framed;
+                record.size = static_cast<uint32_t>(length);
+            } else {
+                record.data = packet->data;
+                record.size = static_cast<uint32_t>(packet->size);
+            }
+        } else {
+            keep = false;
+        }
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        keep = keep && pts != AV_NOPTS_VALUE;
+        bool end = false;
+        if (keep) {
+            record.time = streamTimeMs(pts, stream->time_base);
+            if (!startTimeSet) {
+                startTimeSet = true;
+                startTime = motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
+            }
+            if (record.time > kStreamTimeLimitMs) {
+                tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
+                          static_cast<unsigned long>(startTime));
+                tess::log("%d in_stream->time_base %d / %d   %lld   %lld", static_cast<int>(record.time),
+                          stream->time_base.den, stream->time_base.num, static_cast<long long>(packet->pts),
+                          static_cast<long long>(packet->dts));
+                record.time = 1;
+            }
+            const bool newGroup = record.flags == kFlagsVideoKey && groups.take(record.time);
+            ++handedOn;
+            if (video_write_packet(&record, newGroup) == 0) {
+                if (newGroup) {
+                    tess::log(firstGroup ? "video_write_packet error1" : "video_write_packet error2");
+                }
+                end = true;
+            }
+            if (newGroup) {
+                firstGroup = false;
+            }
+        }
+        av_free(framed);
+        av_packet_unref(packet);
+        if (end) {
+            break;
+        }
+    }
+    av_packet_free(&packet);
+    if (m_cache) {
+        m_cache->stop();
+    }
+    avformat_close_input(&input);
+    av_free(adts);
+    std::fprintf(stderr, "total packets %i\n", handedOn);
+    return -1;
+}
+
+uint32_t EncryptVideoB2Client::video_write_packet(t_VideoPacket* packet, bool newGroup) {
+    if (!m_running.load() || !m_cache || packet == nullptr || (packet->size > 0 && packet->data == nullptr)) {
+        return 0;
+    }
+    if (packet->time > kStreamTimeLimitMs) {
+        tess::log("\n EncryptVideoB2Client error cameraId:%d EncryptVideoB2Client::video_write_packet %d type:%d  "
+                  "time:%u  Size:%u\n",
+                  static_cast<int>(m_cameraId), 1, packet->flags, packet->time, packet->size);
+        return 0;
+    }
+    const uint32_t payloadSize = packet->size;
+    if (newGroup) {
+        m_packer.resetIV();
+        const uint32_t time = packet->time;
+        packet->size = htonl(packet->size);
+        packet->time = htonl(packet->time);
+        handOver(true, time, m_packer.encryptUnit(packetRecord(*packet, payloadSize)));
+        m_packer.resetIV();
+    } else {
+        packet->size = htonl(packet->size);
+        packet->time = htonl(packet->time);
+        (void)m_packer.pushVideoPackData(packetRecord(*packet, payloadSize));
+    }
+    return packet->size;
+}
+
+bool EncryptVideoB2Client::sendVideoPackData(const std::string& chunk) {
+    if (chunk.empty()) {
+        return false;
+    }
+    handOver(false, 0, chunk);
+    return true;
+}
+
+void EncryptVideoB2Client::handOver(bool key, uint32_t time, const std::string& chunk) {
+    uint8_t copy = getMotionStatus();
+    const uint8_t before = copy;
+    (void)m_cache->appendCacheFile(m_cameraId, key, time, chunk, &copy);
+    if (copy != before) {
+        std::lock_guard<std::mutex> hold(m_motionLock);
+        if (m_motionStatus == before) {
+            m_motionStatus = copy;
+        }
+    }
+}

@@ -1,0 +1,214 @@
+#include "app/hub/ConstRecordingClient.h"
+
+#include "app/account/AccountData.h"
+#include "app/hub/CloudRecorder.h"
+#include "app/net/FrameCommands.h"
+#include "app/recordings/ClipLayout.h"
+#include "engine/base/Log.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr uint8_t kFrameTypeRequest = 0;
+constexpr uint32_t kStreamTimeLimit = 4200000000u;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace
+
+ConstRecordingClient::ConstRecordingClient(uint32_t destination, uint32_t cameraId, RelayLink* link,
+                                           std::shared_ptr<hub::CloudCacheEnvironment> cacheEnv)
+    : m_destination(destination), m_cameraId(cameraId),
+      m_packer([this](const std::string& chunk) { return sendVideoPackData(chunk); }),
+      m_dataBuffer(new uint8_t[kOwnPayloadSize]), m_link(link != nullptr ? link : &netMgrRelayLink()),
+      m_cacheEnv(std::move(cacheEnv)) {
+    tess::log("ConstRecordingClient start");
+}
+
+ConstRecordingClient::~ConstRecordingClient() {
+    tess::log("ConstRecordingClient end");
+    stop2(); // before the ids are cleared: the run's last report names the camera
+    m_cameraId = 0;
+    m_destination = 0;
+    m_cache.reset();
+}
+
+bool ConstRecordingClient::init() {
+    m_packer.init();
+    if (!m_cache) {
+        m_cache = std::make_unique<hub::LocalStorageB2Cache>(m_cacheEnv);
+        m_cache->init(m_cameraId);
+    }
+    return true;
+}
+
+void ConstRecordingClient::setRunning(bool on) {
+    std::lock_guard<std::mutex> hold(m_runLock);
+    m_running = on;
+}
+
+bool ConstRecordingClient::IsRuning() {
+    std::lock_guard<std::mutex> hold(m_runLock);
+    return m_running;
+}
+
+void ConstRecordingClient::start() {
+    setMotionStatus(0);
+    if (m_recordThread && !IsRuning()) {
+        // The last run ended by itself; its worker is joined before the next.
+        stop2();
+    }
+    setRunning(true);
+    if (!m_recordThread) {
+        m_recordThread = std::make_unique<std::thread>(&ConstRecordingClient::StartRecord5, this);
+    }
+}
+
+void ConstRecordingClient::stop() { stop2(); }
+
+void ConstRecordingClient::stop2() {
+    setRunning(false);
+    if (m_recordThread) {
+        if (m_recordThread->joinable()) {
+            m_recordThread->join();
+        }
+        m_recordThread.reset();
+    }
+}
+
+void ConstRecordingClient::setMotionStatus(uint8_t status) {
+    std::lock_guard<std::mutex> hold(m_motionLock);
+    m_motionStatus = status;
+}
+
+uint8_t ConstRecordingClient::getMotionStatus() {
+    std::lock_guard<std::mutex> hold(m_motionLock);
+    return m_motionStatus;
+}
+
+void ConstRecordingClient::updateUrl(uint32_t requestSeq, const std::string& uploadUrl,
+                                     const std::string& authorizationToken) {
+    if (m_cache) {
+        m_cache->updateUrl(requestSeq, uploadUrl, authorizationToken);
+    }
+}
+
+void ConstRecordingClient::resetBitrateRatio() {
+    if (m_cache) {
+        m_cache->resetCurBitrateRatio();
+    }
+}
+
+bool ConstRecordingClient::getIsRecording() const { return m_cache && m_cache->getRecording(); }
+
+void ConstRecordingClient::sendReport(const char* activity) {
+    (void)m_link->sendFrame(kCameraActivityCommand, kFrameTypeRequest, cameraActivityReport(m_cameraId, activity),
+                            kCryptoAES, kServerAddress);
+}
+
+void ConstRecordingClient::StartRecord5() {
+    if (IsRuning()) {
+        openRtsp();
+    }
+    setRunning(false);
+}
+
+void ConstRecordingClient::openRtsp() {
+    if (!usableCameraKeyLength(AccountData::getInstance()->getCameraKey().size())) {
+        // Every chunk would be empty: no run starts with such a key.
+        tess::log("ConstRecordingClient: the camera key is not 16, 24 or 32 bytes; camera %u is not recorded",
+                  m_cameraId);
+        return;
+    }
+    CameraServer* server = ownCameraServer();
+    const int userId = server->startRemote0GetData();
+    sendReport("record_start");
+    if (userId > 0 && m_cache) {
+        int triesLeft = 0;
+        const int head = waitOwnStreamHead(server, 0, userId, m_headBuffer, &triesLeft);
+        tess::log("extraLength %d tryCount %d", head, triesLeft);
+        if (head <= 0) {
+            // Slot 0 stays claimed and keeps filling, so the next run finds
+            // the parameter sets of the key frames that pass meanwhile.
+            if (head == kOwnHeadTooLong) {
+                tess::log("ConstRecordingClient: the stream head does not fit its %zu bytes", kOwnHeadSize);
+            }
+            return;
+        }
+        const std::string extradata(reinterpret_cast<const char*>(m_headBuffer) + kVideoHeaderSize,
+                                    static_cast<size_t>(head) - kVideoHeaderSize);
+        // The cache keeps its header in host order.
+        m_cache->start(cliplayout::headerFromWire(m_headBuffer), extradata);
+        OwnGroupMarker groups;
+        while (IsRuning()) {
+            PacketHeader slotHeader{};
+            const int got = server->getData(0, userId, &slotHeader, m_dataBuffer.get(), kOwnPayloadSize);
+            if (got == 0) {
+                sleepMs(kOwnIdlePollMs);
+                continue;
+            }
+            if (got < 0) {
+                tess::log("ConstRecordingClient::openRtsp end");
+                break;
+            }
+            if (slotHeader.flags == CameraClient::kVideoKeyFrame &&
+                slotHeader.timestamp - groups.lastMarked() > kKeyFrameSilenceMs) {
+                break;
+            }
+            const bool newGroup = groups.take(slotHeader.flags, slotHeader.timestamp);
+            t_VideoPacket packet;
+            packet.flags = static_cast<uint8_t>(slotHeader.flags | kOwnRecordMark);
+            packet.time = slotHeader.timestamp;
+            packet.size = slotHeader.length;
+            packet.data = m_dataBuffer.get();
+            if (video_write_packet(&packet, newGroup) == 0) {
+                break;
+            }
+        }
+        server->endGetData(0, userId);
+        m_cache->stop();
+    }
+    sendReport("record_stop");
+}
+
+uint32_t ConstRecordingClient::video_write_packet(t_VideoPacket* packet, bool newGroup) {
+    if (!IsRuning() || packet == nullptr || (packet->size > 0 && packet->data == nullptr)) {
+        return 0;
+    }
+    if (packet->time > kStreamTimeLimit) {
+        tess::log("\n EncryptVideoClient error cameraId:%d EncryptVideoClient::video_write_packet %d type:%d  time:%u  "
+                  "Size:%u\n",
+                  static_cast<int>(m_cameraId), 1, packet->flags, packet->time, packet->size);
+        return 0;
+    }
+    const std::string record = ownWireRecord(packet->flags, packet->time, packet->data, packet->size);
+    if (newGroup) {
+        m_packer.resetIV();
+        handOver(true, packet->time, m_packer.encryptUnit(record));
+        m_packer.resetIV();
+    } else if (!m_packer.pushVideoPackData(record)) {
+        return 0;
+    }
+    return packet->size;
+}
+
+bool ConstRecordingClient::sendVideoPackData(const std::string& chunk) {
+    if (chunk.empty()) {
+        return false;
+    }
+    handOver(false, 0, chunk);
+    return true;
+}
+
+void ConstRecordingClient::handOver(bool key, uint32_t time, const std::string& chunk) {
+    uint8_t copy = getMotionStatus();
+    const uint8_t before = copy;
+    (void)m_cache->appendCacheFile(m_cameraId, key, time, chunk, &copy);
+    if (copy != before) {
+        std::lock_guard<std::mutex> hold(m_motionLock);
+        if (m_motionStatus == before) {
+            m_motionStatus = copy;
+        }
+    }
+}

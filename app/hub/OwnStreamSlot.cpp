@@ -1,0 +1,76 @@
+#include "app/hub/OwnStreamSlot.h"
+
+#include "app/common/QelUtils.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The camera server copies the head without a bound. Its extradata length
+// fields are 16 bits, so a head that can be described at all fits here;
+// what is read is then checked against the clients' 708-byte area.
+constexpr size_t kHeadScratch = CameraClient::kHeadFixedBytes + 2 * 65536 + 64;
+
+} // namespace
+
+CameraServer* ownCameraServer() { return CameraServer::getInstance(0, kOwnRemoteBitrate, nullptr, nullptr); }
+
+int readOwnStreamHead(CameraServer* server, int slot, int userId, uint8_t* head) {
+    thread_local std::vector<uint8_t> scratch(kHeadScratch);
+    const int result = server->getPacketHead(slot, userId, scratch.data());
+    if (result <= 0) {
+        return result;
+    }
+    if (static_cast<size_t>(result) > kOwnHeadSize) {
+        return kOwnHeadTooLong;
+    }
+    std::memcpy(head, scratch.data(), static_cast<size_t>(result));
+    std::memset(head + result, 0, kOwnHeadSize - static_cast<size_t>(result));
+    return result;
+}
+
+int waitOwnStreamHead(CameraServer* server, int slot, int userId, uint8_t* head, int* triesLeft) {
+    int result = 0;
+    int tries = kOwnHeadTries;
+    while (tries > 0) {
+        --tries;
+        result = readOwnStreamHead(server, slot, userId, head);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kOwnHeadPollMs));
+        if (result != 0) {
+            break;
+        }
+    }
+    *triesLeft = tries;
+    return result;
+}
+
+bool OwnGroupMarker::take(uint8_t slotFlags, uint32_t timeMs) {
+    if (slotFlags != CameraClient::kVideoKeyFrame || timeMs <= m_last || timeMs - m_last <= kOwnGroupGapMs) {
+        return false;
+    }
+    m_last = timeMs;
+    return true;
+}
+
+std::string ownHeaderBlock(const uint8_t* head, size_t headLength) {
+    std::string block(reinterpret_cast<const char*>(head), headLength);
+    while (block.size() < kOwnHeadSize) {
+        block.push_back(static_cast<char>(std::rand() % 256));
+    }
+    return block;
+}
+
+std::string ownWireRecord(uint8_t flags, uint32_t timeMs, const uint8_t* payload, uint32_t size) {
+    std::string record(1, static_cast<char>(flags));
+    record.reserve(9 + size);
+    record += QelUtils::uint32ToNetworkString(timeMs);
+    record += QelUtils::uint32ToNetworkString(size);
+    record.append(reinterpret_cast<const char*>(payload), size);
+    return record;
+}
+
+bool usableCameraKeyLength(size_t n) { return n == 16 || n == 24 || n == 32; }
