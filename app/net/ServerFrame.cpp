@@ -28,20 +28,26 @@ void putU32BE(unsigned char* out, uint32_t value) {
 // XOR of length bytes: eight at a time as one word (four words to a step,
 // folded side by side), the last few singly. XOR is associative, so
 // folding the word's bytes together at the end gives the same byte as a
-// walk over every byte.
+// walk over every byte. The four words of a step go into four named
+// accumulators, which the compiler keeps in registers (an array of them
+// went through memory on every step).
 uint8_t xorOfBytes(const char* bytes, size_t length) {
     constexpr size_t kWord = sizeof(uint64_t);
     constexpr size_t kStep = 4 * kWord;
-    uint64_t lanes[4] = {0, 0, 0, 0};
+    uint64_t lane0 = 0, lane1 = 0, lane2 = 0, lane3 = 0;
     size_t at = 0;
     for (; at + kStep <= length; at += kStep) {
-        uint64_t words[4];
-        std::memcpy(words, bytes + at, kStep);
-        for (size_t lane = 0; lane < 4; ++lane) {
-            lanes[lane] ^= words[lane];
-        }
+        uint64_t word0, word1, word2, word3;
+        std::memcpy(&word0, bytes + at, kWord);
+        std::memcpy(&word1, bytes + at + kWord, kWord);
+        std::memcpy(&word2, bytes + at + 2 * kWord, kWord);
+        std::memcpy(&word3, bytes + at + 3 * kWord, kWord);
+        lane0 ^= word0;
+        lane1 ^= word1;
+        lane2 ^= word2;
+        lane3 ^= word3;
     }
-    uint64_t folded = lanes[0] ^ lanes[1] ^ lanes[2] ^ lanes[3];
+    uint64_t folded = (lane0 ^ lane1) ^ (lane2 ^ lane3);
     for (; at + kWord <= length; at += kWord) {
         uint64_t word;
         std::memcpy(&word, bytes + at, kWord);

@@ -60,6 +60,12 @@ void P2PClient::initData() {
 }
 
 void P2PClient::onBound() {
+    // A socket just bound holds no registration. A reply to the one sent
+    // from the socket it replaces can still have been read after a change
+    // of role cleared the flags, and must not keep the new port from
+    // registering.
+    isRegistered = false;
+    isRegistering = false;
     if (isEnabled) {
         registToServer();
     }

@@ -3,8 +3,9 @@
 // - Registration with the rendezvous server (the registration server's
 //   address, UDP 9000 and a copy to 9001): the peer id, the public address
 //   and the kind of NAT; sign-off; the switch between viewer (type 0, also
-//   hub mode) and camera (type 1). The first registration follows the
-//   bind, a change of role registers on the new port at once, startConnect
+//   hub mode) and camera (type 1). Each bind starts unregistered and
+//   registers from the new socket (so a change of role registers on the new
+//   port at once, whatever replies the old socket still read), startConnect
 //   registers an unregistered client, and a registration without reply is
 //   sent again after 5 s, backing off to 60 s.
 // - Connection set-up to one peer: same-network broadcast, hole punching

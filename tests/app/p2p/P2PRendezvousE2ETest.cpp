@@ -21,6 +21,7 @@ extern "C" {
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -257,40 +258,78 @@ TEST_F(P2PRendezvousE2E, ClipStreamCompletesThroughALossyRelay) {
 namespace {
 
 // Packets keep coming to both of the client's ports while the account
-// store switches its role back and forth: the receive thread rebinds each
-// time, and the client ends registered from the port of its last role.
+// store switches its role back and forth, one change at a time and several
+// back to back: the receive thread rebinds each time, and the client ends
+// registered from the port of its last role. Each change sends a burst to
+// both ports at once, while the rebind is under way; each run of changes
+// ends when the server hears the registration from the last role's port.
 TEST_F(P2PRendezvousE2E, ChangesOfRoleWhilePacketsArrive) {
     P2P_TEST_IN_OWN_NETWORK();
     ASSERT_TRUE(server.start({}, "p2p-role-flood-rendezvous.log"));
     p2p::P2PClient client(kLoopback, 9000, 0);
     ASSERT_TRUE(waitUntil([&] { return client.checkIsConnect(); }));
-    std::atomic<bool> done{false};
+    constexpr int kDatagramsPerPort = 15; // to each port, per burst
+    std::mutex burstLock;
+    std::condition_variable burstAsked;
+    int burstsAsked = 0; // guarded by burstLock
+    bool done = false;   // guarded by burstLock
     std::thread flood([&] {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         const std::string packets[] = {
             packet(p2p::kPunch, 5, 100), dataRequest(5, 100, 1, 3), std::string(4, '\x91'),
             responseData(5, 100, 3, 0, std::string(1380, 'x')), packet(p2p::kReRegister, 0, 100)};
+        int burstsSent = 0;
         size_t turn = 0;
-        while (!done) {
-            for (int port : {41527, 41528}) {
-                sockaddr_in to{};
-                to.sin_family = AF_INET;
-                to.sin_port = htons(static_cast<uint16_t>(port));
-                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                const std::string& data = packets[turn++ % 5];
-                ::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        std::unique_lock<std::mutex> lock(burstLock);
+        while (true) {
+            burstAsked.wait(lock, [&] { return done || burstsAsked > burstsSent; });
+            if (done) {
+                break;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++burstsSent;
+            lock.unlock();
+            for (int sent = 0; sent < kDatagramsPerPort; ++sent) {
+                for (int port : {p2p::kBasePort, p2p::kBasePort + 1}) {
+                    sockaddr_in to{};
+                    to.sin_family = AF_INET;
+                    to.sin_port = htons(static_cast<uint16_t>(port));
+                    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    const std::string& data = packets[turn++ % 5];
+                    ::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                }
+            }
+            lock.lock();
         }
         ::close(fd);
     });
-    for (int change = 0; change < 21; ++change) {
-        client.setP2PClient(static_cast<uint8_t>((change + 1) % 2));
-        (void)client.checkConnectStatus(5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(change % 4));
+    auto stopFlood = [&] {
+        {
+            std::lock_guard<std::mutex> lock(burstLock);
+            done = true;
+        }
+        burstAsked.notify_one();
+        flood.join();
+    };
+    // Runs of one, two and three changes back to back: 21 changes, ending
+    // on the camera's role.
+    constexpr int kRuns[] = {1, 2, 3, 1, 2, 3, 1, 2, 3, 3};
+    uint8_t type = 0;
+    for (int changes : kRuns) {
+        const size_t mark = server.program().mark();
+        for (int change = 0; change < changes; ++change) {
+            type = static_cast<uint8_t>(1 - type);
+            client.setP2PClient(type);
+            {
+                std::lock_guard<std::mutex> lock(burstLock);
+                ++burstsAsked;
+            }
+            burstAsked.notify_one();
+            (void)client.checkConnectStatus(5);
+        }
+        const std::string registration = "rx 9000 127.0.0.1:" + std::to_string(p2p::kBasePort + type) + " 01";
+        EXPECT_TRUE(server.program().waitFor(registration, mark)) << registration;
     }
-    done = true;
-    flood.join();
+    stopFlood();
     EXPECT_EQ(client.getClientType(), 1);
     ASSERT_TRUE(waitUntil([&] { return client.checkIsConnect() && client.getLocalPort() == 41528; }))
         << server.program().output();

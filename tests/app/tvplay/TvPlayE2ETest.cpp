@@ -121,6 +121,22 @@ protected:
         return media::makeClip(spec, *path) && media::decodeVideo(*path, &reference);
     }
 
+    // After a poll that took nothing: waits until the decoder queues a
+    // picture (the picture queue's signal) or, at the latest, for the
+    // player's own refresh interval, after which a queued picture may be
+    // due. False once no player runs.
+    static bool waitForThePlayersNextStep() {
+        VideoState* is = tvplay_state.load();
+        if (!is || !is->pictq.mutex || !is->pictq.cond) {
+            return false;
+        }
+        constexpr uint32_t kRefreshMs = static_cast<uint32_t>(REFRESH_RATE * 1000);
+        pthread_mutex_lock(is->pictq.mutex);
+        (void)MP_CondWaitTimeout(is->pictq.cond, is->pictq.mutex, kRefreshMs);
+        pthread_mutex_unlock(is->pictq.mutex);
+        return true;
+    }
+
     // Polls the hand-off as the live player does, until a picture comes.
     bool waitForPicture(Picture* out) {
         const auto deadline = std::chrono::steady_clock::now() + kPictureDeadline;
@@ -134,7 +150,9 @@ protected:
                 std::free(data);
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!waitForThePlayersNextStep()) {
+                return false;
+            }
         }
         return false;
     }
@@ -182,8 +200,9 @@ protected:
             tvPlayUIUpdate(&data, &size, &picture.width, &picture.height, &got, &picture.pts, &picture.format);
             if (got) {
                 std::free(data);
+            } else if (!waitForThePlayersNextStep()) {
+                return false;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
     }

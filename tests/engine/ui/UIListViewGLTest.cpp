@@ -342,7 +342,8 @@ TEST_F(ListViewGLTest, ItemModelsAndClonesCopyTheItems) {
 
 // A long list clipped to part of the window: rows outside the window cost
 // no draw call, and every pixel is the colour of the row (or the backdrop)
-// that covers it, the rows cut by the list's edge included.
+// that covers it, the rows cut by the list's edge included. Scrolled on,
+// the rows that were left out come into view and are drawn again.
 TEST_F(ListViewGLTest, RowsOutsideTheWindowAreNotDrawnAndTheClippedListLooksTheSame) {
     const Color3B backdrop(90, 90, 90);
     const Color3B colours[] = {Color3B(255, 0, 0), Color3B(0, 255, 0), Color3B(0, 0, 255)};
@@ -361,40 +362,63 @@ TEST_F(ListViewGLTest, RowsOutsideTheWindowAreNotDrawnAndTheClippedListLooksTheS
     }
     scene->addChild(view);
     view->forceDoLayout();
-    // Rows cut by both edges of the list, far from either end.
-    view->getInnerContainer()->setPositionY(-200);
+    // What the backdrop and the list's own clip cost, with no row shown;
+    // this first frame also settles the list's layout.
+    for (int i = 0; i < kRowCount; ++i) {
+        view->getItem(i)->setVisible(false);
+    }
     frame();
-    ASSERT_TRUE(window->savePNG(artifact("list-clipped-rows.png")));
+    const ssize_t fixedCalls = director->getRenderer()->getDrawnBatches();
+    for (int i = 0; i < kRowCount; ++i) {
+        view->getItem(i)->setVisible(true);
+    }
+    auto rowRect = [&](int i) {
+        return Rect(view->getItem(i)->convertToWorldSpace(Vec2::ZERO), Size(40, kRowHeight));
+    };
 
-    // The backdrop, and about a dozen rows: those the window holds, the
-    // list's clip cuts the rest of them.
-    const ssize_t drawCalls = director->getRenderer()->getDrawnBatches();
-    EXPECT_GE(drawCalls, 1 + 40 / 7);
-    EXPECT_LE(drawCalls, 1 + 64 / 7 + 3);
+    auto expectTheRowsInView = [&](const std::string& screenshot) {
+        frame();
+        ASSERT_TRUE(window->savePNG(artifact(screenshot)));
+        // One draw call for each row the window holds (the list's clip cuts
+        // them further), none for the others.
+        const Rect windowRect(0, 0, kWidth, kHeight);
+        int rowsInTheWindow = 0;
+        for (int i = 0; i < kRowCount; ++i) {
+            rowsInTheWindow += rowRect(i).intersectsRect(windowRect) ? 1 : 0;
+        }
+        const ssize_t rowCalls = director->getRenderer()->getDrawnBatches() - fixedCalls;
+        EXPECT_GE(rowCalls, 40 / int(kRowHeight)) << screenshot;
+        EXPECT_LE(rowCalls, rowsInTheWindow) << screenshot;
 
-    const Rect listRect = view->getBoundingBox();
-    int mismatches = 0;
-    for (int y = 0; y < int(kHeight); ++y) {
-        for (int x = 0; x < int(kWidth); ++x) {
-            const Vec2 centre(x + 0.5f, y + 0.5f);
-            Color3B expected = backdrop;
-            if (listRect.containsPoint(centre)) {
-                for (int i = 0; i < kRowCount; ++i) {
-                    Widget* item = view->getItem(i);
-                    const Vec2 origin = item->convertToWorldSpace(Vec2::ZERO);
-                    if (Rect(origin.x, origin.y, 40, kRowHeight).containsPoint(centre)) {
-                        expected = colours[i % 3];
-                        break;
+        const Rect listRect = view->getBoundingBox();
+        int mismatches = 0;
+        for (int y = 0; y < int(kHeight); ++y) {
+            for (int x = 0; x < int(kWidth); ++x) {
+                const Vec2 centre(x + 0.5f, y + 0.5f);
+                Color3B expected = backdrop;
+                if (listRect.containsPoint(centre)) {
+                    for (int i = 0; i < kRowCount; ++i) {
+                        if (rowRect(i).containsPoint(centre)) {
+                            expected = colours[i % 3];
+                            break;
+                        }
                     }
                 }
-            }
-            const Rgba pixel = window->pixelAt(x, y);
-            if (!(pixel == Rgba{expected.r, expected.g, expected.b, 255}) && ++mismatches <= 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << pixel;
+                const Rgba pixel = window->pixelAt(x, y);
+                if (!(pixel == Rgba{expected.r, expected.g, expected.b, 255}) && ++mismatches <= 5) {
+                    ADD_FAILURE() << screenshot << ": pixel " << x << "," << y << " is " << pixel;
+                }
             }
         }
-    }
-    EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(mismatches, 0) << screenshot;
+    };
+    // Rows cut by both edges of the list, far from either end.
+    view->getInnerContainer()->setPositionY(-200);
+    expectTheRowsInView("list-clipped-rows.png");
+    // More than a window's height on, at another cut: every row now in
+    // view was outside the window in the frame before.
+    view->getInnerContainer()->setPositionY(-200 + 68);
+    expectTheRowsInView("list-clipped-rows-scrolled.png");
 }
 
 } // namespace
