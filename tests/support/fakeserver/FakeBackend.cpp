@@ -347,6 +347,9 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
             return false; // the account key is 16 bytes
         }
     }
+    if (!loadHistoryMembers(script, loaded)) {
+        return false;
+    }
     setAccount(loaded);
     return true;
 }
@@ -650,6 +653,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             takeAddress(connection, frame, current);
             answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
             accountService->decorateSignIn(current, answer);
+            decorateHistorySignIn(current, answer);
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }
@@ -1039,8 +1043,10 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
                                     if (!kinds.isArray()) {
                                         return true;
                                     }
+                                    // A kind names the event, or is its type.
                                     for (const Json::Value& kind : kinds) {
-                                        if (kind.asString() == event.get("name", "").asString()) {
+                                        if (kind.asString() == event.get("name", "").asString() ||
+                                            kind.asString() == event.get("type", "").asString()) {
                                             return true;
                                         }
                                     }
