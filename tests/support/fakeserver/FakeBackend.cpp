@@ -1014,6 +1014,7 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
         out["tag"] = request.isObject() ? request.get("tag", "").asString() : "";
         out["ScanIndexForward"] = forward;
         out["start"] = request.isObject() ? request["start"] : Json::Value(0);
+        out["end"] = request.isObject() ? request["end"] : Json::Value(0); // the range comes back as sent
         out["data"]["Items"] =
             pick(account.recordings, id, "start_time", int64Of(request["start"]), int64Of(request["end"]), forward,
                  request.isObject() ? int64Of(request["Limit"]) : 0, [](const Json::Value&) { return true; });

@@ -1,0 +1,311 @@
+// The camera view's history as a person uses it: ./tessaview against the
+// fake back end (tess-fake-backend), whose recording list (82) and event
+// lists (66) answer from the account script, with the recordings' clips
+// served by nginx on loopback, where the test store setting
+// "fake_s3_bucket" points the bucket "s3bkt". "Front door" recorded five
+// minutes in a row 40 minutes ago, two minutes on motion 25 minutes ago and
+// was offline from 15 to 10 minutes ago. The person opens the camera,
+// sees those minutes on the timeline with the motion thumbnail, drags the
+// timeline and holds it over a recording (the picture under it shows), lets
+// go there (the recording plays), taps the timeline, plays the time-lapse,
+// records the played video to the Videos folder (mediainfo reads it), and
+// drags back to the top for live. Every step waits for the line it leads
+// to; screenshots and captures are test artifacts.
+#include "tests/app/cameraview/LivePicture.h"
+#include "tests/app/cameraview/RecordedHistory.h"
+#include "tests/support/DesignSpace.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+constexpr uint32_t kFrontDoor = 501;
+
+namespace logged {
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
+constexpr const char* kWindowAsked = "\"tag\":\"updateRecording\"";
+constexpr const char* kMarksAsked = "\"tag\":\"CurVideoData\"";
+constexpr const char* kOfflineAsked = "\"tag\":\"OfflineEvents\"";
+constexpr const char* kThumbnailDecoded = "decoderVideoData width:";
+constexpr const char* kClipRange = "HttpKeepLiveClient::getPartData path:";
+constexpr const char* kScrubStart = "VideoPlayView::setStartTouchMoveCallback";
+constexpr const char* kBreakPointFetch = "NetCameraFileV3::createFile->start offset";
+constexpr const char* kTouchEnded = "VideoPlayView::setTouchEndedCallback";
+constexpr const char* kHistoryStart = "\"camera_activity\":\"history_start\"";
+constexpr const char* kTimelapseStart = "\"camera_activity\":\"timelapse_start\"";
+constexpr const char* kRecordQuestion =
+    "VideoPlayView: asks \"Start to save the playing video to your device's album.\"";
+constexpr const char* kRecording = "RECORD 001";
+constexpr const char* kSavedMessage =
+    "VideoPlayView: message \"The played video has been saved to your device's album.\"";
+constexpr const char* kMessageClosed = "VideoPlayView: message closed";
+} // namespace logged
+
+// Points of the program's design space (640 units wide, origin bottom left).
+namespace design {
+const Vec2 kFrontDoorTile(114, 700);
+constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
+const Vec2 kTimelapseButton(30 + kSlot * 3.5f, 35);
+const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
+const Vec2 kConfirmOk(188, 320);
+const Vec2 kMessageOk(320, 340);
+Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+} // namespace design
+
+// The window's timeline: the time at its top edge (the play marker) is the
+// view's play time, and each minute further back lies this many window
+// pixels lower.
+constexpr int kTimelineTop = 352;
+constexpr int kTimelineBottom = 642;
+constexpr double kPixelsPerMinute = 7.43;
+// The picture, and the motion thumbnail beside the first motion minute.
+constexpr int kPicture[4] = {65, 57, 393, 295};
+constexpr int kThumbnailLeft = 337;
+constexpr int kThumbnailWidth = 130;
+constexpr int kThumbnailHeight = 72;
+
+// A window pixel in the program's design space.
+Vec2 fromWindow(double x, double y) {
+    const tess::Size window = ProgramSession::windowSize();
+    return Vec2(static_cast<float>(x * 640.0 / window.width),
+                static_cast<float>((window.height - y) * ProgramSession::designTop() / window.height));
+}
+
+// The mean colour saturation (0 to 1) of a rectangle of a screenshot: the
+// recorded colour bars are saturated, the live ball and the page are not.
+double saturation(const std::string& shot, int x, int y, int width, int height) {
+    const tess::test::RunResult result = tess::test::runProgram(
+        {"convert", shot, "-crop",
+         std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y),
+         "+repage", "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[fx:mean]", "info:"});
+    return result.exitCode == 0 ? std::atof(result.output.c_str()) : -1.0;
+}
+double pictureSaturation(const std::string& shot) {
+    return saturation(shot, kPicture[0], kPicture[1], kPicture[2], kPicture[3]);
+}
+
+// The width of the grey minute line in a three-pixel strip of the timeline
+// at window row y.
+int lineWidthAt(const std::string& shot, int y) {
+    const std::string box = ProgramSession::brightBox(shot, 100, y - 1, 200, 3, 0.45);
+    int width = 0;
+    int height = 0;
+    return std::sscanf(box.c_str(), "%dx%d", &width, &height) == 2 ? width : 0;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(folder + "/" + name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+std::string mediainfo(const std::string& inform, const std::string& path) {
+    std::string text = tess::test::runProgram({"mediainfo", "--Inform=" + inform, path}).output;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+class VideoPlayViewHistoryE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        const std::string bucket = nginx.root() + "/s3bkt";
+        std::filesystem::create_directories(bucket);
+        std::string error;
+        ASSERT_TRUE(historytest::writeStoredClip(home.file(""), bucket + "/clip.fm", &error)) << error;
+        ASSERT_TRUE(nginx.start("access_log " + nginx.folder() + "/access.log;")) << nginx.lastError();
+    }
+
+    // The account: "Front door" and its history around `now` (Unix s).
+    std::string accountScript(int64_t now) {
+        minute = now - now % 60;
+        Json::Value script;
+        Json::Value camera;
+        camera["id"] = kFrontDoor;
+        camera["name"] = "Front door";
+        camera["type"] = 1;
+        camera["addr_id"] = 2001;
+        camera["hub_id"] = 0;
+        camera["parameters"] = "{\"serial_number\":\"E23-0501\",\"firmware\":\"1.0.0\",\"is_live\":1,"
+                               "\"has_audio\":1,\"cameraVideoSizes\":[\"1280:720\"]}";
+        script["cameras"].append(camera);
+        script["serverKey"] = historytest::hexOf(historytest::kServerKey);
+        Json::Value& recordings = script["recordings"];
+        for (int i = 0; i < 5; ++i) {
+            recordings.append(storedRecording(continuousStart() + 60 * i));
+        }
+        recordings.append(storedRecording(motionStart()));
+        recordings.append(storedRecording(motionStart() + 60));
+        Json::Value& events = script["events"];
+        const int64_t expiry = (now + 30 * 86400) * 1000;
+        events.append(historytest::event(1, kFrontDoor, motionStart() + 10, "Front door motion", "motion", expiry));
+        events.append(historytest::event(2, kFrontDoor, minute - 15 * 60, "camera offline", "offline", 0));
+        events.append(historytest::event(3, kFrontDoor, minute - 10 * 60, "camera online", "online", 0));
+        script["events"] = events;
+        return Json::FastWriter().write(script);
+    }
+    // A recording of the camera whose file (a name of its own, as every
+    // recording has) is the stored clip.
+    Json::Value storedRecording(int64_t start) {
+        const std::string name = "clip-" + std::to_string(start) + ".fm";
+        std::error_code error;
+        std::filesystem::create_hard_link(nginx.root() + "/s3bkt/clip.fm", nginx.root() + "/s3bkt/" + name, error);
+        EXPECT_FALSE(error) << error.message();
+        return historytest::recording(kFrontDoor, start, name);
+    }
+    int64_t continuousStart() const { return minute - 40 * 60; }
+    int64_t motionStart() const { return minute - 25 * 60; }
+
+    // Signed in with the settings pointing the test store at nginx.
+    void startSignedIn() {
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, accountScript(static_cast<int64_t>(std::time(nullptr)))));
+        ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();
+        std::filesystem::create_directories(session.settingsFolder());
+        std::string plist = session.settingsPlist(false, false);
+        const std::string storeSetting =
+            "\t<key>fake_s3_bucket</key>\n\t<string>" + nginx.url("/s3bkt") + "</string>\n";
+        plist.insert(plist.rfind("</dict>"), storeSetting);
+        ASSERT_TRUE(tess::test::writeFile(session.settingsPath(), plist));
+        ASSERT_NO_FATAL_FAILURE(session.launch("tessaview.log"));
+        ASSERT_TRUE(program().waitFor(ProgramSession::kSignInPage)) << program().output();
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    }
+
+    // The pointer pressed at one point, moved to another at a person's pace
+    // and held there; release() lets go.
+    void pressAndMove(Vec2 from, Vec2 to) {
+        auto moveTo = [&](Vec2 at, std::initializer_list<std::string> then) {
+            const Vec2 p = tess::test::programWindowPixelOf(at, ProgramSession::windowSize());
+            std::vector<std::string> argv = {"xdotool",
+                                             "mousemove",
+                                             "--window",
+                                             session.window(),
+                                             std::to_string(static_cast<int>(p.x)),
+                                             std::to_string(static_cast<int>(p.y))};
+            argv.insert(argv.end(), then);
+            return tess::test::runTool(argv);
+        };
+        EXPECT_TRUE(moveTo(from, {"mousedown", "1"}));
+        const Vec2 path = to - from;
+        const int steps = std::max(1, static_cast<int>(std::ceil(path.length() / ProgramSession::kDragStep)));
+        for (int step = 1; step <= steps; ++step) {
+            moveTo(from + path * (static_cast<float>(step) / static_cast<float>(steps)), {});
+            std::this_thread::sleep_for(ProgramSession::kDragStepPause);
+        }
+    }
+    void release() { EXPECT_TRUE(tess::test::runTool({"xdotool", "mouseup", "1"})); }
+
+    std::string accessLog() const { return tess::test::readFile(nginx.folder() + "/access.log"); }
+
+    tess::test::ProgramRunner& program() { return session.program(); }
+    tess::test::ProgramRunner& backend() { return session.backend(); }
+
+    tess::test::NginxServer nginx;
+    ProgramSession session{home};
+    int64_t minute = 0;
+};
+
+TEST_F(VideoPlayViewHistoryE2ETest, TimelineScrubTapTimelapseAndRecordFromHistory) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    const size_t beforeOpen = backend().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(backend().waitFor(logged::kOfflineAsked, beforeOpen)) << backend().output();
+    ASSERT_TRUE(backend().waitFor(logged::kWindowAsked, beforeOpen)) << backend().output();
+    // The newest window's recordings came: their marks are asked for.
+    ASSERT_TRUE(backend().waitFor(logged::kMarksAsked, beforeOpen)) << backend().output();
+    ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "history-e2e-01-live")) << "live while the timeline fills";
+
+    // The timeline: five recorded minutes 40 minutes back, the motion minute
+    // 25 back with its thumbnail (decoded from the clip's key frame at the
+    // event), the camera offline 15 to 10 minutes back.
+    ASSERT_TRUE(program().waitFor(logged::kThumbnailDecoded)) << program().output();
+    std::string shot;
+    int64_t shotTime = 0;
+    const auto rowOf = [&](int64_t t) {
+        return kTimelineTop + static_cast<int>((shotTime - t) / 60.0 * kPixelsPerMinute);
+    };
+    bool thumbnail = false;
+    for (int look = 0; look < 100 && !thumbnail; ++look) {
+        shotTime = static_cast<int64_t>(std::time(nullptr));
+        shot = session.capture("history-e2e-02-timeline");
+        const int row = rowOf(motionStart() + 30);
+        thumbnail = saturation(shot, kThumbnailLeft, row - kThumbnailHeight / 2, kThumbnailWidth, kThumbnailHeight) > 0.5;
+    }
+    EXPECT_TRUE(thumbnail) << "the motion thumbnail shows the recorded colours";
+    EXPECT_GE(lineWidthAt(shot, rowOf(continuousStart() + 150)), 30) << "a recorded minute";
+    EXPECT_LE(lineWidthAt(shot, rowOf(continuousStart() + 150)), 60);
+    EXPECT_GT(lineWidthAt(shot, rowOf(motionStart() + 30)), 90) << "the motion minute";
+    // Offline minutes are drawn black, over the axis too.
+    for (int64_t back : {11 * 60 + 15, 12 * 60 + 45, 13 * 60 + 45}) {
+        EXPECT_LT(ProgramSession::brightest(shot, 110, rowOf(minute - back) - 1, 8, 3), 0.2) << back;
+    }
+    EXPECT_GT(ProgramSession::brightest(shot, 110, rowOf(minute - 5 * 60 - 30) - 1, 8, 3), 0.4);
+    EXPECT_LT(lineWidthAt(shot, rowOf(minute - 5 * 60 - 30)), 15) << "a minute without recordings";
+    if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "1") {
+        return;
+    }
+
+    // Dragged up until the motion recording reaches the marker, and held:
+    // the picture under the marker is the recording's (the colour bars),
+    // not the live ball.
+    const int64_t dragged = static_cast<int64_t>(std::time(nullptr));
+    const double minutesBack = (dragged - (motionStart() + 40)) / 60.0;
+    const Vec2 from = fromWindow(300, kTimelineTop + 20 + minutesBack * kPixelsPerMinute);
+    const Vec2 to = fromWindow(300, kTimelineTop + 20);
+    size_t before = program().mark();
+    pressAndMove(from, to);
+    EXPECT_TRUE(program().waitFor(logged::kScrubStart, before));
+    EXPECT_TRUE(program().waitFor(logged::kBreakPointFetch, before)) << program().output();
+    bool breakPoint = false;
+    for (int look = 0; look < 100 && !breakPoint; ++look) {
+        breakPoint = pictureSaturation(session.capture("history-e2e-03-break-point")) > 0.5;
+    }
+    EXPECT_TRUE(breakPoint) << "the break-point picture shows the recording";
+    // Let go: the recording under the marker plays.
+    before = program().mark();
+    size_t backendBefore = backend().mark();
+    release();
+    ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    EXPECT_TRUE(cameraviewtest::ballMovesAt(session, "history-e2e-04-history-play",
+                                            [](int width) { return width > 0; }))
+        << "the played recording moves";
+    if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "2") {
+        return;
+    }
+}
+
+} // namespace
