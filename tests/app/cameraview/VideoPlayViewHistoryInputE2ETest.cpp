@@ -58,6 +58,8 @@ constexpr const char* kTimelapseStart = "\"camera_activity\":\"timelapse_start\"
 constexpr const char* kRecordQuestion =
     "VideoPlayView: asks \"Start to save the playing video to your device's album.\"";
 constexpr const char* kRecording = "RECORD 001";
+constexpr const char* kRecordStopped = "stop RECORD 001";
+constexpr const char* kTimelapsePicker = "VideoPlayView: asks for the time-lapse step";
 constexpr const char* kSavedMessage =
     "VideoPlayView: message \"The played video has been saved to your device's album.\"";
 constexpr const char* kMessageClosed = "VideoPlayView: message closed";
@@ -106,6 +108,27 @@ double pictureSaturation(const std::string& shot) {
     return saturation(shot, kPicture[0], kPicture[1], kPicture[2], kPicture[3]);
 }
 
+// Captures until the picture shows the recorded colour bars in two captures
+// in a row, moved between them (true); false once the deadline passes.
+bool recordedPictureMoves(ProgramSession& session, const std::string& name,
+                          std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::string last;
+    while (std::chrono::steady_clock::now() < until) {
+        const std::string shot = session.capture(name);
+        if (pictureSaturation(shot) < 0.5) {
+            last.clear();
+            continue;
+        }
+        const std::string box = cameraviewtest::ballBox(shot);
+        if (!last.empty() && box != last) {
+            return true;
+        }
+        last = box;
+    }
+    return false;
+}
+
 // The width of the grey minute line in a three-pixel strip of the timeline
 // at window row y.
 int lineWidthAt(const std::string& shot, int y) {
@@ -113,6 +136,14 @@ int lineWidthAt(const std::string& shot, int y) {
     int width = 0;
     int height = 0;
     return std::sscanf(box.c_str(), "%dx%d", &width, &height) == 2 ? width : 0;
+}
+
+// The "time" (Unix ms) of the first activity report of the kind in the
+// back end's output; 0 when there is none.
+int64_t activityTime(const std::string& output, const std::string& activity) {
+    const size_t at = output.find("\"camera_activity\":\"" + activity + "\"");
+    const size_t time = at == std::string::npos ? std::string::npos : output.find("\"time\":", at);
+    return time == std::string::npos ? 0 : std::atoll(output.c_str() + time + 7);
 }
 
 std::vector<std::string> filesIn(const std::string& folder) {
@@ -171,8 +202,8 @@ protected:
         Json::Value& events = script["events"];
         const int64_t expiry = (now + 30 * 86400) * 1000;
         events.append(historytest::event(1, kFrontDoor, motionStart() + 10, "Front door motion", "motion", expiry));
-        events.append(historytest::event(2, kFrontDoor, minute - 15 * 60, "camera offline", "offline", 0));
-        events.append(historytest::event(3, kFrontDoor, minute - 10 * 60, "camera online", "online", 0));
+        events.append(historytest::event(2, kFrontDoor, offlineStart(), "camera offline", "offline", 0));
+        events.append(historytest::event(3, kFrontDoor, offlineStart() + 4 * 60, "camera online", "online", 0));
         script["events"] = events;
         return Json::FastWriter().write(script);
     }
@@ -185,8 +216,9 @@ protected:
         EXPECT_FALSE(error) << error.message();
         return historytest::recording(kFrontDoor, start, name);
     }
-    int64_t continuousStart() const { return minute - 40 * 60; }
-    int64_t motionStart() const { return minute - 25 * 60; }
+    int64_t continuousStart() const { return minute - 35 * 60; }
+    int64_t motionStart() const { return minute - 20 * 60; }
+    int64_t offlineStart() const { return minute - 12 * 60; }
 
     // Signed in with the settings pointing the test store at nginx.
     void startSignedIn() {
@@ -238,7 +270,7 @@ protected:
     int64_t minute = 0;
 };
 
-TEST_F(VideoPlayViewHistoryE2ETest, TimelineScrubTapTimelapseAndRecordFromHistory) {
+TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistory) {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
     const size_t beforeOpen = backend().mark();
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
@@ -248,14 +280,23 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineScrubTapTimelapseAndRecordFromHistor
     ASSERT_TRUE(backend().waitFor(logged::kMarksAsked, beforeOpen)) << backend().output();
     ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "history-e2e-01-live")) << "live while the timeline fills";
 
-    // The timeline: five recorded minutes 40 minutes back, the motion minute
-    // 25 back with its thumbnail (decoded from the clip's key frame at the
-    // event), the camera offline 15 to 10 minutes back.
+    // The timeline: five recorded minutes 35 minutes back, the motion minute
+    // 20 back with its thumbnail (decoded from the clip's key frame at the
+    // event), the camera offline from 12 to 8 minutes back.
     ASSERT_TRUE(program().waitFor(logged::kThumbnailDecoded)) << program().output();
     std::string shot;
     int64_t shotTime = 0;
     const auto rowOf = [&](int64_t t) {
         return kTimelineTop + static_cast<int>((shotTime - t) / 60.0 * kPixelsPerMinute);
+    };
+    // The narrowest line of three rows: at most one of them meets the
+    // longer line of a five-minute mark.
+    const auto narrowest = [&](std::initializer_list<int64_t> times) {
+        int width = 1000;
+        for (int64_t t : times) {
+            width = std::min(width, lineWidthAt(shot, rowOf(t)));
+        }
+        return width;
     };
     bool thumbnail = false;
     for (int look = 0; look < 100 && !thumbnail; ++look) {
@@ -264,48 +305,136 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineScrubTapTimelapseAndRecordFromHistor
         const int row = rowOf(motionStart() + 30);
         thumbnail = saturation(shot, kThumbnailLeft, row - kThumbnailHeight / 2, kThumbnailWidth, kThumbnailHeight) > 0.5;
     }
-    EXPECT_TRUE(thumbnail) << "the motion thumbnail shows the recorded colours";
-    EXPECT_GE(lineWidthAt(shot, rowOf(continuousStart() + 150)), 30) << "a recorded minute";
-    EXPECT_LE(lineWidthAt(shot, rowOf(continuousStart() + 150)), 60);
+    ASSERT_TRUE(thumbnail) << "the motion thumbnail shows the recorded colours";
+    const int recorded = narrowest({continuousStart() + 90, continuousStart() + 150, continuousStart() + 270});
+    EXPECT_GE(recorded, 30) << "recorded minutes";
+    EXPECT_LE(recorded, 60);
     EXPECT_GT(lineWidthAt(shot, rowOf(motionStart() + 30)), 90) << "the motion minute";
+    EXPECT_LT(narrowest({minute - 210, minute - 330, minute - 390}), 15) << "minutes without recordings";
     // Offline minutes are drawn black, over the axis too.
-    for (int64_t back : {11 * 60 + 15, 12 * 60 + 45, 13 * 60 + 45}) {
-        EXPECT_LT(ProgramSession::brightest(shot, 110, rowOf(minute - back) - 1, 8, 3), 0.2) << back;
+    for (int64_t t : {offlineStart() + 45, offlineStart() + 120, offlineStart() + 195}) {
+        EXPECT_LT(ProgramSession::brightest(shot, 110, rowOf(t) - 1, 8, 3), 0.2) << minute - t;
     }
-    EXPECT_GT(ProgramSession::brightest(shot, 110, rowOf(minute - 5 * 60 - 30) - 1, 8, 3), 0.4);
-    EXPECT_LT(lineWidthAt(shot, rowOf(minute - 5 * 60 - 30)), 15) << "a minute without recordings";
+    EXPECT_GT(ProgramSession::brightest(shot, 110, rowOf(minute - 330) - 1, 8, 3), 0.4) << "the axis elsewhere";
+
+    // A tap on the thumbnail plays the motion recording from its start (the
+    // event lies ten seconds in), with its colour bars sliding.
+    size_t backendBefore = backend().mark();
+    session.click(fromWindow(kThumbnailLeft + kThumbnailWidth / 2, rowOf(motionStart() + 30)));
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    const int64_t fromTap = activityTime(backend().output().substr(backendBefore), "history_start") / 1000;
+    EXPECT_GE(fromTap, motionStart());
+    EXPECT_LE(fromTap, motionStart() + 10);
+    bool played = false;
+    for (int look = 0; look < 100 && !played; ++look) {
+        played = pictureSaturation(session.capture("history-e2e-03-tapped")) > 0.5;
+    }
+    EXPECT_TRUE(played) << "the recording's picture";
+    EXPECT_TRUE(recordedPictureMoves(session, "history-e2e-03-tapped"))
+        << "the played recording moves";
+
+    // Dragged down to the newest end: live again.
+    backendBefore = backend().mark();
+    size_t before = program().mark();
+    session.drag(fromWindow(300, kTimelineTop + 30), fromWindow(300, kTimelineBottom - 10));
+    ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
+    EXPECT_TRUE(backend().waitFor("\"camera_activity\":\"history_end\"", backendBefore)) << backend().output();
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "history-e2e-04-live-again"));
     if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "1") {
         return;
     }
 
-    // Dragged up until the motion recording reaches the marker, and held:
-    // the picture under the marker is the recording's (the colour bars),
-    // not the live ball.
-    const int64_t dragged = static_cast<int64_t>(std::time(nullptr));
-    const double minutesBack = (dragged - (motionStart() + 40)) / 60.0;
-    const Vec2 from = fromWindow(300, kTimelineTop + 20 + minutesBack * kPixelsPerMinute);
-    const Vec2 to = fromWindow(300, kTimelineTop + 20);
-    size_t before = program().mark();
-    pressAndMove(from, to);
+    // Dragged up until the recorded minutes reach the marker, and held: the
+    // picture under the marker is the recording's (the colour bars), not
+    // the live ball.
+    const int64_t target = continuousStart() + 150;
+    const double pixelsBack = (static_cast<int64_t>(std::time(nullptr)) - target) / 60.0 * kPixelsPerMinute;
+    ASSERT_LT(kTimelineTop + 20 + pixelsBack, kTimelineBottom - 5) << "the drag starts on the timeline";
+    before = program().mark();
+    pressAndMove(fromWindow(300, kTimelineTop + 20 + pixelsBack), fromWindow(300, kTimelineTop + 20));
     EXPECT_TRUE(program().waitFor(logged::kScrubStart, before));
     EXPECT_TRUE(program().waitFor(logged::kBreakPointFetch, before)) << program().output();
     bool breakPoint = false;
     for (int look = 0; look < 100 && !breakPoint; ++look) {
-        breakPoint = pictureSaturation(session.capture("history-e2e-03-break-point")) > 0.5;
+        breakPoint = pictureSaturation(session.capture("history-e2e-05-break-point")) > 0.5;
     }
     EXPECT_TRUE(breakPoint) << "the break-point picture shows the recording";
     // Let go: the recording under the marker plays.
     before = program().mark();
-    size_t backendBefore = backend().mark();
+    backendBefore = backend().mark();
     release();
     ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
     ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
-    EXPECT_TRUE(cameraviewtest::ballMovesAt(session, "history-e2e-04-history-play",
-                                            [](int width) { return width > 0; }))
+    const int64_t fromDrag = activityTime(backend().output().substr(backendBefore), "history_start") / 1000;
+    EXPECT_GE(fromDrag, continuousStart());
+    EXPECT_LE(fromDrag, continuousStart() + 5 * 60);
+    EXPECT_TRUE(recordedPictureMoves(session, "history-e2e-06-history-play"))
         << "the played recording moves";
     if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "2") {
         return;
     }
+
+    // The time-lapse control asks for the step; "10 seconds" plays the
+    // key frames ten seconds apart, from the recording at the slider.
+    before = program().mark();
+    session.click(design::kTimelapseButton);
+    ASSERT_TRUE(program().waitFor(logged::kTimelapsePicker, before)) << program().output();
+    session.capture("history-e2e-07-picker");
+    backendBefore = backend().mark();
+    session.click(fromWindow(378, 380));
+    ASSERT_TRUE(backend().waitFor(logged::kTimelapseStart, backendBefore)) << backend().output();
+    const int64_t fromLapse = activityTime(backend().output().substr(backendBefore), "timelapse_start") / 1000;
+    EXPECT_GE(fromLapse, continuousStart());
+    EXPECT_LE(fromLapse, continuousStart() + 5 * 60);
+    EXPECT_TRUE(recordedPictureMoves(session, "history-e2e-08-timelapse"))
+        << "the time-lapse pictures change";
+    EXPECT_GT(pictureSaturation(session.capture("history-e2e-08-timelapse")), 0.5);
+
+    // The control again: back to plain history play.
+    backendBefore = backend().mark();
+    session.click(design::kTimelapseButton);
+    ASSERT_TRUE(backend().waitFor("\"camera_activity\":\"timelapse_end\"", backendBefore)) << backend().output();
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    ASSERT_TRUE(recordedPictureMoves(session, "history-e2e-09-history-again"));
+
+    // Record to file from the portrait bar while history plays: the clip
+    // reaches the Videos folder and mediainfo reads it.
+    before = program().mark();
+    session.click(design::kRecordButton);
+    ASSERT_TRUE(program().waitFor(logged::kRecordQuestion, before)) << program().output();
+    session.capture("history-e2e-10-record-question");
+    session.click(design::kConfirmOk);
+    ASSERT_TRUE(program().waitFor(logged::kRecording, before)) << program().output();
+    const size_t recording = program().mark();
+    ASSERT_TRUE(recordedPictureMoves(session, "history-e2e-11-recording"));
+    ASSERT_TRUE(recordedPictureMoves(session, "history-e2e-11-recording"));
+    session.click(design::kRecordButton);
+    ASSERT_TRUE(program().waitFor(logged::kRecordStopped, recording)) << program().output();
+    ASSERT_TRUE(program().waitFor(logged::kSavedMessage, recording)) << program().output();
+    session.capture("history-e2e-12-saved");
+    const size_t shown = program().mark();
+    session.click(design::kMessageOk);
+    ASSERT_TRUE(program().waitFor(logged::kMessageClosed, shown)) << program().output();
+    const std::vector<std::string> clips = filesIn(home.file("Videos"));
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(mediainfo("General;%Format%", clips[0]), "MPEG-4");
+    EXPECT_EQ(mediainfo("Video;%Format%", clips[0]), "AVC");
+    EXPECT_EQ(mediainfo("Video;%Width%", clips[0]), std::to_string(historytest::kWidth));
+    EXPECT_EQ(mediainfo("Audio;%Format%", clips[0]), "AAC");
+    EXPECT_GT(std::atoi(mediainfo("General;%Duration%", clips[0]).c_str()), 0);
+
+    // Every recording came from nginx by ranges.
+    EXPECT_NE(accessLog().find("/s3bkt/clip-"), std::string::npos);
+    EXPECT_NE(accessLog().find("\" 206 "), std::string::npos) << accessLog();
+
+    const size_t beforeLeave = program().mark();
+    session.click(design::backButton());
+    ASSERT_TRUE(program().waitFor("BaseSceneControl: Main page loaded", beforeLeave));
+    session.screenshot("history-e2e-13-left");
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
 }
 
 } // namespace
