@@ -710,5 +710,45 @@ TEST_F(VideoPlayViewGLTest, TimelapseFromTheSlidersMaximumPlaysTheLastRecording)
     page->clearSpeedArchive();
 }
 
+// A recording file's description hands the player set-up data of the
+// lengths its header gives, whatever stream (or none) came before.
+TEST_F(VideoPlayViewGLTest, ARecordingFilesDescriptionGivesTheSetUpDataItsLengths) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        const char* name;
+        std::string video;
+        std::string audio;
+        uint16_t videoLength;
+        uint16_t audioLength;
+        size_t videoSize;
+        size_t audioSize;
+    };
+    const Case cases[] = {
+        {"both", std::string(39, 'v'), "\x14\x08", 39, 2, 39, 2},
+        {"the header shorter than the data", std::string(50, 'v'), "\x14\x08", 20, 2, 20, 2},
+        {"the header longer: zero filled", std::string(10, 'v'), "\x14\x08", 30, 2, 30, 2},
+        {"no sound set-up", std::string(39, 'v'), "", 39, 0, 39, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t_VideoHeader header{};
+        header.videoCodecTag = 0x31637661u;
+        header.width = 320;
+        header.height = 240;
+        header.timeScale = 1000;
+        header.videoExtradataLength = c.videoLength;
+        header.audioExtradataLength = c.audioLength;
+        page->takeStreamDescription(header, c.video, c.audio);
+        EXPECT_EQ(page->getExtradata1Size(), c.videoSize);
+        EXPECT_EQ(page->getExtradata2Size(), c.audioSize);
+        const size_t copied = std::min<size_t>(c.videoLength, c.video.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(page->m_extradata1), copied), c.video.substr(0, copied));
+    }
+    page->clearExtradata();
+    EXPECT_EQ(page->getExtradata1Size(), 0u);
+    EXPECT_EQ(page->getExtradata2Size(), 0u);
+}
+
 } // namespace
 } // namespace tess::test

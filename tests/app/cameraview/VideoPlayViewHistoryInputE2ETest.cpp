@@ -19,6 +19,8 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
+#include "app/common/Globals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -431,6 +433,56 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     session.click(design::backButton());
     ASSERT_TRUE(program().waitFor("BaseSceneControl: Main page loaded", beforeLeave));
     session.screenshot("history-e2e-13-left");
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* kCameraEventsPage = "BaseSceneControl: VideoEventListScene page loaded";
+constexpr const char* kCameraViewPage = "BaseSceneControl: VideoPlayView page loaded";
+constexpr const char* kDayListAsked = "\"date\":\"";
+
+// The camera's event list from the camera view's title bar: the day's
+// events of the camera (66 in the day lists' form, answered from the
+// account script), and the motion event's row opening the camera view on
+// its recording one second before the event, playing from nginx.
+TEST_F(VideoPlayViewHistoryE2ETest, TheCameraEventListOpensTheRecordingOfAnEvent) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "camera-events-e2e-01-live"));
+
+    size_t before = program().mark();
+    size_t backendBefore = backend().mark();
+    session.click(fromWindow(441, 28)); // the bell of the title bar
+    ASSERT_TRUE(program().waitFor(kCameraEventsPage, before)) << program().output();
+    ASSERT_TRUE(backend().waitFor(kDayListAsked, backendBefore)) << backend().output();
+    EXPECT_TRUE(backend().waitFor("\"cameraId\":501", backendBefore));
+    // The camera's three events of the day: the motion, the offline and the
+    // online event.
+    ASSERT_TRUE(program().waitFor("DayListFrame: 3 rows built", before)) << program().output();
+    EXPECT_TRUE(backend().waitFor("live_end", backendBefore)) << "the live view ended";
+    const std::string list = session.screenshot("camera-events-e2e-02-list");
+
+    // The motion event's row: the camera view plays its recording from a
+    // second before the event.
+    before = program().mark();
+    backendBefore = backend().mark();
+    const float top = ProgramSession::designTop();
+    session.click(Vec2(320, top - fTopBarHeight - 50 - 65));
+    ASSERT_TRUE(program().waitFor(kCameraViewPage, before)) << program().output();
+    ASSERT_TRUE(program().waitFor(logged::kFrontDoorOpened, before));
+    ASSERT_TRUE(backend().waitFor(logged::kWindowAsked, backendBefore)) << backend().output();
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    const int64_t played = activityTime(backend().output().substr(backendBefore), "history_start") / 1000;
+    EXPECT_EQ(played, motionStart() + 10 - 1) << "a second before the event";
+    EXPECT_TRUE(recordedPictureMoves(session, "camera-events-e2e-03-recording"));
+    EXPECT_EQ(backend().count("\"command\":1", backendBefore), 0u) << "no live stream asked for";
+
     EXPECT_TRUE(program().running());
     (void)program().stop();
     EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
