@@ -151,8 +151,10 @@ void VideoPlayView::clearVideoPacket() {
 void VideoPlayView::clearExtradata() {
     free(m_extradata1);
     m_extradata1 = nullptr;
+    m_extradata1Size = 0;
     free(m_extradata2);
     m_extradata2 = nullptr;
+    m_extradata2Size = 0;
 }
 
 void VideoPlayView::sendTalkFrame(uint8_t marker, const std::string& packet) {

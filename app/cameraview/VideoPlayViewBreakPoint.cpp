@@ -54,7 +54,9 @@ void VideoPlayView::updateBreakPointPlay() {
 static void showBreakPointPicture(VideoPlayView& view, NetCameraFileV3* file, const std::string& record) {
     view.m_videoHeader = file->getHeader();
     fillExtradata(view.m_extradata1, view.m_videoHeader.videoExtradataLength, file->getVideoExtradata());
+    view.m_extradata1Size = view.m_extradata1 != nullptr ? view.m_videoHeader.videoExtradataLength : 0;
     fillExtradata(view.m_extradata2, view.m_videoHeader.audioExtradataLength, file->getAudioExtradate());
+    view.m_extradata2Size = view.m_extradata2 != nullptr ? view.m_videoHeader.audioExtradataLength : 0;
     if (!view.m_isVideoStarted) {
         view.startSpeedVideo();
     }

@@ -411,5 +411,6 @@ void VideoPlayView::speedPlay(tess::Ref* /*sender*/) {
     m_selectTimeView->setRotation(m_isLandscape ? 0 : -90);
     if (m_selectTimeView->getParent() == nullptr) {
         addChild(m_selectTimeView, kPickerZOrder);
+        tess::log("VideoPlayView: asks for the time-lapse step");
     }
 }

@@ -144,11 +144,15 @@ void VideoPlayView::takeStreamDescription(const t_VideoHeader& header, const std
         return;
     }
     clearExtradata();
+    // The sizes go with the buffers: the player reads the set-up data by
+    // them (a recording file opened without a live stream before it had none).
     if (!videoExtradata.empty()) {
         m_extradata1 = copyExtradata(videoExtradata, header.videoExtradataLength);
+        m_extradata1Size = m_extradata1 != nullptr ? header.videoExtradataLength : 0;
     }
     if (!audioExtradata.empty()) {
         m_extradata2 = copyExtradata(audioExtradata, header.audioExtradataLength);
+        m_extradata2Size = m_extradata2 != nullptr ? header.audioExtradataLength : 0;
     }
 }
 

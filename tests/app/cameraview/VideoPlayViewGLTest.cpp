@@ -7,6 +7,7 @@
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
@@ -18,16 +19,26 @@
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/EventAcceleration.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIScale9Sprite.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/cameraview/PageTeardown.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/support/media/ClipPackets.h"
+#include "tests/support/media/MediaReference.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <filesystem>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace tess::test {
 namespace {
@@ -543,6 +554,199 @@ TEST_F(VideoPlayViewGLTest, StoppingARecordThatWasNotSavedSaysSo) {
     EXPECT_FALSE(page->m_isRecordingSaved);
     EXPECT_TRUE(showsText(scene, Language::GetShowStringByKey(616)));
     EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(381)));
+}
+
+// The texture a button shows now, and the one of an image file.
+Texture2D* shownTexture(ui::Button* button) {
+    ui::Scale9Sprite* normal = button->getRendererNormal();
+    return normal != nullptr && normal->getSprite() != nullptr ? normal->getSprite()->getTexture() : nullptr;
+}
+Texture2D* textureOf(const std::string& image) {
+    return Director::getInstance()->getTextureCache()->addImage(image);
+}
+
+size_t filesIn(const std::string& folder) {
+    size_t count = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// The record button follows the player: a player that cannot record yet
+// (no stream parameters) leaves the view idle with the start image; one
+// that records turns it into the stop image, and the stop says saved (381)
+// only when the clip reached the Videos folder, else 616; each stop ends
+// the recording state and brings the start image back.
+TEST_F(VideoPlayViewGLTest, RecordFlagFollowsThePlayerAndEachStopRestoresTheStartImage) {
+    media::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.videoFrames = 25;
+    spec.audioBuffers = 16;
+    spec.keyFrameInterval = 5;
+    const std::string homeFolder = getenv("HOME"); // the test's own
+    const std::string source = homeFolder + "/source.mp4";
+    ASSERT_TRUE(media::makeClip(spec, source));
+    media::ClipPackets clip;
+    ASSERT_TRUE(media::demuxClip(source, &clip));
+
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    showPicture(page);
+    page->m_isVideoStarted = true;
+    Texture2D* startImage = textureOf("record_start_bt.png");
+    Texture2D* stopImage = textureOf("record_stop_bt.png");
+    ASSERT_NE(startImage, nullptr);
+    ASSERT_NE(stopImage, nullptr);
+    ASSERT_EQ(shownTexture(page->m_saveVideoButton), startImage);
+
+    page->startRecordVideo();
+    EXPECT_FALSE(page->m_isRecordingVideo) << "no stream parameters: the player records nothing";
+    EXPECT_EQ(shownTexture(page->m_saveVideoButton), startImage);
+
+    const t_VideoHeader& header = clip.header;
+    // What the stream thread hands the player: the stream's description,
+    // then every packet (video on stream 0, sound on 1).
+    page->m_videoPlayer->setRecorderInfo2(0, header.videoCodecTag, header.width, header.height, AVRational{1, 1000},
+                                          clip.videoExtradata, 1, header.audioCodecTag, header.audioChannels,
+                                          static_cast<int>(header.audioSampleRate), AVRational{1, 1000},
+                                          clip.audioExtradata);
+    auto feed = [&] {
+        for (const media::ClipPacket& packet : clip.packets) {
+            const bool sound = (packet.flags & kVideoPacketAudio) != 0;
+            page->m_videoPlayer->appPacket2(sound ? 1 : 0, packet.time,
+                                            (packet.flags & kVideoPacketKeyFrame) != 0 ? AV_PKT_FLAG_KEY : 0,
+                                            packet.payload);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool videosIsAFile;
+        int text;
+        size_t clips;
+    };
+    const std::string videos = homeFolder + "/Videos";
+    const Case cases[] = {
+        {"no Videos folder can be made", true, 616, 0},
+        {"saved to the Videos folder", false, 381, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(videos);
+        if (c.videosIsAFile) {
+            ASSERT_TRUE(writeFile(videos, "not a folder"));
+        }
+        page->startRecordVideo();
+        ASSERT_TRUE(page->m_isRecordingVideo);
+        EXPECT_EQ(shownTexture(page->m_saveVideoButton), stopImage);
+        feed();
+        page->saveVideoButtonCallback(page->m_saveVideoButton);
+        frame();
+        EXPECT_FALSE(page->m_isRecordingVideo);
+        EXPECT_EQ(shownTexture(page->m_saveVideoButton), startImage);
+        EXPECT_TRUE(showsText(scene, Language::GetShowStringByKey(c.text)));
+        EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(c.text == 381 ? 616 : 381)));
+        EXPECT_EQ(c.videosIsAFile ? 0u : filesIn(videos), c.clips);
+        screenshot(std::string("camera-view-record-stopped-") + std::to_string(c.text) + ".png");
+        hideMessageBox();
+        frame();
+    }
+}
+
+// A busy indicator shown again under the same name replaces the first, so
+// one hide takes it away ("delayplaystart" never sticks).
+TEST_F(VideoPlayViewGLTest, AnIndicatorShownTwiceIsOneAndOneHideRemovesIt) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    auto named = [page](const std::string& name) {
+        size_t count = 0;
+        for (Node* child : page->getChildren()) {
+            count += child->getName() == name ? 1 : 0;
+        }
+        return count;
+    };
+    for (const char* name : {"delayplaystart", "loading"}) {
+        SCOPED_TRACE(name);
+        page->showVideoloading(name);
+        page->showVideoloading(name);
+        frame();
+        EXPECT_EQ(named(name), 1u);
+        page->hideVideoloading(name);
+        frame();
+        EXPECT_EQ(named(name), 0u);
+    }
+}
+
+// The time-lapse started with the slider at its maximum (past the last
+// recording's start) plays the window's last recording.
+TEST_F(VideoPlayViewGLTest, TimelapseFromTheSlidersMaximumPlaysTheLastRecording) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    const int64_t windowEnd = kNowSeconds * 1000;
+    page->m_curInterval.startTime = windowEnd - 7199000;
+    page->m_curInterval.endTime = windowEnd;
+    for (int i = 0; i < 3; ++i) {
+        VideoRecordData record;
+        record.cameraId = 501;
+        record.startTime = windowEnd - (3600 - 600 * i) * 1000LL;
+        record.endTime = record.startTime + 59000;
+        record.host = "http://127.0.0.1:1";
+        record.url = "/clip-" + std::to_string(i);
+        page->m_curInterval.recordings.push_back(record);
+    }
+    page->m_playTime = windowEnd;
+    page->updateVideoProgress();
+    page->m_sliderLayout->setPercent(page->m_sliderLayout->getMaxPercent());
+    ASSERT_GT(page->m_sliderLayout->getMaxPercent(), 0);
+    page->playVideoSpeed2();
+    EXPECT_TRUE(page->m_isSpeedPlay);
+    EXPECT_EQ(page->m_curRecordIndex, 2);
+    EXPECT_EQ(page->m_sgTime->getCurMillSecond(), page->m_curInterval.recordings[2].startTime);
+    page->clearSpeedArchive();
+}
+
+// A recording file's description hands the player set-up data of the
+// lengths its header gives, whatever stream (or none) came before.
+TEST_F(VideoPlayViewGLTest, ARecordingFilesDescriptionGivesTheSetUpDataItsLengths) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        const char* name;
+        std::string video;
+        std::string audio;
+        uint16_t videoLength;
+        uint16_t audioLength;
+        size_t videoSize;
+        size_t audioSize;
+    };
+    const Case cases[] = {
+        {"both", std::string(39, 'v'), "\x14\x08", 39, 2, 39, 2},
+        {"the header shorter than the data", std::string(50, 'v'), "\x14\x08", 20, 2, 20, 2},
+        {"the header longer: zero filled", std::string(10, 'v'), "\x14\x08", 30, 2, 30, 2},
+        {"no sound set-up", std::string(39, 'v'), "", 39, 0, 39, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t_VideoHeader header{};
+        header.videoCodecTag = 0x31637661u;
+        header.width = 320;
+        header.height = 240;
+        header.timeScale = 1000;
+        header.videoExtradataLength = c.videoLength;
+        header.audioExtradataLength = c.audioLength;
+        page->takeStreamDescription(header, c.video, c.audio);
+        EXPECT_EQ(page->getExtradata1Size(), c.videoSize);
+        EXPECT_EQ(page->getExtradata2Size(), c.audioSize);
+        const size_t copied = std::min<size_t>(c.videoLength, c.video.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(page->m_extradata1), copied), c.video.substr(0, copied));
+    }
+    page->clearExtradata();
+    EXPECT_EQ(page->getExtradata1Size(), 0u);
+    EXPECT_EQ(page->getExtradata2Size(), 0u);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -74,6 +75,24 @@ double pitchOf(const tess::test::media::AudioDecode& sound) {
     }
     const double seconds = static_cast<double>(sound.samples.size()) / (sound.sampleRate * sound.channels);
     return seconds > 0 ? crossings / seconds / 2 : 0;
+}
+
+// The back end's lines after a mark that hold the text.
+std::vector<std::string> linesWith(const std::string& output, size_t from, const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = from;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) {
+            end = output.size();
+        }
+        const std::string line = output.substr(start, end - start);
+        if (line.find(text) != std::string::npos) {
+            lines.push_back(line);
+        }
+        start = end + 1;
+    }
+    return lines;
 }
 
 std::vector<std::string> filesIn(const std::string& folder) {
@@ -192,6 +211,11 @@ TEST_F(VideoPlayViewLiveE2ETest, SwipeZoomTalkRecordAndLeaveWhileTalking) {
     ASSERT_TRUE(backend().waitFor(logged::kTalkEnd, beforeTalk)) << backend().output();
     EXPECT_EQ(backend().count(logged::kTalkEnd, beforeTalk), 1u);
     EXPECT_GE(backend().count(logged::kTalkSound, beforeTalk), 20u);
+    // Each block goes on its own, marked 1, to the camera's address id.
+    for (const std::string& line : linesWith(backend().output(), beforeTalk, logged::kTalkSound)) {
+        EXPECT_NE(line.find(" to 2001, "), std::string::npos) << line;
+        EXPECT_NE(line.find("received 80 request"), std::string::npos) << line;
+    }
     tess::test::media::AudioDecode sound;
     ASSERT_TRUE(tess::test::media::decodeAudio(talkFile(), &sound)) << "the camera got AAC it can decode";
     EXPECT_EQ(sound.channels, 1);
@@ -228,6 +252,58 @@ TEST_F(VideoPlayViewLiveE2ETest, SwipeZoomTalkRecordAndLeaveWhileTalking) {
     (void)program().stop();
     EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
     EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
+// The computer's microphone through ALSA: the default device of the test's
+// home is a file device that records two seconds of an 880 Hz tone (then
+// silence), so the camera must get that tone, not the 440 Hz one of the
+// tone microphone used where no device opens.
+class VideoPlayViewAlsaTalkE2ETest : public VideoPlayViewLiveE2ETest {
+protected:
+    void SetUp() override {
+        constexpr int kRate = 8000; // the talk capture's rate
+        std::string samples;
+        for (int i = 0; i < 2 * kRate; ++i) {
+            const auto value = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 880.0 * i / kRate));
+            samples.append(reinterpret_cast<const char*>(&value), sizeof value);
+        }
+        ASSERT_TRUE(tess::test::writeFile(home.file("microphone.raw"), samples));
+        const std::string config = "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" +
+                                   home.file("speaker.raw") + "\"\n  infile \"" + home.file("microphone.raw") +
+                                   "\"\n  format \"raw\"\n}\n";
+        ASSERT_TRUE(tess::test::writeFile(home.file(".asoundrc"), config));
+        VideoPlayViewLiveE2ETest::SetUp();
+    }
+};
+
+TEST_F(VideoPlayViewAlsaTalkE2ETest, TalkSendsTheCapturedSoundToTheCamera) {
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(program().waitFor(logged::kKeyRecord)) << "the stream reaches the page";
+    ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "alsa-talk-e2e-01-live"));
+    const size_t beforeTalk = backend().mark();
+    session.click(design::kTalkButton);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(backend().waitFor(logged::kTalkSound, backend().mark())) << backend().output();
+    }
+    session.capture("alsa-talk-e2e-02-talking");
+    session.click(design::kTalkButton);
+    ASSERT_TRUE(backend().waitFor(logged::kTalkEnd, beforeTalk)) << backend().output();
+    for (const std::string& line : linesWith(backend().output(), beforeTalk, logged::kTalkSound)) {
+        EXPECT_NE(line.find(" to 2001, "), std::string::npos) << line;
+    }
+    tess::test::media::AudioDecode sound;
+    ASSERT_TRUE(tess::test::media::decodeAudio(talkFile(), &sound)) << "the camera got AAC it can decode";
+    ASSERT_GE(sound.samples.size(), static_cast<size_t>(sound.sampleRate)) << "a second of sound at least";
+    // The first second is the recorded tone (the encoder's first frame may
+    // lead with a little silence).
+    tess::test::media::AudioDecode first = sound;
+    first.samples.assign(sound.samples.begin() + sound.sampleRate / 8,
+                         sound.samples.begin() + sound.sampleRate / 8 + sound.sampleRate);
+    EXPECT_NEAR(pitchOf(first), 880.0, 30.0) << "the captured 880 Hz, not the tone microphone's 440 Hz";
+    EXPECT_EQ(program().output().find("recording the tone microphone"), std::string::npos);
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
 }
 
 } // namespace

@@ -331,6 +331,7 @@ TEST_F(FakeBackendLiveE2E, TheCameraCommandsAreAnsweredFromTheAccount) {
     EXPECT_EQ(list["tag"].asString(), "updateRecording");
     EXPECT_EQ(list["cameraId"].asUInt(), kFrontDoor);
     EXPECT_EQ(list["start"].asInt64(), 1000000) << "the window's start comes back";
+    EXPECT_EQ(list["end"].asInt64(), 3000000) << "and its end";
     ASSERT_EQ(list["data"]["Items"].size(), 2u);
     EXPECT_EQ(list["data"]["Items"][0]["filename"].asString(), "a.mp4");
     EXPECT_EQ(list["data"]["Items"][1]["filename"].asString(), "b.mp4");

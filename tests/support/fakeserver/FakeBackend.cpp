@@ -347,6 +347,9 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
             return false; // the account key is 16 bytes
         }
     }
+    if (!loadHistoryMembers(script, loaded)) {
+        return false;
+    }
     setAccount(loaded);
     return true;
 }
@@ -650,6 +653,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             takeAddress(connection, frame, current);
             answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
             accountService->decorateSignIn(current, answer);
+            decorateHistorySignIn(current, answer);
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }
@@ -1013,6 +1017,7 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
         out["tag"] = request.isObject() ? request.get("tag", "").asString() : "";
         out["ScanIndexForward"] = forward;
         out["start"] = request.isObject() ? request["start"] : Json::Value(0);
+        out["end"] = request.isObject() ? request["end"] : Json::Value(0); // the range comes back as sent
         out["data"]["Items"] =
             pick(account.recordings, id, "start_time", int64Of(request["start"]), int64Of(request["end"]), forward,
                  request.isObject() ? int64Of(request["Limit"]) : 0, [](const Json::Value&) { return true; });
@@ -1042,8 +1047,10 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
                                     if (!kinds.isArray()) {
                                         return true;
                                     }
+                                    // A kind names the event, or is its type.
                                     for (const Json::Value& kind : kinds) {
-                                        if (kind.asString() == event.get("name", "").asString()) {
+                                        if (kind.asString() == event.get("name", "").asString() ||
+                                            kind.asString() == event.get("type", "").asString()) {
                                             return true;
                                         }
                                     }

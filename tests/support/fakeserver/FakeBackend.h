@@ -111,6 +111,11 @@ struct Account {
     // The storage spaces of the storage-space reply (131): "id",
     // "camera_id" (0: bound to none), "plan", "type". None by default.
     Json::Value storageSpaces = Json::Value(Json::arrayValue);
+    // The account's server key (16 bytes), under which the heads of its
+    // cloud recordings are sealed; the sign-in reply carries it as
+    // "accountInfo"."server_key" when set. "" (the default): no account
+    // information in the reply (FakeBackendHistory.cpp).
+    std::string serverKey;
 
     // "Front door" (type 1, the service's own make, switched on; address
     // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing
@@ -146,7 +151,8 @@ public:
     void setAccount(const Account& account);
     // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..,
     // "cameras":[..],"hubs":[..],"news":[..],"timezone":..,"cameraKey":"<32 hex digits>",
-    // "authCode":..,"recordings":[..],"events":[..]}; a member left out keeps its current value.
+    // "authCode":..,"recordings":[..],"events":[..],"serverKey":"<32 hex digits>"}; a member left out
+    // keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;
     const ServerKey& key() const { return serverKey; }
@@ -318,6 +324,11 @@ private:
     std::list<Stream> streams; // serve thread
     size_t streamCount = 0;    // mutex
     size_t recordsSent = 0;    // mutex
+    // The recordings' account members (FakeBackendHistory.cpp): the script's
+    // "serverKey" (32 hex digits; false when it is not), and the sign-in
+    // reply's account information.
+    static bool loadHistoryMembers(const Json::Value& script, Account& loaded);
+    static void decorateHistorySignIn(const Account& current, Json::Value& answer);
     // The talk-back sound kept (FakeBackendTalk.cpp).
     void keepTalkSound(const std::string& sound); // with mutex held
     std::string talkSoundPath;                      // mutex

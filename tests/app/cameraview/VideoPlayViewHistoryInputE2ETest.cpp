@@ -1,0 +1,492 @@
+// The camera view's history as a person uses it: ./tessaview against the
+// fake back end (tess-fake-backend), whose recording list (82) and event
+// lists (66) answer from the account script, with the recordings' clips
+// served by nginx on loopback, where the test store setting
+// "fake_s3_bucket" points the bucket "s3bkt". "Front door" recorded five
+// minutes in a row 40 minutes ago, two minutes on motion 25 minutes ago and
+// was offline from 15 to 10 minutes ago. The person opens the camera,
+// sees those minutes on the timeline with the motion thumbnail, drags the
+// timeline and holds it over a recording (the picture under it shows), lets
+// go there (the recording plays), taps the timeline, plays the time-lapse,
+// records the played video to the Videos folder (mediainfo reads it), and
+// drags back to the top for live. Every step waits for the line it leads
+// to; screenshots and captures are test artifacts.
+#include "tests/app/cameraview/LivePicture.h"
+#include "tests/app/cameraview/RecordedHistory.h"
+#include "tests/support/DesignSpace.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
+
+#include "app/common/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+constexpr uint32_t kFrontDoor = 501;
+
+namespace logged {
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
+constexpr const char* kWindowAsked = "\"tag\":\"updateRecording\"";
+constexpr const char* kMarksAsked = "\"tag\":\"CurVideoData\"";
+constexpr const char* kOfflineAsked = "\"tag\":\"OfflineEvents\"";
+constexpr const char* kThumbnailDecoded = "decoderVideoData width:";
+constexpr const char* kClipRange = "HttpKeepLiveClient::getPartData path:";
+constexpr const char* kScrubStart = "VideoPlayView::setStartTouchMoveCallback";
+constexpr const char* kBreakPointFetch = "NetCameraFileV3::createFile->start offset";
+constexpr const char* kTouchEnded = "VideoPlayView::setTouchEndedCallback";
+constexpr const char* kHistoryStart = "\"camera_activity\":\"history_start\"";
+constexpr const char* kTimelapseStart = "\"camera_activity\":\"timelapse_start\"";
+constexpr const char* kRecordQuestion =
+    "VideoPlayView: asks \"Start to save the playing video to your device's album.\"";
+constexpr const char* kRecording = "RECORD 001";
+constexpr const char* kRecordStopped = "stop RECORD 001";
+constexpr const char* kTimelapsePicker = "VideoPlayView: asks for the time-lapse step";
+constexpr const char* kSavedMessage =
+    "VideoPlayView: message \"The played video has been saved to your device's album.\"";
+constexpr const char* kMessageClosed = "VideoPlayView: message closed";
+} // namespace logged
+
+// Points of the program's design space (640 units wide, origin bottom left).
+namespace design {
+const Vec2 kFrontDoorTile(114, 700);
+constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
+const Vec2 kTimelapseButton(30 + kSlot * 3.5f, 35);
+const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
+const Vec2 kConfirmOk(188, 320);
+const Vec2 kMessageOk(320, 340);
+Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+} // namespace design
+
+// The window's timeline: the time at its top edge (the play marker) is the
+// view's play time, and each minute further back lies this many window
+// pixels lower.
+constexpr int kTimelineTop = 352;
+constexpr int kTimelineBottom = 642;
+constexpr double kPixelsPerMinute = 7.43;
+// The picture, and the motion thumbnail beside the first motion minute.
+constexpr int kPicture[4] = {65, 57, 393, 295};
+constexpr int kThumbnailLeft = 337;
+constexpr int kThumbnailWidth = 130;
+constexpr int kThumbnailHeight = 72;
+
+// A window pixel in the program's design space.
+Vec2 fromWindow(double x, double y) {
+    const tess::Size window = ProgramSession::windowSize();
+    return Vec2(static_cast<float>(x * 640.0 / window.width),
+                static_cast<float>((window.height - y) * ProgramSession::designTop() / window.height));
+}
+
+// The mean colour saturation (0 to 1) of a rectangle of a screenshot: the
+// recorded colour bars are saturated, the live ball and the page are not.
+double saturation(const std::string& shot, int x, int y, int width, int height) {
+    const tess::test::RunResult result = tess::test::runProgram(
+        {"convert", shot, "-crop",
+         std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y),
+         "+repage", "-colorspace", "HSL", "-channel", "G", "-separate", "-format", "%[fx:mean]", "info:"});
+    return result.exitCode == 0 ? std::atof(result.output.c_str()) : -1.0;
+}
+double pictureSaturation(const std::string& shot) {
+    return saturation(shot, kPicture[0], kPicture[1], kPicture[2], kPicture[3]);
+}
+
+// Captures until the picture shows the recorded colour bars in two captures
+// in a row, moved between them (true); false once the deadline passes.
+bool recordedPictureMoves(ProgramSession& session, const std::string& name,
+                          std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::string last;
+    while (std::chrono::steady_clock::now() < until) {
+        const std::string shot = session.capture(name);
+        if (pictureSaturation(shot) < 0.5) {
+            last.clear();
+            continue;
+        }
+        const std::string box = cameraviewtest::ballBox(shot);
+        if (!last.empty() && box != last) {
+            return true;
+        }
+        last = box;
+    }
+    return false;
+}
+
+// The width of the grey minute line in a three-pixel strip of the timeline
+// at window row y.
+int lineWidthAt(const std::string& shot, int y) {
+    const std::string box = ProgramSession::brightBox(shot, 100, y - 1, 200, 3, 0.45);
+    int width = 0;
+    int height = 0;
+    return std::sscanf(box.c_str(), "%dx%d", &width, &height) == 2 ? width : 0;
+}
+
+// The "time" (Unix ms) of the first activity report of the kind in the
+// back end's output; 0 when there is none.
+int64_t activityTime(const std::string& output, const std::string& activity) {
+    const size_t at = output.find("\"camera_activity\":\"" + activity + "\"");
+    const size_t time = at == std::string::npos ? std::string::npos : output.find("\"time\":", at);
+    return time == std::string::npos ? 0 : std::atoll(output.c_str() + time + 7);
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(folder + "/" + name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+std::string mediainfo(const std::string& inform, const std::string& path) {
+    std::string text = tess::test::runProgram({"mediainfo", "--Inform=" + inform, path}).output;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+class VideoPlayViewHistoryE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        const std::string bucket = nginx.root() + "/s3bkt";
+        std::filesystem::create_directories(bucket);
+        std::string error;
+        ASSERT_TRUE(historytest::writeStoredClip(home.file(""), bucket + "/clip.fm", &error)) << error;
+        ASSERT_TRUE(nginx.start("access_log " + nginx.folder() + "/access.log;")) << nginx.lastError();
+    }
+
+    // The account: "Front door" and its history around `now` (Unix s).
+    std::string accountScript(int64_t now) {
+        minute = now - now % 60;
+        Json::Value script;
+        Json::Value camera;
+        camera["id"] = kFrontDoor;
+        camera["name"] = "Front door";
+        camera["type"] = 1;
+        camera["addr_id"] = 2001;
+        camera["hub_id"] = 0;
+        camera["parameters"] = "{\"serial_number\":\"E23-0501\",\"firmware\":\"1.0.0\",\"is_live\":1,"
+                               "\"has_audio\":1,\"cameraVideoSizes\":[\"1280:720\"]}";
+        script["cameras"].append(camera);
+        script["serverKey"] = historytest::hexOf(historytest::kServerKey);
+        Json::Value& recordings = script["recordings"];
+        for (int i = 0; i < 5; ++i) {
+            recordings.append(storedRecording(continuousStart() + 60 * i));
+        }
+        recordings.append(storedRecording(motionStart()));
+        recordings.append(storedRecording(motionStart() + 60));
+        Json::Value& events = script["events"];
+        const int64_t expiry = (now + 30 * 86400) * 1000;
+        events.append(historytest::event(1, kFrontDoor, motionStart() + 10, "Front door motion", "motion", expiry));
+        events.append(historytest::event(2, kFrontDoor, offlineStart(), "camera offline", "offline", 0));
+        events.append(historytest::event(3, kFrontDoor, offlineStart() + 4 * 60, "camera online", "online", 0));
+        script["events"] = events;
+        return Json::FastWriter().write(script);
+    }
+    // A recording of the camera whose file (a name of its own, as every
+    // recording has) is the stored clip.
+    Json::Value storedRecording(int64_t start) {
+        const std::string name = "clip-" + std::to_string(start) + ".fm";
+        std::error_code error;
+        std::filesystem::create_hard_link(nginx.root() + "/s3bkt/clip.fm", nginx.root() + "/s3bkt/" + name, error);
+        EXPECT_FALSE(error) << error.message();
+        return historytest::recording(kFrontDoor, start, name);
+    }
+    int64_t continuousStart() const { return minute - 35 * 60; }
+    int64_t motionStart() const { return minute - 20 * 60; }
+    int64_t offlineStart() const { return minute - 12 * 60; }
+
+    // Signed in with the settings pointing the test store at nginx.
+    void startSignedIn() {
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, accountScript(static_cast<int64_t>(std::time(nullptr)))));
+        ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();
+        std::filesystem::create_directories(session.settingsFolder());
+        std::string plist = session.settingsPlist(false, false);
+        const std::string storeSetting =
+            "\t<key>fake_s3_bucket</key>\n\t<string>" + nginx.url("/s3bkt") + "</string>\n";
+        plist.insert(plist.rfind("</dict>"), storeSetting);
+        ASSERT_TRUE(tess::test::writeFile(session.settingsPath(), plist));
+        ASSERT_NO_FATAL_FAILURE(session.launch("tessaview.log"));
+        ASSERT_TRUE(program().waitFor(ProgramSession::kSignInPage)) << program().output();
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    }
+
+    // The pointer pressed at one point, moved to another at a person's pace
+    // and held there; release() lets go.
+    void pressAndMove(Vec2 from, Vec2 to) {
+        auto moveTo = [&](Vec2 at, std::initializer_list<std::string> then) {
+            const Vec2 p = tess::test::programWindowPixelOf(at, ProgramSession::windowSize());
+            std::vector<std::string> argv = {"xdotool",
+                                             "mousemove",
+                                             "--window",
+                                             session.window(),
+                                             std::to_string(static_cast<int>(p.x)),
+                                             std::to_string(static_cast<int>(p.y))};
+            argv.insert(argv.end(), then);
+            return tess::test::runTool(argv);
+        };
+        EXPECT_TRUE(moveTo(from, {"mousedown", "1"}));
+        const Vec2 path = to - from;
+        const int steps = std::max(1, static_cast<int>(std::ceil(path.length() / ProgramSession::kDragStep)));
+        for (int step = 1; step <= steps; ++step) {
+            moveTo(from + path * (static_cast<float>(step) / static_cast<float>(steps)), {});
+            std::this_thread::sleep_for(ProgramSession::kDragStepPause);
+        }
+    }
+    void release() { EXPECT_TRUE(tess::test::runTool({"xdotool", "mouseup", "1"})); }
+
+    std::string accessLog() const { return tess::test::readFile(nginx.folder() + "/access.log"); }
+
+    tess::test::ProgramRunner& program() { return session.program(); }
+    tess::test::ProgramRunner& backend() { return session.backend(); }
+
+    tess::test::NginxServer nginx;
+    ProgramSession session{home};
+    int64_t minute = 0;
+};
+
+TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistory) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    const size_t beforeOpen = backend().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(backend().waitFor(logged::kOfflineAsked, beforeOpen)) << backend().output();
+    ASSERT_TRUE(backend().waitFor(logged::kWindowAsked, beforeOpen)) << backend().output();
+    // The newest window's recordings came: their marks are asked for.
+    ASSERT_TRUE(backend().waitFor(logged::kMarksAsked, beforeOpen)) << backend().output();
+    ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "history-e2e-01-live")) << "live while the timeline fills";
+
+    // The timeline: five recorded minutes 35 minutes back, the motion minute
+    // 20 back with its thumbnail (decoded from the clip's key frame at the
+    // event), the camera offline from 12 to 8 minutes back.
+    ASSERT_TRUE(program().waitFor(logged::kThumbnailDecoded)) << program().output();
+    std::string shot;
+    int64_t shotTime = 0;
+    const auto rowOf = [&](int64_t t) {
+        return kTimelineTop + static_cast<int>((shotTime - t) / 60.0 * kPixelsPerMinute);
+    };
+    // The narrowest line of three rows: at most one of them meets the
+    // longer line of a five-minute mark.
+    const auto narrowest = [&](std::initializer_list<int64_t> times) {
+        int width = 1000;
+        for (int64_t t : times) {
+            width = std::min(width, lineWidthAt(shot, rowOf(t)));
+        }
+        return width;
+    };
+    bool thumbnail = false;
+    for (int look = 0; look < 100 && !thumbnail; ++look) {
+        shotTime = static_cast<int64_t>(std::time(nullptr));
+        shot = session.capture("history-e2e-02-timeline");
+        const int row = rowOf(motionStart() + 30);
+        thumbnail = saturation(shot, kThumbnailLeft, row - kThumbnailHeight / 2, kThumbnailWidth, kThumbnailHeight) > 0.5;
+    }
+    ASSERT_TRUE(thumbnail) << "the motion thumbnail shows the recorded colours";
+    const int recorded = narrowest({continuousStart() + 90, continuousStart() + 150, continuousStart() + 270});
+    EXPECT_GE(recorded, 30) << "recorded minutes";
+    EXPECT_LE(recorded, 60);
+    EXPECT_GT(lineWidthAt(shot, rowOf(motionStart() + 30)), 90) << "the motion minute";
+    EXPECT_LT(narrowest({minute - 210, minute - 330, minute - 390}), 15) << "minutes without recordings";
+    // Offline minutes are drawn black, over the axis too.
+    for (int64_t t : {offlineStart() + 45, offlineStart() + 120, offlineStart() + 195}) {
+        EXPECT_LT(ProgramSession::brightest(shot, 110, rowOf(t) - 1, 8, 3), 0.2) << minute - t;
+    }
+    EXPECT_GT(ProgramSession::brightest(shot, 110, rowOf(minute - 330) - 1, 8, 3), 0.4) << "the axis elsewhere";
+
+    // A tap on the thumbnail plays the motion recording from its start (the
+    // event lies ten seconds in), with its colour bars sliding.
+    size_t backendBefore = backend().mark();
+    session.click(fromWindow(kThumbnailLeft + kThumbnailWidth / 2, rowOf(motionStart() + 30)));
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    const int64_t fromTap = activityTime(backend().output().substr(backendBefore), "history_start") / 1000;
+    EXPECT_GE(fromTap, motionStart());
+    EXPECT_LE(fromTap, motionStart() + 10);
+    bool played = false;
+    for (int look = 0; look < 100 && !played; ++look) {
+        played = pictureSaturation(session.capture("history-e2e-03-tapped")) > 0.5;
+    }
+    EXPECT_TRUE(played) << "the recording's picture";
+    EXPECT_TRUE(recordedPictureMoves(session, "history-e2e-03-tapped"))
+        << "the played recording moves";
+
+    // Dragged down to the newest end: live again.
+    backendBefore = backend().mark();
+    size_t before = program().mark();
+    session.drag(fromWindow(300, kTimelineTop + 30), fromWindow(300, kTimelineBottom - 10));
+    ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
+    EXPECT_TRUE(backend().waitFor("\"camera_activity\":\"history_end\"", backendBefore)) << backend().output();
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "history-e2e-04-live-again"));
+    if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "1") {
+        return;
+    }
+
+    // Dragged up until the recorded minutes reach the marker, and held: the
+    // picture under the marker is the recording's (the colour bars), not
+    // the live ball.
+    const int64_t target = continuousStart() + 150;
+    const double pixelsBack = (static_cast<int64_t>(std::time(nullptr)) - target) / 60.0 * kPixelsPerMinute;
+    ASSERT_LT(kTimelineTop + 20 + pixelsBack, kTimelineBottom - 5) << "the drag starts on the timeline";
+    before = program().mark();
+    pressAndMove(fromWindow(300, kTimelineTop + 20 + pixelsBack), fromWindow(300, kTimelineTop + 20));
+    EXPECT_TRUE(program().waitFor(logged::kScrubStart, before));
+    EXPECT_TRUE(program().waitFor(logged::kBreakPointFetch, before)) << program().output();
+    bool breakPoint = false;
+    for (int look = 0; look < 100 && !breakPoint; ++look) {
+        breakPoint = pictureSaturation(session.capture("history-e2e-05-break-point")) > 0.5;
+    }
+    EXPECT_TRUE(breakPoint) << "the break-point picture shows the recording";
+    // Let go: the recording under the marker plays.
+    before = program().mark();
+    backendBefore = backend().mark();
+    release();
+    ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    const int64_t fromDrag = activityTime(backend().output().substr(backendBefore), "history_start") / 1000;
+    EXPECT_GE(fromDrag, continuousStart());
+    EXPECT_LE(fromDrag, continuousStart() + 5 * 60);
+    EXPECT_TRUE(recordedPictureMoves(session, "history-e2e-06-history-play"))
+        << "the played recording moves";
+    if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "2") {
+        return;
+    }
+
+    // The time-lapse control asks for the step; "10 seconds" plays the
+    // key frames ten seconds apart, from the recording at the slider.
+    before = program().mark();
+    session.click(design::kTimelapseButton);
+    ASSERT_TRUE(program().waitFor(logged::kTimelapsePicker, before)) << program().output();
+    session.capture("history-e2e-07-picker");
+    backendBefore = backend().mark();
+    session.click(fromWindow(378, 380));
+    ASSERT_TRUE(backend().waitFor(logged::kTimelapseStart, backendBefore)) << backend().output();
+    const int64_t fromLapse = activityTime(backend().output().substr(backendBefore), "timelapse_start") / 1000;
+    EXPECT_GE(fromLapse, continuousStart());
+    EXPECT_LE(fromLapse, continuousStart() + 5 * 60);
+    EXPECT_TRUE(recordedPictureMoves(session, "history-e2e-08-timelapse"))
+        << "the time-lapse pictures change";
+    EXPECT_GT(pictureSaturation(session.capture("history-e2e-08-timelapse")), 0.5);
+
+    // The control again: back to plain history play.
+    backendBefore = backend().mark();
+    session.click(design::kTimelapseButton);
+    ASSERT_TRUE(backend().waitFor("\"camera_activity\":\"timelapse_end\"", backendBefore)) << backend().output();
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    ASSERT_TRUE(recordedPictureMoves(session, "history-e2e-09-history-again"));
+
+    // Record to file from the portrait bar while history plays: the clip
+    // reaches the Videos folder and mediainfo reads it.
+    before = program().mark();
+    session.click(design::kRecordButton);
+    ASSERT_TRUE(program().waitFor(logged::kRecordQuestion, before)) << program().output();
+    session.capture("history-e2e-10-record-question");
+    session.click(design::kConfirmOk);
+    ASSERT_TRUE(program().waitFor(logged::kRecording, before)) << program().output();
+    const size_t recording = program().mark();
+    ASSERT_TRUE(recordedPictureMoves(session, "history-e2e-11-recording"));
+    ASSERT_TRUE(recordedPictureMoves(session, "history-e2e-11-recording"));
+    session.click(design::kRecordButton);
+    ASSERT_TRUE(program().waitFor(logged::kRecordStopped, recording)) << program().output();
+    ASSERT_TRUE(program().waitFor(logged::kSavedMessage, recording)) << program().output();
+    session.capture("history-e2e-12-saved");
+    const size_t shown = program().mark();
+    session.click(design::kMessageOk);
+    ASSERT_TRUE(program().waitFor(logged::kMessageClosed, shown)) << program().output();
+    const std::vector<std::string> clips = filesIn(home.file("Videos"));
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(mediainfo("General;%Format%", clips[0]), "MPEG-4");
+    EXPECT_EQ(mediainfo("Video;%Format%", clips[0]), "AVC");
+    EXPECT_EQ(mediainfo("Video;%Width%", clips[0]), std::to_string(historytest::kWidth));
+    EXPECT_EQ(mediainfo("Audio;%Format%", clips[0]), "AAC");
+    EXPECT_GT(std::atoi(mediainfo("General;%Duration%", clips[0]).c_str()), 0);
+
+    // Every recording came from nginx by ranges.
+    EXPECT_NE(accessLog().find("/s3bkt/clip-"), std::string::npos);
+    EXPECT_NE(accessLog().find("\" 206 "), std::string::npos) << accessLog();
+
+    const size_t beforeLeave = program().mark();
+    session.click(design::backButton());
+    ASSERT_TRUE(program().waitFor("BaseSceneControl: Main page loaded", beforeLeave));
+    session.screenshot("history-e2e-13-left");
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* kCameraEventsPage = "BaseSceneControl: VideoEventListScene page loaded";
+constexpr const char* kCameraViewPage = "BaseSceneControl: VideoPlayView page loaded";
+constexpr const char* kDayListAsked = "\"date\":\"";
+
+// The camera's event list from the camera view's title bar: the day's
+// events of the camera (66 in the day lists' form, answered from the
+// account script), and the motion event's row opening the camera view on
+// its recording one second before the event, playing from nginx.
+TEST_F(VideoPlayViewHistoryE2ETest, TheCameraEventListOpensTheRecordingOfAnEvent) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "camera-events-e2e-01-live"));
+
+    size_t before = program().mark();
+    size_t backendBefore = backend().mark();
+    session.click(fromWindow(441, 28)); // the bell of the title bar
+    ASSERT_TRUE(program().waitFor(kCameraEventsPage, before)) << program().output();
+    ASSERT_TRUE(backend().waitFor(kDayListAsked, backendBefore)) << backend().output();
+    EXPECT_TRUE(backend().waitFor("\"cameraId\":501", backendBefore));
+    // The camera's three events of the day: the motion, the offline and the
+    // online event.
+    ASSERT_TRUE(program().waitFor("DayListFrame: 3 rows built", before)) << program().output();
+    EXPECT_TRUE(backend().waitFor("live_end", backendBefore)) << "the live view ended";
+    const std::string list = session.screenshot("camera-events-e2e-02-list");
+
+    // The motion event's row: the camera view plays its recording from a
+    // second before the event.
+    before = program().mark();
+    backendBefore = backend().mark();
+    const float top = ProgramSession::designTop();
+    session.click(Vec2(320, top - fTopBarHeight - 50 - 65));
+    ASSERT_TRUE(program().waitFor(kCameraViewPage, before)) << program().output();
+    ASSERT_TRUE(program().waitFor(logged::kFrontDoorOpened, before));
+    ASSERT_TRUE(backend().waitFor(logged::kWindowAsked, backendBefore)) << backend().output();
+    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    const int64_t played = activityTime(backend().output().substr(backendBefore), "history_start") / 1000;
+    EXPECT_EQ(played, motionStart() + 10 - 1) << "a second before the event";
+    EXPECT_TRUE(recordedPictureMoves(session, "camera-events-e2e-03-recording"));
+    EXPECT_EQ(backend().count("\"command\":1", backendBefore), 0u) << "no live stream asked for";
+
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
+} // namespace
