@@ -70,6 +70,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,14 @@ struct Account {
     // The storage spaces of the storage-space reply (131): "id",
     // "camera_id" (0: bound to none), "plan", "type". None by default.
     Json::Value storageSpaces = Json::Value(Json::arrayValue);
+    // The web server's host (sent as https), the alarm uploads' FTP server
+    // and the account's record of the sign-in reply, the plan catalogue
+    // (135); "", null and empty (the defaults): not sent (FakeBackendScript.cpp).
+    std::string webDomain;
+    std::string ftpServer;
+    int ftpPort = 0;
+    Json::Value accountInfo;
+    Json::Value plans = Json::Value(Json::arrayValue);
 
     // "Front door" (type 1, the service's own make, switched on; address
     // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing
@@ -121,6 +130,14 @@ struct Account {
     // "Hall hub", activated.
     static Json::Value defaultHubs();
 };
+
+// The script's "webDomain", "ftpServer", "ftpPort", "accountInfo" and
+// "plans", and the replies they go into (FakeBackendScript.cpp); the plan
+// list is answered only when the script has plans.
+void loadServiceAddresses(const Json::Value& script, Account& account);
+void addWebAddress(const Account& account, Json::Value& answer);
+void addSignInRecords(const Account& account, Json::Value& answer);
+bool answerPlanList(const Account& account, Json::Value& answer);
 
 class FakeBackend {
 public:
@@ -146,7 +163,9 @@ public:
     void setAccount(const Account& account);
     // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..,
     // "cameras":[..],"hubs":[..],"news":[..],"timezone":..,"cameraKey":"<32 hex digits>",
-    // "authCode":..,"recordings":[..],"events":[..]}; a member left out keeps its current value.
+    // "authCode":..,"recordings":[..],"events":[..],"webDomain":..,"ftpServer":..,"ftpPort":..,
+    // "accountInfo":{..},"plans":[..]};
+    // a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;
     const ServerKey& key() const { return serverKey; }
@@ -312,6 +331,13 @@ private:
     // The talk-back sound kept (FakeBackendTalk.cpp).
     void keepTalkSound(const std::string& sound); // with mutex held
     std::string talkSoundPath;                      // mutex
+    // After an accepted change sent to the server, its notice to the
+    // signed-in connections (FakeBackendNotices.cpp), serve thread.
+    void pushChangeNotice(const WireFrame& frame, const Json::Value& request, const Json::Value& answer);
+    // The cameras' SD cards, by address id (FakeBackendCard.cpp), with mutex held.
+    std::string cardReport(uint32_t cameraAddress) const;
+    void formatCard(uint32_t cameraAddress);
+    std::set<uint32_t> formattedCards; // mutex
 };
 
 } // namespace fakeserver
