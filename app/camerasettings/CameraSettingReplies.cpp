@@ -176,7 +176,12 @@ void CameraSettingView::onRemoved(const MYJson::Value& reply) {
     tess::log("CameraSettingView: camera %u removed", m_cameraInfo.id);
     if (account->getCurMode() == 1) {
         (void)sendFrame(FRAME_CMD_ZWAVE_DEVICES, "{}", kCryptoAES, kServerDestination);
-        ShowLoading(false, true, kBusySeconds);
+        // The Z-Wave model takes the reply and hides the overlay; without
+        // it nothing would, and the home page would stay blocked until the
+        // overlay's time-out box.
+        if (shell::registry().startZWaveModel) {
+            ShowLoading(false, true, kBusySeconds);
+        }
         loadHome();
         return;
     }

@@ -519,6 +519,7 @@ void UpdateCameraInfo::showLayout2() {
         addAdminRow(m_pLayout2, width);
     }
     showLayout(m_pLayout2);
+    tess::log("UpdateCameraInfo: the alarm-trigger page of camera %u", m_cameraId);
 }
 
 void UpdateCameraInfo::addFtpRows(tess::ui::Layout* page, float width) {

@@ -423,6 +423,8 @@ TEST_F(CameraSettingViewInputGLTest, DeleteRemovesTheCameraOrItsHub) {
     const Case cases[] = {{0, 33, "{\"cameraId\":2001}\n"}, {5, 113, "{\"hubId\":5}\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cmd);
+        // The Z-Wave model, whose answer to 150 takes the overlay away.
+        shell::registry().startZWaveModel = [] {};
         MYJson::Value hubs(MYJson::arrayValue);
         if (c.hubId != 0) {
             MYJson::Value hub(MYJson::objectValue);
@@ -450,11 +452,29 @@ TEST_F(CameraSettingViewInputGLTest, DeleteRemovesTheCameraOrItsHub) {
         deliver(static_cast<uint8_t>(c.cmd), R"({"status":1})");
         expectLast(150, 0xFE, kServer);
         EXPECT_EQ(middleType(), "Main");
-        // The Z-Wave model's answer to 150 takes the overlay away.
-        EXPECT_TRUE(busy());
+        EXPECT_TRUE(busy()) << "until the Z-Wave model's answer to 150";
         HideLoading();
         frames(1);
     }
+}
+
+TEST_F(CameraSettingViewInputGLTest, RemovalWithoutAZWaveModelLeavesTheHomePageFree) {
+    ASSERT_FALSE(shell::registry().startZWaveModel);
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    sent.clear();
+    page()->getListView()->jumpToBottom();
+    frames(1);
+    auto* remove = findNode<ui::Button>(page()->getListView(),
+                                        [](ui::Button* b) { return b->getTitleText() == "Delete this camera"; });
+    ASSERT_NE(remove, nullptr);
+    clickOn(remove);
+    frames(2);
+    clickBoxButton("OK");
+    ASSERT_EQ(sent.size(), 1u);
+    deliver(33, R"({"status":1})");
+    expectLast(150, 0xFE, kServer);
+    EXPECT_EQ(middleType(), "Main");
+    EXPECT_FALSE(busy()) << "nothing would take the overlay away";
 }
 
 TEST_F(CameraSettingViewInputGLTest, CameraModeEntryLeavesCameraModeAndSignsOut) {

@@ -94,9 +94,6 @@ const Json::Value* cameraAt(const Json::Value& cameras, uint32_t addrId) {
     return nullptr;
 }
 
-// A camera's SD-card report: its size at 25, the share used at 51.
-constexpr const char* kCardReport = "SD card report, total:   29.7G, used space, share: 12% .";
-
 // Whether a camera is switched on: a type-1 camera by "is_live" in its
 // parameters text, every other type always.
 bool cameraIsLive(const Json::Value& record) {
@@ -340,6 +337,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.firmware = script.get("firmware", loaded.firmware);
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
+    loadServiceAddresses(script, loaded);
     if (script.isMember("cameraKey")) {
         const std::string hex = script["cameraKey"].asString();
         loaded.cameraKey = fromHex(hex);
@@ -604,11 +602,13 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         answer["status"] = 1;
         answer["addrId"] = registeredAddress(current, request);
         answer["publicKey"] = serverKey.publicPem();
+        addWebAddress(current, answer);
         reply(connection, frame, kCryptoNone, compact(answer));
         break;
     case FRAME_CMD_GET_SERVER_KEY:
         answer["status"] = 1;
         answer["info"]["public_key"] = serverKey.publicPem();
+        addWebAddress(current, answer);
         reply(connection, frame, kCryptoNone, compact(answer));
         break;
     case FRAME_CMD_DISPATCH: { // the application server that holds the account
@@ -654,6 +654,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
             accountService->decorateSignIn(current, answer);
             decorateHistorySignIn(current, answer);
+            addSignInRecords(current, answer);
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }
@@ -693,6 +694,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             // The device answers from its own address.
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer),
                   frame.dst == 0xFFFFFFFFu ? 0 : frame.dst);
+            pushChangeNotice(frame, request, answer);
         } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
             if (frame.cmd == FRAME_CMD_USER_SET_MODE && connection.addressId != 0) { // the device is this connection
                 for (const char* info : {"cameraInfo", "hubInfo"}) {
@@ -702,6 +704,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
                 }
             }
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+            pushChangeNotice(frame, request, answer);
         } else if (accountService->answer(frame.cmd, current, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         }
@@ -773,6 +776,8 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         out["status"] = 1;
         out["list"] = account.storageSpaces;
         return true;
+    case FRAME_CMD_PLAN_LIST:
+        return answerPlanList(account, out);
     case FRAME_CMD_CAMERA_GET: {
         const Json::Value* record = findCamera(account.cameras, cameraIdOf(request));
         if (record == nullptr) {
@@ -995,8 +1000,11 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
         }
         out["status"] = 1;
         out["command"] = command;
-        if (command == 6) { // the card's report: its size at 25, the share used at 51
-            out["message"] = kCardReport;
+        if (command == 6) { // the card's report (FakeBackendCard.cpp)
+            out["message"] = cardReport(frame.dst);
+        }
+        if (command == 7) {
+            formatCard(frame.dst);
         }
         if (command == 10) { // the oldest file on the camera's card, a day ago
             const Json::Value parameters =

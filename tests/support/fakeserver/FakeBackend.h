@@ -70,6 +70,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,14 @@ struct Account {
     // "accountInfo"."server_key" when set. "" (the default): no account
     // information in the reply (FakeBackendHistory.cpp).
     std::string serverKey;
+    // The web server's host (sent as https), the alarm uploads' FTP server
+    // and the account's record of the sign-in reply, the plan catalogue
+    // (135); "", null and empty (the defaults): not sent (FakeBackendScript.cpp).
+    std::string webDomain;
+    std::string ftpServer;
+    int ftpPort = 0;
+    Json::Value accountInfo;
+    Json::Value plans = Json::Value(Json::arrayValue);
 
     // "Front door" (type 1, the service's own make, switched on; address
     // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing
@@ -126,6 +135,14 @@ struct Account {
     // "Hall hub", activated.
     static Json::Value defaultHubs();
 };
+
+// The script's "webDomain", "ftpServer", "ftpPort", "accountInfo" and
+// "plans", and the replies they go into (FakeBackendScript.cpp); the plan
+// list is answered only when the script has plans.
+void loadServiceAddresses(const Json::Value& script, Account& account);
+void addWebAddress(const Account& account, Json::Value& answer);
+void addSignInRecords(const Account& account, Json::Value& answer);
+bool answerPlanList(const Account& account, Json::Value& answer);
 
 class FakeBackend {
 public:
@@ -151,8 +168,9 @@ public:
     void setAccount(const Account& account);
     // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..,
     // "cameras":[..],"hubs":[..],"news":[..],"timezone":..,"cameraKey":"<32 hex digits>",
-    // "authCode":..,"recordings":[..],"events":[..],"serverKey":"<32 hex digits>"}; a member left out
-    // keeps its current value.
+    // "authCode":..,"recordings":[..],"events":[..],"serverKey":"<32 hex digits>","webDomain":..,
+    // "ftpServer":..,"ftpPort":..,"accountInfo":{..},"plans":[..]}; a member left out keeps its
+    // current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;
     const ServerKey& key() const { return serverKey; }
@@ -335,6 +353,13 @@ private:
     // Video routed by destination; false leaves it to the relay to all viewers.
     bool routeVideo(const Connection& from, const WireFrame& frame); // serve thread
     std::vector<WireFrame> testViewerFrames;                          // mutex
+    // After an accepted change sent to the server, its notice to the
+    // signed-in connections (FakeBackendNotices.cpp), serve thread.
+    void pushChangeNotice(const WireFrame& frame, const Json::Value& request, const Json::Value& answer);
+    // The cameras' SD cards, by address id (FakeBackendCard.cpp), with mutex held.
+    std::string cardReport(uint32_t cameraAddress) const;
+    void formatCard(uint32_t cameraAddress);
+    std::set<uint32_t> formattedCards; // mutex
 };
 
 } // namespace fakeserver

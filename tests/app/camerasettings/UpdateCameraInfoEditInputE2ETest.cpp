@@ -1,0 +1,133 @@
+// The camera information editor for a camera reached without a hub (type
+// 0), as a person opens it in the program: its home tile opens the camera
+// view, whose title bar's settings button opens the editor. ./tessaview
+// runs against the fake back end, which keeps the camera's record, refuses
+// names over 32 bytes and binds storage spaces. A refused save shows the
+// server's message and the form stays; a saved one leads home, where the
+// tile shows the new name. A plan pick binds the space at once (133). Page
+// 2 shows the FTP values the camera must be given, the password masked
+// until revealed, and a link that opens the camera's own page in the
+// browser (an xdg-open that reports its argument). The delete button asks
+// first and removes the camera (33).
+#include "tests/app/camerasettings/SettingsProgramSteps.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using settingstest::clickUntil;
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+namespace logged {
+// The home page's grid of one row: the camera, chat and tutorial.
+constexpr const char* kHomeGrid = "111(620.000000,200.000000)";
+constexpr const char* kCameraView = "VideoPlayView::onEnter camera 107 type 0";
+constexpr const char* kEditorPage = "BaseSceneControl: UpdateCameraInfo page loaded";
+constexpr const char* kForm = "UpdateCameraInfo: the form of camera 107 is built";
+constexpr const char* kAlarmPage = "UpdateCameraInfo: the alarm-trigger page of camera 107";
+constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+} // namespace logged
+
+// Points of the program's design space (640 wide, origin bottom left).
+namespace design {
+const float kTop = ProgramSession::designTop();
+const float kTopBarY = kTop - 40;
+const Vec2 kBackButton(52, kTopBarY);
+const Vec2 kDoneButton(590, kTopBarY);
+const Vec2 kSettingsButton(590, kTop - 35);
+const Vec2 kCameraTile(114, kTop - 162);
+// The form's first row, the camera's name.
+const Vec2 kCameraNameRow(320, kTop - 130);
+// Outside the message box, which a touch there closes: the title.
+const Vec2 kOutsideBox(320, kTopBarY);
+// The confirm box's left button ("OK").
+const Vec2 kConfirmOk(186, 320);
+} // namespace design
+
+// A camera of another make on the local network (type 0): its RTSP port on
+// loopback answers nothing, its own page is at 127.0.0.40 (this computer,
+// at 127.0.0.1, shares its /24). Two storage spaces bound to no camera.
+// The account's FTP server and record (id 52, its FTP password) come with
+// the sign-in.
+constexpr const char* kAccount = R"({"authCode":"","hubs":[],
+  "ftpServer":"ftp.example.com","ftpPort":2121,"accountInfo":{"id":52,"ftp_password":"ftp-Secret-9"},
+  "cameras":[
+    {"id":107,"name":"Porch","type":0,"addr_id":2003,"hub_id":0,"ip_address":"127.0.0.1","rtsp_port":1,
+     "username":"admin","password":"admin",
+     "parameters":"{\"cameraIP\":\"127.0.0.40\",\"cameraPort\":1,\"video_protocol\":\"rtsp\",\"videoAddress\":\"/porch\"}"}],
+  "storageSpaces":[{"id":8,"camera_id":0,"plan":"basic","type":"General"},
+                   {"id":9,"camera_id":0,"plan":"24 hours storage space","type":"General"}]})";
+
+class UpdateCameraInfoEditE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
+
+    tess::test::ProgramRunner& program() { return session.program(); }
+    tess::test::ProgramRunner& backend() { return session.backend(); }
+
+    // Signs in, opens the camera view from the tile and the editor from its
+    // settings button; the three opening requests build the form.
+    void openEditor() {
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, kAccount));
+        ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
+        const std::string home = session.screenshot("home");
+        const size_t asked = backend().mark();
+        clickUntil(session, design::kCameraTile, program(), logged::kCameraView);
+        EXPECT_TRUE(session.showsOtherThan(home, "camera-view"));
+        clickUntil(session, design::kSettingsButton, program(), logged::kEditorPage);
+        ASSERT_TRUE(program().waitFor(logged::kForm)) << program().output();
+        EXPECT_TRUE(backend().waitFor("received 131 request", asked)) << backend().output();
+        EXPECT_TRUE(backend().waitFor("received 35 request", asked)) << backend().output();
+        EXPECT_TRUE(backend().waitFor("{\"cameraId\":107}", asked)) << "the record of camera 107 is asked for";
+        EXPECT_TRUE(backend().waitFor("received 116 request", asked)) << backend().output();
+    }
+
+    // The name row's input page: the name typed and Return pressed; at rest
+    // once the input page has closed.
+    void typeName(const std::string& name) {
+        session.click(design::kCameraNameRow);
+        tess::test::WindowPicture picture;
+        const std::string form = session.capture("before-name");
+        EXPECT_TRUE(session.showsOtherThan(form, "name-page")) << "the input page is up";
+        session.type(name + "\n");
+        EXPECT_TRUE(session.pictureAtRest(&picture)) << "the input page has closed";
+    }
+
+    ProgramSession session{home};
+};
+
+TEST_F(UpdateCameraInfoEditE2ETest, ARefusedSaveShowsTheServersMessageAndASavedOneLeadsHome) {
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    session.screenshot("edit-01-form");
+
+    // A name the server refuses (over 32 bytes): its message, and the form stays.
+    ASSERT_NO_FATAL_FAILURE(typeName("A porch name far too long for the service"));
+    const std::string named = session.screenshot("edit-02-long-name");
+    size_t before = backend().mark();
+    session.click(design::kDoneButton);
+    ASSERT_TRUE(backend().waitFor("received 34 request", before)) << backend().output();
+    EXPECT_TRUE(program().waitFor("The camera name is too long")) << program().output();
+    EXPECT_TRUE(session.showsOtherThan(named, "edit-03-refused")) << "the server's message shows";
+    session.click(design::kOutsideBox);
+    EXPECT_TRUE(session.showsAgain(named, "edit-04-box-closed")) << "the form stays";
+
+    // A name it takes: the record is saved and the home page shows it.
+    ASSERT_NO_FATAL_FAILURE(typeName("Garden gate"));
+    before = backend().mark();
+    const size_t home = program().mark();
+    session.click(design::kDoneButton);
+    ASSERT_TRUE(backend().waitFor("received 34 request", before)) << backend().output();
+    EXPECT_TRUE(backend().waitFor("\"name\":\"Garden gate\"", before)) << backend().output();
+    EXPECT_TRUE(program().waitFor(logged::kHomePage, home)) << program().output();
+    session.screenshot("edit-05-home");
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// The notices the service's servers push to an account's signed-in
+// connections after a change to its devices (command 64, a JSON object
+// with "type" and "info"), as the client's link expects them: "camera
+// remove" and "hub remove" with the removed record's "id" after an
+// accepted removal (33, 113), "camera add" or "camera edit" with the
+// stored record after an accepted edit sent to the server (34). The home
+// page rebuilds its tiles from them.
+#include "tests/support/fakeserver/FakeBackend.h"
+
+namespace fakeserver {
+namespace {
+
+Json::Value notice(const char* type, const Json::Value& info) {
+    Json::Value out(Json::objectValue);
+    out["type"] = type;
+    out["info"] = info;
+    return out;
+}
+
+Json::Value idOnly(const Json::Value& request, const char* key) {
+    Json::Value info(Json::objectValue);
+    info["id"] = request.isObject() ? request.get(key, 0) : Json::Value(0);
+    return info;
+}
+
+} // namespace
+
+void FakeBackend::pushChangeNotice(const WireFrame& frame, const Json::Value& request, const Json::Value& answer) {
+    if (!answer.isObject() || answer.get("status", 0).asInt() != 1 || frame.dst != kServerAddress) {
+        return;
+    }
+    Json::Value pushed;
+    if (frame.cmd == FRAME_CMD_CAMERA_DELETE) {
+        pushed = notice("camera remove", idOnly(request, "cameraId"));
+    } else if (frame.cmd == FRAME_CMD_HUB_DELETE) {
+        pushed = notice("hub remove", idOnly(request, "hubId"));
+    } else if (frame.cmd == FRAME_CMD_CAMERA_EDIT && request.isObject() && request.isMember("name")) {
+        const uint32_t id = answer.get("cameraId", 0).asUInt();
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Json::Value& record : account.cameras) {
+            if (id != 0 && record.get("id", 0).asUInt() == id) {
+                pushed = notice(request.get("cameraId", 0).asUInt() == 0 ? "camera add" : "camera edit", record);
+            }
+        }
+    }
+    if (pushed.isNull()) {
+        return;
+    }
+    WireFrame out;
+    out.cmd = FRAME_CMD_EVENT_BROADCAST;
+    out.type = FRAME_CMD_REQ;
+    out.src = 0;
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    out.payload = Json::writeString(writer, pushed);
+    for (Connection& c : connections) {
+        if (c.role == Role::Primary && !c.socketId.empty() && c.aesKey.size() == 16) {
+            out.crypto = kCryptoAES;
+            out.seq = sequence++;
+            out.dst = c.addressId;
+            sendTo(c, encode(out, c.aesKey));
+        }
+    }
+}
+
+} // namespace fakeserver
