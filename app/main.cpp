@@ -8,11 +8,13 @@
 // client maker), the recorded-video sources (the ranged readers' kept-alive
 // queue), the camera view (the shell's camera page), the camera settings
 // area (the settings, firmware, camera information and add-camera pages),
-// the hub area (the store's clip reads, the storage providers). The command
+// camera mode (the store's own records, the camera-mode scene, the settings
+// page's camera links), the hub area (the store's clip reads, the storage providers). The command
 // line is read only by the sign-in area: a second start that carries a
 // social sign-in's hand-back passes it to the running program and exits
 // without a window.
 #include "app/account/AccountArea.h"
+#include "app/cameramode/CameraModeArea.h"
 #include "app/camerasettings/CameraInfoArea.h"
 #include "app/camerasettings/CameraSettingsArea.h"
 #include "app/cameraview/CameraViewArea.h"
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     recordings::registerRecordingsArea();
     cameraview::registerCameraViewArea();
     camerasettings::registerCameraInfoArea();
+    cameramode::registerCameraModeArea();
     hub::registerHubArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();

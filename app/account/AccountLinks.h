@@ -96,6 +96,10 @@ public:
     // Fills the record from the "cameraInfo" object of a JSON object text.
     virtual void setCameraInfo(const std::string& text);
     virtual strTag_Camera_Info getCameraInfo();
+    // Takes the server's values of one camera object text (a settings save,
+    // an edit from the server); camera mode's record does, the plain one
+    // keeps what the sign-in gave it.
+    virtual void setCameraData(const std::string& /*text*/) {}
 
 protected:
     std::mutex mutex; // guards info and googleDrive

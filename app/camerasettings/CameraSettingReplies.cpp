@@ -215,7 +215,7 @@ void CameraSettingView::onSaved(const MYJson::Value& reply) {
         });
         return;
     }
-    account->setCameraData(m_strSaveParameters);
+    account->getCameraData()->setCameraData(m_strSaveParameters);
     if (m_pBackView != nullptr) {
         const CameraSettingLinks& camera = links();
         if (account->getCameraMain() != nullptr) {

@@ -832,7 +832,7 @@ void LinuxNetMgr::checkNetworkStatus() {
         m_strWifiName = name;
         Disconnect();
         applyReloginRule();
-    } else if (UTIME_ENTER_BACKGROUND != 0 &&
+    } else if (UTIME_ENTER_BACKGROUND != 0 && !keepsLinkInBackground(netlink::account().getCurMode()) &&
                tess::Clock::wallNow().seconds - UTIME_ENTER_BACKGROUND > kBackgroundLimit) {
         Disconnect();
         applyReloginRule();

@@ -66,6 +66,9 @@ public:
     static constexpr float kKeepAliveInterval = 3.0f;  // seconds
     static constexpr float kWifiCheckInterval = 3.0f;  // seconds
     static constexpr int64_t kBackgroundLimit = 10;    // seconds
+    // Camera (2) and hub (3) mode keep their link however long the window
+    // stays minimised: they are devices of the account, not viewers.
+    static constexpr bool keepsLinkInBackground(int mode) { return mode == 2 || mode == 3; }
     static constexpr int kReceivePauseMs = 1000;
     static constexpr int kSenderPauseMs = 100;
     static constexpr int kFtpControlPauseMs = 1000;

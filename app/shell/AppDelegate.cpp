@@ -292,8 +292,28 @@ void AppDelegate::runFirstScene() {
     tess::Director::getInstance()->runWithScene(scene);
 }
 
+namespace {
+
+// Camera and hub mode: this computer is one of the account's devices, which
+// keep capturing, recording, answering and linked while minimised.
+bool isDeviceMode() {
+    const int mode = AccountData::getInstance()->getCurMode();
+    return mode == 2 || mode == 3;
+}
+
+} // namespace
+
 void AppDelegate::applicationDidEnterBackground() {
     tess::log("AppDelegate::applicationDidEnterBackground()");
+    if (isDeviceMode()) {
+        // Only the preview rests: the frame loop (the tick, the link's work,
+        // the server-frame bus) and the link stay as they are.
+        tess::log("AppDelegate: device mode keeps running in the background");
+        if (const std::function<void(bool)>& pause = shell::registry().pauseDevicePreview) {
+            pause(true);
+        }
+        return;
+    }
     tess::Director* director = tess::Director::getInstance();
     director->pause();
     director->stopAnimation();
@@ -305,6 +325,13 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     tess::log("AppDelegate::applicationWillEnterForeground()");
+    if (isDeviceMode() && !isBackgroud) {
+        if (const std::function<void(bool)>& pause = shell::registry().pauseDevicePreview) {
+            pause(false);
+        }
+        LinuxNetMgr::getInstance()->checkNetworkStatus();
+        return;
+    }
     tess::Director* director = tess::Director::getInstance();
     director->resume();
     director->startAnimation();

@@ -92,6 +92,10 @@ struct ShellRegistry {
     std::function<tess::Scene*()> changeModeScene;
     // CameraMain::createScene(): the camera-mode page in a new scene.
     std::function<tess::Scene*()> cameraModeScene;
+    // Pauses (true) or resumes the camera-mode page's preview while the
+    // window is minimised in camera or hub mode, where everything else
+    // goes on working.
+    std::function<void(bool paused)> pauseDevicePreview;
 
     // ----- Pages of the side menu -------------------------------------------
 

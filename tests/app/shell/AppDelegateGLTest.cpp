@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/account/AccountSecrets.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UILayout.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -119,6 +120,45 @@ TEST_F(AppDelegateGLTest, MinimisingAndRestoringTheWindowGoToTheBackgroundAndBac
     frame();
     isStopEncoder = false;
     Hide_Status = false;
+}
+
+// Camera and hub mode: the computer is a device of the account, so
+// minimising rests only the preview; the frame loop, the link and the
+// flags the capture reads stay as they were.
+TEST_F(AppDelegateGLTest, InDeviceModesMinimisingRestsOnlyThePreview) {
+    run(Scene::create());
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        std::vector<bool> pauses;
+        shell::registry().pauseDevicePreview = [&pauses](bool paused) { pauses.push_back(paused); };
+        AccountData::getInstance()->setCurMode(mode);
+        isStopEncoder = false;
+        Hide_Status = false;
+        UTIME_ENTER_BACKGROUND = 0;
+        GLFWEventHandler::onGLFWWindowIconifyCallback(view->getWindow(), GLFW_TRUE);
+        EXPECT_FALSE(isBackgroud);
+        EXPECT_FALSE(isStopEncoder);
+        EXPECT_FALSE(Hide_Status);
+        EXPECT_EQ(UTIME_ENTER_BACKGROUND, 0) << "the link is never dropped for the time spent minimised";
+        EXPECT_FALSE(director->isPaused());
+        auto* loop = dynamic_cast<DisplayLinkDirector*>(director);
+        ASSERT_NE(loop, nullptr);
+        EXPECT_FALSE(loop->isAnimationInvalid()) << "frames go on";
+        bool ticked = false;
+        director->getScheduler()->schedule([&ticked](float) { ticked = true; }, this, 0, false, "tick");
+        for (int frames = 0; frames < 3; ++frames) {
+            Clock::advance(20000);
+            frame();
+        }
+        director->getScheduler()->unschedule("tick", this);
+        EXPECT_TRUE(ticked) << "the scheduler still runs";
+
+        GLFWEventHandler::onGLFWWindowIconifyCallback(view->getWindow(), GLFW_FALSE);
+        EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+        EXPECT_FALSE(director->isPaused());
+        frame();
+        AccountData::getInstance()->setCurMode(0);
+    }
 }
 
 } // namespace

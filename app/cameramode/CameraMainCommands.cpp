@@ -1,0 +1,146 @@
+// The camera-mode page's server commands: talk-back sound (80), an edit of
+// this computer's camera (34) and the link's error notices (0).
+//
+// Commands 34 and 80 act only when they came over the signed-in server
+// link, and an edit only when it names the own camera: anything else that
+// reaches the bus (a LAN or relay connection, another camera's id) is
+// dropped without an answer.
+#include "app/cameramode/CameraMain.h"
+
+#include "app/account/AccountData.h"
+#include "app/cameramode/CameraController.h"
+#include "app/cameramode/CameraData.h"
+#include "app/cameramode/CameraModeLinks.h"
+#include "app/common/Globals.h"
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/DeviceFrames.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/platform/AudioController.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/SelectItem.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+constexpr uint8_t kSoundData = 1;
+constexpr int kTalkPlaying = 1;
+constexpr int kTalkEnded = 2;
+constexpr int kTextLoginAgain = 617;
+
+} // namespace
+
+void CameraMain::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    switch (frame->getCmd()) {
+    case FRAME_CMD_PLAYER_SOUND:
+    case FRAME_CMD_CAMERA_EDIT: {
+        const cameramode::CameraModeLinks& links = cameramode::links();
+        if (!(links.fromSignedInLink && links.fromSignedInLink(*frame))) {
+            return;
+        }
+        if (frame->getCmd() == FRAME_CMD_PLAYER_SOUND) {
+            onTalkBack(frame->getPayload());
+        } else if (frame->getType() == FRAME_CMD_REQ) {
+            onCameraEdit(frame);
+        }
+        return;
+    }
+    case FRAME_CMD_NET_ERROR:
+        onNetError(frame->getPayload());
+        return;
+    default:
+        return;
+    }
+}
+
+void CameraMain::onTalkBack(const std::string& payload) {
+    if (SHOW_ALERM) {
+        return;
+    }
+    AudioController* audio = cameraController != nullptr ? cameraController->getAudioController() : nullptr;
+    if (audio == nullptr) {
+        return;
+    }
+    if (!payload.empty() && static_cast<uint8_t>(payload[0]) == kSoundData) {
+        audio->setCurStatus(kTalkPlaying);
+        // The audio controller refuses (and logs once) a packet longer than its record.
+        audio->pushAudioData(payload.substr(1), true);
+    } else {
+        audio->setCurStatus(kTalkEnded);
+    }
+}
+
+void CameraMain::onCameraEdit(EventCustonServerFrame* frame) {
+    const std::string payload = frame->getPayload();
+    const MYJson::Value edit = QelUtils::getJsonFromString(payload);
+    const int64_t named = edit.isObject() && edit.isMember("cameraId") ? edit["cameraId"].asInt64() : 0;
+    if (named <= 0) {
+        return;
+    }
+    const uint32_t own = AccountData::getInstance()->getCameraInfo().id;
+    if (own == 0 || static_cast<uint64_t>(named) != own) {
+        tess::log("CameraMain: camera edit for %lld refused, not this camera", static_cast<long long>(named));
+        return;
+    }
+    if (CameraData* camera = dynamic_cast<CameraData*>(AccountData::getInstance()->getCameraData())) {
+        camera->setCameraData(payload);
+    }
+    const MYJson::Value parameters = QelUtils::getJsonFromString(edit["parameters"].asString());
+    const bool live = parameters.isObject() && parameters["is_live"].asInt() == 1;
+    tess::log("CameraMain: camera edit applied, live %d", live ? 1 : 0);
+    if (live) {
+        setLiveCamera(true);
+        restart();
+    } else {
+        setLiveCamera(false);
+        stop();
+    }
+    const cameramode::CameraModeLinks& links = cameramode::links();
+    if (!links.sendFrame) {
+        return;
+    }
+    (void)links.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload, kCryptoAES, CameraData::kToServer);
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    (void)links.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_RES, QelUtils::getFastString(reply),
+                          netlink::deviceFrameCrypto(), frame->getSrc());
+}
+
+void CameraMain::onNetError(const std::string& payload) {
+    const MYJson::Value error = QelUtils::getJsonFromString(payload);
+    const int code = error.isObject() ? error["code"].asInt() : 0;
+    switch (code) {
+    case 4:
+    case 5:
+    case 6:
+    case 7: {
+        const std::string message = Language::getInstance()->getStringByKey(kTextLoginAgain);
+        const auto signOut = [](tess::Ref*) {
+            AccountData::getInstance()->resetAccountData();
+            GotoLoginScene();
+        };
+        if (isLandscape) {
+            showMessageBox2(message, "", this, signOut);
+        } else {
+            showMessageBox(message, "", signOut);
+        }
+        return;
+    }
+    case 3:
+        GotoReloginScene();
+        return;
+    case 1:
+    case 2:
+        tess::log("CameraMain: FRAME_CMD_NET_ERROR %d", code);
+        LinuxNetMgr::getInstance()->setIsDisConnect(true);
+        return;
+    default:
+        return;
+    }
+}
