@@ -1,5 +1,5 @@
 // The camera FTP sessions over the real receiver on a free loopback port,
-// with python3's ftplib and curl as cameras: the login check against the
+// with python3's ftplib, curl and lftp as cameras: the login check against the
 // account's cameras, an upload landing under "cache/" with our own name and
 // reaching a recorder, a session without upload reported as 65, the 114
 // announcement and the mode switch, the port step after a failed start,
@@ -214,6 +214,23 @@ TEST_F(CameraFtpE2ETest, CurlUploadReachesARecorder) {
     EXPECT_EQ(link->handovers[0].cameraId, 3);
     EXPECT_EQ(readFile(link->handovers[0].path), std::string(5000, 'c'));
     unlink(link->handovers[0].path.c_str());
+}
+
+TEST_F(CameraFtpE2ETest, LftpUploadReachesARecorder) {
+    startReceiver();
+    const std::string file = ::testing::TempDir() + "/lftp-alarm.mp4";
+    std::ofstream(file, std::ios::binary) << std::string(4097, 'l');
+    const tess::test::RunResult run = tess::test::runProgram(
+        {"lftp", "-c",
+         "set net:max-retries 1; set net:timeout 20; set ftp:ssl-allow no; set cmd:fail-exit yes; open -u 1001-7," +
+             kPassword + " -p " + std::to_string(port) + " 127.0.0.1; put " + file + " -o alarm.mp4; bye"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(link->waitForHandover(*sessions));
+    std::lock_guard<std::mutex> hold(link->lock);
+    EXPECT_EQ(link->handovers[0].cameraId, 7);
+    EXPECT_EQ(readFile(link->handovers[0].path), std::string(4097, 'l'));
+    unlink(link->handovers[0].path.c_str());
+    unlink(file.c_str());
 }
 
 TEST_F(CameraFtpE2ETest, OnlyTheAccountsCamerasOfThisHubLogIn) {
