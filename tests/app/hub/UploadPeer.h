@@ -2,7 +2,8 @@
 // server on loopback, under a test CA made with openssl, whose certificate
 // names 127.0.0.1 and the S3 test bucket's host. It writes every request it
 // took (method, path, the header lines as sent, the body's SHA-1) as one
-// JSON line to its record file and answers by the request's path.
+// JSON line to its record file, keeps each body under bodies/<SHA-1>,
+// and answers by the request's path.
 #pragma once
 
 #include "tests/support/ProgramRunner.h"
@@ -66,6 +67,10 @@ def serve(conn):
             piece = conn.recv(65536)
             if not piece: break
             body += piece
+        bodies = os.path.join(os.path.dirname(record), "bodies")
+        os.makedirs(bodies, exist_ok=True)
+        with open(os.path.join(bodies, hashlib.sha1(body).hexdigest()), "wb") as saved:
+            saved.write(body)
         with lock, open(record, "a") as out:
             out.write(json.dumps({"method": method, "path": path, "headers": lines[1:],
                                   "sha1": hashlib.sha1(body).hexdigest(), "length": len(body),
@@ -177,6 +182,11 @@ public:
         }
         std::ofstream(_folder + "/routes.json.tmp") << QelUtils::getFastString(all);
         std::rename((_folder + "/routes.json.tmp").c_str(), (_folder + "/routes.json").c_str());
+    }
+    // The body of a request taken, by its "sha1".
+    std::string body(const std::string& sha1) const {
+        std::ifstream in(_folder + "/bodies/" + sha1, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // The requests taken so far, oldest first.
     std::vector<MYJson::Value> requests() const {

@@ -340,6 +340,9 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.firmware = script.get("firmware", loaded.firmware);
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
+    if (!loadHubStore(script, loaded)) {
+        return false;
+    }
     if (script.isMember("cameraKey")) {
         const std::string hex = script["cameraKey"].asString();
         loaded.cameraKey = fromHex(hex);
@@ -591,7 +594,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         std::lock_guard<std::mutex> lock(mutex);
         current = account;
     }
-    if (route(connection, frame)) {
+    if (route(connection, frame) || answerHubStore(connection, frame, current)) {
         return;
     }
     const Json::Value request = parse(frame.payload);
@@ -650,6 +653,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             takeAddress(connection, frame, current);
             answer["token"] = request.get("token", "").asString(); // kept by the client for its re-login
             accountService->decorateSignIn(current, answer);
+            addAccountInfo(current, answer);
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }

@@ -111,6 +111,16 @@ struct Account {
     // The storage spaces of the storage-space reply (131): "id",
     // "camera_id" (0: bound to none), "plan", "type". None by default.
     Json::Value storageSpaces = Json::Value(Json::arrayValue);
+    // The hub store's side (FakeBackendHubStore.cpp): the sign-in reply's
+    // "accountInfo" ("id", "server_key" as hex, "ftp_password",
+    // "recording_type"; null: none is sent), the B2 upload address the
+    // upload-address request (176) is answered with ("uploadUrl",
+    // "authorizationToken"; null: refused with status 0), and the S3 keys
+    // of the key request (177: "SecretAccessKey", "AccessKeyId",
+    // "UserName", "region", "bucket"; null: refused).
+    Json::Value accountInfo;
+    Json::Value b2Upload;
+    Json::Value s3Keys;
 
     // "Front door" (type 1, the service's own make, switched on; address
     // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing
@@ -146,7 +156,8 @@ public:
     void setAccount(const Account& account);
     // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..,
     // "cameras":[..],"hubs":[..],"news":[..],"timezone":..,"cameraKey":"<32 hex digits>",
-    // "authCode":..,"recordings":[..],"events":[..]}; a member left out keeps its current value.
+    // "authCode":..,"recordings":[..],"events":[..],"accountInfo":{..},"b2Upload":{..},"s3Keys":{..}};
+    // a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;
     const ServerKey& key() const { return serverKey; }
@@ -182,6 +193,9 @@ public:
     void sendFrameToAll(const WireFrame& frame);
     // A plain frame to every connection whose viewer login was accepted.
     void sendFrameToViewers(const WireFrame& frame);
+    // The frames of one command received so far (the hub store's 0, 65,
+    // 67 and 87 among them), oldest first.
+    std::vector<WireFrame> receivedOf(uint8_t cmd) const;
     // The "status" every video login is answered with; 0 (the default)
     // checks the login against the sessions and answers 1 or 0.
     void setVideoLoginAnswer(int status);
@@ -309,6 +323,13 @@ private:
     std::list<Stream> streams; // serve thread
     size_t streamCount = 0;    // mutex
     size_t recordsSent = 0;    // mutex
+    // The hub store's commands (FakeBackendHubStore.cpp): the account
+    // script's members, the sign-in's "accountInfo", and the answers to
+    // 176 and 177 (with the request's sequence number, which the client
+    // matches); false for any other frame.
+    static bool loadHubStore(const Json::Value& script, Account& loaded);
+    void addAccountInfo(const Account& current, Json::Value& signInAnswer) const;
+    bool answerHubStore(Connection& connection, const WireFrame& frame, const Account& current);
     // The talk-back sound kept (FakeBackendTalk.cpp).
     void keepTalkSound(const std::string& sound); // with mutex held
     std::string talkSoundPath;                      // mutex
