@@ -1,5 +1,7 @@
 #include "app/hub/CameraFtp.h"
 
+#include "app/hub/AlarmRecorder.h"
+
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
@@ -93,24 +95,32 @@ std::string CameraFtpLink::getHostIP() { return LinuxNetMgr::getInstance()->getH
 
 bool CameraFtpLink::getIsIpv6() { return LinuxNetMgr::getInstance()->getIsIpv6(); }
 
-std::unique_ptr<CameraFtpRecorder> CameraFtpLink::makeRecorder(const std::string&, int, uint64_t) {
-    return nullptr;
+std::unique_ptr<CameraFtpRecorder> CameraFtpLink::makeRecorder(const std::string& path, int cameraId,
+                                                              uint64_t loginTime) {
+    return std::make_unique<RecordCameraFtpFile>(path, static_cast<unsigned>(cameraId), loginTime);
 }
 
 CameraFtp::CameraFtp(std::shared_ptr<CameraFtpLink> link, int firstPort)
     : m_link(std::move(link)), m_ftpPort(firstPort) {}
 
-CameraFtp::~CameraFtp() {
+CameraFtp::~CameraFtp() { stopFtp(); }
+
+void CameraFtp::stopFtp() {
     // No callback may come once the sessions go.
     if (m_ftpServer) {
         m_ftpServer->shutdownServer();
     }
-    AutoLinuxLock lock(&m_ftpLock);
-    for (auto& session : m_ftpConnectList) {
-        if (session->pFile) {
-            fclose(session->pFile);
+    {
+        AutoLinuxLock lock(&m_ftpLock);
+        for (auto& session : m_ftpConnectList) {
+            if (session->pFile) {
+                fclose(session->pFile);
+                session->pFile = nullptr;
+            }
         }
     }
+    // Each recorder stops its reads and its wait for the server, then is joined.
+    m_ftpRecordList.clear();
 }
 
 bool CameraFtp::checkLogin(const std::string& userName, const std::string& password) {
@@ -333,7 +343,7 @@ void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime,
 }
 
 void sendFtpFile(LinuxNetMgr& netMgr, const std::string& path, unsigned cameraId, uint64_t startTime,
-                 uint64_t endTime) {
+                 uint64_t endTime, const std::function<bool()>& keepWaiting) {
     LinuxNetMgr* link = &netMgr;
     uint32_t fileId = nextFtpFileId();
     unsigned long long size = 0;
@@ -373,7 +383,7 @@ void sendFtpFile(LinuxNetMgr& netMgr, const std::string& path, unsigned cameraId
                 }
                 break;
             }
-            if (status == -1) {
+            if (status == -1 || (keepWaiting && !keepWaiting())) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -95,6 +95,8 @@ public:
     // The first session with the id; call with m_ftpLock held.
     FTP_CONNECT_DATA* getFtpConnect(int iFtpId);
     void checkFtpConnect() override;
+    // Stops the receiver, ends the sessions and joins every recorder.
+    void stopFtp() override;
 
     int ftpPort() const { return m_ftpPort; }
     size_t sessionCount();
@@ -117,9 +119,10 @@ private:
 // then, once the server accepts, the file in 1024-byte frame-67 chunks.
 // Returns when the hand-over is over, whatever its outcome.
 void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime);
-// The same over a given server link.
+// The same over a given server link; keepWaiting, when given, is asked
+// before each wait for the server's answer (false: give up).
 void sendFtpFile(LinuxNetMgr& link, const std::string& path, unsigned cameraId, uint64_t startTime,
-                 uint64_t endTime);
+                 uint64_t endTime, const std::function<bool()>& keepWaiting = {});
 // The upload id the next hand-over uses (1 ... 20000, then 1 again).
 uint32_t nextFtpFileId();
 

@@ -67,6 +67,8 @@ public:
     // stagingPath: the folder the store moves finished clips into.
     virtual void start(const std::string& stagingPath) = 0;
     virtual void stop() = 0;
+    // Google Drive mode: while off, both workers do nothing.
+    virtual void setEnabled(bool on) = 0;
     // Queues a clip whose file lies in the staging folder.
     virtual void pushUpLoadStorage(const UpLoadStorage& clip) = 0;
     // Removes the first queued entry of that name and deletes its file.

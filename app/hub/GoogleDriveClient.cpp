@@ -227,20 +227,54 @@ std::string Tools_UploadFiles::createFolder(const std::string& token, const std:
 }
 
 uint64_t Tools_UploadFiles::getspace(const std::string& token) {
+    uint64_t mib = 0;
+    readSpace(token, &mib);
+    return mib;
+}
+
+bool Tools_UploadFiles::readSpace(const std::string& token, uint64_t* mib) {
+    *mib = 0;
     Request request;
     request.url = driveUrl("/drive/v2/about");
     request.headers = {authorization(token)};
     MemoryStruct reply;
     if (!perform(request, &reply)) {
-        return 0;
+        return false;
     }
     const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
     if (!value.isObject() || !value.isMember("quotaBytesTotal") || !value.isMember("quotaBytesUsed")) {
-        return 0;
+        return false;
     }
-    const uint64_t total = strtoull(value["quotaBytesTotal"].asString().c_str(), nullptr, 10);
-    const uint64_t used = strtoull(value["quotaBytesUsed"].asString().c_str(), nullptr, 10);
-    return used > total ? 0 : (total - used) / 1024 / 1024;
+    const std::string totalText = value["quotaBytesTotal"].asString();
+    const std::string usedText = value["quotaBytesUsed"].asString();
+    char* totalEnd = nullptr;
+    char* usedEnd = nullptr;
+    const uint64_t total = strtoull(totalText.c_str(), &totalEnd, 10);
+    const uint64_t used = strtoull(usedText.c_str(), &usedEnd, 10);
+    *mib = used > total ? 0 : (total - used) / 1024 / 1024;
+    // Only two decimal numbers are a quota read.
+    return !totalText.empty() && !usedText.empty() && *totalEnd == '\0' && *usedEnd == '\0';
+}
+
+bool Tools_UploadFiles::getFileTitle(const std::string& token, const std::string& fileId, std::string* result) {
+    result->clear();
+    Request request;
+    request.url = driveUrl("/drive/v2/files/" + pathSegment(fileId));
+    request.headers = {authorization(token)};
+    MemoryStruct reply;
+    if (!perform(request, &reply)) {
+        return false;
+    }
+    const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
+    const int code = errorCode(value);
+    if (code == -1 && value["title"].isString()) {
+        *result = value["title"].asString();
+        return true;
+    }
+    if (code == 401) {
+        *result = "401";
+    }
+    return false;
 }
 
 std::string Tools_UploadFiles::getFileList(const std::string& token, const std::string& folderId) {

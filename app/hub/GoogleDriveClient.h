@@ -44,6 +44,11 @@ public:
     static std::string createFolder(const std::string& token, const std::string& folderName);
     // Free space in whole MiB; 0 when it cannot be read.
     static uint64_t getspace(const std::string& token);
+    // The same, false when the quota could not be read (then *mib is 0).
+    static bool readSpace(const std::string& token, uint64_t* mib);
+    // A file's title; false when it could not be read ("401" in *result
+    // when the token was refused).
+    static bool getFileTitle(const std::string& token, const std::string& fileId, std::string* result);
     // The whole reply listing the folder's first 20 children, oldest first;
     // "401" or "".
     static std::string getFileList(const std::string& token, const std::string& folderId);

@@ -3,6 +3,7 @@
 #include "app/hub/B2Upload.h"
 
 #include "app/hub/CameraFtp.h"
+#include "app/hub/DriveQueue.h"
 #include "app/hub/RecordingStore.h"
 #include "app/net/NetHooks.h"
 #include "app/recordings/RecordingHooks.h"
@@ -38,6 +39,8 @@ void registerHubArea() {
     netlink::registry().storage = &tokens;
     static ProviderUploader uploader;
     registry().cloudUploader = &uploader;
+    // The store's Google Drive queue, idle until Drive mode is switched on.
+    registry().makeDriveQueue = [] { return std::make_unique<GoogleDriveQueue>(); };
 
     // The camera FTP receiver: held from here on, started by the link's
     // FTP-control thread while this computer is in camera or hub mode.

@@ -93,6 +93,9 @@ void LocalStorage::setStorageSpace(int megabytes) { m_storageSpace = megabytes; 
 void LocalStorage::setGoogleDriveMode(bool on) {
     std::lock_guard<std::mutex> hold(m_cacheLock);
     m_isGoogleDrive = on && m_drive != nullptr;
+    if (m_drive) {
+        m_drive->setEnabled(m_isGoogleDrive);
+    }
 }
 
 std::string LocalStorage::newFileName(uint32_t cameraId) const {

@@ -113,7 +113,11 @@ int SocketDelegate::createNewUnicastStreamSocket(std::string address, int port, 
     }
     const sockaddr* target = reinterpret_cast<const sockaddr*>(&storage);
     if (listen) {
-        if (bind(fd, target, length) != 0 || ::listen(fd, 5) != 0) {
+        // Connections this side closed wait out TIME_WAIT on the port; a
+        // restarted receiver takes its port back at once.
+        const int reuse = 1;
+        if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse)) != 0 || bind(fd, target, length) != 0 ||
+            ::listen(fd, 5) != 0) {
             close(fd);
             return -1;
         }

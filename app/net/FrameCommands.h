@@ -88,6 +88,8 @@
     X(FRAME_CMD_PLAN_LIST, 0x87, false)                         \
     X(FRAME_CMD_GOOGLE_DRIVE, 0x88, false)                      \
     X(FRAME_CMD_GOOGLE_DRIVE_REVOKE, 0x89, false)               \
+    X(FRAME_CMD_GOOGLE_DRIVE_FOLDER, 0x8A, false)               \
+    X(FRAME_CMD_GOOGLE_DRIVE_TOKEN, 0x8C, false)                \
     X(FRAME_CMD_ZWAVE_DEVICES, 0x96, false)                     \
     X(FRAME_CMD_B2_UPLOAD_URL, 0xB0, false)                     \
     X(FRAME_CMD_IAM_GET_KEY, 0xB1, true)                        \

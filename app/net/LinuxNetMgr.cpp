@@ -129,6 +129,7 @@ void LinuxNetMgr::stopThreads() {
     ftpPause.notify_all();
     if (ftpThread.joinable()) {
         ftpThread.join();
+        netlink::ftpControl().stopFtp();
     }
     // The video connection's threads are the manager's too: none may run on
     // past this (at exit they would outlive the libraries they call). It is

@@ -118,6 +118,9 @@ class FtpControlHooks {
 public:
     virtual ~FtpControlHooks() = default;
     virtual void checkFtpConnect() {}
+    // Once the link's FTP-control thread has ended: the receiver stops and
+    // whatever it started is joined.
+    virtual void stopFtp() {}
 };
 
 // The peer-to-peer client the link creates after a connect with an address id.

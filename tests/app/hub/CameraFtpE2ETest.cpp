@@ -1,5 +1,5 @@
 // The camera FTP sessions over the real receiver on a free loopback port,
-// with python3's ftplib and curl as cameras: the login check against the
+// with python3's ftplib, curl and lftp as cameras: the login check against the
 // account's cameras, an upload landing under "cache/" with our own name and
 // reaching a recorder, a session without upload reported as 65, the 114
 // announcement and the mode switch, the port step after a failed start,
@@ -11,6 +11,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
 
 #include <arpa/inet.h>
@@ -216,6 +217,23 @@ TEST_F(CameraFtpE2ETest, CurlUploadReachesARecorder) {
     unlink(link->handovers[0].path.c_str());
 }
 
+TEST_F(CameraFtpE2ETest, LftpUploadReachesARecorder) {
+    startReceiver();
+    const std::string file = ::testing::TempDir() + "/lftp-alarm.mp4";
+    std::ofstream(file, std::ios::binary) << std::string(4097, 'l');
+    const tess::test::RunResult run = tess::test::runProgram(
+        {"lftp", "-c",
+         "set net:max-retries 1; set net:timeout 20; set ftp:ssl-allow no; set cmd:fail-exit yes; open -u 1001-7," +
+             kPassword + " -p " + std::to_string(port) + " 127.0.0.1; put " + file + " -o alarm.mp4; bye"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(link->waitForHandover(*sessions));
+    std::lock_guard<std::mutex> hold(link->lock);
+    EXPECT_EQ(link->handovers[0].cameraId, 7);
+    EXPECT_EQ(readFile(link->handovers[0].path), std::string(4097, 'l'));
+    unlink(link->handovers[0].path.c_str());
+    unlink(file.c_str());
+}
+
 TEST_F(CameraFtpE2ETest, OnlyTheAccountsCamerasOfThisHubLogIn) {
     startReceiver();
     struct Case {
@@ -369,6 +387,59 @@ TEST_F(CameraFtpE2ETest, SessionEndsInEveryOrder) {
         closedir(folder);
     }
     EXPECT_TRUE(left.empty()) << left.size();
+}
+
+} // namespace
+
+namespace {
+
+// Run under the sanitizers: logged-in cameras in the middle of their uploads
+// while the receiver is stopped; every session ends, no callback comes late,
+// and the receiver starts again afterwards.
+TEST_F(CameraFtpE2ETest, SessionsDuringShutdownEndCleanly) {
+    startReceiver();
+    const std::string script = ::testing::TempDir() + "/slow-cameras.py";
+    std::ofstream(script) << R"PY(
+import ftplib, sys, threading
+port, password = int(sys.argv[1]), sys.argv[2]
+ready = threading.Barrier(6)
+def camera(n):
+    try:
+        ftp = ftplib.FTP()
+        ftp.connect('127.0.0.1', port, timeout=30)
+        ftp.login('1001-7', password)
+        data = ftp.transfercmd('STOR alarm%d.mp4' % n)
+        ready.wait()
+        while True:
+            data.sendall(b'x' * 512)
+    except Exception:
+        pass
+    try: ready.abort()
+    except Exception: pass
+threads = [threading.Thread(target=camera, args=(n,)) for n in range(5)]
+for t in threads: t.start()
+try:
+    ready.wait()
+    print('uploading', flush=True)
+except threading.BrokenBarrierError:
+    print('broken', flush=True)
+for t in threads: t.join()
+print('all ended', flush=True)
+)PY";
+    tess::test::ProgramRunner cameras;
+    ASSERT_TRUE(cameras.start({"/usr/bin/python3", script, std::to_string(port), kPassword},
+                              ::testing::TempDir() + "/slow-cameras.log"));
+    ASSERT_TRUE(cameras.waitFor("uploading")) << cameras.output();
+    EXPECT_EQ(sessions->sessionCount(), 5u);
+    sessions->stopFtp();
+    EXPECT_FALSE(sessions->getFtpServer()->getIsRuning());
+    ASSERT_TRUE(cameras.waitFor("all ended")) << cameras.output();
+    const size_t events = link->framesOf(CameraFtp::kMotionEvent).size();
+    sessions->checkFtpConnect(); // hub mode: the receiver comes back
+    EXPECT_TRUE(sessions->getFtpServer()->getIsRuning()) << sessions->ftpPort() << " " << port;
+    EXPECT_EQ(link->framesOf(CameraFtp::kMotionEvent).size(), events);
+    std::lock_guard<std::mutex> hold(link->lock);
+    EXPECT_TRUE(link->handovers.empty()) << "no upload ended";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -516,6 +517,52 @@ TEST_F(CloudCacheTest, MotionEventGivesPreRecordAndLiveClips) {
     EXPECT_EQ(motion, 1) << "the event ends at the next key frame";
     key(t);
     EXPECT_EQ(motion, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Run under the sanitizers: the main thread replaces the upload address
+// over and over while the upload thread takes it for its uploads and drops
+// it on a refused token; every upload used one whole address.
+TEST_F(CloudCacheTest, UploadsWhileUpdateUrlRunsTakeOneWholeAddress) {
+    env->type = 3;
+    startCache();
+    giveB2Credentials();
+    const std::string stored = "4_z27c88f1d182b150646ff0b16_f1004ba650fe24e6b_d20230101_m000000_c002_v0001000_t0000";
+    uploader.results = {"401", stored, "401", stored, stored};
+    std::atomic<bool> done{false};
+    std::thread updater([&] {
+        for (int i = 0; !done; ++i) {
+            const uint32_t sequence = static_cast<uint32_t>(env->hold([&] { return env->sequence; }));
+            const std::string n = std::to_string(i % 97);
+            cache->updateUrl(sequence, "https://up.example/b2/" + n + std::string(200, 'u'),
+                             "token-" + n + std::string(200, 't'));
+        }
+    });
+    // Each upload also replaces the address while it runs.
+    uploader.during = [&] { cache->updateUrl(0, "https://wrong.example/", "wrong"); };
+    struct Join {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Join() {
+            done = true;
+            thread.join();
+        }
+    } join{done, updater};
+    for (uint32_t clip = 0; clip < 5; ++clip) {
+        clipFrom(10000 + clip * 61000);
+        ASSERT_TRUE(env->waitFor([&] { return uploader.uploads.size() >= clip + 1; })) << clip;
+        ASSERT_TRUE(env->afterPasses(2)) << "the upload's pass has ended: the buffer is free";
+    }
+    ASSERT_TRUE(env->waitFor([&] { return env->count(87) == 3; }));
+    for (const Upload& upload : env->hold([&] { return uploader.uploads; })) {
+        const std::string url = upload.target.substr(std::string("https://up.example/b2/").size());
+        const std::string token = upload.credential.substr(std::string("token-").size());
+        EXPECT_EQ(url.substr(0, url.find('u')), token.substr(0, token.find('t')));
+        EXPECT_GT(upload.bytes.size(), 708u + 59 * 80);
+    }
 }
 
 } // namespace

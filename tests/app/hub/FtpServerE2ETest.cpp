@@ -1,5 +1,5 @@
-// The FTP receiver on a free loopback port against python3's ftplib and
-// curl as clients, and raw sockets for what clients do wrong: the replies
+// The FTP receiver on a free loopback port against python3's ftplib, curl
+// and lftp as clients, and raw sockets for what clients do wrong: the replies
 // of a whole upload, the bytes and the callbacks the owner hears, split and
 // pipelined lines, refused logins ending the session, a data connection
 // from another address, and the command parser's table.
@@ -142,6 +142,30 @@ TEST_F(FtpServerE2ETest, CurlUploadsAfterItsEpsvIsRefused) {
     std::lock_guard<std::mutex> hold(owner.lock);
     EXPECT_EQ(owner.bytes, body);
     EXPECT_EQ(owner.events.at(1), "stor upload.bin");
+}
+
+TEST_F(FtpServerE2ETest, LftpUploadsInPassiveMode) {
+    const std::string file = ::testing::TempDir() + "/lftp-upload.bin";
+    std::string body;
+    for (int i = 0; i < 3000; ++i) {
+        body += static_cast<char>((i * 11) % 256);
+    }
+    {
+        FILE* out = fopen(file.c_str(), "wb");
+        fwrite(body.data(), 1, body.size(), out);
+        fclose(out);
+    }
+    const tess::test::RunResult run = tess::test::runProgram(
+        {"lftp", "-c",
+         "set net:max-retries 1; set net:timeout 20; set ftp:ssl-allow no; set ftp:passive-mode yes; "
+         "set cmd:fail-exit yes; open -u 42-7," + kPassword + " -p " + std::to_string(port) +
+             " 127.0.0.1; put " + file + " -o alarm.mp4; bye"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(owner.waitFor("end"));
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(owner.bytes, body);
+    EXPECT_NE(std::find(owner.events.begin(), owner.events.end(), "stor alarm.mp4"), owner.events.end());
+    unlink(file.c_str());
 }
 
 TEST_F(FtpServerE2ETest, SplitAndPipelinedLinesAreServedInOrder) {

@@ -287,6 +287,7 @@ public:
     explicit RecordingQueue(std::vector<hub::UpLoadStorage>* queued) : queued(queued) {}
     void start(const std::string&) override {}
     void stop() override {}
+    void setEnabled(bool) override {}
     void pushUpLoadStorage(const hub::UpLoadStorage& clip) override { queued->push_back(clip); }
     void deleteUpLoadStorage(const std::string&) override {}
     void setGoogleToken(const std::string&) override {}

@@ -2,7 +2,8 @@
 // server on loopback, under a test CA made with openssl, whose certificate
 // names 127.0.0.1 and the S3 test bucket's host. It writes every request it
 // took (method, path, the header lines as sent, the body's SHA-1) as one
-// JSON line to its record file and answers by the request's path.
+// JSON line to its record file, keeps each body under bodies/<SHA-1>,
+// and answers by the request's path.
 #pragma once
 
 #include "tests/support/ProgramRunner.h"
@@ -11,6 +12,7 @@
 
 #include "app/common/QelUtils.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +23,22 @@ namespace hub::test {
 inline const char* const kUploadPeerScript = R"PY(
 import hashlib, json, os, socket, ssl, sys, threading
 cert, key, record, scripted = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+routes_file = os.path.join(os.path.dirname(scripted), "routes.json")
+def routed(method, path):
+    # {"METHOD /path-prefix": [[status, body], ...]}: the longest matching
+    # prefix answers with its first answer, the last one staying.
+    if not os.path.exists(routes_file): return None
+    with open(routes_file) as f: routes = json.load(f)
+    keys = [k for k in routes if (method + " " + path).startswith(k)]
+    if not keys: return None
+    key = max(keys, key=len)
+    answers = routes[key]
+    status, reply = answers[0]
+    if len(answers) > 1:
+        routes[key] = answers[1:]
+        with open(routes_file + ".new", "w") as f: json.dump(routes, f)
+        os.replace(routes_file + ".new", routes_file)
+    return status, [], reply.encode("latin-1")
 ANSWERS = {
   "/ok": (200, [], b'{"fileId": "4_z27c88f1d182b150646ff0b16_f1004ba650fe24e6b_d20231231", "fileName": "4h/7_1.fm"}'),
   "/401": (401, [], b'{"code": "bad_auth_token", "message": "expired", "status": 401}'),
@@ -49,6 +67,10 @@ def serve(conn):
             piece = conn.recv(65536)
             if not piece: break
             body += piece
+        bodies = os.path.join(os.path.dirname(record), "bodies")
+        os.makedirs(bodies, exist_ok=True)
+        with open(os.path.join(bodies, hashlib.sha1(body).hexdigest()), "wb") as saved:
+            saved.write(body)
         with lock, open(record, "a") as out:
             out.write(json.dumps({"method": method, "path": path, "headers": lines[1:],
                                   "sha1": hashlib.sha1(body).hexdigest(), "length": len(body),
@@ -57,7 +79,11 @@ def serve(conn):
             print("stalled", flush=True)
             conn.recv(1)
             return
-        if os.path.exists(scripted):
+        with lock:
+            found = routed(method, path)
+        if found:
+            status, headers, reply = found
+        elif os.path.exists(scripted):
             with open(scripted) as f:
                 status, reply = json.load(f)
             reply = reply.encode("latin-1")
@@ -138,6 +164,29 @@ public:
         answer.append(status);
         answer.append(body);
         std::ofstream(_folder + "/answer.json") << QelUtils::getFastString(answer);
+    }
+    // Answers by method and path prefix ("POST /drive/v3/files"), each a
+    // list of {status, body} given in turn, the last one staying; the
+    // longest matching prefix answers. Replaces the routes given before.
+    void route(const std::vector<std::pair<std::string, std::vector<std::pair<int, std::string>>>>& routes) const {
+        MYJson::Value all(MYJson::objectValue);
+        for (const auto& route : routes) {
+            MYJson::Value answers(MYJson::arrayValue);
+            for (const auto& answer : route.second) {
+                MYJson::Value one(MYJson::arrayValue);
+                one.append(answer.first);
+                one.append(answer.second);
+                answers.append(one);
+            }
+            all[route.first] = answers;
+        }
+        std::ofstream(_folder + "/routes.json.tmp") << QelUtils::getFastString(all);
+        std::rename((_folder + "/routes.json.tmp").c_str(), (_folder + "/routes.json").c_str());
+    }
+    // The body of a request taken, by its "sha1".
+    std::string body(const std::string& sha1) const {
+        std::ifstream in(_folder + "/bodies/" + sha1, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // The requests taken so far, oldest first.
     std::vector<MYJson::Value> requests() const {

@@ -338,6 +338,9 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     loadServiceAddresses(script, loaded);
+    if (!loadHubStore(script, loaded)) {
+        return false;
+    }
     if (script.isMember("cameraKey")) {
         const std::string hex = script["cameraKey"].asString();
         loaded.cameraKey = fromHex(hex);
@@ -592,7 +595,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         std::lock_guard<std::mutex> lock(mutex);
         current = account;
     }
-    if (route(connection, frame)) {
+    if (route(connection, frame) || answerHubStore(connection, frame, current)) {
         return;
     }
     const Json::Value request = parse(frame.payload);
@@ -655,6 +658,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             accountService->decorateSignIn(current, answer);
             decorateHistorySignIn(current, answer);
             addSignInRecords(current, answer);
+            addAccountInfo(current, answer);
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }

@@ -118,13 +118,22 @@ struct Account {
     // information in the reply (FakeBackendHistory.cpp).
     std::string serverKey;
     // The web server's host (sent as https), the alarm uploads' FTP server
-    // and the account's record of the sign-in reply, the plan catalogue
-    // (135); "", null and empty (the defaults): not sent (FakeBackendScript.cpp).
+    // and the plan catalogue (135); "" and empty (the defaults): not sent
+    // (FakeBackendScript.cpp).
     std::string webDomain;
     std::string ftpServer;
     int ftpPort = 0;
-    Json::Value accountInfo;
     Json::Value plans = Json::Value(Json::arrayValue);
+    // The hub store's side (FakeBackendHubStore.cpp): the sign-in reply's
+    // "accountInfo" ("id", "server_key" as hex, "ftp_password",
+    // "recording_type"; null: none is sent), the B2 upload address the
+    // upload-address request (176) is answered with ("uploadUrl",
+    // "authorizationToken"; null: refused with status 0), and the S3 keys
+    // of the key request (177: "SecretAccessKey", "AccessKeyId",
+    // "UserName", "region", "bucket"; null: refused).
+    Json::Value accountInfo;
+    Json::Value b2Upload;
+    Json::Value s3Keys;
 
     // "Front door" (type 1, the service's own make, switched on; address
     // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing
@@ -136,7 +145,7 @@ struct Account {
     static Json::Value defaultHubs();
 };
 
-// The script's "webDomain", "ftpServer", "ftpPort", "accountInfo" and
+// The script's "webDomain", "ftpServer", "ftpPort" and
 // "plans", and the replies they go into (FakeBackendScript.cpp); the plan
 // list is answered only when the script has plans.
 void loadServiceAddresses(const Json::Value& script, Account& account);
@@ -169,8 +178,8 @@ public:
     // Reads an account script: {"addressId":..,"userId":..,"email":..,"password":..,
     // "cameras":[..],"hubs":[..],"news":[..],"timezone":..,"cameraKey":"<32 hex digits>",
     // "authCode":..,"recordings":[..],"events":[..],"serverKey":"<32 hex digits>","webDomain":..,
-    // "ftpServer":..,"ftpPort":..,"accountInfo":{..},"plans":[..]}; a member left out keeps its
-    // current value.
+    // "ftpServer":..,"ftpPort":..,"plans":[..],"accountInfo":{..},"b2Upload":{..},"s3Keys":{..}};
+    // a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;
     const ServerKey& key() const { return serverKey; }
@@ -215,6 +224,9 @@ public:
     void sendFrameToAll(const WireFrame& frame);
     // A plain frame to every connection whose viewer login was accepted.
     void sendFrameToViewers(const WireFrame& frame);
+    // The frames of one command received so far (the hub store's 0, 65,
+    // 67 and 87 among them), oldest first.
+    std::vector<WireFrame> receivedOf(uint8_t cmd) const;
     // The "status" every video login is answered with; 0 (the default)
     // checks the login against the sessions and answers 1 or 0.
     void setVideoLoginAnswer(int status);
@@ -347,6 +359,13 @@ private:
     // reply's account information.
     static bool loadHistoryMembers(const Json::Value& script, Account& loaded);
     static void decorateHistorySignIn(const Account& current, Json::Value& answer);
+    // The hub store's commands (FakeBackendHubStore.cpp): the account
+    // script's members, the sign-in's "accountInfo", and the answers to
+    // 176 and 177 (with the request's sequence number, which the client
+    // matches); false for any other frame.
+    static bool loadHubStore(const Json::Value& script, Account& loaded);
+    void addAccountInfo(const Account& current, Json::Value& signInAnswer) const;
+    bool answerHubStore(Connection& connection, const WireFrame& frame, const Account& current);
     // The talk-back sound kept (FakeBackendTalk.cpp).
     void keepTalkSound(const std::string& sound); // with mutex held
     std::string talkSoundPath;                      // mutex

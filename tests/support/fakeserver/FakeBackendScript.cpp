@@ -2,8 +2,7 @@
 // the web server's address ("webDomain", sent as https with the
 // registration server's address and key replies, as the service's servers
 // send it); in the accepted sign-in's reply the FTP server for the
-// cameras' alarm uploads ("ftpServer", "ftpPort") and the account's record
-// ("accountInfo": its "id", "name", "ftp_password" ...); the plan catalogue
+// cameras' alarm uploads ("ftpServer", "ftpPort"); the plan catalogue
 // ("plans": "plan_id", "plan_name", "plan_period" ...), the reply to 135.
 // Unnamed, they are left out and 135 goes unanswered, as before.
 #include "tests/support/fakeserver/FakeBackend.h"
@@ -14,9 +13,6 @@ void loadServiceAddresses(const Json::Value& script, Account& account) {
     account.webDomain = script.get("webDomain", account.webDomain).asString();
     account.ftpServer = script.get("ftpServer", account.ftpServer).asString();
     account.ftpPort = script.get("ftpPort", account.ftpPort).asInt();
-    if (script.isMember("accountInfo") && script["accountInfo"].isObject()) {
-        account.accountInfo = script["accountInfo"];
-    }
     if (script.isMember("plans") && script["plans"].isArray()) {
         account.plans = script["plans"];
     }
@@ -33,12 +29,6 @@ void addSignInRecords(const Account& account, Json::Value& answer) {
     if (!account.ftpServer.empty()) {
         answer["ftp_server"] = account.ftpServer;
         answer["ftp_port"] = account.ftpPort;
-    }
-    if (account.accountInfo.isObject()) {
-        // The script's members join what the sign-in already carries.
-        for (const std::string& name : account.accountInfo.getMemberNames()) {
-            answer["accountInfo"][name] = account.accountInfo[name];
-        }
     }
 }
 
