@@ -57,7 +57,10 @@ endfunction()
 # files ending in E2ETest.cpp start servers and form <name>_e2e (label e2e);
 # files ending in InputE2ETest.cpp also drive windows through the display
 # server and form <name>_e2e_input (label e2e, a display server of its own
-# too); the rest form <name> (label unit). Each is one GoogleTest program.
+# too); files ending in Port<N>E2ETest.cpp bind the fixed TCP port N and form
+# <name>_port<N> (label e2e), whose tests hold the CTest RESOURCE_LOCK
+# "port<N>", so no two programs' tests bind that port at once; the rest form
+# <name> (label unit). Each is one GoogleTest program.
 function(tess_add_tests name)
   cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
   set(dir ${TESS_ROOT}/tests/${A_DIR})
@@ -70,8 +73,12 @@ function(tess_add_tests name)
   set(input)
   set(e2e)
   set(e2e_input)
+  set(ports)
   foreach(f ${all})
-    if(f MATCHES "InputE2ETest\\.cpp$")
+    if(f MATCHES "Port([0-9]+)E2ETest\\.cpp$")
+      list(APPEND port_${CMAKE_MATCH_1} ${f})
+      list(APPEND ports ${CMAKE_MATCH_1})
+    elseif(f MATCHES "InputE2ETest\\.cpp$")
       list(APPEND e2e_input ${f})
     elseif(f MATCHES "InputGLTest\\.cpp$")
       list(APPEND input ${f})
@@ -127,5 +134,17 @@ function(tess_add_tests name)
       DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ${props})
+  endforeach()
+  list(REMOVE_DUPLICATES ports)
+  foreach(port ${ports})
+    set(exe ${name}_port${port})
+    add_executable(${exe} ${port_${port}})
+    target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
+    tess_test_link(${exe})
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS e2e RESOURCE_LOCK port${port} COST 30)
   endforeach()
 endfunction()

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -168,9 +169,12 @@ const FixedRow kFixedRows[] = {
     {0, 512, "The zwave Device"}, {0, 513, " has been deleted"}, {0, 597, "English"}, {0, 598, "Japanese"},
     {0, 599, "Chinese"}, {0, 648, "There is a app new version, do you want to update now?"},
     {0, 649, "SD card couldn't detected!"},
+    {0, 112, "Tessaview Console"},
+    {0, 418, "End-to-end encryption cloud camera hub makes your exiting IP camera as an absolute private camera. Add "
+             "your camera now by an Tessaviews console mode App"},
 
     {1, 3, "OK"}, {1, 4, "OK"}, {1, 70, "1月"}, {1, 81, "12月"}, {1, 82, "1月"}, {1, 93, "12月"}, {1, 94, "1月"},
-    {1, 105, "12月"}, {1, 112, "Tessalviews コンソール"}, {1, 185, "月曜日"}, {1, 186, "火曜日"}, {1, 187, "水曜日"},
+    {1, 105, "12月"}, {1, 112, "Tessaviews コンソール"}, {1, 185, "月曜日"}, {1, 186, "火曜日"}, {1, 187, "水曜日"},
     {1, 188, "木曜日"}, {1, 189, "金曜日"}, {1, 190, "土曜日"}, {1, 191, "日曜日"}, {1, 206, "Norvale デバイスを追加"},
     {1, 210, "E2EE カメラを追加"}, {1, 275, ""}, {1, 296, "Ostrel Camera"},
     {1, 343, "Low video quality, your camera will use about 40GB data per month for continuous cloud recording"},
@@ -181,16 +185,31 @@ const FixedRow kFixedRows[] = {
     {1, 465, "このストレージをキャンセルてもよろしいですか？ 有効期限"}, {1, 466, " 一度キャンセルする"},
     {1, 486, "/Weekly"}, {1, 488, "支払いを実行してよろしいですか？"}, {1, 489, " ＝ "}, {1, 513, "既に削除しました"},
     {1, 597, "英語"}, {1, 598, "日本語"}, {1, 599, "中国語"},
+    {1, 418, "End-to-end encryption cloud camera hub makes your exiting IP camera as an absolute private camera. Add "
+             "your camera now by an Tessaviews console mode App"},
 
     {2, 3, "确定"}, {2, 4, "确定"}, {2, 70, "一月"}, {2, 79, "十月"}, {2, 80, "十一月"}, {2, 81, "十二月"},
-    {2, 82, "一月"}, {2, 93, "十二月"}, {2, 94, "1月"}, {2, 105, "12月"}, {2, 112, "Tessalviews控制台"},
+    {2, 82, "一月"}, {2, 93, "十二月"}, {2, 94, "1月"}, {2, 105, "12月"}, {2, 112, "Tessaviews控制台"},
     {2, 185, "周一"}, {2, 186, "周二"}, {2, 187, "周三"}, {2, 188, "周四"}, {2, 189, "周五"}, {2, 190, "周六"},
     {2, 191, "周日"}, {2, 206, "添加Norvale设备"}, {2, 210, "添加E2EE摄像头"}, {2, 275, ""}, {2, 296, "Ostrel摄像头"},
     {2, 346, "你的摄像头每个月将会使用大约xxxGB的数据用于连续云存储"}, {2, 366, "当前固件:"}, {2, 367, "最新固件:"},
-    {2, 418, "端到端加密云摄像头Hub使你的退出IP摄像头作为一个绝对的私人摄像头。现在通过tessalviews控制台模式的APP来添加你的摄像头"},
+    {2, 418, "端到端加密云摄像头Hub使你的退出IP摄像头作为一个绝对的私人摄像头。现在通过tessaviews控制台模式的APP来添加你的摄像头"},
     {2, 428, "已被删除"}, {2, 465, "你确定要取消这个订阅吗？如果退订它将在"}, {2, 466, "到期"}, {2, 488, "你确定要花 "},
     {2, 489, " 对于 "}, {2, 498, "Zwave Hub"}, {2, 513, " 已被删除"}, {2, 597, "英文"}, {2, 598, "日文"}, {2, 599, "中文"},
 };
+
+// The product's name is spelt one way in every table, inside longer words too.
+TEST(LanguageTablesTest, NoTableMisspellsTheProductName) {
+    for (const TableCase& table : kTables) {
+        SCOPED_TRACE(table.name);
+        for (const auto& [key, value] : table.load()) {
+            std::string lower = value;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            EXPECT_EQ(std::string::npos, lower.find("tessalview")) << "key " << key;
+        }
+    }
+}
 
 TEST(LanguageTablesTest, FixedRowsHoldTheirExactTexts) {
     std::vector<Table> tables;
