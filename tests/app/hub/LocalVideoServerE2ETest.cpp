@@ -311,6 +311,57 @@ TEST_F(LocalVideoServerTest, AViewerThatLeavesReleasesItsCameraSlot) {
     camera->endGetData(slot, userId);
 }
 
+TEST_F(LocalVideoServerTest, AViewerBeforeTheEncodersParameterSetsGetsNothingAndIsClosed) {
+    LogCapture log;
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+    bool closed = false;
+    EXPECT_EQ("", readToClose(fd, &closed)) << "about 5 s of asking for the head, then the end";
+    EXPECT_TRUE(closed);
+    close(fd);
+    EXPECT_TRUE(log.contains("extraLength0"));
+}
+
+TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
+    LogCapture log;
+    StreamUnits units;
+    units.sps = std::string(1, '\x67') + std::string(799, '\x44');
+    StreamFeeder feeder(camera, units);
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+    bool closed = false;
+    EXPECT_EQ("", readToClose(fd, &closed));
+    EXPECT_TRUE(closed);
+    close(fd);
+    EXPECT_TRUE(log.contains("extraLength" + std::to_string(units.headLength())));
+}
+
+TEST_F(LocalVideoServerTest, AFifthViewerTakesTheLastSlotOverAndEndsTheStreamThatHeldIt) {
+    StreamFeeder feeder(camera);
+    std::vector<int> viewers;
+    for (int index = 0; index < 5; ++index) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+        // Each head read before the next viewer comes, so the slots go in order.
+        const std::string length = readExactly(fd, 2);
+        ASSERT_EQ(2u, length.size()) << index;
+        ASSERT_EQ(feeder.units.headLength(), readExactly(fd, feeder.units.headLength()).size()) << index;
+        viewers.push_back(fd);
+    }
+    // The fourth viewer held slot 5: its stream ends at its next read.
+    bool closed = false;
+    (void)readToClose(viewers[3], &closed);
+    EXPECT_TRUE(closed);
+    for (int index : {0, 1, 2, 4}) {
+        const std::string start = readExactly(viewers[static_cast<size_t>(index)], 1);
+        EXPECT_EQ(std::string(1, '\x02'), start) << "viewer " << index << " goes on with its first key record";
+    }
+    for (int fd : viewers) {
+        close(fd);
+    }
+}
+
 TEST_F(LocalVideoServerTest, ASilentClientIsClosedWithoutAReplyAfterTheReceiveTimeOut) {
     LogCapture log;
     const int fd = connectTo(port);
