@@ -103,6 +103,8 @@ protected:
         return std::string("/video.mjpeg?user=") + kUser + "&pwd=" + digest;
     }
 
+    // Before the server: it is dropped only once every worker has ended.
+    LogCapture log;
     CameraServer* camera = nullptr;
     std::unique_ptr<LocalVideoServer> server;
     uint16_t port = 0;
@@ -158,7 +160,6 @@ TEST_F(LocalVideoServerTest, ThePictureStreamRefusesAnUpperCaseDigestAndAMissing
 }
 
 TEST_F(LocalVideoServerTest, ThePictureStreamOpensForTheDigestAndEndsWithoutAPicture) {
-    LogCapture log;
     const tess::test::RunResult run = curl({url(pictureTarget(md5sumOf(kPassword)))});
     EXPECT_EQ(0, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("< HTTP/1.1 200 OK")) << run.output;
@@ -312,7 +313,6 @@ TEST_F(LocalVideoServerTest, AViewerThatLeavesReleasesItsCameraSlot) {
 }
 
 TEST_F(LocalVideoServerTest, AViewerBeforeTheEncodersParameterSetsGetsNothingAndIsClosed) {
-    LogCapture log;
     const int fd = connectTo(port);
     ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
     bool closed = false;
@@ -323,7 +323,6 @@ TEST_F(LocalVideoServerTest, AViewerBeforeTheEncodersParameterSetsGetsNothingAnd
 }
 
 TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
-    LogCapture log;
     StreamUnits units;
     units.sps = std::string(1, '\x67') + std::string(799, '\x44');
     StreamFeeder feeder(camera, units);
@@ -363,7 +362,6 @@ TEST_F(LocalVideoServerTest, AFifthViewerTakesTheLastSlotOverAndEndsTheStreamTha
 }
 
 TEST_F(LocalVideoServerTest, ASilentClientIsClosedWithoutAReplyAfterTheReceiveTimeOut) {
-    LogCapture log;
     const int fd = connectTo(port);
     ASSERT_GE(fd, 0);
     bool closed = false;
@@ -464,7 +462,6 @@ TEST_F(LocalVideoServerTest, StopEndsRunningStreamsAndGivesTheirSlotsBack) {
 }
 
 TEST_F(LocalVideoServerTest, ASecondListenerOnTheSamePortFailsAndTheFirstServesOn) {
-    LogCapture log;
     std::unique_ptr<LocalVideoServer> second = makeServer(port);
     EXPECT_FALSE(second->start());
     EXPECT_TRUE(log.contains("bind error\n"));
@@ -477,7 +474,6 @@ TEST_F(LocalVideoServerTest, ASecondListenerOnTheSamePortFailsAndTheFirstServesO
 TEST_F(LocalVideoServerTest, ThePictureStreamEndsWhenCameraModeEnds) {
     AccountData::getInstance()->setSnapshotData(reinterpret_cast<const unsigned char*>("0123456789abcdef"), 16, 2,
                                                 2);
-    LogCapture log;
     const int fd = connectTo(port);
     ASSERT_TRUE(sendText(fd, "GET " + pictureTarget(md5sumOf(kPassword)) + " HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(waitUntil([&] { return log.contains("response_file(AccountData::getInstance()->getSnapshotData())"); }));
