@@ -3,6 +3,7 @@
 // exact bytes, the picture stream and the "GET_VIDEO" stream, openssl for
 // decrypting what they carry; plain sockets for silent and idle clients.
 #include "app/hub/LocalVideoServer.h"
+#include "app/lan/LanStream.h"
 
 #include "tests/app/hub/LocalVideoPeer.h"
 #include "tests/support/LogCapture.h"
@@ -288,6 +289,35 @@ TEST_F(LocalVideoServerTest, GetVideoSendsTheHeadThenKeyRecordsAndChunksThatOpen
     }
     EXPECT_EQ(3, keys);
     EXPECT_EQ(2, completeGroups);
+}
+
+TEST_F(LocalVideoServerTest, TheViewersDirectLinkReaderCutsTheStream) {
+    StreamFeeder feeder(camera);
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, lanstream::kVideoRequest));
+    lanstream::StreamCutter cutter;
+    std::string head;
+    std::vector<std::pair<uint8_t, size_t>> records;
+    int keys = 0;
+    while (keys < 2) {
+        const std::string bytes = readExactly(fd, 1, 20000);
+        ASSERT_EQ(1u, bytes.size()) << "the stream ended early";
+        ASSERT_EQ(lanstream::StreamCutter::Result::Ok,
+                  cutter.feed(
+                      bytes.data(), bytes.size(), [&](const std::string& header) { head = header; },
+                      [&](uint8_t type, const std::string& body) {
+                          records.emplace_back(type, body.size());
+                          keys += type == lanstream::kKeyRecord ? 1 : 0;
+                      }));
+    }
+    close(fd);
+    EXPECT_EQ(feeder.units.headLength(), head.size());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(lanstream::kKeyRecord, records.front().first);
+    for (const auto& [type, size] : records) {
+        EXPECT_TRUE(type == lanstream::kKeyRecord || type == lanstream::kDataRecord);
+        EXPECT_EQ(0u, size % 16);
+    }
 }
 
 TEST_F(LocalVideoServerTest, GetVideoSplitOverTwoSegmentsStillOpensTheStream) {
