@@ -64,6 +64,10 @@ void task::runVideoStream() {
             start.append(reinterpret_cast<const char*>(head.data()), static_cast<size_t>(headLength));
             bool streaming = sendWhole(start);
             m_packer.init();
+            // A slot taken over from another stream goes on where that one
+            // was: its packets up to the next key frame are left out, so that
+            // every stream starts with a key record.
+            bool keySeen = false;
             while (streaming) {
                 PacketHeader header{};
                 const int result = camera->getData(slot, userId, &header, payload.data(), payload.size());
@@ -75,7 +79,8 @@ void task::runVideoStream() {
                     continue;
                 }
                 const bool isKey = header.flags == CameraClient::kVideoKeyFrame;
-                if (header.length == 0) {
+                keySeen = keySeen || isKey;
+                if (header.length == 0 || !keySeen) {
                     continue;
                 }
                 t_VideoPacket packet;

@@ -18,12 +18,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace localvideotest {
@@ -139,6 +141,27 @@ inline std::string readToClose(int fd, bool* closed, int deadlineMs = 20000) {
     }
 }
 
+// Exactly count bytes within the deadline; fewer when the peer closed or the deadline passed.
+inline std::string readExactly(int fd, size_t count, int deadlineMs = 20000) {
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    char buffer[4096];
+    while (received.size() < count) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        pollfd watched{fd, POLLIN, 0};
+        if (left <= 0 || poll(&watched, 1, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        const ssize_t got = recv(fd, buffer, std::min(sizeof(buffer), count - received.size()), 0);
+        if (got <= 0) {
+            break;
+        }
+        received.append(buffer, static_cast<size_t>(got));
+    }
+    return received;
+}
+
 inline bool sendText(int fd, const std::string& text) {
     return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
@@ -194,7 +217,8 @@ struct StreamUnits {
 // 10 ms, another video frame every 50 ms, a key frame every 250 ms.
 class StreamFeeder {
 public:
-    explicit StreamFeeder(CameraServer* server) : m_server(server), m_thread([this] { run(); }) {}
+    explicit StreamFeeder(CameraServer* server, StreamUnits fed = {})
+        : units(std::move(fed)), m_server(server), m_thread([this] { run(); }) {}
     ~StreamFeeder() {
         m_stop.store(true);
         m_thread.join();

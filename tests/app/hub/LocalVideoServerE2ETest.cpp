@@ -3,6 +3,7 @@
 // exact bytes, the picture stream and the "GET_VIDEO" stream, openssl for
 // decrypting what they carry; plain sockets for silent and idle clients.
 #include "app/hub/LocalVideoServer.h"
+#include "app/lan/LanStream.h"
 
 #include "tests/app/hub/LocalVideoPeer.h"
 #include "tests/support/LogCapture.h"
@@ -103,6 +104,8 @@ protected:
         return std::string("/video.mjpeg?user=") + kUser + "&pwd=" + digest;
     }
 
+    // Before the server: it is dropped only once every worker has ended.
+    LogCapture log;
     CameraServer* camera = nullptr;
     std::unique_ptr<LocalVideoServer> server;
     uint16_t port = 0;
@@ -158,7 +161,6 @@ TEST_F(LocalVideoServerTest, ThePictureStreamRefusesAnUpperCaseDigestAndAMissing
 }
 
 TEST_F(LocalVideoServerTest, ThePictureStreamOpensForTheDigestAndEndsWithoutAPicture) {
-    LogCapture log;
     const tess::test::RunResult run = curl({url(pictureTarget(md5sumOf(kPassword)))});
     EXPECT_EQ(0, run.exitCode) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("< HTTP/1.1 200 OK")) << run.output;
@@ -289,6 +291,35 @@ TEST_F(LocalVideoServerTest, GetVideoSendsTheHeadThenKeyRecordsAndChunksThatOpen
     EXPECT_EQ(2, completeGroups);
 }
 
+TEST_F(LocalVideoServerTest, TheViewersDirectLinkReaderCutsTheStream) {
+    StreamFeeder feeder(camera);
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, lanstream::kVideoRequest));
+    lanstream::StreamCutter cutter;
+    std::string head;
+    std::vector<std::pair<uint8_t, size_t>> records;
+    int keys = 0;
+    while (keys < 2) {
+        const std::string bytes = readExactly(fd, 1, 20000);
+        ASSERT_EQ(1u, bytes.size()) << "the stream ended early";
+        ASSERT_EQ(lanstream::StreamCutter::Result::Ok,
+                  cutter.feed(
+                      bytes.data(), bytes.size(), [&](const std::string& header) { head = header; },
+                      [&](uint8_t type, const std::string& body) {
+                          records.emplace_back(type, body.size());
+                          keys += type == lanstream::kKeyRecord ? 1 : 0;
+                      }));
+    }
+    close(fd);
+    EXPECT_EQ(feeder.units.headLength(), head.size());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(lanstream::kKeyRecord, records.front().first);
+    for (const auto& [type, size] : records) {
+        EXPECT_TRUE(type == lanstream::kKeyRecord || type == lanstream::kDataRecord);
+        EXPECT_EQ(0u, size % 16);
+    }
+}
+
 TEST_F(LocalVideoServerTest, GetVideoSplitOverTwoSegmentsStillOpensTheStream) {
     StreamFeeder feeder(camera);
     const VideoStream stream = videoStream(peer({"video", std::to_string(port), "1", "split"}));
@@ -311,8 +342,56 @@ TEST_F(LocalVideoServerTest, AViewerThatLeavesReleasesItsCameraSlot) {
     camera->endGetData(slot, userId);
 }
 
+TEST_F(LocalVideoServerTest, AViewerBeforeTheEncodersParameterSetsGetsNothingAndIsClosed) {
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+    bool closed = false;
+    EXPECT_EQ("", readToClose(fd, &closed)) << "about 5 s of asking for the head, then the end";
+    EXPECT_TRUE(closed);
+    close(fd);
+    EXPECT_TRUE(log.contains("extraLength0"));
+}
+
+TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
+    StreamUnits units;
+    units.sps = std::string(1, '\x67') + std::string(799, '\x44');
+    StreamFeeder feeder(camera, units);
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+    bool closed = false;
+    EXPECT_EQ("", readToClose(fd, &closed));
+    EXPECT_TRUE(closed);
+    close(fd);
+    EXPECT_TRUE(log.contains("extraLength" + std::to_string(units.headLength())));
+}
+
+TEST_F(LocalVideoServerTest, AFifthViewerTakesTheLastSlotOverAndEndsTheStreamThatHeldIt) {
+    StreamFeeder feeder(camera);
+    std::vector<int> viewers;
+    for (int index = 0; index < 5; ++index) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+        // Each head read before the next viewer comes, so the slots go in order.
+        const std::string length = readExactly(fd, 2);
+        ASSERT_EQ(2u, length.size()) << index;
+        ASSERT_EQ(feeder.units.headLength(), readExactly(fd, feeder.units.headLength()).size()) << index;
+        viewers.push_back(fd);
+    }
+    // The fourth viewer held slot 5: its stream ends at its next read.
+    bool closed = false;
+    (void)readToClose(viewers[3], &closed);
+    EXPECT_TRUE(closed);
+    for (int index : {0, 1, 2, 4}) {
+        const std::string start = readExactly(viewers[static_cast<size_t>(index)], 1);
+        EXPECT_EQ(std::string(1, '\x02'), start) << "viewer " << index << " goes on with its first key record";
+    }
+    for (int fd : viewers) {
+        close(fd);
+    }
+}
+
 TEST_F(LocalVideoServerTest, ASilentClientIsClosedWithoutAReplyAfterTheReceiveTimeOut) {
-    LogCapture log;
     const int fd = connectTo(port);
     ASSERT_GE(fd, 0);
     bool closed = false;
@@ -413,7 +492,6 @@ TEST_F(LocalVideoServerTest, StopEndsRunningStreamsAndGivesTheirSlotsBack) {
 }
 
 TEST_F(LocalVideoServerTest, ASecondListenerOnTheSamePortFailsAndTheFirstServesOn) {
-    LogCapture log;
     std::unique_ptr<LocalVideoServer> second = makeServer(port);
     EXPECT_FALSE(second->start());
     EXPECT_TRUE(log.contains("bind error\n"));
@@ -426,7 +504,6 @@ TEST_F(LocalVideoServerTest, ASecondListenerOnTheSamePortFailsAndTheFirstServesO
 TEST_F(LocalVideoServerTest, ThePictureStreamEndsWhenCameraModeEnds) {
     AccountData::getInstance()->setSnapshotData(reinterpret_cast<const unsigned char*>("0123456789abcdef"), 16, 2,
                                                 2);
-    LogCapture log;
     const int fd = connectTo(port);
     ASSERT_TRUE(sendText(fd, "GET " + pictureTarget(md5sumOf(kPassword)) + " HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(waitUntil([&] { return log.contains("response_file(AccountData::getInstance()->getSnapshotData())"); }));
