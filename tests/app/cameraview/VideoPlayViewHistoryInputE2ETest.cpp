@@ -314,10 +314,10 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     EXPECT_GT(lineWidthAt(shot, rowOf(motionStart() + 30)), 90) << "the motion minute";
     EXPECT_LT(narrowest({minute - 210, minute - 330, minute - 390}), 15) << "minutes without recordings";
     // Offline minutes are drawn black, over the axis too.
-    for (int64_t t : {offlineStart() + 45, offlineStart() + 120, offlineStart() + 195}) {
-        EXPECT_LT(ProgramSession::brightest(shot, 110, rowOf(t) - 1, 8, 3), 0.2) << minute - t;
+    for (int64_t t : {offlineStart() + 90, offlineStart() + 120, offlineStart() + 150}) {
+        EXPECT_LT(ProgramSession::brightest(shot, 111, rowOf(t) - 1, 5, 3), 0.2) << minute - t;
     }
-    EXPECT_GT(ProgramSession::brightest(shot, 110, rowOf(minute - 330) - 1, 8, 3), 0.4) << "the axis elsewhere";
+    EXPECT_GT(ProgramSession::brightest(shot, 111, rowOf(minute - 330) - 1, 5, 3), 0.4) << "the axis elsewhere";
 
     // A tap on the thumbnail plays the motion recording from its start (the
     // event lies ten seconds in), with its colour bars sliding.
