@@ -342,9 +342,6 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
     EXPECT_TRUE(backend().waitFor("\"camera_activity\":\"history_end\"", backendBefore)) << backend().output();
     EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "history-e2e-04-live-again"));
-    if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "1") {
-        return;
-    }
 
     // Dragged up until the recorded minutes reach the marker, and held: the
     // picture under the marker is the recording's (the colour bars), not
@@ -372,9 +369,6 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     EXPECT_LE(fromDrag, continuousStart() + 5 * 60);
     EXPECT_TRUE(recordedPictureMoves(session, "history-e2e-06-history-play"))
         << "the played recording moves";
-    if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "2") {
-        return;
-    }
 
     // The time-lapse control asks for the step; "10 seconds" plays the
     // key frames ten seconds apart, from the recording at the slider.
@@ -462,11 +456,25 @@ TEST_F(VideoPlayViewHistoryE2ETest, TheCameraEventListOpensTheRecordingOfAnEvent
     ASSERT_TRUE(program().waitFor(kCameraEventsPage, before)) << program().output();
     ASSERT_TRUE(backend().waitFor(kDayListAsked, backendBefore)) << backend().output();
     EXPECT_TRUE(backend().waitFor("\"cameraId\":501", backendBefore));
-    // The camera's three events of the day: the motion, the offline and the
-    // online event.
-    ASSERT_TRUE(program().waitFor("DayListFrame: 3 rows built", before)) << program().output();
+    // The camera's events of the day: the motion, the offline and the
+    // online event (those of them on the motion event's day, which is the
+    // day before in the first minutes after midnight).
+    const auto dayOf = [](int64_t t) { return t - t % 86400; };
+    const int64_t today = dayOf(static_cast<int64_t>(std::time(nullptr)));
+    const int64_t motionDay = dayOf(motionStart() + 10);
+    int rows = 1;
+    for (int64_t t : {offlineStart(), offlineStart() + 4 * 60}) {
+        rows += dayOf(t) == motionDay ? 1 : 0;
+    }
+    if (motionDay != today) {
+        ASSERT_TRUE(program().waitFor("OnFrame(FRAME_CMD_EVENT_GET_LIST,FRAME_CMD_RES)", before));
+        before = program().mark();
+        session.click(Vec2(50, ProgramSession::designTop() - fTopBarHeight - 25)); // the previous day
+    }
+    ASSERT_TRUE(program().waitFor("DayListFrame: " + std::to_string(rows) + " rows built", before))
+        << program().output();
     EXPECT_TRUE(backend().waitFor("live_end", backendBefore)) << "the live view ended";
-    const std::string list = session.screenshot("camera-events-e2e-02-list");
+    session.screenshot("camera-events-e2e-02-list");
 
     // The motion event's row: the camera view plays its recording from a
     // second before the event.
