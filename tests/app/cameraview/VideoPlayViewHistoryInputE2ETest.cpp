@@ -3,14 +3,17 @@
 // lists (66) answer from the account script, with the recordings' clips
 // served by nginx on loopback, where the test store setting
 // "fake_s3_bucket" points the bucket "s3bkt". "Front door" recorded five
-// minutes in a row 40 minutes ago, two minutes on motion 25 minutes ago and
-// was offline from 15 to 10 minutes ago. The person opens the camera,
-// sees those minutes on the timeline with the motion thumbnail, drags the
-// timeline and holds it over a recording (the picture under it shows), lets
-// go there (the recording plays), taps the timeline, plays the time-lapse,
-// records the played video to the Videos folder (mediainfo reads it), and
-// drags back to the top for live. Every step waits for the line it leads
-// to; screenshots and captures are test artifacts.
+// minutes in a row 35 minutes ago and two minutes 20 minutes ago, the first
+// of them with a motion event, and was offline from 12 to 8 minutes ago.
+// The person opens the camera and sees those minutes on the timeline with
+// the motion thumbnail; taps the thumbnail (the motion recording plays);
+// drags back to the top (live again); drags the recorded minutes to the
+// marker and holds (the picture under it shows), lets go (the recording
+// plays); plays the time-lapse and back; records the played video to the
+// Videos folder (mediainfo reads it) and leaves. A second test opens the
+// camera's event list from the title bar and plays an event's recording
+// from its row. Every step waits for the line it leads to or for what the
+// window shows; screenshots and captures are test artifacts.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/app/cameraview/RecordedHistory.h"
 #include "tests/support/DesignSpace.h"
@@ -46,12 +49,10 @@ constexpr uint32_t kFrontDoor = 501;
 namespace logged {
 constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
 constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
 constexpr const char* kWindowAsked = "\"tag\":\"updateRecording\"";
 constexpr const char* kMarksAsked = "\"tag\":\"CurVideoData\"";
 constexpr const char* kOfflineAsked = "\"tag\":\"OfflineEvents\"";
 constexpr const char* kThumbnailDecoded = "decoderVideoData width:";
-constexpr const char* kClipRange = "HttpKeepLiveClient::getPartData path:";
 constexpr const char* kScrubStart = "VideoPlayView::setStartTouchMoveCallback";
 constexpr const char* kBreakPointFetch = "NetCameraFileV3::createFile->start offset";
 constexpr const char* kTouchEnded = "VideoPlayView::setTouchEndedCallback";
