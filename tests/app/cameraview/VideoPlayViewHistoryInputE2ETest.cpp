@@ -3,14 +3,17 @@
 // lists (66) answer from the account script, with the recordings' clips
 // served by nginx on loopback, where the test store setting
 // "fake_s3_bucket" points the bucket "s3bkt". "Front door" recorded five
-// minutes in a row 40 minutes ago, two minutes on motion 25 minutes ago and
-// was offline from 15 to 10 minutes ago. The person opens the camera,
-// sees those minutes on the timeline with the motion thumbnail, drags the
-// timeline and holds it over a recording (the picture under it shows), lets
-// go there (the recording plays), taps the timeline, plays the time-lapse,
-// records the played video to the Videos folder (mediainfo reads it), and
-// drags back to the top for live. Every step waits for the line it leads
-// to; screenshots and captures are test artifacts.
+// minutes in a row 35 minutes ago and two minutes 20 minutes ago, the first
+// of them with a motion event, and was offline from 12 to 8 minutes ago.
+// The person opens the camera and sees those minutes on the timeline with
+// the motion thumbnail; taps the thumbnail (the motion recording plays);
+// drags back to the top (live again); drags the recorded minutes to the
+// marker and holds (the picture under it shows), lets go (the recording
+// plays); plays the time-lapse and back; records the played video to the
+// Videos folder (mediainfo reads it) and leaves. A second test opens the
+// camera's event list from the title bar and plays an event's recording
+// from its row. Every step waits for the line it leads to or for what the
+// window shows; screenshots and captures are test artifacts.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/app/cameraview/RecordedHistory.h"
 #include "tests/support/DesignSpace.h"
@@ -46,12 +49,10 @@ constexpr uint32_t kFrontDoor = 501;
 namespace logged {
 constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
 constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
 constexpr const char* kWindowAsked = "\"tag\":\"updateRecording\"";
 constexpr const char* kMarksAsked = "\"tag\":\"CurVideoData\"";
 constexpr const char* kOfflineAsked = "\"tag\":\"OfflineEvents\"";
 constexpr const char* kThumbnailDecoded = "decoderVideoData width:";
-constexpr const char* kClipRange = "HttpKeepLiveClient::getPartData path:";
 constexpr const char* kScrubStart = "VideoPlayView::setStartTouchMoveCallback";
 constexpr const char* kBreakPointFetch = "NetCameraFileV3::createFile->start offset";
 constexpr const char* kTouchEnded = "VideoPlayView::setTouchEndedCallback";
@@ -314,10 +315,10 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     EXPECT_GT(lineWidthAt(shot, rowOf(motionStart() + 30)), 90) << "the motion minute";
     EXPECT_LT(narrowest({minute - 210, minute - 330, minute - 390}), 15) << "minutes without recordings";
     // Offline minutes are drawn black, over the axis too.
-    for (int64_t t : {offlineStart() + 45, offlineStart() + 120, offlineStart() + 195}) {
-        EXPECT_LT(ProgramSession::brightest(shot, 110, rowOf(t) - 1, 8, 3), 0.2) << minute - t;
+    for (int64_t t : {offlineStart() + 90, offlineStart() + 120, offlineStart() + 150}) {
+        EXPECT_LT(ProgramSession::brightest(shot, 111, rowOf(t) - 1, 5, 3), 0.2) << minute - t;
     }
-    EXPECT_GT(ProgramSession::brightest(shot, 110, rowOf(minute - 330) - 1, 8, 3), 0.4) << "the axis elsewhere";
+    EXPECT_GT(ProgramSession::brightest(shot, 111, rowOf(minute - 330) - 1, 5, 3), 0.4) << "the axis elsewhere";
 
     // A tap on the thumbnail plays the motion recording from its start (the
     // event lies ten seconds in), with its colour bars sliding.
@@ -342,9 +343,6 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
     EXPECT_TRUE(backend().waitFor("\"camera_activity\":\"history_end\"", backendBefore)) << backend().output();
     EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "history-e2e-04-live-again"));
-    if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "1") {
-        return;
-    }
 
     // Dragged up until the recorded minutes reach the marker, and held: the
     // picture under the marker is the recording's (the colour bars), not
@@ -372,9 +370,6 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     EXPECT_LE(fromDrag, continuousStart() + 5 * 60);
     EXPECT_TRUE(recordedPictureMoves(session, "history-e2e-06-history-play"))
         << "the played recording moves";
-    if (getenv("DEBUGSTOP") && std::string(getenv("DEBUGSTOP")) == "2") {
-        return;
-    }
 
     // The time-lapse control asks for the step; "10 seconds" plays the
     // key frames ten seconds apart, from the recording at the slider.
@@ -462,11 +457,25 @@ TEST_F(VideoPlayViewHistoryE2ETest, TheCameraEventListOpensTheRecordingOfAnEvent
     ASSERT_TRUE(program().waitFor(kCameraEventsPage, before)) << program().output();
     ASSERT_TRUE(backend().waitFor(kDayListAsked, backendBefore)) << backend().output();
     EXPECT_TRUE(backend().waitFor("\"cameraId\":501", backendBefore));
-    // The camera's three events of the day: the motion, the offline and the
-    // online event.
-    ASSERT_TRUE(program().waitFor("DayListFrame: 3 rows built", before)) << program().output();
+    // The camera's events of the day: the motion, the offline and the
+    // online event (those of them on the motion event's day, which is the
+    // day before in the first minutes after midnight).
+    const auto dayOf = [](int64_t t) { return t - t % 86400; };
+    const int64_t today = dayOf(static_cast<int64_t>(std::time(nullptr)));
+    const int64_t motionDay = dayOf(motionStart() + 10);
+    int rows = 1;
+    for (int64_t t : {offlineStart(), offlineStart() + 4 * 60}) {
+        rows += dayOf(t) == motionDay ? 1 : 0;
+    }
+    if (motionDay != today) {
+        ASSERT_TRUE(program().waitFor("OnFrame(FRAME_CMD_EVENT_GET_LIST,FRAME_CMD_RES)", before));
+        before = program().mark();
+        session.click(Vec2(50, ProgramSession::designTop() - fTopBarHeight - 25)); // the previous day
+    }
+    ASSERT_TRUE(program().waitFor("DayListFrame: " + std::to_string(rows) + " rows built", before))
+        << program().output();
     EXPECT_TRUE(backend().waitFor("live_end", backendBefore)) << "the live view ended";
-    const std::string list = session.screenshot("camera-events-e2e-02-list");
+    session.screenshot("camera-events-e2e-02-list");
 
     // The motion event's row: the camera view plays its recording from a
     // second before the event.
