@@ -30,24 +30,9 @@ int stopCheck(void* session, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<RunningCheck*>(session)->operator()() ? 0 : 1;
 }
 
-// The value of a reply's ETag header (any case), without its quotes.
 size_t collectEtag(char* data, size_t size, size_t count, void* target) {
     const size_t length = size * count;
-    std::string line(data, length);
-    const size_t colon = line.find(':');
-    if (colon != std::string::npos) {
-        std::string name = line.substr(0, colon);
-        for (char& c : name) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (name == "etag") {
-            std::string value = line.substr(colon + 1);
-            const size_t first = value.find_first_not_of(" \t\"");
-            const size_t last = value.find_last_not_of(" \t\r\n\"");
-            *static_cast<std::string*>(target) =
-                first == std::string::npos || last < first ? std::string() : value.substr(first, last - first + 1);
-        }
-    }
+    etagOfHeaderLine(std::string(data, length), static_cast<std::string*>(target));
     return length;
 }
 
@@ -57,6 +42,34 @@ std::string maskedKeyId(const std::string& keyId) {
 }
 
 } // namespace
+
+void etagOfHeaderLine(const std::string& line, std::string* target) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return;
+    }
+    std::string name = line.substr(0, colon);
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (name == "etag") {
+        const std::string value = line.substr(colon + 1);
+        const size_t first = value.find_first_not_of(" \t\"");
+        const size_t last = value.find_last_not_of(" \t\r\n\"");
+        *target = first == std::string::npos || last < first ? std::string() : value.substr(first, last - first + 1);
+    }
+}
+
+std::string judgeB2Reply(const std::string& body) {
+    const MYJson::Value value = QelUtils::getJsonFromString(body);
+    if (value.isObject() && value.isMember("status")) {
+        return QelUtils::itoa(value["status"].asInt(), 0);
+    }
+    if (value.isObject() && value["fileId"].isString()) {
+        return value["fileId"].asString();
+    }
+    return "";
+}
 
 size_t writeMemoryCallback2(void* data, size_t size, size_t count, void* target) {
     return Tools_UploadFiles::writeMemoryCallback(data, size, count, target);
@@ -145,12 +158,7 @@ std::string ProviderUploadSession::B2fileUpload(const std::string& token, const 
                     result = "000";
                 }
             } else {
-                const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
-                if (value.isObject() && value.isMember("status")) {
-                    result = QelUtils::itoa(value["status"].asInt(), 0);
-                } else if (value.isObject() && value["fileId"].isString()) {
-                    result = value["fileId"].asString();
-                }
+                result = judgeB2Reply(reply.str);
             }
         }
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

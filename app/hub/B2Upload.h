@@ -19,6 +19,13 @@ using MemoryStruct = Tools_UploadFiles::MemoryStruct;
 // returns size × count.
 size_t writeMemoryCallback2(void* data, size_t size, size_t count, void* target);
 
+// The result a B2 upload reply body gives: its "status" in decimal when it
+// has one (an error), else its "fileId", else "".
+std::string judgeB2Reply(const std::string& body);
+// Sets *target to the value of an ETag header line (any case), without its
+// quotes and blanks; other lines leave it alone.
+void etagOfHeaderLine(const std::string& line, std::string* target);
+
 // Where the uploads go and how long they may take. Read from the settings
 // when a session is made.
 struct UploadEndpoints {

@@ -199,7 +199,11 @@ std::string Tools_UploadFiles::multipartUpload(const std::string& token, const s
     if (!perform(request, &reply)) {
         return "";
     }
-    const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
+    return judgeUploadReply(reply.str);
+}
+
+std::string Tools_UploadFiles::judgeUploadReply(const std::string& body) {
+    const MYJson::Value value = QelUtils::getJsonFromString(body);
     const int code = errorCode(value);
     if (code == -1) {
         return textMember(value, "id");
@@ -221,7 +225,11 @@ std::string Tools_UploadFiles::createFolder(const std::string& token, const std:
     if (!perform(request, &reply)) {
         return "";
     }
-    const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
+    return judgeFolderReply(reply.str);
+}
+
+std::string Tools_UploadFiles::judgeFolderReply(const std::string& body) {
+    const MYJson::Value value = QelUtils::getJsonFromString(body);
     const int code = errorCode(value);
     return code == -1 ? textMember(value, "id") : code == 401 ? "401" : "";
 }
@@ -241,7 +249,12 @@ bool Tools_UploadFiles::readSpace(const std::string& token, uint64_t* mib) {
     if (!perform(request, &reply)) {
         return false;
     }
-    const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
+    return judgeSpaceReply(reply.str, mib);
+}
+
+bool Tools_UploadFiles::judgeSpaceReply(const std::string& body, uint64_t* mib) {
+    *mib = 0;
+    const MYJson::Value value = QelUtils::getJsonFromString(body);
     if (!value.isObject() || !value.isMember("quotaBytesTotal") || !value.isMember("quotaBytesUsed")) {
         return false;
     }
@@ -265,7 +278,12 @@ bool Tools_UploadFiles::getFileTitle(const std::string& token, const std::string
     if (!perform(request, &reply)) {
         return false;
     }
-    const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
+    return judgeTitleReply(reply.str, result);
+}
+
+bool Tools_UploadFiles::judgeTitleReply(const std::string& body, std::string* result) {
+    result->clear();
+    const MYJson::Value value = QelUtils::getJsonFromString(body);
     const int code = errorCode(value);
     if (code == -1 && value["title"].isString()) {
         *result = value["title"].asString();
@@ -285,8 +303,12 @@ std::string Tools_UploadFiles::getFileList(const std::string& token, const std::
     if (!perform(request, &reply)) {
         return "";
     }
-    const int code = errorCode(QelUtils::getJsonFromString(reply.str));
-    return code == -1 ? reply.str : code == 401 ? "401" : "";
+    return judgeListReply(reply.str);
+}
+
+std::string Tools_UploadFiles::judgeListReply(const std::string& body) {
+    const int code = errorCode(QelUtils::getJsonFromString(body));
+    return code == -1 ? body : code == 401 ? "401" : "";
 }
 
 int32_t Tools_UploadFiles::deleteFile(const std::string& token, const std::string& fileId) {
@@ -298,7 +320,11 @@ int32_t Tools_UploadFiles::deleteFile(const std::string& token, const std::strin
     if (!perform(request, &reply)) {
         return -1;
     }
-    const int code = errorCode(QelUtils::getJsonFromString(reply.str));
+    return judgeDeleteReply(reply.str);
+}
+
+int32_t Tools_UploadFiles::judgeDeleteReply(const std::string& body) {
+    const int code = errorCode(QelUtils::getJsonFromString(body));
     return code == -1 ? 200 : code == -2 ? 0 : code;
 }
 
@@ -321,7 +347,11 @@ std::string Tools_UploadFiles::retrieveToken(const std::string& refreshToken, co
     if (!perform(request, &reply)) {
         return "";
     }
-    const MYJson::Value value = QelUtils::getJsonFromString(reply.str);
+    return judgeTokenReply(reply.str);
+}
+
+std::string Tools_UploadFiles::judgeTokenReply(const std::string& body) {
+    const MYJson::Value value = QelUtils::getJsonFromString(body);
     if (value.isObject() && value["error"].isString()) {
         return value["error"].asString() == "invalid_grant" ? "401" : "";
     }

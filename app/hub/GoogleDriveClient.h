@@ -61,6 +61,15 @@ public:
     static std::string getFileNameFromPath(const std::string& path);
     static size_t writeMemoryCallback(void* data, size_t size, size_t count, void* target);
 
+    // How each request's reply body is judged, whatever its HTTP status.
+    static std::string judgeUploadReply(const std::string& body);
+    static std::string judgeFolderReply(const std::string& body);
+    static bool judgeSpaceReply(const std::string& body, uint64_t* mib);
+    static bool judgeTitleReply(const std::string& body, std::string* result);
+    static std::string judgeListReply(const std::string& body);
+    static int32_t judgeDeleteReply(const std::string& body);
+    static std::string judgeTokenReply(const std::string& body);
+
     // The multipart body of an upload of the file bytes named fileName into
     // the folder.
     static std::string multipartBody(const std::string& fileName, const std::string& folderId,

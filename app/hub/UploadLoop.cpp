@@ -88,10 +88,10 @@ bool LocalStorageB2Cache::upLoadFile() {
             if (!m_bWaitingUrl || m_fWaitingUrlTime > kRequestEvery) {
                 m_bWaitingUrl = true;
                 m_fWaitingUrlTime = 0.0f;
-                hold.unlock();
+                // The request's number is kept before its reply can be
+                // taken: updateUrl waits for this lock.
                 int sequence = 0;
                 const bool sent = m_env->sendFrame2(FRAME_CMD_B2_UPLOAD_URL, cameraJson(m_uCameraId), &sequence, kCryptoAES);
-                hold.lock();
                 if (sent) {
                     m_uUrlRequestSeq = static_cast<uint32_t>(sequence);
                 }
@@ -140,8 +140,8 @@ bool LocalStorageB2Cache::upLoadS3File() {
         if (m_fWaitingUrlTime > kRequestEvery) {
             m_fWaitingUrlTime = 0.0f;
             int sequence = 0;
+            std::lock_guard<std::mutex> hold(m_lockUploadStatus);
             if (m_env->sendFrame2(FRAME_CMD_IAM_GET_KEY, cameraJson(m_uCameraId), &sequence, kCryptoAES)) {
-                std::lock_guard<std::mutex> hold(m_lockUploadStatus);
                 m_uUrlRequestSeq = static_cast<uint32_t>(sequence);
             }
         }

@@ -113,7 +113,6 @@ protected:
         signInMode = 3;
         SignInFixture::SetUp();
         ASSERT_TRUE(peer.start(home.path(), kBucket));
-        netlink::registry().account = &hubAccount;
         hub::registry().cloudUploader = &uploader;
         tess::UserDefault::getInstance()->setStringForKey("CLOUD_CA_BUNDLE", peer.caFile());
         MYJson::Value script(MYJson::objectValue);
@@ -231,6 +230,7 @@ protected:
         ASSERT_TRUE(media::decodeH264Units(unhex(read["videoExtradata"].asString()), units, &pictures));
         EXPECT_EQ(pictures.pictures.size(), 300u);
     }
+    netlink::AccountHooks* accountHooks() override { return &hubAccount; }
     MYJson::Value onlyReport() {
         const std::vector<fakeserver::WireFrame> reports = application.receivedOf(FRAME_CMD_UPLOAD_RECORD);
         EXPECT_EQ(reports.size(), 1u);

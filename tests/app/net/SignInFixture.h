@@ -105,7 +105,7 @@ protected:
         // The settings store outlives each test's home: start from no saved server.
         tess::UserDefault::getInstance()->setStringForKey("AppserverIp", "");
         tess::UserDefault::getInstance()->setIntegerForKey("AppserverPort", 0);
-        netlink::registry().account = &account;
+        netlink::registry().account = accountHooks();
         bus.init();
         bus.addEventCustonListener(&recorder);
         link = std::make_unique<LinuxNetMgr>(&bus);
@@ -119,6 +119,10 @@ protected:
         bus.removeEventCustonListener(&recorder);
         SRCADDRID = 0;
     }
+
+    // The account hooks the link is made with: the test account, or one a
+    // fixture puts in front of it.
+    virtual netlink::AccountHooks* accountHooks() { return &account; }
 
     // Runs the main thread (scheduler, bus, the link's periodic check) until
     // the condition holds or ten seconds pass.
