@@ -90,13 +90,14 @@ protected:
         EXPECT_TRUE(backend().waitFor("received 116 request", asked)) << backend().output();
     }
 
-    // The name row's input page: the name typed and Return pressed; at rest
-    // once the input page has closed.
+    // The name row's input page: its text replaced by the name and Return
+    // pressed; at rest once the input page has closed.
     void typeName(const std::string& name) {
-        session.click(design::kCameraNameRow);
         tess::test::WindowPicture picture;
-        const std::string form = session.capture("before-name");
+        const std::string form = session.screenshot("before-name");
+        session.click(design::kCameraNameRow);
         EXPECT_TRUE(session.showsOtherThan(form, "name-page")) << "the input page is up";
+        session.key("ctrl+a"); // the name typed replaces the row's
         session.type(name + "\n");
         EXPECT_TRUE(session.pictureAtRest(&picture)) << "the input page has closed";
     }
@@ -109,7 +110,7 @@ TEST_F(UpdateCameraInfoEditE2ETest, ARefusedSaveShowsTheServersMessageAndASavedO
     session.screenshot("edit-01-form");
 
     // A name the server refuses (over 32 bytes): its message, and the form stays.
-    ASSERT_NO_FATAL_FAILURE(typeName("A porch name far too long for the service"));
+    ASSERT_NO_FATAL_FAILURE(typeName("The porch by the garden gate, far too long"));
     const std::string named = session.screenshot("edit-02-long-name");
     size_t before = backend().mark();
     session.click(design::kDoneButton);
