@@ -422,11 +422,18 @@ TEST_F(UpdateCameraInfoInputGLTest, AlarmTriggerPageShowsTheFtpValuesMaskedPassw
     for (Node* row : alarmPage->getChildren()) {
         reveal = reveal != nullptr ? reveal : row->getChildByName("ShowFtpPassword");
     }
+    auto* shown = dynamic_cast<ui::Text*>(password->getChildByName("FtpPasswordShown"));
+    ASSERT_NE(shown, nullptr);
     clickOn(reveal);
-    EXPECT_EQ(password->getEditBox()->getInputFlag(), ui::EditBox::InputFlag::SENSITIVE) << "revealed on request";
+    EXPECT_TRUE(shown->isVisible()) << "revealed on request";
+    EXPECT_EQ(shown->getString(), "ftp-Secret-9");
+    EXPECT_FALSE(password->getEditBox()->isVisible()) << "in the masked field's place";
     screenshot("camerainfo-alarm-page-revealed");
     clickOn(reveal);
-    EXPECT_EQ(password->getEditBox()->getInputFlag(), ui::EditBox::InputFlag::PASSWORD) << "and masked again";
+    EXPECT_FALSE(shown->isVisible()) << "and masked again";
+    EXPECT_EQ(shown->getString(), "");
+    EXPECT_TRUE(password->getEditBox()->isVisible());
+    EXPECT_FALSE(nodeShows(alarmPage, "ftp-Secret-9"));
 
     // The admin link opens the camera's page through the desktop's opener.
     TempHome home;
@@ -595,6 +602,34 @@ TEST_F(UpdateCameraInfoInputGLTest, DoneAnswersAfterAFieldWasEditedOnItsInputPag
     EXPECT_EQ(editor()->getCameraNameRow()->getText(), "Garden");
     clickOn(bar()->getRightButton());
     EXPECT_TRUE(boxShows(text(395))) << "Done reads the typed name and asks for the address";
+}
+
+TEST_F(UpdateCameraInfoInputGLTest, DoneRightAfterReturnReachesTheFormWhileTheInputPageCloses) {
+    open(0, UpdateCameraInfo::kOpenedFromHome);
+    deliver(FRAME_CMD_STORAGE_SPACES, kPlans);
+    deliver(FRAME_CMD_CAMERA_GET, R"({"status":0,"message":"No camera 0"})");
+    deliver(FRAME_CMD_HUB_LIST, kNoDevices);
+    hideMessageBox();
+    frame();
+    clickOn(editor()->getCameraNameRow());
+    runFor(0.1f);
+    for (const char letter : std::string("Garden")) {
+        GLFWEventHandler::onGLFWCharCallback(view->getWindow(), static_cast<unsigned int>(letter));
+    }
+    GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+    GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+    // The click comes at once: the input page is still up for its close delay.
+    bool inputPageUp = false;
+    for (Node* child : director->getRunningScene()->getChildren()) {
+        inputPageUp = inputPageUp || dynamic_cast<PopEditBox*>(child) != nullptr;
+    }
+    ASSERT_TRUE(inputPageUp);
+    clickOn(bar()->getRightButton());
+    EXPECT_TRUE(boxShows(text(395))) << "the click reached Done, not the closing page";
+    runFor(0.5f);
+    for (Node* child : director->getRunningScene()->getChildren()) {
+        EXPECT_EQ(dynamic_cast<PopEditBox*>(child), nullptr) << "the input page closed";
+    }
 }
 
 } // namespace
