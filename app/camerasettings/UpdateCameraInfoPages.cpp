@@ -87,6 +87,7 @@ constexpr float kUpnpButtonWidth = 200.0f;
 constexpr float kRouterSpacer = 50.0f;
 constexpr float kEndSpacer = 10.0f;
 constexpr float kRevealRowHeight = 50.0f;
+constexpr float kFieldTextInset = 6.0f; // where a field's text starts inside it
 constexpr unsigned char kSectionOpacity = 200;
 constexpr unsigned char kLineOpacity = 100;
 constexpr int kDefaultSnapshotPort = 80;
@@ -565,13 +566,30 @@ void UpdateCameraInfo::addRevealRow(tess::ui::Layout* page, UIEditInfoCellLayout
     reveal->setTitleText(text(kTextShowPassword));
     reveal->setAnchorPoint(tess::Vec2(1, 0.5f));
     reveal->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), kRevealRowHeight / 2));
-    reveal->addClickEventListener([cell](tess::Ref*) {
-        tess::ui::EditBox* box = cell->getEditBox();
-        if (box == nullptr) {
+    // The engine's field keeps a password masked once it is, as a system's
+    // secure field does: revealed, the value shows in clear on a label in
+    // the field's place while the field is hidden; masked again, the label
+    // holds nothing.
+    tess::ui::EditBox* field = cell->getEditBox();
+    tess::ui::Text* shown =
+        field != nullptr ? tess::ui::Text::create("", FONT_Regular, static_cast<float>(field->getFontSize())) : nullptr;
+    if (shown != nullptr) {
+        shown->setName("FtpPasswordShown");
+        shown->setTextColor(field->getFontColor());
+        shown->setAnchorPoint(tess::Vec2(0, 0.5f));
+        const tess::Rect place = field->getBoundingBox();
+        shown->setPosition(tess::Vec2(place.getMinX() + kFieldTextInset, place.getMinY() + place.size.height / 2));
+        shown->setVisible(false);
+        cell->addChild(shown);
+    }
+    reveal->addClickEventListener([field, shown](tess::Ref*) {
+        if (field == nullptr || shown == nullptr) {
             return;
         }
-        const bool masked = box->getInputFlag() == tess::ui::EditBox::InputFlag::PASSWORD;
-        cell->setInputFlag(masked ? tess::ui::EditBox::InputFlag::SENSITIVE : tess::ui::EditBox::InputFlag::PASSWORD);
+        const bool revealing = !shown->isVisible();
+        shown->setString(revealing ? field->getText() : "");
+        shown->setVisible(revealing);
+        field->setVisible(!revealing);
     });
     row->addChild(reveal);
     page->addChild(row);

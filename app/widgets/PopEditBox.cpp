@@ -138,6 +138,7 @@ void PopEditBox::loadLayer(Callback callback, std::string text, std::string titl
         parameter->setMargin(Margin(0, 0, 0, 0));
         background->setLayoutParameter(parameter);
         addChild(background, -1);
+        m_background = background;
     }
 
     TopBar* bar = TopBar::createLayout(title.empty() ? kDefaultTitle : title);
@@ -222,6 +223,9 @@ void PopEditBox::setPasswordHide(bool hide) {
         m_showPasswordItem->setSelStatus(!hide);
     }
     unschedule(kCloseKey);
+    if (m_background) {
+        m_background->setTouchEnabled(true); // the page stays
+    }
     std::string text;
     std::string placeholder;
     if (m_editBox) {
@@ -253,5 +257,10 @@ void PopEditBox::editBoxReturn(EditBox* field) {
         callback(text);
     }
     scheduleOnce([this](float) { removeFromParent(); }, kCloseDelay, kCloseKey);
+    // The value is taken: what the person clicks next is meant for the
+    // screen below, which shows again in a moment.
+    if (m_background) {
+        m_background->setTouchEnabled(false);
+    }
     release();
 }

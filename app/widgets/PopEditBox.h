@@ -7,7 +7,9 @@
 // callback receives the field's text without leading and trailing white
 // space, and the page closes itself 0.3 s later, unless the toggle is used
 // within that time: the toggle rebuilds the field masked or in clear and
-// keeps the page open. The back button closes the page at once without
+// keeps the page open. While the close is pending, a touch outside the
+// page's own controls goes to the screen below (a click on its Done right
+// after Return is not lost on the closing page). The back button closes the page at once without
 // calling back. The field's content is never logged.
 //
 // The page goes directly on the running scene (z-order 0) and is not a
@@ -22,6 +24,9 @@
 #include <string>
 
 class SelectItem;
+namespace tess::ui {
+class Button;
+} // namespace tess::ui
 
 class PopEditBox : public tess::ui::Layout, public tess::ui::EditBoxDelegate {
 public:
@@ -72,6 +77,9 @@ private:
     void openKeyboard();
 
     tess::ui::EditBox* m_editBox = nullptr; // child of the page
+    // Child of the page, under everything: it holds back the touches meant
+    // for the screen below.
+    tess::ui::Button* m_background = nullptr;
     Callback m_callback;
     SelectItem* m_showPasswordItem = nullptr; // child of the page, or null
 };

@@ -217,7 +217,26 @@ void ProgramSession::type(const std::string& text) {
     // Other tests' windows on the same display may take the keyboard focus
     // whenever they open, so it is taken back first.
     runTool({"xdotool", "windowfocus", "--sync", windowId});
-    EXPECT_TRUE(runTool({"xdotool", "type", "--window", windowId, "--delay", "30", text}));
+    // xdotool types a line break as a key the display server's map does not
+    // hold, which the window library reports as an unknown key: each one is
+    // pressed as the Return key instead.
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t lineEnd = std::min(text.find('\n', start), text.size());
+        if (lineEnd > start) {
+            EXPECT_TRUE(runTool(
+                {"xdotool", "type", "--window", windowId, "--delay", "30", text.substr(start, lineEnd - start)}));
+        }
+        if (lineEnd < text.size()) {
+            EXPECT_TRUE(runTool({"xdotool", "key", "--window", windowId, "Return"}));
+        }
+        start = lineEnd + 1;
+    }
+}
+
+void ProgramSession::key(const std::string& keys) {
+    runTool({"xdotool", "windowfocus", "--sync", windowId});
+    EXPECT_TRUE(runTool({"xdotool", "key", "--window", windowId, keys}));
 }
 
 void ProgramSession::doubleClick(Vec2 at) {

@@ -125,8 +125,12 @@ public:
     void click(Vec2 at);
     // A click, then the line it leads to, logged after the click.
     void clickAndWait(Vec2 at, const std::string& line);
-    // Typed into the window (the keyboard focus taken back first).
+    // Typed into the window (the keyboard focus taken back first); a line
+    // break is the Return key.
     void type(const std::string& text);
+    // A key or chord pressed in the window, by xdotool's names ("Return",
+    // "ctrl+a"), the keyboard focus taken back first.
+    void key(const std::string& keys);
     // Two clicks in quick succession (xdotool's own pace): a double click.
     void doubleClick(Vec2 at);
     // A drag from one point to another in steps of kDragStep, at a

@@ -3,8 +3,9 @@
 // page; ./tessaview runs against the fake back end, which answers as the
 // server and as the cameras' devices (frames to a camera's address id are
 // answered from that id). The page's save goes through the device's mode
-// to the camera; the SD card is switched on, reported, formatted and
-// reported again; the camera is removed by 33, or by 113 when it belongs
+// to the camera; a firmware older than the camera's is shown, never
+// offered; the SD card is switched on, reported, formatted and reported
+// again; the camera is removed by 33, or by 113 when it belongs
 // to one of the account's hubs; a Google Drive plan whose authorisation
 // the server does not hold opens the authorisation page in the browser
 // (an xdg-open that reports its argument).
@@ -44,6 +45,7 @@ const Vec2 kHallCameraTile(320, 706);
 // reboot and SD-card rows above it, 100 high each.
 const Vec2 kDeleteButton(320, 60);
 const Vec2 kSdCardRow(320, 250);
+const Vec2 kFirmwareRow(320, 450);
 // The plan row once the list is dragged up by 610; the first plan offered.
 const Vec2 kPlanRow(320, 170);
 const Vec2 kFirstPlan(320, 498);
@@ -57,9 +59,11 @@ const Vec2 kRightBoxButton(452, 320);
 // Two cameras of the service's own make that list their video sizes (so
 // the page offers the device rows), with firmware new enough for the SD
 // card: "Front door" on its own, "Hall camera" of the account's hub 601.
-// One storage space on Google Drive, bound to no camera; the service's web
+// The server offers firmware 002.002.029 for them, older than theirs. One
+// storage space on Google Drive, bound to no camera; the service's web
 // server is web.example, the account's id 42.
 constexpr const char* kAccount = R"({"authCode":"","webDomain":"web.example","accountInfo":{"id":42},
+  "firmware":[{"type":"TV1","url":"http://127.0.0.1:9/tv1.bin","md5":"0123abcd","version_number":"002.002.029"}],
   "cameras":[
     {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
      "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"002.002.030\",\"is_live\":1,\"ntsc_pal\":2,\"cameraVideoSizes\":[\"1280:720\",\"640:360\"],\"video_size\":\"1280:720\"}"},
@@ -156,6 +160,22 @@ TEST_F(CameraSettingsDeviceE2ETest, SdCardIsReportedFormattedAndReportedAgain) {
     ASSERT_TRUE(program().waitFor("used space, share:  0% .", reported)) << program().output();
     const std::string empty = session.screenshot("sd-card-04-report-after-format");
     EXPECT_TRUE(ProgramSession::differ(report, empty)) << "the new share shows";
+}
+
+TEST_F(CameraSettingsDeviceE2ETest, AnOlderFirmwareOnTheServerIsShownButNeverOffered) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openSettings(design::kFrontDoorTile, logged::kFrontDoorView, 501));
+    const std::string end = settingstest::scrollToEnd(session, "firmware");
+    const size_t before = backend().mark();
+    const size_t shown = program().mark();
+    session.click(design::kFirmwareRow);
+    ASSERT_TRUE(backend().waitFor("received 8 request", before)) << backend().output();
+    ASSERT_TRUE(program().waitFor("\"version_number\":\"002.002.029\"", shown)) << program().output();
+    // The versions and "OK" alone: a camera is never taken back to an older one.
+    EXPECT_TRUE(session.showsOtherThan(end, "firmware-01-versions"));
+    session.click(design::kTwoLineBoxButton);
+    EXPECT_TRUE(session.showsAgain(end, "firmware-02-closed"));
+    EXPECT_EQ(backend().count("received 88 request", before), 0u) << "no upgrade is sent";
 }
 
 TEST_F(CameraSettingsDeviceE2ETest, ACameraOfAHubIsRemovedBy113AndOneOnItsOwnBy33) {

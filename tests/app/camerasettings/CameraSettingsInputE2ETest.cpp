@@ -5,12 +5,11 @@
 // the server's offers "Update Now"; the firmware page follows the install,
 // and when the camera is offline it opens the camera's settings page.
 #include "app/common/Globals.h"
+#include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 namespace {
 
@@ -64,20 +63,8 @@ protected:
     tess::test::ProgramRunner& program() { return session.program(); }
     tess::test::ProgramRunner& backend() { return session.backend(); }
 
-    // A click on a page that is still sliding into the middle pane does not
-    // reach it, and a turning spinner keeps the window from resting: the
-    // click is given again until the line it leads to comes.
-    static constexpr int kClickTries = 10;
-    static constexpr std::chrono::milliseconds kClickAnswer{3000};
     void clickUntil(Vec2 at, tess::test::ProgramRunner& runner, const std::string& line) {
-        const size_t before = runner.mark();
-        for (int i = 0; i < kClickTries; ++i) {
-            session.click(at);
-            if (runner.waitFor(line, before, kClickAnswer)) {
-                return;
-            }
-        }
-        ADD_FAILURE() << "no " << line << " after " << kClickTries << " clicks";
+        settingstest::clickUntil(session, at, runner, line);
     }
 
     ProgramSession session{home};

@@ -422,11 +422,18 @@ TEST_F(UpdateCameraInfoInputGLTest, AlarmTriggerPageShowsTheFtpValuesMaskedPassw
     for (Node* row : alarmPage->getChildren()) {
         reveal = reveal != nullptr ? reveal : row->getChildByName("ShowFtpPassword");
     }
+    auto* shown = dynamic_cast<ui::Text*>(password->getChildByName("FtpPasswordShown"));
+    ASSERT_NE(shown, nullptr);
     clickOn(reveal);
-    EXPECT_EQ(password->getEditBox()->getInputFlag(), ui::EditBox::InputFlag::SENSITIVE) << "revealed on request";
+    EXPECT_TRUE(shown->isVisible()) << "revealed on request";
+    EXPECT_EQ(shown->getString(), "ftp-Secret-9");
+    EXPECT_FALSE(password->getEditBox()->isVisible()) << "in the masked field's place";
     screenshot("camerainfo-alarm-page-revealed");
     clickOn(reveal);
-    EXPECT_EQ(password->getEditBox()->getInputFlag(), ui::EditBox::InputFlag::PASSWORD) << "and masked again";
+    EXPECT_FALSE(shown->isVisible()) << "and masked again";
+    EXPECT_EQ(shown->getString(), "");
+    EXPECT_TRUE(password->getEditBox()->isVisible());
+    EXPECT_FALSE(nodeShows(alarmPage, "ftp-Secret-9"));
 
     // The admin link opens the camera's page through the desktop's opener.
     TempHome home;
@@ -572,29 +579,54 @@ TEST_F(UpdateCameraInfoInputGLTest, HomePagesAddTileOpensTheEditorForANewCamera)
 namespace tess::test {
 namespace {
 
-TEST_F(UpdateCameraInfoInputGLTest, DoneAnswersAfterAFieldWasEditedOnItsInputPage) {
-    open(0, UpdateCameraInfo::kOpenedFromHome);
-    deliver(FRAME_CMD_STORAGE_SPACES, kPlans);
-    deliver(FRAME_CMD_CAMERA_GET, R"({"status":0,"message":"No camera 0"})");
-    deliver(FRAME_CMD_HUB_LIST, kNoDevices);
-    hideMessageBox();
-    frame();
-    clickOn(editor()->getCameraNameRow());
-    PopEditBox* input = nullptr;
-    for (Node* child : director->getRunningScene()->getChildren()) {
-        input = input != nullptr ? input : dynamic_cast<PopEditBox*>(child);
+// The input page of the running scene, or null.
+PopEditBox* inputPage() {
+    for (Node* child : Director::getInstance()->getRunningScene()->getChildren()) {
+        if (auto* page = dynamic_cast<PopEditBox*>(child)) {
+            return page;
+        }
     }
-    ASSERT_NE(input, nullptr) << "the name's input page is up";
-    runFor(0.1f);
-    for (const char letter : std::string("Garden")) {
-        GLFWEventHandler::onGLFWCharCallback(view->getWindow(), static_cast<unsigned int>(letter));
+    return nullptr;
+}
+
+class NewCameraNameTest : public UpdateCameraInfoInputGLTest {
+protected:
+    // The editor of a new camera, its name typed on the name's input page
+    // and Return pressed; the page is still closing.
+    void typeName(const std::string& name) {
+        open(0, UpdateCameraInfo::kOpenedFromHome);
+        deliver(FRAME_CMD_STORAGE_SPACES, kPlans);
+        deliver(FRAME_CMD_CAMERA_GET, R"({"status":0,"message":"No camera 0"})");
+        deliver(FRAME_CMD_HUB_LIST, kNoDevices);
+        hideMessageBox();
+        frame();
+        clickOn(editor()->getCameraNameRow());
+        ASSERT_NE(inputPage(), nullptr) << "the name's input page is up";
+        runFor(0.1f);
+        for (const char letter : name) {
+            GLFWEventHandler::onGLFWCharCallback(view->getWindow(), static_cast<unsigned int>(letter));
+        }
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+        GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
     }
-    GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
-    GLFWEventHandler::onGLFWKeyCallback(view->getWindow(), GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+};
+
+TEST_F(NewCameraNameTest, DoneAnswersAfterAFieldWasEditedOnItsInputPage) {
+    ASSERT_NO_FATAL_FAILURE(typeName("Garden"));
     runFor(0.5f);
     EXPECT_EQ(editor()->getCameraNameRow()->getText(), "Garden");
     clickOn(bar()->getRightButton());
     EXPECT_TRUE(boxShows(text(395))) << "Done reads the typed name and asks for the address";
+}
+
+TEST_F(NewCameraNameTest, DoneRightAfterReturnReachesTheFormWhileTheInputPageCloses) {
+    ASSERT_NO_FATAL_FAILURE(typeName("Garden"));
+    // The click comes at once: the input page is still up for its close delay.
+    ASSERT_NE(inputPage(), nullptr);
+    clickOn(bar()->getRightButton());
+    EXPECT_TRUE(boxShows(text(395))) << "the click reached Done, not the closing page";
+    runFor(0.5f);
+    EXPECT_EQ(inputPage(), nullptr) << "the input page closed";
 }
 
 } // namespace
