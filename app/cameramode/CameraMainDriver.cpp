@@ -337,8 +337,13 @@ void CameraMain::updateFrameRate() {
     if (rateText == nullptr) {
         return;
     }
-    rateText->setString("Fps: " + std::to_string(FRAME_RATE.load()) + "  Bitrate: " +
-                        std::to_string(BIT_RATE.load()) + "Kb");
+    const std::string rates =
+        "Fps: " + std::to_string(FRAME_RATE.load()) + "  Bitrate: " + std::to_string(BIT_RATE.load()) + "Kb";
+    if (rates != rateText->getString()) {
+        // Every 5 s at most: the hand-off measures over that window.
+        tess::log("CameraMain: %s", rates.c_str());
+        rateText->setString(rates);
+    }
 }
 
 // ----- The back key -----------------------------------------------------------

@@ -344,7 +344,10 @@ TEST_F(CameraMainGLTest, TheLampShowsMotionSoundRecordingIdleAndStopped) {
     page->showPlayerControl();
     step(0.6);
     screenshot("cameramode-03-lamp-motion.png");
-    EXPECT_GT(pixel(580, kDesignHeight - 40).r, 200) << "the red state text in the top bar";
+    const Vec2 dot = centreOf(page->recIcon);
+    EXPECT_GT(dot.y, kDesignHeight - 80) << "in the top bar";
+    EXPECT_GT(pixel(dot.x, dot.y).r, 200) << "the red lamp";
+    EXPECT_LT(pixel(dot.x, dot.y).g, 60);
     const float gap = page->stateText->getPositionX() - page->stateText->getContentSize().width -
                       page->recIcon->getPositionX();
     EXPECT_FLOAT_EQ(gap, 30) << "the Rec icon stays 30 left of the text";
