@@ -90,7 +90,14 @@ void CameraMain::onCameraEdit(EventCustonServerFrame* frame) {
         return;
     }
     if (CameraData* camera = dynamic_cast<CameraData*>(AccountData::getInstance()->getCameraData())) {
+        // This device's own address stays its record's: an edit from a
+        // viewer does not move it.
+        const strTag_Camera_Info before = camera->getCameraInfo();
         camera->setCameraData(payload);
+        strTag_Camera_Info edited = camera->getCameraInfo();
+        edited.addrId = before.addrId;
+        edited.ipAddress = before.ipAddress;
+        camera->setCameraInfo(edited);
     }
     const MYJson::Value parameters = QelUtils::getJsonFromString(edit["parameters"].asString());
     const bool live = parameters.isObject() && parameters["is_live"].asInt() == 1;

@@ -147,7 +147,8 @@ protected:
         edit["password"] = "camera-secret";
         edit["parameters"] = std::string(R"({"is_live":)") + std::to_string(live) +
                              R"(,"use_back_camera":1,"alarm_mode":3,"video_bandwidth":0,"video_level":2})";
-        edit["addr_id"] = 3003;
+        edit["addr_id"] = 6006; // a viewer's idea of the device's address
+        edit["ip_address"] = "203.0.113.9";
         return QelUtils::getFastString(edit);
     }
     std::vector<const Sent*> sentWith(uint8_t cmd) const {
@@ -414,6 +415,7 @@ TEST_F(CameraMainGLTest, AnEditOfTheOwnCameraIsAppliedForwardedAndAnswered) {
     EventCustonServerFrame edit = frameOf(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload);
     page->onServerFrameEvent(&edit);
     EXPECT_EQ(AccountData::getInstance()->getCameraInfo().name, "Renamed");
+    EXPECT_EQ(AccountData::getInstance()->getCameraInfo().addrId, 3003u) << "the edit's address id is not taken";
     EXPECT_TRUE(page->liveSwitch->getSelStatus());
     EXPECT_EQ(calls.front(), "stop") << "restart";
     EXPECT_TRUE(called("turnOnAudioDetection")) << "alarm mode 3 applied";
