@@ -322,15 +322,20 @@ void CameraMain::update(float dt) {
     announceTimer += dt;
     if (announceTimer > kAnnounceInterval) {
         announceTimer = 0;
-        MYJson::Value announcement(MYJson::objectValue);
-        announcement["name"] = kAnnounceName;
-        announcement["serial_number"] = std::to_string(account->getCameraInfo().id);
-        announcement["publickey"] = "";
-        announcement["association"] = true;
         if (links.sendUDPFrame) {
-            links.sendUDPFrame(kAnnounceCommand, kAnnounceType, kAnnounceFlag, QelUtils::getFastString(announcement));
+            links.sendUDPFrame(kAnnounceCommand, kAnnounceType, kAnnounceFlag,
+                               announcement(account->getCameraInfo().id));
         }
     }
+}
+
+std::string CameraMain::announcement(uint32_t cameraId) {
+    MYJson::Value payload(MYJson::objectValue);
+    payload["name"] = kAnnounceName;
+    payload["serial_number"] = std::to_string(cameraId);
+    payload["publickey"] = "";
+    payload["association"] = true;
+    return QelUtils::getFastString(payload);
 }
 
 void CameraMain::updateFrameRate() {
