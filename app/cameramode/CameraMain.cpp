@@ -356,6 +356,7 @@ void CameraMain::onEnter() {
         cameraPlayer->setPause(false);
     }
     registerEvent();
+    tess::log("CameraMain: the camera-mode page is shown");
     const MYJson::Value parameters = QelUtils::getJsonFromString(AccountData::getInstance()->getCameraInfo().parameters);
     if (parameters["use_back_camera"].asInt() != 1 || torchToggle == nullptr) {
         return;
@@ -437,8 +438,10 @@ void CameraMain::showPlayerControl() {
     }
     const tess::Size page = getContentSize();
     barsMoving = true;
-    slideBar(landscapeTopBar, tess::Vec2(landscapeTopBar->getPositionX(), page.height - kBarThickness),
-             [this] { barsMoving = false; });
+    slideBar(landscapeTopBar, tess::Vec2(landscapeTopBar->getPositionX(), page.height - kBarThickness), [this] {
+        barsMoving = false;
+        tess::log("CameraMain: the bars are shown");
+    });
     slideBar(landscapeBottomBar, tess::Vec2(landscapeBottomBar->getPositionX(), 0), nullptr);
     slideBar(uprightTopBar, tess::Vec2(uprightTopBar->getContentSize().height, uprightTopBar->getPositionY()),
              [this] { barsMoving = false; });

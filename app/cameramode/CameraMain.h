@@ -80,6 +80,8 @@ public:
     static constexpr uint8_t kAnnounceCommand = 2;
     static constexpr uint8_t kAnnounceType = 3;
     static constexpr uint8_t kAnnounceFlag = 253;
+    // The announcement's payload for this computer's camera id.
+    [[nodiscard]] static std::string announcement(uint32_t cameraId);
 
     // A new scene holding a new page; null when the page cannot be made.
     [[nodiscard]] static tess::Scene* createScene();

@@ -11,6 +11,7 @@
 #include "app/cameramode/CameraController.h"
 #include "app/cameramode/CameraData.h"
 #include "app/cameramode/CameraModeLinks.h"
+#include "app/cameramode/TalkBack.h"
 #include "app/common/Globals.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr uint8_t kSoundData = 1;
 constexpr int kTalkPlaying = 1;
 constexpr int kTalkEnded = 2;
 constexpr int kTextLoginAgain = 617;
@@ -67,10 +67,11 @@ void CameraMain::onTalkBack(const std::string& payload) {
     if (audio == nullptr) {
         return;
     }
-    if (!payload.empty() && static_cast<uint8_t>(payload[0]) == kSoundData) {
+    std::string sound;
+    if (cameramode::readTalkBack(payload, &sound) == cameramode::TalkBack::Sound) {
         audio->setCurStatus(kTalkPlaying);
         // The audio controller refuses (and logs once) a packet longer than its record.
-        audio->pushAudioData(payload.substr(1), true);
+        audio->pushAudioData(sound, true);
     } else {
         audio->setCurStatus(kTalkEnded);
     }
@@ -89,7 +90,14 @@ void CameraMain::onCameraEdit(EventCustonServerFrame* frame) {
         return;
     }
     if (CameraData* camera = dynamic_cast<CameraData*>(AccountData::getInstance()->getCameraData())) {
+        // This device's own address stays its record's: an edit from a
+        // viewer does not move it.
+        const strTag_Camera_Info before = camera->getCameraInfo();
         camera->setCameraData(payload);
+        strTag_Camera_Info edited = camera->getCameraInfo();
+        edited.addrId = before.addrId;
+        edited.ipAddress = before.ipAddress;
+        camera->setCameraInfo(edited);
     }
     const MYJson::Value parameters = QelUtils::getJsonFromString(edit["parameters"].asString());
     const bool live = parameters.isObject() && parameters["is_live"].asInt() == 1;

@@ -322,23 +322,33 @@ void CameraMain::update(float dt) {
     announceTimer += dt;
     if (announceTimer > kAnnounceInterval) {
         announceTimer = 0;
-        MYJson::Value announcement(MYJson::objectValue);
-        announcement["name"] = kAnnounceName;
-        announcement["serial_number"] = std::to_string(account->getCameraInfo().id);
-        announcement["publickey"] = "";
-        announcement["association"] = true;
         if (links.sendUDPFrame) {
-            links.sendUDPFrame(kAnnounceCommand, kAnnounceType, kAnnounceFlag, QelUtils::getFastString(announcement));
+            links.sendUDPFrame(kAnnounceCommand, kAnnounceType, kAnnounceFlag,
+                               announcement(account->getCameraInfo().id));
         }
     }
+}
+
+std::string CameraMain::announcement(uint32_t cameraId) {
+    MYJson::Value payload(MYJson::objectValue);
+    payload["name"] = kAnnounceName;
+    payload["serial_number"] = std::to_string(cameraId);
+    payload["publickey"] = "";
+    payload["association"] = true;
+    return QelUtils::getFastString(payload);
 }
 
 void CameraMain::updateFrameRate() {
     if (rateText == nullptr) {
         return;
     }
-    rateText->setString("Fps: " + std::to_string(FRAME_RATE.load()) + "  Bitrate: " +
-                        std::to_string(BIT_RATE.load()) + "Kb");
+    const std::string rates =
+        "Fps: " + std::to_string(FRAME_RATE.load()) + "  Bitrate: " + std::to_string(BIT_RATE.load()) + "Kb";
+    if (rates != rateText->getString()) {
+        // Every 5 s at most: the hand-off measures over that window.
+        tess::log("CameraMain: %s", rates.c_str());
+        rateText->setString(rates);
+    }
 }
 
 // ----- The back key -----------------------------------------------------------

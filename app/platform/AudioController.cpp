@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -103,6 +104,9 @@ private:
     std::function<void(std::string, int)> _rawCallback;  // guarded by _callbackMutex
 
     std::atomic<bool> _loggedLongPacket{false};
+    // Output queue's thread: whether the current run of received sound was logged.
+    bool _playingNoted = false;
+    void notePlaying(const int16_t* samples, int count);
     std::atomic<bool> _loggedLongPcm{false};
     // The AAC of one recorded buffer (input queue's thread).
     std::array<uint8_t, AudioController::kMaxPacketBytes> _encodedScratch{};
@@ -335,6 +339,18 @@ void AudioControllerInternal::onRecorded(AudioQueueBuffer* buffer) {
     }
 }
 
+void AudioControllerInternal::notePlaying(const int16_t* samples, int count) {
+    int peak = 0;
+    for (int index = 0; index < count; ++index) {
+        peak = std::max(peak, std::abs(static_cast<int>(samples[index])));
+    }
+    // Once per run of received sound, at its first audible buffer.
+    if (!_playingNoted && peak > 0) {
+        _playingNoted = true;
+        tess::log("AudioController: playing received sound, peak %d", peak);
+    }
+}
+
 void AudioControllerInternal::onPlayed(AudioQueueBuffer* buffer) {
     std::memset(buffer->audioData, 0, buffer->audioDataByteSize);
     AudioData packet;
@@ -347,7 +363,11 @@ void AudioControllerInternal::onPlayed(AudioQueueBuffer* buffer) {
             havePacket = true;
         }
     }
-    if (!havePacket || packet.size == 0) {
+    if (!havePacket) {
+        _playingNoted = false;
+        return;
+    }
+    if (packet.size == 0) {
         return;
     }
     if (packet.isAAC) {
@@ -361,6 +381,7 @@ void AudioControllerInternal::onPlayed(AudioQueueBuffer* buffer) {
             CAACDecoder::kOk) {
             std::memset(buffer->audioData, 0, buffer->audioDataBytesCapacity);
         }
+        notePlaying(reinterpret_cast<const int16_t*>(buffer->audioData), capacity);
         return;
     }
     const uint32_t bytes = std::min(static_cast<uint32_t>(packet.size), buffer->audioDataBytesCapacity);

@@ -147,7 +147,8 @@ protected:
         edit["password"] = "camera-secret";
         edit["parameters"] = std::string(R"({"is_live":)") + std::to_string(live) +
                              R"(,"use_back_camera":1,"alarm_mode":3,"video_bandwidth":0,"video_level":2})";
-        edit["addr_id"] = 3003;
+        edit["addr_id"] = 6006; // a viewer's idea of the device's address
+        edit["ip_address"] = "203.0.113.9";
         return QelUtils::getFastString(edit);
     }
     std::vector<const Sent*> sentWith(uint8_t cmd) const {
@@ -344,7 +345,10 @@ TEST_F(CameraMainGLTest, TheLampShowsMotionSoundRecordingIdleAndStopped) {
     page->showPlayerControl();
     step(0.6);
     screenshot("cameramode-03-lamp-motion.png");
-    EXPECT_GT(pixel(580, kDesignHeight - 40).r, 200) << "the red state text in the top bar";
+    const Vec2 dot = centreOf(page->recIcon);
+    EXPECT_GT(dot.y, kDesignHeight - 80) << "in the top bar";
+    EXPECT_GT(pixel(dot.x, dot.y).r, 200) << "the red lamp";
+    EXPECT_LT(pixel(dot.x, dot.y).g, 60);
     const float gap = page->stateText->getPositionX() - page->stateText->getContentSize().width -
                       page->recIcon->getPositionX();
     EXPECT_FLOAT_EQ(gap, 30) << "the Rec icon stays 30 left of the text";
@@ -411,6 +415,7 @@ TEST_F(CameraMainGLTest, AnEditOfTheOwnCameraIsAppliedForwardedAndAnswered) {
     EventCustonServerFrame edit = frameOf(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload);
     page->onServerFrameEvent(&edit);
     EXPECT_EQ(AccountData::getInstance()->getCameraInfo().name, "Renamed");
+    EXPECT_EQ(AccountData::getInstance()->getCameraInfo().addrId, 3003u) << "the edit's address id is not taken";
     EXPECT_TRUE(page->liveSwitch->getSelStatus());
     EXPECT_EQ(calls.front(), "stop") << "restart";
     EXPECT_TRUE(called("turnOnAudioDetection")) << "alarm mode 3 applied";

@@ -178,6 +178,8 @@ bool isCameraCommand(uint8_t cmd) {
     switch (cmd) {
     case FRAME_CMD_NEWS_ANSWER: // the activity report
     case FRAME_CMD_CAMERA_EDIT:
+    case FRAME_CMD_CAMERA_SAVED: // and camera mode's
+    case FRAME_CMD_EVENT_PRODUCE:
     case FRAME_CMD_CAMERA_PAN_TILT:
     case FRAME_CMD_EVENT_GET_LIST:
     case FRAME_CMD_ARCHIVE:
@@ -662,6 +664,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }
+            cameraModeSignIn(connection, current, answer);
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }
@@ -694,7 +697,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         }
         break;
     default:
-        if (frame.type == FRAME_CMD_REQ && answerCamera(frame, request, &answer)) {
+        if (answerCameraMode(connection, frame, request, &answer)) {
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+        } else if (frame.type == FRAME_CMD_REQ && answerCamera(frame, request, &answer)) {
             // The device answers from its own address.
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer),
                   frame.dst == 0xFFFFFFFFu ? 0 : frame.dst);

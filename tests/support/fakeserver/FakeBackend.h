@@ -29,6 +29,13 @@
 // name: the record's fields and parameters; names over 32 bytes are
 // refused), deleted (33) and bound to a storage space (133).
 //
+// A device in camera mode (FakeBackendCameraMode.cpp): a mode-2 sign-in's
+// "modeInfo" carries its own camera ("cameraInfo", live with sound and
+// motion alarms, no credentials, the connection's address id); its camera
+// edits of that camera (34 to the server) are kept and answered, its live
+// notices (39) and detection events (65) answered. A viewer's edit (34) or
+// talk-back (80) addressed to the device's id reaches it by routing.
+//
 // The camera view's commands: the relay stream control (83: start, keep
 // the stream, stop), the camera edit (34, the record with "is_live"
 // changed), pan-tilt (40), talk-back sound (80), device commands (88: the
@@ -366,6 +373,14 @@ private:
     static bool loadHubStore(const Json::Value& script, Account& loaded);
     void addAccountInfo(const Account& current, Json::Value& signInAnswer) const;
     bool answerHubStore(Connection& connection, const WireFrame& frame, const Account& current);
+    // A device in camera mode (FakeBackendCameraMode.cpp), serve thread:
+    // the own camera in a mode-2 sign-in's "modeInfo"; the answers to the
+    // device's own camera edits, live notices and events (false for others).
+    void cameraModeSignIn(const Connection& connection, const Account& current, Json::Value& answer);
+    bool answerCameraMode(const Connection& connection, const WireFrame& frame, const Json::Value& request,
+                          Json::Value* answer);
+    Json::Value cameraModeRecord;   // the device's own camera, as last sent
+    uint32_t cameraModeAddress = 0; // the device's connection's address id
     // The talk-back sound kept (FakeBackendTalk.cpp).
     void keepTalkSound(const std::string& sound); // with mutex held
     std::string talkSoundPath;                      // mutex

@@ -1,0 +1,257 @@
+// Camera mode as a user runs it: ./tessaview signs in as a viewer against
+// the fake back end (tess-fake-backend), is restarted with the saved mode
+// set to camera mode, signs in again by itself and opens the camera-mode
+// page on the synthetic camera (no camera device here) with ALSA's file
+// device as its microphone and speaker. A viewer of the same account (a
+// bare client of the back end) then edits this computer's camera, edits
+// another camera through its address and talks back; the live switch is
+// clicked; and the window is minimised (Xvfb has no window manager: the
+// test sets the window's WM_STATE to iconic as one would, which the
+// window's iconify callback answers), while the encoder's rates keep being
+// measured and edits keep being answered. Every step waits for the line
+// the program or the back end logs; screenshots go to test-artifacts/.
+#include "app/net/FrameCommands.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/fakeserver/FakeWireClient.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+namespace logged {
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kPageShown = "CameraMain: the camera-mode page is shown";
+constexpr const char* kEditApplied = "CameraMain: camera edit applied, live 1";
+constexpr const char* kEditRefused = "CameraMain: camera edit for 999 refused, not this camera";
+constexpr const char* kSwitchedOff = "CameraMain: live switched off";
+constexpr const char* kBackground = "AppDelegate: device mode keeps running in the background";
+constexpr const char* kForeground = "AppDelegate::applicationWillEnterForeground()";
+constexpr const char* kRates = "CameraMain: Fps: ";
+} // namespace logged
+
+// The camera of the back end's default account in camera mode: 700 + user 42.
+constexpr uint32_t kOwnCameraId = 742;
+constexpr uint32_t kViewerAddress = 5005;
+
+// Points of the program's design space (640 wide, origin bottom left): the
+// middle of the page, and the live switch at the left of the bottom bar.
+const Vec2 kPageMiddle(320, 420);
+const Vec2 kLiveSwitch(85, 40);
+
+// ADTS AAC-LC frames, 8 kHz mono, of a 440 Hz tone: what a viewer talks.
+std::vector<std::string> talkFrames(const std::string& path) {
+    const tess::test::RunResult made = tess::test::runProgram(
+        {"gst-launch-1.0", "-q", "audiotestsrc", "num-buffers=16", "samplesperbuffer=1024", "freq=440", "!",
+         "audio/x-raw,rate=8000,channels=1", "!", "avenc_aac", "!", "aacparse", "!",
+         "audio/mpeg,stream-format=adts", "!", "filesink", "location=" + path});
+    std::vector<std::string> frames;
+    if (made.exitCode != 0) {
+        return frames;
+    }
+    const std::string stream = tess::test::readFile(path);
+    size_t at = 0;
+    while (at + 7 <= stream.size() && static_cast<uint8_t>(stream[at]) == 0xFF) {
+        const size_t length = ((static_cast<uint8_t>(stream[at + 3]) & 0x3u) << 11) |
+                              (static_cast<uint8_t>(stream[at + 4]) << 3) | (static_cast<uint8_t>(stream[at + 5]) >> 5);
+        if (length < 7 || at + length > stream.size()) {
+            break;
+        }
+        frames.push_back(stream.substr(at, length));
+        at += length;
+    }
+    return frames;
+}
+
+std::string compact(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+Json::Value parse(const std::string& text) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::istringstream in(text);
+    std::string errors;
+    return Json::parseFromStream(builder, in, &value, &errors) ? value : Json::Value();
+}
+
+// A viewer's edit of a camera, as the settings page sends it.
+std::string cameraEdit(uint32_t id, const std::string& name) {
+    Json::Value edit(Json::objectValue);
+    edit["cameraId"] = id;
+    edit["camera_handler_id"] = 0;
+    edit["name"] = name;
+    edit["username"] = "norvaleunit";
+    edit["password"] = "kept-by-the-viewer";
+    edit["parameters"] = R"({"is_live":1,"has_audio":1,"use_back_camera":1,"alarm_mode":3,"video_bandwidth":0,"video_level":1})";
+    edit["addr_id"] = 0;
+    return compact(edit);
+}
+
+// What a window manager does when a window is minimised or restored: its
+// WM_STATE property (ICCCM: 3 iconic, 1 normal).
+bool setWindowState(const std::string& window, long state) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const Window id = static_cast<Window>(std::stoul(window, nullptr, 0));
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    long value[2] = {state, 0};
+    XChangeProperty(display, id, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(value), 2);
+    XFlush(display);
+    XCloseDisplay(display);
+    return true;
+}
+
+class CameraModeProgramE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
+    void TearDown() override {
+        viewer.close();
+    }
+
+    // The settings file with the saved mode changed, as the mode chooser leaves it.
+    void saveMode(int mode) {
+        const std::string path = session.settingsPath();
+        std::string plist = tess::test::readFile(path);
+        const std::regex saved("<key>Mode</key>(\\s*)<integer>[0-9]+</integer>");
+        ASSERT_TRUE(std::regex_search(plist, saved)) << plist;
+        plist = std::regex_replace(plist, saved, "<key>Mode</key>$1<integer>" + std::to_string(mode) + "</integer>");
+        ASSERT_TRUE(tess::test::writeFile(path, plist));
+    }
+    // The address id the program's last sign-in came from, as the back end logged it.
+    uint32_t programAddress() {
+        const std::string log = session.backend().output();
+        const std::regex signIn("received 1[78] request from ([0-9]+) to");
+        uint32_t found = 0;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), signIn); it != std::sregex_iterator(); ++it) {
+            found = static_cast<uint32_t>(std::stoul((*it)[1]));
+        }
+        return found;
+    }
+    void sendToCamera(uint8_t cmd, const std::string& payload) {
+        fakeserver::WireFrame frame;
+        frame.crypto = kCryptoNone;
+        frame.dst = cameraAddress;
+        frame.cmd = cmd;
+        frame.type = FRAME_CMD_REQ;
+        frame.payload = payload;
+        ASSERT_TRUE(viewer.send(frame));
+    }
+    // The camera's answer to an edit, forwarded by the server from its address.
+    void expectEditAnswered(const std::string& why) {
+        fakeserver::WireFrame answer;
+        ASSERT_TRUE(viewer.nextOf(FRAME_CMD_CAMERA_EDIT, answer, 60s)) << why;
+        EXPECT_EQ(answer.type, FRAME_CMD_RES) << why;
+        EXPECT_EQ(answer.src, cameraAddress) << why;
+        EXPECT_EQ(parse(answer.payload)["status"].asInt(), 1) << why;
+    }
+
+    ProgramSession session{home};
+    fakeserver::FakeWireClient viewer{std::string(16, '\x5a')};
+    uint32_t cameraAddress = 0;
+};
+
+TEST_F(CameraModeProgramE2ETest, TheComputerRunsAsTheAccountsCameraMinimisedOrNot) {
+    const std::vector<std::string> talk = talkFrames(home.file("talk.aac"));
+    ASSERT_GE(talk.size(), 8u) << "gst-launch-1.0 made the talk-back sound";
+    ASSERT_TRUE(session.startBackend()) << session.backend().output();
+    ASSERT_NO_FATAL_FAILURE(session.startProgram());
+    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    (void)session.program().stop();
+
+    // Camera mode. ALSA opens no device here, so the program takes its
+    // tone microphone and its null speaker, both at the pace of real time
+    // (ALSA's file device over its null device keeps no pace at all).
+    ASSERT_TRUE(tess::test::writeFile(home.file(".asoundrc"),
+                                      "pcm.!default {\n  type hw\n  card \"NoSuchCard\"\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(saveMode(2));
+    session.launch("tessaview-camera.log");
+    ASSERT_TRUE(session.program().waitFor(logged::kPageShown)) << "camera mode opens after the sign-in";
+    ASSERT_TRUE(session.backend().waitFor("received 34 request")) << "the own camera completed and sent";
+    ASSERT_TRUE(session.program().waitFor(logged::kRates)) << "frames are encoded and measured";
+    const std::string preview = session.capture("camera-mode-01-preview");
+    bool moves = false;
+    for (const auto until = std::chrono::steady_clock::now() + 60s; !moves && std::chrono::steady_clock::now() < until;) {
+        moves = ProgramSession::differ(preview, session.capture("camera-mode-02-preview-moves"));
+    }
+    EXPECT_TRUE(moves) << "the live picture moves";
+
+    cameraAddress = programAddress();
+    ASSERT_NE(cameraAddress, 0u);
+    ASSERT_TRUE(viewer.connectTo(session.applicationPort()));
+    ASSERT_TRUE(viewer.signIn(kViewerAddress, ProgramSession::kEmail, ProgramSession::kPassword, 1));
+
+    // An edit of another camera through this one's address: refused, no answer;
+    // then one of this camera: applied, forwarded to the server and answered.
+    ASSERT_NO_FATAL_FAILURE(sendToCamera(FRAME_CMD_CAMERA_EDIT, cameraEdit(999, "Not mine")));
+    ASSERT_NO_FATAL_FAILURE(sendToCamera(FRAME_CMD_CAMERA_EDIT, cameraEdit(kOwnCameraId, "Desk camera")));
+    ASSERT_TRUE(session.program().waitFor(logged::kEditApplied));
+    EXPECT_TRUE(session.program().waitFor(logged::kEditRefused, 1s)) << "logged before the one applied";
+    ASSERT_NO_FATAL_FAILURE(expectEditAnswered("the own camera's edit"));
+    EXPECT_TRUE(session.backend().waitFor("\"name\":\"Desk camera\"")) << "forwarded to the server";
+    EXPECT_EQ(session.backend().output().find("kept-by-the-viewer"), std::string::npos) << "no password in a log";
+    EXPECT_EQ(session.program().output().find("kept-by-the-viewer"), std::string::npos) << "no password in a log";
+
+    // Talk-back: the viewer's sound is decoded for the speaker.
+    const size_t beforeTalk = session.program().output().size();
+    for (const std::string& frame : talk) {
+        ASSERT_NO_FATAL_FAILURE(sendToCamera(FRAME_CMD_PLAYER_SOUND, std::string("\x01", 1) + frame));
+    }
+    ASSERT_NO_FATAL_FAILURE(sendToCamera(FRAME_CMD_PLAYER_SOUND, std::string("\x02", 1)));
+    ASSERT_TRUE(session.program().waitFor("AudioController: playing received sound, peak ", beforeTalk));
+    const std::string output = session.program().output();
+    std::smatch peak;
+    const std::string tail = output.substr(beforeTalk);
+    ASSERT_TRUE(std::regex_search(tail, peak, std::regex("playing received sound, peak ([0-9]+)")));
+    EXPECT_GT(std::stoi(peak[1]), 100) << "the tone (the decoder's first buffer fades in), not silence";
+
+    // The live switch: the bars come back with a click on the page, then off.
+    session.clickAndWait(kPageMiddle, "CameraMain: the bars are shown");
+    session.capture("camera-mode-03-bars");
+    session.clickAndWait(kLiveSwitch, logged::kSwitchedOff);
+    EXPECT_TRUE(session.backend().waitFor("received 39 request")) << "the live notice for the devices";
+    session.capture("camera-mode-04-stopped");
+    session.clickAndWait(kLiveSwitch, "CameraMain: live switched on");
+    session.capture("camera-mode-05-live-again");
+
+    // Minimised: the rates are still measured and edits still answered.
+    ASSERT_TRUE(setWindowState(session.window(), 3 /* IconicState */));
+    ASSERT_TRUE(session.program().waitFor(logged::kBackground));
+    const size_t mark = session.program().output().size();
+    ASSERT_TRUE(session.program().waitFor(logged::kRates, mark)) << "encoding goes on minimised";
+    ASSERT_NO_FATAL_FAILURE(sendToCamera(FRAME_CMD_CAMERA_EDIT, cameraEdit(kOwnCameraId, "Minimised")));
+    ASSERT_TRUE(session.program().waitFor(logged::kEditApplied, mark));
+    ASSERT_NO_FATAL_FAILURE(expectEditAnswered("an edit while minimised"));
+    EXPECT_EQ(session.program().output().find("Disconnect", mark), std::string::npos);
+    ASSERT_TRUE(setWindowState(session.window(), 1 /* NormalState */));
+    ASSERT_TRUE(session.program().waitFor(logged::kForeground, mark));
+    const std::string restored = session.capture("camera-mode-06-restored");
+    bool live = false;
+    for (const auto until = std::chrono::steady_clock::now() + 60s; !live && std::chrono::steady_clock::now() < until;) {
+        live = ProgramSession::differ(restored, session.capture("camera-mode-07-live-after-restore"));
+    }
+    EXPECT_TRUE(live) << "the preview moves again";
+    EXPECT_TRUE(session.program().running());
+}
+
+} // namespace
