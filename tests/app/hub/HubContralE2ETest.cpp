@@ -7,6 +7,7 @@
 // dialled.
 #include "tests/app/hub/HubServiceFixture.h"
 
+#include "app/hub/CloudRecorder.h"
 #include "app/hub/RelayClient.h"
 #include "app/net/FrameCommands.h"
 #include "tests/support/FreePort.h"
@@ -198,6 +199,46 @@ TEST_F(HubContralE2ETest, WithTheLinkDownTheRelayIsStoppedByTheTick) {
     ASSERT_TRUE(clients.waitUntil([&] { return client->getIsDel(); }));
     hubService->update(0.1f);
     EXPECT_EQ(hubService->videoClientCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace hubtest;
+
+TEST_F(HubContralE2ETest, UnderTypeOneACameraCountsAsRecordedWhileItsRelayRuns) {
+    HubContral* hubService = HubContral::getInstance();
+    EXPECT_FALSE(hubService->getIsRecording(kCamera));
+    live(1, record());
+    ASSERT_TRUE(clients.waitUntil([&] { return blocksTo(kViewer, PACKET_TYPE_KEY) >= 1; })) << camera.output();
+    EXPECT_TRUE(hubService->getIsRecording(kCamera));
+    live(3, kCamera);
+    ASSERT_TRUE(clients.waitUntil([&] { return !hubService->getIsRecording(kCamera); }));
+    EXPECT_EQ(hubService->recorderCount(), 0u); // no recorder under type 1
+}
+
+TEST_F(HubContralE2ETest, TheRecordingCheckGivesTheHubsCameraOneRecorderAndDropsItWhenTheCameraGoes) {
+    AccountData::getInstance()->setRecordingType(RECORDING_TYPE_B2);
+    HubContral* hubService = HubContral::getInstance();
+    hubService->update(0.1f); // the first tick checks at once
+    ASSERT_EQ(hubService->recorderCount(), 1u);
+    EncryptVideoB2Client* recorder = hubService->getVideoB2ClientByCameraId(kCamera);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->getVideoUrl().find("evil"), std::string::npos);
+    for (int i = 0; i < 25; ++i) { // two checks more
+        hubService->update(0.1f);
+    }
+    EXPECT_EQ(hubService->recorderCount(), 1u);
+    EXPECT_EQ(hubService->getVideoB2ClientByCameraId(kCamera), recorder);
+    // Upload addresses reach it without harm, whatever their sequence.
+    deliver(176, 1, "{\"status\":1,\"uploadUrl\":\"http://127.0.0.1:1/up\",\"authorizationToken\":\"t\"}", 0xFFFFFFFF, 99);
+
+    AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+    for (int i = 0; i < 21; ++i) {
+        hubService->update(0.1f);
+    }
+    EXPECT_EQ(hubService->recorderCount(), 0u);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "tests/app/hub/HubServiceFixture.h"
 
 #include "app/hub/HubServiceArea.h"
+#include "app/hub/LocalVideoServer.h"
+#include "app/hub/RecordingClient.h"
 #include "tests/support/FreePort.h"
 
 #include <netinet/in.h>
@@ -275,6 +277,85 @@ TEST_F(HubContralTest, TheTeardownWaitsForNoneOfTheOtherThreadsAndTheyFindTheSer
         t.join();
     }
     EXPECT_GT(calls.load(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace hubtest;
+
+class HubContralOwnCameraTest : public HubServiceFixture {
+protected:
+    void SetUp() override {
+        HubServiceFixture::SetUp();
+        AccountData::getInstance()->setCameraData("{\"cameraInfo\":{\"id\":701,\"name\":\"This device\"}}");
+    }
+    void TearDown() override {
+        HubServiceFixture::TearDown();
+        AccountData::getInstance()->setCameraData("{}");
+    }
+};
+
+TEST_F(HubContralOwnCameraTest, StartStopStartKeepsOneRelayClientAndAnswersEachStart) {
+    HubContral* hubService = HubContral::getInstance();
+    live(2, 701); // a keep-alive before any start: nothing
+    EXPECT_EQ(hubService->ownRelayClient(), nullptr);
+    MYJson::Value own(MYJson::objectValue);
+    own["id"] = 701;
+    live(1, own);
+    RecordingClient* client = hubService->ownRelayClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->getDST(), kViewer);
+    EXPECT_EQ(videoOpens, 1);
+    live(3, 701);
+    EXPECT_TRUE(client->getPuse());
+    live(1, own, kSecondViewer);
+    EXPECT_EQ(hubService->ownRelayClient(), client);
+    EXPECT_EQ(client->getDST(), kViewer); // keeps the viewer that made it
+    EXPECT_FALSE(client->getPuse());
+    EXPECT_EQ(videoOpens, 2);
+    const std::vector<SentFrame> replies = service.of(83, 1);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].destination, kViewer);
+    EXPECT_EQ(replies[1].destination, kSecondViewer);
+    for (const SentFrame& reply : replies) {
+        EXPECT_EQ(reply.payload, "{\"status\":1}\n");
+        EXPECT_EQ(reply.crypto, 0xFD);
+    }
+    // The link down pauses it on the tick.
+    connectState = 0;
+    hubService->update(0.1f);
+    EXPECT_TRUE(client->getPuse());
+}
+
+TEST_F(HubContralOwnCameraTest, CameraModeRunsTheLocalVideoServerUntilTheTeardown) {
+    hub::serviceLinks().makeVideoServer = [] {
+        LocalVideoOptions options;
+        options.port = 0;
+        return std::make_unique<LocalVideoServer>(options);
+    };
+    AccountData::getInstance()->setCurMode(2);
+    HubContral* hubService = HubContral::getInstance();
+    ASSERT_NE(hubService->videoServer(), nullptr);
+    const uint16_t port = hubService->videoServer()->port();
+    ASSERT_NE(port, 0);
+    auto connects = [port] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return ok;
+    };
+    EXPECT_TRUE(connects());
+    HubContral::Destory();
+    EXPECT_FALSE(connects());
+    AccountData::getInstance()->setCurMode(0);
+    // Hub mode runs none.
+    EXPECT_EQ(HubContral::getInstance()->videoServer(), nullptr);
 }
 
 } // namespace
