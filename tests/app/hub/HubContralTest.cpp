@@ -329,6 +329,36 @@ TEST_F(HubContralOwnCameraTest, StartStopStartKeepsOneRelayClientAndAnswersEachS
     EXPECT_TRUE(client->getPuse());
 }
 
+TEST_F(HubContralOwnCameraTest, PeerPlayMakesOnePeerClientAndTheTeardownEndsItWhileThePeerThreadCallsIn) {
+    HubContral::getInstance();
+    std::atomic<bool> stop{false};
+    std::atomic<int> served{0};
+    std::thread peer([&] {
+        for (int n = 0; n < 200 && !stop.load(); ++n) {
+            const int step = n % 3;
+            served += HubContral::onRunning([step](HubContral& s) {
+                if (step == 0) {
+                    s.startP2PPlay();
+                } else if (step == 1) {
+                    s.p2pPlayAck();
+                } else {
+                    s.stopP2PPlay();
+                }
+            });
+            std::this_thread::yield();
+        }
+    });
+    while (served.load() < 3) {
+        std::this_thread::yield();
+    }
+    HubContral::Destory(); // the peer thread finds it gone from here on
+    const int afterTeardown = served.load();
+    stop.store(true);
+    peer.join();
+    EXPECT_LE(served.load(), afterTeardown + 1); // at most the call the teardown waited for
+    EXPECT_TRUE(HubContral::waitForTeardown(60));
+}
+
 TEST_F(HubContralOwnCameraTest, CameraModeRunsTheLocalVideoServerUntilTheTeardown) {
     hub::serviceLinks().makeVideoServer = [] {
         LocalVideoOptions options;
