@@ -4,7 +4,9 @@
 // the tick's clock, and the other threads' calls during a teardown.
 #include "tests/app/hub/HubServiceFixture.h"
 
+#include "app/cameramode/CameraController.h"
 #include "app/hub/HubServiceArea.h"
+#include "app/platform/AudioController.h"
 #include "app/hub/LocalVideoServer.h"
 #include "app/hub/RecordingClient.h"
 #include "tests/support/FreePort.h"
@@ -386,6 +388,83 @@ TEST_F(HubContralOwnCameraTest, CameraModeRunsTheLocalVideoServerUntilTheTeardow
     AccountData::getInstance()->setCurMode(0);
     // Hub mode runs none.
     EXPECT_EQ(HubContral::getInstance()->videoServer(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace hubtest;
+
+// Camera mode's capture controller as the watchdog sees it: only its
+// talk-back audio controller.
+class AudioOnlyController : public CameraController {
+public:
+    AudioController audio{AudioController::kModeCameraMode};
+    AudioController* getAudioController() override { return &audio; }
+    void start() override {}
+    void stop() override {}
+    void pushAudioData(const std::string&, bool) override {}
+    void restartAudio() override {}
+    FFmpegEncoder* getFFmpegEncoder() override { return nullptr; }
+    void cleanAudioData() override {}
+    void turnOnVideoDetection() override {}
+    void turnOffVideoDetection() override {}
+    void setVideoDetectionSensitivity(int) override {}
+    void setVideoDetectionSensitivityRatio(int) override {}
+    void setVideoDetectionDelayTime(int) override {}
+    void turnOnAudioDetection() override {}
+    void turnOffAudioDetection() override {}
+    void setAudioDetectionSensitivity(int) override {}
+    void setAudioDetectionSensitivityRatio(int) override {}
+    void setAudioDetectionDelayTime(int) override {}
+    std::vector<std::string> getCameraNames() override { return {}; }
+    std::vector<std::string> getCameraResolutionByName(std::string) override { return {}; }
+    void selectCameraByName(std::string) override {}
+    bool selectResolution(std::string, int) override { return false; }
+    void selectBitRate(int) override {}
+    void selectFrameRate(int) override {}
+    void turnOffCameraVideo() override {}
+    void turnOnCameraVideo() override {}
+    void turnOnCameraAudio() override {}
+    void turnOffCameraAudio() override {}
+    void setTorchInNight(bool) override {}
+    void turnOffLEDLight() override {}
+    void turnOnLEDLight() override {}
+    bool getLEDLightOnOff() override { return false; }
+    void setVideoOrientation() override {}
+    void updateBitrate(int) override {}
+    void updateBitrateRatio(float) override {}
+};
+
+class HubContralTalkBackTest : public HubServiceFixture {
+protected:
+    void TearDown() override {
+        HubServiceFixture::TearDown();
+        AccountData::getInstance()->setCameraController(nullptr);
+    }
+    AudioOnlyController controller;
+};
+
+TEST_F(HubContralTalkBackTest, ATalkBackThatNeverStartsOrWhoseAudioStopsIsEnded) {
+    AccountData::getInstance()->setCameraController(&controller);
+    AudioController& audio = controller.audio;
+    HubContral* hubService = HubContral::getInstance();
+    ASSERT_EQ(audio.getCurStatus(), 0);
+    hubService->update(5.0f);
+    hubService->update(5.0f);
+    EXPECT_EQ(audio.getCurStatus(), 0); // 10 s: not yet
+    hubService->update(0.2f);
+    EXPECT_EQ(audio.getCurStatus(), 2);
+
+    audio.setCurStatus(1); // talk-back audio arriving
+    hubService->update(0.1f); // the change restarts the idle time
+    hubService->update(15.0f);
+    EXPECT_EQ(audio.getCurStatus(), 1); // 15 s with an empty queue: not yet
+    hubService->update(0.2f);
+    EXPECT_EQ(audio.getCurStatus(), 2);
+    hubService->update(60.0f); // talk-back over stays over
+    EXPECT_EQ(audio.getCurStatus(), 2);
 }
 
 } // namespace
