@@ -5,6 +5,8 @@
 #include "tests/app/hub/HubServiceFixture.h"
 
 #include "app/cameramode/CameraController.h"
+#include "app/cameramode/CameraData.h"
+#include "app/hub/ConstRecordingClient.h"
 #include "app/hub/HubServiceArea.h"
 #include "app/platform/AudioController.h"
 #include "app/hub/LocalVideoServer.h"
@@ -465,6 +467,67 @@ TEST_F(HubContralTalkBackTest, ATalkBackThatNeverStartsOrWhoseAudioStopsIsEnded)
     EXPECT_EQ(audio.getCurStatus(), 2);
     hubService->update(60.0f); // talk-back over stays over
     EXPECT_EQ(audio.getCurStatus(), 2);
+}
+
+} // namespace
+
+namespace {
+
+using namespace hubtest;
+
+class HubContralDetectionTest : public HubServiceFixture {
+protected:
+    void SetUp() override {
+        account::registry().cameraData = [] { return std::make_unique<CameraData>(); };
+        HubServiceFixture::SetUp();
+        AccountData::getInstance()->setRecordingType(RECORDING_TYPE_B2);
+        AccountData::getInstance()->setCurMode(2);
+    }
+    void TearDown() override {
+        HubServiceFixture::TearDown();
+        AccountData::getInstance()->setCurMode(0);
+        AccountData::getInstance()->setCameraData("{}");
+    }
+    static void alertType(int type) {
+        AccountData::getInstance()->setCameraData(
+            "{\"cameraInfo\":{\"id\":701,\"parameters\":\"{\\\"alarm_mode\\\":" + std::to_string(type) + "}\"}}");
+    }
+};
+
+TEST_F(HubContralDetectionTest, EachDetectionMarksTheOwnRecorderOnlyForTheAlertTypesThatAskForIt) {
+    alertType(1);
+    HubContral* hubService = HubContral::getInstance();
+    hubService->motionEvent(); // before the recorder exists: nothing
+    hubService->update(0.1f);  // the first check makes the own recorder
+    ConstRecordingClient* recorder = hubService->ownRecorder();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->getCameraId(), 701u);
+    struct Case {
+        int alertType;
+        void (HubContral::*event)();
+        bool marks;
+    };
+    const Case cases[] = {
+        {1, &HubContral::motionEvent, true},  {1, &HubContral::soundEvent, false},
+        {1, &HubContral::peopleEvent, false}, {2, &HubContral::soundEvent, true},
+        {2, &HubContral::motionEvent, false}, {3, &HubContral::motionEvent, true},
+        {3, &HubContral::soundEvent, true},   {3, &HubContral::peopleEvent, false},
+        {4, &HubContral::peopleEvent, true},  {4, &HubContral::motionEvent, false},
+        {0, &HubContral::motionEvent, false},
+    };
+    for (const Case& c : cases) {
+        alertType(c.alertType);
+        recorder->setMotionStatus(0);
+        (hubService->*c.event)();
+        EXPECT_EQ(recorder->getMotionStatus(), c.marks ? 1 : 0) << "alert type " << c.alertType;
+    }
+    // Another recording type stops the own recorder at the next check.
+    AccountData::getInstance()->setRecordingType(RECORDING_TYPE_S3_REMOTE);
+    for (int i = 0; i < 21; ++i) {
+        hubService->update(0.1f);
+    }
+    EXPECT_FALSE(recorder->IsRuning());
+    EXPECT_EQ(hubService->ownRecorder(), recorder); // kept for the next start
 }
 
 } // namespace
