@@ -13,6 +13,7 @@
 #include "app/hub/RelayClient.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/video/StreamAddress.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int kLiveStart = 1;
 constexpr int kLiveKeep = 2;
 constexpr int kLiveStop = 3;
 constexpr int kArmStatusAlarm = 9;
+constexpr const char* kOwnMakeAddress = "127.0.0.1:22345"; // cameras of type 1
 
 bool isUnsigned32(const MYJson::Value& value) {
     return value.isIntegral() && value.asLargestInt() >= 0 && value.asLargestInt() <= 0xFFFFFFFFLL;
@@ -128,16 +130,26 @@ void HubContral::startLive(const EventCustonServerFrame& frame, uint32_t cameraI
     // A LAN camera of this hub, as the account's camera list has it.
     const strTag_Camera_Info camera = account->getCameraInfoByID(cameraId);
     const int ownHub = hub::ownHubRecord().id;
-    if (camera.id != cameraId || ownHub == 0 || camera.hubId != ownHub || camera.type == 1) {
-        return; // not a camera this hub relays: ignored
+    if (camera.id != cameraId || ownHub == 0 || camera.hubId != ownHub) {
+        return; // not a camera of this hub: ignored
     }
-    if (camera.parameters.empty()) {
-        return;
+    std::string url;
+    if (camera.type == 1) {
+        // The service's own make: its stream would be served on this
+        // computer's loopback RTSP port, which nothing here serves.
+        const strTag_Camera_Info own = account->getCameraInfo();
+        const std::string password = account->getCameraPassword();
+        url = "rtsp://" + percentEncodeUserInfo(own.username) + ":" +
+              percentEncodeUserInfo(password.empty() ? own.password : password) + "@" + kOwnMakeAddress + "/";
+    } else {
+        if (camera.parameters.empty()) {
+            return;
+        }
+        const MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
+        const bool attached = parameters.isObject() && parameters.isMember("cameraHubId") &&
+                              parameters["cameraHubId"].isIntegral() && parameters["cameraHubId"].asInt() > 0;
+        url = attached ? hubCameraStreamUrl(camera) : std::string();
     }
-    const MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
-    const bool attached = parameters.isObject() && parameters.isMember("cameraHubId") &&
-                          parameters["cameraHubId"].isIntegral() && parameters["cameraHubId"].asInt() > 0;
-    const std::string url = attached ? hubCameraStreamUrl(camera) : std::string();
 
     EncryptVideoClient* current = getVideoClient(cameraId);
     if (current != nullptr && current->IsRuning()) {

@@ -218,14 +218,10 @@ TEST_F(HubContralTest, StartsForCamerasThisHubDoesNotRelayAreIgnoredAndNothingIs
     MYJson::Value otherHub = forgedRecord(611, 554);
     otherHub["hub_id"] = 802;  // another hub's camera
     list.append(otherHub);
-    MYJson::Value ownMake = forgedRecord(612, 554);
-    ownMake["hub_id"] = kOwnHub;
-    ownMake["type"] = 1;       // the service's own make: not relayed
-    list.append(ownMake);
     AccountData::getInstance()->setCameraList(list);
     HubContral* hubService = HubContral::getInstance();
 
-    for (uint32_t id : {611u, 612u, 9999u, 0u}) {
+    for (uint32_t id : {611u, 9999u, 0u}) {
         live(1, forgedRecord(id, trap.port));
     }
     deliver(83, 0, "{\"command\":1}");
@@ -239,6 +235,24 @@ TEST_F(HubContralTest, StartsForCamerasThisHubDoesNotRelayAreIgnoredAndNothingIs
     live(2, 611);
     live(3, 611);
     EXPECT_TRUE(service.all().empty());
+}
+
+TEST_F(HubContralTest, ACameraOfTheServicesOwnMakeIsDialledOnlyAtTheLoopbackAddressNothingServes) {
+    Listener trap;
+    MYJson::Value list(MYJson::arrayValue);
+    MYJson::Value ownMake = forgedRecord(612, trap.port);
+    ownMake["hub_id"] = kOwnHub;
+    ownMake["type"] = 1;
+    list.append(ownMake);
+    AccountData::getInstance()->setCameraList(list);
+    AccountData::getInstance()->setCameraData("{\"cameraInfo\":{\"id\":0,\"username\":\"me\",\"password\":\"a@b\"}}");
+    HubContral* hubService = HubContral::getInstance();
+    live(1, forgedRecord(612, trap.port));
+    ASSERT_EQ(hubService->videoClientCount(), 1u);
+    EXPECT_EQ(hubService->getVideoClient(612)->getVideoUrl(), "rtsp://me:a%40b@127.0.0.1:22345/");
+    ASSERT_EQ(service.of(83, 1).size(), 1u);
+    EXPECT_FALSE(trap.dialled(300));
+    AccountData::getInstance()->setCameraData("{}");
 }
 
 TEST_F(HubContralTest, TheTeardownWaitsForNoneOfTheOtherThreadsAndTheyFindTheServiceGone) {
