@@ -106,21 +106,18 @@ void endClients(ClientsToEnd* clients) {
     for (EncryptVideoB2Client* recorder : clients->recorders) {
         delete recorder;
     }
-    delete clients;
 }
 
-void startReaper(ClientsToEnd* clients) {
-    {
-        std::lock_guard<std::mutex> hold(reapers().lock);
-        ++reapers().running;
-    }
-    std::thread([clients] {
-        endClients(clients);
-        ReaperCount& count = reapers();
-        std::lock_guard<std::mutex> hold(count.lock);
-        --count.running;
-        count.done.notify_all();
-    }).detach();
+void reaperStarted() {
+    std::lock_guard<std::mutex> hold(reapers().lock);
+    ++reapers().running;
+}
+
+void reaperEnded() {
+    ReaperCount& count = reapers();
+    std::lock_guard<std::mutex> hold(count.lock);
+    --count.running;
+    count.done.notify_all();
 }
 
 } // namespace
@@ -155,21 +152,44 @@ HubContral* HubContral::getInstance() {
 void HubContral::Destory() {
     HubContral* service = nullptr;
     {
-        // A running onRunning call ends first; later ones find no service.
+        // Calls of other threads that begin after this find no service.
         std::lock_guard<std::mutex> hold(entryLock());
         service = m_pHubContral.exchange(nullptr);
     }
-    delete service;
+    if (service == nullptr) {
+        return;
+    }
+    service->closeOnMainThread();
+    reaperStarted();
+    std::thread([service] {
+        service->waitForCallers();
+        service->endClients();
+        delete service;
+        reaperEnded();
+    }).detach();
 }
 
 bool HubContral::onRunning(const std::function<void(HubContral&)>& use) {
-    std::lock_guard<std::mutex> hold(entryLock());
-    HubContral* service = m_pHubContral.load();
-    if (service == nullptr) {
-        return false;
+    HubContral* service = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(entryLock());
+        service = m_pHubContral.load();
+        if (service == nullptr) {
+            return false;
+        }
+        std::lock_guard<std::mutex> calls(service->m_callsLock);
+        ++service->m_activeCalls;
     }
     use(*service);
+    std::lock_guard<std::mutex> calls(service->m_callsLock);
+    --service->m_activeCalls;
+    service->m_callsDone.notify_all();
     return true;
+}
+
+void HubContral::waitForCallers() {
+    std::unique_lock<std::mutex> calls(m_callsLock);
+    m_callsDone.wait(calls, [this] { return m_activeCalls == 0; });
 }
 
 bool HubContral::waitForTeardown(double seconds) {
@@ -213,7 +233,7 @@ bool HubContral::init() {
     return true;
 }
 
-HubContral::~HubContral() {
+void HubContral::closeOnMainThread() {
     if (m_pVideoServer) {
         m_pVideoServer->stop(); // joins the listener and the workers
         m_pVideoServer.reset();
@@ -228,17 +248,22 @@ HubContral::~HubContral() {
     if (links.stopVideoConnect) {
         links.stopVideoConnect();
     }
-    auto* clients = new ClientsToEnd();
-    clients->relays.splice(clients->relays.end(), m_listVideoClient);
-    clients->relays.splice(clients->relays.end(), m_listDelVideoClient);
-    clients->recorders.splice(clients->recorders.end(), m_listVideoB2Client);
-    clients->ownRelay = m_pRecordingClient;
-    clients->ownPeer = m_pLocalRecordingClient;
-    clients->ownRecorder = m_pConstRecordingClient.exchange(nullptr);
+}
+
+void HubContral::endClients() {
+    ClientsToEnd clients;
+    clients.relays.splice(clients.relays.end(), m_listVideoClient);
+    clients.relays.splice(clients.relays.end(), m_listDelVideoClient);
+    clients.recorders.splice(clients.recorders.end(), m_listVideoB2Client);
+    clients.ownRelay = m_pRecordingClient;
+    clients.ownPeer = m_pLocalRecordingClient;
+    clients.ownRecorder = m_pConstRecordingClient.exchange(nullptr);
     m_pRecordingClient = nullptr;
     m_pLocalRecordingClient = nullptr;
-    startReaper(clients);
+    ::endClients(&clients);
 }
+
+HubContral::~HubContral() = default;
 
 // ----- Tick -----------------------------------------------------------------
 

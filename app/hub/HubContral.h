@@ -18,12 +18,14 @@
 // points below (onRunning): they never create it, and once Destory has
 // begun they find it gone. m_alarmMutex guards the alarm list only.
 //
-// Teardown stops the local video server (joined, about 100 ms) and hands
-// every stream client to a reaper thread, which asks all of them to stop at
-// once and then deletes them; each client's thread ends within its own
-// bounded steps (FFmpeg's interrupt check, a slot read, a socket time-out),
-// so the main thread waits for none of them. waitForTeardown lets tests and
-// the program's exit wait for the reapers.
+// Teardown stops the local video server (joined, about 100 ms), the tick
+// and the bus delivery on the main thread, then hands the service to a
+// reaper thread, which waits for the other threads' calls under way, asks
+// every stream client to stop at once and then deletes them and the
+// service; each client's thread ends within its own bounded steps (FFmpeg's
+// interrupt check, a slot read, the 5 s wait for a stream head, a socket
+// time-out), so the main thread waits for none of them. waitForTeardown
+// lets tests and the program's exit wait for the reapers.
 //
 // Camera credentials never reach a log line or a viewer: LAN addresses are
 // built from the account's camera record (hubCameraStreamUrl) and logged
@@ -34,6 +36,7 @@
 #include "app/net/EventCustonServerFrame.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -149,8 +152,9 @@ public:
     void stopP2PPlay();
 
     // Runs use(service) while the service runs and its teardown has not
-    // begun; the teardown waits for a running call. The detector, FTP and
-    // peer-to-peer threads enter only this way. False when none runs.
+    // begun; the teardown's reaper waits for a call under way before it
+    // ends the clients. The detector, FTP and peer-to-peer threads enter
+    // only this way. False when none runs.
     static bool onRunning(const std::function<void(HubContral&)>& use);
 
     // Inspection (main thread; tests).
@@ -168,6 +172,12 @@ private:
     HubContral(const HubContral&) = delete;
     HubContral& operator=(const HubContral&) = delete;
 
+    // Teardown: the main thread's part (video server, tick, bus, video
+    // connection), then on the reaper the wait for the other threads' calls
+    // and the end of every client.
+    void closeOnMainThread();
+    void waitForCallers();
+    void endClients();
     void markOwnMotion(bool (*wanted)(int alertType));
     void recordingCheck();
     void talkBackWatchdog(float dt);
@@ -198,6 +208,9 @@ private:
     // Camera mode's local video server, in place of the original's thread
     // handle: stopped and joined by the teardown.
     std::unique_ptr<LocalVideoServer> m_pVideoServer;
+    int m_activeCalls = 0; // m_callsLock: onRunning calls under way
+    std::mutex m_callsLock;
+    std::condition_variable m_callsDone;
     tess::Scheduler* m_scheduler = nullptr;            // the tick's, not owned
     qel::EventCustonListenerManager* m_bus = nullptr;  // not owned
 };

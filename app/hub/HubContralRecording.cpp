@@ -111,8 +111,14 @@ size_t HubContral::alarmCount() {
 // ----- Detection events -----------------------------------------------------
 
 void HubContral::markOwnMotion(bool (*wanted)(int alertType)) {
-    auto* own = dynamic_cast<CameraData*>(AccountData::getInstance()->getCameraData());
-    const int alertType = own != nullptr ? own->getAlertType() : 0;
+    AccountData* account = AccountData::getInstance();
+    int alertType = 0;
+    if (auto* own = dynamic_cast<CameraData*>(account->getCameraData())) {
+        alertType = own->getAlertType();
+    } else { // the plain record: its parameters' "alarm_mode" all the same
+        const MYJson::Value parameters = QelUtils::getJsonFromString(account->getCameraInfo().parameters);
+        alertType = parameters.isObject() && parameters["alarm_mode"].isIntegral() ? parameters["alarm_mode"].asInt() : 0;
+    }
     ConstRecordingClient* ownRecorder = m_pConstRecordingClient.load();
     if (wanted(alertType) && ownRecorder != nullptr) {
         ownRecorder->setMotionStatus(1);

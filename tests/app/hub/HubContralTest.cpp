@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 
 namespace {
 
@@ -253,6 +254,38 @@ TEST_F(HubContralTest, ACameraOfTheServicesOwnMakeIsDialledOnlyAtTheLoopbackAddr
     ASSERT_EQ(service.of(83, 1).size(), 1u);
     EXPECT_FALSE(trap.dialled(300));
     AccountData::getInstance()->setCameraData("{}");
+}
+
+TEST_F(HubContralTest, TheMainThreadsTeardownReturnsWhileAnotherThreadsCallIsUnderWay) {
+    HubContral::getInstance();
+    std::mutex gate;
+    std::condition_variable opened;
+    bool inside = false;
+    bool release = false;
+    std::thread caller([&] {
+        HubContral::onRunning([&](HubContral& s) {
+            std::unique_lock<std::mutex> hold(gate);
+            inside = true;
+            opened.notify_all();
+            opened.wait(hold, [&] { return release; });
+            s.pushCameraAlarm(3); // the service is still whole for this call
+        });
+    });
+    {
+        std::unique_lock<std::mutex> hold(gate);
+        ASSERT_TRUE(opened.wait_for(hold, 10s, [&] { return inside; }));
+    }
+    HubContral::Destory(); // returns with the call still under way
+    EXPECT_EQ(HubContral::getRunningInstance(), nullptr);
+    EXPECT_FALSE(HubContral::onRunning([](HubContral&) {}));
+    EXPECT_FALSE(HubContral::waitForTeardown(0.2)); // the reaper waits for that call
+    {
+        std::lock_guard<std::mutex> hold(gate);
+        release = true;
+    }
+    opened.notify_all();
+    caller.join();
+    EXPECT_TRUE(HubContral::waitForTeardown(30));
 }
 
 TEST_F(HubContralTest, TheTeardownWaitsForNoneOfTheOtherThreadsAndTheyFindTheServiceGone) {
