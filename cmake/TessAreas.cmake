@@ -59,7 +59,9 @@ endfunction()
 # server and form <name>_e2e_input (label e2e, a display server of its own
 # too); files ending in Port<N>E2ETest.cpp bind the fixed TCP port N and form
 # <name>_port<N> (label e2e), whose tests hold the CTest RESOURCE_LOCK
-# "port<N>", so no two programs' tests bind that port at once; the rest form
+# "port<N>", so no two programs' tests bind that port at once (those ending
+# in Port<N>InputE2ETest.cpp form <name>_port<N>_input, each test on a
+# display server of its own as well); the rest form
 # <name> (label unit). Each is one GoogleTest program.
 function(tess_add_tests name)
   cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
@@ -75,7 +77,10 @@ function(tess_add_tests name)
   set(e2e_input)
   set(ports)
   foreach(f ${all})
-    if(f MATCHES "Port([0-9]+)E2ETest\\.cpp$")
+    if(f MATCHES "Port([0-9]+)InputE2ETest\\.cpp$")
+      list(APPEND portinput_${CMAKE_MATCH_1} ${f})
+      list(APPEND ports ${CMAKE_MATCH_1})
+    elseif(f MATCHES "Port([0-9]+)E2ETest\\.cpp$")
       list(APPEND port_${CMAKE_MATCH_1} ${f})
       list(APPEND ports ${CMAKE_MATCH_1})
     elseif(f MATCHES "InputE2ETest\\.cpp$")
@@ -137,14 +142,28 @@ function(tess_add_tests name)
   endforeach()
   list(REMOVE_DUPLICATES ports)
   foreach(port ${ports})
-    set(exe ${name}_port${port})
-    add_executable(${exe} ${port_${port}})
-    target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
-    tess_test_link(${exe})
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS e2e RESOURCE_LOCK port${port} COST 30)
+    if(port_${port})
+      set(exe ${name}_port${port})
+      add_executable(${exe} ${port_${port}})
+      target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
+      tess_test_link(${exe})
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS e2e RESOURCE_LOCK port${port} COST 30)
+    endif()
+    # Program tests that bind the port and drive their own display server.
+    if(portinput_${port})
+      set(exe ${name}_port${port}_input)
+      add_executable(${exe} ${portinput_${port}})
+      target_link_libraries(${exe} PRIVATE tess_test_support ${A_LIBS})
+      tess_test_link(${exe})
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS e2e RESOURCE_LOCK port${port} COST 60 ENVIRONMENT TESS_TEST_PRIVATE_DISPLAY=1)
+    endif()
   endforeach()
 endfunction()

@@ -3,6 +3,7 @@
 #include "app/hub/B2Upload.h"
 
 #include "app/hub/CameraFtp.h"
+#include "app/hub/HubServiceArea.h"
 #include "app/hub/DriveQueue.h"
 #include "app/hub/RecordingStore.h"
 #include "app/net/NetHooks.h"
@@ -45,12 +46,13 @@ void registerHubArea() {
     // The camera FTP receiver: held from here on, started by the link's
     // FTP-control thread while this computer is in camera or hub mode.
     static CameraFtp* cameraFtp = [] {
-        auto* sessions = new CameraFtp();
+        auto* sessions = new CameraFtp(makeServiceFtpLink());
         sessions->setFtpServer(std::make_unique<FtpServer>());
         sessions->setFtpServerCallback();
         return sessions;
     }();
     netlink::registry().ftpControl = cameraFtp;
+    registerHubService();
 }
 
 } // namespace hub

@@ -134,6 +134,8 @@ struct ShellRegistry {
         showNews;
     // AlarmHelp::ShowAlarm(): the full-screen alarm overlay.
     std::function<void()> showAlarm;
+    // AlarmHelp::HideAlarm(): removes the alarm overlay, if any.
+    std::function<void()> hideAlarm;
 };
 
 // The process-wide registry, empty until the higher areas fill it.

@@ -498,6 +498,7 @@ void FakeBackend::serve() {
             }
         }
         sendKeepAlives();
+        sendTestViewerRequests();
         sendStreams();
         for (auto it = connections.begin(); it != connections.end();) {
             if (it->broken) {
@@ -661,6 +662,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             decorateHistorySignIn(current, answer);
             addSignInRecords(current, answer);
             addAccountInfo(current, answer);
+            addHubModeInfo(current, connection, answer);
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }
@@ -683,7 +685,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         }
         break;
     case FRAME_CMD_PLAY_REQUEST:
-        if (frame.type == FRAME_CMD_REQ) {
+        if (frame.type == FRAME_CMD_REQ && !passLiveRequest(connection.addressId, frame, request, current)) {
             playRequest(connection, frame, request);
         }
         break;

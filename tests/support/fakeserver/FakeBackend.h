@@ -142,6 +142,11 @@ struct Account {
     Json::Value b2Upload;
     Json::Value s3Keys;
 
+    // A camera of a hub (type 2, the hub's "addr_id" and "hub_id", an RTSP
+    // address on loopback; FakeBackendHubMode.cpp).
+    static Json::Value hubCamera(uint32_t id, const char* name, const Json::Value& hub, int rtspPort,
+                                 const char* path, const char* user, const char* password);
+
     // "Front door" (type 1, the service's own make, switched on; address
     // id 2001), "Garage" (type 2, an RTSP address on loopback where nothing
     // answers, so the relay carries it; 2002) and "Porch" (type 0, its own
@@ -222,6 +227,9 @@ public:
     // every viewer, as before.
     static constexpr uint32_t kTestViewerAddress = 0x7E570001u;
     std::vector<WireFrame> testViewerVideo() const;
+    // The test viewer's live request (83: 1 start, 2 keep-alive, 3 stop) for
+    // a hub's camera, passed to the hub as a viewer's (FakeBackendHubMode.cpp).
+    void sendLiveRequestAsTestViewer(uint32_t cameraId, int command);
 
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
@@ -387,6 +395,15 @@ private:
     // Video routed by destination; false leaves it to the relay to all viewers.
     bool routeVideo(const Connection& from, const WireFrame& frame); // serve thread
     std::vector<WireFrame> testViewerFrames;                          // mutex
+    // Hub mode (FakeBackendHubMode.cpp), serve thread unless said.
+    void addHubModeInfo(const Account& current, const Connection& connection, Json::Value& answer) const;
+    Connection* hubServing(const Account& current, uint32_t cameraId, Json::Value* record);
+    // A viewer's 83 for a hub's camera to the hub; false when no signed-in
+    // hub serves the camera.
+    bool passLiveRequest(uint32_t viewerAddress, const WireFrame& frame, const Json::Value& request,
+                         const Account& current);
+    void sendTestViewerRequests();
+    std::vector<std::pair<uint32_t, int>> testViewerRequests; // mutex
     // After an accepted change sent to the server, its notice to the
     // signed-in connections (FakeBackendNotices.cpp), serve thread.
     void pushChangeNotice(const WireFrame& frame, const Json::Value& request, const Json::Value& answer);

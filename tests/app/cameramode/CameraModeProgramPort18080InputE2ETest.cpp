@@ -1,8 +1,8 @@
 // Camera mode as a user runs it: ./tessaview signs in as a viewer against
 // the fake back end (tess-fake-backend), is restarted with the saved mode
 // set to camera mode, signs in again by itself and opens the camera-mode
-// page on the synthetic camera (no camera device here) with ALSA's file
-// device as its microphone and speaker. A viewer of the same account (a
+// page on the synthetic camera (no camera device here), with the tone
+// microphone and the paced null speaker (no ALSA device opens). A viewer of the same account (a
 // bare client of the back end) then edits this computer's camera, edits
 // another camera through its address and talks back; the live switch is
 // clicked; and the window is minimised (Xvfb has no window manager: the
@@ -10,6 +10,8 @@
 // window's iconify callback answers), while the encoder's rates keep being
 // measured and edits keep being answered. Every step waits for the line
 // the program or the back end logs; screenshots go to test-artifacts/.
+// In camera mode the program serves its camera on TCP 18080 of every
+// address, so these tests hold that port's lock.
 #include "app/net/FrameCommands.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
