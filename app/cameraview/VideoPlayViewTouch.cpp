@@ -57,9 +57,11 @@ bool VideoPlayView::onTouchBegan(tess::Touch* touch, tess::Event* /*event*/) {
         if (m_layoutScale == kMinScale) {
             m_videoLayer->setScale(kDoubleTapScale);
             rangeOfMotionControl();
+            tess::log("VideoPlayView: the picture is zoomed in");
         } else {
             resetZoomLayer();
             touchesEnded();
+            tess::log("VideoPlayView: the picture is at its own size");
         }
         break;
     }

@@ -35,6 +35,9 @@ constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
 constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
 constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
 constexpr const char* kPanRight = "m_eDirection == RIGHT_Dt";
+constexpr const char* kZoomChanged = "VideoPlayView: the picture is ";
+constexpr const char* kZoomedIn = "VideoPlayView: the picture is zoomed in";
+constexpr const char* kOwnSize = "VideoPlayView: the picture is at its own size";
 constexpr const char* kPanTilt = "received 40 request";
 constexpr const char* kTalkSound = ": sound 1";
 constexpr const char* kTalkEnd = ": sound 2";
@@ -135,9 +138,20 @@ protected:
     // busy machine may draw the two clicks' frames too far apart for one
     // double tap).
     template <class Wanted>
-    bool doubleClickUntil(Vec2 at, const std::string& name, Wanted wanted) {
+    // Double clicks until the page says it took one the way wanted and the
+    // picture shows it. A busy machine can split a double click into two
+    // single taps (nothing is said), and a picture captured before the
+    // page took the clicks shows the old state: neither may pass.
+    bool doubleClickUntil(Vec2 at, const std::string& name, bool zoomIn, Wanted wanted) {
         for (int i = 0; i < 4; ++i) {
+            const size_t before = program().mark();
             session.doubleClick(at);
+            if (!program().waitFor(logged::kZoomChanged, before, 5s)) {
+                continue;
+            }
+            if (program().count(zoomIn ? logged::kZoomedIn : logged::kOwnSize, before) == 0) {
+                continue; // the other way: the next double click turns it back
+            }
             if (cameraviewtest::ballMovesAt(session, name, wanted, 8s)) {
                 return true;
             }
@@ -182,7 +196,6 @@ TEST_F(VideoPlayViewLiveE2ETest, SwipeZoomTalkRecordAndLeaveWhileTalking) {
     const Vec2 centre = design::pictureCentre();
     session.drag(centre - Vec2(100, 0), centre + Vec2(100, 0));
     EXPECT_TRUE(program().waitFor(logged::kPanRight)) << program().output();
-    if (getenv("DEBUGSTOP")) return;
     ASSERT_TRUE(backend().waitFor(logged::kPanTilt, beforeSwipe)) << backend().output();
     EXPECT_TRUE(backend().waitFor("\"direction\":4", beforeSwipe)) << backend().output();
     EXPECT_EQ(backend().count(logged::kPanTilt, beforeSwipe), 1u) << "one step per swipe";
@@ -192,11 +205,11 @@ TEST_F(VideoPlayViewLiveE2ETest, SwipeZoomTalkRecordAndLeaveWhileTalking) {
     // turns nothing; a second double click goes back.
     const auto zoomed = [](int width) { return width >= 65; };
     const auto unzoomed = [](int width) { return width >= 20 && width <= 60; };
-    ASSERT_TRUE(doubleClickUntil(centre, "live-view-e2e-03-zoomed", zoomed)) << "the picture is zoomed";
+    ASSERT_TRUE(doubleClickUntil(centre, "live-view-e2e-03-zoomed", true, zoomed)) << "the picture is zoomed";
     const size_t beforeDrag = backend().mark();
     session.drag(centre, centre + Vec2(120, 60));
     session.capture("live-view-e2e-04-zoomed-dragged");
-    EXPECT_TRUE(doubleClickUntil(centre, "live-view-e2e-05-unzoomed", unzoomed)) << "back to the unzoomed picture";
+    EXPECT_TRUE(doubleClickUntil(centre, "live-view-e2e-05-unzoomed", false, unzoomed)) << "back to the unzoomed picture";
     EXPECT_EQ(backend().count(logged::kPanTilt, beforeDrag), 0u) << "a zoomed drag turns no camera";
 
     // Talk: the tone microphone's sound goes to the camera until the button
