@@ -15,6 +15,7 @@
 // from its row. Every step waits for the line it leads to or for what the
 // window shows; screenshots and captures are test artifacts.
 #include "tests/app/cameraview/LivePicture.h"
+#include "tests/app/cameraview/SavedClips.h"
 #include "tests/app/cameraview/RecordedHistory.h"
 #include "tests/support/DesignSpace.h"
 #include "tests/support/NginxServer.h"
@@ -149,27 +150,8 @@ int64_t activityTime(const std::string& output, const std::string& activity) {
     return time == std::string::npos ? 0 : std::atoll(output.c_str() + time + 7);
 }
 
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(folder + "/" + name);
-            }
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
-std::string mediainfo(const std::string& inform, const std::string& path) {
-    std::string text = tess::test::runProgram({"mediainfo", "--Inform=" + inform, path}).output;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    return text;
-}
+using cameraviewtest::filesIn;
+using cameraviewtest::mediainfo;
 
 class VideoPlayViewHistoryE2ETest : public tess::test::TempHomeTest {
 protected:

@@ -8,6 +8,7 @@
 // the clip), and leaving while talking ends the talk. The live picture never
 // rests, so its steps are captures; the still ones are screenshots.
 #include "tests/app/cameraview/LivePicture.h"
+#include "tests/app/cameraview/SavedClips.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -98,27 +99,8 @@ std::vector<std::string> linesWith(const std::string& output, size_t from, const
     return lines;
 }
 
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(folder + "/" + name);
-            }
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
-std::string mediainfo(const std::string& inform, const std::string& path) {
-    std::string text = tess::test::runProgram({"mediainfo", "--Inform=" + inform, path}).output;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    return text;
-}
+using cameraviewtest::filesIn;
+using cameraviewtest::mediainfo;
 
 class VideoPlayViewLiveE2ETest : public tess::test::TempHomeTest {
 protected:
