@@ -68,8 +68,18 @@ LinuxNetMgr* LinuxNetMgr::getInstance() {
 
 LinuxNetMgr::LinuxNetMgr(qel::EventCustonListenerManager* bus) : bus(bus) {}
 
+namespace netlink {
+
+void endProcessLink() {
+    if (LinuxNetMgr::m_pLinuxNetMgr != nullptr) {
+        LinuxNetMgr::m_pLinuxNetMgr->shutDown();
+    }
+}
+
+} // namespace netlink
+
 LinuxNetMgr::~LinuxNetMgr() {
-    stopThreads();
+    shutDown();
     closeOwnedSocket();
     {
         AutoLinuxLock lock(&m_videoLock);
@@ -83,10 +93,16 @@ bool LinuxNetMgr::init() {
     if (bus == nullptr) {
         bus = qel::EventCustonListenerManager::getInstance();
     }
-    if (!m_pLanUdp) {
-        m_pLanUdp = netlink::makeLanUdp();
-        if (m_pLanUdp) {
-            m_pLanUdp->init();
+    if (shutDownDone) {
+        return false;
+    }
+    {
+        AutoLinuxLock lock(&m_lanLock);
+        if (!m_pLanUdp) {
+            m_pLanUdp = netlink::makeLanUdp();
+            if (m_pLanUdp) {
+                m_pLanUdp->init();
+            }
         }
     }
     m_strWifiName = Utils::getWifiName();
@@ -101,7 +117,7 @@ void LinuxNetMgr::setServerSignOutHandler(tess::Scheduler* scheduler, std::funct
 }
 
 void LinuxNetMgr::Run() {
-    if (receiveRunning) {
+    if (receiveRunning || shutDownDone) {
         return;
     }
     receiveRunning = true;
@@ -141,6 +157,29 @@ void LinuxNetMgr::stopThreads() {
         video = std::move(m_pVideoConnect);
     }
     video.reset();
+}
+
+void LinuxNetMgr::shutDown() {
+    shutDownDone = true;
+    stopThreads();
+    // Neither is taken out or ended under its lock: their threads call back
+    // into the link (peer-to-peer sends, the store's LAN answers) on their
+    // way out. The peer-to-peer client stays, since the camera view holds
+    // it by pointer; the LAN socket is only reached through the link.
+    netlink::P2PClientLink* p2pClient = nullptr;
+    {
+        AutoLinuxLock lock(&m_p2pLock);
+        p2pClient = m_pP2PClient.get();
+    }
+    if (p2pClient != nullptr) {
+        p2pClient->endThreads();
+    }
+    std::unique_ptr<netlink::LanUdpLink> lan;
+    {
+        AutoLinuxLock lock(&m_lanLock);
+        lan = std::move(m_pLanUdp);
+    }
+    lan.reset();
 }
 
 bool LinuxNetMgr::onReceiveThread() const {
@@ -428,6 +467,7 @@ int LinuxNetMgr::__ReadPack(char* buffer, int size) {
             }
         }
         // The discovery socket follows the address family of the link.
+        AutoLinuxLock lanLock(&m_lanLock);
         if (m_pLanUdp && m_pLanUdp->getIsIpv6() != m_bIsIpv6) {
             m_pLanUdp->disConnect();
         }
@@ -877,6 +917,9 @@ void LinuxNetMgr::updateUploadFile(int fileId, int status) {
 }
 
 void LinuxNetMgr::openVideoConnect() {
+    if (shutDownDone) {
+        return;
+    }
     AutoLinuxLock lock(&m_videoLock);
     if (!m_pVideoConnect) {
         m_pVideoConnect = netlink::makeVideoConnection();
@@ -974,6 +1017,7 @@ netlink::CameraViewLink* LinuxNetMgr::getVideoPlayView() {
 }
 
 void LinuxNetMgr::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) {
+    AutoLinuxLock lock(&m_lanLock);
     if (m_pLanUdp) {
         m_pLanUdp->sendFrame(cmd, type, crypto, payload);
     }
@@ -981,6 +1025,7 @@ void LinuxNetMgr::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const 
 
 void LinuxNetMgr::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                                const std::string& destination) {
+    AutoLinuxLock lock(&m_lanLock);
     if (m_pLanUdp) {
         m_pLanUdp->sendFrame(cmd, type, crypto, payload, destination);
     }

@@ -13,7 +13,11 @@
 // receive thread closes the socket under it too, so a writer never meets a
 // reused descriptor. Process, checkNetworkStatus and the accessors run on
 // the main thread; sendFrame on any thread. Each shared member names the
-// lock that guards it; no two locks are ever held together.
+// lock that guards it; no two locks are ever held together. The link
+// owns threads beyond its own three: the video connection's, the
+// peer-to-peer client's and the LAN socket's; shutDown ends them all, and
+// the program's end and the tests' main end the process-wide link so
+// (endProcessLink) before the process's static objects go.
 //
 // Time: the idle times grow only by the dt given to Process, so tests step
 // them; the connect and write waits are bounded by the constants below.
@@ -40,6 +44,14 @@
 #include <vector>
 
 struct sockaddr;
+
+namespace netlink {
+// Shuts the process-wide link down (LinuxNetMgr::shutDown) when it was made;
+// nothing otherwise, and it never makes one. The program's end and the
+// tests' main call it before the process's static objects go, so no thread
+// of the link calls into them while they are destroyed.
+void endProcessLink();
+} // namespace netlink
 
 namespace qel {
 class EventCustonListenerManager;
@@ -91,8 +103,8 @@ public:
     // A link of its own that delivers to the given bus (null: the
     // process-wide bus). Nothing runs until init.
     explicit LinuxNetMgr(qel::EventCustonListenerManager* bus = nullptr);
-    // Stops and joins the threads and closes the socket (tests; the
-    // process-wide link is never destroyed).
+    // Ends every thread as shutDown does and closes the socket (tests; the
+    // process-wide link is never destroyed, endProcessLink ends its threads).
     ~LinuxNetMgr();
     LinuxNetMgr(const LinuxNetMgr&) = delete;
     LinuxNetMgr& operator=(const LinuxNetMgr&) = delete;
@@ -142,8 +154,16 @@ public:
     bool IsRunning() const { return receiveRunning; }
     bool IsRunning2() const { return senderRunning; }
     bool IsRunning3() const { return ftpRunning; }
-    // Stops both threads and waits for them (tests).
+    // Stops the receive, sender and FTP-control threads and the video
+    // connection and waits for them (tests; a later Run starts them again).
     void stopThreads();
+    // The link's end: stopThreads, then the peer-to-peer client's and the
+    // LAN socket's threads end, joined, and the LAN socket goes. Afterwards
+    // no thread of the link runs and none starts again (Run and
+    // openVideoConnect do nothing); sends find no socket and fail. Main
+    // thread, once every caller that the threads call back is done with.
+    void shutDown();
+    bool isShutDown() const { return shutDownDone; }
 
     std::string getCurrentHost();
     unsigned getCurrentPort();
@@ -248,7 +268,8 @@ private:
     LinuxLock m_uploadLock;
     std::unique_ptr<netlink::VideoConnectionLink> m_pVideoConnect; // m_videoLock
     LinuxLock m_videoLock;
-    std::unique_ptr<netlink::LanUdpLink> m_pLanUdp; // made by init, then only used
+    std::unique_ptr<netlink::LanUdpLink> m_pLanUdp; // m_lanLock: made by init, ended by shutDown
+    LinuxLock m_lanLock;
     netlink::CameraViewLink* m_pVideoPlayView = nullptr; // m_videoViewLock
     LinuxLock m_videoViewLock;
     std::unique_ptr<netlink::P2PClientLink> m_pP2PClient; // m_p2pLock
@@ -262,6 +283,7 @@ private:
     std::atomic<bool> receiveRunning{false};
     std::atomic<bool> senderRunning{false};
     std::atomic<bool> ftpRunning{false};
+    std::atomic<bool> shutDownDone{false};
     std::thread ftpThread;
     std::mutex ftpPauseMutex;
     std::condition_variable ftpPause; // cut short by stopThreads

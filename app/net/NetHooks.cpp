@@ -4,27 +4,27 @@ namespace netlink {
 
 namespace {
 
-AccountHooks defaultAccount;
-ShellHooks defaultShell;
-StorageHooks defaultStorage;
-FtpControlHooks defaultFtpControl;
+// Made on first use and kept to the very end of the process (never
+// destroyed): see the header.
+template <typename Hooks>
+Hooks& lasting() {
+    static Hooks* const instance = new Hooks();
+    return *instance;
+}
 
 template <typename Hooks>
-Hooks& registeredOr(Hooks* registered, Hooks& fallback) {
-    return registered != nullptr ? *registered : fallback;
+Hooks& registeredOr(Hooks* registered) {
+    return registered != nullptr ? *registered : lasting<Hooks>();
 }
 
 } // namespace
 
-NetRegistry& registry() {
-    static NetRegistry instance;
-    return instance;
-}
+NetRegistry& registry() { return lasting<NetRegistry>(); }
 
-AccountHooks& account() { return registeredOr(registry().account, defaultAccount); }
-ShellHooks& shell() { return registeredOr(registry().shell, defaultShell); }
-StorageHooks& storage() { return registeredOr(registry().storage, defaultStorage); }
-FtpControlHooks& ftpControl() { return registeredOr(registry().ftpControl, defaultFtpControl); }
+AccountHooks& account() { return registeredOr(registry().account); }
+ShellHooks& shell() { return registeredOr(registry().shell); }
+StorageHooks& storage() { return registeredOr(registry().storage); }
+FtpControlHooks& ftpControl() { return registeredOr(registry().ftpControl); }
 
 std::unique_ptr<P2PClientLink> makeP2PClient(const std::string& host, int port, int type) {
     const P2PClientFactory& factory = registry().p2pClientFactory;

@@ -14,7 +14,9 @@
 // `shell::registerShellArea()`), which the program's main calls before the
 // application runs and the tests call too; the objects it registers live
 // for the rest of the process. Assigning null (or an empty function) puts
-// the default back.
+// the default back. The registry and the defaults are never destroyed, so
+// a thread that still calls in while the process's static objects go finds
+// them whole.
 //
 // Threads: the registry is written on the main thread only while no link
 // runs (start-up, or a test before it makes the link and after it has
@@ -134,6 +136,9 @@ public:
     // The client's role (1 camera, 0 viewer or hub): a different type
     // restarts its registration with the rendezvous server.
     virtual void setP2PClient(uint8_t /*type*/) {}
+    // Ends and joins the client's own threads for good (the process's end);
+    // the object stays, and its sends still go out, but nothing is received.
+    virtual void endThreads() {}
 };
 
 // The video connection to the same server, opened after every sign-in.

@@ -96,6 +96,7 @@ public:
     void stopConnect() override;
     void startConnect() override;
     void setP2PClient(uint8_t type) override;
+    void endThreads() override { stop(); }
     void update(float dt) override;
     void registDone(const std::string& packet, const std::string& address, uint16_t port);
     [[nodiscard]] bool getIsRegistering() const { return isRegistering; }

@@ -40,9 +40,9 @@ tess::UserDefault* settings() { return tess::UserDefault::getInstance(); }
 } // namespace
 
 AppDelegate::~AppDelegate() {
-    if (LinuxNetMgr::m_pLinuxNetMgr != nullptr) {
-        LinuxNetMgr::m_pLinuxNetMgr->stopThreads();
-    }
+    // The program's end: the server link's threads end before the
+    // process's static objects go.
+    netlink::endProcessLink();
 }
 
 void AppDelegate::initGLContextAttrs() {

@@ -63,6 +63,12 @@ extern "C" void glfwTerminate() {
     }
 }
 
+// The process-wide server link's end (app/net/LinuxNetMgr.h). Weak: a test
+// program without the link has no such function, and no link to end.
+namespace netlink {
+void endProcessLink() __attribute__((weak));
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing tests (ctest's discovery) must not touch the file system. It
@@ -84,6 +90,11 @@ int main(int argc, char** argv) {
     tess::test::holdDisplayConnection();
     auto home = std::make_unique<tess::test::TempHome>();
     int result = RUN_ALL_TESTS();
+    // The link's threads call into the account store, the hooks and the
+    // log: they end before any of those is destroyed.
+    if (netlink::endProcessLink != nullptr) {
+        netlink::endProcessLink();
+    }
     home.reset();
     if (tess::test::reportPreconditionsAfterTests()) {
         result = 1;
