@@ -137,15 +137,9 @@ void EncryptVideoB2Client::updateUrl(uint32_t seq, const std::string& uploadUrl,
 
 bool EncryptVideoB2Client::getIsRecording() const { return m_cache && m_cache->getRecording(); }
 
-void EncryptVideoB2Client::setMotionStatus(uint8_t status) {
-    std::lock_guard<std::mutex> hold(m_motionLock);
-    m_motionStatus = status;
-}
+void EncryptVideoB2Client::setMotionStatus(uint8_t status) { m_motion.set(status); }
 
-uint8_t EncryptVideoB2Client::getMotionStatus() {
-    std::lock_guard<std::mutex> hold(m_motionLock);
-    return m_motionStatus;
-}
+uint8_t EncryptVideoB2Client::getMotionStatus() { return m_motion.get(); }
 
 void EncryptVideoB2Client::sendReport(const char* activity) {
     (void)m_link->sendFrame(kCameraActivityCommand, kFrameTypeRequest, cameraActivityReport(m_cameraId, activity),
@@ -359,7 +353,8 @@ uint32_t EncryptVideoB2Client::video_write_packet(t_VideoPacket* packet, bool ne
         const uint32_t time = packet->time;
         packet->size = htonl(packet->size);
         packet->time = htonl(packet->time);
-        handOver(true, time, m_packer.encryptUnit(packetRecord(*packet, payloadSize)));
+        m_motion.handOver(*m_cache, m_cameraId, true, time,
+                          m_packer.encryptUnit(packetRecord(*packet, payloadSize)));
         m_packer.resetIV();
     } else {
         packet->size = htonl(packet->size);
@@ -370,21 +365,5 @@ uint32_t EncryptVideoB2Client::video_write_packet(t_VideoPacket* packet, bool ne
 }
 
 bool EncryptVideoB2Client::sendVideoPackData(const std::string& chunk) {
-    if (chunk.empty()) {
-        return false;
-    }
-    handOver(false, 0, chunk);
-    return true;
-}
-
-void EncryptVideoB2Client::handOver(bool key, uint32_t time, const std::string& chunk) {
-    uint8_t copy = getMotionStatus();
-    const uint8_t before = copy;
-    (void)m_cache->appendCacheFile(m_cameraId, key, time, chunk, &copy);
-    if (copy != before) {
-        std::lock_guard<std::mutex> hold(m_motionLock);
-        if (m_motionStatus == before) {
-            m_motionStatus = copy;
-        }
-    }
+    return m_motion.handOverChain(*m_cache, m_cameraId, chunk);
 }
