@@ -137,11 +137,7 @@ void LocalRecordingClient::openRtsp() {
                 break;
             }
             const bool newGroup = groups.take(slotHeader.flags, slotHeader.timestamp);
-            t_VideoPacket packet;
-            packet.flags = static_cast<uint8_t>(slotHeader.flags | kOwnRecordMark);
-            packet.time = slotHeader.timestamp;
-            packet.size = slotHeader.length;
-            packet.data = m_dataBuffer.get();
+            t_VideoPacket packet = ownSlotRecord(slotHeader, m_dataBuffer.get());
             if (video_write_packet(&packet, newGroup) == 0) {
                 break;
             }
