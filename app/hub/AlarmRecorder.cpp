@@ -4,7 +4,7 @@
 #include "app/common/Crypto.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
-#include "app/hub/AdtsFraming.h"
+#include "app/hub/CameraStreamRecords.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/recordings/ClipLayout.h"
@@ -26,9 +26,6 @@ namespace hub {
 namespace {
 
 constexpr uint32_t kServer = 0xFFFFFFFF;
-constexpr uint8_t kVideoFlags = 0x80;
-constexpr uint8_t kVideoKeyFlags = 0x82;
-constexpr uint8_t kAudioFlags = 0x81;
 constexpr uint32_t kStopAfterSecond = 59;
 constexpr int64_t kMjpegRateAfterSeconds = 5;
 constexpr uint16_t kTimeScale = 1000;
@@ -344,25 +341,7 @@ void RecordCameraFtpFile::record() {
         bool stop = false;
         do {
             t_VideoPacket record;
-            if (packet->stream_index == videoIndex) {
-                record.flags = (packet->flags & AV_PKT_FLAG_KEY) ? kVideoKeyFlags : kVideoFlags;
-                record.data = packet->data;
-                record.size = static_cast<uint32_t>(packet->size);
-            } else if (packet->stream_index == audioIndex) {
-                record.flags = kAudioFlags;
-                if (isAac) {
-                    int length = 0;
-                    framed = packet_add_adts(input.adts, packet, nullptr, &length);
-                    if (!framed) {
-                        break;
-                    }
-                    record.data = framed;
-                    record.size = static_cast<uint32_t>(length);
-                } else {
-                    record.data = packet->data;
-                    record.size = static_cast<uint32_t>(packet->size);
-                }
-            } else {
+            if (!recordFromPacket(packet, videoIndex, audioIndex, isAac ? input.adts : nullptr, &record, &framed)) {
                 break;
             }
             int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;

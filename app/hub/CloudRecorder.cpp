@@ -3,7 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
-#include "app/hub/AdtsFraming.h"
+#include "app/hub/CameraStreamRecords.h"
 #include "app/hub/RelayClientStream.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/ClipLayout.h"
@@ -27,9 +27,6 @@ extern "C" {
 namespace {
 
 constexpr uint8_t kFrameTypeRequest = 0;
-constexpr uint8_t kFlagsVideo = 0x80;
-constexpr uint8_t kFlagsAudio = 0x81;
-constexpr uint8_t kFlagsVideoKey = 0x82;
 constexpr int kTryAgainPauseMs = 10;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -140,15 +137,9 @@ void EncryptVideoB2Client::updateUrl(uint32_t seq, const std::string& uploadUrl,
 
 bool EncryptVideoB2Client::getIsRecording() const { return m_cache && m_cache->getRecording(); }
 
-void EncryptVideoB2Client::setMotionStatus(uint8_t status) {
-    std::lock_guard<std::mutex> hold(m_motionLock);
-    m_motionStatus = status;
-}
+void EncryptVideoB2Client::setMotionStatus(uint8_t status) { m_motion.set(status); }
 
-uint8_t EncryptVideoB2Client::getMotionStatus() {
-    std::lock_guard<std::mutex> hold(m_motionLock);
-    return m_motionStatus;
-}
+uint8_t EncryptVideoB2Client::getMotionStatus() { return m_motion.get(); }
 
 void EncryptVideoB2Client::sendReport(const char* activity) {
     (void)m_link->sendFrame(kCameraActivityCommand, kFrameTypeRequest, cameraActivityReport(m_cameraId, activity),
@@ -251,39 +242,15 @@ int EncryptVideoB2Client::openRtsp() {
     av_dump_format(input, 0, shownUrl.c_str(), 0);
 
     m_header = t_VideoHeader{};
-    int videoIndex = -1;
-    int audioIndex = -1;
-    AVCodecID audioCodec = AV_CODEC_ID_NONE;
-    bool motionJpeg = false;
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        const AVCodecParameters* par = input->streams[i]->codecpar;
-        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-            videoIndex = static_cast<int>(i);
-            motionJpeg = par->codec_id == AV_CODEC_ID_MJPEG;
-            m_header.videoCodecTag = streamCodecTag(AVMEDIA_TYPE_VIDEO, par->codec_id);
-            m_header.width = static_cast<uint16_t>(par->width);
-            m_header.height = static_cast<uint16_t>(par->height);
-        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-            audioIndex = static_cast<int>(i);
-            audioCodec = par->codec_id;
-            m_header.audioCodecTag = streamCodecTag(AVMEDIA_TYPE_AUDIO, par->codec_id);
-            m_header.audioChannels = static_cast<uint8_t>(par->ch_layout.nb_channels);
-            m_header.audioSampleRate = static_cast<uint32_t>(par->sample_rate);
-        }
-    }
+    const CameraStreams streams = chooseCameraStreams(input, &m_header);
+    const int videoIndex = streams.videoIndex;
+    const int audioIndex = streams.audioIndex;
     if (videoIndex < 0) {
         tess::log("Failed to retrieve input video stream");
         avformat_close_input(&input);
         return -1;
     }
-    ADTSContext* adts = nullptr;
-    if (audioIndex >= 0 && audioCodec == AV_CODEC_ID_AAC) {
-        AVCodecContext* codec = avcodec_alloc_context3(nullptr);
-        if (codec != nullptr && avcodec_parameters_to_context(codec, input->streams[audioIndex]->codecpar) >= 0) {
-            adts = adts_parse_header(input, codec);
-        }
-        avcodec_free_context(&codec);
-    }
+    ADTSContext* adts = cameraSoundFraming(input, streams);
     const std::string videoExtradata = streamExtradata(input->streams[videoIndex]->codecpar);
     const std::string audioExtradata = audioIndex >= 0 ? streamExtradata(input->streams[audioIndex]->codecpar) : "";
     if (videoExtradata.size() > kStreamExtradataMax || audioExtradata.size() > kStreamExtradataMax) {
@@ -325,34 +292,14 @@ int EncryptVideoB2Client::openRtsp() {
         const AVStream* stream = input->streams[packet->stream_index];
         t_VideoPacket record;
         uint8_t* framed = nullptr;
-        bool keep = true;
-        if (packet->stream_index == videoIndex) {
-            record.flags = (packet->flags & AV_PKT_FLAG_KEY) ? kFlagsVideoKey : kFlagsVideo;
-            record.data = packet->data;
-            record.size = static_cast<uint32_t>(packet->size);
-        } else if (packet->stream_index == audioIndex) {
-            record.flags = kFlagsAudio;
-            if (adts != nullptr) {
-                int length = 0;
-                framed = packet_add_adts(adts, packet, nullptr, &length);
-                keep = framed != nullptr;
-                record.data = framed;
-                record.size = static_cast<uint32_t>(length);
-            } else {
-                record.data = packet->data;
-                record.size = static_cast<uint32_t>(packet->size);
-            }
-        } else {
-            keep = false;
-        }
-        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        keep = keep && pts != AV_NOPTS_VALUE;
+        const bool keep = recordFromPacket(packet, videoIndex, audioIndex, adts, &record, &framed) &&
+                          packetTimeMs(packet, stream->time_base, &record.time);
         bool end = false;
         if (keep) {
-            record.time = streamTimeMs(pts, stream->time_base);
             if (!startTimeSet) {
                 startTimeSet = true;
-                startTime = motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
+                startTime =
+                    streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
             }
             if (record.time > kStreamTimeLimitMs) {
                 tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
@@ -362,7 +309,7 @@ int EncryptVideoB2Client::openRtsp() {
                           static_cast<long long>(packet->dts));
                 record.time = 1;
             }
-            const bool newGroup = record.flags == kFlagsVideoKey && groups.take(record.time);
+            const bool newGroup = record.flags == kRecordFlagsVideoKey && groups.take(record.time);
             ++handedOn;
             if (video_write_packet(&record, newGroup) == 0) {
                 if (newGroup) {
@@ -406,7 +353,8 @@ uint32_t EncryptVideoB2Client::video_write_packet(t_VideoPacket* packet, bool ne
         const uint32_t time = packet->time;
         packet->size = htonl(packet->size);
         packet->time = htonl(packet->time);
-        handOver(true, time, m_packer.encryptUnit(packetRecord(*packet, payloadSize)));
+        m_motion.handOver(*m_cache, m_cameraId, true, time,
+                          m_packer.encryptUnit(packetRecord(*packet, payloadSize)));
         m_packer.resetIV();
     } else {
         packet->size = htonl(packet->size);
@@ -417,21 +365,5 @@ uint32_t EncryptVideoB2Client::video_write_packet(t_VideoPacket* packet, bool ne
 }
 
 bool EncryptVideoB2Client::sendVideoPackData(const std::string& chunk) {
-    if (chunk.empty()) {
-        return false;
-    }
-    handOver(false, 0, chunk);
-    return true;
-}
-
-void EncryptVideoB2Client::handOver(bool key, uint32_t time, const std::string& chunk) {
-    uint8_t copy = getMotionStatus();
-    const uint8_t before = copy;
-    (void)m_cache->appendCacheFile(m_cameraId, key, time, chunk, &copy);
-    if (copy != before) {
-        std::lock_guard<std::mutex> hold(m_motionLock);
-        if (m_motionStatus == before) {
-            m_motionStatus = copy;
-        }
-    }
+    return m_motion.handOverChain(*m_cache, m_cameraId, chunk);
 }

@@ -17,7 +17,7 @@
 //
 // Threads: the hub service's main thread calls the operations above; the
 // recorder's thread runs StartB2Record and everything below it. running is
-// atomic, motionStatus under motionLock (never held across the cache call);
+// atomic, the motion status holds its own lock (never across the cache call);
 // the rest belongs to the recorder thread once it runs. The cache is made
 // before the thread starts and deleted after it was joined.
 //
@@ -25,6 +25,7 @@
 // are logged through streamUrlForLog, and FFmpeg's log is scrubbed.
 #pragma once
 
+#include "app/hub/CacheMotionStatus.h"
 #include "app/hub/CloudCache.h"
 #include "app/hub/RelayClient.h"
 #include "app/hub/StreamPacker.h"
@@ -104,16 +105,13 @@ public:
     static int interrupt_B2Client(void* recorder);
 
 private:
-    // One hand-over to the cache with the motion status rules.
-    void handOver(bool key, uint32_t time, const std::string& chunk);
     void sendReport(const char* activity);
     void refreshUrl();
 
     std::atomic<bool> m_running{false};
     bool m_recordStarted = false; // recorder thread
     std::unique_ptr<std::thread> m_recordThread;
-    uint8_t m_motionStatus = 0; // m_motionLock
-    std::mutex m_motionLock;
+    hub::CacheMotionStatus m_motion;
     std::string m_videoUrl; // m_urlLock: written by the recorder thread, read anywhere
     mutable std::mutex m_urlLock;
     const uint32_t m_cameraId;

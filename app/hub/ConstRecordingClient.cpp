@@ -43,15 +43,7 @@ bool ConstRecordingClient::init() {
     return true;
 }
 
-void ConstRecordingClient::setRunning(bool on) {
-    std::lock_guard<std::mutex> hold(m_runLock);
-    m_running = on;
-}
-
-bool ConstRecordingClient::IsRuning() {
-    std::lock_guard<std::mutex> hold(m_runLock);
-    return m_running;
-}
+bool ConstRecordingClient::IsRuning() { return m_running.get(); }
 
 void ConstRecordingClient::start() {
     setMotionStatus(0);
@@ -59,7 +51,7 @@ void ConstRecordingClient::start() {
         // The last run ended by itself; its worker is joined before the next.
         stop2();
     }
-    setRunning(true);
+    m_running.set(true);
     if (!m_recordThread) {
         m_recordThread = std::make_unique<std::thread>(&ConstRecordingClient::StartRecord5, this);
     }
@@ -68,7 +60,7 @@ void ConstRecordingClient::start() {
 void ConstRecordingClient::stop() { stop2(); }
 
 void ConstRecordingClient::stop2() {
-    setRunning(false);
+    m_running.set(false);
     if (m_recordThread) {
         if (m_recordThread->joinable()) {
             m_recordThread->join();
@@ -77,15 +69,9 @@ void ConstRecordingClient::stop2() {
     }
 }
 
-void ConstRecordingClient::setMotionStatus(uint8_t status) {
-    std::lock_guard<std::mutex> hold(m_motionLock);
-    m_motionStatus = status;
-}
+void ConstRecordingClient::setMotionStatus(uint8_t status) { m_motion.set(status); }
 
-uint8_t ConstRecordingClient::getMotionStatus() {
-    std::lock_guard<std::mutex> hold(m_motionLock);
-    return m_motionStatus;
-}
+uint8_t ConstRecordingClient::getMotionStatus() { return m_motion.get(); }
 
 void ConstRecordingClient::updateUrl(uint32_t requestSeq, const std::string& uploadUrl,
                                      const std::string& authorizationToken) {
@@ -111,7 +97,7 @@ void ConstRecordingClient::StartRecord5() {
     if (IsRuning()) {
         openRtsp();
     }
-    setRunning(false);
+    m_running.set(false);
 }
 
 void ConstRecordingClient::openRtsp() {
@@ -157,11 +143,7 @@ void ConstRecordingClient::openRtsp() {
                 break;
             }
             const bool newGroup = groups.take(slotHeader.flags, slotHeader.timestamp);
-            t_VideoPacket packet;
-            packet.flags = static_cast<uint8_t>(slotHeader.flags | kOwnRecordMark);
-            packet.time = slotHeader.timestamp;
-            packet.size = slotHeader.length;
-            packet.data = m_dataBuffer.get();
+            t_VideoPacket packet = ownSlotRecord(slotHeader, m_dataBuffer.get());
             if (video_write_packet(&packet, newGroup) == 0) {
                 break;
             }
@@ -185,7 +167,7 @@ uint32_t ConstRecordingClient::video_write_packet(t_VideoPacket* packet, bool ne
     const std::string record = ownWireRecord(packet->flags, packet->time, packet->data, packet->size);
     if (newGroup) {
         m_packer.resetIV();
-        handOver(true, packet->time, m_packer.encryptUnit(record));
+        m_motion.handOver(*m_cache, m_cameraId, true, packet->time, m_packer.encryptUnit(record));
         m_packer.resetIV();
     } else if (!m_packer.pushVideoPackData(record)) {
         return 0;
@@ -194,21 +176,5 @@ uint32_t ConstRecordingClient::video_write_packet(t_VideoPacket* packet, bool ne
 }
 
 bool ConstRecordingClient::sendVideoPackData(const std::string& chunk) {
-    if (chunk.empty()) {
-        return false;
-    }
-    handOver(false, 0, chunk);
-    return true;
-}
-
-void ConstRecordingClient::handOver(bool key, uint32_t time, const std::string& chunk) {
-    uint8_t copy = getMotionStatus();
-    const uint8_t before = copy;
-    (void)m_cache->appendCacheFile(m_cameraId, key, time, chunk, &copy);
-    if (copy != before) {
-        std::lock_guard<std::mutex> hold(m_motionLock);
-        if (m_motionStatus == before) {
-            m_motionStatus = copy;
-        }
-    }
+    return m_motion.handOverChain(*m_cache, m_cameraId, chunk);
 }

@@ -13,14 +13,16 @@
 //
 // Threads: the main thread runs init, start, stop2, IsRuning, updateUrl,
 // resetBitrateRatio and getIsRecording; detector threads setMotionStatus;
-// the worker the run. running is under runLock, motionStatus under
-// motionLock (never held across the cache call). The cache is made by the
+// the worker the run. running and the motion status each hold their own
+// lock (the latter never across the cache call). The cache is made by the
 // first init before any worker and deleted after the worker was joined.
 #pragma once
 
+#include "app/hub/CacheMotionStatus.h"
 #include "app/hub/CloudCache.h"
 #include "app/hub/OwnStreamSlot.h"
 #include "app/hub/RelayClient.h"
+#include "app/hub/RunFlag.h"
 #include "app/hub/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 
@@ -64,17 +66,13 @@ public:
     [[nodiscard]] bool sendVideoPackData(const std::string& chunk);
 
 private:
-    void setRunning(bool on);
     void sendReport(const char* activity);
-    void handOver(bool key, uint32_t time, const std::string& chunk);
 
-    bool m_running = false; // m_runLock
-    std::mutex m_runLock;
+    hub::RunFlag m_running;
     std::unique_ptr<std::thread> m_recordThread;
     uint32_t m_destination;
     uint32_t m_cameraId;
-    uint8_t m_motionStatus = 0; // m_motionLock
-    std::mutex m_motionLock;
+    hub::CacheMotionStatus m_motion;
     StreamPacker m_packer;
     std::unique_ptr<uint8_t[]> m_dataBuffer;
     uint8_t m_headBuffer[kOwnHeadSize] = {};

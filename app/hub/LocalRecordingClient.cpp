@@ -42,15 +42,7 @@ bool LocalRecordingClient::init() {
     return true;
 }
 
-void LocalRecordingClient::setRunning(bool on) {
-    std::lock_guard<std::mutex> hold(m_runLock);
-    m_running = on;
-}
-
-bool LocalRecordingClient::IsRuning() {
-    std::lock_guard<std::mutex> hold(m_runLock);
-    return m_running;
-}
+bool LocalRecordingClient::IsRuning() { return m_running.get(); }
 
 void LocalRecordingClient::start() {
     std::lock_guard<std::mutex> hold(m_threadLock);
@@ -64,7 +56,7 @@ void LocalRecordingClient::start() {
         }
         m_recordThread.reset();
     }
-    setRunning(true);
+    m_running.set(true);
     m_recordThread = std::make_unique<std::thread>(&LocalRecordingClient::StartRecord4, this);
 }
 
@@ -74,7 +66,7 @@ void LocalRecordingClient::stop2() { stopWith("LocalRecordingClient::stop2"); }
 
 void LocalRecordingClient::stopWith(const char* line) {
     tess::log("%s", line);
-    setRunning(false);
+    m_running.set(false);
     std::lock_guard<std::mutex> hold(m_threadLock);
     if (m_recordThread) {
         if (m_recordThread->joinable()) {
@@ -99,7 +91,7 @@ void LocalRecordingClient::StartRecord4() {
     if (IsRuning()) {
         openRtsp();
     }
-    setRunning(false);
+    m_running.set(false);
 }
 
 void LocalRecordingClient::openRtsp() {
@@ -145,11 +137,7 @@ void LocalRecordingClient::openRtsp() {
                 break;
             }
             const bool newGroup = groups.take(slotHeader.flags, slotHeader.timestamp);
-            t_VideoPacket packet;
-            packet.flags = static_cast<uint8_t>(slotHeader.flags | kOwnRecordMark);
-            packet.time = slotHeader.timestamp;
-            packet.size = slotHeader.length;
-            packet.data = m_dataBuffer.get();
+            t_VideoPacket packet = ownSlotRecord(slotHeader, m_dataBuffer.get());
             if (video_write_packet(&packet, newGroup) == 0) {
                 break;
             }

@@ -16,12 +16,13 @@
 //
 // Threads: start, stop, setAckOK and the mode switches come from the peer
 // receive thread, the destructor from the main thread; the run is on the
-// client's worker. running is under runLock; local, p2p and ackTimer are
+// client's worker. running holds its own lock; local, p2p and ackTimer are
 // atomic; the buffers and the packing belong to the worker during a run.
 #pragma once
 
 #include "app/hub/OwnStreamSlot.h"
 #include "app/hub/RelayClient.h"
+#include "app/hub/RunFlag.h"
 #include "app/hub/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 
@@ -73,12 +74,10 @@ public:
     [[nodiscard]] bool sendVideoPackData(const std::string& chunk);
 
 private:
-    void setRunning(bool on);
     void stopWith(const char* line);
     hub::LocalStorage* clipStore();
 
-    bool m_running = false; // m_runLock
-    std::mutex m_runLock;
+    hub::RunFlag m_running;
     std::unique_ptr<std::thread> m_recordThread; // the starting and stopping threads
     std::mutex m_threadLock; // guards m_recordThread between them
     uint32_t m_destination;

@@ -64,6 +64,15 @@ std::string ownHeaderBlock(const uint8_t* head, size_t headLength) {
     return block;
 }
 
+t_VideoPacket ownSlotRecord(const PacketHeader& slotHeader, uint8_t* payload) {
+    t_VideoPacket packet;
+    packet.flags = static_cast<uint8_t>(slotHeader.flags | kOwnRecordMark);
+    packet.time = slotHeader.timestamp;
+    packet.size = slotHeader.length;
+    packet.data = payload;
+    return packet;
+}
+
 std::string ownWireRecord(uint8_t flags, uint32_t timeMs, const uint8_t* payload, uint32_t size) {
     std::string record(1, static_cast<char>(flags));
     record.reserve(9 + size);

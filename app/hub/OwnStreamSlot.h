@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/cameramode/CameraServer.h"
+#include "app/video/StreamRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,10 @@ private:
 // The header block: the head's bytes, filled to 708 bytes with
 // pseudo-random bytes; a head of 708 bytes or more stays as it is.
 std::string ownHeaderBlock(const uint8_t* head, size_t headLength);
+
+// The record of a slot's packet (its payload in `payload`), still in host
+// order, its flags carrying the start mark.
+t_VideoPacket ownSlotRecord(const PacketHeader& slotHeader, uint8_t* payload);
 
 // A record in wire form: flags, time and size big-endian, then the payload.
 std::string ownWireRecord(uint8_t flags, uint32_t timeMs, const uint8_t* payload, uint32_t size);

@@ -243,11 +243,7 @@ void RecordingClient::openRtsp() {
             }
             setFirst(false);
         }
-        t_VideoPacket packet;
-        packet.flags = static_cast<uint8_t>(slotHeader.flags | kOwnRecordMark);
-        packet.time = time;
-        packet.size = size;
-        packet.data = m_dataBuffer.get();
+        t_VideoPacket packet = ownSlotRecord(slotHeader, m_dataBuffer.get());
         if (video_write_packet(&packet, groupStart) == 0) {
             sendDiagnostic("RecordingClient::openRtsp() 8");
             setPuse(true);

@@ -2,6 +2,7 @@
 
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/CameraStreamRecords.h"
 #include "app/hub/RecordingStore.h"
 #include "app/hub/RelayClientStream.h"
 #include "app/net/FrameCommands.h"
@@ -29,9 +30,6 @@ namespace {
 constexpr uint8_t kFrameTypeRequest = 0;
 constexpr uint32_t kP2PStreamKind = 1;
 constexpr int kTryAgainPauseMs = 10;
-constexpr uint8_t kFlagsVideo = 0x80;
-constexpr uint8_t kFlagsAudio = 0x81;
-constexpr uint8_t kFlagsVideoKey = 0x82;
 constexpr int kPathPeer = 1;
 constexpr int kPathRelay = 2;
 
@@ -220,26 +218,9 @@ int EncryptVideoClient::openRtsp() {
     av_dump_format(input, 0, shownUrl.c_str(), 0);
 
     t_VideoHeader header{};
-    int videoIndex = -1;
-    int audioIndex = -1;
-    AVCodecID audioCodec = AV_CODEC_ID_NONE;
-    bool motionJpeg = false;
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        const AVCodecParameters* par = input->streams[i]->codecpar;
-        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-            videoIndex = static_cast<int>(i);
-            motionJpeg = par->codec_id == AV_CODEC_ID_MJPEG;
-            header.videoCodecTag = streamCodecTag(AVMEDIA_TYPE_VIDEO, par->codec_id);
-            header.width = static_cast<uint16_t>(par->width);
-            header.height = static_cast<uint16_t>(par->height);
-        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-            audioIndex = static_cast<int>(i);
-            audioCodec = par->codec_id;
-            header.audioCodecTag = streamCodecTag(AVMEDIA_TYPE_AUDIO, par->codec_id);
-            header.audioChannels = static_cast<uint8_t>(par->ch_layout.nb_channels);
-            header.audioSampleRate = static_cast<uint32_t>(par->sample_rate);
-        }
-    }
+    const CameraStreams streams = chooseCameraStreams(input, &header);
+    const int videoIndex = streams.videoIndex;
+    const int audioIndex = streams.audioIndex;
     if (videoIndex < 0) {
         avformat_close_input(&input);
         MYJson::Value reply;
@@ -253,14 +234,7 @@ int EncryptVideoClient::openRtsp() {
         return -1;
     }
     tess::log("header.width: %d  header.height:%d", header.width, header.height);
-    ADTSContext* adts = nullptr;
-    if (audioIndex >= 0 && audioCodec == AV_CODEC_ID_AAC) {
-        AVCodecContext* codec = avcodec_alloc_context3(nullptr);
-        if (codec != nullptr && avcodec_parameters_to_context(codec, input->streams[audioIndex]->codecpar) >= 0) {
-            adts = adts_parse_header(input, codec);
-        }
-        avcodec_free_context(&codec);
-    }
+    ADTSContext* adts = cameraSoundFraming(input, streams);
     const std::string videoExtradata = streamExtradata(input->streams[videoIndex]->codecpar);
     const std::string audioExtradata = audioIndex >= 0 ? streamExtradata(input->streams[audioIndex]->codecpar) : "";
     header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
@@ -294,31 +268,10 @@ int EncryptVideoClient::openRtsp() {
         const AVStream* stream = input->streams[packet->stream_index];
         t_VideoPacket record;
         uint8_t* framed = nullptr;
-        bool keep = true;
-        if (packet->stream_index == videoIndex) {
-            record.flags = (packet->flags & AV_PKT_FLAG_KEY) ? kFlagsVideoKey : kFlagsVideo;
-            record.data = packet->data;
-            record.size = static_cast<uint32_t>(packet->size);
-        } else if (packet->stream_index == audioIndex) {
-            record.flags = kFlagsAudio;
-            if (adts != nullptr) {
-                int length = 0;
-                framed = packet_add_adts(adts, packet, nullptr, &length);
-                keep = framed != nullptr;
-                record.data = framed;
-                record.size = static_cast<uint32_t>(length);
-            } else {
-                record.data = packet->data;
-                record.size = static_cast<uint32_t>(packet->size);
-            }
-        } else {
-            keep = false;
-        }
-        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        keep = keep && pts != AV_NOPTS_VALUE;
+        bool keep = recordFromPacket(packet, videoIndex, audioIndex, adts, &record, &framed) &&
+                    packetTimeMs(packet, stream->time_base, &record.time);
         bool end = false;
         if (keep) {
-            record.time = streamTimeMs(pts, stream->time_base);
             if (record.time > kStreamTimeLimitMs) {
                 tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
                           static_cast<unsigned long>(startTime));
@@ -338,10 +291,11 @@ int EncryptVideoClient::openRtsp() {
         }
         if (keep && !end) {
             if (startTime == 0) {
-                startTime = motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
+                startTime =
+                    streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
             }
             long result = 0;
-            if (record.flags == kFlagsVideoKey) {
+            if (record.flags == kRecordFlagsVideoKey) {
                 const int mode = m_headerMode.load();
                 if (mode != 0) {
                     (void)video_write_header2(header, videoExtradata, audioExtradata);

@@ -9,6 +9,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
+#include "tests/app/hub/HexText.h"
 #include "tests/support/Paths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -36,23 +37,8 @@ const std::string kServerKey = "0123456789abcdef";
 const std::string kCameraKey = "fedcba9876543210";
 constexpr uint64_t kLoginTime = 1700000100000ull;
 
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        out += digits[static_cast<uint8_t>(c) >> 4];
-        out += digits[static_cast<uint8_t>(c) & 15];
-    }
-    return out;
-}
-
-std::string unhex(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-    }
-    return out;
-}
+using hub::test::hex;
+using hub::test::unhex;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,6 +12,7 @@
 #include "app/net/FrameCommands.h"
 #include "tests/app/hub/ClipReadBack.h"
 #include "tests/app/hub/RecorderEnvironment.h"
+#include "tests/app/hub/RtspCameraTest.h"
 #include "tests/app/hub/UploadPeer.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
@@ -39,9 +40,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kKey = "fedcba9876543210";
-constexpr const char* kUser = "cam";
-constexpr const char* kPassword = "p@ss:/word";
+using hub::test::kKey;
+using hub::test::kPassword;
+using hub::test::kUser;
 constexpr uint32_t kCamera = 21;
 
 // Catches the activity reports.
@@ -86,21 +87,11 @@ strTag_Camera_Info cameraRecord(uint16_t port, const std::string& password, cons
     return camera;
 }
 
-class CloudRecorderE2ETest : public ::testing::Test {
+class CloudRecorderE2ETest : public hub::test::RtspCameraTest {
 protected:
-    void SetUp() override {
-        AccountData::getInstance()->setCameraKey(kKey);
-        port = tess::test::freePort();
-    }
-    void TearDown() override { AccountData::getInstance()->setCameraKey(""); }
-
     bool startCamera(const std::string& password = kPassword) {
-        const std::string script = tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py";
         // A key frame every 12 pictures: a group starts about every 1.5 s.
-        return camera.start({"/usr/bin/python3", script, "--port", std::to_string(port), "--user", kUser,
-                             "--password", password, "--key-interval", "12"},
-                            tess::test::artifactPath("rtsp-camera.log")) &&
-               camera.waitFor("listening on");
+        return startRtspCamera(password, {"--key-interval", "12"});
     }
 
     // Records the camera (its address from its record) as a motion clip
@@ -116,8 +107,6 @@ protected:
         EXPECT_EQ(link.all()[0], "record_start");
     }
 
-    uint16_t port = 0;
-    tess::test::ProgramRunner camera;
     std::shared_ptr<hub::test::RecorderEnvironment> env = std::make_shared<hub::test::RecorderEnvironment>();
     tess::test::ScopedRegistration<hub::HubRegistry> saved{hub::registry()};
 };
@@ -200,10 +189,7 @@ TEST_F(CloudRecorderE2ETest, RecordsAMotionClipThatDecryptsAndDecodesAndReportsT
     EXPECT_EQ(link.all(), (std::vector<std::string>{"record_start", "record_stop"}));
     recorder.reset();
     EXPECT_EQ(link.all().size(), 2u);
-    for (const std::string& line : log.lines()) {
-        EXPECT_EQ(line.find("p@ss"), std::string::npos) << line;
-        EXPECT_EQ(line.find("p%40ss"), std::string::npos) << line;
-    }
+    expectNoPassword(log.lines());
 }
 
 TEST_F(CloudRecorderE2ETest, AWrongPasswordIsReportedOnceAsRecordStopAtTheFifthAttempt) {

@@ -18,6 +18,7 @@
 #include "app/recordings/ClipLayout.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
+#include "tests/app/hub/HexText.h"
 #include "tests/app/hub/UploadPeer.h"
 #include "tests/app/net/SignInFixture.h"
 #include "tests/support/FreePort.h"
@@ -37,23 +38,8 @@ const std::string kFtpPassword = "ftp-pw-1001";
 const char* const kBucket = "tess-clips";
 constexpr uint32_t kCamera = 7;
 
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        out += digits[static_cast<uint8_t>(c) >> 4];
-        out += digits[static_cast<uint8_t>(c) & 15];
-    }
-    return out;
-}
-
-std::string unhex(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-    }
-    return out;
-}
+using hub::test::hex;
+using hub::test::unhex;
 
 // The fixture's session hooks, with the S3 keys of a 177 reply going to
 // the account store as the program's hooks take them.

@@ -11,6 +11,7 @@
 #include "app/hub/RecordingStore.h"
 #include "app/video/StreamAddress.h"
 #include "tests/app/hub/ClipReadBack.h"
+#include "tests/app/hub/RtspCameraTest.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
@@ -40,9 +41,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kKey = "fedcba9876543210";
-constexpr const char* kUser = "cam";
-constexpr const char* kPassword = "p@ss:/word";
+using hub::test::kKey;
+using hub::test::kPassword;
+using hub::test::kUser;
 constexpr uint32_t kViewer = 0x51;
 constexpr uint32_t kCamera = 9;
 
@@ -70,28 +71,14 @@ public:
     std::vector<std::string> signals;
 };
 
-class RelayClientE2ETest : public ::testing::Test {
+class RelayClientE2ETest : public hub::test::RtspCameraTest {
 protected:
-    void SetUp() override {
-        AccountData::getInstance()->setCameraKey(kKey);
-        port = tess::test::freePort();
-    }
-    void TearDown() override { AccountData::getInstance()->setCameraKey(""); }
-
-    bool startCamera(const std::string& password = kPassword) {
-        const std::string script = tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py";
-        return camera.start({"/usr/bin/python3", script, "--port", std::to_string(port), "--user", kUser,
-                             "--password", password},
-                            tess::test::artifactPath("rtsp-camera.log")) &&
-               camera.waitFor("listening on");
-    }
+    bool startCamera(const std::string& password = kPassword) { return startRtspCamera(password); }
     std::string url(const std::string& password = kPassword) const {
         return "rtsp://" + percentEncodeUserInfo(kUser) + ":" + percentEncodeUserInfo(password) + "@127.0.0.1:" +
                std::to_string(port) + "/live";
     }
 
-    uint16_t port = 0;
-    tess::test::ProgramRunner camera;
     WaitingLink link;
 };
 
@@ -159,10 +146,7 @@ TEST_F(RelayClientE2ETest, CameraStreamReachesTheViewerAsHeaderKeyRecordsAndCont
     EXPECT_TRUE(sawAudio);
     EXPECT_EQ(link.signals.size(), 1u); // the stop signal of stop2
     // The camera's password reaches neither the log nor the viewer.
-    for (const std::string& line : log.lines()) {
-        EXPECT_EQ(line.find("p@ss"), std::string::npos) << line;
-        EXPECT_EQ(line.find("p%40ss"), std::string::npos) << line;
-    }
+    expectNoPassword(log.lines());
 }
 
 TEST_F(RelayClientE2ETest, WrongPasswordOrNoCameraEndsTheClientWithOneStopSignal) {
