@@ -118,6 +118,7 @@ void showMessageBox(const std::string& message, const std::string& title,
     box->refreshLayout();
     box->setName(kBoxName);
     scene->addChild(box, kMessageZOrder);
+    tess::log("PopListView: message box \"%s\"", text.c_str());
 }
 
 void showMessageBox2(const std::string& message, const std::string& title, tess::Node* parent,
@@ -148,6 +149,7 @@ void showMessageBox2(const std::string& message, const std::string& title, tess:
     box->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE);
     box->setPosition(tess::Vec2(size.width / 2, size.height / 2 + kParentLift));
     target->addChild(box, kMessageZOrder);
+    tess::log("PopListView: message box \"%s\"", text.c_str());
 }
 
 PopListView* showMessageBox3(const std::string& message, const std::string& title) {

@@ -1,7 +1,8 @@
 // The fake back end's side of a device in camera mode (see FakeBackend.h):
 // the own camera in a mode-2 sign-in's "modeInfo", the camera's own record
-// kept from its camera edits (34 to the server), and the answers to its
-// live notices (39) and detection events (65). Serve thread only.
+// kept from its camera edits (34 to the server) and given back when the
+// device asks for it (35, its settings page opening), and the answers to
+// its live notices (39) and detection events (65). Serve thread only.
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <json/json.h>
@@ -87,6 +88,13 @@ bool FakeBackend::answerCameraMode(const Connection& connection, const WireFrame
         out["cameraId"] = own;
         return true;
     }
+    case FRAME_CMD_CAMERA_GET: // the device's own record; other ids as for any client
+        if (idOf(request, "cameraId") != own) {
+            return false;
+        }
+        out["status"] = 1;
+        out["info"] = cameraModeRecord;
+        return true;
     case FRAME_CMD_CAMERA_SAVED: // the live switch, for the account's devices
         out["status"] = idOf(request, "cameraId") == own ? 1 : 0;
         return true;

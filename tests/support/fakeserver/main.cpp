@@ -1,6 +1,6 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
-// [--keepalive SECONDS] [--talk-file FILE]: the fake back end on 127.0.0.1
-// until interrupted.
+// [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]: the
+// fake back end on 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -16,7 +16,10 @@
 // its own (removed at exit) and streams it, looping, to a viewer that asks
 // for a camera's live video. Each received command is a line on standard
 // output. With --talk-file the talk-back sound that reaches a camera (its
-// ADTS AAC frames) is appended to FILE.
+// ADTS AAC frames) is appended to FILE. With --net-error-file each line
+// appended to FILE is the payload of one error notice (command 0) that both
+// servers send to every client connected to them, as the service's servers
+// send theirs; "sent 0 notice: <payload>" is written for each.
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <chrono>
@@ -29,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -60,6 +64,33 @@ public:
     }
     std::string path;
 };
+
+// The lines appended to a file since the last look, each once.
+class AppendedLines {
+public:
+    explicit AppendedLines(std::string file) : path(std::move(file)) {}
+    std::vector<std::string> take() {
+        std::vector<std::string> lines;
+        std::ifstream in(path, std::ios::binary);
+        if (path.empty() || !in) {
+            return lines;
+        }
+        in.seekg(static_cast<std::streamoff>(offset));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof()) { // an unfinished last line waits for its end
+                break;
+            }
+            offset += line.size() + 1;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    std::string path;
+    size_t offset = 0;
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +98,7 @@ int main(int argc, char** argv) {
     long appPort = 0;
     std::string accountPath;
     std::string talkFile;
+    std::string netErrorFile;
     double keepAliveSeconds =
         std::chrono::duration<double>(fakeserver::FakeBackend::kKeepAliveInterval).count();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -79,6 +111,8 @@ int main(int argc, char** argv) {
             accountPath = argv[i + 1];
         } else if (option == "--talk-file") {
             talkFile = argv[i + 1];
+        } else if (option == "--net-error-file") {
+            netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
             char* end = nullptr;
             keepAliveSeconds = std::strtod(argv[i + 1], &end);
@@ -159,8 +193,18 @@ int main(int argc, char** argv) {
     } else {
         print("no live clip (" + error + "): live requests get no stream");
     }
+    AppendedLines notices(netErrorFile);
     while (!stopRequested) {
         usleep(100000);
+        for (const std::string& payload : notices.take()) {
+            fakeserver::WireFrame notice;
+            notice.cmd = FRAME_CMD_NET_ERROR;
+            notice.type = FRAME_CMD_RES;
+            notice.payload = payload;
+            backend.sendFrameToAll(notice);
+            application.sendFrameToAll(notice);
+            print("sent 0 notice: " + payload);
+        }
     }
     return 0;
 }
