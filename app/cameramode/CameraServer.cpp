@@ -258,10 +258,16 @@ bool CameraClient::audioFeed(const uint8_t* frame, size_t length) {
     return true;
 }
 
-int CameraClient::getPacketHead(uint8_t* out) {
+int CameraClient::getPacketHead(uint8_t* out, size_t capacity) {
     std::lock_guard<std::mutex> lock(_lock);
     if (_sps.empty() || _pps.empty()) {
         return 0;
+    }
+    const size_t length = kHeadFixedBytes + _sps.size() + _pps.size() + 10;
+    if (length > capacity) {
+        tess::log("CameraServer: a stream head of %lu bytes does not fit %lu", static_cast<unsigned long>(length),
+                  static_cast<unsigned long>(capacity));
+        return kHeadTooLong;
     }
     std::memset(out, 0, kHeadFixedBytes);
     std::memcpy(out, kHeadMagic, sizeof(kHeadMagic));
@@ -570,12 +576,12 @@ void CameraServer::restartAll() {
     }
 }
 
-int CameraServer::getPacketHead(int slot, int, uint8_t* out) {
+int CameraServer::getPacketHead(int slot, int, uint8_t* out, size_t capacity) {
     if (!validSlot(slot) || out == nullptr) {
         return -1;
     }
     std::lock_guard<std::mutex> lock(_lock);
-    return _clients[slot] == nullptr ? -1 : _clients[slot]->getPacketHead(out);
+    return _clients[slot] == nullptr ? -1 : _clients[slot]->getPacketHead(out, capacity);
 }
 
 int CameraServer::getVideoExtraData(int slot, int, uint8_t* out) {

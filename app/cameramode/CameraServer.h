@@ -59,6 +59,7 @@ public:
     static constexpr int64_t kCongestionWindowUs = 3000000;
     static constexpr int64_t kReductionLifetimeUs = 3600000000LL;
     static constexpr size_t kHeadFixedBytes = 589;
+    static constexpr int kHeadTooLong = -2; // the head does not fit the caller's area
 
     CameraClient(int slot, bool remote);
     ~CameraClient();
@@ -69,7 +70,9 @@ public:
     bool videoFeed(const uint8_t* nal, size_t length);
     bool videoFeed2(const uint8_t* unit, size_t length);
     bool audioFeed(const uint8_t* frame, size_t length);
-    int getPacketHead(uint8_t* out);
+    // capacity: the bytes out can take; a head longer than that is not
+    // written (kHeadTooLong).
+    int getPacketHead(uint8_t* out, size_t capacity);
     int getVideoExtraData(uint8_t* out);
     static int getAudioExtraData(uint8_t* out);
     // The reading step; *bitrate is set to the rate to hand to the
@@ -129,7 +132,9 @@ public:
     int startGetData(int* slot);
     void endGetData(int slot, int userId);
     void restartAll();
-    int getPacketHead(int slot, int userId, uint8_t* out);
+    // capacity: the bytes out can take; kHeadTooLong when the head does
+    // not fit, -1 for an empty or unknown slot, 0 before the parameter sets.
+    int getPacketHead(int slot, int userId, uint8_t* out, size_t capacity);
     int getVideoExtraData(int slot, int userId, uint8_t* out);
     // capacity: the bytes out can take.
     int getData(int slot, int userId, PacketHeader* header, uint8_t* out, size_t capacity);

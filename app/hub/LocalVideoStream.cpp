@@ -19,9 +19,6 @@ constexpr int kLocalBitrate = 0;
 constexpr int kRemoteBitrate = 4194304;
 constexpr size_t kPayloadCapacity = 1048576; // one packet's payload
 constexpr size_t kHeadCapacity = 708;        // the longest stream head sent
-// The camera server writes its head without a bound: its parameter sets
-// (lengths in 16-bit fields) fit in this much whatever they are.
-constexpr size_t kHeadBufferBytes = kHeadCapacity + 2 * 65536;
 constexpr int kHeadTries = 50;
 constexpr int kHeadPauseMs = 100;
 constexpr int kEmptyPauseMs = 50;
@@ -43,20 +40,20 @@ void task::runVideoStream() {
     const int userId = camera->startGetData(&slot);
     if (userId > 0) {
         std::vector<uint8_t> payload(kPayloadCapacity);
-        std::vector<uint8_t> head(kHeadBufferBytes);
+        std::vector<uint8_t> head(kHeadCapacity);
         int headLength = 0;
-        for (int attempt = 0; attempt < kHeadTries && headLength == 0; ++attempt) {
-            const int got = camera->getPacketHead(slot, userId, head.data());
+        bool tooLong = false;
+        for (int attempt = 0; attempt < kHeadTries && headLength == 0 && !tooLong; ++attempt) {
+            const int got = camera->getPacketHead(slot, userId, head.data(), head.size());
+            tooLong = got == CameraClient::kHeadTooLong;
             headLength = got > 0 ? got : 0;
-            if (headLength == 0 && !m_server->pause(kHeadPauseMs)) {
+            if (headLength == 0 && !tooLong && !m_server->pause(kHeadPauseMs)) {
                 break;
             }
         }
         tess::log("extraLength%u", static_cast<unsigned>(headLength));
-        if (static_cast<size_t>(headLength) > kHeadCapacity) {
-            tess::log("stream head of %d bytes is longer than %lu, not sent", headLength,
-                      static_cast<unsigned long>(kHeadCapacity));
-            headLength = 0;
+        if (tooLong) {
+            tess::log("stream head is longer than %lu, not sent", static_cast<unsigned long>(kHeadCapacity));
         }
         if (headLength > 0) {
             std::string start(1, static_cast<char>(headLength & 0xFF));

@@ -8,27 +8,16 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// The camera server copies the head without a bound. Its extradata length
-// fields are 16 bits, so a head that can be described at all fits here;
-// what is read is then checked against the clients' 708-byte area.
-constexpr size_t kHeadScratch = CameraClient::kHeadFixedBytes + 2 * 65536 + 64;
-
-} // namespace
-
 CameraServer* ownCameraServer() { return CameraServer::getInstance(0, kOwnRemoteBitrate, nullptr, nullptr); }
 
 int readOwnStreamHead(CameraServer* server, int slot, int userId, uint8_t* head) {
-    thread_local std::vector<uint8_t> scratch(kHeadScratch);
-    const int result = server->getPacketHead(slot, userId, scratch.data());
+    const int result = server->getPacketHead(slot, userId, head, kOwnHeadSize);
+    if (result == CameraClient::kHeadTooLong) {
+        return kOwnHeadTooLong;
+    }
     if (result <= 0) {
         return result;
     }
-    if (static_cast<size_t>(result) > kOwnHeadSize) {
-        return kOwnHeadTooLong;
-    }
-    std::memcpy(head, scratch.data(), static_cast<size_t>(result));
     std::memset(head + result, 0, kOwnHeadSize - static_cast<size_t>(result));
     return result;
 }

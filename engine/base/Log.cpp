@@ -20,8 +20,11 @@ constexpr int kLogBufferBytes = 16 * 1024;
 // Room kept at the end of the buffer for the line feed.
 constexpr int kLogReservedBytes = 3;
 
-std::mutex& sinkMutex() {
-    static std::mutex m;
+// Held while a message is handed to the sink, so that once setLogSink
+// returns no thread still runs the sink it replaced (its owner may go);
+// recursive because a sink may log itself.
+std::recursive_mutex& sinkMutex() {
+    static std::recursive_mutex m;
     return m;
 }
 LogSink& sink() {
@@ -44,7 +47,7 @@ std::atomic<AssertObserver> assertObserver{nullptr};
 } // namespace
 
 void setLogSink(LogSink newSink) {
-    std::lock_guard<std::mutex> lock(sinkMutex());
+    std::lock_guard<std::recursive_mutex> lock(sinkMutex());
     sink() = std::move(newSink);
 }
 
@@ -105,13 +108,11 @@ void log(const char* format, ...) {
         }
     }
 
-    LogSink current;
     {
-        std::lock_guard<std::mutex> lock(sinkMutex());
-        current = sink();
-    }
-    if (current) {
-        current(std::string(buffer));
+        std::lock_guard<std::recursive_mutex> lock(sinkMutex());
+        if (const LogSink& current = sink()) {
+            current(std::string(buffer));
+        }
     }
     delete[] buffer;
 }

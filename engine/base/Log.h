@@ -25,7 +25,8 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Where every message goes after standard output and the console (a test
 // capturing lines, say). Receives the message with its line feed, without the
-// date. Null clears it. Called on the logging thread.
+// date. Null clears it. Called on the logging thread, one message at a
+// time; once setLogSink returns, the sink it replaced is running nowhere.
 using LogSink = std::function<void(const std::string& messageWithNewline)>;
 void setLogSink(LogSink sink);
 

@@ -92,13 +92,16 @@ TEST_F(CameraServerTest, TheStreamHeadForAnSpsOf10AndAPpsOf4BytesIs613Bytes) {
     const int userId = server->startRemoteGetData();
     ASSERT_GT(userId, 0);
     std::vector<uint8_t> head(708, 0xEE);
-    EXPECT_EQ(server->getPacketHead(1, userId, head.data()), 0) << "no parameter sets yet";
-    EXPECT_EQ(server->getPacketHead(6, userId, head.data()), -1);
-    EXPECT_EQ(server->getPacketHead(3, userId, head.data()), -1) << "no client";
+    EXPECT_EQ(server->getPacketHead(1, userId, head.data(), head.size()), 0) << "no parameter sets yet";
+    EXPECT_EQ(server->getPacketHead(6, userId, head.data(), head.size()), -1);
+    EXPECT_EQ(server->getPacketHead(3, userId, head.data(), head.size()), -1) << "no client";
     feed(sps);
-    EXPECT_EQ(server->getPacketHead(1, userId, head.data()), 0) << "no PPS yet";
+    EXPECT_EQ(server->getPacketHead(1, userId, head.data(), head.size()), 0) << "no PPS yet";
     feed(pps);
-    ASSERT_EQ(server->getPacketHead(1, 12345, head.data()), 613) << "the user id plays no part";
+    EXPECT_EQ(server->getPacketHead(1, userId, head.data(), 612), CameraClient::kHeadTooLong)
+        << "a head longer than the caller's area";
+    EXPECT_EQ(head[0], 0xEE) << "is not written at all";
+    ASSERT_EQ(server->getPacketHead(1, 12345, head.data(), head.size()), 613) << "the user id plays no part";
 
     std::vector<uint8_t> expected(589, 0);
     const std::vector<uint8_t> fixed = bytes({0xF1, 0x00, 0x02, 0x00, 0x31, 0x63, 0x76, 0x61, 0x02, 0x80,
@@ -217,15 +220,15 @@ TEST_F(CameraServerTest, RestartAllKeepsOnlyTheRemoteSlotsParameterSets) {
     feedKeyFrame();
     server->restartAll();
     std::vector<uint8_t> head(708);
-    EXPECT_EQ(server->getPacketHead(1, remote, head.data()), 613);
-    EXPECT_EQ(server->getPacketHead(0, motion, head.data()), 0);
+    EXPECT_EQ(server->getPacketHead(1, remote, head.data(), head.size()), 613);
+    EXPECT_EQ(server->getPacketHead(0, motion, head.data(), head.size()), 0);
     EXPECT_EQ(read(0, motion).result, -1);
     EXPECT_EQ(read(1, remote).result, -1);
     EXPECT_EQ(read(2, local).result, -1);
     const int again = server->startRemote0GetData();
     feed(sps);
     feed(pps);
-    EXPECT_EQ(server->getPacketHead(0, again, head.data()), 613);
+    EXPECT_EQ(server->getPacketHead(0, again, head.data(), head.size()), 613);
 }
 
 TEST_F(CameraServerTest, AKeyFrameReadMoreThan1500MsBehindIsDeliveredAndTheQueueStartsOver) {

@@ -61,7 +61,7 @@ TEST(CameraServerThreads, FeedingWhileConsumersClaimReadEndAndTakeOver) {
             if (userId <= 0) {
                 continue;
             }
-            (void)server->getPacketHead(slot, userId, head.data());
+            (void)server->getPacketHead(slot, userId, head.data(), head.size());
             for (int reads = 0; reads < 50 && !stop; ++reads) {
                 PacketHeader header{};
                 const int got = server->getData(slot, userId, &header, out.data(), out.size());

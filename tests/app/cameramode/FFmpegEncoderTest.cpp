@@ -84,7 +84,7 @@ TEST_F(HandOffTest, HoldsEachPictureUntilTheNextBeginsAndJoinsItsSlices) {
     encoder.pushFrame(pps.data(), pps.size(), false);
     EXPECT_TRUE(readAll().empty()) << "parameter sets are kept, not queued";
     std::vector<uint8_t> head(708);
-    EXPECT_EQ(server->getPacketHead(1, userId, head.data()), 589 + 4 + 3 + 10) << "went out at once";
+    EXPECT_EQ(server->getPacketHead(1, userId, head.data(), head.size()), 589 + 4 + 3 + 10) << "went out at once";
 
     encoder.pushFrame(idr.data(), idr.size(), true);
     encoder.pushFrame(idrMore.data(), idrMore.size(), true);
@@ -213,7 +213,7 @@ TEST_F(H264EncoderTest, EncodesNv12FromAGstreamerPipelineIntoFanOutRecordsThatDe
     EXPECT_FALSE(encoder.hasSession());
 
     std::vector<uint8_t> head(708);
-    const int headLength = server->getPacketHead(1, userId, head.data());
+    const int headLength = server->getPacketHead(1, userId, head.data(), head.size());
     ASSERT_GT(headLength, 589 + 10);
     ASSERT_EQ(records.size(), static_cast<size_t>(kFrames - 1)) << "the last picture is still held";
     std::vector<std::string> units;

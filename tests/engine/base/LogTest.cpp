@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace tess {
@@ -32,6 +35,36 @@ TEST(Log, SinkReceivesMessageWithNewlineAndNoDate) {
     captureStdout([] { tess::log("hello %s", "sink"); });
     setLogSink(nullptr);
     EXPECT_EQ(received, "hello sink\n");
+}
+
+// A test's capture goes while other threads still log: after the sink is
+// cleared, none of them may still be inside it.
+TEST(Log, AClearedSinkRunsNowhereOnceTheClearReturns) {
+    (void)captureStdout([] {
+        std::atomic<bool> done{false};
+        std::thread logger([&done] {
+            while (!done.load()) {
+                tess::log("from another thread");
+            }
+        });
+        for (int round = 0; round < 50; ++round) {
+            std::atomic<int> inside{0};
+            std::atomic<int> calls{0};
+            setLogSink([&inside, &calls](const std::string&) {
+                inside.fetch_add(1);
+                calls.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                inside.fetch_sub(1);
+            });
+            while (calls.load() == 0) {
+                std::this_thread::yield();
+            }
+            setLogSink(nullptr);
+            EXPECT_EQ(inside.load(), 0) << "round " << round;
+        }
+        done.store(true);
+        logger.join();
+    });
 }
 
 TEST(Log, LongMessageIsCutAt16380Characters) {
