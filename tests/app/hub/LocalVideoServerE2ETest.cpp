@@ -362,7 +362,7 @@ TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
     EXPECT_EQ("", readToClose(fd, &closed));
     EXPECT_TRUE(closed);
     close(fd);
-    EXPECT_TRUE(log.contains("extraLength" + std::to_string(units.headLength())));
+    EXPECT_TRUE(log.contains("stream head is longer than 708, not sent"));
 }
 
 TEST_F(LocalVideoServerTest, AFifthViewerTakesTheLastSlotOverAndEndsTheStreamThatHeldIt) {
