@@ -126,6 +126,20 @@ bool setWindowState(const std::string& window, long state) {
 
 class CameraModeProgramE2ETest : public tess::test::TempHomeTest {
 protected:
+    // Clicks until the program writes the line after a click. The page
+    // is laid out again when an edit restarts the camera, and a click that
+    // lands meanwhile is lost: one lost click would shift every later step.
+    bool clickUntil(Vec2 at, const std::string& line) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t before = session.program().mark();
+            session.click(at);
+            if (session.program().waitFor(line, before, std::chrono::seconds(10))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
     void TearDown() override {
         viewer.close();
@@ -228,12 +242,12 @@ TEST_F(CameraModeProgramE2ETest, TheComputerRunsAsTheAccountsCameraMinimisedOrNo
     EXPECT_GT(std::stoi(peak[1]), 100) << "the tone (the decoder's first buffer fades in), not silence";
 
     // The live switch: the bars come back with a click on the page, then off.
-    session.clickAndWait(kPageMiddle, "CameraMain: the bars are shown");
+    EXPECT_TRUE(clickUntil(kPageMiddle, "CameraMain: the bars are shown"));
     session.capture("camera-mode-03-bars");
-    session.clickAndWait(kLiveSwitch, logged::kSwitchedOff);
+    EXPECT_TRUE(clickUntil(kLiveSwitch, logged::kSwitchedOff));
     EXPECT_TRUE(session.backend().waitFor("received 39 request")) << "the live notice for the devices";
     session.capture("camera-mode-04-stopped");
-    session.clickAndWait(kLiveSwitch, "CameraMain: live switched on");
+    EXPECT_TRUE(clickUntil(kLiveSwitch, "CameraMain: live switched on"));
     session.capture("camera-mode-05-live-again");
 
     // Minimised: the rates are still measured and edits still answered.
