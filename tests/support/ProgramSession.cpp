@@ -245,7 +245,7 @@ void ProgramSession::doubleClick(Vec2 at) {
                          std::to_string(static_cast<int>(pixel.y)), "click", "--repeat", "2", "--delay", "80", "1"}));
 }
 
-void ProgramSession::drag(Vec2 from, Vec2 to) {
+void ProgramSession::pressAndMove(Vec2 from, Vec2 to) {
     auto moveTo = [&](Vec2 at, std::initializer_list<std::string> then) {
         const Vec2 p = programWindowPixelOf(at, windowSize());
         std::vector<std::string> argv = {"xdotool", "mousemove", "--window", windowId,
@@ -260,7 +260,13 @@ void ProgramSession::drag(Vec2 from, Vec2 to) {
         moveTo(from + path * (static_cast<float>(step) / static_cast<float>(steps)), {});
         std::this_thread::sleep_for(kDragStepPause);
     }
-    EXPECT_TRUE(runTool({"xdotool", "mouseup", "1"}));
+}
+
+void ProgramSession::release() { EXPECT_TRUE(runTool({"xdotool", "mouseup", "1"})); }
+
+void ProgramSession::drag(Vec2 from, Vec2 to) {
+    pressAndMove(from, to);
+    release();
 }
 
 std::chrono::milliseconds ProgramSession::programProcessorTime() const {

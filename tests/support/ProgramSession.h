@@ -138,6 +138,10 @@ public:
     // `to` (scrolls a list down).
     void drag(Vec2 from, Vec2 to);
     void dragUp(Vec2 from, Vec2 to) { drag(from, Vec2(from.x, to.y)); }
+    // The first part of a drag: the pointer pressed at one point, moved to
+    // another at the same pace and held there; release() lets go.
+    void pressAndMove(Vec2 from, Vec2 to);
+    void release();
 
     // The window's picture once it is at rest (the last look when the
     // deadline passes first); false in that case.

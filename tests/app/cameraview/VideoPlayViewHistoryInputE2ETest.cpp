@@ -221,29 +221,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
     }
 
-    // The pointer pressed at one point, moved to another at a person's pace
-    // and held there; release() lets go.
-    void pressAndMove(Vec2 from, Vec2 to) {
-        auto moveTo = [&](Vec2 at, std::initializer_list<std::string> then) {
-            const Vec2 p = tess::test::programWindowPixelOf(at, ProgramSession::windowSize());
-            std::vector<std::string> argv = {"xdotool",
-                                             "mousemove",
-                                             "--window",
-                                             session.window(),
-                                             std::to_string(static_cast<int>(p.x)),
-                                             std::to_string(static_cast<int>(p.y))};
-            argv.insert(argv.end(), then);
-            return tess::test::runTool(argv);
-        };
-        EXPECT_TRUE(moveTo(from, {"mousedown", "1"}));
-        const Vec2 path = to - from;
-        const int steps = std::max(1, static_cast<int>(std::ceil(path.length() / ProgramSession::kDragStep)));
-        for (int step = 1; step <= steps; ++step) {
-            moveTo(from + path * (static_cast<float>(step) / static_cast<float>(steps)), {});
-            std::this_thread::sleep_for(ProgramSession::kDragStepPause);
-        }
-    }
-    void release() { EXPECT_TRUE(tess::test::runTool({"xdotool", "mouseup", "1"})); }
 
     std::string accessLog() const { return tess::test::readFile(nginx.folder() + "/access.log"); }
 
@@ -333,7 +310,7 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     const double pixelsBack = (static_cast<int64_t>(std::time(nullptr)) - target) / 60.0 * kPixelsPerMinute;
     ASSERT_LT(kTimelineTop + 20 + pixelsBack, kTimelineBottom - 5) << "the drag starts on the timeline";
     before = program().mark();
-    pressAndMove(fromWindow(300, kTimelineTop + 20 + pixelsBack), fromWindow(300, kTimelineTop + 20));
+    session.pressAndMove(fromWindow(300, kTimelineTop + 20 + pixelsBack), fromWindow(300, kTimelineTop + 20));
     EXPECT_TRUE(program().waitFor(logged::kScrubStart, before));
     EXPECT_TRUE(program().waitFor(logged::kBreakPointFetch, before)) << program().output();
     bool breakPoint = false;
@@ -344,7 +321,7 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     // Let go: the recording under the marker plays.
     before = program().mark();
     backendBefore = backend().mark();
-    release();
+    session.release();
     ASSERT_TRUE(program().waitFor(logged::kTouchEnded, before));
     ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
     const int64_t fromDrag = activityTime(backend().output().substr(backendBefore), "history_start") / 1000;

@@ -303,7 +303,11 @@ TEST_F(CloudRecorderE2ETest, StartAndStopStormsWhileTheCameraStreams) {
         recorder->init();
         recorder->start();
         recorder->setMotionStatus(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200 + round * 350)); // the threads get going
+        // Every other round ends once the recorder streams (it has said
+        // "record_start"), the rest while its threads are still starting.
+        if (round % 2 == 0) {
+            EXPECT_TRUE(reports.waitFor(reports.all().size() + 1, 30s)) << "round " << round;
+        }
         if (round % 2 == 0) {
             relay->stop(); // lets go of the thread; deleting the client waits for it
             relay.reset();

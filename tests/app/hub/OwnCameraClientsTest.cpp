@@ -24,6 +24,7 @@
 #include "tests/app/platform/AlsaTestConfig.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/FolderGrowth.h"
 
 #include <gtest/gtest.h>
 
@@ -459,15 +460,8 @@ TEST_F(OwnCameraTest, PeerClientInLocalModeKeepsItsClipInTheStore) {
     client.init();
     client.setLocal(true);
     client.start();
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
     uintmax_t size = 0;
-    while (size < 150000 && std::chrono::steady_clock::now() < deadline) {
-        size = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(store.cachePath())) {
-            size += entry.file_size();
-        }
-        std::this_thread::sleep_for(50ms); // the store's file has no event to wait on
-    }
+    (void)tess::test::waitForFolderBytes(store.cachePath(), 150000, 60s, &size);
     ASSERT_GE(size, 150000u);
     EXPECT_EQ(client.lastSlot(), 0);
     client.stop2();

@@ -18,6 +18,7 @@
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/FolderGrowth.h"
 
 #include <gtest/gtest.h>
 
@@ -189,15 +190,8 @@ TEST_F(RelayClientE2ETest, SaveLocallyStoresAClipThatDecryptsAndDecodes) {
     client.init();
     client.start();
     // The clip grows in the cache folder; a few seconds hold several key units.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
     uintmax_t size = 0;
-    while (size < 60000 && std::chrono::steady_clock::now() < deadline) {
-        size = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(store.cachePath())) {
-            size += entry.file_size();
-        }
-        std::this_thread::sleep_for(50ms); // the store's file has no event to wait on
-    }
+    (void)tess::test::waitForFolderBytes(store.cachePath(), 60000, 60s, &size);
     ASSERT_GE(size, 60000u) << camera.output();
     client.update(30.0f); // no acknowledgements are needed
     EXPECT_TRUE(client.IsRuning());
