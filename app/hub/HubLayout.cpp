@@ -244,8 +244,22 @@ void HubListItem::setTypeString(std::string type) {
         return;
     }
     m_typeText->setString(type);
+    fitName();
     const float nameWidth = m_nameText != nullptr ? m_nameText->getContentSize().width : 0;
     m_typeText->setPositionX(static_cast<float>(UI_MARGIN) + kNameOffset + nameWidth + kTypeGap);
+}
+
+void HubListItem::fitName() {
+    if (m_nameText == nullptr || m_typeText == nullptr) {
+        return;
+    }
+    const float nameLeft = static_cast<float>(UI_MARGIN) + kNameOffset;
+    const float statusLeft = getContentSize().width - static_cast<float>(UI_MARGIN) - kStatusRoom;
+    const float room = statusLeft - nameLeft - kTypeGap - m_typeText->getContentSize().width;
+    if (room > 0 && m_nameText->getContentSize().width > room) {
+        m_nameText->setString(UIUtils::cutStrByLength(m_nameText->getString(), FONT_Regular,
+                                                      static_cast<int>(app_size_large), room));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -115,6 +115,9 @@ public:
     static constexpr float kNameOffset = 64;   // from UI_MARGIN to the name
     static constexpr float kTypeGap = 10;      // from the name to the type
     static constexpr unsigned char kLineOpacity = 100;
+    // Kept clear at the right for the status word: a name that would run
+    // into it is cut with "..." so that name and type end before it.
+    static constexpr float kStatusRoom = 120;
 
     [[nodiscard]] static HubListItem* create(tess::Size size);
     ~HubListItem() override = default;
@@ -124,6 +127,8 @@ public:
 
     void setName(std::string& name);
     void setStatus(std::string status);
+    // Places the type right after the name (cut when the two would reach
+    // the status word).
     void setTypeString(std::string type);
 
     tess::ui::Text* getNameText() const { return m_nameText; }
@@ -134,6 +139,8 @@ protected:
     HubListItem() = default;
 
 private:
+    void fitName();
+
     tess::ui::Text* m_nameText = nullptr;   // children of the row
     tess::ui::Text* m_statusText = nullptr;
     tess::ui::Text* m_typeText = nullptr;

@@ -354,7 +354,12 @@ TEST_F(HubLayoutGLTest, TheListKeepsOnlyTheCamerasThisComputerServesInEachStatus
         EXPECT_FLOAT_EQ(row->getTypeText()->getPositionX(),
                         name->getPositionX() + name->getContentSize().width + HubListItem::kTypeGap)
             << row->getTag();
+        EXPECT_LE(row->getTypeText()->getPositionX() + row->getTypeText()->getContentSize().width,
+                  row->getContentSize().width - UI_MARGIN - HubListItem::kStatusRoom)
+            << "name and type end before the status word: " << row->getTag();
     }
+    EXPECT_EQ(rows[3]->getNameText()->getString().substr(0, 8), "A rather");
+    EXPECT_EQ(rows[3]->getNameText()->getString().substr(rows[3]->getNameText()->getString().size() - 3), "...");
 
     // The service holds alarms for the own camera and the garage; the porch
     // camera records; the spare laptop is a type-1 camera in hub mode.
@@ -366,6 +371,9 @@ TEST_F(HubLayoutGLTest, TheListKeepsOnlyTheCamerasThisComputerServesInEachStatus
     frame();
     EXPECT_EQ(statuses(screen), (std::vector<std::string>{"Sound", "Offline", "Motion", "Rec", "Idle"}));
     screenshot("hub-main-statuses.png");
+    screen->getListView()->jumpToBottom();
+    screenshot("hub-main-statuses-end.png"); // the last row, idle
+    screen->getListView()->jumpToTop();
 
     // The detector reports motion: the own camera's alarm reads Motion.
     cameramode::hooks().getMotionStatus = [] { return true; };
