@@ -28,6 +28,7 @@
 // widget tree owns them); the back view is retained.
 #pragma once
 
+#include "app/hub/HubListItem.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
 
@@ -109,42 +110,6 @@ int hubRowStatusText(const HubRowFacts& facts);
 std::vector<MobileCameraData2> servedCameras(const std::string& payload, uint32_t ownAddressId);
 
 } // namespace hub
-
-class HubListItem : public tess::ui::Layout {
-public:
-    static constexpr float kNameOffset = 64;   // from UI_MARGIN to the name
-    static constexpr float kTypeGap = 10;      // from the name to the type
-    static constexpr unsigned char kLineOpacity = 100;
-    // Kept clear at the right for the status word: a name that would run
-    // into it is cut with "..." so that name and type end before it.
-    static constexpr float kStatusRoom = 120;
-
-    [[nodiscard]] static HubListItem* create(tess::Size size);
-    ~HubListItem() override = default;
-
-    using tess::ui::Layout::init;
-    virtual bool init(tess::Size size);
-
-    void setName(std::string& name);
-    void setStatus(std::string status);
-    // Places the type right after the name (cut when the two would reach
-    // the status word).
-    void setTypeString(std::string type);
-
-    tess::ui::Text* getNameText() const { return m_nameText; }
-    tess::ui::Text* getStatusText() const { return m_statusText; }
-    tess::ui::Text* getTypeText() const { return m_typeText; }
-
-protected:
-    HubListItem() = default;
-
-private:
-    void fitName();
-
-    tess::ui::Text* m_nameText = nullptr;   // children of the row
-    tess::ui::Text* m_statusText = nullptr;
-    tess::ui::Text* m_typeText = nullptr;
-};
 
 class HubLayout : public BaseLayout, public qel::EventCustomDelegate {
 public:

@@ -20,6 +20,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/signin/SignInServicesLive.h"
 #include "app/widgets/BottomButton.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
@@ -767,6 +768,16 @@ TEST_F(HubLayoutGLTest, TheRegistrationOpensTheScreenForTheShellAndCameraMode) {
     auto* fromCamera = dynamic_cast<HubLayout*>(cameramode::hooks().hubPage(WINSIZE.width, WINSIZE.height, back));
     ASSERT_NE(fromCamera, nullptr);
     EXPECT_EQ(fromCamera->getBackView(), back);
+}
+
+TEST_F(HubLayoutGLTest, AHubModeSignInOpensTheScreenInASceneOfItsOwn) {
+    signin::SignInServicesLive::getInstance()->openModeHome(3);
+    frame();
+    HubLayout* screen = onStage<HubLayout>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(director->getRunningScene(), scene);
+    EXPECT_EQ(screen->getBackView(), nullptr);
+    EXPECT_EQ(sentWith(queued, FRAME_CMD_CAMERA_LIST).size(), 1u);
 }
 
 } // namespace
