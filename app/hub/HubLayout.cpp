@@ -188,6 +188,10 @@ HubLayout* HubLayout::create(tess::Size size) {
 HubLayout::HubLayout() { Utils::startCrashService(); }
 
 HubLayout::~HubLayout() {
+    if (m_bus != nullptr) {
+        m_bus->removeEventCustonListener(this);
+        m_bus = nullptr;
+    }
     if (m_backView != nullptr) {
         m_backView->release();
         m_backView = nullptr;

@@ -24,6 +24,7 @@
 #include "app/widgets/BottomButton.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/TopBar.h"
@@ -265,6 +266,24 @@ protected:
         }
         return nullptr;
     }
+    // Whether node or one of its descendants is a text showing text.
+    static bool shows(Node* node, const std::string& text) {
+        if (node == nullptr) {
+            return false;
+        }
+        for (Node* child : node->getChildren()) {
+            auto* label = dynamic_cast<ui::Text*>(child);
+            if ((label != nullptr && label->getString() == text) || shows(child, text)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether the running scene's message box shows text.
+    bool boxShows(const std::string& text) {
+        Scene* running = director->getRunningScene();
+        return running != nullptr && shows(running->getChildByName("PopListView"), text);
+    }
     // Taps the button titled title inside node.
     void pressButton(Node* node, const std::string& title) {
         ui::Button* found = nullptr;
@@ -325,8 +344,7 @@ TEST_F(HubLayoutGLTest, ARequestTheLinkRefusesIsReported) {
     queueAccepts = false;
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
-    auto* box = dynamic_cast<PopListView*>(director->getRunningScene()->getChildByName("PopListView"));
-    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
     EXPECT_TRUE(screen->getItemList().empty());
 }
 
@@ -422,7 +440,7 @@ TEST_F(HubLayoutGLTest, RefusedRepliesAndPushes) {
     deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES, QelUtils::getFastString(refused));
     EXPECT_EQ(screen->getItemList().size(), 5u);
     EXPECT_EQ(screen->getCameraList().size(), 5u);
-    ASSERT_TRUE(hasChild("PopListView"));
+    ASSERT_TRUE(boxShows("No such account"));
     hideMessageBox();
     frame();
 
@@ -516,7 +534,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     refused["message"] = "Name taken";
     deliver(screen, hub::CameraFtp::kHubUpdate, FRAME_CMD_RES, QelUtils::getFastString(refused));
     EXPECT_FALSE(hasChild("loading"));
-    EXPECT_TRUE(hasChild("PopListView"));
+    EXPECT_TRUE(boxShows("Name taken"));
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
     EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub (server)");
     EXPECT_EQ(ownHub()->getHubName(), "Hall hub (server)");
@@ -558,7 +576,7 @@ TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
     screen->getHubNameItem()->setString("");
     screen->saveButtonCallback(nullptr);
     EXPECT_TRUE(sentWith(queued, hub::CameraFtp::kHubUpdate).empty());
-    ASSERT_TRUE(hasChild("PopListView"));
+    ASSERT_TRUE(boxShows("Hub Name can't be empty"));
     hideMessageBox();
     frame();
 
@@ -569,9 +587,11 @@ TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
     const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
     EXPECT_EQ(QelUtils::getJsonFromString(save["parameters"].asString())["siren"].asInt(), 1);
 
+    HideLoading(); // the accepted save's overlay
     queueAccepts = false;
     screen->saveButtonCallback(nullptr);
-    EXPECT_TRUE(hasChild("PopListView")) << "text 611";
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    EXPECT_FALSE(hasChild("loading"));
 }
 
 TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderOnly) {
@@ -680,6 +700,7 @@ TEST_P(HubLayoutNetworkErrorGLTest, ActsOnTheCode) {
     frame();
     EXPECT_EQ(hasChild("PopListView"), given.box);
     if (given.box) {
+        EXPECT_TRUE(boxShows("Login error, please login again!"));
         EXPECT_EQ(AccountData::getInstance()->getCurMode(), 3) << "nothing before the box is closed";
         pressButton(director->getRunningScene()->getChildByName("PopListView"), "OK");
         frame();
@@ -716,6 +737,7 @@ TEST_F(HubLayoutGLTest, SwitchAppCancelledSendsNothing) {
     frame();
     auto* box = dynamic_cast<PopListView*>(screen->getChildByName("PopListView"));
     ASSERT_NE(box, nullptr) << "the box is on the screen";
+    EXPECT_TRUE(shows(box, "Are you sure to exit hub mode?"));
     pressButton(box, "Cancel");
     frame();
     EXPECT_TRUE(sent.empty());
