@@ -3,6 +3,7 @@
 #include "app/hub/B2Upload.h"
 
 #include "app/hub/CameraFtp.h"
+#include "app/hub/HubScreenLinks.h"
 #include "app/hub/HubServiceArea.h"
 #include "app/hub/DriveQueue.h"
 #include "app/hub/RecordingStore.h"
@@ -53,6 +54,7 @@ void registerHubArea() {
     }();
     netlink::registry().ftpControl = cameraFtp;
     registerHubService();
+    registerModeScreens();
 }
 
 } // namespace hub
