@@ -15,6 +15,7 @@
 #include "app/widgets/TopBar.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -179,6 +180,46 @@ TEST_F(ChangeModeInputGLTest, EachExplanationIsTheSizeOfItsButtonAndWrapsALongTe
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->getTextAreaSize().equals(size));
     EXPECT_FALSE(label->isIgnoreContentAdaptWithSize());
+}
+
+TEST_F(ChangeModeInputGLTest, InEachLanguageTheTitlesStayClearOfTheirNeighbours) {
+    const std::pair<Language::LanguageType, const char*> languages[] = {
+        {Language::LANGUAGE_ENGLISH, "en"}, {Language::LANGUAGE_JAPANESE, "ja"}, {Language::LANGUAGE_CHINESE, "zh"}};
+    for (const auto& [language, name] : languages) {
+        SCOPED_TRACE(name);
+        Language::getInstance()->setLanguageType(language);
+        openSignedIn();
+        ChangeMode* page = chooser();
+        ASSERT_NE(page, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            ui::Button* button = page->getModeButton(i);
+            ASSERT_NE(button, nullptr);
+            // Children: icon, title, arrow, in that order after the button's own.
+            ui::Text* title = nullptr;
+            ui::ImageView* arrow = nullptr;
+            for (Node* child : button->getChildren()) {
+                if (auto* text = dynamic_cast<ui::Text*>(child)) {
+                    title = text;
+                } else if (auto* image = dynamic_cast<ui::ImageView*>(child)) {
+                    arrow = image; // the last picture is the arrow
+                }
+            }
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(arrow, nullptr);
+            EXPECT_LT(title->getBoundingBox().getMaxX(), arrow->getBoundingBox().getMinX()) << i;
+        }
+        Node* logout = page->getTopBar()->getLeftButton();
+        ui::Text* heading = page->getTopBar()->getTitleText();
+        auto* logoutButton = dynamic_cast<ui::Button*>(logout);
+        ASSERT_NE(logoutButton, nullptr);
+        const float logoutRight =
+            logout->convertToWorldSpace(Vec2(logout->getContentSize().width / 2, 0)).x +
+            logoutButton->getTitleRenderer()->getContentSize().width / 2;
+        const float headingLeft = heading->convertToWorldSpace(Vec2::ZERO).x;
+        EXPECT_LT(logoutRight, headingLeft) << "Logout ends before the title begins";
+        screenshot(std::string("changemode-signed-in-") + name);
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 // ---------------------------------------------------------------------------
