@@ -4,6 +4,7 @@
 
 #include "app/hub/CameraFtp.h"
 #include "app/hub/HubLayout.h"
+#include "app/hub/HubScreenLinks.h"
 #include "app/hub/HubServiceArea.h"
 #include "app/hub/DriveQueue.h"
 #include "app/hub/RecordingStore.h"
@@ -55,6 +56,7 @@ void registerHubArea() {
     netlink::registry().ftpControl = cameraFtp;
     registerHubService();
     registerHubScreen();
+    registerModeScreens();
 }
 
 } // namespace hub

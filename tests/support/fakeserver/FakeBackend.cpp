@@ -598,7 +598,8 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         std::lock_guard<std::mutex> lock(mutex);
         current = account;
     }
-    if (route(connection, frame) || answerHubStore(connection, frame, current)) {
+    if (route(connection, frame) || answerHubStore(connection, frame, current) ||
+        answerHubSettings(connection, frame)) {
         return;
     }
     const Json::Value request = parse(frame.payload);
