@@ -340,7 +340,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     loadServiceAddresses(script, loaded);
-    if (!loadHubStore(script, loaded)) {
+    if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded)) {
         return false;
     }
     if (script.isMember("cameraKey")) {
@@ -668,6 +668,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
                 answer["modeInfo"] = viewerModeInfo(current);
             }
             cameraModeSignIn(connection, current, answer);
+            showViewerRecords(connection, current, answer);
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }
@@ -707,6 +708,8 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer),
                   frame.dst == 0xFFFFFFFFu ? 0 : frame.dst);
             pushChangeNotice(frame, request, answer);
+        } else if (frame.type == FRAME_CMD_REQ && answerSchedules(current, frame.cmd, &answer)) {
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
             if (frame.cmd == FRAME_CMD_USER_SET_MODE && connection.addressId != 0) { // the device is this connection
                 for (const char* info : {"cameraInfo", "hubInfo"}) {
@@ -715,6 +718,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
                     }
                 }
             }
+            showViewerRecords(connection, current, answer);
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
             pushChangeNotice(frame, request, answer);
         } else if (accountService->answer(frame.cmd, current, request, &answer)) {

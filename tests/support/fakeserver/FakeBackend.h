@@ -141,6 +141,14 @@ struct Account {
     Json::Value accountInfo;
     Json::Value b2Upload;
     Json::Value s3Keys;
+    // A hub program's account (FakeBackendHubProgram.cpp): the recording
+    // schedules the schedule list (102) answers ("id", "camera_id", "from"
+    // and "to" as "HHMM", "schedule_mask"; none by default), and, by camera
+    // id, the members of a camera record that every connection but the
+    // device serving the camera sees in its place (a viewer away from home
+    // reaches the camera's own address elsewhere, or not at all).
+    Json::Value schedules = Json::Value(Json::arrayValue);
+    Json::Value viewerRecords = Json::Value(Json::objectValue);
 
     // A camera of a hub (type 2, the hub's "addr_id" and "hub_id", an RTSP
     // address on loopback; FakeBackendHubMode.cpp).
@@ -403,6 +411,14 @@ private:
     bool passLiveRequest(uint32_t viewerAddress, const WireFrame& frame, const Json::Value& request,
                          const Account& current);
     void sendTestViewerRequests();
+    // A hub program's account (FakeBackendHubProgram.cpp), serve thread:
+    // the script's "schedules" and "viewerRecords", the schedule list's
+    // answer (false for any other command), and the records of a camera
+    // list (a 36 answer's "list", a sign-in's or mode switch's
+    // "modeInfo"."cameraList") as the connection is to see them.
+    static bool loadHubProgram(const Json::Value& script, Account& loaded);
+    bool answerSchedules(const Account& current, uint8_t cmd, Json::Value* answer) const;
+    void showViewerRecords(const Connection& connection, const Account& current, Json::Value& answer) const;
     std::vector<std::pair<uint32_t, int>> testViewerRequests; // mutex
     // After an accepted change sent to the server, its notice to the
     // signed-in connections (FakeBackendNotices.cpp), serve thread.

@@ -19,8 +19,11 @@
 // ADTS AAC frames) is appended to FILE. With --net-error-file each line
 // appended to FILE is the payload of one error notice (command 0) that both
 // servers send to every client connected to them, as the service's servers
-// send theirs; "sent 0 notice: <payload>" is written for each.
+// send theirs; "sent 0 notice: <payload>" is written for each. With
+// --test-viewer-requests and --test-viewer-video the test viewer takes
+// requests and writes the video sent to it (FakeBackendHubProgram.h).
 #include "tests/support/fakeserver/FakeBackend.h"
+#include "tests/support/fakeserver/FakeBackendHubProgram.h"
 
 #include <chrono>
 #include <csignal>
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
     std::string accountPath;
     std::string talkFile;
     std::string netErrorFile;
+    fakeserver::TestViewerControl testViewer;
     double keepAliveSeconds =
         std::chrono::duration<double>(fakeserver::FakeBackend::kKeepAliveInterval).count();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--keepalive takes 0-3600 seconds\n");
                 return 2;
             }
-        } else {
+        } else if (!testViewer.takeOption(option, argv[i + 1])) {
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
             return 2;
         }
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
     AppendedLines notices(netErrorFile);
     while (!stopRequested) {
         usleep(100000);
+        testViewer.poll(application, print);
         for (const std::string& payload : notices.take()) {
             fakeserver::WireFrame notice;
             notice.cmd = FRAME_CMD_NET_ERROR;

@@ -1,0 +1,130 @@
+// The fake back end's side of a client running as a hub: the account's
+// recording schedules (102), the copies of the hub's camera records that
+// viewers see (a viewer away from home, whose copy names an address that
+// does not answer there), and the back end program's test viewer
+// (FakeBackendHubProgram.h).
+#include "tests/support/fakeserver/FakeBackendHubProgram.h"
+
+#include <fstream>
+
+namespace fakeserver {
+
+bool FakeBackend::loadHubProgram(const Json::Value& script, Account& loaded) {
+    if ((script.isMember("schedules") && !script["schedules"].isArray()) ||
+        (script.isMember("viewerRecords") && !script["viewerRecords"].isObject())) {
+        return false;
+    }
+    loaded.schedules = script.get("schedules", loaded.schedules);
+    loaded.viewerRecords = script.get("viewerRecords", loaded.viewerRecords);
+    return true;
+}
+
+bool FakeBackend::answerSchedules(const Account& current, uint8_t cmd, Json::Value* answer) const {
+    if (cmd != FRAME_CMD_SCHEDULE_LIST) {
+        return false;
+    }
+    (*answer)["status"] = 1;
+    (*answer)["data"] = current.schedules;
+    return true;
+}
+
+void FakeBackend::showViewerRecords(const Connection& connection, const Account& current, Json::Value& answer) const {
+    if (current.viewerRecords.empty()) {
+        return;
+    }
+    auto rewrite = [&](Json::Value& list) {
+        if (!list.isArray()) {
+            return;
+        }
+        for (Json::Value& camera : list) {
+            const std::string id = std::to_string(camera.get("id", 0).asUInt());
+            const Json::Value& copy = current.viewerRecords[id];
+            if (!copy.isObject() || camera.get("addr_id", 0).asUInt() == connection.addressId) {
+                continue; // the device serving the camera sees its own record
+            }
+            for (const std::string& member : copy.getMemberNames()) {
+                camera[member] = copy[member];
+            }
+        }
+    };
+    if (answer.isMember("list")) {
+        rewrite(answer["list"]);
+    }
+    if (answer.isMember("modeInfo") && answer["modeInfo"].isObject() && answer["modeInfo"].isMember("cameraList")) {
+        rewrite(answer["modeInfo"]["cameraList"]);
+    }
+}
+
+bool TestViewerControl::takeOption(const std::string& option, const std::string& value) {
+    if (option == "--test-viewer-requests") {
+        requestsPath = value;
+        return true;
+    }
+    if (option == "--test-viewer-video") {
+        videoPath = value;
+        return true;
+    }
+    return false;
+}
+
+void TestViewerControl::poll(FakeBackend& application, void (*print)(const std::string&)) {
+    const auto now = std::chrono::steady_clock::now();
+    auto send = [&](uint32_t camera, int command) {
+        application.sendLiveRequestAsTestViewer(camera, command);
+        print("test viewer sends 83 command " + std::to_string(command) + " for camera " + std::to_string(camera));
+    };
+    if (!requestsPath.empty()) {
+        std::ifstream in(requestsPath, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(requestsRead));
+        std::string line;
+        while (in && std::getline(in, line)) {
+            if (in.eof()) { // an unfinished last line waits for its end
+                break;
+            }
+            requestsRead += line.size() + 1;
+            const size_t space = line.find(' ');
+            const std::string verb = line.substr(0, space);
+            const unsigned long camera =
+                space == std::string::npos ? 0 : std::strtoul(line.c_str() + space + 1, nullptr, 10);
+            if (camera == 0 || camera > 0xFFFFFFFFul || (verb != "start" && verb != "stop")) {
+                print("test viewer: no such request: " + line);
+                continue;
+            }
+            const auto id = static_cast<uint32_t>(camera);
+            if (verb == "start") {
+                started[id] = now;
+                send(id, 1);
+            } else {
+                started.erase(id);
+                send(id, 3);
+            }
+        }
+    }
+    for (auto& [camera, last] : started) {
+        if (now - last >= kKeepAliveEvery) {
+            last = now;
+            send(camera, 2);
+        }
+    }
+    if (!videoPath.empty()) {
+        const std::vector<WireFrame> video = application.testViewerVideo();
+        if (video.size() > blocksWritten) {
+            std::ofstream out(videoPath, std::ios::binary | std::ios::app);
+            for (size_t i = blocksWritten; i < video.size(); ++i) {
+                const std::string& payload = video[i].payload;
+                const auto length = static_cast<uint32_t>(payload.size());
+                const char head[5] = {static_cast<char>(video[i].crypto), static_cast<char>(length >> 24),
+                                      static_cast<char>(length >> 16), static_cast<char>(length >> 8),
+                                      static_cast<char>(length)};
+                out.write(head, sizeof head);
+                out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
+            }
+            out.flush();
+            if (out) {
+                blocksWritten = video.size();
+            }
+        }
+    }
+}
+
+} // namespace fakeserver
