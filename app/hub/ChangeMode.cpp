@@ -3,7 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
-#include "app/hub/HubScreenLinks.h"
+#include "app/hub/ModeScreenLinks.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
@@ -221,7 +221,7 @@ void ChangeModeCallback(ChangeMode::Type type, LoginScene::Mode mode) {
     }
     MYJson::Value request(MYJson::objectValue);
     request["mode"] = static_cast<int>(mode);
-    if (hub::sendScreenRequest(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(request), kCryptoAES, kToServer)) {
+    if (hub::sendModeScreenRequest(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(request), kCryptoAES, kToServer)) {
         ShowLoading(false, true, ChangeMode::kBusySeconds);
     } else {
         showMessageBox(text(kTextCannotConnect), "", nullptr);
@@ -230,7 +230,7 @@ void ChangeModeCallback(ChangeMode::Type type, LoginScene::Mode mode) {
 
 void ChangeMode::logoutCallback(tess::Ref* /*sender*/) {
     // A sign-out that cannot be queued is not reported: the local steps run all the same.
-    (void)hub::sendScreenRequest(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, kToServer);
+    (void)hub::sendModeScreenRequest(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, kToServer);
     AccountData::getInstance()->resetAccountData();
     ServerChangeMgr::getInstance()->changeRegisterServer();
     replaceWith(createScene(), "the mode chooser");

@@ -4,7 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/CameraFtp.h"
-#include "app/hub/HubScreenLinks.h"
+#include "app/hub/ModeScreenLinks.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
@@ -213,9 +213,9 @@ void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
             showMessageBox(text(kTextCameraOffline), "", nullptr);
             return;
         }
-        sent = hub::sendScreenRequest(kHubSettings, payload, kCryptoNone, m_hubInfo.addrId);
+        sent = hub::sendModeScreenRequest(kHubSettings, payload, kCryptoNone, m_hubInfo.addrId);
     } else {
-        sent = hub::sendScreenRequest(kHubSettings, payload, kCryptoAES, kToServer);
+        sent = hub::sendModeScreenRequest(kHubSettings, payload, kCryptoAES, kToServer);
     }
     awaitReply(sent);
 }
@@ -227,7 +227,7 @@ void EditHubView::deleteButtonCallback(tess::Ref* /*sender*/) {
     }
     MYJson::Value request(MYJson::objectValue);
     request["hubId"] = m_hubInfo.id;
-    awaitReply(hub::sendScreenRequest(FRAME_CMD_HUB_DELETE, QelUtils::getFastString(request), kCryptoAES, kToServer));
+    awaitReply(hub::sendModeScreenRequest(FRAME_CMD_HUB_DELETE, QelUtils::getFastString(request), kCryptoAES, kToServer));
 }
 
 void EditHubView::backCallback(tess::Ref* /*sender*/) { GotoMainView(); }

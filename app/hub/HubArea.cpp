@@ -4,7 +4,7 @@
 
 #include "app/hub/CameraFtp.h"
 #include "app/hub/HubLayout.h"
-#include "app/hub/HubScreenLinks.h"
+#include "app/hub/ModeScreenLinks.h"
 #include "app/hub/HubServiceArea.h"
 #include "app/hub/DriveQueue.h"
 #include "app/hub/RecordingStore.h"

@@ -7,7 +7,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
-#include "app/hub/HubScreenLinks.h"
+#include "app/hub/ModeScreenLinks.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         ShellWindowTest::SetUp();
         hub::registerModeScreens();
-        hub::screenLinks().sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+        hub::modeScreenLinks().sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                                               uint32_t destination) {
             sent.push_back({cmd, type, payload, crypto, destination});
             return linkUp;
@@ -145,7 +145,7 @@ protected:
     std::vector<std::string> opened;
     bool linkUp = true;
     uint32_t savedAddress = 0;
-    ScopedRegistration<hub::HubScreenLinks> savedLinks{hub::screenLinks()};
+    ScopedRegistration<hub::ModeScreenLinks> savedLinks{hub::modeScreenLinks()};
 };
 
 // ---------------------------------------------------------------------------

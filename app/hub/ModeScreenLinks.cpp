@@ -1,4 +1,4 @@
-#include "app/hub/HubScreenLinks.h"
+#include "app/hub/ModeScreenLinks.h"
 
 #include "app/hub/ChangeMode.h"
 #include "app/hub/EditHubView.h"
@@ -8,9 +8,9 @@
 
 namespace hub {
 
-HubScreenLinks& screenLinks() {
-    static HubScreenLinks links = [] {
-        HubScreenLinks made;
+ModeScreenLinks& modeScreenLinks() {
+    static ModeScreenLinks links = [] {
+        ModeScreenLinks made;
         made.sendFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
             return ServerChangeMgr::getInstance()->sendFrameIfLinked(cmd, type, payload, crypto, destination);
         };
@@ -19,8 +19,8 @@ HubScreenLinks& screenLinks() {
     return links;
 }
 
-bool sendScreenRequest(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination) {
-    const HubScreenLinks& links = screenLinks();
+bool sendModeScreenRequest(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination) {
+    const ModeScreenLinks& links = modeScreenLinks();
     return links.sendFrame && links.sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, destination);
 }
 

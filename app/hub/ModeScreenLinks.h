@@ -17,18 +17,18 @@
 
 namespace hub {
 
-struct HubScreenLinks {
+struct ModeScreenLinks {
     // Queues one frame; false when it was not queued.
     std::function<bool(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination)>
         sendFrame;
 };
 
 // The process-wide links, with the sender set to the session manager's.
-HubScreenLinks& screenLinks();
+ModeScreenLinks& modeScreenLinks();
 
-// Sends one request (type 0) through screenLinks().sendFrame; false when
+// Sends one request (type 0) through modeScreenLinks().sendFrame; false when
 // that is empty or refuses.
-[[nodiscard]] bool sendScreenRequest(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination);
+[[nodiscard]] bool sendModeScreenRequest(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination);
 
 // Fills the shell registry's changeModeScene (ChangeMode::createScene),
 // changeModePage (ChangeMode::create(size)) and editHubPage
