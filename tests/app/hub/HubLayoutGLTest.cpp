@@ -28,6 +28,8 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/TopBar.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventKeyboard.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -603,10 +605,11 @@ TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderOnly) {
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
 }
 
-TEST_F(HubLayoutGLTest, BackWithoutBackViewOpensCameraMode) {
+TEST_F(HubLayoutGLTest, TheEscapeKeyWithoutBackViewOpensCameraMode) {
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
-    screen->backView();
+    EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    director->getEventDispatcher()->dispatchEvent(&escape);
     frame();
     EXPECT_EQ(runningMark(), "camera mode");
 }
@@ -625,6 +628,16 @@ TEST_F(HubLayoutGLTest, BackReturnsToTheBackViewItself) {
     director->replaceScene(hubScene);
     frame();
     EXPECT_TRUE(screen->getTopBar()->getLeftButton()->isVisible());
+
+    // In camera mode the back button stays after a visit to the settings page.
+    AccountData::getInstance()->setCurMode(2);
+    screen->loadHubSettingLayout();
+    deliver(screen, HubLayout::kHubRecord, FRAME_CMD_RES, hubObject("info", "Hall hub", R"({"siren":1})"));
+    screen->backCallback(nullptr);
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
+    EXPECT_TRUE(screen->getTopBar()->getLeftButton()->isVisible());
+    frame();
+
     tapOn(screen->getTopBar()->getLeftButton());
     frame();
     Scene* running = director->getRunningScene();
