@@ -16,6 +16,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/shell/NetErrorExit.h"
+#include "app/shell/ModeReply.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
@@ -267,49 +268,7 @@ void ChangeMode::onModeReply(const std::string& payload) {
         showMessageBox(text(kTextSomethingWrong), "", nullptr);
         return;
     }
-    const int mode = reply["mode"].asInt();
-    AccountData* account = AccountData::getInstance();
-    account->setCurMode(mode);
-    if (mode != 0) {
-        tess::UserDefault::getInstance()->setIntegerForKey("Mode", mode);
-    }
-    const shell::ShellRegistry& pages = shell::registry();
-    switch (mode) {
-    case LoginScene::MODE_CAMERA: {
-        const std::string modeInfo = QelUtils::getFastString(reply["modeInfo"]);
-        account->setCameraData(modeInfo);
-        account->setHubInfo(modeInfo);
-        replaceWith(pages.cameraModeScene ? pages.cameraModeScene() : nullptr, "camera mode");
-        break;
-    }
-    case LoginScene::MODE_VIEWER: {
-        // Without "modeInfo" the lists stay as they are.
-        const MYJson::Value& modeInfo = reply["modeInfo"];
-        if (reply.isMember("modeInfo") && modeInfo.isObject()) {
-            if (modeInfo.isMember("cameraList")) {
-                account->setCameraList(modeInfo["cameraList"]);
-            }
-            if (modeInfo.isMember("hubList")) {
-                account->setHubList(modeInfo["hubList"]);
-            }
-        }
-        GotoBaseSence();
-        break;
-    }
-    case LoginScene::MODE_HUB: {
-        account->setHubInfo(QelUtils::getFastString(reply["modeInfo"]));
-        tess::Node* hubPage = pages.hubModePage ? pages.hubModePage(WINSIZE) : nullptr;
-        tess::Scene* scene = hubPage != nullptr ? tess::Scene::create() : nullptr;
-        if (scene != nullptr) {
-            scene->addChild(hubPage);
-        }
-        replaceWith(scene, "hub mode");
-        break;
-    }
-    default:
-        tess::log("error:mode error");
-        break;
-    }
+    (void)shell::openConfirmedMode(reply, "ChangeMode");
 }
 
 void ChangeMode::onNetError(const std::string& payload) {

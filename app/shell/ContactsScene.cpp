@@ -9,6 +9,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/ModeReply.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
@@ -341,54 +342,5 @@ void ContactsScene::onModeReply(const std::string& payload) {
         showMessageBox(text(kTextSomethingWrong), "", nullptr);
         return;
     }
-    const int mode = reply["mode"].asInt();
-    AccountData* account = AccountData::getInstance();
-    account->setCurMode(mode);
-    if (mode != 0) {
-        tess::UserDefault::getInstance()->setIntegerForKey("Mode", mode);
-    }
-    const MYJson::Value& modeInfo = reply["modeInfo"];
-    shell::ShellRegistry& pages = shell::registry();
-    tess::Director* director = tess::Director::getInstance();
-    switch (mode) {
-    case 2: {
-        account->setCameraData(QelUtils::getFastString(modeInfo));
-        account->setHubInfo(QelUtils::getFastString(modeInfo));
-        tess::Scene* scene = pages.cameraModeScene ? pages.cameraModeScene() : nullptr;
-        if (scene == nullptr) {
-            tess::log("ContactsScene: camera mode is not available");
-            return;
-        }
-        GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
-        director->replaceScene(scene);
-        break;
-    }
-    case 1:
-        if (modeInfo.isObject()) {
-            if (modeInfo.isMember("cameraList")) {
-                account->setCameraList(modeInfo["cameraList"]);
-            }
-            if (modeInfo.isMember("hubList")) {
-                account->setHubList(modeInfo["hubList"]);
-            }
-        }
-        GotoBaseSence();
-        break;
-    case 3: {
-        account->setHubInfo(QelUtils::getFastString(modeInfo));
-        tess::Node* hubPage = pages.hubModePage ? pages.hubModePage(WINSIZE) : nullptr;
-        tess::Scene* scene = hubPage != nullptr ? tess::Scene::create() : nullptr;
-        if (scene == nullptr) {
-            tess::log("ContactsScene: hub mode is not available");
-            return;
-        }
-        scene->addChild(hubPage);
-        GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
-        director->replaceScene(scene);
-        break;
-    }
-    default:
-        tess::log("error:mode error");
-        break;
-    }
+    (void)shell::openConfirmedMode(reply, "ContactsScene");
 }

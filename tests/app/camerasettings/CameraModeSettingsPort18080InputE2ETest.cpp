@@ -125,13 +125,20 @@ protected:
     void openSettings(const std::string& shot) {
         const size_t before = session.program().mark();
         for (int i = 0; i < settingstest::kClickTries; ++i) {
-            session.click(design::kPageMiddle);
             session.click(design::kSettingsButton);
             if (session.program().waitFor("CameraSettingView: asked for camera", before, settingstest::kClickAnswer)) {
                 break;
             }
+            // The bars had slid away (or were sliding): a tap brings them
+            // back, and the button is pressed once they stand still.
+            const size_t tap = session.program().mark();
+            session.click(design::kPageMiddle);
+            (void)session.program().waitFor("CameraMain: the bars are shown", tap, settingstest::kClickAnswer);
         }
-        ASSERT_TRUE(session.program().waitFor(logged::kSettingsList, before)) << "the rows after the two replies";
+        if (!session.program().waitFor(logged::kSettingsList, before)) {
+            session.screenshot(shot + "-not-opened");
+            FAIL() << "the rows after the two replies";
+        }
         session.screenshot(shot);
     }
 
