@@ -14,6 +14,11 @@ void AccountData::setCurMode(int mode) {
     if (mode == 2) {
         sendQueuedToServer(FRAME_CMD_STORAGE_SPACES, "{}");
         sendQueuedToServer(FRAME_CMD_CAMERA_LIST, "{}");
+    } else if (mode == 3) {
+        // A hub's recorders hand their clips over by the cameras' storage
+        // spaces: without them it would record nothing until a camera's
+        // page happened to ask.
+        sendQueuedToServer(FRAME_CMD_STORAGE_SPACES, "{}");
     } else if (mode == 1) {
         sendQueuedToServer(FRAME_CMD_E2EE_LIST, "{}");
     }

@@ -21,7 +21,7 @@ TEST_F(AccountModeTest, EachModeSetsThePeerRoleAndQueuesItsRequests) {
         {0, "stop", {}},
         {1, "type 0", {"q179"}},
         {2, "type 1", {"q131", "q36"}},
-        {3, "type 0", {}},
+        {3, "type 0", {"q131"}},
         {7, "type 0", {}},
     };
     AccountData& account = makeStore();

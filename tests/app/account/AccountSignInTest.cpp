@@ -45,7 +45,7 @@ TEST_F(AccountSignInTest, EachModeFillsTheStoreAndAsksForItsListsInOrder) {
         int mode;
         std::vector<std::string> modeRequests;
     };
-    for (const Case& c : {Case{1, {"q179"}}, Case{2, {"q131", "q36"}}, Case{3, {}}}) {
+    for (const Case& c : {Case{1, {"q179"}}, Case{2, {"q131", "q36"}}, Case{3, {"q131"}}}) {
         SCOPED_TRACE(c.mode);
         std::vector<std::string> security;
         account::registry().securityData = [&security] { return std::make_unique<RecordingSecurity>(&security); };
