@@ -88,7 +88,15 @@ CameraData::CameraData() : CameraData(defaultLink()) {}
 
 CameraData::CameraData(Link given) : link(std::move(given)) {}
 
-void CameraData::takeFlags(const MYJson::Value& parameters) {
+void CameraData::takeRecord(const MYJson::Value& camera, const MYJson::Value& parameters) {
+    info.name = textOf(camera, "name");
+    info.username = textOf(camera, "username");
+    info.password = textOf(camera, "password");
+    info.parameters = textOf(camera, "parameters");
+    info.addrId = has(camera, "addr_id") ? camera["addr_id"].asUInt() : 0;
+    info.ipAddress = textOf(camera, "ip_address");
+    info.rtspPort = intOf(camera, "rtsp_port");
+    info.httpPort = intOf(camera, "http_port");
     info.isLive = intOf(parameters, "is_live") == 1;
     info.motionDetect = flagOrTrue(parameters, "motion_detect");
     info.soundDetect = flagOrTrue(parameters, "sound_detect");
@@ -111,15 +119,7 @@ void CameraData::setCameraInfo(const std::string& text) {
     {
         std::lock_guard<std::mutex> lock(mutex);
         info.id = has(camera, "id") ? camera["id"].asUInt() : 0;
-        info.name = textOf(camera, "name");
-        info.username = textOf(camera, "username");
-        info.password = textOf(camera, "password");
-        info.parameters = textOf(camera, "parameters");
-        info.addrId = has(camera, "addr_id") ? camera["addr_id"].asUInt() : 0;
-        info.ipAddress = textOf(camera, "ip_address");
-        info.rtspPort = intOf(camera, "rtsp_port");
-        info.httpPort = intOf(camera, "http_port");
-        takeFlags(parameters);
+        takeRecord(camera, parameters);
         if (!has(parameters, "video_save_local")) {
             parameters["video_save_local"] = 0;
         }
@@ -165,15 +165,7 @@ void CameraData::setCameraData(const std::string& text) {
     const MYJson::Value parameters = objectFrom(textOf(camera, "parameters"));
     std::lock_guard<std::mutex> lock(mutex);
     info.id = has(camera, "id") ? camera["id"].asUInt() : (has(camera, "cameraId") ? camera["cameraId"].asUInt() : 0);
-    info.name = textOf(camera, "name");
-    info.username = textOf(camera, "username");
-    info.password = textOf(camera, "password");
-    info.parameters = textOf(camera, "parameters");
-    info.addrId = has(camera, "addr_id") ? camera["addr_id"].asUInt() : 0;
-    info.ipAddress = textOf(camera, "ip_address");
-    info.rtspPort = intOf(camera, "rtsp_port");
-    info.httpPort = intOf(camera, "http_port");
-    takeFlags(parameters);
+    takeRecord(camera, parameters);
 }
 
 void CameraData::keptObject(MYJson::Value* object, MYJson::Value* parameters) {

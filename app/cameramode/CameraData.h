@@ -96,8 +96,9 @@ public:
     int getAlertType();
 
 private:
-    // The record's flags from a parameters object.
-    void takeFlags(const MYJson::Value& parameters);
+    // The record's fields but its id, and its flags, from a camera object
+    // and its parsed parameters; under the lock.
+    void takeRecord(const MYJson::Value& camera, const MYJson::Value& parameters);
     // Sends one camera object with "cameraId" set to the record's id.
     void send(uint8_t cmd, MYJson::Value object, uint32_t destination);
     // The kept object and its parsed parameters, under the lock.

@@ -684,9 +684,13 @@ void CameraMain::backButtonCallback(tess::Ref* /*sender*/) {
     if (registered.destroyHubService) {
         registered.destroyHubService();
     }
+    // Still signed in: the chooser as a page, alone in a new scene.
     const shell::ShellRegistry& pages = shell::registry();
-    if (tess::Scene* chooser = pages.changeModeScene ? pages.changeModeScene() : nullptr) {
-        tess::Director::getInstance()->replaceScene(chooser);
+    if (tess::Node* chooser = pages.changeModePage ? pages.changeModePage(WINSIZE) : nullptr) {
+        if (tess::Scene* scene = tess::Scene::create()) {
+            scene->addChild(chooser);
+            tess::Director::getInstance()->replaceScene(scene);
+        }
     }
     MYJson::Value mode(MYJson::objectValue);
     mode["mode"] = 0;

@@ -334,6 +334,10 @@ void CameraSettingView::onAuthorisation(uint8_t cmd, const MYJson::Value& reply)
 }
 
 void CameraSettingView::onFirmwareVersions(const MYJson::Value& reply) {
+    if (!m_firmwareAsked) {
+        return;
+    }
+    m_firmwareAsked = false;
     HideLoading();
     const FirmwareOffer offer = firmwareOffer(reply, QelUtils::getJsonFromString(m_cameraInfo.parameters));
     if (offer.showMessage) {

@@ -729,6 +729,7 @@ void CameraSettingView::checkFirmware() {
     }
     MYJson::Value payload(MYJson::objectValue);
     payload["type"] = deviceType;
+    m_firmwareAsked = true;
     (void)sendFrame(FRAME_CMD_FIRMWARE_VERSIONS, QelUtils::getFastString(payload), kCryptoAES, kServerDestination);
 }
 

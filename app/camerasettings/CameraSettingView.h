@@ -173,6 +173,9 @@ private:
     StorageSpaceData m_storageSpace = noStorageSpace();
     bool m_bCheckDeviceMode = true;
     int m_nPendingReplies = 0;
+    // The firmware versions were asked by this page: the sign-in's own
+    // request (camera mode) is answered on the same command.
+    bool m_firmwareAsked = false;
     bool m_bStreamChanged = false;
     int m_nFromTag = 0;
     bool m_bHasVideoSizes = false;

@@ -3,6 +3,8 @@
 #include "app/hub/B2Upload.h"
 
 #include "app/hub/CameraFtp.h"
+#include "app/hub/HubLayout.h"
+#include "app/hub/ModeScreenLinks.h"
 #include "app/hub/HubServiceArea.h"
 #include "app/hub/DriveQueue.h"
 #include "app/hub/RecordingStore.h"
@@ -53,6 +55,8 @@ void registerHubArea() {
     }();
     netlink::registry().ftpControl = cameraFtp;
     registerHubService();
+    registerHubScreen();
+    registerModeScreens();
 }
 
 } // namespace hub

@@ -261,6 +261,11 @@ bool ServerChangeMgr::changeRegisterServer() {
     cleanQueue();
     tess::log("ServerChangeMgr:changeRegisterServer");
     if (link != nullptr) {
+        // What the last step queued for this server (a sign-out) goes out
+        // before the link leaves it; the drop would discard it.
+        if (!link->CheckIsDisconnect()) {
+            (void)link->SendFrame();
+        }
         link->setIsDisConnect(true);
     }
     setChangeStatus(REGISTER_SERVER_CONNECT);

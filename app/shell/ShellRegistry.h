@@ -90,6 +90,8 @@ struct ShellRegistry {
     std::function<tess::Node*(const tess::Size& size)> hubModePage;
     // ChangeMode::createScene(): the mode chooser in a new scene.
     std::function<tess::Scene*()> changeModeScene;
+    // ChangeMode::create(size): the mode chooser as a page of that size.
+    std::function<tess::Node*(const tess::Size& size)> changeModePage;
     // CameraMain::createScene(): the camera-mode page in a new scene.
     std::function<tess::Scene*()> cameraModeScene;
     // Pauses (true) or resumes the camera-mode page's preview while the

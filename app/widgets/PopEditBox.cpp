@@ -64,8 +64,11 @@ EditBox* PopEditBox::createLoginField(const std::string& placeholder, bool passw
     return field;
 }
 
-Widget* PopEditBox::createNote(const std::string& text, tess::Size size) {
+tess::ui::Layout* PopEditBox::createNote(const std::string& text, tess::Size size) {
     tess::ui::Layout* block = tess::ui::Layout::create();
+    if (block == nullptr) {
+        return nullptr;
+    }
     block->setContentSize(size);
     Text* label = Text::create(text, FONT_Regular, app_size_small);
     label->setTextColor(AppFontColor4B);

@@ -65,8 +65,9 @@ public:
     // or password input.
     [[nodiscard]] static tess::ui::EditBox* createLoginField(const std::string& placeholder, bool password);
     // A plain layout of size holding text wrapped in it, anchored
-    // middle-left at its vertical centre.
-    [[nodiscard]] static tess::ui::Widget* createNote(const std::string& text, tess::Size size);
+    // middle-left at its vertical centre; also the mode chooser's
+    // explanation block.
+    [[nodiscard]] static tess::ui::Layout* createNote(const std::string& text, tess::Size size);
 
 protected:
     PopEditBox() = default;

@@ -209,6 +209,44 @@ TEST_F(CameraMainGLTest, OpensUprightWithItsControllerStartedAndTheSizesReported
     EXPECT_EQ(pixel(320, kDesignHeight - 40), (Rgba{0, 0, 0, 255})) << "the black status bar at the top";
 }
 
+TEST_F(CameraMainGLTest, BackButtonLeavesCameraModeForTheSignedInChooserAloneInANewScene) {
+    Node* chooser = nullptr;
+    Size asked;
+    shell::registry().changeModePage = [&](const Size& size) -> Node* {
+        asked = size;
+        chooser = ui::Layout::create();
+        return chooser;
+    };
+    shell::registry().changeModeScene = []() -> Scene* {
+        ADD_FAILURE() << "still signed in: not the signed-out chooser";
+        return Scene::create();
+    };
+    CameraMain* page = open();
+    ASSERT_NE(page, nullptr);
+    sent.clear();
+    scene->retain(); // the fixture's scene comes back for the tear-down
+    page->backButtonCallback(nullptr);
+    frame();
+    Scene* running = director->getRunningScene();
+    EXPECT_NE(running, scene);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(asked.equals(WINSIZE));
+    EXPECT_EQ(chooser->getParent(), running);
+    for (Node* child : running->getChildren()) {
+        EXPECT_EQ(dynamic_cast<CameraMain*>(child), nullptr);
+    }
+    director->replaceScene(scene);
+    frame();
+    scene->release();
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
+    const std::vector<const Sent*> modes = sentWith(FRAME_CMD_USER_SET_MODE);
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0]->payload, "{\"mode\":0}\n");
+    EXPECT_EQ(modes[0]->type, FRAME_CMD_REQ);
+    EXPECT_EQ(modes[0]->crypto, kCryptoAES);
+    EXPECT_EQ(modes[0]->destination, 0xFFFFFFFFu);
+}
+
 TEST_F(CameraMainGLTest, BarsSlideAwayAtOnceAndATapBringsThemBackForFiveSeconds) {
     CameraMain* page = open();
     ASSERT_NE(page, nullptr);

@@ -381,6 +381,10 @@ TEST_F(CameraSettingViewInputGLTest, SdCardChainFormatsAndShowsTheNewDetails) {
 
 TEST_F(CameraSettingViewInputGLTest, FirmwareCheckOffersOnlyANewerVersionAndFollowsTheUpgrade) {
     ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
+    // The answer to a request this page did not make (camera mode's
+    // sign-in asks on the same command) is not the page's.
+    deliver(8, R"({"status":0,"message":"Error"})");
+    EXPECT_EQ(box(), nullptr);
     sent.clear();
     ASSERT_NO_FATAL_FAILURE(clickRow("Update Firmware"));
     expectLast(8, 0xFE, kServer);

@@ -201,3 +201,38 @@ TEST_F(FakeBackendRouting, EachInstallGetsAnAddressOfItsOwnAndKeepsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The account's mode is switched as the service does: modes 1 to 3 are
+// confirmed with their description, mode 0 (leaving camera or hub mode)
+// with none, anything else refused.
+TEST_F(FakeBackendRouting, ModeSwitchesAreConfirmedFromZeroToThree) {
+    struct Case {
+        int mode;
+        int status;
+        const char* described;
+    };
+    const Case cases[] = {
+        {0, 1, nullptr}, {1, 1, "cameraList"}, {2, 1, "cameraInfo"}, {3, 1, "hubInfo"}, {4, 0, nullptr}, {-1, 0, nullptr},
+    };
+    std::unique_ptr<FakeWireClient> device = signedIn(7002, 1, "0123456789abcdef");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(device->send(frameOf(FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, FakeBackend::kServerAddress,
+                                         "{\"mode\":" + std::to_string(c.mode) + "}\n", kCryptoAES)));
+        WireFrame got;
+        ASSERT_TRUE(device->nextOf(FRAME_CMD_USER_SET_MODE, got)) << c.mode;
+        const Json::Value reply = parsed(got.payload);
+        EXPECT_EQ(reply["status"].asInt(), c.status) << c.mode;
+        if (c.status == 1) {
+            EXPECT_EQ(reply["mode"].asInt(), c.mode);
+        }
+        if (c.described != nullptr) {
+            EXPECT_TRUE(reply["modeInfo"].isMember(c.described)) << c.mode << " " << got.payload;
+        } else {
+            EXPECT_FALSE(reply.isMember("modeInfo")) << c.mode << " " << got.payload;
+        }
+    }
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
+#include "app/net/ServerFrame.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
@@ -338,6 +339,24 @@ TEST_F(ServerChangeMgrTest, SwitchingToTheRegistrationServerInUseWarns) {
     EXPECT_TRUE(log.contains("warning 2848: Because the RegisterServer is working, the server is not switched."));
     EXPECT_EQ(session->queuedCount(), 1u);
     EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+}
+
+// Signing out queues command 29 on the link and then switches to the
+// registration server: the frame reaches the server it was meant for.
+TEST_F(ServerChangeMgrTest, FramesQueuedBeforeTheSwitchToRegistrationReachTheServerLeft) {
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    SRCADDRID = 1001;
+    ASSERT_TRUE(link->sendFrame(29, 0, "{}", 253, 0xFFFFFFFF));
+    EXPECT_TRUE(session->changeRegisterServer());
+    EXPECT_EQ(link->queuedFrameCount(), 0u);
+    const size_t frameSize = serverframe::kFrameOverhead + serverframe::heardSize2 + 2;
+    const std::string bytes = listener.read(frameSize);
+    ASSERT_EQ(bytes.size(), frameSize);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0xFD);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[6 + serverframe::kCommandOffset]), 29);
+    EXPECT_EQ(bytes.substr(serverframe::heardSize + serverframe::heardSize2, 2), "{}");
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_CONNECT);
 }
 
 // At start with a saved application server but no session (its token lost)

@@ -598,7 +598,8 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         std::lock_guard<std::mutex> lock(mutex);
         current = account;
     }
-    if (route(connection, frame) || answerHubStore(connection, frame, current)) {
+    if (route(connection, frame) || answerHubStore(connection, frame, current) ||
+        answerHubSettings(connection, frame)) {
         return;
     }
     const Json::Value request = parse(frame.payload);
@@ -712,7 +713,8 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         } else if (frame.type == FRAME_CMD_REQ && answerSchedules(current, frame.cmd, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
         } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
-            if (frame.cmd == FRAME_CMD_USER_SET_MODE && connection.addressId != 0) { // the device is this connection
+            if (frame.cmd == FRAME_CMD_USER_SET_MODE && connection.addressId != 0 &&
+                answer.isMember("modeInfo")) { // the device is this connection
                 for (const char* info : {"cameraInfo", "hubInfo"}) {
                     if (answer["modeInfo"].isMember(info)) {
                         answer["modeInfo"][info]["addr_id"] = connection.addressId;
@@ -740,14 +742,16 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         return true;
     case FRAME_CMD_USER_SET_MODE: {
         const int mode = object ? request.get("mode", 0).asInt() : 0;
-        if (mode < 1 || mode > 3) {
+        if (mode < 0 || mode > 3) {
             out["status"] = 0;
             out["message"] = "Bad mode";
             return true;
         }
         out["status"] = 1;
         out["mode"] = mode;
-        if (mode == 1) {
+        if (mode == 0) {
+            // Leaving camera or hub mode: no mode chosen, nothing to describe.
+        } else if (mode == 1) {
             out["modeInfo"] = viewerModeInfo(account);
         } else if (mode == 2) {
             Json::Value info(Json::objectValue);

@@ -437,6 +437,10 @@ private:
     std::string cardReport(uint32_t cameraAddress) const;
     void formatCard(uint32_t cameraAddress);
     std::set<uint32_t> formattedCards; // mutex
+    // A hub's settings (114) to the server or to a hub of the account that
+    // no connection holds (FakeBackendHubEdit.cpp), serve thread; false
+    // for any other frame.
+    bool answerHubSettings(Connection& connection, const WireFrame& frame);
 };
 
 } // namespace fakeserver

@@ -15,6 +15,15 @@ import threading
 fast_seen = threading.Event()
 released = threading.Event()
 forever = threading.Event()
+# Requests are served on threads of their own: each line goes out whole, or
+# two at once could interleave their text and newline.
+print_lock = threading.Lock()
+
+
+def say(line):
+    with print_lock:
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -31,7 +40,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
-        print("request " + self.path, flush=True)
+        say("request " + self.path)
         if self.path == "/slow":
             fast_seen.wait(1.0)
             fast_seen.clear()

@@ -1,0 +1,78 @@
+// EditHubView: the viewer app's page for one hub of the account, opened in
+// the base scene's middle pane ("EditHubView" / "EditHub") by the home
+// page's hub tile and by the back buttons of the camera settings and the
+// camera information editor when those were opened from here.
+//
+// Rows: the hub's name (a tap opens the one-field input page), its siren
+// switch (on when the parameters have no "siren"), the cameras of the hub
+// (the account's cameras on the hub's address id, as listed when the page
+// was built; a tap opens the camera's settings, or its information editor
+// for a camera not of type 1) or "No Camera", and a bottom bar with Delete
+// and Save.
+//
+// Save sends the name and the parameters with "siren" set as command 114:
+// in the viewer app plain to the hub itself (its address id), in any other
+// mode AES to the server. Delete sends 113 (AES, the server) once no camera
+// of the account is on the hub any more. Both wait under the busy overlay
+// for the reply; a confirmation opens the home page, a refusal says why.
+// The page changes no local record itself.
+//
+// Listens to the server-frame bus from onEnter to onExit (and never after
+// its destructor). Main thread only. create gives null when the page
+// cannot be set up.
+#pragma once
+
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/NetRecords.h"
+#include "app/widgets/BaseLayout.h"
+
+#include <cstdint>
+#include <string>
+
+class ItemPopEditBox;
+class ItemSwitchButtonStd;
+class BottomButton;
+namespace tess::ui {
+class ListView;
+}
+
+class EditHubView : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    static constexpr int kBusySeconds = 120;
+    static constexpr float kRowHeight = 100.0f;
+    static constexpr float kSpacerHeight = 20.0f;
+
+    static EditHubView* create(tess::Size size, strTag_Hub_Info hub);
+
+    ~EditHubView() override;
+    void onEnter() override;
+    void onExit() override;
+    void backCallback(tess::Ref* sender) override;
+    virtual bool init(tess::Size size, strTag_Hub_Info hub);
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    void loadLayout();
+    void saveButtonCallback(tess::Ref* sender);
+    void deleteButtonCallback(tess::Ref* sender);
+
+    ItemPopEditBox* getHubNameItem() const { return m_hubNameItem; }
+    ItemSwitchButtonStd* getSirenItem() const { return m_sirenItem; }
+    tess::ui::ListView* getListView() const { return m_listView; }
+    TopBar* getTopBar() const { return m_topBar; }
+    BottomButton* getBottomBar() const { return m_bottomBar; }
+
+protected:
+    EditHubView() = default;
+
+private:
+    // A tap on a camera row: the camera's settings or information editor.
+    void openCamera(uint32_t cameraId);
+    // The busy overlay for a queued request, or message 611.
+    static void awaitReply(bool sent);
+
+    ItemPopEditBox* m_hubNameItem = nullptr;    // owned by the list view
+    ItemSwitchButtonStd* m_sirenItem = nullptr; // owned by the list view
+    strTag_Hub_Info m_hubInfo;
+    tess::ui::ListView* m_listView = nullptr;   // child
+    BottomButton* m_bottomBar = nullptr;        // owned by the list view
+};
