@@ -483,7 +483,7 @@ TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOr
     ASSERT_TRUE(backend.waitFor(backend::kHubRelogin, before)) << "the silent sign-in in hub mode";
     ASSERT_TRUE(backend.waitFor(backend::kHubCameraList, before)) << "the hub main screen asks for the camera list";
     ASSERT_TRUE(hub.program().waitFor(logged::kRecordingCheck)) << "the hub's tick checks its cameras' recording";
-    hub.screenshot("hub-01-main-screen");
+    const std::string idle = hub.screenshot("hub-01-main-screen");
 
     // The camera's row opens its information page, which fetches the
     // storage spaces; its back button returns to the hub main screen.
@@ -541,7 +541,8 @@ TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOr
     std::vector<MYJson::Value> uploads = peer.requests();
     ASSERT_GE(uploads.size(), 1u);
     ASSERT_NO_FATAL_FAILURE(expectStoredClipDecodes(uploads[0], cameraKey));
-    hub.screenshot("hub-04-recording");
+    EXPECT_TRUE(ProgramSession::differ(idle, hub.screenshot("hub-04-recording")))
+        << "the camera's row reads \"Rec\" once its first clip is stored, \"Idle\" before";
 
     // Minimised: the tick, the link, a live stream and an upload go on.
     ASSERT_TRUE(setWindowState(hub.window(), 3 /* IconicState */));
