@@ -19,7 +19,7 @@
 // manager: the test sets WM_STATE to iconic as one would, which the
 // window's iconify callback answers): its tick, its link, a live stream to
 // the back end's test viewer (decrypted under the camera key and decoded
-// here) and an upload go on. Every step waits for a line a program logs;
+// here), another to the viewer program and an upload go on. Every step waits for a line a program logs;
 // the screenshots of both programs go to test-artifacts/.
 // The hub service may serve camera mode's port 18080, so this holds its lock.
 #include "app/common/Crypto.h"
@@ -561,6 +561,20 @@ TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOr
     requestAsTestViewer("stop 2002");
     ASSERT_TRUE(backend.waitFor(backend::toViewer(83, "request", testViewer), streamed)) << "the relay's stop signal";
     ASSERT_NO_FATAL_FAILURE(expectRelayedStreamDecodes(readBlocks(testViewerVideo), cameraKey));
+    // The viewer program watches the camera again while the hub is minimised.
+    {
+        UseSide on(viewerSide);
+        const size_t opened = viewer.program().mark();
+        size_t before = backend.mark();
+        viewer.clickAndWait(design::kFirstTile, logged::kCameraOpened);
+        ASSERT_TRUE(backend.waitFor(backend::toViewer(83, "reply", viewerAddress), before))
+            << "the minimised hub answers the viewer's start";
+        ASSERT_TRUE(viewer.program().waitFor(logged::kFirstKey, opened));
+        EXPECT_TRUE(cameraviewtest::livePictureMoves(viewer, "viewer-04-live-hub-minimised"));
+        before = backend.mark();
+        viewer.click(design::backButton());
+        ASSERT_TRUE(backend.waitFor(backend::toViewer(83, "request", viewerAddress), before));
+    }
     ASSERT_TRUE(backend.waitFor(backend::kUploadReport, backendMark, 150s)) << "a clip stored while minimised";
     uploads = peer.requests();
     ASSERT_GT(uploads.size(), uploadsBefore);
