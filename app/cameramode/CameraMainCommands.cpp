@@ -23,13 +23,13 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
+#include "app/shell/NetErrorExit.h"
 #include "engine/base/Log.h"
 
 namespace {
 
 constexpr int kTalkPlaying = 1;
 constexpr int kTalkEnded = 2;
-constexpr int kTextLoginAgain = 617;
 
 } // namespace
 
@@ -121,34 +121,11 @@ void CameraMain::onCameraEdit(EventCustonServerFrame* frame) {
 }
 
 void CameraMain::onNetError(const std::string& payload) {
-    const MYJson::Value error = QelUtils::getJsonFromString(payload);
-    const int code = error.isObject() ? error["code"].asInt() : 0;
-    switch (code) {
-    case 4:
-    case 5:
-    case 6:
-    case 7: {
-        const std::string message = Language::getInstance()->getStringByKey(kTextLoginAgain);
-        const auto signOut = [](tess::Ref*) {
-            AccountData::getInstance()->resetAccountData();
-            GotoLoginScene();
+    shell::NetErrorActions actions;
+    if (isLandscape) {
+        actions.showBox = [this](const std::string& message, const std::function<void(tess::Ref*)>& closed) {
+            showMessageBox2(message, "", this, closed);
         };
-        if (isLandscape) {
-            showMessageBox2(message, "", this, signOut);
-        } else {
-            showMessageBox(message, "", signOut);
-        }
-        return;
     }
-    case 3:
-        GotoReloginScene();
-        return;
-    case 1:
-    case 2:
-        tess::log("CameraMain: FRAME_CMD_NET_ERROR %d", code);
-        LinuxNetMgr::getInstance()->setIsDisConnect(true);
-        return;
-    default:
-        return;
-    }
+    shell::actOnNetError("CameraMain", shell::netErrorCode(payload), actions);
 }

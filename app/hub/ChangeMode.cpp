@@ -15,6 +15,7 @@
 #include "app/widgets/PopEditBox.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
+#include "app/shell/NetErrorExit.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
@@ -36,7 +37,6 @@ constexpr int kTextTitle = 111;
 constexpr int kTextLogout = 27;
 constexpr int kTextCannotConnect = 611;
 constexpr int kTextSomethingWrong = 616;
-constexpr int kTextLoginError = 617;
 
 constexpr const char* kLogo = "logoLong-iphone.png";
 constexpr const char* kButtonImage = "Login_Login_button.png";
@@ -313,26 +313,5 @@ void ChangeMode::onModeReply(const std::string& payload) {
 }
 
 void ChangeMode::onNetError(const std::string& payload) {
-    const int code = QelUtils::getJsonFromString(payload)["code"].asInt();
-    switch (code) {
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        showMessageBox(text(kTextLoginError), "", [](tess::Ref*) {
-            AccountData::getInstance()->resetAccountData();
-            GotoLoginScene();
-        });
-        break;
-    case 3:
-        GotoReloginScene();
-        break;
-    case 1:
-    case 2:
-        tess::log("ChangeMode: FRAME_CMD_NET_ERROR %d", code);
-        LinuxNetMgr::getInstance()->setIsDisConnect(true);
-        break;
-    default:
-        break;
-    }
+    shell::actOnNetError("ChangeMode", shell::netErrorCode(payload));
 }

@@ -10,6 +10,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/PopListView.h"
+#include "app/shell/NetErrorExit.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kTextExitHubMode = 417;
-constexpr int kTextLoginAgain = 617;
 constexpr uint32_t kToServer = 0xFFFFFFFF;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
@@ -25,31 +25,13 @@ std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 } // namespace
 
 void HubLayout::networkError(const std::string& payload) {
-    const MYJson::Value error = QelUtils::getJsonFromString(payload);
-    const int code = error["code"].asInt();
-    switch (code) {
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        showMessageBox(text(kTextLoginAgain), "", [](tess::Ref*) {
-            AccountData::getInstance()->resetAccountData();
-            GotoLoginScene();
-        });
-        break;
-    case 3:
-        GotoReloginScene();
-        break;
-    case 1:
-    case 2:
-        tess::log("HubLayout: FRAME_CMD_NET_ERROR %d", code);
+    shell::NetErrorActions actions;
+    actions.reconnect = [] {
         if (const hub::HubScreenLinks& links = hub::screenLinks(); links.setIsDisConnect) {
             links.setIsDisConnect(true);
         }
-        break;
-    default:
-        break;
-    }
+    };
+    shell::actOnNetError("HubLayout", shell::netErrorCode(payload), actions);
 }
 
 void HubLayout::switchAppCallback(tess::Ref* /*sender*/) {

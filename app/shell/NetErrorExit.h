@@ -1,0 +1,36 @@
+// What the screens of a signed-in device (camera mode, the hub screen, the
+// mode chooser) do with the server's network-error frame (command 0), by
+// its "code":
+//   4 to 7  the box "Login error, please login again!" (617); once it is
+//           closed the account is reset and the sign-in scene opens;
+//   3       the silent re-login (or the sign-in scene);
+//   1, 2    "<screen>: FRAME_CMD_NET_ERROR <code>" is logged and the link is
+//           dropped to connect again;
+//   other   nothing.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tess {
+class Ref;
+}
+
+namespace shell {
+
+struct NetErrorActions {
+    // Shows the message box; closing it must run `closed`. Empty: the
+    // running scene's box (showMessageBox).
+    std::function<void(const std::string& message, const std::function<void(tess::Ref*)>& closed)> showBox;
+    // Drops the link to connect again. Empty: LinuxNetMgr::setIsDisConnect.
+    std::function<void()> reconnect;
+};
+
+// The code of a network-error payload; unreadable text reads 0.
+int netErrorCode(const std::string& payload);
+
+// Acts on `code` as above; `screen` names the screen in the log line.
+void actOnNetError(const char* screen, int code, const NetErrorActions& actions = {});
+
+} // namespace shell
