@@ -603,6 +603,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         return;
     }
     const Json::Value request = parse(frame.payload);
+    noteDeviceKey(connection, frame, request);
     Json::Value answer(Json::objectValue);
     switch (frame.cmd) {
     case FRAME_CMD_GET_ADDR_ID: // with the registration server's key
@@ -669,6 +670,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             }
             cameraModeSignIn(connection, current, answer);
             showViewerRecords(connection, current, answer);
+            deviceKeyOfInstall(connection, current, answer);
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }

@@ -149,6 +149,10 @@ struct Account {
     // reaches the camera's own address elsewhere, or not at all).
     Json::Value schedules = Json::Value(Json::arrayValue);
     Json::Value viewerRecords = Json::Value(Json::objectValue);
+    // "deviceKeyPerInstall": the device key is kept per install (its
+    // address id), as for two computers of one account; false (the
+    // default): one key for the account.
+    bool deviceKeyPerInstall = false;
 
     // A camera of a hub (type 2, the hub's "addr_id" and "hub_id", an RTSP
     // address on loopback; FakeBackendHubMode.cpp).
@@ -419,6 +423,12 @@ private:
     static bool loadHubProgram(const Json::Value& script, Account& loaded);
     bool answerSchedules(const Account& current, uint8_t cmd, Json::Value* answer) const;
     void showViewerRecords(const Connection& connection, const Account& current, Json::Value& answer) const;
+    // With the account's "deviceKeyPerInstall", the device authorisation's
+    // key is kept for the install that sent it, and a sign-in carries the
+    // key of its own install in "authInfo", or none.
+    void noteDeviceKey(const Connection& connection, const WireFrame& frame, const Json::Value& request);
+    void deviceKeyOfInstall(const Connection& connection, const Account& current, Json::Value& answer) const;
+    std::map<uint32_t, std::string> deviceKeys; // by address id, serve thread
     std::vector<std::pair<uint32_t, int>> testViewerRequests; // mutex
     // After an accepted change sent to the server, its notice to the
     // signed-in connections (FakeBackendNotices.cpp), serve thread.

@@ -1,7 +1,8 @@
-// The fake back end's side of a client running as a hub: the account's
-// recording schedules (102), the copies of the hub's camera records that
-// viewers see (a viewer away from home, whose copy names an address that
-// does not answer there), and the back end program's test viewer
+// The fake back end's side of a client running as a hub beside a viewer of
+// the same account: the account's recording schedules (102), the copies of
+// the hub's camera records that viewers see (a viewer away from home, whose
+// copy names an address that does not answer there), the device keys kept
+// per install, and the back end program's test viewer
 // (FakeBackendHubProgram.h).
 #include "tests/support/fakeserver/FakeBackendHubProgram.h"
 
@@ -11,9 +12,11 @@ namespace fakeserver {
 
 bool FakeBackend::loadHubProgram(const Json::Value& script, Account& loaded) {
     if ((script.isMember("schedules") && !script["schedules"].isArray()) ||
-        (script.isMember("viewerRecords") && !script["viewerRecords"].isObject())) {
+        (script.isMember("viewerRecords") && !script["viewerRecords"].isObject()) ||
+        (script.isMember("deviceKeyPerInstall") && !script["deviceKeyPerInstall"].isBool())) {
         return false;
     }
+    loaded.deviceKeyPerInstall = script.get("deviceKeyPerInstall", loaded.deviceKeyPerInstall).asBool();
     loaded.schedules = script.get("schedules", loaded.schedules);
     loaded.viewerRecords = script.get("viewerRecords", loaded.viewerRecords);
     return true;
@@ -52,6 +55,25 @@ void FakeBackend::showViewerRecords(const Connection& connection, const Account&
     }
     if (answer.isMember("modeInfo") && answer["modeInfo"].isObject() && answer["modeInfo"].isMember("cameraList")) {
         rewrite(answer["modeInfo"]["cameraList"]);
+    }
+}
+
+void FakeBackend::noteDeviceKey(const Connection& connection, const WireFrame& frame, const Json::Value& request) {
+    if (frame.cmd == FRAME_CMD_USER_DEVICE_AUTH && frame.type == FRAME_CMD_REQ && connection.addressId != 0 &&
+        request.isObject() && request["deviceKey"].isString() && !request["deviceKey"].asString().empty()) {
+        deviceKeys[connection.addressId] = request["deviceKey"].asString();
+    }
+}
+
+void FakeBackend::deviceKeyOfInstall(const Connection& connection, const Account& current, Json::Value& answer) const {
+    if (!current.deviceKeyPerInstall) {
+        return;
+    }
+    const auto own = deviceKeys.find(connection.addressId);
+    if (own == deviceKeys.end()) {
+        answer.removeMember("authInfo");
+    } else {
+        answer["authInfo"]["auth_key"] = own->second;
     }
 }
 
@@ -122,6 +144,7 @@ void TestViewerControl::poll(FakeBackend& application, void (*print)(const std::
             out.flush();
             if (out) {
                 blocksWritten = video.size();
+                print("test viewer video: " + std::to_string(blocksWritten) + " blocks");
             }
         }
     }
