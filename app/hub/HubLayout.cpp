@@ -28,6 +28,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
+#include "engine/base/Log.h"
 #include "engine/ui/UIText.h"
 
 #include <new>
@@ -407,7 +408,12 @@ void HubLayout::refreshStatus() {
                 facts.accountType = facts.mode == kHubMode ? account->getCameraInfoByID(id).type : 0;
             }
         }
-        row->setStatus(text(hub::hubRowStatusText(facts)));
+        const std::string status = text(hub::hubRowStatusText(facts));
+        tess::ui::Text* shown = row->getStatusText();
+        if (shown != nullptr && shown->getString() != status) {
+            tess::log("HubLayout: camera %u reads %s", id, status.c_str());
+        }
+        row->setStatus(status);
     }
 }
 

@@ -4,8 +4,8 @@
 // again with hub mode saved (as the mode chooser leaves it); its silent
 // sign-in opens the hub main screen, whose one row is the hub's LAN camera:
 // GStreamer's RTSP server on loopback (tests/support/rtsp/rtsp_camera.py).
-// The row opens the camera's information page (which fetches the storage
-// spaces) and its back button returns. The viewer: a second ./tessaview with
+// Hub mode asks for the storage spaces at once. The row opens the camera's
+// information page (which fetches them again) and its back button returns. The viewer: a second ./tessaview with
 // another home and a second Xvfb, signed in as the viewer app; its copy of
 // the camera's record names a loopback port where nothing listens, so its
 // local probe fails, as away from home, and the relay carries the stream:
@@ -71,6 +71,7 @@ constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
 constexpr const char* kBackground = "AppDelegate: device mode keeps running in the background";
 constexpr const char* kForeground = "AppDelegate::applicationWillEnterForeground()";
 constexpr const char* kRecordingCheck = "startRecordingByCameraId : 2002";
+constexpr const char* kRowRecording = "HubLayout: camera 2002 reads Rec";
 constexpr const char* kPlayerStart = "VideoPlayView::startVideo1";
 constexpr const char* kFirstKey = "bFirstKey = true";
 constexpr const char* kCameraOpened = "VideoPlayView::onEnter camera 2002 type 2";
@@ -482,8 +483,10 @@ TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOr
     ASSERT_NO_FATAL_FAILURE(hub.launch("tessaview-hub.log"));
     ASSERT_TRUE(backend.waitFor(backend::kHubRelogin, before)) << "the silent sign-in in hub mode";
     ASSERT_TRUE(backend.waitFor(backend::kHubCameraList, before)) << "the hub main screen asks for the camera list";
+    ASSERT_TRUE(backend.waitFor(backend::kStorageSpaces, before))
+        << "hub mode asks for the storage spaces its recorders hand clips over by";
     ASSERT_TRUE(hub.program().waitFor(logged::kRecordingCheck)) << "the hub's tick checks its cameras' recording";
-    const std::string idle = hub.screenshot("hub-01-main-screen");
+    hub.screenshot("hub-01-main-screen");
 
     // The camera's row opens its information page, which fetches the
     // storage spaces; its back button returns to the hub main screen.
@@ -541,8 +544,10 @@ TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOr
     std::vector<MYJson::Value> uploads = peer.requests();
     ASSERT_GE(uploads.size(), 1u);
     ASSERT_NO_FATAL_FAILURE(expectStoredClipDecodes(uploads[0], cameraKey));
-    EXPECT_TRUE(ProgramSession::differ(idle, hub.screenshot("hub-04-recording")))
-        << "the camera's row reads \"Rec\" once its first clip is stored, \"Idle\" before";
+    EXPECT_TRUE(hub.program().waitFor(logged::kRowRecording, 0)) << "the camera's row reads \"Rec\" while it records";
+    EXPECT_LT(hub.program().output().find(logged::kRecordingCheck), hub.program().output().find(logged::kRowRecording))
+        << "once its recorder had started, \"Idle\" before";
+    hub.screenshot("hub-04-recording");
 
     // Minimised: the tick, the link, a live stream and an upload go on.
     ASSERT_TRUE(setWindowState(hub.window(), 3 /* IconicState */));
