@@ -227,6 +227,11 @@ TEST_F(FakeBackendRouting, ModeSwitchesAreConfirmedFromZeroToThree) {
         if (c.status == 1) {
             EXPECT_EQ(reply["mode"].asInt(), c.mode);
         }
+        if (c.mode == 3) {
+            // The account's own hub, taken over by the device that switched.
+            EXPECT_EQ(reply["modeInfo"]["hubInfo"]["name"].asString(), "Hall hub") << got.payload;
+            EXPECT_EQ(reply["modeInfo"]["hubInfo"]["addr_id"].asUInt(), 7002u) << got.payload;
+        }
         if (c.described != nullptr) {
             EXPECT_TRUE(reply["modeInfo"].isMember(c.described)) << c.mode << " " << got.payload;
         } else {

@@ -19,23 +19,6 @@ namespace fakeserver {
 
 namespace {
 
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-Json::Value parse(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    std::string errors;
-    if (!Json::parseFromStream(builder, in, &value, &errors)) {
-        return Json::Value();
-    }
-    return value;
-}
-
 // The list a viewer's home page shows, as a sign-in or mode reply carries it.
 Json::Value viewerModeInfo(const Account& account) {
     Json::Value info(Json::objectValue);
@@ -51,7 +34,7 @@ Json::Value camera(uint32_t id, const char* name, int type, uint32_t addrId, con
     record["type"] = type;
     record["addr_id"] = addrId;
     record["hub_id"] = 0;
-    record["parameters"] = compact(parameters); // the server sends it as text
+    record["parameters"] = compactJson(parameters); // the server sends it as text
     return record;
 }
 
@@ -100,7 +83,7 @@ bool cameraIsLive(const Json::Value& record) {
     if (record.get("type", 0).asInt() != 1) {
         return true;
     }
-    const Json::Value parameters = parse(record.get("parameters", "").asString());
+    const Json::Value parameters = parseJson(record.get("parameters", "").asString());
     return parameters.isObject() && parameters.get("is_live", 0).asInt() == 1;
 }
 
@@ -314,7 +297,7 @@ size_t FakeBackend::liveRecordsSent() const {
 }
 
 bool FakeBackend::loadAccount(const std::string& jsonText) {
-    const Json::Value script = parse(jsonText);
+    const Json::Value script = parseJson(jsonText);
     if (!script.isObject()) {
         return false;
     }
@@ -602,7 +585,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         answerHubSettings(connection, frame)) {
         return;
     }
-    const Json::Value request = parse(frame.payload);
+    const Json::Value request = parseJson(frame.payload);
     noteDeviceKey(connection, frame, request);
     Json::Value answer(Json::objectValue);
     switch (frame.cmd) {
@@ -611,13 +594,13 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         answer["addrId"] = registeredAddress(current, request);
         answer["publicKey"] = serverKey.publicPem();
         addWebAddress(current, answer);
-        reply(connection, frame, kCryptoNone, compact(answer));
+        reply(connection, frame, kCryptoNone, compactJson(answer));
         break;
     case FRAME_CMD_GET_SERVER_KEY:
         answer["status"] = 1;
         answer["info"]["public_key"] = serverKey.publicPem();
         addWebAddress(current, answer);
-        reply(connection, frame, kCryptoNone, compact(answer));
+        reply(connection, frame, kCryptoNone, compactJson(answer));
         break;
     case FRAME_CMD_DISPATCH: { // the application server that holds the account
         std::lock_guard<std::mutex> lock(mutex);
@@ -638,7 +621,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         } else {
             answer["message"] = known ? "No application server" : "No such account";
         }
-        reply(connection, frame, kCryptoNone, compact(answer));
+        reply(connection, frame, kCryptoNone, compactJson(answer));
         break;
     }
     case FRAME_CMD_SOCIAL_LOGIN:
@@ -674,7 +657,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }
-        reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+        reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
         break;
     }
     case FRAME_CMD_CAMERA_LOGIN:
@@ -699,20 +682,23 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             answer["sequence"] = 0;
             answer["fileId"] = (static_cast<uint8_t>(frame.payload[0]) << 8) | static_cast<uint8_t>(frame.payload[1]);
             answer["status"] = ftpFileAnswer.load();
-            reply(connection, frame, kCryptoNone, compact(answer));
+            reply(connection, frame, kCryptoNone, compactJson(answer));
         }
         break;
     default:
         if (answerCameraMode(connection, frame, request, &answer)) {
-            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
         } else if (frame.type == FRAME_CMD_REQ && answerCamera(frame, request, &answer)) {
             // The device answers from its own address.
-            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer),
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer),
                   frame.dst == 0xFFFFFFFFu ? 0 : frame.dst);
             pushChangeNotice(frame, request, answer);
         } else if (frame.type == FRAME_CMD_REQ && answerSchedules(current, frame.cmd, &answer)) {
-            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
         } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
+            if (frame.cmd == FRAME_CMD_USER_SET_MODE) {
+                addHubModeInfo(current, connection, answer); // the account's own hub, when it has one
+            }
             if (frame.cmd == FRAME_CMD_USER_SET_MODE && connection.addressId != 0 &&
                 answer.isMember("modeInfo")) { // the device is this connection
                 for (const char* info : {"cameraInfo", "hubInfo"}) {
@@ -722,10 +708,10 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
                 }
             }
             showViewerRecords(connection, current, answer);
-            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
             pushChangeNotice(frame, request, answer);
         } else if (accountService->answer(frame.cmd, current, request, &answer)) {
-            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+            reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
         }
         break;
     }
@@ -883,7 +869,7 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
 // server: its user id, its key as hex text and its socket id, and says
 // which end it is (socket type 3 a viewer with 0x5B, 2 a camera with 0x5A).
 void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
-    const Json::Value request = parse(frame.payload);
+    const Json::Value request = parseJson(frame.payload);
     const bool viewer = frame.cmd == FRAME_CMD_VIEWER_LOGIN;
     const Session* session = nullptr;
     if (request.isObject() && request["socketId"].isString()) {
@@ -913,7 +899,7 @@ void FakeBackend::videoLogin(Connection& connection, const WireFrame& frame) {
     connection.role = status == 1 ? (viewer ? Role::Viewer : Role::Camera) : Role::Primary;
     Json::Value answer(Json::objectValue);
     answer["status"] = status;
-    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
 }
 
 // What the server's relay does with a camera's video: the same payload,
@@ -947,7 +933,7 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
             out["message"] = "The camera name is too long";
             return true;
         }
-        if (id == 0 && named && request["parameters"].isString() && parse(request["parameters"].asString()).isObject()) {
+        if (id == 0 && named && request["parameters"].isString() && parseJson(request["parameters"].asString()).isObject()) {
             id = kFirstAddedCamera;
             while (findCamera(account.cameras, id) != nullptr) {
                 ++id;
@@ -966,7 +952,7 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
             }
         }
         if (record == nullptr || !request["parameters"].isString() ||
-            !parse(request["parameters"].asString()).isObject()) {
+            !parseJson(request["parameters"].asString()).isObject()) {
             out["status"] = 0;
             out["message"] = record == nullptr ? "No such camera" : "Bad parameters";
             return true;
@@ -1029,7 +1015,7 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
         }
         if (command == 10) { // the oldest file on the camera's card, a day ago
             const Json::Value parameters =
-                record != nullptr ? parse((*record).get("parameters", "").asString()) : Json::Value();
+                record != nullptr ? parseJson((*record).get("parameters", "").asString()) : Json::Value();
             const bool card = parameters.isObject() && parameters.get("video_save_local", 0).asInt() == 1;
             out["exist"] = card;
             if (card) {
@@ -1132,7 +1118,7 @@ void FakeBackend::playRequest(Connection& connection, const WireFrame& frame, co
         }
         streamCount = streams.size();
     }
-    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compact(answer));
+    reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
 }
 
 void FakeBackend::signalStreamEnd(const Stream& stream) {
@@ -1143,7 +1129,7 @@ void FakeBackend::signalStreamEnd(const Stream& stream) {
     frame.cmd = FRAME_CMD_PLAY_REQUEST;
     frame.type = FRAME_CMD_REQ;
     frame.src = stream.cameraAddress;
-    frame.payload = compact(signal);
+    frame.payload = compactJson(signal);
     for (Connection& c : connections) {
         if (c.role == Role::Primary && c.socketId == stream.socketId) {
             frame.crypto = c.aesKey.size() == 16 ? kCryptoAES : kCryptoNone;
@@ -1218,10 +1204,10 @@ void FakeBackend::logReceived(const WireFrame& frame) const {
                 std::to_string(camera);
     } else if (isCameraCommand(frame.cmd)) {
         // A camera's record carries its RTSP password: never in the log.
-        Json::Value payload = parse(frame.payload);
+        Json::Value payload = parseJson(frame.payload);
         if (payload.isObject() && payload.isMember("password")) {
             payload["password"] = "***";
-            line += ": " + compact(payload);
+            line += ": " + compactJson(payload);
         } else {
             line += ": " + frame.payload;
         }

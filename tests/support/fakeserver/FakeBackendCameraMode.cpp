@@ -15,20 +15,6 @@ namespace {
 
 constexpr int kCameraModeIdBase = 700;
 
-std::string compactJson(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-Json::Value parseJson(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    std::string errors;
-    return Json::parseFromStream(builder, in, &value, &errors) ? value : Json::Value();
-}
-
 uint32_t idOf(const Json::Value& request, const char* key) {
     return request.isObject() && request[key].isIntegral() ? request[key].asUInt() : 0;
 }

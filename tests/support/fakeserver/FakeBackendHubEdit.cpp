@@ -18,20 +18,6 @@ namespace {
 
 constexpr uint8_t kHubSettings = 114;
 
-std::string compactHubText(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-Json::Value parseHubText(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    std::string errors;
-    return Json::parseFromStream(builder, in, &value, &errors) ? value : Json::Value();
-}
-
 } // namespace
 
 bool FakeBackend::answerHubSettings(Connection& connection, const WireFrame& frame) {
@@ -39,7 +25,7 @@ bool FakeBackend::answerHubSettings(Connection& connection, const WireFrame& fra
         return false;
     }
     const bool toServer = frame.dst == kServerAddress;
-    const Json::Value request = parseHubText(frame.payload);
+    const Json::Value request = parseJson(frame.payload);
     const bool form = request.isObject() && request["hubId"].isIntegral() && request["name"].isString() &&
                       request["parameters"].isString();
     int status = 0;
@@ -78,9 +64,9 @@ bool FakeBackend::answerHubSettings(Connection& connection, const WireFrame& fra
     Json::Value answer(Json::objectValue);
     answer["status"] = status;
     if (toServer) {
-        reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactHubText(answer));
+        reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
     } else {
-        reply(connection, frame, kCryptoNone, compactHubText(answer), frame.dst);
+        reply(connection, frame, kCryptoNone, compactJson(answer), frame.dst);
     }
     return true;
 }

@@ -14,8 +14,6 @@ Json::Value Account::hubCamera(uint32_t id, const char* name, const Json::Value&
     Json::Value parameters(Json::objectValue);
     parameters["cameraHubId"] = hub.get("id", 0);
     parameters["videoAddress"] = path;
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
     Json::Value record(Json::objectValue);
     record["id"] = id;
     record["name"] = name;
@@ -26,7 +24,7 @@ Json::Value Account::hubCamera(uint32_t id, const char* name, const Json::Value&
     record["rtsp_port"] = rtspPort;
     record["username"] = user;
     record["password"] = password;
-    record["parameters"] = Json::writeString(builder, parameters);
+    record["parameters"] = compactJson(parameters);
     return record;
 }
 
@@ -80,14 +78,12 @@ bool FakeBackend::passLiveRequest(uint32_t viewerAddress, const WireFrame& frame
     if (command == 1) {
         passed["cameraInfo"] = record;
     }
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
     WireFrame forwarded = frame;
     forwarded.src = viewerAddress;
     forwarded.dst = hub->addressId;
     forwarded.seq = sequence++;
     forwarded.crypto = hub->aesKey.size() == 16 ? kCryptoAES : kCryptoNone;
-    forwarded.payload = Json::writeString(builder, passed);
+    forwarded.payload = compactJson(passed);
     ++routed;
     sendTo(*hub, encode(forwarded, hub->aesKey));
     return true;

@@ -11,24 +11,6 @@
 
 namespace fakeserver {
 
-namespace {
-
-std::string compactText(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-Json::Value parseText(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    std::string errors;
-    return Json::parseFromStream(builder, in, &value, &errors) ? value : Json::Value();
-}
-
-} // namespace
-
 bool FakeBackend::loadHubStore(const Json::Value& script, Account& loaded) {
     for (const char* name : {"accountInfo", "b2Upload", "s3Keys"}) {
         if (script.isMember(name) && !script[name].isObject() && !script[name].isNull()) {
@@ -63,7 +45,7 @@ bool FakeBackend::answerHubStore(Connection& connection, const WireFrame& frame,
             answer[name] = scripted[name];
         }
     }
-    const Json::Value request = parseText(frame.payload);
+    const Json::Value request = parseJson(frame.payload);
     if (request.isObject() && request.isMember("cameraId")) {
         answer["cameraId"] = request["cameraId"];
     }
@@ -74,7 +56,7 @@ bool FakeBackend::answerHubStore(Connection& connection, const WireFrame& frame,
     reply.dst = frame.src;
     reply.cmd = frame.cmd;
     reply.type = FRAME_CMD_RES;
-    reply.payload = compactText(answer);
+    reply.payload = compactJson(answer);
     sendTo(connection, encode(reply, connection.aesKey));
     return true;
 }

@@ -50,9 +50,7 @@ void FakeBackend::pushChangeNotice(const WireFrame& frame, const Json::Value& re
     out.cmd = FRAME_CMD_EVENT_BROADCAST;
     out.type = FRAME_CMD_REQ;
     out.src = 0;
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    out.payload = Json::writeString(writer, pushed);
+    out.payload = compactJson(pushed);
     for (Connection& c : connections) {
         if (c.role == Role::Primary && !c.socketId.empty() && c.aesKey.size() == 16) {
             out.crypto = kCryptoAES;

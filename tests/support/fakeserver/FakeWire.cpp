@@ -5,6 +5,7 @@
 #include <openssl/rsa.h>
 
 #include <memory>
+#include <sstream>
 
 namespace fakeserver {
 
@@ -269,6 +270,20 @@ bool WireReader::next(WireFrame& out, const ServerKey& key, const std::string& a
     }
     out.payload = body.substr(18, payloadLength);
     return true;
+}
+
+std::string compactJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+Json::Value parseJson(const std::string& text) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::istringstream in(text);
+    std::string errors;
+    return Json::parseFromStream(builder, in, &value, &errors) ? value : Json::Value();
 }
 
 } // namespace fakeserver

@@ -10,6 +10,8 @@
 
 #include "app/net/FrameCommands.h"
 
+#include <json/json.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,5 +78,10 @@ public:
 private:
     std::string buffer;
 };
+
+// JSON as the servers write it (compact, no line feed), and read back; an
+// unreadable text reads as a null value.
+std::string compactJson(const Json::Value& value);
+Json::Value parseJson(const std::string& text);
 
 } // namespace fakeserver

@@ -48,13 +48,11 @@ bool FakeWireClient::signIn(uint32_t source, const std::string& email, const std
     login["password"] = password;
     login["mode"] = mode;
     login["token"] = toHex(key);
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
     WireFrame frame;
     frame.crypto = kCryptoNone; // the link sends it under RSA; the fake reads either
     frame.cmd = FRAME_CMD_USER_LOGIN;
     frame.type = FRAME_CMD_REQ;
-    frame.payload = Json::writeString(builder, login);
+    frame.payload = compactJson(login);
     WireFrame answer;
     if (!send(frame) || !nextOf(FRAME_CMD_USER_LOGIN, answer, deadline)) {
         return false;
