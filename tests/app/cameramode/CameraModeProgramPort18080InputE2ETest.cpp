@@ -81,20 +81,6 @@ std::vector<std::string> talkFrames(const std::string& path) {
     return frames;
 }
 
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-Json::Value parse(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    std::string errors;
-    return Json::parseFromStream(builder, in, &value, &errors) ? value : Json::Value();
-}
-
 // A viewer's edit of a camera, as the settings page sends it.
 std::string cameraEdit(uint32_t id, const std::string& name) {
     Json::Value edit(Json::objectValue);
@@ -105,7 +91,7 @@ std::string cameraEdit(uint32_t id, const std::string& name) {
     edit["password"] = "kept-by-the-viewer";
     edit["parameters"] = R"({"is_live":1,"has_audio":1,"use_back_camera":1,"alarm_mode":3,"video_bandwidth":0,"video_level":1})";
     edit["addr_id"] = 0;
-    return compact(edit);
+    return fakeserver::compactJson(edit);
 }
 
 // What a window manager does when a window is minimised or restored: its
@@ -179,7 +165,7 @@ protected:
         ASSERT_TRUE(viewer.nextOf(FRAME_CMD_CAMERA_EDIT, answer, 60s)) << why;
         EXPECT_EQ(answer.type, FRAME_CMD_RES) << why;
         EXPECT_EQ(answer.src, cameraAddress) << why;
-        EXPECT_EQ(parse(answer.payload)["status"].asInt(), 1) << why;
+        EXPECT_EQ(fakeserver::parseJson(answer.payload)["status"].asInt(), 1) << why;
     }
 
     ProgramSession session{home};

@@ -116,20 +116,6 @@ uint32_t lastSignInAddress(const std::string& log) {
     return found;
 }
 
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-Json::Value parse(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    std::string errors;
-    return Json::parseFromStream(builder, in, &value, &errors) ? value : Json::Value();
-}
-
 // What a window manager does when a window is minimised or restored: its
 // WM_STATE property (ICCCM: 3 iconic, 1 normal), on the display DISPLAY names.
 bool setWindowState(const std::string& window, long state) {
@@ -341,7 +327,7 @@ protected:
         script["accountInfo"]["recording_type"] = "b2";
         script["b2Upload"]["uploadUrl"] = peer.url("/ok");
         script["b2Upload"]["authorizationToken"] = "4_b2-upload-token";
-        return compact(script);
+        return fakeserver::compactJson(script);
     }
 
     // The settings a developer writes to point a program at the back end,
@@ -382,7 +368,7 @@ protected:
             {"python3", tess::test::sourceRoot() + "/tests/support/clips/clip_reader.py", path, hub::test::hex(kServerKey),
              hub::test::hex(cameraKey)});
         ASSERT_EQ(run.exitCode, 0);
-        const Json::Value read = parse(run.output);
+        const Json::Value read = fakeserver::parseJson(run.output);
         EXPECT_EQ(read["header"]["width"].asInt(), 320);
         EXPECT_EQ(read["header"]["height"].asInt(), 240);
         EXPECT_GE(read["header"]["length"].asInt(), 50) << "a continuous clip holds about a minute";
