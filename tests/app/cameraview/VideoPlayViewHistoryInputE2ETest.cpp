@@ -11,8 +11,8 @@
 // marker and holds (the picture under it shows), lets go (the recording
 // plays); plays the time-lapse and back; records the played video to the
 // Videos folder (mediainfo reads it) and leaves. A second test opens the
-// camera's event list from the title bar and plays an event's recording
-// from its row. Every step waits for the line it leads to or for what the
+// camera's event list from the title bar, goes to the day before and plays
+// an event's recording from its row. Every step waits for the line it leads to or for what the
 // window shows; screenshots and captures are test artifacts.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/app/cameraview/SavedClips.h"
@@ -164,9 +164,8 @@ protected:
         ASSERT_TRUE(nginx.start("access_log " + nginx.folder() + "/access.log;")) << nginx.lastError();
     }
 
-    // The account: "Front door" and its history around `now` (Unix s).
-    std::string accountScript(int64_t now) {
-        minute = now - now % 60;
+    // The account: "Front door" with the recordings and events given.
+    static std::string accountScript(const Json::Value& recordings, const Json::Value& events) {
         Json::Value script;
         Json::Value camera;
         camera["id"] = kFrontDoor;
@@ -178,19 +177,27 @@ protected:
                                "\"has_audio\":1,\"cameraVideoSizes\":[\"1280:720\"]}";
         script["cameras"].append(camera);
         script["serverKey"] = historytest::hexOf(historytest::kServerKey);
-        Json::Value& recordings = script["recordings"];
+        script["recordings"] = recordings;
+        script["events"] = events;
+        return Json::FastWriter().write(script);
+    }
+    // The timeline's history around `now` (Unix s): five minutes recorded
+    // 35 minutes back, two 20 back with the motion event, the camera offline
+    // from 12 to 8 minutes back.
+    std::string historyAroundNow(int64_t now) {
+        minute = now - now % 60;
+        Json::Value recordings(Json::arrayValue);
         for (int i = 0; i < 5; ++i) {
             recordings.append(storedRecording(continuousStart() + 60 * i));
         }
         recordings.append(storedRecording(motionStart()));
         recordings.append(storedRecording(motionStart() + 60));
-        Json::Value& events = script["events"];
+        Json::Value events(Json::arrayValue);
         const int64_t expiry = (now + 30 * 86400) * 1000;
         events.append(historytest::event(1, kFrontDoor, motionStart() + 10, "Front door motion", "motion", expiry));
         events.append(historytest::event(2, kFrontDoor, offlineStart(), "camera offline", "offline", 0));
         events.append(historytest::event(3, kFrontDoor, offlineStart() + 4 * 60, "camera online", "online", 0));
-        script["events"] = events;
-        return Json::FastWriter().write(script);
+        return accountScript(recordings, events);
     }
     // A recording of the camera whose file (a name of its own, as every
     // recording has) is the stored clip.
@@ -205,10 +212,11 @@ protected:
     int64_t motionStart() const { return minute - 20 * 60; }
     int64_t offlineStart() const { return minute - 12 * 60; }
 
-    // Signed in with the settings pointing the test store at nginx.
-    void startSignedIn() {
+    // Signed in to the account of the script with the settings pointing the
+    // test store at nginx.
+    void startSignedIn(const std::string& accountText) {
         const std::string script = home.file("account.json");
-        ASSERT_TRUE(tess::test::writeFile(script, accountScript(static_cast<int64_t>(std::time(nullptr)))));
+        ASSERT_TRUE(tess::test::writeFile(script, accountText));
         ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();
         std::filesystem::create_directories(session.settingsFolder());
         std::string plist = session.settingsPlist(false, false);
@@ -221,7 +229,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
     }
 
-
     std::string accessLog() const { return tess::test::readFile(nginx.folder() + "/access.log"); }
 
     tess::test::ProgramRunner& program() { return session.program(); }
@@ -233,7 +240,7 @@ protected:
 };
 
 TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistory) {
-    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(historyAroundNow(static_cast<int64_t>(std::time(nullptr)))));
     const size_t beforeOpen = backend().mark();
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
     ASSERT_TRUE(backend().waitFor(logged::kOfflineAsked, beforeOpen)) << backend().output();
@@ -401,40 +408,81 @@ constexpr const char* kCameraEventsPage = "BaseSceneControl: VideoEventListScene
 constexpr const char* kCameraViewPage = "BaseSceneControl: VideoPlayView page loaded";
 constexpr const char* kDayListAsked = "\"date\":\"";
 
+std::string rowsBuilt(int count) {
+    return "DayListFrame: " + std::to_string(count) + " rows built";
+}
+
+// The UTC date of a Unix time as the day lists ask for it ("2026-12-14").
+std::string utcDate(int64_t t) {
+    const std::time_t time = static_cast<std::time_t>(t);
+    std::tm day{};
+    char text[16] = {};
+    return gmtime_r(&time, &day) != nullptr && std::strftime(text, sizeof text, "%Y-%m-%d", &day) > 0
+               ? std::string(text)
+               : std::string();
+}
+
+// The start of the UTC day the list will open on (the program's zone here
+// is UTC, as the back end's day is): close to midnight the test waits for
+// the new day, so the day cannot change between the account's script and
+// the list.
+int64_t listDayStart() {
+    constexpr int64_t kDay = 86400;
+    constexpr int64_t kMargin = 120; // signing in and opening the list take less
+    int64_t now = static_cast<int64_t>(std::time(nullptr));
+    if (now % kDay > kDay - kMargin) {
+        std::this_thread::sleep_until(std::chrono::system_clock::from_time_t(now - now % kDay + kDay + 1));
+        now = static_cast<int64_t>(std::time(nullptr));
+    }
+    return now - now % kDay;
+}
+
 // The camera's event list from the camera view's title bar: the day's
 // events of the camera (66 in the day lists' form, answered from the
 // account script), and the motion event's row opening the camera view on
-// its recording one second before the event, playing from nginx.
+// its recording one second before the event, playing from nginx. The
+// events lie about the start of the UTC day, so both days are met at any
+// hour: the motion at 23:40:10 the day before (its two minutes recorded),
+// the camera offline at its last second, online again at the first second
+// of today.
 TEST_F(VideoPlayViewHistoryE2ETest, TheCameraEventListOpensTheRecordingOfAnEvent) {
-    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    const int64_t today = listDayStart();
+    const int64_t motion = today - 20 * 60 + 10;
+    Json::Value recordings(Json::arrayValue);
+    recordings.append(storedRecording(motion - 10));
+    recordings.append(storedRecording(motion - 10 + 60));
+    Json::Value events(Json::arrayValue);
+    const int64_t expiry = (static_cast<int64_t>(std::time(nullptr)) + 30 * 86400) * 1000;
+    events.append(historytest::event(1, kFrontDoor, motion, "Front door motion", "motion", expiry));
+    events.append(historytest::event(2, kFrontDoor, today - 1, "camera offline", "offline", 0));
+    events.append(historytest::event(3, kFrontDoor, today, "camera online", "online", 0));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn(accountScript(recordings, events)));
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
     ASSERT_TRUE(cameraviewtest::livePictureMoves(session, "camera-events-e2e-01-live"));
 
+    // Today's list: the camera's query for today, and the one row of it,
+    // the online event at midnight.
     size_t before = program().mark();
     size_t backendBefore = backend().mark();
     session.click(fromWindow(441, 28)); // the bell of the title bar
     ASSERT_TRUE(program().waitFor(kCameraEventsPage, before)) << program().output();
-    ASSERT_TRUE(backend().waitFor(kDayListAsked, backendBefore)) << backend().output();
+    const std::string todayAsked = kDayListAsked + utcDate(today) + "\"";
+    ASSERT_TRUE(backend().waitFor(todayAsked, backendBefore)) << backend().output();
     EXPECT_TRUE(backend().waitFor("\"cameraId\":501", backendBefore));
-    // The camera's events of the day: the motion, the offline and the
-    // online event (those of them on the motion event's day, which is the
-    // day before in the first minutes after midnight).
-    const auto dayOf = [](int64_t t) { return t - t % 86400; };
-    const int64_t today = dayOf(static_cast<int64_t>(std::time(nullptr)));
-    const int64_t motionDay = dayOf(motionStart() + 10);
-    int rows = 1;
-    for (int64_t t : {offlineStart(), offlineStart() + 4 * 60}) {
-        rows += dayOf(t) == motionDay ? 1 : 0;
-    }
-    if (motionDay != today) {
-        ASSERT_TRUE(program().waitFor("OnFrame(FRAME_CMD_EVENT_GET_LIST,FRAME_CMD_RES)", before));
-        before = program().mark();
-        session.click(Vec2(50, ProgramSession::designTop() - fTopBarHeight - 25)); // the previous day
-    }
-    ASSERT_TRUE(program().waitFor("DayListFrame: " + std::to_string(rows) + " rows built", before))
-        << program().output();
+    // The rows are built as the page takes the reply and lifts its busy
+    // overlay, which until then swallows a click.
+    ASSERT_TRUE(program().waitFor(rowsBuilt(1), before)) << program().output();
     EXPECT_TRUE(backend().waitFor("live_end", backendBefore)) << "the live view ended";
-    session.screenshot("camera-events-e2e-02-list");
+    session.screenshot("camera-events-e2e-02-today");
+
+    // The day before: its query, and the motion and offline rows.
+    before = program().mark();
+    backendBefore = backend().mark();
+    session.click(Vec2(50, ProgramSession::designTop() - fTopBarHeight - 25)); // the previous day
+    const std::string yesterdayAsked = kDayListAsked + utcDate(today - 86400) + "\"";
+    ASSERT_TRUE(backend().waitFor(yesterdayAsked, backendBefore)) << backend().output();
+    ASSERT_TRUE(program().waitFor(rowsBuilt(2), before)) << program().output();
+    session.screenshot("camera-events-e2e-03-yesterday");
 
     // The motion event's row: the camera view plays its recording from a
     // second before the event.
@@ -447,8 +495,8 @@ TEST_F(VideoPlayViewHistoryE2ETest, TheCameraEventListOpensTheRecordingOfAnEvent
     ASSERT_TRUE(backend().waitFor(logged::kWindowAsked, backendBefore)) << backend().output();
     ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
     const int64_t played = activityTime(backend().output().substr(backendBefore), "history_start") / 1000;
-    EXPECT_EQ(played, motionStart() + 10 - 1) << "a second before the event";
-    EXPECT_TRUE(recordedPictureMoves(session, "camera-events-e2e-03-recording"));
+    EXPECT_EQ(played, motion - 1) << "a second before the event";
+    EXPECT_TRUE(recordedPictureMoves(session, "camera-events-e2e-04-recording"));
     EXPECT_EQ(backend().count("\"command\":1", backendBefore), 0u) << "no live stream asked for";
 
     EXPECT_TRUE(program().running());
