@@ -517,6 +517,7 @@ void CameraMain::gotoHubCallback(tess::Ref* /*sender*/) {
 }
 
 void CameraMain::settingButtonCallback(tess::Ref* /*sender*/) {
+    tess::log("CameraMain: the settings button is pressed");
     barsTimeout = kBarsUpSeconds;
     moveBarsShown();
     CameraSettingView* settings =

@@ -48,6 +48,9 @@ std::string noticeReceived(const std::string& payload) {
 }
 } // namespace logged
 
+// The camera-mode page's bars have slid in.
+constexpr const char* kBarsShown = "CameraMain: the bars are shown";
+
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
 const float kTop = ProgramSession::designTop();
@@ -125,15 +128,21 @@ protected:
     void openSettings(const std::string& shot) {
         const size_t before = session.program().mark();
         for (int i = 0; i < settingstest::kClickTries; ++i) {
+            const size_t press = session.program().mark();
             session.click(design::kSettingsButton);
             if (session.program().waitFor("CameraSettingView: asked for camera", before, settingstest::kClickAnswer)) {
                 break;
             }
-            // The bars had slid away (or were sliding): a tap brings them
-            // back, and the button is pressed once they stand still.
+            // The bars had slid away: a touch anywhere on the page, this
+            // one too, brings them back (and one while they are up sends
+            // them away), so the button is pressed again once they stand
+            // still.
+            if (session.program().output().find(kBarsShown, press) != std::string::npos) {
+                continue;
+            }
             const size_t tap = session.program().mark();
             session.click(design::kPageMiddle);
-            (void)session.program().waitFor("CameraMain: the bars are shown", tap, settingstest::kClickAnswer);
+            (void)session.program().waitFor(kBarsShown, tap, settingstest::kClickAnswer);
         }
         if (!session.program().waitFor(logged::kSettingsList, before)) {
             session.screenshot(shot + "-not-opened");
