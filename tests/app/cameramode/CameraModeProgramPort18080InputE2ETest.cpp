@@ -17,10 +17,9 @@
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WindowState.h"
 #include "tests/support/fakeserver/FakeWireClient.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -92,22 +91,6 @@ std::string cameraEdit(uint32_t id, const std::string& name) {
     edit["parameters"] = R"({"is_live":1,"has_audio":1,"use_back_camera":1,"alarm_mode":3,"video_bandwidth":0,"video_level":1})";
     edit["addr_id"] = 0;
     return fakeserver::compactJson(edit);
-}
-
-// What a window manager does when a window is minimised or restored: its
-// WM_STATE property (ICCCM: 3 iconic, 1 normal).
-bool setWindowState(const std::string& window, long state) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    const Window id = static_cast<Window>(std::stoul(window, nullptr, 0));
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    long value[2] = {state, 0};
-    XChangeProperty(display, id, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(value), 2);
-    XFlush(display);
-    XCloseDisplay(display);
-    return true;
 }
 
 class CameraModeProgramE2ETest : public tess::test::TempHomeTest {
@@ -237,7 +220,7 @@ TEST_F(CameraModeProgramE2ETest, TheComputerRunsAsTheAccountsCameraMinimisedOrNo
     session.capture("camera-mode-05-live-again");
 
     // Minimised: the rates are still measured and edits still answered.
-    ASSERT_TRUE(setWindowState(session.window(), 3 /* IconicState */));
+    ASSERT_TRUE(tess::test::setWindowState(session.window(), 3 /* IconicState */));
     ASSERT_TRUE(session.program().waitFor(logged::kBackground));
     const size_t mark = session.program().output().size();
     ASSERT_TRUE(session.program().waitFor(logged::kRates, mark)) << "encoding goes on minimised";
@@ -245,7 +228,7 @@ TEST_F(CameraModeProgramE2ETest, TheComputerRunsAsTheAccountsCameraMinimisedOrNo
     ASSERT_TRUE(session.program().waitFor(logged::kEditApplied, mark));
     ASSERT_NO_FATAL_FAILURE(expectEditAnswered("an edit while minimised"));
     EXPECT_EQ(session.program().output().find("Disconnect", mark), std::string::npos);
-    ASSERT_TRUE(setWindowState(session.window(), 1 /* NormalState */));
+    ASSERT_TRUE(tess::test::setWindowState(session.window(), 1 /* NormalState */));
     ASSERT_TRUE(session.program().waitFor(logged::kForeground, mark));
     const std::string restored = session.capture("camera-mode-06-restored");
     bool live = false;

@@ -34,11 +34,10 @@
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WindowState.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 #include "tests/support/media/MediaReference.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -114,22 +113,6 @@ uint32_t lastSignInAddress(const std::string& log) {
         found = static_cast<uint32_t>(std::stoul((*it)[1]));
     }
     return found;
-}
-
-// What a window manager does when a window is minimised or restored: its
-// WM_STATE property (ICCCM: 3 iconic, 1 normal), on the display DISPLAY names.
-bool setWindowState(const std::string& window, long state) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    const Window id = static_cast<Window>(std::stoul(window, nullptr, 0));
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    long value[2] = {state, 0};
-    XChangeProperty(display, id, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(value), 2);
-    XFlush(display);
-    XCloseDisplay(display);
-    return true;
 }
 
 // The environment one program and the tools that drive it see: its home
@@ -536,7 +519,7 @@ TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOr
     hub.screenshot("hub-04-recording");
 
     // Minimised: the tick, the link, a live stream and an upload go on.
-    ASSERT_TRUE(setWindowState(hub.window(), 3 /* IconicState */));
+    ASSERT_TRUE(tess::test::setWindowState(hub.window(), 3 /* IconicState */));
     ASSERT_TRUE(hub.program().waitFor(logged::kBackground));
     const size_t hubMark = hub.program().mark();
     const size_t backendMark = backend.mark();
@@ -572,7 +555,7 @@ TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOr
     ASSERT_NO_FATAL_FAILURE(expectStoredClipDecodes(uploads.back(), cameraKey));
     EXPECT_EQ(hub.program().output().find("Disconnect", hubMark), std::string::npos) << "the link stays";
     EXPECT_EQ(backend.count(backend::kHubSignIn, backendMark), 0u) << "no new sign-in while minimised";
-    ASSERT_TRUE(setWindowState(hub.window(), 1 /* NormalState */));
+    ASSERT_TRUE(tess::test::setWindowState(hub.window(), 1 /* NormalState */));
     ASSERT_TRUE(hub.program().waitFor(logged::kForeground, hubMark));
     hub.screenshot("hub-05-restored");
 

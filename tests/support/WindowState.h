@@ -1,0 +1,15 @@
+// What a window manager does when a window is minimised or restored: it sets
+// the window's WM_STATE property (ICCCM: 3 iconic, 1 normal), which the
+// program's iconify callback answers. Xvfb runs no window manager, so the
+// program tests set it themselves, on the display DISPLAY names.
+#pragma once
+
+#include <string>
+
+namespace tess::test {
+
+// `window` is the window's id as xdotool prints it; false when the display
+// cannot be opened.
+bool setWindowState(const std::string& window, long state);
+
+} // namespace tess::test
