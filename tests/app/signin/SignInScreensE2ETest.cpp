@@ -17,6 +17,11 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "tests/support/TempHome.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -128,11 +133,22 @@ TEST_F(SignInScreensE2E, BlankUserNameIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(SignInScreensE2E, ServerGoneMidSignInEndsInTryAgainNotAHang) {
-    // The dispatch reply names an application server that is not there.
-    fakeserver::FakeBackend gone;
-    ASSERT_TRUE(gone.start());
-    const uint16_t port = gone.port();
-    gone.stop();
+    // The dispatch reply names an application server that is not there: a
+    // port held by a socket that never listens, so connections to it are
+    // refused and no other test's server can take it meanwhile.
+    const int held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{held};
+    const uint16_t port = ntohs(address.sin_port);
     registration.setAppServer("127.0.0.1", port);
     signInByEmail("user@example.com", "secret");
     ASSERT_TRUE(runUntil([] { return AccountData::getInstance()->getAESKey().size() == 16; }, 15));
