@@ -63,6 +63,8 @@ constexpr const char* kRecordQuestion =
     "VideoPlayView: asks \"Start to save the playing video to your device's album.\"";
 constexpr const char* kRecording = "RECORD 001";
 constexpr const char* kRecordStopped = "stop RECORD 001";
+// A key frame read from the recording being played.
+constexpr const char* kKeyFrameRead = "@@@ (isKey = true";
 constexpr const char* kTimelapsePicker = "VideoPlayView: asks for the time-lapse step";
 constexpr const char* kSavedMessage =
     "VideoPlayView: message \"The played video has been saved to your device's album.\"";
@@ -369,6 +371,10 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
     session.click(design::kConfirmOk);
     ASSERT_TRUE(program().waitFor(logged::kRecording, before)) << program().output();
     const size_t recording = program().mark();
+    // Long enough for a clip with a picture in it: the recording's key
+    // frames keep coming from the clip store after the start (in bursts,
+    // so a moving picture alone can still come from before it).
+    ASSERT_TRUE(program().waitFor(logged::kKeyFrameRead, recording)) << program().output();
     ASSERT_TRUE(recordedPictureMoves(session, "history-e2e-11-recording"));
     ASSERT_TRUE(recordedPictureMoves(session, "history-e2e-11-recording"));
     session.click(design::kRecordButton);
