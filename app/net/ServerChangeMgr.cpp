@@ -258,12 +258,24 @@ bool ServerChangeMgr::changeRegisterServer() {
     setServerEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
     tess::log("changeRegisterServer to %s", REGISTER_SERVERR_DOMAIN.c_str());
     m_bVersionChecked = false;
+    // What the last step queued for this server (a sign-out) goes out
+    // before the link leaves it; the drop would discard it.
+    const bool linked = link != nullptr && !link->CheckIsDisconnect() &&
+                        link->GetConnectState() == netlink::kConnected;
+    if (linked && m_eStatus == APP_SERVER_READY) {
+        while (!m_frameList.empty() &&
+               (link->getIsLoginSuccess() || !checkNeedLoginFrame(m_frameList.front().cmd))) {
+            const size_t before = m_frameList.size();
+            sendHead("(App)发送Frame[cmd=%d,type=%d]");
+            if (m_frameList.size() == before) {
+                break;
+            }
+        }
+    }
     cleanQueue();
     tess::log("ServerChangeMgr:changeRegisterServer");
     if (link != nullptr) {
-        // What the last step queued for this server (a sign-out) goes out
-        // before the link leaves it; the drop would discard it.
-        if (!link->CheckIsDisconnect()) {
+        if (linked) {
             (void)link->SendFrame();
         }
         link->setIsDisConnect(true);

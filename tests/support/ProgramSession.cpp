@@ -177,7 +177,10 @@ bool ProgramSession::submitSignIn(const std::string& email, const std::string& p
     type(email);
     click(kPasswordField);
     type(password);
-    screenshot("sign-in-filled");
+    // A capture, not a picture at rest: the password field's caret blinks,
+    // and an idle program may draw too little between blinks to count as
+    // at rest.
+    capture("sign-in-filled");
     const size_t before = client.mark();
     click(kSignInButton);
     return client.waitFor(kLoginReply, before);

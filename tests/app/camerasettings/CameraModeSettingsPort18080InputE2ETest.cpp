@@ -236,11 +236,12 @@ TEST_F(CameraModeSettingsE2ETest, TheSettingsPageOfCameraModeSignsOut) {
     ASSERT_NO_FATAL_FAILURE(openSettings("camera-mode-logout-01-opened"));
     (void)settingstest::scrollToEnd(session, "camera-mode-logout-02-end");
     const size_t beforeProgram = session.program().mark();
+    const size_t beforeBackend = session.backend().mark();
     clickUntil(session, design::kLogoutRow, session.program(), logged::kSigningOut);
-    // The sign-out (29) is queued for the server; the switch to the
-    // registration server that follows it empties the queue before it is
-    // written, so the server does not hear it yet.
+    // The sign-out (29) reaches the server before the link goes back to
+    // the registration server.
     EXPECT_TRUE(session.program().waitFor("sendFrame[cmd=29,type=0]", beforeProgram)) << "the sign-out queued";
+    EXPECT_TRUE(session.backend().waitFor("received 29 request", beforeBackend)) << "and heard by the server";
     ASSERT_TRUE(session.program().waitFor(logged::kSignInPage, beforeProgram)) << "the sign-in page";
     session.screenshot("camera-mode-logout-03-sign-in");
 

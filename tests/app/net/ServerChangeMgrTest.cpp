@@ -341,14 +341,26 @@ TEST_F(ServerChangeMgrTest, SwitchingToTheRegistrationServerInUseWarns) {
     EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
 }
 
-// Signing out queues command 29 on the link and then switches to the
-// registration server: the frame reaches the server it was meant for.
-TEST_F(ServerChangeMgrTest, FramesQueuedBeforeTheSwitchToRegistrationReachTheServerLeft) {
+// Signing out queues command 29 and then at once switches to the
+// registration server: the frame reaches the server it was meant for,
+// whether it still waits in this queue or already on the link.
+class SignOutBeforeTheSwitchTest : public ServerChangeMgrTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SignOutBeforeTheSwitchTest, ReachesTheServerLeft) {
+    const bool onTheLink = GetParam();
     connect(false);
     session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
     SRCADDRID = 1001;
-    ASSERT_TRUE(link->sendFrame(29, 0, "{}", 253, 0xFFFFFFFF));
+    std::string signedIn = serverframe::buildInnerBlock({1, 0, 1001, 0x11, 1}, "{\"status\":1}");
+    link->onFrameEvent(kCryptoNone, signedIn);
+    ASSERT_TRUE(link->getIsLoginSuccess());
+    if (onTheLink) {
+        ASSERT_TRUE(link->sendFrame(29, 0, "{}", 253, 0xFFFFFFFF));
+    } else {
+        ASSERT_TRUE(session->sendFrame(29, 0, "{}", 253, 0xFFFFFFFF));
+    }
     EXPECT_TRUE(session->changeRegisterServer());
+    EXPECT_EQ(session->queuedCount(), 0u);
     EXPECT_EQ(link->queuedFrameCount(), 0u);
     const size_t frameSize = serverframe::kFrameOverhead + serverframe::heardSize2 + 2;
     const std::string bytes = listener.read(frameSize);
@@ -358,6 +370,11 @@ TEST_F(ServerChangeMgrTest, FramesQueuedBeforeTheSwitchToRegistrationReachTheSer
     EXPECT_EQ(bytes.substr(serverframe::heardSize + serverframe::heardSize2, 2), "{}");
     EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_CONNECT);
 }
+
+INSTANTIATE_TEST_SUITE_P(QueuedHereOrOnTheLink, SignOutBeforeTheSwitchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OnTheLink") : std::string("Here");
+                         });
 
 // At start with a saved application server but no session (its token lost)
 // the link is still on the registration server while a reconnect to the
