@@ -191,9 +191,15 @@ bool ServerChangeMgr::waitingLogDue() {
 
 bool ServerChangeMgr::isRegisterServer() {
     TESS_CHECK(link != nullptr, "ServerChangeMgr has no link", false);
-    const std::string host = link->getCurrentHost();
-    return (host == REGISTER_SERVERR_DOMAIN || host == REGISTER_SERVERR_IP) &&
-           link->getCurrentPort() == REGISTER_SERVERR_PORT;
+    std::string host = link->getCurrentHost();
+    unsigned port = link->getCurrentPort();
+    if (host.empty()) {
+        // No connect attempt yet: the pending connection goes where the
+        // endpoint points.
+        host = getServerIp();
+        port = SERVERPORT;
+    }
+    return (host == REGISTER_SERVERR_DOMAIN || host == REGISTER_SERVERR_IP) && port == REGISTER_SERVERR_PORT;
 }
 
 void ServerChangeMgr::reconnectIfElsewhere() {

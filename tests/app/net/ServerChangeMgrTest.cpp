@@ -330,6 +330,30 @@ TEST_F(ServerChangeMgrTest, SwitchingToAnotherServerEmptiesTheQueueAndDropsTheLi
     EXPECT_EQ(SERVERPORT.load(), 18005);
 }
 
+// Before the link's first connect attempt the sign-in page must still know
+// where it is going: a sign-in clicked then asks the registration server
+// for the application server instead of signing in at the registration
+// server.
+TEST_F(ServerChangeMgrTest, BeforeTheFirstConnectTheEndpointSaysWhichServer) {
+    ASSERT_EQ(link->getCurrentHost(), "");
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERIP = REGISTER_SERVERR_DOMAIN;
+    }
+    SERVERPORT = REGISTER_SERVERR_PORT;
+    EXPECT_TRUE(session->isRegisterServer());
+    SERVERPORT = static_cast<uint16_t>(listener.port + 1);
+    EXPECT_FALSE(session->isRegisterServer()) << "another port";
+    {
+        std::lock_guard<std::mutex> lock(SERVER_ENDPOINT_LOCK);
+        SERVERIP = "127.0.0.2";
+    }
+    SERVERPORT = REGISTER_SERVERR_PORT;
+    EXPECT_FALSE(session->isRegisterServer()) << "another host";
+    connect(false);
+    EXPECT_FALSE(session->isRegisterServer()) << "once connected, the link's own host holds";
+}
+
 TEST_F(ServerChangeMgrTest, SwitchingToTheRegistrationServerInUseWarns) {
     connect(true);
     session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_READY);
