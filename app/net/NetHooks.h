@@ -44,6 +44,8 @@
 
 namespace netlink {
 
+class Session;
+
 class AccountHooks {
 public:
     virtual ~AccountHooks() = default;
@@ -206,6 +208,9 @@ struct NetRegistry {
     StorageHooks* storage = nullptr;
     // The recording store's FTP receiver control.
     FtpControlHooks* ftpControl = nullptr;
+    // The session seam (Session.h): null, the one over the link's singletons;
+    // tests put their recording session here.
+    Session* session = nullptr;
 
     // ----- Makers of the link's objects ------------------------------------
 

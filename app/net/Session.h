@@ -1,0 +1,90 @@
+// The one way an area reaches the server: the session seam.
+//
+// Every area above the server link sends through `netlink::session()`
+// instead of calling the link or the session manager itself, and reads the
+// link's state, the server-frame bus and the scheduler from it. The
+// process-wide implementation (`LinkSession`) forwards to the link
+// (LinuxNetMgr), the session manager (ServerChangeMgr), the bus and the
+// Director's scheduler; tests install the recording double of
+// tests/support/RecordingSession.h with `netlink::registry().session`.
+//
+// Which send to use:
+//   - sendFrame:        written now on the link; false while it is down.
+//   - queueFrame:       queued for the session manager's tick (sent once the
+//                       server in use is ready); true even with the link down.
+//   - queueFrameIfLinked: queued as queueFrame, but false at once (nothing
+//                       queued) while the link is down, so a page can say so.
+//   - sendP2PFrame, sendUDPFrame: the peer-to-peer and local-network sends.
+//
+// Threads: the sends and the state readers may be called from any thread
+// (the link serialises its own writes); `bus()` and `scheduler()` hand out
+// main-thread objects, used on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tess {
+class Scheduler;
+}
+namespace qel {
+class EventCustonListenerManager;
+}
+
+namespace netlink {
+
+// The destination id of a frame meant for the server itself.
+constexpr uint32_t kServerAddress = 0xFFFFFFFFu;
+
+class Session {
+public:
+    virtual ~Session() = default;
+
+    // ----- Frames to the server ---------------------------------------------
+
+    [[nodiscard]] virtual bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                                         uint32_t destination) = 0;
+    // sendFrame that hands back the frame's sequence number (may be null).
+    [[nodiscard]] virtual bool sendFrame2(uint8_t cmd, uint8_t type, const std::string& payload, int* sequence,
+                                          int crypto, uint32_t destination) = 0;
+    virtual bool queueFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                            uint32_t destination) = 0;
+    [[nodiscard]] virtual bool queueFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& payload,
+                                                  int crypto, uint32_t destination) = 0;
+
+    // ----- The side channels -------------------------------------------------
+
+    [[nodiscard]] virtual bool sendP2PFrame(uint32_t kind, const std::string& data) = 0;
+    [[nodiscard]] virtual bool sendP2PFrame2(uint32_t kind, const std::string& data) = 0;
+    // One datagram through the local-network socket ("" address: broadcast).
+    virtual void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                              const std::string& address) = 0;
+
+    // ----- State --------------------------------------------------------------
+
+    // Connected and no drop requested.
+    [[nodiscard]] virtual bool isLinked() = 0;
+    // A netlink::ConnectState (ConnectState.h).
+    [[nodiscard]] virtual int connectState() = 0;
+    [[nodiscard]] virtual bool isLoginSuccess() = 0;
+    [[nodiscard]] virtual bool checkVideoConnect() = 0;
+    [[nodiscard]] virtual bool isRegisterServer() = 0;
+    // This computer's address on the server connection; "" before one.
+    [[nodiscard]] virtual std::string hostIP() = 0;
+
+    // ----- Main-thread objects ------------------------------------------------
+
+    virtual qel::EventCustonListenerManager& bus() = 0;
+    // The scheduler timed pages and the session tick run on; null before the
+    // Director has one.
+    virtual tess::Scheduler* scheduler() = 0;
+};
+
+// The registered session (netlink::registry().session), or the process-wide
+// one over the link, the session manager, the bus and the Director.
+Session& session();
+
+// The process-wide session over the singletons.
+Session& linkSession();
+
+} // namespace netlink

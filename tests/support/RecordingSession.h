@@ -1,0 +1,282 @@
+// The one recording double of the session seam (app/net/Session.h).
+//
+// Installed for a test's lifetime, it takes the place of the process-wide
+// session: every frame an area sends or queues is kept, in order, with the
+// road it took; nothing reaches a link. What the sends answer and the state
+// the readers give are set by the test.
+//
+//     tess::test::RecordingSession session;          // installs itself
+//     page->save();
+//     ASSERT_TRUE(session.waitFor([&] { return session.count(FRAME_CMD_CAMERA_EDIT) > 0; }));
+//     EXPECT_EQ(session.last().payload, "...");
+//
+// Sends may come from any thread (they are kept under a lock); `waitFor`
+// wakes on each one, and also checks the predicate at least every 10 ms,
+// so a predicate over other state works too. Main thread: construction,
+// destruction, the setters.
+#pragma once
+
+#include "app/net/ConnectState.h"
+#include "app/net/NetHooks.h"
+#include "app/net/Session.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qel {
+class EventCustonListenerManager;
+}
+
+namespace tess::test {
+
+class RecordingSession final : public netlink::Session {
+public:
+    // How a frame left.
+    enum class Road { Sent, Queued, QueuedIfLinked, P2P, P2P2, Udp };
+
+    struct Frame {
+        Road road = Road::Sent;
+        uint8_t cmd = 0;
+        uint8_t type = 0;
+        std::string payload;
+        int crypto = 0;
+        uint32_t destination = 0;
+        uint32_t kind = 0;     // the peer-to-peer sends
+        std::string address;   // the datagram send
+    };
+
+    // Installs itself as netlink::registry().session; the destructor puts
+    // back what was there. `bus` and `scheduler` are what bus() and
+    // scheduler() give (not owned; null bus: the process-wide one).
+    explicit RecordingSession(qel::EventCustonListenerManager* bus = nullptr, tess::Scheduler* scheduler = nullptr)
+        : m_bus(bus), m_scheduler(scheduler), m_previous(netlink::registry().session) {
+        netlink::registry().session = this;
+    }
+    ~RecordingSession() override { netlink::registry().session = m_previous; }
+    RecordingSession(const RecordingSession&) = delete;
+    RecordingSession& operator=(const RecordingSession&) = delete;
+
+    // ----- What the test sets (main thread) -----------------------------------
+
+    // Link down: sendFrame, queueFrameIfLinked and the peer sends answer false
+    // (and keep nothing), isLinked is false, connectState kDisconnected.
+    void setLinked(bool linked) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_linked = linked;
+    }
+    void setLoginSuccess(bool success) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_loginSuccess = success;
+    }
+    void setVideoConnected(bool connected) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_videoConnected = connected;
+    }
+    void setRegisterServer(bool registerServer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_registerServer = registerServer;
+    }
+    void setHostIP(const std::string& address) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hostIP = address;
+    }
+    // Called for every frame kept, on the sending thread, outside the lock
+    // (a test's fake reply, say).
+    void onFrame(std::function<void(const Frame&)> observer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_observer = std::move(observer);
+    }
+
+    // ----- What the test reads (any thread) -----------------------------------
+
+    std::vector<Frame> frames() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames;
+    }
+    // The frames of one command, any road but the peer and datagram sends.
+    std::vector<Frame> frames(uint8_t cmd) const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Frame> found;
+        for (const Frame& frame : m_frames) {
+            if (isServerFrame(frame) && frame.cmd == cmd) {
+                found.push_back(frame);
+            }
+        }
+        return found;
+    }
+    size_t count(uint8_t cmd) const { return frames(cmd).size(); }
+    size_t size() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.size();
+    }
+    // The newest frame; a default one when none was kept.
+    Frame last() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.empty() ? Frame{} : m_frames.back();
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frames.clear();
+    }
+
+    // Waits until the predicate holds or the deadline passes; true when it held.
+    // The predicate runs without the lock held, so it may call frames().
+    bool waitFor(const std::function<bool()>& predicate,
+                 std::chrono::milliseconds deadline = std::chrono::seconds(10)) const {
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            lock.unlock();
+            if (predicate()) {
+                return true;
+            }
+            lock.lock();
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            m_changed.wait_for(lock, std::chrono::milliseconds(10));
+        }
+    }
+    // Waits for a frame of the command, any road to the server.
+    bool waitForCommand(uint8_t cmd, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const {
+        return waitFor([&] { return count(cmd) > 0; }, deadline);
+    }
+
+    // ----- The seam -------------------------------------------------------------
+
+    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                   uint32_t destination) override {
+        return keepIfLinked(Road::Sent, cmd, type, payload, crypto, destination);
+    }
+    bool sendFrame2(uint8_t cmd, uint8_t type, const std::string& payload, int* sequence, int crypto,
+                    uint32_t destination) override {
+        const bool sent = keepIfLinked(Road::Sent, cmd, type, payload, crypto, destination);
+        if (sent && sequence != nullptr) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            *sequence = static_cast<int>(++m_sequence);
+        }
+        return sent;
+    }
+    bool queueFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                    uint32_t destination) override {
+        Frame frame;
+        frame.road = Road::Queued;
+        frame.cmd = cmd;
+        frame.type = type;
+        frame.payload = payload;
+        frame.crypto = crypto;
+        frame.destination = destination;
+        keep(frame);
+        return true;
+    }
+    bool queueFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                            uint32_t destination) override {
+        return keepIfLinked(Road::QueuedIfLinked, cmd, type, payload, crypto, destination);
+    }
+    bool sendP2PFrame(uint32_t kind, const std::string& data) override { return keepPeer(Road::P2P, kind, data); }
+    bool sendP2PFrame2(uint32_t kind, const std::string& data) override { return keepPeer(Road::P2P2, kind, data); }
+    void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
+                      const std::string& address) override {
+        Frame frame;
+        frame.road = Road::Udp;
+        frame.cmd = cmd;
+        frame.type = type;
+        frame.crypto = crypto;
+        frame.payload = payload;
+        frame.address = address;
+        keep(frame);
+    }
+    bool isLinked() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_linked;
+    }
+    int connectState() override { return isLinked() ? netlink::kConnected : netlink::kDisconnected; }
+    bool isLoginSuccess() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_loginSuccess;
+    }
+    bool checkVideoConnect() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_videoConnected;
+    }
+    bool isRegisterServer() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_registerServer;
+    }
+    std::string hostIP() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hostIP;
+    }
+    qel::EventCustonListenerManager& bus() override {
+        return m_bus != nullptr ? *m_bus : netlink::linkSession().bus();
+    }
+    tess::Scheduler* scheduler() override {
+        return m_scheduler != nullptr ? m_scheduler : netlink::linkSession().scheduler();
+    }
+
+private:
+    static bool isServerFrame(const Frame& frame) {
+        return frame.road == Road::Sent || frame.road == Road::Queued || frame.road == Road::QueuedIfLinked;
+    }
+    void keep(const Frame& frame) {
+        std::function<void(const Frame&)> observer;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_frames.push_back(frame);
+            observer = m_observer;
+        }
+        m_changed.notify_all();
+        if (observer) {
+            observer(frame);
+        }
+    }
+    bool keepIfLinked(Road road, uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                      uint32_t destination) {
+        if (!isLinked()) {
+            return false;
+        }
+        Frame frame;
+        frame.road = road;
+        frame.cmd = cmd;
+        frame.type = type;
+        frame.payload = payload;
+        frame.crypto = crypto;
+        frame.destination = destination;
+        keep(frame);
+        return true;
+    }
+    bool keepPeer(Road road, uint32_t kind, const std::string& data) {
+        if (!isLinked()) {
+            return false;
+        }
+        Frame frame;
+        frame.road = road;
+        frame.kind = kind;
+        frame.payload = data;
+        keep(frame);
+        return true;
+    }
+
+    qel::EventCustonListenerManager* const m_bus;   // not owned
+    tess::Scheduler* const m_scheduler;             // not owned
+    netlink::Session* const m_previous;              // put back on destruction
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    // Guarded by m_mutex:
+    std::vector<Frame> m_frames;
+    std::function<void(const Frame&)> m_observer;
+    bool m_linked = true;
+    bool m_loginSuccess = true;
+    bool m_videoConnected = true;
+    bool m_registerServer = false;
+    std::string m_hostIP;
+    uint32_t m_sequence = 0;
+};
+
+} // namespace tess::test
