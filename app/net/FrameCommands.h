@@ -82,7 +82,11 @@
     X(FRAME_CMD_HUB_LIST, 0x74, false)                          \
     X(FRAME_CMD_SOURCE_VENDOR_SEARCH, 0x75, true)               \
     X(FRAME_CMD_SOURCE_MODEL_SEARCH, 0x76, true)                \
+    X(FRAME_CMD_USER_DEVICE_LIST, 0x79, false)                  \
+    X(FRAME_CMD_USER_DEVICE_REMOVE, 0x7A, false)                \
+    X(FRAME_CMD_USER_DEVICE_SET_ACTIVATED, 0x7B, false)         \
     X(FRAME_CMD_USER_SET_AUTH_KEY, 0x7C, false)                 \
+    X(FRAME_CMD_USER_VERIFY_PASSWORD, 0x7D, false)              \
     X(FRAME_CMD_STORAGE_SPACES, 0x83, false)                    \
     X(FRAME_CMD_STORAGE_BIND, 0x85, false)                      \
     X(FRAME_CMD_PLAN_LIST, 0x87, false)                         \

@@ -74,10 +74,10 @@ bool FakeAccountService::dispatchKnows(const Account& account, const Json::Value
 
 bool FakeAccountService::passwordSignsIn(const Account& account, const std::string& email,
                                          const std::string& password) const {
-    if (email == account.email && password == account.password) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (email == account.email && password == passwordLocked(account)) {
         return true;
     }
-    std::lock_guard<std::mutex> lock(mutex);
     const auto found = accounts.find(email);
     return found != accounts.end() && found->second == password;
 }
@@ -94,6 +94,7 @@ void FakeAccountService::decorateSignIn(const Account& account, Json::Value& ans
         answer["userInfo"]["id"] = account.userId;
         answer["userInfo"]["role"] = role;
         answer["userInfo"]["auth_key"] = userAuthKeyHex;
+        answer["userInfo"]["password"] = passwordLocked(account).empty() ? 0 : 1; // whether one is set
     }
     if (!deviceKeyHex.empty()) {
         answer["authInfo"]["auth_key"] = deviceKeyHex;
@@ -104,6 +105,9 @@ bool FakeAccountService::answer(uint8_t cmd, const Account& account, const Json:
     Json::Value& out = *reply;
     std::lock_guard<std::mutex> lock(mutex);
     const std::string email = request.isObject() ? request.get("email", "").asString() : "";
+    if (answerUsers(cmd, account, request, out)) {
+        return true;
+    }
     switch (cmd) {
     case FRAME_CMD_RESET_SECURITY_CODE: // the reset mail
         mails.push_back("code:" + account.email);
@@ -118,11 +122,9 @@ bool FakeAccountService::answer(uint8_t cmd, const Account& account, const Json:
             out["status"] = 1;
         }
         return true;
-    case FRAME_CMD_USER_GET_INFO:
+    case FRAME_CMD_USER_GET_INFO: // the signed-in user's record
         out["status"] = 1;
-        out["userInfo"]["id"] = account.userId;
-        out["userInfo"]["role"] = role;
-        out["userInfo"]["auth_key"] = userAuthKeyHex;
+        out["userInfo"] = signedInUser(account);
         return true;
     case FRAME_CMD_USER_FORGOT_PASSWORD: // the reset mail
         if (email == account.email || accounts.count(email) != 0) {
@@ -142,6 +144,9 @@ bool FakeAccountService::answer(uint8_t cmd, const Account& account, const Json:
         return true;
     case FRAME_CMD_USER_SET_AUTH_KEY: // the code-protected copy
         userAuthKeyHex = request.isObject() ? request.get("userAuthKey", "").asString() : "";
+        if (Json::Value* own = findUser(account.userId)) {
+            (*own)["auth_key"] = userAuthKeyHex;
+        }
         out["status"] = userAuthKeyHex.size() == 160 ? 1 : 0;
         if (userAuthKeyHex.size() != 160) {
             out["message"] = "Bad key";

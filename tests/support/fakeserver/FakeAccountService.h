@@ -6,6 +6,13 @@
 // extra ways a dispatch request (5) names the account: by user id (silent
 // re-login), by social identity, or by an address registered here.
 //
+// The profile pages' side (FakeAccountUsers.cpp): the account's users
+// (add 20, remove 21, contact data 23 and 26, activation 24, list 27,
+// authorisation key 124), passwords (set 25, check 125, both against the
+// script's "password" until a 25 changes it), the answers to device
+// requests (30 with a user and an address id) and the devices signed in to
+// a user (list 121, sign out 122, block 123). Every change is kept.
+//
 // Thread-safe: the back end's serve thread answers, tests read and set.
 #pragma once
 
@@ -37,7 +44,22 @@ public:
     // records apart; a test hands one's registrations to the other).
     void addAccount(const std::string& email, const std::string& password);
 
+    // The script's "role", "users" (entries as the user list carries them,
+    // with "phone", "mobile", "email" and "password" beside) and
+    // "loggedInDevices" (device entries with "user_id"); a member left out
+    // keeps its value. False when "users" or "loggedInDevices" is not an
+    // array.
+    bool loadUsers(const Json::Value& script);
+    void setUsers(const Json::Value& users);
+    void setLoggedInDevices(const Json::Value& devices);
+
     // ----- What the client stored -------------------------------------------
+    Json::Value users() const;
+    Json::Value loggedInDevices() const;
+    // The bodies of the answered device requests (30 with "addrId"), in order.
+    std::vector<Json::Value> deviceAnswers() const;
+    // The signed-in user's password now: the script's until a 25 sets one.
+    std::string currentPassword(const Account& account) const;
     std::string userAuthKey() const;
     std::string deviceKey() const;
     std::vector<std::string> resetMails() const;
@@ -52,10 +74,16 @@ public:
     bool socialSignsIn(const Json::Value& request) const;
     // Adds the user's record and the stored device key to an accepted reply.
     void decorateSignIn(const Account& account, Json::Value& answer) const;
-    // Answers commands 7, 15, 26, 28, 30 and 124; false for any other.
+    // Answers commands 7, 15, 20, 21, 23-28, 30, 121-125; false for any other.
     bool answer(uint8_t cmd, const Account& account, const Json::Value& request, Json::Value* reply);
 
 private:
+    // The profile pages' commands, with the lock held; false for others.
+    bool answerUsers(uint8_t cmd, const Account& account, const Json::Value& request, Json::Value& out);
+    Json::Value* findUser(int userId);
+    std::string passwordLocked(const Account& account) const;
+    Json::Value signedInUser(const Account& account) const;
+
     mutable std::mutex mutex;
     std::string role = "admin";
     std::string userAuthKeyHex;
@@ -65,6 +93,11 @@ private:
     bool sendUserInfo = true;
     std::vector<std::string> mails;
     std::map<std::string, std::string> accounts; // registered here: e-mail -> password
+    Json::Value userList = Json::Value(Json::arrayValue);
+    Json::Value devices = Json::Value(Json::arrayValue);
+    std::vector<Json::Value> answeredRequests;
+    bool passwordChanged = false;
+    std::string changedPassword;
 };
 
 } // namespace fakeserver

@@ -333,7 +333,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
             return false; // the account key is 16 bytes
         }
     }
-    if (!loadHistoryMembers(script, loaded)) {
+    if (!loadHistoryMembers(script, loaded) || !accountService->loadUsers(script)) {
         return false;
     }
     setAccount(loaded);

@@ -1,0 +1,312 @@
+// The profile pages' request bodies, reply records, keys and form checks.
+#include "app/profile/ProfileCommands.h"
+
+#include "app/common/AuthCode.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/InputValidators.h"
+
+#include <limits>
+
+namespace profile {
+
+namespace {
+
+std::string compact(const MYJson::Value& body) { return QelUtils::getFastString(body); }
+
+void putContactFields(MYJson::Value& body, const ContactFields& fields) {
+    body["firstName"] = fields.firstName;
+    body["lastName"] = fields.lastName;
+    body["mobile"] = fields.mobile;
+    body["phone"] = fields.phone;
+    body["username"] = fields.username;
+    body["email"] = fields.email;
+}
+
+UserData readUser(const MYJson::Value& entry) {
+    UserData user;
+    user.userId = entry["id"].asInt();
+    user.firstName = entry["first_name"].asString();
+    user.lastName = entry["last_name"].asString();
+    user.role = entry["role"].asString();
+    user.contactEmail = entry["contact_email"].asString();
+    user.username = entry["username"].asString();
+    user.isActivated = entry["is_activated"].asInt() != 0;
+    return user;
+}
+
+// Seconds since 1970 as the wire gives them, cut to what the calendar
+// functions take.
+long long loginSeconds(const MYJson::Value& value) {
+    const uint64_t seconds = value.asUInt64();
+    constexpr uint64_t kMost = static_cast<uint64_t>(std::numeric_limits<long long>::max());
+    return static_cast<long long>(seconds > kMost ? kMost : seconds);
+}
+
+} // namespace
+
+// ----- Replies ---------------------------------------------------------------
+
+Reply readReply(const std::string& payload) {
+    Reply reply;
+    reply.json = QelUtils::getJsonFromString(payload);
+    reply.status = reply.json["status"].asInt();
+    reply.message = reply.json["message"].asString();
+    return reply;
+}
+
+bool isVerified(const Reply& reply) { return reply.ok() && reply.json["isVerified"].asBool(); }
+
+// ----- Records -------------------------------------------------------------------
+
+UserList readUserList(const MYJson::Value& reply) {
+    UserList list;
+    const MYJson::Value& entries = reply["userList"];
+    if (!entries.isArray()) {
+        return list;
+    }
+    for (const MYJson::Value& entry : entries) {
+        if (entry["role"].asString() == kAdminRole) {
+            list.users.push_back(readUser(entry));
+            list.haveAdmin = true;
+            list.adminAuthKey = entry["auth_key"].asString();
+        }
+    }
+    for (const MYJson::Value& entry : entries) {
+        if (entry["role"].asString() != kAdminRole) {
+            list.users.push_back(readUser(entry));
+        }
+    }
+    return list;
+}
+
+UserInfo readUserInfo(const MYJson::Value& reply) {
+    const MYJson::Value& info = reply["userInfo"];
+    UserInfo user;
+    user.firstName = info["first_name"].asString();
+    user.lastName = info["last_name"].asString();
+    user.phone = info["phone"].asString();
+    user.mobile = info["mobile"].asString();
+    user.email = info["email"].asString();
+    user.contactEmail = info["contact_email"].asString();
+    user.username = info["username"].asString();
+    user.authKey = info["auth_key"].asString();
+    user.isActivated = info["is_activated"].asInt() != 0;
+    return user;
+}
+
+bool hasDeviceList(const Reply& reply) { return reply.ok() && reply.json.isMember("data"); }
+
+std::vector<DeviceAuthInfo> readDeviceList(const MYJson::Value& reply) {
+    std::vector<DeviceAuthInfo> devices;
+    const MYJson::Value& entries = reply["data"];
+    if (!entries.isArray()) {
+        return devices;
+    }
+    for (const MYJson::Value& entry : entries) {
+        DeviceAuthInfo device;
+        device.userId = entry["user_id"].asInt();
+        device.addrId = entry["addr_id"].asInt();
+        device.isActivated = entry["is_activated"].asInt() != 0;
+        device.lastLogin = QelUtils::getTimeStringFromTimeStamp(loginSeconds(entry["last_login"]), 0, 0);
+        device.lastIp = shownAddress(entry["last_ip"].asString());
+        device.uuid = entry["uuid"].asString();
+        device.type = entry["type"].asString();
+        device.name = entry["name"].asString();
+        devices.push_back(device);
+    }
+    return devices;
+}
+
+std::string displayName(const UserData& user) {
+    if (user.firstName.empty() && user.lastName.empty()) {
+        return user.username.empty() ? user.contactEmail : user.username;
+    }
+    return user.firstName + " " + user.lastName;
+}
+
+std::string shownAddress(const std::string& address) {
+    const size_t colon = address.rfind(':');
+    return colon == std::string::npos ? address : address.substr(colon + 1);
+}
+
+// ----- Request bodies -------------------------------------------------------------
+
+std::string addUserBody(const ContactFields& fields, const std::string& password, const std::string& key) {
+    MYJson::Value body(MYJson::objectValue);
+    putContactFields(body, fields);
+    body["password"] = password;
+    body["userAuthKey"] = key;
+    return compact(body);
+}
+
+std::string addUserBody(const ContactFields& fields) {
+    MYJson::Value body(MYJson::objectValue);
+    putContactFields(body, fields);
+    return compact(body);
+}
+
+std::string removeUserBody(int userId) {
+    MYJson::Value body(MYJson::objectValue);
+    body["userId"] = userId;
+    return compact(body);
+}
+
+std::string setInfoBody(int userId, const ContactFields& fields) {
+    MYJson::Value body(MYJson::objectValue);
+    body["userId"] = userId;
+    putContactFields(body, fields);
+    return compact(body);
+}
+
+std::string setActivatedBody(int userId, bool activated) {
+    MYJson::Value body(MYJson::objectValue);
+    body["userId"] = userId;
+    body["isActivated"] = activated;
+    return compact(body);
+}
+
+std::string ownPasswordBody(const std::string& oldPassword, const std::string& newPassword) {
+    MYJson::Value body(MYJson::objectValue);
+    body["oldPassword"] = oldPassword;
+    body["newPassword"] = newPassword;
+    return compact(body);
+}
+
+std::string userPasswordBody(int userId, const std::string& newPassword) {
+    MYJson::Value body(MYJson::objectValue);
+    body["userId"] = userId;
+    body["newPassword"] = newPassword;
+    return compact(body);
+}
+
+std::string getInfoBody(int userId) { return removeUserBody(userId); }
+
+std::string approveDeviceBody(int userId, int addrId, const std::string& key) {
+    MYJson::Value body(MYJson::objectValue);
+    body["userId"] = userId;
+    body["addrId"] = addrId;
+    body["userAuthKey"] = key;
+    return compact(body);
+}
+
+std::string ignoreDeviceBody(int userId, int addrId) {
+    MYJson::Value body(MYJson::objectValue);
+    body["userId"] = userId;
+    body["addrId"] = addrId;
+    return compact(body);
+}
+
+std::string deviceListBody(int accountId, int userId) {
+    MYJson::Value body(MYJson::objectValue);
+    body["accountId"] = accountId;
+    body["userId"] = userId;
+    return compact(body);
+}
+
+std::string deviceRemoveBody(int accountId, int userId, int addrId) {
+    MYJson::Value body(MYJson::objectValue);
+    body["accountId"] = accountId;
+    body["userId"] = userId;
+    body["addrId"] = addrId;
+    return compact(body);
+}
+
+std::string deviceSetActivatedBody(int accountId, int userId, int addrId, bool activated) {
+    MYJson::Value body(MYJson::objectValue);
+    body["accountId"] = accountId;
+    body["userId"] = userId;
+    body["addrId"] = addrId;
+    body["isActivated"] = activated ? 1 : 0;
+    return compact(body);
+}
+
+std::string setAuthKeyBody(int userId, const std::string& key) {
+    MYJson::Value body(MYJson::objectValue);
+    body["userId"] = userId;
+    body["userAuthKey"] = key;
+    return compact(body);
+}
+
+std::string verifyPasswordBody(const std::string& password) {
+    MYJson::Value body(MYJson::objectValue);
+    body["password"] = password;
+    return compact(body);
+}
+
+// ----- Keys -------------------------------------------------------------------------
+
+std::string userAuthKey(const std::string& code, const std::string& cameraKey) {
+    const std::string sealed = authcode::protectWithCode(code, cameraKey);
+    return sealed.empty() ? "" : QelUtils::aToHexString(sealed);
+}
+
+bool codeFitsKey(const std::string& code, const std::string& userAuthKeyHex) {
+    if (code.empty() || userAuthKeyHex.empty()) {
+        return false;
+    }
+    const authcode::OpenedKey opened = authcode::openWithCode(code, QelUtils::HexStringtoString(userAuthKeyHex));
+    return opened.result == authcode::OpenResult::Opened;
+}
+
+std::string approvalKey(const std::string& publicKeyPem, const std::string& cameraKey) {
+    const std::string sealed = authcode::makeDeviceKey(publicKeyPem, cameraKey);
+    return sealed.empty() ? "" : QelUtils::aToHexString(sealed);
+}
+
+// ----- Local checks -------------------------------------------------------------------
+
+int addUserProblem(const std::string& username, const std::string& password, const std::string& email) {
+    if (verifyUsernameError(username)) {
+        return kTextUsernameInvalid;
+    }
+    if (verifyPasswordError(password)) {
+        return kTextPasswordInvalid;
+    }
+    if (!email.empty() && verifyEmailFormatError(email)) {
+        return kTextEmailInvalid;
+    }
+    return 0;
+}
+
+int contactProblem(const std::string& username, const std::string& email) {
+    if (verifyUsernameError(username)) {
+        return kTextUsernameInvalid;
+    }
+    if (!email.empty() && verifyEmailFormatError(email)) {
+        return kTextEmailInvalid;
+    }
+    return 0;
+}
+
+int accountProblem(const std::string& username, const std::string& email) {
+    if (!username.empty() && verifyUsernameError(username)) {
+        return kTextUsernameInvalid;
+    }
+    if (verifyEmailFormatError(email)) {
+        return kTextEmailInvalid;
+    }
+    return 0;
+}
+
+int newPasswordProblem(const std::string& newPassword, const std::string& confirm, const std::string& oldPassword) {
+    if (verifyPasswordError(newPassword)) {
+        return kTextPasswordInvalid;
+    }
+    if (newPassword != confirm) {
+        return kTextPasswordsDiffer;
+    }
+    if (newPassword == oldPassword) {
+        return kTextPasswordUnchanged;
+    }
+    return 0;
+}
+
+// ----- Sending ------------------------------------------------------------------------
+
+bool send(uint8_t cmd, const std::string& body) {
+    return netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, body, kCryptoAES, netlink::kServerAddress);
+}
+
+} // namespace profile
