@@ -91,7 +91,7 @@ void AccountData::recvUDPData(uint8_t cmd, uint8_t type, uint8_t /*crypto*/, con
     }
     const bool accepted = json::integer(root, "status") == 1;
     if (cmd == kLanHandOverAnswer && type == kLanTypeAnswer) {
-        if (accepted && getAddCameraStatus() == 1) {
+        if (accepted && getAddCameraStatus() == 1 && (getCameraIP().empty() || address == getCameraIP())) {
             sendLanAnswer(kLanHandOverAnswer, address, kLanRepeatedAnswers);
             setAddCameraStatus(2);
         }

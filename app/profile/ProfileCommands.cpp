@@ -7,6 +7,12 @@
 #include "app/net/Session.h"
 #include "app/shell/InputValidators.h"
 
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/sha.h>
+#include <openssl/x509.h>
+
 #include <limits>
 
 namespace profile {
@@ -60,17 +66,21 @@ bool isVerified(const Reply& reply) { return reply.ok() && reply.json["isVerifie
 
 // ----- Records -------------------------------------------------------------------
 
-UserList readUserList(const MYJson::Value& reply) {
+UserList readUserList(const MYJson::Value& reply, int signedInUserId) {
     UserList list;
     const MYJson::Value& entries = reply["userList"];
     if (!entries.isArray()) {
         return list;
     }
+    bool ownKey = false;
     for (const MYJson::Value& entry : entries) {
         if (entry["role"].asString() == kAdminRole) {
             list.users.push_back(readUser(entry));
             list.haveAdmin = true;
-            list.adminAuthKey = entry["auth_key"].asString();
+            if (!ownKey) {
+                list.adminAuthKey = entry["auth_key"].asString();
+                ownKey = list.users.back().userId == signedInUserId;
+            }
         }
     }
     for (const MYJson::Value& entry : entries) {
@@ -235,7 +245,48 @@ std::string verifyPasswordBody(const std::string& password) {
     return compact(body);
 }
 
+std::string bindingLoginBody(const BindingLogin& login) {
+    MYJson::Value body(MYJson::objectValue);
+    body["userId"] = login.userId;
+    body["deviceId"] = login.deviceId;
+    body["token"] = QelUtils::aToHexString(login.token);
+    body["camerakey"] = QelUtils::aToHexString(login.cameraKey);
+    body["serverIP"] = login.serverHost;
+    body["serverPort"] = login.serverPort;
+    body["appserverIP"] = login.appServerHost;
+    body["appserverPort"] = login.appServerPort;
+    body["devicename"] = login.deviceName;
+    return compact(body);
+}
+
 // ----- Keys -------------------------------------------------------------------------
+
+std::string keyFingerprint(const std::string& publicKeyPem) {
+    BIO* input = BIO_new_mem_buf(publicKeyPem.data(), static_cast<int>(publicKeyPem.size()));
+    if (input == nullptr) {
+        return "";
+    }
+    EVP_PKEY* key = PEM_read_bio_PUBKEY(input, nullptr, nullptr, nullptr);
+    BIO_free(input);
+    if (key == nullptr) {
+        return "";
+    }
+    unsigned char* der = nullptr;
+    const int length = i2d_PUBKEY(key, &der);
+    EVP_PKEY_free(key);
+    if (length <= 0 || der == nullptr) {
+        return "";
+    }
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(der, static_cast<size_t>(length), digest);
+    OPENSSL_free(der);
+    std::string shown = "SHA256:";
+    const std::string hex = QelUtils::aToHexString(std::string(reinterpret_cast<char*>(digest), sizeof(digest)));
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        shown += (i > 0 ? ":" : "") + hex.substr(i, 2);
+    }
+    return shown;
+}
 
 std::string userAuthKey(const std::string& code, const std::string& cameraKey) {
     const std::string sealed = authcode::protectWithCode(code, cameraKey);

@@ -86,13 +86,16 @@ struct AppleData {
 };
 
 // The user list of a successful 27: administrators first, each group in the
-// server's order; the "auth_key" of the last administrator read.
+// server's order. adminAuthKey is the "auth_key" the account store keeps
+// as the signed-in user's: that of the signed-in user's own entry when it
+// is an administrator's, else the last administrator's read (another
+// administrator's key would make the account page erase the user's code).
 struct UserList {
     std::vector<UserData> users;
     bool haveAdmin = false;
     std::string adminAuthKey;
 };
-[[nodiscard]] UserList readUserList(const MYJson::Value& reply);
+[[nodiscard]] UserList readUserList(const MYJson::Value& reply, int signedInUserId = -1);
 
 // The "userInfo" of a 26 reply.
 struct UserInfo {
@@ -161,7 +164,26 @@ struct ContactFields {
 [[nodiscard]] std::string setAuthKeyBody(int userId, const std::string& userAuthKey);
 [[nodiscard]] std::string verifyPasswordBody(const std::string& password);
 
+// The login a TV box on the local network receives from the binding wizard.
+struct BindingLogin {
+    int userId = 0;
+    uint32_t deviceId = 0;      // this client's address id
+    std::string token;          // the account's AES key (raw bytes)
+    std::string cameraKey;      // raw bytes
+    std::string serverHost;     // the registration server
+    int serverPort = 0;
+    std::string appServerHost;  // the server the link is connected to now
+    int appServerPort = 0;
+    std::string deviceName;
+};
+// Its nine members, the keys as lower-case hex.
+[[nodiscard]] std::string bindingLoginBody(const BindingLogin& login);
+
 // ----- Keys -------------------------------------------------------------------------
+
+// "SHA256:" and the colon-separated hex of the SHA-256 of the key's DER
+// form (SubjectPublicKeyInfo); "" when the PEM text holds no public key.
+[[nodiscard]] std::string keyFingerprint(const std::string& publicKeyPem);
 
 // The user authorisation key of a code (lower-case hex, 160 digits for a
 // 16-byte camera key); "" when the camera key is not 16 bytes.

@@ -42,6 +42,7 @@ protected:
               {"user_id": 42, "addr_id": 3001, "is_activated": 2, "last_ip": "10.0.0.9", "name": "Phone"},
               {"user_id": 50, "addr_id": 3002, "is_activated": 0, "name": "Tablet"}]
         })"));
+        application.signInAccount().setUserAuthKey("b0b"); // the signed-in user's, as the sign-in reply carries it
         signIn();
     }
     void TearDown() override {
@@ -122,14 +123,15 @@ TEST(ProfileBodiesTest, EveryBodyIsPythonsCompactSortedJsonWithALineFeed) {
 TEST_F(ProfileCommandsE2ETest, TheUserListShowsAdministratorsFirstAndKeepsTheLastOnesKey) {
     const profile::Reply reply = ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
     ASSERT_TRUE(reply.ok());
-    const profile::UserList list = profile::readUserList(reply.json);
+    const profile::UserList list = profile::readUserList(reply.json, 42);
     std::vector<int> order;
     for (const auto& user : list.users) {
         order.push_back(user.userId);
     }
     EXPECT_EQ(order, (std::vector<int>{42, 52, 50, 51})); // [user A, admin B, user C, admin D]: B, D, A, C
     EXPECT_TRUE(list.haveAdmin);
-    EXPECT_EQ(list.adminAuthKey, "d33");
+    EXPECT_EQ(list.adminAuthKey, "b0b"); // the signed-in administrator's own
+    EXPECT_EQ(profile::readUserList(reply.json).adminAuthKey, "d33"); // else the last administrator's
     EXPECT_EQ(profile::displayName(list.users[3]), "cy@example.com");
     EXPECT_FALSE(list.users[3].isActivated);
     const auto& frame = seam->last();

@@ -1,0 +1,95 @@
+#include "app/profile/AddUsers.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/profile/ProfileCommands.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/UIEditInfoCellLayout.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIEditBox.h"
+
+namespace {
+
+constexpr int kTextTitle = 564;
+
+} // namespace
+
+AddUsers* AddUsers::create(tess::Size size) { return tess::initAutoreleased(new (std::nothrow) AddUsers(), size); }
+
+bool AddUsers::init(tess::Size size) {
+    if (!initFrame(size, kTextTitle, [this] { addContactInfoCallback(nullptr); })) {
+        return false;
+    }
+    loadView();
+    return true;
+}
+
+void AddUsers::loadView() {
+    const float width = getContentSize().width;
+    using profile::pushEditRow;
+    using profile::pushLine;
+    firstNameCell = pushEditRow(m_listView, width, "account-name-icon.png", 557, false);
+    pushLine(m_listView, width);
+    lastNameCell = pushEditRow(m_listView, width, "account-name-icon.png", 558, false);
+    pushLine(m_listView, width);
+    phoneCell = pushEditRow(m_listView, width, "account-phone-icon.png", 559, false);
+    pushLine(m_listView, width);
+    mobileCell = pushEditRow(m_listView, width, "account-mobile-icon.png", 560, false);
+    pushLine(m_listView, width);
+    emailCell = pushEditRow(m_listView, width, "account-mail-icon.png", 561, false);
+    profile::pushBand(m_listView);
+    usernameCell = pushEditRow(m_listView, width, "account-name2-icon.png", 6, true);
+    pushLine(m_listView, width);
+    passwordCell = pushEditRow(m_listView, width, "account-password-icon.png", 7, true);
+    if (passwordCell != nullptr) {
+        passwordCell->setInputFlag(tess::ui::EditBox::InputFlag::PASSWORD);
+    }
+    pushLine(m_listView, width);
+    authCodeCell = pushEditRow(m_listView, width, "account-auth-code-icon.png", 575, false);
+    if (authCodeCell != nullptr) {
+        authCodeCell->setEditBoxText(QelUtils::generateAuthCode());
+        authCodeCell->setDisable(false);
+    }
+    pushLine(m_listView, width);
+}
+
+void AddUsers::backCallback(tess::Ref*) { profile::openUserList(); }
+
+void AddUsers::addContactInfoCallback(tess::Ref*) {
+    auto textOf = [](UIEditInfoCellLayout* cell) { return cell != nullptr ? cell->getEditBoxText() : std::string(); };
+    profile::ContactFields fields{textOf(firstNameCell), textOf(lastNameCell), textOf(mobileCell),
+                                  textOf(phoneCell),     textOf(usernameCell), textOf(emailCell)};
+    const std::string password = textOf(passwordCell);
+    if (const int problem = profile::addUserProblem(fields.username, password, fields.email)) {
+        profile::showBox(profile::text(problem));
+        return;
+    }
+    const std::string code = textOf(authCodeCell);
+    if (code.size() < profile::kAuthCodeMinLength || code.size() > profile::kAuthCodeMaxLength) {
+        tess::log("Auth code must be between 6 and 16 characters!");
+        return;
+    }
+    const std::string key = profile::userAuthKey(code, AccountData::getInstance()->getCameraKey());
+    if (key.empty()) {
+        tess::log("The account has no camera key to hand to the new user: nothing sent");
+        return;
+    }
+    request(FRAME_CMD_USER_ADD, profile::addUserBody(fields, password, key));
+}
+
+void AddUsers::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getCmd() != FRAME_CMD_USER_ADD || !takeReply(frame)) {
+        return;
+    }
+    HideLoading();
+    const profile::Reply reply = profile::readReply(frame->getPayload());
+    if (!reply.ok()) {
+        profile::showBox(reply.message);
+        return;
+    }
+    AccountData::getInstance()->saveUserAuthCode(reply.json["id"].asInt(),
+                                                 authCodeCell != nullptr ? authCodeCell->getEditBoxText() : "");
+    profile::openUserList();
+}

@@ -1,0 +1,43 @@
+// AddUsers: the administrator's form to add a user: first and last name,
+// phone, mobile, e-mail, user name, password and a generated authorisation
+// code that cannot be edited. "Done" checks the form and sends 20 with the
+// account's camera key protected under the code; on success the code is
+// kept for the new user (the secret store) and the user list opens. Back
+// opens the user list without sending anything.
+//
+// Main thread only. create gives an autoreleased page, or null.
+#pragma once
+
+#include "app/profile/ProfilePage.h"
+
+class AddUsers : public profile::ProfilePage {
+public:
+    [[nodiscard]] static AddUsers* create(tess::Size size);
+
+    ~AddUsers() override = default;
+    virtual bool init(tess::Size size);
+    void loadView();
+    void backCallback(tess::Ref* sender) override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // "Done": the checks, then 20.
+    void addContactInfoCallback(tess::Ref* sender);
+
+    UIEditInfoCellLayout* getFirstNameCell() const { return firstNameCell; }
+    UIEditInfoCellLayout* getUsernameCell() const { return usernameCell; }
+    UIEditInfoCellLayout* getPasswordCell() const { return passwordCell; }
+    UIEditInfoCellLayout* getEmailCell() const { return emailCell; }
+    UIEditInfoCellLayout* getAuthCodeCell() const { return authCodeCell; }
+
+protected:
+    AddUsers() = default;
+
+private:
+    UIEditInfoCellLayout* firstNameCell = nullptr; // rows of the list
+    UIEditInfoCellLayout* lastNameCell = nullptr;
+    UIEditInfoCellLayout* phoneCell = nullptr;
+    UIEditInfoCellLayout* mobileCell = nullptr;
+    UIEditInfoCellLayout* emailCell = nullptr;
+    UIEditInfoCellLayout* usernameCell = nullptr;
+    UIEditInfoCellLayout* passwordCell = nullptr;
+    UIEditInfoCellLayout* authCodeCell = nullptr;
+};

@@ -1,0 +1,273 @@
+#include "app/profile/DeviceAuthView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LogMask.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/SwitchButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/ui/UIListView.h"
+
+namespace {
+
+constexpr int kTextTitle = 571;
+constexpr float kRowHeight = 100;
+constexpr float kDetailFontSize = 18;
+constexpr unsigned char kLineOpacity = 100;
+constexpr const char* kUnknown = "Unknow";
+constexpr const char* kNoLogin = "No login information";
+
+} // namespace
+
+// ----- A device row -----------------------------------------------------------------
+
+DeviceAuthItem* DeviceAuthItem::create(tess::Size size, const std::string& name, const std::string& lastTime,
+                                       const std::string& lastIp, bool status) {
+    return tess::initAutoreleased(new (std::nothrow) DeviceAuthItem(), size, name, lastTime, lastIp, status);
+}
+
+bool DeviceAuthItem::init(tess::Size size, const std::string& name, const std::string& lastTime,
+                          const std::string& lastIp, bool state) {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    setClickCallback = nullptr;
+    deleteClickCallback = nullptr;
+    status = state;
+    setContentSize(size);
+    loadLayout();
+    setDeviceName(name);
+    setLastTime(lastTime);
+    setLastIp(lastIp);
+    return true;
+}
+
+void DeviceAuthItem::loadLayout() {
+    const float width = getContentSize().width;
+    const float height = getContentSize().height;
+    auto line = [&](float size, float y) {
+        tess::ui::Text* label = tess::ui::Text::create("", FONT_Regular, size);
+        if (label != nullptr) {
+            label->setTextColor(AppFontColor4B);
+            label->setAnchorPoint(tess::Vec2(0, 0.5f));
+            label->setPosition(tess::Vec2(UI_MARGIN, y));
+            addChild(label);
+        }
+        return label;
+    };
+    nameText = line(app_size_small, 0.7f * height);
+    lastTimeText = line(kDetailFontSize, 0.45f * height);
+    lastIpText = line(kDetailFontSize, 0.2f * height);
+    deleteButton = tess::ui::Button::create("Tools-delete.png", "", "");
+    if (deleteButton != nullptr) {
+        deleteButton->setName("Delete");
+        deleteButton->setAnchorPoint(tess::Vec2(1, 0.5f));
+        deleteButton->setPosition(tess::Vec2(width - UI_MARGIN, height / 2));
+        deleteButton->addClickEventListener([this](tess::Ref* sender) { deletebuttonCallback(sender); });
+        addChild(deleteButton);
+    }
+    const float lineWidth = WINSIZE.width > WINSIZE.height ? width / 2 : width;
+    if (UITemplateLayout* bottom =
+            UITemplateLayout::CreateLine(tess::Size(lineWidth, 1), AppLineColor, kLineOpacity, UI_MARGIN)) {
+        bottom->setPosition(tess::Vec2(0, 0));
+        addChild(bottom);
+    }
+}
+
+void DeviceAuthItem::setDeviceName(const std::string& name) {
+    if (nameText != nullptr) {
+        nameText->setString(name.empty() ? kUnknown : name);
+    }
+}
+
+void DeviceAuthItem::setLastTime(const std::string& time) {
+    if (lastTimeText != nullptr) {
+        lastTimeText->setString(std::string("Last Login Time : ") + (time.empty() ? kNoLogin : time));
+    }
+}
+
+void DeviceAuthItem::setLastIp(const std::string& address) {
+    if (lastIpText != nullptr) {
+        lastIpText->setString(std::string("Last Login IP : ") + (address.empty() ? kNoLogin : address));
+    }
+}
+
+void DeviceAuthItem::deletebuttonCallback(tess::Ref*) {
+    if (deleteClickCallback) {
+        tess::RefPtr<DeviceAuthItem> keep(this);
+        const Callback callback = deleteClickCallback;
+        callback(this);
+    }
+}
+
+void DeviceAuthItem::setbuttonCallback(tess::Ref*) {
+    if (setClickCallback) {
+        tess::RefPtr<DeviceAuthItem> keep(this);
+        const Callback callback = setClickCallback;
+        callback(this);
+    }
+}
+
+void DeviceAuthItem::setStatus(bool state) {
+    if (statusSwitch != nullptr) {
+        statusSwitch->setState(state);
+    }
+}
+
+// ----- The page -------------------------------------------------------------------------
+
+UpdateDeviceAuthView* UpdateDeviceAuthView::create(tess::Size size, int userId) {
+    return tess::initAutoreleased(new (std::nothrow) UpdateDeviceAuthView(), size, userId);
+}
+
+bool UpdateDeviceAuthView::init(tess::Size size, int user) {
+    if (!initFrame(size, kTextTitle, nullptr)) {
+        return false;
+    }
+    userId = user;
+    havePendingItem = false;
+    return true;
+}
+
+void UpdateDeviceAuthView::onEnter() {
+    ProfilePage::onEnter();
+    request(FRAME_CMD_USER_DEVICE_LIST, profile::deviceListBody(AccountData::getInstance()->getAccountId(), userId));
+}
+
+void UpdateDeviceAuthView::backCallback(tess::Ref*) {
+    AccountData* account = AccountData::getInstance();
+    if (!profile::signedInIsAdmin()) {
+        profile::openContactInfo(account->getUserId());
+    } else if (userId == account->getUserId()) {
+        profile::openAccountInfo();
+    } else {
+        profile::openContactInfo(userId);
+    }
+}
+
+void UpdateDeviceAuthView::showDevices(const std::vector<DeviceAuthInfo>& devices) {
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    deviceList.clear();
+    const float width = getContentSize().width;
+    for (const DeviceAuthInfo& device : devices) {
+        deviceList.push_back(device);
+        DeviceAuthItem* row =
+            DeviceAuthItem::create(tess::Size(width, kRowHeight), device.name, device.lastLogin, device.lastIp,
+                                   device.isActivated);
+        if (row == nullptr) {
+            continue;
+        }
+        row->setTag(device.addrId);
+        row->adddeleteClickCallback([this](tess::Ref* sender) { deleteDeviceCallback(sender); });
+        row->addsetClickCallback([this](tess::Ref* sender) { switchDeviceActiveCallback(sender); });
+        m_listView->pushBackCustomItem(row);
+    }
+    if (devices.empty()) {
+        if (UITemplateLayout* none = UITemplateLayout::create()) {
+            none->loadCenterLayout(tess::Size(width, kRowHeight), profile::text(profile::kTextNoDevice), 0);
+            none->setCenterLabelSize(static_cast<int>(app_size_large));
+            none->setName("NoDevice");
+            m_listView->pushBackCustomItem(none);
+        }
+    }
+    m_listView->refreshView();
+}
+
+void UpdateDeviceAuthView::deleteDeviceCallback(tess::Ref* sender) {
+    auto* row = dynamic_cast<tess::Node*>(sender);
+    if (row == nullptr) {
+        return;
+    }
+    if (static_cast<uint32_t>(row->getTag()) == SRCADDRID.load()) {
+        profile::showBox(profile::text(profile::kTextOwnDeviceDelete));
+        return;
+    }
+    pendingAddrId = row->getTag();
+    request(FRAME_CMD_USER_DEVICE_REMOVE,
+            profile::deviceRemoveBody(AccountData::getInstance()->getAccountId(), userId, row->getTag()));
+}
+
+void UpdateDeviceAuthView::switchDeviceActiveCallback(tess::Ref* sender) {
+    auto* row = dynamic_cast<DeviceAuthItem*>(sender);
+    if (row == nullptr) {
+        return;
+    }
+    if (static_cast<uint32_t>(row->getTag()) == SRCADDRID.load()) {
+        row->setStatus(!row->getStatus());
+        profile::showBox(profile::text(profile::kTextOwnDeviceEdit));
+        return;
+    }
+    pendingItemTag = row->getTag();
+    havePendingItem = true;
+    pendingAddrId = row->getTag();
+    request(FRAME_CMD_USER_DEVICE_SET_ACTIVATED,
+            profile::deviceSetActivatedBody(AccountData::getInstance()->getAccountId(), userId, row->getTag(),
+                                            row->getStatus()));
+}
+
+void UpdateDeviceAuthView::removeDeviceData(int addrId) {
+    for (auto it = deviceList.begin(); it != deviceList.end(); ++it) {
+        if (it->addrId == addrId) {
+            deviceList.erase(it);
+            if (m_listView != nullptr) {
+                for (tess::ui::Widget* item : m_listView->getItems()) {
+                    if (item->getTag() == addrId) {
+                        m_listView->removeChild(item, true);
+                        break;
+                    }
+                }
+                m_listView->refreshView();
+            }
+            return;
+        }
+    }
+}
+
+void UpdateDeviceAuthView::flipPendingRowBack() {
+    if (!havePendingItem || m_listView == nullptr) {
+        return;
+    }
+    for (tess::ui::Widget* item : m_listView->getItems()) {
+        auto* row = dynamic_cast<DeviceAuthItem*>(item);
+        if (row != nullptr && row->getTag() == pendingItemTag) {
+            row->setStatus(!row->getStatus());
+            return;
+        }
+    }
+}
+
+void UpdateDeviceAuthView::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if ((cmd != FRAME_CMD_USER_DEVICE_LIST && cmd != FRAME_CMD_USER_DEVICE_REMOVE &&
+         cmd != FRAME_CMD_USER_DEVICE_SET_ACTIVATED) ||
+        !takeReply(frame)) {
+        return;
+    }
+    HideLoading();
+    tess::log("%s", maskSecretsForLog(frame->getPayload()).c_str());
+    const profile::Reply reply = profile::readReply(frame->getPayload());
+    if (cmd == FRAME_CMD_USER_DEVICE_LIST) {
+        if (profile::hasDeviceList(reply)) {
+            showDevices(profile::readDeviceList(reply.json));
+        }
+    } else if (cmd == FRAME_CMD_USER_DEVICE_REMOVE) {
+        if (reply.ok()) {
+            removeDeviceData(pendingAddrId);
+        } else {
+            profile::showBox(reply.message);
+        }
+    } else if (!reply.ok()) {
+        profile::showBox(reply.message);
+        flipPendingRowBack();
+    }
+}

@@ -1,0 +1,216 @@
+// The profile pages' frame, send rule, rows and texts.
+#include "app/profile/ProfilePage.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/net/Session.h"
+#include "app/profile/ProfileCommands.h"
+#include "app/widgets/BGTextLayout.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UIEditInfoCellLayout.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+
+namespace profile {
+
+namespace {
+
+constexpr int kTextDone = 16;
+constexpr float kRowHeight = 100;
+constexpr float kBandHeight = 80;
+constexpr unsigned char kLineOpacity = 100;
+constexpr unsigned char kBandOpacity = 200;
+constexpr int kTextReset = 563;
+constexpr int kTextOk = 4;
+constexpr float kCodeBoxInset = 80;
+constexpr float kCodeRowHeight = 30;
+constexpr int kCodeBoxZOrder = 1000;
+
+} // namespace
+
+// ----- The frame --------------------------------------------------------------------
+
+ProfilePage::~ProfilePage() {
+    if (m_listening) {
+        netlink::session().bus().removeEventCustonListener(this);
+    }
+}
+
+bool ProfilePage::initFrame(tess::Size size, int titleText, const std::function<void()>& done) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    setContentSize(size);
+    m_topBar = TopBar::createLayout(text(titleText));
+    float barHeight = 0;
+    if (m_topBar != nullptr) {
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        barHeight = m_topBar->getContentSize().height;
+        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
+            back->setName("Back");
+            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
+            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+        }
+        if (done) {
+            if (tess::ui::Button* button = tess::ui::Button::create()) {
+                button->setName("Done");
+                button->setScale9Enabled(true);
+                button->setContentSize(tess::Size(BUTTON_HIGHT, BUTTON_HIGHT));
+                button->setTitleText(text(kTextDone));
+                button->setTitleFontName(FONT_Regular);
+                button->setTitleFontSize(app_size_large);
+                button->addClickEventListener([done](tess::Ref*) { done(); });
+                m_topBar->addRightButtion(button, tess::Size(0, 0));
+            }
+        }
+    }
+    m_listView = tess::ui::ListView::create();
+    if (m_listView != nullptr) {
+        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+        m_listView->setPosition(tess::Vec2(0, 0));
+        addChild(m_listView);
+    }
+    return true;
+}
+
+void ProfilePage::onEnter() {
+    BaseLayout::onEnter();
+    if (!m_listening) {
+        netlink::session().bus().addEventCustonListener(this);
+        m_listening = true;
+    }
+}
+
+void ProfilePage::onExit() {
+    if (m_listening) {
+        netlink::session().bus().removeEventCustonListener(this);
+        m_listening = false;
+    }
+    BaseLayout::onExit();
+}
+
+bool ProfilePage::request(uint8_t cmd, const std::string& body) {
+    if (!requestQuietly(cmd, body)) {
+        showBox(text(kTextCannotConnect));
+        return false;
+    }
+    ShowLoading(false, true, kLoadingSeconds);
+    return true;
+}
+
+bool ProfilePage::requestQuietly(uint8_t cmd, const std::string& body) {
+    if (!send(cmd, body)) {
+        return false;
+    }
+    ++m_outstanding[cmd];
+    return true;
+}
+
+bool ProfilePage::takeReply(const EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+        return false;
+    }
+    const auto found = m_outstanding.find(frame->getCmd());
+    if (found == m_outstanding.end()) {
+        return false;
+    }
+    if (--found->second == 0) {
+        m_outstanding.erase(found);
+    }
+    return true;
+}
+
+bool ProfilePage::awaits(uint8_t cmd) const { return m_outstanding.count(cmd) != 0; }
+
+// ----- Texts and boxes ------------------------------------------------------------
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+void showBox(const std::string& message) { showMessageBox(message, "", nullptr); }
+
+bool signedInIsAdmin() { return AccountData::getInstance()->getUserInfo().role == kAdminRole; }
+
+// ----- Rows --------------------------------------------------------------------------
+
+UIEditInfoCellLayout* pushEditRow(tess::ui::ListView* list, float width, const std::string& icon, int placeholder,
+                                  bool required) {
+    UIEditInfoCellLayout* row =
+        UIEditInfoCellLayout::create7(tess::Size(width, kRowHeight), icon, text(placeholder), "", required);
+    if (row != nullptr && list != nullptr) {
+        row->setName(text(placeholder));
+        list->pushBackCustomItem(row);
+    }
+    return row;
+}
+
+UIEditCellButton* pushButtonRow(tess::ui::ListView* list, float width, const std::string& icon, int label,
+                                const std::function<void(tess::Ref*)>& callback) {
+    UIEditCellButton* row = UIEditCellButton::create4(tess::Size(width, kRowHeight), icon, text(label), "", callback,
+                                                      true);
+    if (row != nullptr && list != nullptr) {
+        row->setName(text(label));
+        row->setPosition(tess::Vec2(0, 0));
+        list->pushBackCustomItem(row);
+    }
+    return row;
+}
+
+void pushLine(tess::ui::ListView* list, float width) {
+    UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity, UI_MARGIN);
+    if (line != nullptr && list != nullptr) {
+        list->pushBackCustomItem(line);
+    }
+}
+
+void pushBand(tess::ui::ListView* list) {
+    BGTextLayout* band = BGTextLayout::create6(tess::Size(WINSIZE.width, kBandHeight), AppButtonColor, kBandOpacity,
+                                               "", static_cast<int>(app_size_small), 0);
+    if (band != nullptr && list != nullptr) {
+        list->pushBackCustomItem(band);
+    }
+}
+
+PopListView* showCodeBox(tess::Node* page, int label, const std::string& shown, const std::function<void()>& reset) {
+    PopListView* box = PopListView::create(POP_LIST_TYPE_OK_CANCEL, false, "", false);
+    if (box == nullptr || page == nullptr) {
+        return nullptr;
+    }
+    const tess::Size rowSize(WINSIZE.width - kCodeBoxInset, kCodeRowHeight);
+    if (tess::ui::Layout* spacer = UIUtils::createLayout(rowSize)) {
+        box->pushbackItem(spacer);
+    }
+    if (UITemplateLayout* row = UITemplateLayout::create()) {
+        row->loadCenterLayout2(rowSize, text(label) + ":" + shown, static_cast<int>(app_size_large));
+        row->setCenterLabelSize(static_cast<int>(app_size_large));
+        row->setCenterLabelColor(PopListView::kButtonTitleColor);
+        row->setName("CodeRow");
+        box->pushbackItem(row);
+    }
+    if (tess::ui::Layout* spacer = UIUtils::createLayout(rowSize)) {
+        box->pushbackItem(spacer);
+    }
+    box->addLeftButtonCallback([reset](tess::Ref*, PopListView::ButtonType) {
+        if (reset) {
+            reset();
+        }
+    });
+    box->setLayoutType(PopListView::LAYOUT_MESSAGE);
+    box->setLeftButtonTitle(text(kTextReset));
+    box->setRightButtonTitle(text(kTextOk));
+    box->setButtonTextColor(PopListView::kButtonTitleColor);
+    box->setButtonTextSize(static_cast<int>(app_size_large));
+    box->refreshLayout();
+    box->setName("PopListView");
+    page->addChild(box, kCodeBoxZOrder);
+    return box;
+}
+
+} // namespace profile

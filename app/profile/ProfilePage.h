@@ -1,0 +1,111 @@
+// The frame every profile page shares, and the ways between the pages.
+//
+// ProfilePage: a full screen (BaseLayout) with its title bar (back button at
+// the left, an optional "Done" button at the right) and a vertical list
+// filling the rest; it listens on the server-frame bus of the session seam
+// while it is on the stage (onEnter to onExit) and sends its requests by the
+// send rule: a queued request shows the busy overlay (120 s), a refused one
+// the "Cannot connect" box.
+//
+// A page acts only on the replies to requests it still has outstanding: the
+// numbers of this area are also sent by other screens (the sign-in screens
+// send 26, 30 and 124, the Z-Wave settings 125) with other bodies, and a
+// reply matched by number alone would be taken for the page's own. Each
+// queued request counts one reply of its number; takeReply takes it.
+//
+// The row makers put the form rows of these pages into a list; the openers
+// put a new page into the middle pane of the base scene.
+//
+// Main thread only. Pages are made by their create functions (autoreleased,
+// null when their init fails).
+#pragma once
+
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/BaseLayout.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class PopListView;
+class UIEditCellButton;
+class UIEditInfoCellLayout;
+namespace tess::ui {
+class ListView;
+}
+
+namespace profile {
+
+class ProfilePage : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    void onEnter() override;
+    void onExit() override;
+
+    tess::ui::ListView* getListView() const { return m_listView; }
+    TopBar* getTopBar() const { return m_topBar; }
+
+protected:
+    ProfilePage() = default;
+    ~ProfilePage() override;
+
+    // Content size, title bar (text number) with the back button bound to
+    // backCallback and, when done is set, a "Done" button calling it; the
+    // list below the bar. False only when the screen base fails.
+    [[nodiscard]] bool initFrame(tess::Size size, int titleText, const std::function<void()>& done);
+
+    // The send rule: true when the request is queued (busy overlay up),
+    // false with the "Cannot connect" box.
+    bool request(uint8_t cmd, const std::string& body);
+    // A send from a reply handler: neither overlay nor box.
+    bool requestQuietly(uint8_t cmd, const std::string& body);
+    // Whether the frame is a reply (type 1) to one of this page's
+    // outstanding requests; takes that request off.
+    [[nodiscard]] bool takeReply(const EventCustonServerFrame* frame);
+    // Whether a request of that number is outstanding.
+    [[nodiscard]] bool awaits(uint8_t cmd) const;
+
+    tess::ui::ListView* m_listView = nullptr; // child of the page
+
+private:
+    std::map<uint8_t, int> m_outstanding; // replies awaited, by command
+    bool m_listening = false;
+};
+
+// ----- Texts and boxes ------------------------------------------------------------
+
+std::string text(int key);
+// The message box without a title ("" shows "Error").
+void showBox(const std::string& message);
+// Whether the signed-in user is the account's administrator (role "admin").
+bool signedInIsAdmin();
+
+// ----- Rows --------------------------------------------------------------------------
+
+// An edit row of width × 100 (icon, placeholder text number, required mark).
+UIEditInfoCellLayout* pushEditRow(tess::ui::ListView* list, float width, const std::string& icon, int placeholder,
+                                  bool required);
+// A button row of width × 100 with the required mark, calling back on a tap.
+UIEditCellButton* pushButtonRow(tess::ui::ListView* list, float width, const std::string& icon, int label,
+                                const std::function<void(tess::Ref*)>& callback);
+// The separator line (width × 1, the line colour, indented).
+void pushLine(tess::ui::ListView* list, float width);
+// The grey band without text between the contact and the login rows.
+void pushBand(tess::ui::ListView* list);
+
+// The authorisation-code box on the page (named "PopListView", z-order
+// 1000): the label text number, ":" and the shown text; "Reset" runs reset,
+// "OK" only closes it. The box, or null.
+PopListView* showCodeBox(tess::Node* page, int label, const std::string& shown, const std::function<void()>& reset);
+
+// ----- Ways between the pages ----------------------------------------------------------
+
+void openUserList();
+void openAddUser();
+void openAccountInfo();
+void openContactInfo(int userId);
+// userId -1: the signed-in user.
+void openPassword(int userId);
+void openDevices(int userId);
+
+} // namespace profile

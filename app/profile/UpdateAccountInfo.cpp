@@ -1,0 +1,267 @@
+#include "app/profile/UpdateAccountInfo.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LogMask.h"
+#include "app/profile/ProfileCommands.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UIEditInfoCellLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIEditBox.h"
+#include "engine/ui/UIListView.h"
+
+namespace {
+
+constexpr int kTextTitle = 566;
+constexpr int kTextSecurityCode = 574;
+constexpr int kTextPleaseInputPassword = 576;
+constexpr int kTextNext = 2;
+constexpr float kRowHeight = 100;
+constexpr float kPromptTop = 0.33f; // of the page's height
+constexpr float kPromptGap = 20;
+
+} // namespace
+
+UpdateAccountInfo* UpdateAccountInfo::create(tess::Size size) {
+    return tess::initAutoreleased(new (std::nothrow) UpdateAccountInfo(), size);
+}
+
+bool UpdateAccountInfo::init(tess::Size size) {
+    if (!initFrame(size, kTextTitle, [this] { (void)checkInfo(); })) {
+        return false;
+    }
+    AccountData* account = AccountData::getInstance();
+    const int userId = account->getUserId();
+    const std::string kept = account->getUserAuthCode(userId);
+    if (kept.empty()) {
+        codeText = profile::text(profile::kTextCodeNotSaved);
+    } else if (profile::codeFitsKey(kept, account->getUserAuthKey())) {
+        codeText = kept;
+    } else {
+        account->saveUserAuthCode(userId, ""); // replaced elsewhere: the server's key is another code's
+        codeText = profile::text(profile::kTextCodeUpdated);
+    }
+    loadLayout();
+    return true;
+}
+
+void UpdateAccountInfo::onEnter() {
+    ProfilePage::onEnter();
+    request(FRAME_CMD_USER_GET_INFO, profile::kEmptyBody);
+}
+
+void UpdateAccountInfo::loadLayout() {
+    viewState = kInfoList;
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    passwordField = nullptr;
+    if (m_topBar != nullptr) {
+        m_topBar->setRightButtonVisiable(true);
+        m_topBar->setTitle(profile::text(kTextTitle));
+    }
+    const float width = getContentSize().width;
+    using profile::pushEditRow;
+    using profile::pushLine;
+    firstNameRow = pushEditRow(m_listView, width, "account-name-icon.png", 557, false);
+    pushLine(m_listView, width);
+    lastNameRow = pushEditRow(m_listView, width, "account-name-icon.png", 558, false);
+    pushLine(m_listView, width);
+    phoneRow = pushEditRow(m_listView, width, "account-mobile-icon.png", 559, false);
+    pushLine(m_listView, width);
+    mobileRow = pushEditRow(m_listView, width, "account-phone-icon.png", 560, false);
+    profile::pushBand(m_listView);
+    emailRow = pushEditRow(m_listView, width, "account-mail-icon.png", 561, true);
+    pushLine(m_listView, width);
+    usernameRow = pushEditRow(m_listView, width, "account-name2-icon.png", 6, false);
+    pushLine(m_listView, width);
+    passwordButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", 7,
+                                            [this](tess::Ref* sender) { passwordButtonCallback(sender); });
+    devicesButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", 572,
+                                           [this](tess::Ref* sender) { associatedButtonCallback(sender); });
+    codeButton = profile::pushButtonRow(m_listView, width, "account-auth-code-icon.png", kTextSecurityCode,
+                                        [this](tess::Ref* sender) { recoveryCodeButtonCallback(sender); });
+    m_listView->refreshView();
+}
+
+void UpdateAccountInfo::fillRows() {
+    const std::pair<UIEditInfoCellLayout*, const std::string*> rows[] = {
+        {firstNameRow, &firstName}, {lastNameRow, &lastName}, {phoneRow, &phone},
+        {mobileRow, &mobile},       {emailRow, &email},       {usernameRow, &username}};
+    for (const auto& [row, value] : rows) {
+        if (row != nullptr) {
+            row->setEditBoxText(*value);
+        }
+    }
+}
+
+profile::ContactFields UpdateAccountInfo::rowFields() const {
+    auto textOf = [](UIEditInfoCellLayout* row) { return row != nullptr ? row->getEditBoxText() : std::string(); };
+    return profile::ContactFields{textOf(firstNameRow), textOf(lastNameRow), textOf(mobileRow),
+                                  textOf(phoneRow),     textOf(usernameRow), textOf(emailRow)};
+}
+
+void UpdateAccountInfo::backCallback(tess::Ref*) {
+    if (viewState == kInfoList) {
+        profile::openUserList();
+    } else if (viewState == kPasswordPrompt) {
+        loadLayout();
+        fillRows();
+    }
+}
+
+void UpdateAccountInfo::passwordButtonCallback(tess::Ref*) { profile::openPassword(-1); }
+
+void UpdateAccountInfo::associatedButtonCallback(tess::Ref*) {
+    profile::openDevices(AccountData::getInstance()->getUserId());
+}
+
+void UpdateAccountInfo::recoveryCodeButtonCallback(tess::Ref*) { loadPasswordView(); }
+
+bool UpdateAccountInfo::checkInfo() {
+    const profile::ContactFields fields = rowFields();
+    if (const int problem = profile::accountProblem(fields.username, fields.email)) {
+        profile::showBox(profile::text(problem));
+        return false;
+    }
+    saveAccountInfoCallback(nullptr);
+    return true;
+}
+
+void UpdateAccountInfo::saveAccountInfoCallback(tess::Ref*) {
+    request(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(AccountData::getInstance()->getUserId(), rowFields()));
+}
+
+void UpdateAccountInfo::addAccountInfoCallback(tess::Ref*) {
+    request(FRAME_CMD_USER_ADD, profile::addUserBody(rowFields()));
+}
+
+void UpdateAccountInfo::loadPasswordView() {
+    viewState = kPasswordPrompt;
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    firstNameRow = lastNameRow = phoneRow = mobileRow = emailRow = usernameRow = nullptr;
+    passwordButton = devicesButton = codeButton = nullptr;
+    if (m_topBar != nullptr) {
+        m_topBar->setRightButtonVisiable(false);
+    }
+    const float width = getContentSize().width;
+    if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(width, kPromptTop * getContentSize().height))) {
+        m_listView->pushBackCustomItem(spacer);
+    }
+    passwordField = UIEditInfoCellLayout::create5(tess::Size(width, kRowHeight),
+                                                  profile::text(kTextPleaseInputPassword), "", "login_input_box.png");
+    if (passwordField != nullptr) {
+        passwordField->setName("Password");
+        passwordField->setInputFlag(tess::ui::EditBox::InputFlag::PASSWORD);
+        m_listView->pushBackCustomItem(passwordField);
+    }
+    if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(width, kPromptGap))) {
+        m_listView->pushBackCustomItem(spacer);
+    }
+    if (BottomButton* bar = BottomButton::create(tess::Size(width, BUTTON_MARGIN), "", profile::text(kTextNext),
+                                                 nullptr, [this](tess::Ref* sender) { showCodeViewCallback(sender); })) {
+        bar->setName("Next");
+        m_listView->pushBackCustomItem(bar);
+    }
+    m_listView->refreshView();
+}
+
+void UpdateAccountInfo::showCodeViewCallback(tess::Ref*) {
+    if (passwordField == nullptr || passwordField->getEditBoxText().empty()) {
+        return;
+    }
+    request(FRAME_CMD_USER_VERIFY_PASSWORD, profile::verifyPasswordBody(passwordField->getEditBoxText()));
+}
+
+void UpdateAccountInfo::loadRecoveryCodeView() {
+    loadLayout();
+    fillRows();
+    profile::showCodeBox(this, kTextSecurityCode, codeText, [this] { resetCode(); });
+}
+
+void UpdateAccountInfo::resetCode() {
+    const std::string code = QelUtils::generateAuthCode();
+    const std::string key = profile::userAuthKey(code, AccountData::getInstance()->getCameraKey());
+    if (key.empty()) {
+        tess::log("The account has no camera key to protect a new code with: nothing sent");
+        return;
+    }
+    pendingCode = code;
+    pendingKey = key;
+    codeText = pendingCode;
+    request(FRAME_CMD_USER_SET_AUTH_KEY, profile::setAuthKeyBody(AccountData::getInstance()->getUserId(), pendingKey));
+}
+
+void UpdateAccountInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if ((cmd != FRAME_CMD_USER_GET_INFO && cmd != FRAME_CMD_USER_SET_INFO && cmd != FRAME_CMD_USER_VERIFY_PASSWORD &&
+         cmd != FRAME_CMD_USER_SET_AUTH_KEY) ||
+        !takeReply(frame)) {
+        return;
+    }
+    HideLoading();
+    const profile::Reply reply = profile::readReply(frame->getPayload());
+    AccountData* account = AccountData::getInstance();
+    switch (cmd) {
+    case FRAME_CMD_USER_GET_INFO:
+        if (!reply.ok()) {
+            profile::showBox(reply.message);
+            break;
+        }
+        {
+            const profile::UserInfo info = profile::readUserInfo(reply.json);
+            firstName = info.firstName;
+            lastName = info.lastName;
+            phone = info.phone;
+            mobile = info.mobile;
+            email = info.email;
+            username = info.username;
+        }
+        if (viewState == kInfoList) {
+            fillRows();
+        }
+        tess::log("User name has been Modified...info form Server%s%s", firstName.c_str(), lastName.c_str());
+        break;
+    case FRAME_CMD_USER_SET_INFO:
+        if (!reply.ok()) {
+            profile::showBox(reply.message);
+            break;
+        }
+        tess::log("----------response--FRAME_CMD_SET_USER_INFO%s", maskSecretsForLog(frame->getPayload()).c_str());
+        profile::openUserList();
+        break;
+    case FRAME_CMD_USER_VERIFY_PASSWORD:
+        if (profile::isVerified(reply)) {
+            loadRecoveryCodeView();
+        } else {
+            profile::showBox(profile::text(profile::kTextPasswordRejected));
+        }
+        break;
+    default: // the new code
+        if (!reply.ok()) {
+            codeText = reply.message;
+            profile::showBox(reply.message);
+            break;
+        }
+        account->saveUserAuthCode(account->getUserId(), pendingCode);
+        // The server now holds this code's key: so does the store, or the
+        // next opening would take the only copy of the code for a stale one.
+        account->setUserAuthKey(pendingKey);
+        recoveryCodeButtonCallback(nullptr);
+        break;
+    }
+}

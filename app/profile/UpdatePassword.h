@@ -1,0 +1,42 @@
+// UpdatePassword: a user changes their own password, sets a first one, or
+// the administrator sets another user's. With an old password to give
+// (the signed-in user's own page, a password already set) the server first
+// checks it (125) and only then gets the new one (25); otherwise the new one
+// goes at once. After a change the page returns to where it came from; the
+// table of ways back depends on the signed-in user's role.
+//
+// Main thread only. create gives an autoreleased page, or null.
+#pragma once
+
+#include "app/profile/ProfilePage.h"
+
+#include <string>
+
+class UpdatePassword : public profile::ProfilePage {
+public:
+    // userId -1: the signed-in user.
+    [[nodiscard]] static UpdatePassword* create(tess::Size size, int userId);
+
+    ~UpdatePassword() override = default;
+    virtual bool init(tess::Size size, int userId);
+    void loadUI();
+    void updateView() {}
+    void backCallback(tess::Ref* sender) override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void submitCallback(tess::Ref* sender);
+
+    int getUserId() const { return m_userId; }
+    // The old, new and confirm rows (the old one null when not shown).
+    UIEditInfoCellLayout* getEditCell(int index) const { return index >= 0 && index < 3 ? m_pEditCells[index] : nullptr; }
+
+protected:
+    UpdatePassword() = default;
+
+private:
+    // The checks, then 25 with the body the roles choose; quiet from a reply.
+    void sendNewPassword(bool quiet);
+    void leave(bool changed);
+
+    UIEditInfoCellLayout* m_pEditCells[3] = {nullptr, nullptr, nullptr}; // rows of the list
+    int m_userId = 0;
+};

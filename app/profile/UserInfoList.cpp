@@ -1,0 +1,241 @@
+#include "app/profile/UserInfoList.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LogMask.h"
+#include "app/profile/UserAuthItem.h"
+#include "app/profile/UserNameListItem.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+
+namespace {
+
+constexpr int kTextTitle = 556;
+constexpr float kCellHeight = 100;
+constexpr float kRequestRowHeight = 80;
+constexpr unsigned char kLineOpacity = 100;
+
+} // namespace
+
+UserInfoList* UserInfoList::create(tess::Size size) {
+    return tess::initAutoreleased(new (std::nothrow) UserInfoList(), size);
+}
+
+bool UserInfoList::init(tess::Size size) {
+    if (!initFrame(size, kTextTitle, nullptr)) {
+        return false;
+    }
+    viewSize = size;
+    currentApple.userId = -1;
+    userDataList.clear();
+    loadView();
+    return true;
+}
+
+void UserInfoList::loadView() {
+    if (m_topBar != nullptr) {
+        if (tess::ui::Button* add = tess::ui::Button::create("schedule-add-icon.png", "", "")) {
+            add->setName("Add");
+            add->addClickEventListener([](tess::Ref*) { profile::openAddUser(); });
+            m_topBar->addRightButtion(add, tess::Size(0, 0));
+        }
+    }
+    updateView();
+}
+
+void UserInfoList::onEnter() {
+    ProfilePage::onEnter();
+    request(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
+}
+
+void UserInfoList::backCallback(tess::Ref*) { GotoMainView(); }
+
+void UserInfoList::updateView() {
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    const float width = viewSize.width;
+    for (const UserData& user : userDataList) {
+        UIEditCellButton* cell = UIEditCellButton::create6(tess::Size(width, kCellHeight), "account-name2-icon.png",
+                                                           profile::displayName(user), "", nullptr);
+        if (cell == nullptr) {
+            continue;
+        }
+        cell->addButtonCallback([this](tess::Ref* sender) { authCallback(sender); });
+        cell->setTag(user.userId);
+        m_listView->pushBackCustomItem(cell);
+        if (UITemplateLayout* line =
+                UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity, UI_MARGIN)) {
+            m_listView->pushBackCustomItem(line);
+        }
+    }
+    m_listView->refreshView();
+}
+
+void UserInfoList::authCallback(tess::Ref* sender) {
+    auto* cell = dynamic_cast<tess::Node*>(sender);
+    if (cell == nullptr) {
+        return;
+    }
+    if (cell->getTag() == AccountData::getInstance()->getContactNbr()) {
+        profile::openAccountInfo();
+    } else {
+        profile::openContactInfo(cell->getTag());
+    }
+}
+
+void UserInfoList::deleteUserCallback(tess::Ref* sender) {
+    auto* node = dynamic_cast<tess::Node*>(sender);
+    if (node != nullptr) {
+        request(FRAME_CMD_USER_REMOVE, profile::removeUserBody(node->getTag()));
+    }
+}
+
+void UserInfoList::switchUserActiveCallback(tess::Ref* sender) {
+    auto* row = dynamic_cast<UserNameListItem*>(sender);
+    if (row != nullptr) {
+        request(FRAME_CMD_USER_SET_ACTIVATED, profile::setActivatedBody(row->getTag(), row->getStatus()));
+    }
+}
+
+void UserInfoList::agreeCallback(tess::Ref* sender) { answerRequest(sender, true); }
+
+void UserInfoList::ignoreCallback(tess::Ref* sender) { answerRequest(sender, false); }
+
+void UserInfoList::answerRequest(tess::Ref* sender, bool agree) {
+    auto* row = dynamic_cast<tess::Node*>(sender);
+    if (row == nullptr) {
+        return;
+    }
+    const AppleData pending = getUserDataBy(row->getTag());
+    if (pending.userId == -1) {
+        return; // no request of that user: nothing to answer
+    }
+    std::string body;
+    if (agree) {
+        const std::string cameraKey = AccountData::getInstance()->getCameraKey();
+        tess::log("cameraKey:Size%lu,md5_cameraKey:Size%lu", static_cast<unsigned long>(cameraKey.size() * 2),
+                  static_cast<unsigned long>(32));
+        const std::string key = profile::approvalKey(pending.publicKey, cameraKey);
+        if (key.empty()) {
+            tess::log("The device's public key cannot carry the camera key: nothing sent");
+            return;
+        }
+        body = profile::approveDeviceBody(row->getTag(), pending.addrId, key);
+    } else {
+        body = profile::ignoreDeviceBody(row->getTag(), pending.addrId);
+    }
+    currentApple = pending;
+    request(FRAME_CMD_USER_DEVICE_AUTH, body);
+}
+
+UserInfoList::AppleData UserInfoList::getUserDataBy(int userId) const {
+    for (const AppleData& pending : appleDataList) {
+        if (pending.userId == userId) {
+            return pending;
+        }
+    }
+    AppleData none;
+    none.userId = -1;
+    return none;
+}
+
+void UserInfoList::removeAppleData(int userId, int addrId) {
+    for (auto it = appleDataList.begin(); it != appleDataList.end(); ++it) {
+        if (it->userId == userId && it->addrId == addrId) {
+            appleDataList.erase(it);
+            return;
+        }
+    }
+}
+
+UserNameListItem* UserInfoList::getUserItem(int userId) const {
+    if (m_listView == nullptr) {
+        return nullptr;
+    }
+    for (tess::ui::Widget* item : m_listView->getItems()) {
+        auto* row = dynamic_cast<UserNameListItem*>(item);
+        if (row != nullptr && row->getTag() == userId) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void UserInfoList::rebuildRequestRows(const AppleData& answered) {
+    removeAppleData(answered.userId, answered.addrId);
+    UserNameListItem* row = getUserItem(answered.userId);
+    if (row == nullptr) {
+        return;
+    }
+    currentApple.userId = -1;
+    row->hideMessage();
+    for (const AppleData& pending : appleDataList) {
+        if (pending.userId != row->getTag()) {
+            continue;
+        }
+        AuthItem* item = AuthItem::create(tess::Size(viewSize.width, kRequestRowHeight), row->getString());
+        if (item == nullptr) {
+            continue;
+        }
+        item->addsetClickCallback([this](tess::Ref* sender) { agreeCallback(sender); });
+        item->adddeleteClickCallback([this](tess::Ref* sender) { ignoreCallback(sender); });
+        item->setTag(row->getTag());
+        row->pushAuthItem(item);
+    }
+    row->showMessage();
+    m_listView->refreshView();
+}
+
+void UserInfoList::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (!takeReply(frame)) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd != FRAME_CMD_USER_GET_LIST && cmd != FRAME_CMD_USER_REMOVE && cmd != FRAME_CMD_USER_SET_ACTIVATED &&
+        cmd != FRAME_CMD_USER_DEVICE_AUTH) {
+        return;
+    }
+    tess::log("---------response___FRAME_CMD_USER_LIST%s\n\n", maskSecretsForLog(frame->getPayload()).c_str());
+    HideLoading();
+    const profile::Reply reply = profile::readReply(frame->getPayload());
+    switch (cmd) {
+    case FRAME_CMD_USER_GET_LIST:
+        if (reply.ok()) {
+            AccountData* account = AccountData::getInstance();
+            const profile::UserList list = profile::readUserList(reply.json, account->getContactNbr());
+            if (list.haveAdmin) {
+                account->setUserAuthKey(list.adminAuthKey);
+            }
+            userDataList = list.users;
+            updateView();
+        }
+        break;
+    case FRAME_CMD_USER_REMOVE:
+        if (reply.ok()) {
+            requestQuietly(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
+        }
+        break;
+    case FRAME_CMD_USER_SET_ACTIVATED:
+        if (!reply.ok()) {
+            requestQuietly(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
+        }
+        break;
+    default: // the answer to a device request
+        if (!reply.ok()) {
+            profile::showBox(reply.message);
+        } else if (currentApple.userId != -1) {
+            rebuildRequestRows(currentApple);
+        }
+        break;
+    }
+}

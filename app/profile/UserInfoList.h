@@ -1,0 +1,76 @@
+// UserInfoList: the administrator's list of the account's users.
+//
+// On entering it asks for the list (27) and shows one name cell per user,
+// administrators first; a cell opens the account information page (the
+// signed-in user's own) or that user's contact page; the title bar's add
+// button opens the add-user page, back the home page. It also keeps the
+// pending device-authorisation requests (AppleData) and answers them: agree
+// hands over the account's camera key under the request's RSA public key,
+// ignore declines (both 30). Delete (21) and activate (24) serve user rows
+// of the UserNameListItem kind.
+//
+// Requests enter through pushAppleData; no reply this page handles adds
+// any. A reply is acted on only when the page has a request of its number
+// outstanding (ProfilePage.h).
+//
+// Main thread only. create gives an autoreleased page, or null.
+#pragma once
+
+#include "app/profile/ProfileCommands.h"
+#include "app/profile/ProfilePage.h"
+
+#include <vector>
+
+class UserNameListItem;
+
+class UserInfoList : public profile::ProfilePage {
+public:
+    using UserData = profile::UserData;
+    using AppleData = profile::AppleData;
+
+    [[nodiscard]] static UserInfoList* create(tess::Size size);
+
+    ~UserInfoList() override = default;
+    virtual bool init(tess::Size size);
+    void loadView();
+    void onEnter() override;
+    void backCallback(tess::Ref* sender) override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    // Rebuilds the cells from userDataList.
+    void updateView();
+    // The tapped cell (its tag is the user id).
+    void authCallback(tess::Ref* sender);
+    // A widget whose tag is a user id: 21 for that user.
+    void deleteUserCallback(tess::Ref* sender);
+    // A UserNameListItem whose tag is a user id: 24 with its switch.
+    void switchUserActiveCallback(tess::Ref* sender);
+    // An AuthItem whose tag is a user id: answers that user's first request.
+    void agreeCallback(tess::Ref* sender);
+    void ignoreCallback(tess::Ref* sender);
+
+    // The first request of the user; userId -1 when there is none.
+    AppleData getUserDataBy(int userId) const;
+    // Erases the first request with both ids.
+    void removeAppleData(int userId, int addrId);
+    // The user row tagged with the id among the list's items, or null.
+    UserNameListItem* getUserItem(int userId) const;
+    // A pending device-authorisation request.
+    void pushAppleData(const AppleData& request) { appleDataList.push_back(request); }
+
+    const std::vector<UserData>& getUserDataList() const { return userDataList; }
+    const std::vector<AppleData>& getAppleDataList() const { return appleDataList; }
+    const AppleData& getCurrentApple() const { return currentApple; }
+
+protected:
+    UserInfoList() = default;
+
+private:
+    void answerRequest(tess::Ref* sender, bool agree);
+    void rebuildRequestRows(const AppleData& answered);
+
+    tess::Size viewSize;
+    std::vector<UserData> userDataList;
+    std::vector<AppleData> appleDataList;
+    AppleData currentApple;
+};

@@ -1,0 +1,386 @@
+// The profile pages in the window, answered by the fake back end's account
+// side: the user list, the add-user form, the contact and account pages
+// with their authorisation codes, the password page and the devices page.
+#include "app/common/QelUtils.h"
+#include "app/profile/AddUsers.h"
+#include "app/profile/DeviceAuthView.h"
+#include "app/profile/ProfileCommands.h"
+#include "app/profile/UpdateAccountInfo.h"
+#include "app/profile/UpdatePassword.h"
+#include "app/profile/UserInfoList.h"
+#include "app/profile/UserInfomation.h"
+#include "app/shell/Main.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UIEditInfoCellLayout.h"
+#include "engine/base/UserDefault.h"
+#include "tests/app/profile/ProfileTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace tess::test {
+namespace {
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+class ProfilePagesInputGLTest : public ProfileWindowTest {
+protected:
+    void openList() {
+        LoadMiddlePart(shell::registry().userListPage(WINSIZE), "UserInfoList", "Contacts", true);
+        settle();
+    }
+    void openContact(int userId) {
+        profile::openContactInfo(userId);
+        settle();
+    }
+    static void type(UIEditInfoCellLayout* row, const std::string& value) {
+        ASSERT_NE(row, nullptr);
+        row->setEditBoxText(value);
+    }
+    UIEditInfoCellLayout* rowNamed(ui::ListView* list, int placeholder) {
+        for (ui::Widget* item : list->getItems()) {
+            if (item->getName() == text(placeholder)) {
+                return dynamic_cast<UIEditInfoCellLayout*>(item);
+            }
+        }
+        return nullptr;
+    }
+    PopListView* pageBox(Node* onPage) const { return dynamic_cast<PopListView*>(onPage->getChildByName("PopListView")); }
+};
+
+TEST_F(ProfilePagesInputGLTest, TheListShowsAdministratorsFirstAndOpensEachUsersPage) {
+    openList();
+    auto* list = page<UserInfoList>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_GET_LIST), 1u);
+    std::vector<int> order;
+    std::vector<std::string> names;
+    for (ui::Widget* item : list->getListView()->getItems()) {
+        if (auto* cell = dynamic_cast<UIEditCellButton*>(item)) {
+            order.push_back(cell->getTag());
+            names.push_back(cell->getTextName());
+        }
+    }
+    EXPECT_EQ(order, (std::vector<int>{42, 52, 50, 51}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Bob Boss", "Dee Duo", "Ann Able", "cy@example.com"}));
+    EXPECT_EQ(sceneChild("loading"), nullptr);
+    screenshot("profile-user-list");
+
+    list->authCallback(list->getListView()->getItems().at(4)); // Ann's cell
+    frames(2);
+    auto* contact = page<UpdateContactInfo>();
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(contact->getUserId(), 50);
+    contact->backCallback(nullptr);
+    settle();
+    list = page<UserInfoList>();
+    ASSERT_NE(list, nullptr) << "an administrator goes back to the list";
+    list->authCallback(list->getListView()->getItems().at(0));
+    frames(2);
+    EXPECT_NE(page<UpdateAccountInfo>(), nullptr) << "the own cell opens the account page";
+}
+
+TEST_F(ProfilePagesInputGLTest, AnAddedUserKeepsTheShownCodeWhichFitsTheServersKey) {
+    openList();
+    clickOn(page<UserInfoList>()->getTopBar()->getRightButton());
+    frames(2);
+    auto* form = page<AddUsers>();
+    ASSERT_NE(form, nullptr);
+    const std::string code = form->getAuthCodeCell()->getEditBoxText();
+    EXPECT_EQ(code.size(), 12u);
+    EXPECT_EQ(code.find_first_of("01OoIl"), std::string::npos);
+
+    type(form->getUsernameCell(), "new-user");
+    form->addContactInfoCallback(nullptr);
+    EXPECT_TRUE(boxShows(text(profile::kTextUsernameInvalid)));
+    closeBox();
+    type(form->getUsernameCell(), "eve");
+    type(form->getPasswordCell(), "sevenletters");
+    form->addContactInfoCallback(nullptr);
+    EXPECT_TRUE(boxShows(text(profile::kTextPasswordInvalid)));
+    closeBox();
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_ADD), 0u);
+
+    type(form->getFirstNameCell(), "Eve");
+    type(form->getPasswordCell(), "evepass1");
+    screenshot("profile-add-user");
+    form->addContactInfoCallback(nullptr);
+    settle();
+    ASSERT_EQ(seam.count(FRAME_CMD_USER_ADD), 1u);
+    const Json::Value added = fakeUser(53);
+    EXPECT_EQ(added["username"].asString(), "eve");
+    EXPECT_EQ(added["password"].asString(), "evepass1");
+    EXPECT_TRUE(profile::codeFitsKey(code, added["auth_key"].asString()));
+    EXPECT_EQ(AccountData::getInstance()->getUserAuthCode(53), code);
+    EXPECT_NE(page<UserInfoList>(), nullptr) << "back to the list after the add";
+
+    // The kept code shows on the new user's contact page, as it fits.
+    openContact(53);
+    EXPECT_EQ(page<UpdateContactInfo>()->getAuthCodeText(), code);
+    const std::string settings = readFile(UserDefault::getXMLFilePath());
+    EXPECT_EQ(settings.find(code), std::string::npos) << "the code lives in the secret store only";
+}
+
+TEST_F(ProfilePagesInputGLTest, TheAdministratorsContactPageEditsActivatesRenewsAndDeletes) {
+    AccountData::getInstance()->saveUserAuthCode(50, "");
+    openContact(50);
+    auto* contact = page<UpdateContactInfo>();
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(contact->getListView()->getItems().size(), 19u);
+    EXPECT_EQ(contact->getEmailCell()->getEditBoxText(), "ann@example.com") << "the contact e-mail";
+    EXPECT_EQ(contact->getFirstNameCell()->getEditBoxText(), "Ann");
+    EXPECT_TRUE(contact->getActiveSwitch()->getState());
+    EXPECT_EQ(contact->getAuthCodeText(), text(profile::kTextAppInstalled)) << "Ann has no key on the server";
+
+    // Another screen's late 26 (the sign-in screen's) changes nothing.
+    pushReply(FRAME_CMD_USER_GET_INFO, R"({"status":1,"userInfo":{"first_name":"Mallory"}})");
+    settle();
+    EXPECT_EQ(contact->getFirstNameCell()->getEditBoxText(), "Ann");
+
+    contact->getListView()->jumpToBottom();
+    frame();
+    clickOn(contact->getActiveSwitch()->getSwitch());
+    settle();
+    EXPECT_EQ(seam.last().payload, "{\"isActivated\":false,\"userId\":50}\n");
+    EXPECT_EQ(fakeUser(50)["is_activated"].asInt(), 0);
+
+    contact->authorizationCodeButtonCallback(nullptr);
+    frame();
+    PopListView* box = pageBox(contact);
+    ASSERT_NE(box, nullptr);
+    screenshot("profile-contact-code-box");
+    clickOn(box->getLeftButton()); // Reset
+    settle();
+    const std::string renewed = AccountData::getInstance()->getUserAuthCode(50);
+    ASSERT_EQ(renewed.size(), 12u);
+    EXPECT_TRUE(profile::codeFitsKey(renewed, fakeUser(50)["auth_key"].asString()));
+    EXPECT_EQ(contact->getAuthCodeText(), renewed);
+    ASSERT_NE(pageBox(contact), nullptr) << "the box opens again with the new code";
+    EXPECT_TRUE(nodeShows(pageBox(contact), renewed));
+    pageBox(contact)->removeFromParent();
+
+    type(contact->getEmailCell(), "ann@new.example.com");
+    type(contact->getUsernameCell(), "ann_2");
+    EXPECT_TRUE(contact->checkInfo());
+    settle();
+    EXPECT_EQ(fakeUser(50)["contact_email"].asString(), "ann@new.example.com");
+    EXPECT_NE(page<Main>(), nullptr) << "a save leads home";
+
+    openContact(50);
+    contact = page<UpdateContactInfo>();
+    EXPECT_EQ(contact->getAuthCodeText(), renewed) << "kept after the reopening";
+    contact->getListView()->jumpToBottom();
+    frame();
+    clickOn(contact->getListView()->getItems().at(17)); // "Delete this contact"
+    ASSERT_TRUE(boxShows(text(578)));
+    clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
+    settle();
+    EXPECT_TRUE(fakeUser(50).isNull());
+    EXPECT_NE(page<UserInfoList>(), nullptr);
+}
+
+TEST_F(ProfilePagesInputGLTest, AKeptCodeThatNoLongerFitsIsErased) {
+    const std::string old = "Zz9yXx8wVv7u";
+    AccountData::getInstance()->saveUserAuthCode(52, old);
+    Json::Value users = service.users();
+    users[3]["auth_key"] = profile::userAuthKey("AnotherCode2", kProfileCameraKey);
+    service.setUsers(users);
+    openContact(52);
+    EXPECT_EQ(page<UpdateContactInfo>()->getAuthCodeText(), "Authorization code already update");
+    EXPECT_EQ(AccountData::getInstance()->getUserAuthCode(52), "");
+}
+
+TEST_F(ProfilePagesInputGLTest, APlainUsersContactPageHasNoAdministratorRows) {
+    signInAs("user");
+    openContact(kSignedInUser);
+    auto* contact = page<UpdateContactInfo>();
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(contact->getListView()->getItems().size(), 14u);
+    EXPECT_EQ(contact->getActiveSwitch(), nullptr);
+    EXPECT_EQ(contact->getAuthCodeButton(), nullptr);
+    EXPECT_EQ(contact->getFirstNameCell()->getEditBoxText(), "Bob");
+    screenshot("profile-contact-plain-user");
+    contact->backCallback(nullptr);
+    frames(2);
+    EXPECT_NE(page<Main>(), nullptr);
+}
+
+TEST_F(ProfilePagesInputGLTest, TheSecurityCodeShowsAfterThePasswordAndARenewedOneIsKept) {
+    AccountData* store = AccountData::getInstance();
+    store->saveUserAuthCode(kSignedInUser, "");
+    profile::openAccountInfo();
+    settle();
+    auto* own = page<UpdateAccountInfo>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getFirstNameRow()->getEditBoxText(), "Bob");
+    screenshot("profile-account-page");
+    own->recoveryCodeButtonCallback(nullptr);
+    frame();
+    EXPECT_EQ(own->getViewState(), UpdateAccountInfo::kPasswordPrompt);
+    own->showCodeViewCallback(nullptr);
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_VERIFY_PASSWORD), 0u) << "an empty password sends nothing";
+    type(own->getPasswordField(), "wrong");
+    own->showCodeViewCallback(nullptr);
+    settle();
+    EXPECT_TRUE(boxShows(text(profile::kTextPasswordRejected)));
+    closeBox();
+    type(own->getPasswordField(), "secret");
+    own->showCodeViewCallback(nullptr);
+    settle();
+    PopListView* box = pageBox(own);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(nodeShows(box, text(574) + ":" + text(profile::kTextCodeNotSaved)));
+    screenshot("profile-security-code");
+    clickOn(box->getLeftButton()); // Reset
+    settle();
+    const std::string code = store->getUserAuthCode(kSignedInUser);
+    ASSERT_EQ(code.size(), 12u);
+    EXPECT_EQ(own->getViewState(), UpdateAccountInfo::kPasswordPrompt) << "the new code needs the password again";
+    EXPECT_TRUE(profile::codeFitsKey(code, service.userAuthKey()));
+
+    profile::openAccountInfo(); // a reopening keeps the new and only copy
+    settle();
+    EXPECT_EQ(store->getUserAuthCode(kSignedInUser), code);
+    store->setUserAuthKey(profile::userAuthKey("AnotherCode2", kProfileCameraKey));
+    profile::openAccountInfo(); // the code was replaced elsewhere: erased
+    settle();
+    EXPECT_EQ(store->getUserAuthCode(kSignedInUser), "");
+}
+
+TEST_F(ProfilePagesInputGLTest, TheAccountPagesChecksComeBeforeTheSave) {
+    profile::openAccountInfo();
+    settle();
+    auto* own = page<UpdateAccountInfo>();
+    ASSERT_NE(own, nullptr);
+    type(own->getEmailRow(), "");
+    EXPECT_FALSE(own->checkInfo());
+    EXPECT_TRUE(boxShows(text(profile::kTextEmailInvalid)));
+    closeBox();
+    type(own->getUsernameRow(), "two words");
+    EXPECT_FALSE(own->checkInfo());
+    EXPECT_TRUE(boxShows(text(profile::kTextUsernameInvalid)));
+    closeBox();
+    type(own->getUsernameRow(), "");
+    type(own->getEmailRow(), "bob@example.com");
+    EXPECT_TRUE(own->checkInfo());
+    settle();
+    EXPECT_EQ(seam.last().payload,
+              "{\"email\":\"bob@example.com\",\"firstName\":\"Bob\",\"lastName\":\"Boss\",\"mobile\":\"\","
+              "\"phone\":\"\",\"userId\":42,\"username\":\"\"}\n");
+    EXPECT_NE(page<UserInfoList>(), nullptr);
+}
+
+TEST_F(ProfilePagesInputGLTest, TheOwnPasswordIsCheckedFirstAndTheFormsChecksRunInOrder) {
+    profile::openPassword(-1);
+    frames(2);
+    auto* form = page<UpdatePassword>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->getUserId(), kSignedInUser);
+    ASSERT_NE(form->getEditCell(0), nullptr) << "a password is set: the old one is asked for";
+    screenshot("profile-password");
+    const struct {
+        const char* old;
+        const char* fresh;
+        const char* confirm;
+        int shown;
+    } cases[] = {
+        {"wrong", "abc1234", "abc1234", profile::kTextOldPasswordInvalid},
+        {"secret", "abcdefg", "abcdefg", profile::kTextPasswordInvalid},
+        {"secret", "abc1234", "abc1235", profile::kTextPasswordsDiffer},
+        {"secret", "secret1", "secret1", 0},
+    };
+    for (const auto& item : cases) {
+        type(form->getEditCell(0), item.old);
+        type(form->getEditCell(1), item.fresh);
+        type(form->getEditCell(2), item.confirm);
+        form->submitCallback(nullptr);
+        settle();
+        if (item.shown != 0) {
+            EXPECT_TRUE(boxShows(text(item.shown))) << item.fresh;
+            closeBox();
+        }
+    }
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_SET_PASSWORD), 1u);
+    EXPECT_EQ(service.currentPassword(account), "secret1");
+    EXPECT_NE(page<UpdateAccountInfo>(), nullptr) << "an administrator's own change leads to the account page";
+
+    profile::openPassword(-1);
+    frames(2);
+    form = page<UpdatePassword>();
+    type(form->getEditCell(0), "secret1");
+    type(form->getEditCell(1), "secret1");
+    type(form->getEditCell(2), "secret1");
+    form->submitCallback(nullptr);
+    settle();
+    EXPECT_TRUE(boxShows(text(profile::kTextPasswordUnchanged)));
+}
+
+TEST_F(ProfilePagesInputGLTest, AnAdministratorSetsAnotherUsersPasswordWithoutTheOldOne) {
+    profile::openPassword(50);
+    frames(2);
+    auto* form = page<UpdatePassword>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->getEditCell(0), nullptr);
+    type(form->getEditCell(1), "annnew12");
+    type(form->getEditCell(2), "annnew12");
+    form->submitCallback(nullptr);
+    settle();
+    EXPECT_EQ(seam.last().payload, "{\"newPassword\":\"annnew12\",\"userId\":50}\n");
+    EXPECT_EQ(fakeUser(50)["password"].asString(), "annnew12");
+    auto* contact = page<UpdateContactInfo>();
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(contact->getUserId(), 50);
+}
+
+TEST_F(ProfilePagesInputGLTest, TheDevicesPageShowsTheLastSignInAndKeepsTheOwnDevice) {
+    profile::openDevices(kSignedInUser);
+    settle();
+    auto* devices = page<UpdateDeviceAuthView>();
+    ASSERT_NE(devices, nullptr);
+    auto& items = devices->getListView()->getItems();
+    ASSERT_EQ(items.size(), 2u);
+    auto* own = dynamic_cast<DeviceAuthItem*>(items.at(0));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getLastIp(), "Last Login IP : 192.168.1.5");
+    EXPECT_EQ(own->getLastTime(), "Last Login Time : " + QelUtils::getTimeStringFromTimeStamp(1700000000, 0, 0));
+    screenshot("profile-devices");
+    clickOn(own->getDeleteButton());
+    EXPECT_TRUE(boxShows(text(profile::kTextOwnDeviceDelete)));
+    closeBox();
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_DEVICE_REMOVE), 0u);
+
+    clickOn(dynamic_cast<DeviceAuthItem*>(items.at(1))->getDeleteButton());
+    settle();
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_DEVICE_REMOVE), 1u);
+    ASSERT_EQ(devices->getListView()->getItems().size(), 1u);
+    EXPECT_EQ(devices->getDeviceList().size(), 1u);
+    devices->backCallback(nullptr);
+    frames(2);
+    EXPECT_NE(page<UpdateAccountInfo>(), nullptr);
+
+    profile::openDevices(51);
+    settle();
+    devices = page<UpdateDeviceAuthView>();
+    ASSERT_EQ(devices->getListView()->getItems().size(), 1u);
+    EXPECT_EQ(devices->getListView()->getItems().at(0)->getName(), "NoDevice");
+}
+
+TEST_F(ProfilePagesInputGLTest, WithTheLinkDownEveryPageSaysSo) {
+    seam.setLinked(false);
+    openList();
+    EXPECT_TRUE(boxShows(text(profile::kTextCannotConnect)));
+    EXPECT_EQ(sceneChild("loading"), nullptr);
+}
+
+TEST(ProfileSecretsTest, AnOldPlainCodeMovesToTheSecretStore) {
+    AccountData* store = AccountData::getInstance();
+    store->setAccountId(kAccountId);
+    UserDefault::getInstance()->setStringForKey("9-77", "PlainCode234");
+    UserDefault::getInstance()->flush();
+    EXPECT_EQ(store->getUserAuthCode(77), "PlainCode234");
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("9-77", ""), "");
+    EXPECT_EQ(store->getUserAuthCode(77), "PlainCode234");
+    store->saveUserAuthCode(77, "");
+}
+
+} // namespace
+} // namespace tess::test

@@ -1,0 +1,129 @@
+// The account's people in the program as a user runs it against the fake
+// back end: the administrator opens the user list from the side menu, adds
+// a user by typing the form (the program keeps the generated code), opens
+// the new user's contact page and saves an e-mail address; a plain user
+// opens the own contact page from the menu and changes the password.
+#include "app/common/Globals.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+namespace logged {
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
+constexpr const char* kUserList = "BaseSceneControl: UserInfoList page loaded";
+constexpr const char* kAddUser = "BaseSceneControl: AddUsers page loaded";
+constexpr const char* kContact = "BaseSceneControl: UpdateContactInfo page loaded";
+constexpr const char* kPassword = "BaseSceneControl: UpdatePassword page loaded";
+constexpr const char* kHome = "BaseSceneControl: Main page loaded";
+} // namespace logged
+
+// Points of the program's design space (640 wide, origin bottom left).
+namespace design {
+const float kTop = ProgramSession::designTop();
+const float kTopBarY = kTop - fTopBarHeight / 2;
+const Vec2 kMenuButton(37, kTopBarY);
+const Vec2 kRightButton(570, kTopBarY); // "+" of the list, "Done" of the forms
+// The eighth menu row: "Accounts" for the administrator, "Contact" for others.
+const Vec2 kPeopleRow(122, 51);
+// A row of a form, by the heights above it under the title bar (rows 100,
+// lines 1, the band 80); clicked in its edit box.
+Vec2 formRow(float above) { return Vec2(360, kTop - fTopBarHeight - above - 50); }
+const Vec2 kAddUsername = formRow(5 * 100 + 4 + 80);
+const Vec2 kAddPassword = formRow(6 * 100 + 5 + 80);
+const Vec2 kContactEmail = formRow(4 * 100 + 4);
+const Vec2 kContactPassword = formRow(6 * 100 + 5 + 80);
+const Vec2 kOldPassword = formRow(0);
+const Vec2 kNewPassword = formRow(101);
+const Vec2 kConfirmPassword = formRow(202);
+// The password page's "Submit", under its three rows and the spacer.
+const Vec2 kSubmit(320, kTop - fTopBarHeight - 3 * 101 - 0.38f * kTop - 50);
+// The third user cell of the list (two administrators, then Ann, then Eve).
+const Vec2 kFourthUser(320, kTop - fTopBarHeight - 3 * 101 - 50);
+} // namespace design
+
+constexpr const char* kUsers = R"("users":[
+  {"id":42,"first_name":"Bob","last_name":"Boss","role":"admin","username":"bob","is_activated":1},
+  {"id":52,"first_name":"Dee","last_name":"Duo","role":"admin","username":"dee","is_activated":1},
+  {"id":50,"first_name":"Ann","last_name":"Able","role":"user","username":"ann","is_activated":1}])";
+
+class ProfileProgramE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
+
+    void startAs(const std::string& role) {
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, "{\"role\":\"" + role + "\"," + kUsers + "}"));
+        ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram(false));
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    }
+    void typeInto(Vec2 row, const std::string& text) {
+        session.click(row);
+        session.type(text);
+    }
+    bool backendGot(int cmd, size_t from) {
+        return session.backend().waitFor("application server received " + std::to_string(cmd) + " request", from);
+    }
+
+    ProgramSession session{home};
+};
+
+TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactData) {
+    ASSERT_NO_FATAL_FAILURE(startAs("admin"));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    session.screenshot("profile-program-01-menu");
+    size_t backend = session.backend().mark();
+    session.clickAndWait(design::kPeopleRow, logged::kUserList);
+    EXPECT_TRUE(backendGot(27, backend));
+    session.screenshot("profile-program-02-user-list");
+
+    session.clickAndWait(design::kRightButton, logged::kAddUser);
+    typeInto(design::kAddUsername, "eve");
+    typeInto(design::kAddPassword, "evepass1");
+    session.screenshot("profile-program-03-add-user");
+    backend = session.backend().mark();
+    session.clickAndWait(design::kRightButton, logged::kUserList);
+    EXPECT_TRUE(backendGot(20, backend)) << session.backend().output();
+    session.screenshot("profile-program-04-user-added");
+
+    session.clickAndWait(design::kFourthUser, logged::kContact);
+    EXPECT_TRUE(backendGot(26, backend));
+    typeInto(design::kContactEmail, "eve@example.com");
+    session.screenshot("profile-program-05-contact");
+    backend = session.backend().mark();
+    session.clickAndWait(design::kRightButton, logged::kHome);
+    EXPECT_TRUE(backendGot(23, backend)) << session.backend().output();
+    EXPECT_EQ(session.program().output().find("evepass1"), std::string::npos) << "no password in the log";
+    EXPECT_TRUE(session.program().running());
+}
+
+TEST_F(ProfileProgramE2ETest, APlainUserChangesTheOwnPassword) {
+    ASSERT_NO_FATAL_FAILURE(startAs("user"));
+    session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+    session.clickAndWait(design::kPeopleRow, logged::kContact);
+    session.screenshot("profile-program-11-own-contact");
+    session.clickAndWait(design::kContactPassword, logged::kPassword);
+    typeInto(design::kOldPassword, ProgramSession::kPassword);
+    typeInto(design::kNewPassword, "newpass1");
+    typeInto(design::kConfirmPassword, "newpass1");
+    session.screenshot("profile-program-12-password");
+    const size_t backend = session.backend().mark();
+    session.clickAndWait(design::kSubmit, logged::kContact);
+    EXPECT_TRUE(backendGot(125, backend)) << session.backend().output();
+    EXPECT_TRUE(backendGot(25, backend)) << session.backend().output();
+    EXPECT_EQ(session.program().output().find("newpass1"), std::string::npos) << "no password in the log";
+    session.screenshot("profile-program-13-password-changed");
+}
+
+} // namespace
