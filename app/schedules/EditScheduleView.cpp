@@ -238,6 +238,7 @@ void EditScheduleView::buttonCallback(tess::Ref* sender) {
     picker->setTime(&shown);
     picker->updateLayout();
     addChild(picker);
+    tess::log("EditScheduleView: the %s picker is shown", picker->getName().c_str());
 }
 
 void EditScheduleView::selectTimeCallback(tess::Ref* sender) {
@@ -293,6 +294,7 @@ void EditScheduleView::saveScheduleCallback(tess::Ref*) {
 }
 
 void EditScheduleView::deleteCallback(tess::Ref*) {
+    tess::log("EditScheduleView: asks whether to delete schedule %d", m_scheduleData.id);
     showOKCancelBox(schedules::text(kDeleteQuestionText), "", nullptr,
                     [this](tess::Ref*, PopListView::ButtonType) { sendDelete(); }, nullptr);
 }

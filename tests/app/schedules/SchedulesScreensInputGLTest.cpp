@@ -263,8 +263,8 @@ TEST_F(SchedulesScreensInputGLTest, ACameraWithoutSchedulesShowsTheWholeWeek) {
     ASSERT_NO_FATAL_FAILURE(openList(503));
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(nodeShows(list()->getContentLayout(), "24 hours a day, 7 days a week"));
-    EXPECT_EQ(list()->getContentLayout()->getChildrenCount(), 1) << "no spacer of its own";
-    EXPECT_EQ(list()->getListView()->getItems().size(), 2u) << "the list view ends with its spacer";
+    EXPECT_EQ(static_cast<int>(list()->getContentLayout()->getChildrenCount()), 1) << "no spacer of its own";
+    EXPECT_EQ(static_cast<int>(list()->getListView()->getItems().size()), 2) << "the list view ends with its spacer";
     screenshot("schedules-viewer-none");
 }
 
