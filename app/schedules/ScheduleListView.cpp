@@ -71,7 +71,10 @@ void SchedulesList::onEnter() {
     if (schedules::sendRequest(FRAME_CMD_SCHEDULE_LIST, "{}")) {
         scheduleOnce([this](float dt) { showLoading(dt); }, kBusyDelay, kBusyKey);
     } else {
-        showMessageBox(schedules::text(schedules::kCannotConnectText), "", nullptr);
+        // The box goes on the running scene, which is not running yet while
+        // its pages enter: it is shown at the next frame.
+        scheduleOnce([](float) { showMessageBox(schedules::text(schedules::kCannotConnectText), "", nullptr); }, 0,
+                     kRefusedKey);
     }
 }
 

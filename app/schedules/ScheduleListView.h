@@ -37,6 +37,7 @@ class SchedulesList : public BaseLayout, public qel::EventCustomDelegate {
 public:
     static constexpr float kBusyDelay = 0.1f; // seconds after entry
     static constexpr const char* kBusyKey = "showLoading";
+    static constexpr const char* kRefusedKey = "cannotConnect";
     static constexpr int kNoScheduleText = 202;
 
     [[nodiscard]] static SchedulesList* create(tess::Size size, unsigned int cameraId);

@@ -72,19 +72,14 @@ TEST(ScheduleRulesTest, RequestsAreWrittenAsPythonWritesTheSameObject) {
           stored.name, "schedule_mask", "i", std::to_string(0x8F21), "scheduleId", "i", "17", "to", "s", "1745"}},
         {"a delete (100) names the record's own camera", deleteRequest(stored),
          {"cameraId", "i", "504", "scheduleId", "i", "17"}},
-        {"a name of another client in Japanese goes as it stands",
+        {"a name of another client goes as it stands, escaped as Python escapes it",
          saveRequest(record(3, 9, "0100", "0200", 0x8001, ""), 4294967295u, "朝\n\"x\"", true),
          {"cameraId", "i", "4294967295", "from", "s", "0100", "input_data", "s", "", "lua_script", "s", "", "name",
           "s", "朝\n\"x\"", "schedule_mask", "i", "32769", "scheduleId", "i", "3", "to", "s", "0200"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string expected = pythonJson(c.expected);
-        // Python escapes what is not ASCII; the program sends UTF-8 as it is.
-        if (std::string(c.what).find("Japanese") != std::string::npos) {
-            const std::string escaped = "\\u671d";
-            expected.replace(expected.find(escaped), escaped.size(), "朝");
-        }
+        const std::string expected = pythonJson(c.expected);
         EXPECT_EQ(c.payload, expected);
     }
     EXPECT_EQ(saveRequest(fresh, 501, kNewName, false),

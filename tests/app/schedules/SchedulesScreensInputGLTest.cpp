@@ -182,12 +182,16 @@ protected:
         frames(3);
     }
     void clickSave() {
+        editor()->getListView()->jumpToBottom();
+        frames(2);
         auto* save = findNode<ui::Button>(editor(), [](ui::Button* b) { return b->getName() == "NextButton"; });
         ASSERT_NE(save, nullptr);
         clickOn(save);
         frames(2);
     }
     void clickDay(int day) {
+        editor()->getListView()->jumpToTop();
+        frames(2);
         ASSERT_NE(editor()->getDayItem(day), nullptr);
         clickOn(editor()->getDayItem(day)->getButton());
         frames(2);
@@ -195,6 +199,8 @@ protected:
     // A cell's picker, set to the time and closed by a tap outside its panel.
     void pickTime(UIEditCellButton* cell, int hour, int minute) {
         ASSERT_NE(cell, nullptr);
+        editor()->getListView()->jumpToTop();
+        frames(2);
         clickOn(cell);
         frames(2);
         auto* picker = findNode<EditDateView>(editor());
@@ -361,7 +367,7 @@ TEST_F(SchedulesScreensInputGLTest, AStoredScheduleIsChangedAndDeletedAfterTheQu
     ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_EDIT), 1u);
     EXPECT_EQ(session.last().payload,
               "{\"cameraId\":501,\"from\":\"2000\",\"input_data\":\"\",\"lua_script\":\"\",\"name\":\"20:00 - "
-              "22:00\\nSAT,SUN\",\"schedule_mask\":32864,\"scheduleId\":14,\"to\":\"2200\"}\n");
+              "22:00\\nSAT,SUN\",\"scheduleId\":14,\"schedule_mask\":32864,\"to\":\"2200\"}\n");
     deliver(FRAME_CMD_SCHEDULE_EDIT, R"({"status":1})");
     frames(6);
     ASSERT_NE(list(), nullptr);
@@ -502,6 +508,9 @@ TEST_F(SchedulesScreensInputGLTest, InCameraModeARefusedRequestSaysSoAndBackWith
     clickBoxButton("OK");
     clickBack(editor());
     ASSERT_NE(list(), nullptr);
+    frames(2);
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!")) << "entered again, it asks again";
+    clickBoxButton("OK");
     clickBack(list());
     frames(3);
     EXPECT_EQ(opened, (std::vector<std::string>{"camera mode"})) << "the mode's home page";
