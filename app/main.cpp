@@ -10,7 +10,8 @@
 // area (the settings, firmware, camera information and add-camera pages),
 // camera mode (the store's own records, the camera-mode scene, the settings
 // page's camera links), the hub area (the store's clip reads, the storage providers), the
-// profile area (the side menu's user list and contact page). The command
+// schedules area (the settings pages' schedule list), the profile area (the
+// side menu's user list and contact page). The command
 // line is read only by the sign-in area: a second start that carries a
 // social sign-in's hand-back passes it to the running program and exits
 // without a window.
@@ -25,6 +26,7 @@
 #include "app/p2p/P2PArea.h"
 #include "app/profile/ProfileArea.h"
 #include "app/recordings/RecordingsArea.h"
+#include "app/schedules/SchedulesArea.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellArea.h"
 #include "app/signin/SignInArea.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     camerasettings::registerCameraInfoArea();
     cameramode::registerCameraModeArea();
     hub::registerHubArea();
+    schedules::registerSchedulesArea();
     profile::registerProfileArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();
