@@ -57,7 +57,7 @@ TEST_F(ProfilePagesInputGLTest, TheListShowsAdministratorsFirstAndOpensEachUsers
     for (ui::Widget* item : list->getListView()->getItems()) {
         if (auto* cell = dynamic_cast<UIEditCellButton*>(item)) {
             order.push_back(cell->getTag());
-            names.push_back(cell->getTextName());
+            names.push_back(textsIn(cell));
         }
     }
     EXPECT_EQ(order, (std::vector<int>{42, 52, 50, 51}));
@@ -140,7 +140,7 @@ TEST_F(ProfilePagesInputGLTest, TheAdministratorsContactPageEditsActivatesRenews
     frame();
     clickOn(contact->getActiveSwitch()->getSwitch());
     settle();
-    EXPECT_EQ(seam.last().payload, "{\"isActivated\":false,\"userId\":50}\n");
+    EXPECT_EQ(seam.frames(FRAME_CMD_USER_SET_ACTIVATED).back().payload, "{\"isActivated\":false,\"userId\":50}\n");
     EXPECT_EQ(fakeUser(50)["is_activated"].asInt(), 0);
 
     contact->authorizationCodeButtonCallback(nullptr);
@@ -263,7 +263,7 @@ TEST_F(ProfilePagesInputGLTest, TheAccountPagesChecksComeBeforeTheSave) {
     type(own->getEmailRow(), "bob@example.com");
     EXPECT_TRUE(own->checkInfo());
     settle();
-    EXPECT_EQ(seam.last().payload,
+    EXPECT_EQ(seam.frames(FRAME_CMD_USER_SET_INFO).back().payload,
               "{\"email\":\"bob@example.com\",\"firstName\":\"Bob\",\"lastName\":\"Boss\",\"mobile\":\"\","
               "\"phone\":\"\",\"userId\":42,\"username\":\"\"}\n");
     EXPECT_NE(page<UserInfoList>(), nullptr);
@@ -324,7 +324,7 @@ TEST_F(ProfilePagesInputGLTest, AnAdministratorSetsAnotherUsersPasswordWithoutTh
     type(form->getEditCell(2), "annnew12");
     form->submitCallback(nullptr);
     settle();
-    EXPECT_EQ(seam.last().payload, "{\"newPassword\":\"annnew12\",\"userId\":50}\n");
+    EXPECT_EQ(seam.frames(FRAME_CMD_USER_SET_PASSWORD).back().payload, "{\"newPassword\":\"annnew12\",\"userId\":50}\n");
     EXPECT_EQ(fakeUser(50)["password"].asString(), "annnew12");
     auto* contact = page<UpdateContactInfo>();
     ASSERT_NE(contact, nullptr);
