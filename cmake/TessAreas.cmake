@@ -44,9 +44,15 @@ endfunction()
 #   other builds through the compiler cache); only the link differs.
 # Both for the address sanitizer's build (the default one, and CI's); other
 # builds link as the compiler does by default.
+# - it is linked by LLVM's linker where it is installed: a test program's
+#   link took about a third of the CPU time of the system linker's.
+find_program(TESS_LLD ld.lld)
 function(tess_test_link target)
   if(TESS_SANITIZE)
     target_link_options(${target} PRIVATE -Wl,--as-needed -no-pie)
+  endif()
+  if(TESS_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
   endif()
 endfunction()
 
@@ -97,13 +103,15 @@ function(_tess_test_batches out exe)
       list(APPEND batched ${f})
     endif()
   endforeach()
-  list(LENGTH batched count)
-  if(TESS_TEST_BATCH LESS_EQUAL 1 OR count LESS_EQUAL 1)
+  list(LENGTH batched batched_count)
+  if(TESS_TEST_BATCH LESS_EQUAL 1 OR batched_count LESS_EQUAL 1)
     set(${out} ${ARGN} PARENT_SCOPE)
     return()
   endif()
   # A power of two batches, so the count (and every file's batch) changes
-  # only when the program's file count doubles.
+  # only when the program's file count doubles; files kept alone count too,
+  # so keeping one alone moves no other file.
+  list(LENGTH ARGN count)
   math(EXPR wanted "(${count} + ${TESS_TEST_BATCH} - 1) / ${TESS_TEST_BATCH}")
   set(buckets 1)
   while(buckets LESS wanted)
