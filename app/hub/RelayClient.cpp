@@ -2,13 +2,13 @@
 
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/CameraStreamReader.h"
 #include "app/hub/CameraStreamRecords.h"
 #include "app/hub/RecordingStore.h"
 #include "app/hub/RelayClientStream.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/video/FfmpegLog.h"
 #include "app/video/StreamAddress.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -27,37 +27,15 @@ extern "C" {
 
 namespace {
 
-constexpr uint8_t kFrameTypeRequest = 0;
 constexpr uint32_t kP2PStreamKind = 1;
-constexpr int kTryAgainPauseMs = 10;
 constexpr int kPathPeer = 1;
 constexpr int kPathRelay = 2;
 
 std::atomic<uint32_t> videoKey{0};
 
-class NetMgrLink : public RelayLink {
-public:
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
-    }
-    bool sendP2PFrame(uint32_t kind, const std::string& data) override {
-        return LinuxNetMgr::getInstance()->sendP2PFrame(kind, data);
-    }
-    bool checkVideoConnect() override { return LinuxNetMgr::getInstance()->checkVideoConnect(); }
-    bool isLoginSuccess() override { return LinuxNetMgr::getInstance()->getIsLoginSuccess(); }
-};
-
 int64_t wholeSeconds() { return static_cast<int64_t>(tess::Clock::monotonicSeconds()); }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string packetRecord(const t_VideoPacket& packet) {
-    std::string plain(1, static_cast<char>(packet.flags));
-    plain.append(reinterpret_cast<const char*>(&packet.time), 4);
-    plain.append(reinterpret_cast<const char*>(&packet.size), 4);
-    plain.append(reinterpret_cast<const char*>(packet.data), ntohl(packet.size));
-    return plain;
-}
 
 } // namespace
 
@@ -65,15 +43,8 @@ hub::LocalStorage* EncryptVideoClient::clipStore() {
     return m_store != nullptr ? m_store : hub::LocalStorage::getInstance();
 }
 
-RelayLink& netMgrRelayLink() {
-    static NetMgrLink link;
-    return link;
-}
-
-EncryptVideoClient::EncryptVideoClient(const std::string& videoUrl, uint32_t dst, uint32_t cameraId, bool saveLocal,
-                                       RelayLink* link)
+EncryptVideoClient::EncryptVideoClient(const std::string& videoUrl, uint32_t dst, uint32_t cameraId, bool saveLocal)
     : m_saveLocal(saveLocal), m_videoUrl(videoUrl), m_dst(dst), m_cameraId(cameraId),
-      m_link(link != nullptr ? link : &netMgrRelayLink()),
       m_packer([this](const std::string& cipher) { return sendVideoPackData(cipher); }) {}
 
 EncryptVideoClient::~EncryptVideoClient() { stop2(); }
@@ -112,13 +83,13 @@ void EncryptVideoClient::setP2P(bool on) {
 }
 
 void EncryptVideoClient::start() {
-    if (m_thread) {
+    if (m_thread.joinable()) {
         // A thread that was let go by stop() has been released already;
         // one still held here has ended or is about to.
         stop2();
     }
     m_running.store(true);
-    m_thread = std::make_unique<std::thread>(&EncryptVideoClient::StartRecord, this);
+    m_thread.start([this](const std::atomic<bool>&) { StartRecord(); });
 }
 
 void EncryptVideoClient::update(float dt) {
@@ -141,27 +112,23 @@ void EncryptVideoClient::stopWith(bool join) {
     if (!m_running.exchange(false)) {
         // Stopped already; a thread let go earlier is waited for here only
         // when asked to.
-        if (join && m_thread && m_thread->joinable()) {
-            m_thread->join();
-            m_thread.reset();
+        if (join && m_thread.joinable()) {
+            m_thread.join();
         }
         return;
     }
-    if (!m_thread) {
+    if (!m_thread.joinable()) {
         return;
     }
     if (!m_saveLocal) {
         MYJson::Value signal;
         signal["signal"] = 1;
         signal["cameraId"] = m_cameraId;
-        (void)m_link->sendFrame(FRAME_CMD_PLAY_REQUEST, kFrameTypeRequest, MYJson::FastWriter().write(signal),
+        (void)netlink::session().sendFrame(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, MYJson::FastWriter().write(signal),
                                 kCryptoNone, m_dst);
     }
     if (join) {
-        if (m_thread->joinable()) {
-            m_thread->join();
-        }
-        m_thread.reset();
+        m_thread.join();
     }
     // A detached thread would reach a deleted client: the thread is kept and
     // joined later instead (stop2, the destructor); it ends at the next check
@@ -170,7 +137,7 @@ void EncryptVideoClient::stopWith(bool join) {
 
 void EncryptVideoClient::StartRecord() {
     if (!m_saveLocal) {
-        while (m_running.load() && !m_link->checkVideoConnect()) {
+        while (m_running.load() && !netlink::session().checkVideoConnect()) {
             sleepMs(kVideoWaitMs);
         }
     }
@@ -183,60 +150,33 @@ void EncryptVideoClient::StartRecord() {
     setIsDel();
 }
 
-int EncryptVideoClient::interrupt_cb(void* client) {
-    return client == nullptr || !static_cast<EncryptVideoClient*>(client)->m_running.load() ? 1 : 0;
-}
-
 int EncryptVideoClient::openRtsp() {
-    avformat_network_init();
-    installFfmpegLogCallback();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "probesize", kProbeSize, 0);
-    av_dict_set(&options, "timeout", kSocketTimeout, 0);
-    av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist(), 0);
     const std::string url = m_videoUrl;
     const std::string shownUrl = streamUrlForLog(url);
-    AVFormatContext* input = avformat_alloc_context();
-    if (input == nullptr) {
-        av_dict_free(&options);
+    hub::CameraStreamReader reader;
+    const std::vector<hub::StreamOption> options = {
+        {"probesize", kProbeSize}, {"timeout", kSocketTimeout}, {"protocol_whitelist", streamProtocolWhitelist()}};
+    if (reader.open(url, options, [this] { return m_running.load(); }, shownUrl, true) !=
+        hub::CameraStreamReader::Opened) {
         return 1;
     }
-    input->interrupt_callback.callback = &EncryptVideoClient::interrupt_cb;
-    input->interrupt_callback.opaque = this;
-    if (avformat_open_input(&input, url.c_str(), nullptr, &options) != 0) {
-        av_dict_free(&options);
-        avformat_close_input(&input);
-        return 1;
-    }
-    tess::log("开始打开Rtsp Url 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
-    av_dict_free(&options);
-    if (avformat_find_stream_info(input, nullptr) < 0) {
-        avformat_close_input(&input);
-        return 1;
-    }
-    tess::log("avformat_find_stream_info 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
-    av_dump_format(input, 0, shownUrl.c_str(), 0);
 
     t_VideoHeader header{};
-    const CameraStreams streams = chooseCameraStreams(input, &header);
-    const int videoIndex = streams.videoIndex;
-    const int audioIndex = streams.audioIndex;
-    if (videoIndex < 0) {
-        avformat_close_input(&input);
+    const CameraStreams streams = reader.chooseStreams(&header);
+    if (streams.videoIndex < 0) {
         MYJson::Value reply;
         reply["status"] = 0;
         reply["message"] = "Could not open input url : " + shownUrl;
         reply["signal"] = 1;
         reply["cameraId"] = m_cameraId;
-        (void)m_link->sendFrame(FRAME_CMD_PLAY_REQUEST, kFrameTypeRequest, MYJson::FastWriter().write(reply),
+        (void)netlink::session().sendFrame(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, MYJson::FastWriter().write(reply),
                                 kCryptoNone, m_dst);
         setStop();
         return -1;
     }
     tess::log("header.width: %d  header.height:%d", header.width, header.height);
-    ADTSContext* adts = cameraSoundFraming(input, streams);
-    const std::string videoExtradata = streamExtradata(input->streams[videoIndex]->codecpar);
-    const std::string audioExtradata = audioIndex >= 0 ? streamExtradata(input->streams[audioIndex]->codecpar) : "";
+    const std::string& videoExtradata = reader.videoExtradata();
+    const std::string& audioExtradata = reader.audioExtradata();
     header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
     header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
     bool headerFits = videoExtradata.size() <= kStreamExtradataMax && audioExtradata.size() <= kStreamExtradataMax;
@@ -255,49 +195,36 @@ int EncryptVideoClient::openRtsp() {
     KeyRecordChooser chooser;
     uint32_t startTime = 0;
     int handedOn = 0;
-    AVPacket* packet = av_packet_alloc();
-    while (headerFits && packet != nullptr && m_running.load()) {
-        const int read = av_read_frame(input, packet);
-        if (read == AVERROR(EAGAIN)) {
-            sleepMs(kTryAgainPauseMs);
-            continue;
-        }
-        if (read < 0) {
-            break;
-        }
-        const AVStream* stream = input->streams[packet->stream_index];
-        t_VideoPacket record;
-        uint8_t* framed = nullptr;
-        bool keep = recordFromPacket(packet, videoIndex, audioIndex, adts, &record, &framed) &&
-                    packetTimeMs(packet, stream->time_base, &record.time);
-        bool end = false;
-        if (keep) {
-            if (record.time > kStreamTimeLimitMs) {
+    if (headerFits) {
+        (void)reader.readPackets([&](hub::CameraStreamReader::Packet& read) {
+            t_VideoPacket& record = read.record;
+            const AVPacket* packet = read.packet;
+            const AVStream* stream = read.stream;
+            bool keep = read.isRecord && packetTimeMs(packet, stream->time_base, &record.time);
+            if (keep && record.time > kStreamTimeLimitMs) {
                 tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
                           static_cast<unsigned long>(startTime));
                 if (startTime == 0) {
-                    keep = false;
-                } else {
-                    tess::log("in_stream->time_base %d / %d   %lld   %lld", stream->time_base.den,
-                              stream->time_base.num, static_cast<long long>(packet->pts),
-                              static_cast<long long>(packet->dts));
-                    tess::log("\n EncryptVideoClient error! cameraId:%d EncryptVideoClient::video_write_packet %d "
-                              "type:%d  time:%u  Size:%u\n",
-                              static_cast<int>(m_cameraId), static_cast<int>(videoKey.load()), record.flags,
-                              record.time, record.size);
-                    end = true;
+                    return true;
                 }
+                tess::log("in_stream->time_base %d / %d   %lld   %lld", stream->time_base.den,
+                          stream->time_base.num, static_cast<long long>(packet->pts),
+                          static_cast<long long>(packet->dts));
+                tess::log("\n EncryptVideoClient error! cameraId:%d EncryptVideoClient::video_write_packet %d "
+                          "type:%d  time:%u  Size:%u\n",
+                          static_cast<int>(m_cameraId), static_cast<int>(videoKey.load()), record.flags,
+                          record.time, record.size);
+                return false;
             }
-        }
-        if (keep && !end) {
+            if (!keep) {
+                return true;
+            }
             if (startTime == 0) {
-                startTime =
-                    streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
+                startTime = streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
             }
             long result = 0;
             if (record.flags == kRecordFlagsVideoKey) {
-                const int mode = m_headerMode.load();
-                if (mode != 0) {
+                if (m_headerMode.load() != 0) {
                     (void)video_write_header2(header, videoExtradata, audioExtradata);
                     m_headerMode.store(0);
                 }
@@ -306,15 +233,9 @@ int EncryptVideoClient::openRtsp() {
                 result = video_write_packet(&record, false);
             }
             ++handedOn;
-            end = result == 0;
-        }
-        av_free(framed);
-        av_packet_unref(packet);
-        if (end) {
-            break;
-        }
+            return result != 0;
+        });
     }
-    av_packet_free(&packet);
     if (m_clipOpen) {
         // The clip of this connection is kept (a short one stays unannounced);
         // the next connection opens a clip of its own.
@@ -324,21 +245,19 @@ int EncryptVideoClient::openRtsp() {
     if (m_running.load()) {
         setStop();
     }
-    avformat_close_input(&input);
-    av_free(adts);
-    std::fprintf(stderr, "total packets %i\n", handedOn);
+    tess::log("total packets %i", handedOn);
     return -1;
 }
 
 bool EncryptVideoClient::sendHeaderBlock(int path, const std::string& body) {
     if (path == kPathRelay && m_service.load()) {
-        if (!m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest, relayBlock(PACKET_TYPE_HEADER, m_cameraId, body),
+        if (!netlink::session().sendFrame(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, relayBlock(PACKET_TYPE_HEADER, m_cameraId, body),
                                kCryptoNone, m_dst)) {
             m_service.store(false);
         }
     }
     if (path == kPathPeer && m_p2p.load()) {
-        if (!m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_HEADER, m_cameraId,
+        if (!netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_HEADER, m_cameraId,
                                                             static_cast<uint32_t>(body.size()), body))) {
             m_p2p.store(false);
         }
@@ -384,9 +303,9 @@ long EncryptVideoClient::video_write_header2(const t_VideoHeader& header, const 
 
 bool EncryptVideoClient::sendRelay(const std::string& block, bool keyRecord) {
     const int64_t started = wholeSeconds();
-    if (!m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest, block, kCryptoNone, m_dst)) {
+    if (!netlink::session().sendFrame(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, block, kCryptoNone, m_dst)) {
         setSendFailed(true);
-        if (!m_link->checkVideoConnect()) {
+        if (!netlink::session().checkVideoConnect()) {
             m_service.store(false);
         }
         return false;
@@ -409,9 +328,7 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
         const uint32_t time = packet->time;
         const uint32_t size = packet->size;
         const std::string relayPrefixTime = QelUtils::uint32ToNetworkString(time);
-        packet->size = htonl(packet->size);
-        packet->time = htonl(packet->time);
-        const std::string cipher = m_packer.encryptUnit(packetRecord(*packet));
+        const std::string cipher = m_packer.encryptUnit(streamRecord(*packet));
         if (m_saveLocal) {
             if (cipher.empty()) {
                 return 0; // an unusable key: nothing empty reaches the clip
@@ -429,7 +346,7 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
         if (m_p2p.load()) {
             tess::log("\n-----\n sendP2PFrame %d type:%d  time:%u  Size:%u\n-----\n",
                       static_cast<int>(videoKey.fetch_add(1)), packet->flags, time, size);
-            if (!m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId,
+            if (!netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId,
                                                                 static_cast<uint32_t>(cipher.size()), cipher))) {
                 m_p2p.store(false);
             }
@@ -443,9 +360,7 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
     if (getSendFailed()) {
         return static_cast<long>(packet->size);
     }
-    packet->size = htonl(packet->size);
-    packet->time = htonl(packet->time);
-    if (!m_packer.pushVideoPackData(packetRecord(*packet))) {
+    if (!m_packer.pushVideoPackData(streamRecord(*packet))) {
         return 0;
     }
     return static_cast<long>(packet->size);
@@ -473,7 +388,7 @@ bool EncryptVideoClient::sendVideoPackData(const std::string& cipher) {
         (void)sendRelay(relayBlock(PACKET_TYPE_DATA, m_cameraId, cipher), false);
     }
     if (m_p2p.load()) {
-        if (!m_link->sendP2PFrame(kP2PStreamKind,
+        if (!netlink::session().sendP2PFrame(kP2PStreamKind,
                                   peerBlock(PACKET_TYPE_DATA, m_cameraId, static_cast<uint32_t>(cipher.size()), cipher))) {
             m_p2p.store(false);
         }
