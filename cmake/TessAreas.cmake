@@ -143,6 +143,9 @@ function(_tess_test_batches out exe)
       string(APPEND content "#include \"${rel}\"\n")
     endforeach()
     file(CONFIGURE OUTPUT ${dir}/batch${i}.cpp CONTENT "${content}")
+    # A fixture in an anonymous namespace is fine in a file compiled alone;
+    # included into a batch, the compiler warns about every test using it.
+    set_source_files_properties(${dir}/batch${i}.cpp PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
     list(APPEND result ${dir}/batch${i}.cpp)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
