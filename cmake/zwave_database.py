@@ -22,7 +22,8 @@ import shutil
 import sys
 
 PRODUCT_ORDER = ("type", "id", "name", "config")
-PRODUCT_TAG = re.compile(r"<Product\b([^>]*?)(/?)>", re.S)
+# A <Product> start tag: quoted attribute values may hold ">".
+PRODUCT_TAG = re.compile(r"""<Product\b((?:\s+[^\s=/>]+\s*=\s*(?:"[^"]*"|'[^']*'))*)\s*(/?)>""", re.S)
 ATTRIBUTE = re.compile(r"""\s*([A-Za-z_][\w.:-]*)\s*=\s*("[^"]*"|'[^']*')""", re.S)
 
 
