@@ -3,6 +3,7 @@
 #include "app/zwave/ZWaveData.h"
 
 #include "app/common/QelUtils.h"
+#include "app/zwave/ZWaveJson.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -13,68 +14,57 @@ uint8_t lowByte(const MYJson::Value& value) {
     return static_cast<uint8_t>(value.asUInt() & 0xFF);
 }
 
+// An item's "scene" or "trigger" makes a descriptor when it is an object;
+// otherwise the item is logged and skipped.
+bool isDescriptor(const MYJson::Value& part) {
+    if (!part.isObject()) {
+        tess::log("%s", kNotAnObject);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<uint32_t> ZWaveData::genMutex(const std::string& text) {
-    const MYJson::Value ids = QelUtils::getJsonFromString(text);
     std::vector<uint32_t> list;
-    if (!ids.isArray()) {
-        return list;
-    }
-    for (MYJson::ArrayIndex i = 0; i < ids.size(); ++i) {
-        list.push_back(ids[i].asUInt());
-    }
+    zwave::forEachElement(QelUtils::getJsonFromString(text),
+                          [&](const MYJson::Value& id) { list.push_back(id.asUInt()); });
     return list;
 }
 
 std::vector<ZWaveData::t_ZWaveSceneConfig> ZWaveData::genSceneConfigList(uint32_t modelId,
                                                                          const std::string& modelName,
                                                                          const std::string& text) {
-    const MYJson::Value items = QelUtils::getJsonFromString(text);
     std::vector<t_ZWaveSceneConfig> list;
-    if (!items.isArray()) {
-        return list;
-    }
-    for (MYJson::ArrayIndex i = 0; i < items.size(); ++i) {
+    zwave::forEachElement(QelUtils::getJsonFromString(text), [&](const MYJson::Value& item) {
         t_ZWaveSceneConfig config;
-        config.valueName = items[i]["valueName"].asString();
         config.modelId = modelId;
         config.modelName = modelName;
-        config.scene = items[i]["scene"];
+        config.valueName = item["valueName"].asString();
+        config.scene = item["scene"];
         const MYJson::Value& scene = config.scene;
         config.instance = lowByte(scene["instance"]);
         config.classId = lowByte(scene["classId"]);
         config.index = lowByte(scene["index"]);
         config.valueType = static_cast<ValueType>(static_cast<int>(scene["valueType"].asUInt()));
-        if (!scene.isObject()) {
-            tess::log("%s", kNotAnObject);
-            continue;
+        if (isDescriptor(scene)) {
+            list.push_back(std::move(config));
         }
-        list.push_back(std::move(config));
-    }
+    });
     return list;
 }
 
 std::vector<ZWaveData::t_ZWaveTriggerConfig> ZWaveData::genTriggerConfigList(uint32_t modelId,
                                                                              const std::string& modelName,
                                                                              const std::string& text) {
-    const MYJson::Value items = QelUtils::getJsonFromString(text);
     std::vector<t_ZWaveTriggerConfig> list;
-    if (!items.isArray()) {
-        return list;
-    }
-    for (MYJson::ArrayIndex i = 0; i < items.size(); ++i) {
-        t_ZWaveTriggerConfig config;
-        config.valueName = items[i]["valueName"].asString();
-        config.modelId = modelId;
-        config.modelName = modelName;
-        config.trigger = items[i]["trigger"];
-        if (!config.trigger.isObject()) {
-            tess::log("%s", kNotAnObject);
-            continue;
+    zwave::forEachElement(QelUtils::getJsonFromString(text), [&](const MYJson::Value& item) {
+        t_ZWaveTriggerConfig config{modelId, modelName, item["valueName"].asString(), item["trigger"]};
+        if (isDescriptor(config.trigger)) {
+            list.push_back(std::move(config));
         }
-        list.push_back(std::move(config));
-    }
+    });
     return list;
 }
 

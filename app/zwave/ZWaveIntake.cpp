@@ -9,6 +9,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/zwave/ZWaveHex.h"
+#include "app/zwave/ZWaveJson.h"
 #include "app/zwave/ZWaveScreen.h"
 #include "engine/base/Log.h"
 
@@ -53,12 +54,7 @@ ZWaveData::t_ZWaveDevice deviceRecord(const MYJson::Value& object) {
     device.customConfig = QelUtils::getJsonFromString(object["custom_config"].asString());
     const MYJson::Value& config = device.customConfig;
     device.icon = config["icon"].asUInt();
-    const MYJson::Value& models = config["models"];
-    if (models.isArray()) {
-        for (MYJson::ArrayIndex i = 0; i < models.size(); ++i) {
-            device.models.push_back(models[i].asUInt());
-        }
-    }
+    zwave::forEachElement(config["models"], [&](const MYJson::Value& id) { device.models.push_back(id.asUInt()); });
     device.sensorType = static_cast<uint8_t>(config["sensor_type"].asUInt() & 0xFF);
     device.parameters = QelUtils::getJsonFromString(object["parameters"].asString());
     const MYJson::Value& parameters = device.parameters;
@@ -218,11 +214,7 @@ void ZWaveData::clear() {
 }
 
 void ZWaveData::initControllerList(MYJson::Value list) {
-    if (!list.isArray()) {
-        return;
-    }
-    for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
-        const MYJson::Value& object = list[i];
+    zwave::forEachElement(list, [&](const MYJson::Value& object) {
         t_ZWaveController controller;
         controller.id = object["id"].asUInt();
         controller.accountId = object["account_id"].asUInt();
@@ -233,33 +225,21 @@ void ZWaveData::initControllerList(MYJson::Value list) {
         controller.name = object["name"].asString();
         controller.parameters = QelUtils::getJsonFromString(object["parameters"].asString());
         m_controllerList.push_back(std::move(controller));
-    }
+    });
 }
 
 void ZWaveData::initDeviceList(MYJson::Value list) {
-    if (!list.isArray()) {
-        return;
-    }
-    for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
-        updateDevice(list[i]["id"].asUInt(), list[i]);
-    }
+    zwave::forEachElement(list, [&](const MYJson::Value& object) { updateDevice(object["id"].asUInt(), object); });
 }
 
 void ZWaveData::initIconList(MYJson::Value list) {
-    if (!list.isArray()) {
-        return;
-    }
-    for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
-        m_iconList.push_back(t_ZWaveIcon{list[i]["id"].asUInt(), list[i]["name"].asString()});
-    }
+    zwave::forEachElement(list, [&](const MYJson::Value& object) {
+        m_iconList.push_back(t_ZWaveIcon{object["id"].asUInt(), object["name"].asString()});
+    });
 }
 
 void ZWaveData::initModelList(MYJson::Value list) {
-    if (!list.isArray()) {
-        return;
-    }
-    for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
-        const MYJson::Value& object = list[i];
+    zwave::forEachElement(list, [&](const MYJson::Value& object) {
         t_ZWaveModel model;
         model.id = object["id"].asUInt();
         model.name = object["name"].asString();
@@ -268,7 +248,7 @@ void ZWaveData::initModelList(MYJson::Value list) {
         model.sceneConfigs = genSceneConfigList(model.id, model.name, parameters);
         model.triggerConfigs = genTriggerConfigList(model.id, model.name, parameters);
         m_modelList.push_back(std::move(model));
-    }
+    });
 }
 
 void ZWaveData::updateDevice(uint32_t deviceId, MYJson::Value object) {
