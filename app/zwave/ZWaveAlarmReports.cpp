@@ -86,6 +86,15 @@ std::optional<AlarmReports::Decision> AlarmReports::take(uint32_t index, uint32_
     return std::nullopt;
 }
 
+std::optional<AlarmReports::Decision> AlarmReports::takePush(const MYJson::Value& push) {
+    const MYJson::Value& data = push["data"];
+    const MYJson::Value& classId = data["classId"];
+    if (!classId.isNumeric() || classId.asLargestInt() != kClassAlarm) {
+        return std::nullopt;
+    }
+    return take(data["index"].asUInt(), data["value"].asUInt());
+}
+
 void AlarmReports::clearReceived() {
     m_alarmTypeReceived = false;
     m_alarmLevelReceived = false;

@@ -61,6 +61,10 @@ public:
 
     // One class-113 report (its index and its value read as unsigned).
     std::optional<Decision> take(uint32_t index, uint32_t value);
+    // The same for a value-change push: its "data" "index" and "value"
+    // when its "classId" is the alarm class (any instance); nothing for
+    // pushes of other classes.
+    std::optional<Decision> takePush(const MYJson::Value& push);
     // Every redraw: the four received flags go, the values stay.
     void clearReceived();
     // After a level-0 decision under the panels' rules.

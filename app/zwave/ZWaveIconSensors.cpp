@@ -7,13 +7,6 @@ namespace {
 constexpr uint8_t kBasicOn = 255;
 constexpr uint8_t kBasicOff = 0;
 
-// "data" "classId" is the alarm class: the push is one piece of an alarm
-// report, whatever its instance.
-bool alarmReport(const MYJson::Value& push) {
-    const MYJson::Value& classId = push["data"]["classId"];
-    return classId.isNumeric() && classId.asLargestInt() == zwave::kClassAlarm;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -66,11 +59,10 @@ void ZWaveThreeSourceSensor::followPush(EventCustonServerFrame* frame) {
         m_state = m_basicValue;
         redraw();
     }
-    if (!fromNode || !alarmReport(*push)) {
+    if (!fromNode) {
         return;
     }
-    if (const std::optional<zwave::AlarmReports::Decision> decision =
-            m_reports.take((*push)["data"]["index"].asUInt(), value.asUInt())) {
+    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(*push)) {
         m_state = decision->state;
         redraw();
         if (decision->reArm) {
@@ -168,11 +160,7 @@ void ZWaveIconMotionSensorAll::onServerFrameEvent(EventCustonServerFrame* frame)
         logPush("onMotionSensor", m_state ? 1 : 0);
         updateValueBasic();
     }
-    if (!alarmReport(*push)) {
-        return;
-    }
-    if (const std::optional<zwave::AlarmReports::Decision> decision =
-            m_reports.take((*push)["data"]["index"].asUInt(), value.asUInt())) {
+    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(*push)) {
         m_alarmState = decision->state;
         logPush("onMotionSensor", m_alarmState ? 1 : 0);
         updateValue();

@@ -6,7 +6,6 @@
 #include "app/zwave/ZWaveData.h"
 
 #include <cmath>
-#include <limits>
 
 namespace zwave {
 
@@ -64,8 +63,8 @@ float dimmerRotation(uint8_t level) {
 std::string thermostatText(float value) {
     long long whole = 0;
     if (std::isfinite(value)) {
-        const float cut = std::trunc(value);
-        constexpr float kLimit = 1e15f; // far beyond any temperature, well inside long long
+        const double cut = std::trunc(static_cast<double>(value));
+        constexpr double kLimit = 1e15; // far beyond any temperature, well inside long long
         whole = static_cast<long long>(cut > kLimit ? kLimit : (cut < -kLimit ? -kLimit : cut));
     }
     return std::to_string(whole) + "\u00B0";
