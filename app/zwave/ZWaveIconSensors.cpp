@@ -39,6 +39,12 @@ void ZWaveThreeSourceSensor::startFrom(const MYJson::Value& parameters, const ch
     }
 }
 
+void ZWaveThreeSourceSensor::drawState(const char* tile, const char* whenTrue, const char* whenFalse) {
+    tess::log("%s::updateValue::%d device %u", tile, m_state ? 1 : 0, m_deviceId);
+    (void)showPicture(m_state ? whenTrue : whenFalse);
+    m_reports.clearReceived();
+}
+
 void ZWaveThreeSourceSensor::followPush(EventCustonServerFrame* frame) {
     const std::optional<MYJson::Value> push = zwave::readValuePush(frame);
     if (!push || !zwave::pushFromHub(*push, m_addrId)) {
@@ -84,10 +90,7 @@ void ZWaveIconContactSensorAll::loadIcon(unsigned int deviceId) {
 }
 
 void ZWaveIconContactSensorAll::updateValue() {
-    removeChildByName(kValueName, true);
-    tess::log("ZWaveIconContactSensorAll::updateValue::%d device %u", m_state ? 1 : 0, m_deviceId);
-    (void)showPicture(m_state ? "main_icon_close.png" : "main_icon_open.png");
-    m_reports.clearReceived();
+    drawState("ZWaveIconContactSensorAll", "main_icon_close.png", "main_icon_open.png");
 }
 
 // ---------------------------------------------------------------------------
@@ -104,10 +107,7 @@ void ZWaveIconOtherSensor::loadIcon(unsigned int deviceId) {
 }
 
 void ZWaveIconOtherSensor::updateValue() {
-    removeChildByName(kValueName, true);
-    tess::log("ZWaveIconOtherSensor::updateValue::%d device %u", m_state ? 1 : 0, m_deviceId);
-    (void)showPicture(m_state ? "main_icon_switch_off.png" : "main_icon_switch_on.png");
-    m_reports.clearReceived();
+    drawState("ZWaveIconOtherSensor", "main_icon_switch_off.png", "main_icon_switch_on.png");
 }
 
 // ---------------------------------------------------------------------------

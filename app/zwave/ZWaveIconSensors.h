@@ -64,6 +64,9 @@ protected:
                    const char* format113);
     // The basic and binary-sensor steps and the alarm reports of a push.
     void followPush(EventCustonServerFrame* frame);
+    // A redraw: the log line "<tile>::updateValue::<state> device <id>",
+    // the picture of the state, the alarm reports' flags cleared.
+    void drawState(const char* tile, const char* whenTrue, const char* whenFalse);
     // The tile's updateValue.
     virtual void redraw() = 0;
 };
