@@ -255,6 +255,10 @@ private:
     void push(const MYJson::Value& push);
     void valueChange(const MYJson::Value& push);
     void deviceReply(const MYJson::Value& reply);
+    // A whole list from a reply's member, when the reply has it.
+    template <typename List>
+    void replaceList(const MYJson::Value& reply, const char* key, List& list,
+                     void (ZWaveData::*init)(MYJson::Value));
     // One request to the server; false when the link refused it.
     bool send(uint8_t cmd, const std::string& payload);
     zwave::ZWaveScreen& screen() const;

@@ -74,6 +74,16 @@ ZWaveData::t_ZWaveDevice deviceRecord(const MYJson::Value& object) {
 
 } // namespace
 
+template <typename List>
+void ZWaveData::replaceList(const MYJson::Value& reply, const char* key, List& list,
+                            void (ZWaveData::*init)(MYJson::Value)) {
+    // A reply without its list leaves the list as it was.
+    if (reply.isMember(key)) {
+        list.clear();
+        (this->*init)(reply[key]);
+    }
+}
+
 void ZWaveData::onServerFrameEvent(EventCustonServerFrame* frame) {
     if (frame == nullptr) {
         return;
@@ -104,22 +114,13 @@ void ZWaveData::onServerFrameEvent(EventCustonServerFrame* frame) {
         deviceReply(reply);
         break;
     case FRAME_CMD_ZWAVE_CONTROLLERS:
-        if (reply.isMember("controllerList")) {
-            m_controllerList.clear();
-            initControllerList(reply["controllerList"]);
-        }
+        replaceList(reply, "controllerList", m_controllerList, &ZWaveData::initControllerList);
         break;
     case FRAME_CMD_ZWAVE_ICONS:
-        if (reply.isMember("icons")) {
-            m_iconList.clear();
-            initIconList(reply["icons"]);
-        }
+        replaceList(reply, "icons", m_iconList, &ZWaveData::initIconList);
         break;
     case FRAME_CMD_ZWAVE_MODELS:
-        if (reply.isMember("models")) {
-            m_modelList.clear();
-            initModelList(reply["models"]);
-        }
+        replaceList(reply, "models", m_modelList, &ZWaveData::initModelList);
         break;
     default:
         break;
