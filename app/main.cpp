@@ -11,8 +11,7 @@
 // camera mode (the store's own records, the camera-mode scene, the settings
 // page's camera links), the hub area (the store's clip reads, the storage providers), the Z-Wave
 // area (the shell's start-up model), the schedules area (the settings pages' schedule list). The
-// command
-// line is read only by the sign-in area: a second start that carries a
+// command line is read only by the sign-in area: a second start that carries a
 // social sign-in's hand-back passes it to the running program and exits
 // without a window.
 #include "app/account/AccountArea.h"
