@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the test files of a program are built together.
+namespace alarm_reports_test {
 
 using zwave::AlarmReports;
 using zwave::StartReading;
@@ -219,4 +220,4 @@ TEST(ZWaveAlarmReportsTest, MotionStartsFromTheAlarmReportThenTheBinarySensor) {
     }
 }
 
-} // namespace
+} // namespace alarm_reports_test

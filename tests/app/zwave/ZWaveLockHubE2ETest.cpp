@@ -19,7 +19,8 @@
 #include <memory>
 #include <sstream>
 
-namespace {
+// Named, not anonymous: the test files of a program are built together.
+namespace lock_hub_test {
 
 using tess::test::RecordingSession;
 
@@ -109,4 +110,4 @@ TEST_F(ZWaveLockHubE2ETest, TheHubIsAskedAtBuildAndAfterEachLockEvent) {
     EXPECT_TRUE(scoped->screen.messages.empty());
 }
 
-} // namespace
+} // namespace lock_hub_test

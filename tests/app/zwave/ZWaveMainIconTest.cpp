@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: the test files of a program are built together.
+namespace main_icon_test {
 
 TEST(ZWaveMainIconTest, EveryCatalogueIconIsOfferedInCatalogueOrderForAnyDevice) {
     zwavetest::ScopedModel scoped;
@@ -41,4 +42,4 @@ TEST(ZWaveMainIconTest, NoTileForADeviceTheModelDoesNotHold) {
     EXPECT_TRUE(ZWaveMainIcon::getZWaveMainIconVector().empty());
 }
 
-} // namespace
+} // namespace main_icon_test

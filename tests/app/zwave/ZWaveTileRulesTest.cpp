@@ -13,7 +13,8 @@
 #include <limits>
 #include <string>
 
-namespace {
+// Named, not anonymous: the test files of a program are built together.
+namespace tile_rules_test {
 
 using zwave::TileKind;
 using zwave::ValueAddress;
@@ -169,4 +170,4 @@ TEST(ZWaveTileRulesTest, StoredValuesAreReadByTheirDecimalAddress) {
     EXPECT_TRUE(zwave::storedValue(parameters, ValueAddress{2, 49, 1}).isNull());
 }
 
-} // namespace
+} // namespace tile_rules_test

@@ -25,7 +25,8 @@
 #include <sstream>
 
 namespace tess::test {
-namespace {
+// Named, not anonymous: the test files of a program are built together.
+namespace tiles_gl_test {
 
 constexpr uint32_t kHub = 3001;
 // Devices of the account script.
@@ -480,5 +481,5 @@ TEST_F(ZWaveTilesGLTest, TheMotionTileShowsTheLastOfItsTwoDecisions) {
     EXPECT_PRED2(near, shown(), kSlate) << "a notification of type 8 on instance 2";
 }
 
-} // namespace
+} // namespace tiles_gl_test
 } // namespace tess::test

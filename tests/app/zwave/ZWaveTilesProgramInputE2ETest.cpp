@@ -13,7 +13,8 @@
 
 #include <fstream>
 
-namespace {
+// Named, not anonymous: the test files of a program are built together.
+namespace tiles_program_test {
 
 using tess::test::ProgramSession;
 
@@ -79,4 +80,4 @@ TEST_F(ZWaveTilesProgramE2ETest, TheHomePageShowsTheDevicesAndTheHubsPushesRedra
     session.clickAndWait({510, 320}, logged::kContactTapped);
 }
 
-} // namespace
+} // namespace tiles_program_test
