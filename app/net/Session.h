@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tess {
@@ -30,11 +31,16 @@ class Scheduler;
 namespace qel {
 class EventCustonListenerManager;
 }
+class LinuxNetMgr;
+class ServerChangeMgr;
 
 namespace netlink {
 
 // The destination id of a frame meant for the server itself.
 constexpr uint32_t kServerAddress = 0xFFFFFFFFu;
+// Destination id -2: where a saved camera record is also sent (the server
+// decides who gets it); no reply comes back.
+constexpr uint32_t kDevicesAddress = 0xFFFFFFFEu;
 
 class Session {
 public:
@@ -86,5 +92,12 @@ Session& session();
 
 // The process-wide session over the singletons.
 Session& linkSession();
+
+// A session over a given link, session manager, bus and scheduler (a test's
+// own, say); a null one stands for the process-wide object. None is owned:
+// they must outlive the session.
+std::unique_ptr<Session> makeLinkSession(LinuxNetMgr* link, ServerChangeMgr* manager,
+                                         qel::EventCustonListenerManager* bus = nullptr,
+                                         tess::Scheduler* scheduler = nullptr);
 
 } // namespace netlink
