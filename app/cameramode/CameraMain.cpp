@@ -15,6 +15,7 @@
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/CurrentTimeText.h"
 #include "app/widgets/SelectItem.h"
@@ -696,11 +697,8 @@ void CameraMain::backButtonCallback(tess::Ref* /*sender*/) {
     MYJson::Value mode(MYJson::objectValue);
     mode["mode"] = 0;
     AccountData::getInstance()->setCurMode(0);
-    const cameramode::CameraModeLinks& links = cameramode::links();
-    if (links.sendFrame) {
-        (void)links.sendFrame(FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(mode), kCryptoAES,
-                              CameraData::kToServer);
-    }
+    (void)netlink::session().sendFrame(FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(mode),
+                                       kCryptoAES, netlink::kServerAddress);
 }
 
 void CameraMain::loadButten() {

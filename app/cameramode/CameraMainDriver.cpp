@@ -16,6 +16,7 @@
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/video/MediaAudio.h"
 #include "app/widgets/SelectItem.h"
@@ -293,15 +294,12 @@ void CameraMain::update(float dt) {
     updateFrameRate();
     updateSignalLamp();
 
-    const cameramode::CameraModeLinks& links = cameramode::links();
     if (editNoticeDelay < 0) {
         editNoticeDelay = 0;
         MYJson::Value notice(MYJson::objectValue);
         notice["cameraId"] = static_cast<MYJson::UInt>(AccountData::getInstance()->getCameraInfo().id);
-        if (links.sendFrame) {
-            (void)links.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, QelUtils::getFastString(notice), kCryptoAES,
-                                  CameraData::kToServer);
-        }
+        (void)netlink::session().sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, QelUtils::getFastString(notice),
+                                           kCryptoAES, netlink::kServerAddress);
     } else if (editNoticeDelay > 0) {
         editNoticeDelay -= dt;
         if (editNoticeDelay <= 0) {
@@ -322,10 +320,8 @@ void CameraMain::update(float dt) {
     announceTimer += dt;
     if (announceTimer > kAnnounceInterval) {
         announceTimer = 0;
-        if (links.sendUDPFrame) {
-            links.sendUDPFrame(kAnnounceCommand, kAnnounceType, kAnnounceFlag,
-                               announcement(account->getCameraInfo().id));
-        }
+        netlink::session().sendUDPFrame(kAnnounceCommand, kAnnounceType, kAnnounceFlag,
+                                        announcement(account->getCameraInfo().id), "");
     }
 }
 

@@ -7,7 +7,7 @@
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/ItemPopEditBox.h"
@@ -47,8 +47,8 @@ void showLoadingOrFailure(bool sent) {
 }
 
 bool send(uint8_t cmd, const std::string& payload) {
-    return ServerChangeMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES,
-                                                     UpdateCameraInfo::kToServer);
+    return netlink::session().queueFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES,
+                                         netlink::kServerAddress);
 }
 
 } // namespace

@@ -49,7 +49,6 @@ class ListView;
 
 class UpdateCameraInfo : public BaseLayout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint32_t kToServer = 0xFFFFFFFF;
     static constexpr int kLoadingSeconds = 120;
     static constexpr int kOpeningReplies = 3;
     static constexpr int kOpenedFromCameraView = 0;

@@ -7,8 +7,7 @@
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/BGTextLayout.h"
@@ -21,7 +20,6 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/UIButton.h"
@@ -415,8 +413,8 @@ void UpdateCameraInfo::selectModelCallback(tess::Ref* sender) {
         MYJson::Value request(MYJson::objectValue);
         request["billingId"] = billingId;
         request["cameraId"] = m_cameraId;
-        if (!ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_STORAGE_BIND, FRAME_CMD_REQ,
-                                                       QelUtils::getFastString(request), kCryptoAES, kToServer)) {
+        if (!netlink::session().queueFrame(FRAME_CMD_STORAGE_BIND, FRAME_CMD_REQ,
+                                           QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress)) {
             showMessageBox(text(kTextCannotConnect), "", nullptr);
         }
     }
@@ -443,7 +441,7 @@ void UpdateCameraInfo::upnpsettingCallback(tess::Ref*) {
     }
     const MYJson::Value parameters = camerainfo::parametersOf(m_cameraInfo.parameters);
     const std::string cameraIP = parameters["cameraIP"].asString();
-    if (!camerainfo::sameNetwork(LinuxNetMgr::getInstance()->getHostIP(), cameraIP)) {
+    if (!camerainfo::sameNetwork(netlink::session().hostIP(), cameraIP)) {
         showMessageBox(text(kTextOtherNetwork) + camerainfo::networkText(cameraIP), "", nullptr);
         return;
     }
@@ -454,7 +452,6 @@ void UpdateCameraInfo::upnpsettingCallback(tess::Ref*) {
     // The job's callback does not run once the screen is gone (its
     // destructor cancels it).
     m_mapping = camerainfo::UpnpMappingJob::start(request, camerainfo::formWaits(),
-                                                  tess::Director::getInstance()->getScheduler(),
                                                   [this](const camerainfo::MappingOutcome& outcome) {
                                                       showMappingOutcome(outcome);
                                                   });
@@ -595,7 +592,7 @@ void UpdateCameraInfo::addRevealRow(tess::ui::Layout* page, UIEditInfoCellLayout
     page->addChild(row);
 }
 void UpdateCameraInfo::addAdminRow(tess::ui::Layout* page, float width) {
-    const std::string address = camerainfo::adminAddress(LinuxNetMgr::getInstance()->getHostIP(),
+    const std::string address = camerainfo::adminAddress(netlink::session().hostIP(),
                                                          camerainfo::parametersOf(m_cameraInfo.parameters));
     tess::ui::Layout* row = UIUtils::createLayout(tess::Size(width, kRowHeight));
     if (row == nullptr) {

@@ -51,6 +51,8 @@ public:
             link()->sendUDPFrame(cmd, type, crypto, payload, address);
         }
     }
+    void changeRegisterServer() override { manager()->changeRegisterServer(); }
+    void reconnect() override { link()->setIsDisConnect(true); }
     bool isLinked() override {
         LinuxNetMgr* current = link();
         return !current->CheckIsDisconnect() && current->GetConnectState() == kConnected;

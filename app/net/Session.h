@@ -15,6 +15,7 @@
 //   - queueFrameIfLinked: queued as queueFrame, but false at once (nothing
 //                       queued) while the link is down, so a page can say so.
 //   - sendP2PFrame, sendUDPFrame: the peer-to-peer and local-network sends.
+// changeRegisterServer and reconnect steer the connection itself.
 //
 // Threads: the sends and the state readers may be called from any thread
 // (the link serialises its own writes); `bus()` and `scheduler()` hand out
@@ -65,6 +66,14 @@ public:
     // One datagram through the local-network socket ("" address: broadcast).
     virtual void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                               const std::string& address) = 0;
+
+    // ----- The connection -------------------------------------------------------
+
+    // Back to the registration server (a sign-out, a failed sign-in): the
+    // session manager's switch.
+    virtual void changeRegisterServer() = 0;
+    // Asks the link to drop its connection; it connects again on its own.
+    virtual void reconnect() = 0;
 
     // ----- State --------------------------------------------------------------
 

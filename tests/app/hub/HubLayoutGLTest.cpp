@@ -8,7 +8,7 @@
 #include "app/account/AccountSecrets.h"
 #include "app/cameramode/CameraModeHooks.h"
 #include "app/cameramode/HubData.h"
-#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingRegistry.h"
 #include "app/camerasettings/CameraSettingView.h"
 #include "app/camerasettings/UpdateCameraInfo.h"
 #include "app/common/Globals.h"
@@ -36,6 +36,7 @@
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <algorithm>
@@ -156,7 +157,6 @@ protected:
         links.setIsDisConnect = [this](bool flag) { disconnects.push_back(flag); };
         links.changeRegisterServer = [this] { ++registerServerChanges; };
 
-        camerasettings::links().sendFrame = [](uint8_t, uint8_t, const std::string&, int, uint32_t) { return true; };
         shell::ShellRegistry& pages = shell::registry();
         pages.cameraModeScene = [this] { return marked("camera mode"); };
         pages.loginScene = [this] { return marked("sign-in"); };
@@ -310,7 +310,9 @@ protected:
     ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
     ScopedRegistration<account::AccountRegistry> savedAccount{account::registry()};
     ScopedRegistration<cameramode::CameraModeHooks> savedHooks{cameramode::hooks()};
-    ScopedRegistration<camerasettings::CameraSettingLinks> savedSettings{camerasettings::links()};
+    ScopedRegistration<camerasettings::CameraSettingRegistry> savedSettings{camerasettings::registry()};
+    // The camera settings page's requests (answered as sent).
+    tess::test::RecordingSession recordingSession;
     std::vector<Sent> queued;       // ServerChangeMgr::sendFrame
     std::vector<Sent> sent;         // LinuxNetMgr::sendFrame
     std::vector<Sent> serviceSent;  // the hub service's own
