@@ -77,7 +77,7 @@ void CameraMain::startServices() {
 
 void CameraMain::startController() {
     const cameramode::CameraModeLinks& links = cameramode::links();
-    cameraController = links.makeController ? links.makeController(cameraPlayer) : nullptr;
+    cameraController = links.makeController ? links.makeController(cameraPlayer.get()) : nullptr;
     AccountData::getInstance()->setCameraController(cameraController);
     if (cameraController != nullptr) {
         const std::vector<std::string> back = cameraController->getCameraResolutionByName(kBackLens);
@@ -95,9 +95,6 @@ void CameraMain::startController() {
         cameraController->setAudioDetectionDelayTime(kDetectionDelay);
         cameraController->setAudioDetectionSensitivityRatio(kAudioSensitivityRatio);
         cameraController->setVideoDetectionSensitivityRatio(kVideoSensitivityRatio);
-    }
-    if (cameraPlayer != nullptr) {
-        cameraPlayer->retain();
     }
     updateSignalLamp();
 }
@@ -385,23 +382,12 @@ CameraMain::~CameraMain() {
         delete cameraController;
         cameraController = nullptr;
     }
-    if (cameraPlayer != nullptr) {
-        cameraPlayer->release();
-        cameraPlayer = nullptr;
-    }
+    cameraPlayer = nullptr; // after the controller that drew into it
     clearIfOwn([account] { return account->getCameraMain(); },
                [account](CameraMain* page) { account->setCameraMain(page); }, this);
     const cameramode::CameraModeHooks& registered = cameramode::hooks();
     if (registered.destroyHubService) {
         registered.destroyHubService();
-    }
-    for (tess::Ref* control : {static_cast<tess::Ref*>(hubButton), static_cast<tess::Ref*>(torchToggle),
-                               static_cast<tess::Ref*>(lensToggle), static_cast<tess::Ref*>(liveSwitch),
-                               static_cast<tess::Ref*>(recIcon), static_cast<tess::Ref*>(stateText),
-                               static_cast<tess::Ref*>(settingsButton)}) {
-        if (control != nullptr) {
-            control->release();
-        }
     }
     qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
 }

@@ -97,11 +97,7 @@ CameraSettingView* CameraSettingView::createLayout(tess::Size size, strTag_Camer
     return nullptr;
 }
 
-CameraSettingView::~CameraSettingView() {
-    if (m_pBackView != nullptr) {
-        m_pBackView->release();
-    }
-}
+CameraSettingView::~CameraSettingView() = default;
 
 bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fromCameraMode, int fromTag) {
     if (!BaseLayout::init()) {
@@ -143,10 +139,6 @@ bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fr
 void CameraSettingView::setBackView(tess::Node* node) {
     if (node == nullptr) {
         return;
-    }
-    node->retain();
-    if (m_pBackView != nullptr) {
-        m_pBackView->release();
     }
     m_pBackView = node;
 }
@@ -225,7 +217,7 @@ void CameraSettingView::backCallback(tess::Ref*) {
         return;
     }
     if (m_pBackView != nullptr) {
-        replaceSceneWith(m_pBackView);
+        replaceSceneWith(m_pBackView.get());
         return;
     }
     openCameraModeScene();
@@ -233,7 +225,7 @@ void CameraSettingView::backCallback(tess::Ref*) {
 
 void CameraSettingView::leaveToBackView() {
     if (m_pBackView != nullptr) {
-        replaceSceneWith(m_pBackView);
+        replaceSceneWith(m_pBackView.get());
     } else if (m_bFromCameraMode) {
         openCameraModeScene();
     }

@@ -70,13 +70,6 @@ UpdateCameraInfo::~UpdateCameraInfo() {
     if (m_mapping) {
         m_mapping->cancel();
     }
-    for (tess::Node** held : {reinterpret_cast<tess::Node**>(&m_pLayout1), reinterpret_cast<tess::Node**>(&m_pLayout2),
-                              &m_pBackView}) {
-        if (*held != nullptr) {
-            (*held)->release();
-            *held = nullptr;
-        }
-    }
 }
 
 bool UpdateCameraInfo::init(tess::Size size, unsigned int cameraId, int openedFrom) {
@@ -152,10 +145,6 @@ void UpdateCameraInfo::onExit() {
 void UpdateCameraInfo::setBackView(tess::Node* node) {
     if (node == nullptr) {
         return;
-    }
-    node->retain();
-    if (m_pBackView != nullptr) {
-        m_pBackView->release();
     }
     m_pBackView = node;
 }
@@ -259,7 +248,7 @@ void UpdateCameraInfo::leaveAfterChange() {
     }
     if (m_pBackView != nullptr) {
         if (tess::Scene* scene = tess::Scene::create()) {
-            scene->addChild(m_pBackView);
+            scene->addChild(m_pBackView.get());
             tess::Director::getInstance()->replaceScene(scene);
         }
     }
@@ -358,7 +347,7 @@ void UpdateCameraInfo::backCallback(tess::Ref*) {
 void UpdateCameraInfo::layout1BackCallback(tess::Ref*) {
     if (AccountData::getInstance()->getCurMode() != kViewerMode && m_pBackView != nullptr) {
         if (tess::Scene* scene = tess::Scene::create()) {
-            scene->addChild(m_pBackView);
+            scene->addChild(m_pBackView.get());
             tess::Director::getInstance()->replaceScene(scene);
         }
         return;

@@ -152,10 +152,9 @@ void UpdateCameraInfo::loadLayout() {
         if (m_pLayout1 == nullptr) {
             return;
         }
-        m_pLayout1->retain();
         const MYJson::Value parameters = camerainfo::parametersOf(m_cameraInfo.parameters);
         const float width = getContentSize().width;
-        tess::ui::Layout* page = m_pLayout1;
+        tess::ui::Layout* page = m_pLayout1.get();
 
         m_pCameraName = editRow(kTextCameraName, m_cameraInfo.name);
         add(page, m_pCameraName);
@@ -188,7 +187,7 @@ void UpdateCameraInfo::loadLayout() {
     if (m_topBar != nullptr) {
         m_topBar->setTitle(text(kTextCameraSettings));
     }
-    showLayout(m_pLayout1);
+    showLayout(m_pLayout1.get());
 }
 
 void UpdateCameraInfo::addHubCell(tess::ui::Layout* page, const MYJson::Value& parameters, float width) {
@@ -507,16 +506,15 @@ void UpdateCameraInfo::showLayout2() {
         if (m_pLayout2 == nullptr) {
             return;
         }
-        m_pLayout2->retain();
         if (UITemplateLayout* intro = UITemplateLayout::create()) {
             intro->loadLeftLayout3(tess::Size(width, app_size_large - 5), text(kTextAlarmIntro), 0);
             intro->setLeftLabelSize(static_cast<int>(app_size_large - 5));
             m_pLayout2->addChild(intro);
         }
-        addFtpRows(m_pLayout2, width);
-        addAdminRow(m_pLayout2, width);
+        addFtpRows(m_pLayout2.get(), width);
+        addAdminRow(m_pLayout2.get(), width);
     }
-    showLayout(m_pLayout2);
+    showLayout(m_pLayout2.get());
     tess::log("UpdateCameraInfo: the alarm-trigger page of camera %u", m_cameraId);
 }
 
