@@ -9,7 +9,8 @@
 // queue), the camera view (the shell's camera page), the camera settings
 // area (the settings, firmware, camera information and add-camera pages),
 // camera mode (the store's own records, the camera-mode scene, the settings
-// page's camera links), the hub area (the store's clip reads, the storage providers). The command
+// page's camera links), the hub area (the store's clip reads, the storage providers), the
+// schedules area (the settings pages' schedule list). The command
 // line is read only by the sign-in area: a second start that carries a
 // social sign-in's hand-back passes it to the running program and exits
 // without a window.
@@ -23,6 +24,7 @@
 #include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
 #include "app/recordings/RecordingsArea.h"
+#include "app/schedules/SchedulesArea.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellArea.h"
 #include "app/signin/SignInArea.h"
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     camerasettings::registerCameraInfoArea();
     cameramode::registerCameraModeArea();
     hub::registerHubArea();
+    schedules::registerSchedulesArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();
 }

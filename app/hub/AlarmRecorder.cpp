@@ -4,7 +4,7 @@
 #include "app/common/Crypto.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
-#include "app/hub/CameraStreamRecords.h"
+#include "app/hub/CameraStreamReader.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/recordings/ClipLayout.h"
@@ -42,35 +42,6 @@ std::string headBlock(const t_VideoHeader& header, const std::string& videoExtra
         block += filler;
     }
     return block;
-}
-
-uint32_t codecTag(AVMediaType type, AVCodecID id) {
-    const AVCodecTag* const video[] = {avformat_get_mov_video_tags(), avformat_get_riff_video_tags(), nullptr};
-    const AVCodecTag* const audio[] = {avformat_get_mov_audio_tags(), avformat_get_riff_audio_tags(), nullptr};
-    return av_codec_get_tag(type == AVMEDIA_TYPE_VIDEO ? video : audio, id);
-}
-
-int interrupted(void* recorder) { return static_cast<RecordCameraFtpFile*>(recorder)->IsRuning() ? 0 : 1; }
-
-// The input and what was made for it, released in every path.
-struct Input {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* audioCodec = nullptr;
-    ADTSContext* adts = nullptr;
-    AVPacket* packet = nullptr;
-    ~Input() {
-        av_packet_free(&packet);
-        av_free(adts);
-        avcodec_free_context(&audioCodec);
-        avformat_close_input(&format);
-    }
-};
-
-std::string extradataOf(const AVCodecParameters* codec) {
-    if (!codec || !codec->extradata || codec->extradata_size <= 0) {
-        return "";
-    }
-    return std::string(reinterpret_cast<const char*>(codec->extradata), static_cast<size_t>(codec->extradata_size));
 }
 
 } // namespace
@@ -232,62 +203,39 @@ void RecordCameraFtpFile::record() {
         return;
     }
 
-    Input input;
-    input.format = avformat_alloc_context();
-    if (!input.format) {
+    CameraStreamReader reader;
+    // Local files of our demuxers only: no network, no playlist or
+    // reference naming another file. A raw stream's packets carry no
+    // presentation time of their own.
+    const std::vector<StreamOption> options = {{"probesize", "38000"},
+                                               {"protocol_whitelist", "file"},
+                                               {"format_whitelist", kDemuxers},
+                                               {"fflags", "+genpts"}};
+    switch (reader.open("file:" + m_videoUrl, options, [this] { return IsRuning(); }, m_videoUrl, false)) {
+    case CameraStreamReader::Opened:
+        break;
+    case CameraStreamReader::NoContext:
         refuse("Alarm upload: no input context");
         return;
-    }
-    input.format->interrupt_callback.callback = &interrupted;
-    input.format->interrupt_callback.opaque = this;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "probesize", "38000", 0);
-    // Local files of our demuxers only: no network, no playlist or
-    // reference naming another file.
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kDemuxers, 0);
-    // A raw stream's packets carry no presentation time of their own.
-    av_dict_set(&options, "fflags", "+genpts", 0);
-    const std::string url = "file:" + m_videoUrl;
-    if (avformat_open_input(&input.format, url.c_str(), nullptr, &options) < 0) {
-        av_dict_free(&options);
-        fprintf(stderr, "Could not open input url '%s'\n", m_videoUrl.c_str());
+    case CameraStreamReader::NotOpened:
+        tess::log("Could not open input url '%s'", m_videoUrl.c_str());
         refuse("Alarm upload: the input could not be opened");
         return;
-    }
-    av_dict_free(&options);
-    if (avformat_find_stream_info(input.format, nullptr) < 0) {
-        fprintf(stderr, "Failed to retrieve input stream information\n");
+    case CameraStreamReader::NoStreamInfo:
+        tess::log("Failed to retrieve input stream information");
         refuse("Alarm upload: no stream information");
         return;
     }
-    av_dump_format(input.format, 0, m_videoUrl.c_str(), 0);
 
-    int videoIndex = -1;
-    int audioIndex = -1;
     t_VideoHeader header{};
-    for (unsigned i = 0; i < input.format->nb_streams; ++i) {
-        const AVCodecParameters* codec = input.format->streams[i]->codecpar;
-        if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
-            videoIndex = static_cast<int>(i);
-            header.videoCodecTag = codecTag(AVMEDIA_TYPE_VIDEO, codec->codec_id);
-            header.width = static_cast<uint16_t>(codec->width);
-            header.height = static_cast<uint16_t>(codec->height);
-        } else if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {
-            audioIndex = static_cast<int>(i);
-            header.audioCodecTag = codecTag(AVMEDIA_TYPE_AUDIO, codec->codec_id);
-            header.audioChannels = static_cast<uint8_t>(codec->ch_layout.nb_channels);
-            header.audioSampleRate = static_cast<uint32_t>(codec->sample_rate);
-        }
-    }
+    const CameraStreams streams = reader.chooseStreams(&header);
+    const int videoIndex = streams.videoIndex;
     if (videoIndex < 0) {
         refuse("Failed to retrieve input video stream");
         return;
     }
-    const AVCodecParameters* videoCodec = input.format->streams[videoIndex]->codecpar;
-    const AVCodecParameters* audioCodec = audioIndex >= 0 ? input.format->streams[audioIndex]->codecpar : nullptr;
-    const std::string videoExtra = extradataOf(videoCodec);
-    const std::string audioExtra = extradataOf(audioCodec);
+    const std::string& videoExtra = reader.videoExtradata();
+    const std::string& audioExtra = reader.audioExtradata();
     // The head holds the set-up data whole or the clip cannot be read.
     if (videoExtra.size() + audioExtra.size() > cliplayout::kMaxExtradataBytes) {
         tess::log("Alarm upload: %zu bytes of codec set-up data do not fit the clip head",
@@ -295,19 +243,9 @@ void RecordCameraFtpFile::record() {
         refuse("Alarm upload refused: codec set-up data too long");
         return;
     }
-    const bool isMjpeg = videoCodec->codec_id == AV_CODEC_ID_MJPEG;
-    const bool isAac = audioCodec && audioCodec->codec_id == AV_CODEC_ID_AAC;
-    if (audioCodec) {
-        input.audioCodec = avcodec_alloc_context3(nullptr);
-        if (!input.audioCodec || avcodec_parameters_to_context(input.audioCodec, audioCodec) < 0) {
-            refuse("Alarm upload: no audio codec context");
-            return;
-        }
-    }
-    input.adts = adts_parse_header(input.format, input.audioCodec);
-    input.packet = av_packet_alloc();
-    if (!input.adts || !input.packet) {
-        refuse("Alarm upload: out of memory");
+    const bool isMjpeg = streams.motionJpeg;
+    if (streams.audioCodec == AV_CODEC_ID_AAC && reader.soundFraming() == nullptr) {
+        refuse("Alarm upload: no audio codec context");
         return;
     }
 
@@ -324,88 +262,70 @@ void RecordCameraFtpFile::record() {
     bool indexed[cliplayout::kSecondSlots] = {};
     uint64_t records = 0;
     int64_t videoPictures = 0;
-    const AVStream* videoStream = input.format->streams[videoIndex];
+    const AVStream* videoStream = reader.input()->streams[videoIndex];
     const AVRational frameRate =
         videoStream->avg_frame_rate.num > 0 ? videoStream->avg_frame_rate : videoStream->r_frame_rate;
     bool anyIndexed = false;
-    while (true) {
-        const int read = av_read_frame(input.format, input.packet);
-        if (read == AVERROR(EAGAIN)) {
-            continue;
+    (void)reader.readPackets([&](CameraStreamReader::Packet& pulled) {
+        if (!pulled.isRecord) {
+            return true;
         }
-        if (read < 0) {
-            break;
+        const AVPacket* packet = pulled.packet;
+        t_VideoPacket& record = pulled.record;
+        int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        AVRational timeBase = pulled.stream->time_base;
+        if (packet->stream_index == videoIndex) {
+            // A raw stream's pictures carry no time at all: they are
+            // stamped by their number at the stream's frame rate.
+            if (stamp == AV_NOPTS_VALUE && frameRate.num > 0 && frameRate.den > 0) {
+                stamp = videoPictures;
+                timeBase = av_inv_q(frameRate);
+            }
+            ++videoPictures;
         }
-        AVPacket* packet = input.packet;
-        uint8_t* framed = nullptr;
-        bool stop = false;
-        do {
-            t_VideoPacket record;
-            if (!recordFromPacket(packet, videoIndex, audioIndex, isAac ? input.adts : nullptr, &record, &framed)) {
-                break;
-            }
-            int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            AVRational timeBase = input.format->streams[packet->stream_index]->time_base;
-            if (packet->stream_index == videoIndex) {
-                // A raw stream's pictures carry no time at all: they are
-                // stamped by their number at the stream's frame rate.
-                if (stamp == AV_NOPTS_VALUE && frameRate.num > 0 && frameRate.den > 0) {
-                    stamp = videoPictures;
-                    timeBase = av_inv_q(frameRate);
-                }
-                ++videoPictures;
-            }
-            if (stamp == AV_NOPTS_VALUE) {
-                break;
-            }
-            const uint64_t recordBytes = cliplayout::kCipherBlock + kVideoPacketHeaderSize + record.size;
-            if (cliplayout::kHeadSize + dataCounter + m_pending.size() + recordBytes > kMaxClipBytes) {
-                tess::log("Alarm clip of camera %u ends at its size limit", m_cameraId);
-                stop = true;
-                break;
-            }
-            ++packetCount;
-            record.time = static_cast<uint32_t>(av_rescale_q_rnd(
-                stamp, timeBase, AVRational{1, 1000},
-                static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
-            if (baseTime == 0) {
-                wallStartMs = nowMs32();
-                baseTime = isMjpeg ? wallStartMs : record.time;
-            }
-            if (isMjpeg) {
-                elapsed = nowMs32() - wallStartMs;
-            } else if (record.time > baseTime) {
-                elapsed = record.time - baseTime;
-            }
-            const bool keyMarked = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-            const uint32_t second = elapsed / 1000;
-            // A second is indexed once, at its first key-marked packet, so
-            // second 0 keeps the clip's first key frame even though its
-            // offset is 0; slot 69 is the last, a later key frame is
-            // written plainly.
-            if (keyMarked && second < cliplayout::kSecondSlots && !indexed[second] &&
-                (second > header.length || !anyIndexed)) {
-                indexed[second] = true;
-                anyIndexed = true;
-                dataCounter += static_cast<uint64_t>(resetIV(output));
-                header.index[cliplayout::kOffsetTableEntry + second] = static_cast<uint32_t>(dataCounter);
-                header.length = static_cast<uint16_t>(second);
-                const int keyBytes = video_write_packet(record, output, true);
-                header.index[cliplayout::kKeyTableEntry + second] = static_cast<uint32_t>(keyBytes);
-                dataCounter += static_cast<uint64_t>(keyBytes);
-                resetIV(output);
-            } else {
-                dataCounter += static_cast<uint64_t>(video_write_packet(record, output, false));
-            }
-            ++records;
-            stop = keyMarked && second > kStopAfterSecond;
-        } while (false);
-        av_free(framed);
-        av_packet_unref(packet);
-        if (stop) {
-            break;
+        if (stamp == AV_NOPTS_VALUE) {
+            return true;
         }
-    }
+        const uint64_t recordBytes = cliplayout::kCipherBlock + kVideoPacketHeaderSize + record.size;
+        if (cliplayout::kHeadSize + dataCounter + m_pending.size() + recordBytes > kMaxClipBytes) {
+            tess::log("Alarm clip of camera %u ends at its size limit", m_cameraId);
+            return false;
+        }
+        ++packetCount;
+        record.time = static_cast<uint32_t>(av_rescale_q_rnd(
+            stamp, timeBase, AVRational{1, 1000}, static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
+        if (baseTime == 0) {
+            wallStartMs = nowMs32();
+            baseTime = isMjpeg ? wallStartMs : record.time;
+        }
+        if (isMjpeg) {
+            elapsed = nowMs32() - wallStartMs;
+        } else if (record.time > baseTime) {
+            elapsed = record.time - baseTime;
+        }
+        const bool keyMarked = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        const uint32_t second = elapsed / 1000;
+        // A second is indexed once, at its first key-marked packet, so
+        // second 0 keeps the clip's first key frame even though its
+        // offset is 0; slot 69 is the last, a later key frame is
+        // written plainly.
+        if (keyMarked && second < cliplayout::kSecondSlots && !indexed[second] &&
+            (second > header.length || !anyIndexed)) {
+            indexed[second] = true;
+            anyIndexed = true;
+            dataCounter += static_cast<uint64_t>(resetIV(output));
+            header.index[cliplayout::kOffsetTableEntry + second] = static_cast<uint32_t>(dataCounter);
+            header.length = static_cast<uint16_t>(second);
+            const int keyBytes = video_write_packet(record, output, true);
+            header.index[cliplayout::kKeyTableEntry + second] = static_cast<uint32_t>(keyBytes);
+            dataCounter += static_cast<uint64_t>(keyBytes);
+            resetIV(output);
+        } else {
+            dataCounter += static_cast<uint64_t>(video_write_packet(record, output, false));
+        }
+        ++records;
+        return !(keyMarked && second > kStopAfterSecond);
+    });
     dataCounter += static_cast<uint64_t>(resetIV(output));
 
     if (isMjpeg) {

@@ -3,11 +3,11 @@
 #include "app/account/AccountData.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/CameraStreamReader.h"
 #include "app/hub/CameraStreamRecords.h"
 #include "app/hub/RelayClientStream.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/ClipLayout.h"
-#include "app/video/FfmpegLog.h"
 #include "app/video/StreamAddress.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -27,7 +27,6 @@ extern "C" {
 namespace {
 
 constexpr uint8_t kFrameTypeRequest = 0;
-constexpr int kTryAgainPauseMs = 10;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -194,10 +193,6 @@ void EncryptVideoB2Client::StartB2Record() {
     tess::log("StartRecord end");
 }
 
-int EncryptVideoB2Client::interrupt_B2Client(void* recorder) {
-    return recorder == nullptr || !static_cast<EncryptVideoB2Client*>(recorder)->m_running.load() ? 1 : 0;
-}
-
 int EncryptVideoB2Client::openRtsp() {
     if (!usableKeyLength(AccountData::getInstance()->getCameraKey().size())) {
         // Every cipher text would be empty: nothing is recorded with such a key.
@@ -205,59 +200,39 @@ int EncryptVideoB2Client::openRtsp() {
                   m_cameraId);
         return 1;
     }
-    avformat_network_init();
-    installFfmpegLogCallback();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "min_port", "25000", 0);
-    av_dict_set(&options, "max_port", "40000", 0);
-    av_dict_set(&options, "timeout", kSocketTimeout, 0);
-    av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist(), 0);
     const std::string url = getVideoUrl();
     const std::string shownUrl = streamUrlForLog(url);
-    AVFormatContext* input = avformat_alloc_context();
-    if (input == nullptr) {
-        av_dict_free(&options);
-        return 1;
-    }
-    input->interrupt_callback.callback = &EncryptVideoB2Client::interrupt_B2Client;
-    input->interrupt_callback.opaque = this;
+    const std::vector<hub::StreamOption> options = {{"min_port", "25000"},
+                                                    {"max_port", "40000"},
+                                                    {"timeout", kSocketTimeout},
+                                                    {"protocol_whitelist", streamProtocolWhitelist()}};
+    hub::CameraStreamReader reader;
     tess::log("开始打开Rtsp Url :%s", shownUrl.c_str());
-    const int opened = avformat_open_input(&input, url.c_str(), nullptr, &options);
-    if (opened != 0) {
-        tess::log("avformat_open_input error:%d", opened);
-        av_dict_free(&options);
-        avformat_close_input(&input);
+    int error = 0;
+    switch (reader.open(url, options, [this] { return m_running.load(); }, shownUrl, true, &error)) {
+    case hub::CameraStreamReader::Opened:
+        break;
+    case hub::CameraStreamReader::NotOpened:
+        tess::log("avformat_open_input error:%d", error);
+        return 1;
+    case hub::CameraStreamReader::NoStreamInfo:
+        tess::log("avformat_find_stream_info error:%d", error);
+        return 1;
+    default:
         return 1;
     }
-    tess::log("开始打开Rtsp Url 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
-    const int found = avformat_find_stream_info(input, nullptr);
-    if (found < 0) {
-        tess::log("avformat_find_stream_info error:%d", found);
-        av_dict_free(&options);
-        avformat_close_input(&input);
-        return 1;
-    }
-    av_dict_free(&options);
-    tess::log("avformat_find_stream_info 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
-    av_dump_format(input, 0, shownUrl.c_str(), 0);
 
     m_header = t_VideoHeader{};
-    const CameraStreams streams = chooseCameraStreams(input, &m_header);
-    const int videoIndex = streams.videoIndex;
-    const int audioIndex = streams.audioIndex;
-    if (videoIndex < 0) {
+    const CameraStreams streams = reader.chooseStreams(&m_header);
+    if (streams.videoIndex < 0) {
         tess::log("Failed to retrieve input video stream");
-        avformat_close_input(&input);
         return -1;
     }
-    ADTSContext* adts = cameraSoundFraming(input, streams);
-    const std::string videoExtradata = streamExtradata(input->streams[videoIndex]->codecpar);
-    const std::string audioExtradata = audioIndex >= 0 ? streamExtradata(input->streams[audioIndex]->codecpar) : "";
+    const std::string& videoExtradata = reader.videoExtradata();
+    const std::string& audioExtradata = reader.audioExtradata();
     if (videoExtradata.size() > kStreamExtradataMax || audioExtradata.size() > kStreamExtradataMax) {
         tess::log("EncryptVideoB2Client: codec set-up data too long for the stream header (%zu, %zu bytes)",
                   videoExtradata.size(), audioExtradata.size());
-        avformat_close_input(&input);
-        av_free(adts);
         return -1;
     }
     m_header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
@@ -278,62 +253,46 @@ int EncryptVideoB2Client::openRtsp() {
     uint32_t startTime = 0;
     bool startTimeSet = false;
     int handedOn = 0;
-    AVPacket* packet = av_packet_alloc();
-    while (packet != nullptr && m_running.load()) {
-        const int read = av_read_frame(input, packet);
-        if (read == AVERROR(EAGAIN)) {
-            sleepMs(kTryAgainPauseMs);
-            continue;
+    const int read = reader.readPackets([&](hub::CameraStreamReader::Packet& pulled) {
+        t_VideoPacket& record = pulled.record;
+        const AVPacket* packet = pulled.packet;
+        const AVStream* stream = pulled.stream;
+        if (!pulled.isRecord || !packetTimeMs(packet, stream->time_base, &record.time)) {
+            return true;
         }
-        if (read < 0) {
-            tess::log("av_read_frame error:%d", read);
-            break;
+        if (!startTimeSet) {
+            startTimeSet = true;
+            startTime = streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
         }
-        const AVStream* stream = input->streams[packet->stream_index];
-        t_VideoPacket record;
-        uint8_t* framed = nullptr;
-        const bool keep = recordFromPacket(packet, videoIndex, audioIndex, adts, &record, &framed) &&
-                          packetTimeMs(packet, stream->time_base, &record.time);
-        bool end = false;
-        if (keep) {
-            if (!startTimeSet) {
-                startTimeSet = true;
-                startTime =
-                    streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
-            }
-            if (record.time > kStreamTimeLimitMs) {
-                tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
-                          static_cast<unsigned long>(startTime));
-                tess::log("%d in_stream->time_base %d / %d   %lld   %lld", static_cast<int>(record.time),
-                          stream->time_base.den, stream->time_base.num, static_cast<long long>(packet->pts),
-                          static_cast<long long>(packet->dts));
-                record.time = 1;
-            }
-            const bool newGroup = record.flags == kRecordFlagsVideoKey && groups.take(record.time);
-            ++handedOn;
-            if (video_write_packet(&record, newGroup) == 0) {
-                if (newGroup) {
-                    tess::log(firstGroup ? "video_write_packet error1" : "video_write_packet error2");
-                }
-                end = true;
-            }
+        if (record.time > kStreamTimeLimitMs) {
+            tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
+                      static_cast<unsigned long>(startTime));
+            tess::log("%d in_stream->time_base %d / %d   %lld   %lld", static_cast<int>(record.time),
+                      stream->time_base.den, stream->time_base.num, static_cast<long long>(packet->pts),
+                      static_cast<long long>(packet->dts));
+            record.time = 1;
+        }
+        const bool newGroup = record.flags == kRecordFlagsVideoKey && groups.take(record.time);
+        ++handedOn;
+        bool more = true;
+        if (video_write_packet(&record, newGroup) == 0) {
             if (newGroup) {
-                firstGroup = false;
+                tess::log(firstGroup ? "video_write_packet error1" : "video_write_packet error2");
             }
+            more = false;
         }
-        av_free(framed);
-        av_packet_unref(packet);
-        if (end) {
-            break;
+        if (newGroup) {
+            firstGroup = false;
         }
+        return more;
+    });
+    if (read < 0) {
+        tess::log("av_read_frame error:%d", read);
     }
-    av_packet_free(&packet);
     if (m_cache) {
         m_cache->stop();
     }
-    avformat_close_input(&input);
-    av_free(adts);
-    std::fprintf(stderr, "total packets %i\n", handedOn);
+    tess::log("total packets %i", handedOn);
     return -1;
 }
 

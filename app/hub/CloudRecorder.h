@@ -102,8 +102,6 @@ public:
     void setConnectFailed();
     uint32_t getConnectFailedNum() const { return m_connectFailedNum.load(); }
 
-    static int interrupt_B2Client(void* recorder);
-
 private:
     void sendReport(const char* activity);
     void refreshUrl();

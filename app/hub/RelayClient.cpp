@@ -2,13 +2,13 @@
 
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/CameraStreamReader.h"
 #include "app/hub/CameraStreamRecords.h"
 #include "app/hub/RecordingStore.h"
 #include "app/hub/RelayClientStream.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/net/LinuxNetMgr.h"
-#include "app/video/FfmpegLog.h"
 #include "app/video/StreamAddress.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint8_t kFrameTypeRequest = 0;
 constexpr uint32_t kP2PStreamKind = 1;
-constexpr int kTryAgainPauseMs = 10;
 constexpr int kPathPeer = 1;
 constexpr int kPathRelay = 2;
 
@@ -183,46 +182,20 @@ void EncryptVideoClient::StartRecord() {
     setIsDel();
 }
 
-int EncryptVideoClient::interrupt_cb(void* client) {
-    return client == nullptr || !static_cast<EncryptVideoClient*>(client)->m_running.load() ? 1 : 0;
-}
-
 int EncryptVideoClient::openRtsp() {
-    avformat_network_init();
-    installFfmpegLogCallback();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "probesize", kProbeSize, 0);
-    av_dict_set(&options, "timeout", kSocketTimeout, 0);
-    av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist(), 0);
     const std::string url = m_videoUrl;
     const std::string shownUrl = streamUrlForLog(url);
-    AVFormatContext* input = avformat_alloc_context();
-    if (input == nullptr) {
-        av_dict_free(&options);
+    hub::CameraStreamReader reader;
+    const std::vector<hub::StreamOption> options = {
+        {"probesize", kProbeSize}, {"timeout", kSocketTimeout}, {"protocol_whitelist", streamProtocolWhitelist()}};
+    if (reader.open(url, options, [this] { return m_running.load(); }, shownUrl, true) !=
+        hub::CameraStreamReader::Opened) {
         return 1;
     }
-    input->interrupt_callback.callback = &EncryptVideoClient::interrupt_cb;
-    input->interrupt_callback.opaque = this;
-    if (avformat_open_input(&input, url.c_str(), nullptr, &options) != 0) {
-        av_dict_free(&options);
-        avformat_close_input(&input);
-        return 1;
-    }
-    tess::log("开始打开Rtsp Url 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
-    av_dict_free(&options);
-    if (avformat_find_stream_info(input, nullptr) < 0) {
-        avformat_close_input(&input);
-        return 1;
-    }
-    tess::log("avformat_find_stream_info 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
-    av_dump_format(input, 0, shownUrl.c_str(), 0);
 
     t_VideoHeader header{};
-    const CameraStreams streams = chooseCameraStreams(input, &header);
-    const int videoIndex = streams.videoIndex;
-    const int audioIndex = streams.audioIndex;
-    if (videoIndex < 0) {
-        avformat_close_input(&input);
+    const CameraStreams streams = reader.chooseStreams(&header);
+    if (streams.videoIndex < 0) {
         MYJson::Value reply;
         reply["status"] = 0;
         reply["message"] = "Could not open input url : " + shownUrl;
@@ -234,9 +207,8 @@ int EncryptVideoClient::openRtsp() {
         return -1;
     }
     tess::log("header.width: %d  header.height:%d", header.width, header.height);
-    ADTSContext* adts = cameraSoundFraming(input, streams);
-    const std::string videoExtradata = streamExtradata(input->streams[videoIndex]->codecpar);
-    const std::string audioExtradata = audioIndex >= 0 ? streamExtradata(input->streams[audioIndex]->codecpar) : "";
+    const std::string& videoExtradata = reader.videoExtradata();
+    const std::string& audioExtradata = reader.audioExtradata();
     header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
     header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
     bool headerFits = videoExtradata.size() <= kStreamExtradataMax && audioExtradata.size() <= kStreamExtradataMax;
@@ -255,49 +227,36 @@ int EncryptVideoClient::openRtsp() {
     KeyRecordChooser chooser;
     uint32_t startTime = 0;
     int handedOn = 0;
-    AVPacket* packet = av_packet_alloc();
-    while (headerFits && packet != nullptr && m_running.load()) {
-        const int read = av_read_frame(input, packet);
-        if (read == AVERROR(EAGAIN)) {
-            sleepMs(kTryAgainPauseMs);
-            continue;
-        }
-        if (read < 0) {
-            break;
-        }
-        const AVStream* stream = input->streams[packet->stream_index];
-        t_VideoPacket record;
-        uint8_t* framed = nullptr;
-        bool keep = recordFromPacket(packet, videoIndex, audioIndex, adts, &record, &framed) &&
-                    packetTimeMs(packet, stream->time_base, &record.time);
-        bool end = false;
-        if (keep) {
-            if (record.time > kStreamTimeLimitMs) {
+    if (headerFits) {
+        (void)reader.readPackets([&](hub::CameraStreamReader::Packet& read) {
+            t_VideoPacket& record = read.record;
+            const AVPacket* packet = read.packet;
+            const AVStream* stream = read.stream;
+            bool keep = read.isRecord && packetTimeMs(packet, stream->time_base, &record.time);
+            if (keep && record.time > kStreamTimeLimitMs) {
                 tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
                           static_cast<unsigned long>(startTime));
                 if (startTime == 0) {
-                    keep = false;
-                } else {
-                    tess::log("in_stream->time_base %d / %d   %lld   %lld", stream->time_base.den,
-                              stream->time_base.num, static_cast<long long>(packet->pts),
-                              static_cast<long long>(packet->dts));
-                    tess::log("\n EncryptVideoClient error! cameraId:%d EncryptVideoClient::video_write_packet %d "
-                              "type:%d  time:%u  Size:%u\n",
-                              static_cast<int>(m_cameraId), static_cast<int>(videoKey.load()), record.flags,
-                              record.time, record.size);
-                    end = true;
+                    return true;
                 }
+                tess::log("in_stream->time_base %d / %d   %lld   %lld", stream->time_base.den,
+                          stream->time_base.num, static_cast<long long>(packet->pts),
+                          static_cast<long long>(packet->dts));
+                tess::log("\n EncryptVideoClient error! cameraId:%d EncryptVideoClient::video_write_packet %d "
+                          "type:%d  time:%u  Size:%u\n",
+                          static_cast<int>(m_cameraId), static_cast<int>(videoKey.load()), record.flags,
+                          record.time, record.size);
+                return false;
             }
-        }
-        if (keep && !end) {
+            if (!keep) {
+                return true;
+            }
             if (startTime == 0) {
-                startTime =
-                    streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
+                startTime = streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
             }
             long result = 0;
             if (record.flags == kRecordFlagsVideoKey) {
-                const int mode = m_headerMode.load();
-                if (mode != 0) {
+                if (m_headerMode.load() != 0) {
                     (void)video_write_header2(header, videoExtradata, audioExtradata);
                     m_headerMode.store(0);
                 }
@@ -306,15 +265,9 @@ int EncryptVideoClient::openRtsp() {
                 result = video_write_packet(&record, false);
             }
             ++handedOn;
-            end = result == 0;
-        }
-        av_free(framed);
-        av_packet_unref(packet);
-        if (end) {
-            break;
-        }
+            return result != 0;
+        });
     }
-    av_packet_free(&packet);
     if (m_clipOpen) {
         // The clip of this connection is kept (a short one stays unannounced);
         // the next connection opens a clip of its own.
@@ -324,9 +277,7 @@ int EncryptVideoClient::openRtsp() {
     if (m_running.load()) {
         setStop();
     }
-    avformat_close_input(&input);
-    av_free(adts);
-    std::fprintf(stderr, "total packets %i\n", handedOn);
+    tess::log("total packets %i", handedOn);
     return -1;
 }
 

@@ -112,8 +112,6 @@ public:
     bool getSendFailed() const { return m_failure.getSendFailed(); }
     uint32_t getSendFailedNum() const { return m_failure.getSendFailedNum(); }
 
-    static int interrupt_cb(void* client);
-
 private:
     void stopWith(bool join);
     bool sendHeaderBlock(int path, const std::string& body);

@@ -77,6 +77,9 @@
     X(FRAME_CMD_CAMERA_LOGIN, 0x5A, false)                      \
     X(FRAME_CMD_VIEWER_LOGIN, 0x5B, false)                      \
     X(FRAME_CMD_RECORD_REPLY, 0x5D, false)                      \
+    X(FRAME_CMD_SCHEDULE_ADD, 0x60, false)                      \
+    X(FRAME_CMD_SCHEDULE_EDIT, 0x63, false)                     \
+    X(FRAME_CMD_SCHEDULE_DELETE, 0x64, false)                   \
     X(FRAME_CMD_SCHEDULE_LIST, 0x66, false)                     \
     X(FRAME_CMD_HUB_DELETE, 0x71, false)                        \
     X(FRAME_CMD_HUB_UPDATE, 0x72, false)                        \

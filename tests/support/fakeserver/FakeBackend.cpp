@@ -161,6 +161,9 @@ bool isCameraCommand(uint8_t cmd) {
     switch (cmd) {
     case FRAME_CMD_NEWS_ANSWER: // the activity report
     case FRAME_CMD_CAMERA_EDIT:
+    case FRAME_CMD_SCHEDULE_ADD: // a camera's schedules
+    case FRAME_CMD_SCHEDULE_EDIT:
+    case FRAME_CMD_SCHEDULE_DELETE:
     case FRAME_CMD_CAMERA_SAVED: // and camera mode's
     case FRAME_CMD_EVENT_PRODUCE:
     case FRAME_CMD_CAMERA_PAN_TILT:
@@ -693,8 +696,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer),
                   frame.dst == 0xFFFFFFFFu ? 0 : frame.dst);
             pushChangeNotice(frame, request, answer);
-        } else if (frame.type == FRAME_CMD_REQ && answerSchedules(current, frame.cmd, &answer)) {
+        } else if (frame.type == FRAME_CMD_REQ && answerSchedules(current, frame.cmd, request, &answer)) {
             reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
+            pushChangeNotice(frame, request, answer);
         } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
             if (frame.cmd == FRAME_CMD_USER_SET_MODE) {
                 addHubModeInfo(current, connection, answer); // the account's own hub, when it has one

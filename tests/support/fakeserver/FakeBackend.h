@@ -143,7 +143,8 @@ struct Account {
     Json::Value s3Keys;
     // A hub program's account (FakeBackendHubProgram.cpp): the recording
     // schedules the schedule list (102) answers ("id", "camera_id", "from"
-    // and "to" as "HHMM", "schedule_mask"; none by default), and, by camera
+    // and "to" as "HHMM", "name", "schedule_mask"; none by default; the
+    // schedule requests 96, 99 and 100 change them), and, by camera
     // id, the members of a camera record that every connection but the
     // device serving the camera sees in its place (a viewer away from home
     // reaches the camera's own address elsewhere, or not at all).
@@ -416,12 +417,13 @@ private:
                          const Account& current);
     void sendTestViewerRequests();
     // A hub program's account (FakeBackendHubProgram.cpp), serve thread:
-    // the script's "schedules" and "viewerRecords", the schedule list's
-    // answer (false for any other command), and the records of a camera
+    // the script's "schedules" and "viewerRecords", the answers of the
+    // schedule list and of the schedule add, change and delete, kept in the
+    // account (false for any other command), and the records of a camera
     // list (a 36 answer's "list", a sign-in's or mode switch's
     // "modeInfo"."cameraList") as the connection is to see them.
     static bool loadHubProgram(const Json::Value& script, Account& loaded);
-    bool answerSchedules(const Account& current, uint8_t cmd, Json::Value* answer) const;
+    bool answerSchedules(const Account& current, uint8_t cmd, const Json::Value& request, Json::Value* answer);
     void showViewerRecords(const Connection& connection, const Account& current, Json::Value& answer) const;
     // With the account's "deviceKeyPerInstall", the device authorisation's
     // key is kept for the install that sent it, and a sign-in carries the

@@ -1,11 +1,14 @@
 // The fake back end's side of a client running as a hub beside a viewer of
-// the same account: the account's recording schedules (102), the copies of
+// the same account: the account's recording schedules (listed by 102;
+// added, changed and deleted by 96, 99 and 100 for the account's own
+// cameras, a new one taking the next free id from 1000), the copies of
 // the hub's camera records that viewers see (a viewer away from home, whose
 // copy names an address that does not answer there), the device keys kept
 // per install, and the back end program's test viewer
 // (FakeBackendHubProgram.h).
 #include "tests/support/fakeserver/FakeBackendHubProgram.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace fakeserver {
@@ -22,12 +25,97 @@ bool FakeBackend::loadHubProgram(const Json::Value& script, Account& loaded) {
     return true;
 }
 
-bool FakeBackend::answerSchedules(const Account& current, uint8_t cmd, Json::Value* answer) const {
-    if (cmd != FRAME_CMD_SCHEDULE_LIST) {
+namespace {
+
+// The first id the server gives a schedule of an account without any.
+constexpr int kFirstScheduleId = 1000;
+
+Json::Value* findSchedule(Json::Value& schedules, int id) {
+    for (Json::Value& schedule : schedules) {
+        if (schedule.get("id", 0).asInt() == id) {
+            return &schedule;
+        }
+    }
+    return nullptr;
+}
+
+bool refuse(Json::Value* answer, const char* message) {
+    (*answer)["status"] = 0;
+    (*answer)["message"] = message;
+    return true;
+}
+
+} // namespace
+
+bool FakeBackend::answerSchedules(const Account& current, uint8_t cmd, const Json::Value& request,
+                                  Json::Value* answer) {
+    if (cmd == FRAME_CMD_SCHEDULE_LIST) {
+        (*answer)["status"] = 1;
+        (*answer)["data"] = current.schedules;
+        return true;
+    }
+    if (cmd != FRAME_CMD_SCHEDULE_ADD && cmd != FRAME_CMD_SCHEDULE_EDIT && cmd != FRAME_CMD_SCHEDULE_DELETE) {
         return false;
     }
+    if (!request.isObject()) {
+        return refuse(answer, "Bad request");
+    }
+    const uint32_t cameraId = request.get("cameraId", 0).asUInt();
+    bool ownCamera = cameraModeRecord.isObject() && cameraModeRecord.get("id", 0).asUInt() == cameraId;
+    for (const Json::Value& camera : current.cameras) {
+        ownCamera = ownCamera || (cameraId != 0 && camera.get("id", 0).asUInt() == cameraId);
+    }
+    if (!ownCamera) {
+        return refuse(answer, "No such camera");
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    Json::Value& schedules = account.schedules;
+    const int id = request.get("scheduleId", 0).asInt();
+    Json::Value* stored = findSchedule(schedules, id);
+    if (cmd == FRAME_CMD_SCHEDULE_DELETE) {
+        if (stored == nullptr) {
+            return refuse(answer, "No such schedule");
+        }
+        Json::Value kept(Json::arrayValue);
+        for (const Json::Value& schedule : schedules) {
+            if (schedule.get("id", 0).asInt() != id) {
+                kept.append(schedule);
+            }
+        }
+        schedules = kept;
+        (*answer)["status"] = 1;
+        return true;
+    }
+    if (!request["from"].isString() || !request["to"].isString() || !request["name"].isString() ||
+        !request["schedule_mask"].isIntegral()) {
+        return refuse(answer, "Bad schedule");
+    }
+    Json::Value record(Json::objectValue);
+    if (cmd == FRAME_CMD_SCHEDULE_EDIT) {
+        if (stored == nullptr) {
+            return refuse(answer, "No such schedule");
+        }
+        record = *stored;
+    } else {
+        int next = kFirstScheduleId;
+        for (const Json::Value& schedule : schedules) {
+            next = std::max(next, schedule.get("id", 0).asInt() + 1);
+        }
+        record["id"] = next;
+        record["account_id"] = current.userId;
+    }
+    record["camera_id"] = cameraId;
+    record["from"] = request["from"];
+    record["to"] = request["to"];
+    record["name"] = request["name"];
+    record["schedule_mask"] = request["schedule_mask"];
+    if (stored != nullptr) {
+        *stored = record;
+    } else {
+        schedules.append(record);
+    }
     (*answer)["status"] = 1;
-    (*answer)["data"] = current.schedules;
+    (*answer)["scheduleId"] = record["id"];
     return true;
 }
 

@@ -3,8 +3,10 @@
 // with "type" and "info"), as the client's link expects them: "camera
 // remove" and "hub remove" with the removed record's "id" after an
 // accepted removal (33, 113), "camera add" or "camera edit" with the
-// stored record after an accepted edit sent to the server (34). The home
-// page rebuilds its tiles from them.
+// stored record after an accepted edit sent to the server (34), "schedule
+// add" and "schedule edit" with the stored schedule after an accepted 96 or
+// 99, "schedule remove" with the schedule's "id" after an accepted 100. The
+// home page rebuilds its tiles from them, the schedule list its rows.
 #include "tests/support/fakeserver/FakeBackend.h"
 
 namespace fakeserver {
@@ -40,6 +42,16 @@ void FakeBackend::pushChangeNotice(const WireFrame& frame, const Json::Value& re
         for (const Json::Value& record : account.cameras) {
             if (id != 0 && record.get("id", 0).asUInt() == id) {
                 pushed = notice(request.get("cameraId", 0).asUInt() == 0 ? "camera add" : "camera edit", record);
+            }
+        }
+    } else if (frame.cmd == FRAME_CMD_SCHEDULE_DELETE) {
+        pushed = notice("schedule remove", idOnly(request, "scheduleId"));
+    } else if (frame.cmd == FRAME_CMD_SCHEDULE_ADD || frame.cmd == FRAME_CMD_SCHEDULE_EDIT) {
+        const int id = answer.get("scheduleId", 0).asInt();
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Json::Value& record : account.schedules) {
+            if (record.get("id", 0).asInt() == id) {
+                pushed = notice(frame.cmd == FRAME_CMD_SCHEDULE_ADD ? "schedule add" : "schedule edit", record);
             }
         }
     }

@@ -1,0 +1,368 @@
+#include "app/schedules/EditScheduleView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/schedules/ScheduleListView.h"
+#include "app/schedules/ScheduleScreens.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/BGTextLayout.h"
+#include "app/widgets/EditDateView.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/SelectItem.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
+
+#include <new>
+
+namespace {
+
+constexpr float kSummaryHeight = 100;
+constexpr float kTimeCellHeight = 90;
+constexpr float kHeaderHeight = 80;
+constexpr unsigned char kHeaderOpacity = 200;
+constexpr float kDayHeight = 60;
+constexpr float kSaveGap = 15;
+constexpr float kSaveWidth = 200;
+constexpr unsigned char kLineOpacity = 100;
+constexpr int kFromText = 174;
+constexpr int kToText = 175;
+constexpr int kRepeatText = 177;
+constexpr int kSaveText = 15;
+constexpr const char* kCellLabelEnd = ":  ";
+
+} // namespace
+
+EditScheduleView* EditScheduleView::create(tess::Size size, CameraScheduleData& schedule, bool edit,
+                                           unsigned int cameraId) {
+    auto* editor = new (std::nothrow) EditScheduleView();
+    if (editor != nullptr && editor->init(size, schedule, edit, cameraId)) {
+        editor->autorelease();
+        return editor;
+    }
+    delete editor;
+    return nullptr;
+}
+
+EditScheduleView::~EditScheduleView() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool EditScheduleView::init(tess::Size size, CameraScheduleData& schedule, bool edit, unsigned int cameraId) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    setContentSize(size);
+    m_isEdit = edit;
+    m_scheduleData = schedule;
+    m_cameraId = cameraId;
+    m_scheduleName = edit ? schedule.name
+                          : schedules::generatedName(schedule.from, schedule.to, schedule.schedule_mask);
+    schedules::addModeBackground(this);
+    m_topBar = schedules::addTitleBar(this, [this](tess::Ref* sender) { backCallback(sender); });
+    if (m_topBar != nullptr && m_isEdit) {
+        if (tess::ui::Button* remove = tess::ui::Button::create("Tools-delete.png", "", "")) {
+            remove->addClickEventListener([this](tess::Ref* sender) { deleteCallback(sender); });
+            m_topBar->addRightButtion(remove, tess::Size(0, 0));
+        }
+    }
+    m_listView = tess::ui::ListView::create();
+    if (m_listView != nullptr) {
+        m_listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        m_listView->setPosition(tess::Vec2(0, 0));
+        addChild(m_listView);
+    }
+    return true;
+}
+
+void EditScheduleView::setBackView(tess::Node* node) {
+    if (node != nullptr) {
+        m_backView = node;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entry, exit and the form
+
+void EditScheduleView::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    loadLayout();
+}
+
+void EditScheduleView::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void EditScheduleView::loadLayout() {
+    if (m_contentLayout == nullptr) {
+        buildForm();
+    }
+    showLayout(m_contentLayout.get());
+    tess::log("EditScheduleView: %s schedule %d of camera %u shown", m_isEdit ? "existing" : "new",
+              m_scheduleData.id, m_cameraId);
+}
+
+void EditScheduleView::showLayout(tess::ui::Layout* layout) {
+    if (m_listView == nullptr || layout == nullptr) {
+        return;
+    }
+    m_listView->removeAllChildren();
+    UIUtils::checkLayoutContextSize(layout);
+    m_listView->pushBackCustomItem(layout);
+    m_listView->refreshView();
+}
+
+void EditScheduleView::addSeparator() {
+    if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(getContentSize().width, 1), AppLineColor,
+                                                              kLineOpacity, UI_MARGIN)) {
+        m_contentLayout->addChild(line);
+    }
+}
+
+UIEditCellButton* EditScheduleView::addTimeCell(const char* name, int title, const std::string& time) {
+    UIEditCellButton* cell =
+        UIEditCellButton::create2(tess::Size(getContentSize().width, kTimeCellHeight), "schedule-recording-icon.png",
+                                  schedules::text(title) + kCellLabelEnd, schedules::shownTime(time), nullptr);
+    if (cell != nullptr) {
+        cell->setName(name);
+        cell->addButtonCallback([this](tess::Ref* sender) { buttonCallback(sender); });
+        m_contentLayout->addChild(cell);
+    }
+    return cell;
+}
+
+void EditScheduleView::buildForm() {
+    m_contentLayout = UIUtils::createLayout(tess::Size(getContentSize().width, 0));
+    if (m_contentLayout == nullptr) {
+        return;
+    }
+    const float width = getContentSize().width;
+    m_scheduleData.from = schedules::formTime(m_scheduleData.from);
+    m_scheduleData.to = schedules::formTime(m_scheduleData.to);
+
+    m_itemScheduleLayout = UIUtils::createLayout(tess::Size(width, kSummaryHeight));
+    if (m_itemScheduleLayout != nullptr) {
+        m_itemScheduleLayout->setName("itemScheduleLayout");
+        m_nameText = tess::ui::Text::create("", FONT_Regular, app_size_large);
+        if (m_nameText != nullptr) {
+            m_nameText->setName("pNameSchedule");
+            m_nameText->setTextColor(AppFontColor4B);
+            m_nameText->setAnchorPoint(tess::Vec2(0, 0.5f));
+            m_nameText->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kSummaryHeight / 2));
+            m_itemScheduleLayout->addChild(m_nameText);
+        }
+        if (UITemplateLayout* line =
+                UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity, UI_MARGIN)) {
+            m_itemScheduleLayout->addChild(line);
+        }
+        m_contentLayout->addChild(m_itemScheduleLayout);
+    }
+    showName();
+    addSeparator();
+    m_startTimeCell = addTimeCell(kStartCellName, kFromText, m_scheduleData.from);
+    addSeparator();
+    m_endTimeCell = addTimeCell(kEndCellName, kToText, m_scheduleData.to);
+    if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
+                                                     kHeaderOpacity, schedules::text(kRepeatText),
+                                                     static_cast<int>(app_size_small), 0)) {
+        m_contentLayout->addChild(header);
+    }
+    for (int day = 1; day <= schedules::kDayCount; ++day) {
+        SelectItem* item = SelectItem::create(tess::Size(WINSIZE.width / 2, kDayHeight),
+                                              schedules::text(schedules::kFirstDayText + day - 1), false,
+                                              "schedule-unselect-icon.png", "schedule-select-icon.png");
+        m_dayItems[day - 1] = item;
+        if (item == nullptr) {
+            continue;
+        }
+        item->setTag(day);
+        item->setSelStatus(schedules::hasDay(m_scheduleData, day));
+        item->addButtonCallback([this](tess::Ref* sender) { selItemCallback(sender); });
+        m_contentLayout->addChild(item);
+        if (day < schedules::kDayCount) {
+            addSeparator();
+        }
+    }
+    if (tess::ui::Layout* gap = UIUtils::createLayout(tess::Size(width, kSaveGap))) {
+        m_contentLayout->addChild(gap);
+    }
+    if (tess::ui::Button* save = tess::ui::Button::create(AppButtonBG, "", "")) {
+        save->setName("NextButton");
+        save->setScale9Enabled(true);
+        save->setAnchorPoint(tess::Vec2(0.5f, 0));
+        save->setContentSize(tess::Size(kSaveWidth, static_cast<float>(BUTTON_HIGHT)));
+        save->setTitleText(schedules::text(kSaveText));
+        save->setTitleColor(tess::Color3B::WHITE);
+        save->setTitleFontName(FONT_Regular);
+        save->setTitleFontSize(app_size_large);
+        save->setPositionX(width / 2);
+        save->addClickEventListener([this](tess::Ref* sender) { saveScheduleCallback(sender); });
+        m_contentLayout->addChild(save);
+    }
+}
+
+void EditScheduleView::showName() {
+    if (m_nameText != nullptr) {
+        m_nameText->setString(schedules::localiseDayTokens(m_scheduleName));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Times and days
+
+void EditScheduleView::buttonCallback(tess::Ref* sender) {
+    auto* cell = dynamic_cast<UIEditCellButton*>(sender);
+    const bool end = cell != nullptr && cell->getName() == kEndCellName;
+    EditDateView* picker = EditDateView::create(end);
+    if (picker == nullptr) {
+        return;
+    }
+    picker->setName(end ? kEndCellName : kStartCellName);
+    picker->addmonitorRemoveEvent([this](tess::Ref* closing) { selectTimeCallback(closing); });
+    const std::string& time = end ? m_scheduleData.to : m_scheduleData.from;
+    SGTime shown;
+    shown.init();
+    shown.setHour(static_cast<unsigned short>(schedules::timePart(time, 0)));
+    shown.setMinute(static_cast<unsigned short>(schedules::timePart(time, 2)));
+    picker->setTime(&shown);
+    picker->updateLayout();
+    addChild(picker);
+    tess::log("EditScheduleView: the %s picker is shown", picker->getName().c_str());
+}
+
+void EditScheduleView::selectTimeCallback(tess::Ref* sender) {
+    auto* picker = dynamic_cast<EditDateView*>(sender);
+    if (picker == nullptr || picker->getTime() == nullptr) {
+        return;
+    }
+    SGTime* picked = picker->getTime();
+    const std::string time = picked->getHourString() + picked->getMinuteString();
+    if (picker->getName() == kStartCellName) {
+        m_scheduleData.from = time;
+        if (m_startTimeCell != nullptr) {
+            m_startTimeCell->setTextValue(picked->getDayTime());
+        }
+        m_scheduleName = schedules::nameWithStart(m_scheduleName, m_scheduleData);
+    } else if (picker->getName() == kEndCellName) {
+        m_scheduleData.to = time;
+        if (m_endTimeCell != nullptr) {
+            m_endTimeCell->setTextValue(picked->getDayTime());
+        }
+        m_scheduleName = schedules::nameWithEnd(m_scheduleName, m_scheduleData);
+    } else {
+        return;
+    }
+    showName();
+    tess::log("EditScheduleView: %s %s", picker->getName().c_str(), time.c_str());
+}
+
+void EditScheduleView::selItemCallback(tess::Ref* sender) {
+    auto* item = dynamic_cast<SelectItem*>(sender);
+    if (item == nullptr) {
+        return;
+    }
+    const int day = item->getTag();
+    schedules::toggleDay(m_scheduleData, day);
+    item->setSelStatus(schedules::hasDay(m_scheduleData, day));
+    tess::log("tempHour_Minute = %s", m_scheduleName.substr(0, schedules::kNameHeadLength).c_str());
+    m_scheduleName = schedules::nameWithDays(m_scheduleName, m_scheduleData);
+    showName();
+}
+
+// ---------------------------------------------------------------------------
+// Save, delete and the replies
+
+void EditScheduleView::saveScheduleCallback(tess::Ref*) {
+    if (!schedules::timesInOrder(m_scheduleData.from, m_scheduleData.to)) {
+        showMessageBox(schedules::text(kTimeOrderText), "", nullptr);
+        return;
+    }
+    m_scheduleData.schedule_mask = static_cast<uint16_t>(m_scheduleData.schedule_mask | schedules::kSavedBit);
+    sendAndWait(m_isEdit ? FRAME_CMD_SCHEDULE_EDIT : FRAME_CMD_SCHEDULE_ADD,
+                schedules::saveRequest(m_scheduleData, m_cameraId, m_scheduleName, m_isEdit));
+}
+
+void EditScheduleView::deleteCallback(tess::Ref*) {
+    tess::log("EditScheduleView: asks whether to delete schedule %d", m_scheduleData.id);
+    showOKCancelBox(schedules::text(kDeleteQuestionText), "", nullptr,
+                    [this](tess::Ref*, PopListView::ButtonType) { sendDelete(); }, nullptr);
+}
+
+void EditScheduleView::sendDelete() {
+    sendAndWait(FRAME_CMD_SCHEDULE_DELETE, schedules::deleteRequest(m_scheduleData));
+}
+
+void EditScheduleView::sendAndWait(uint8_t cmd, const std::string& payload) {
+    if (schedules::sendRequest(cmd, payload)) {
+        ShowLoading(false, true, schedules::kBusySeconds);
+    } else {
+        showMessageBox(schedules::text(schedules::kCannotConnectText), "", nullptr);
+    }
+}
+
+void EditScheduleView::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    const bool taken = ((cmd == FRAME_CMD_SCHEDULE_ADD || cmd == FRAME_CMD_SCHEDULE_EDIT) &&
+                        frame->getType() == FRAME_CMD_RES) ||
+                       cmd == FRAME_CMD_SCHEDULE_DELETE;
+    if (!taken) {
+        return;
+    }
+    HideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    const bool accepted = reply.isObject() && reply["status"].asInt() == 1;
+    tess::log("EditScheduleView: reply %d %s", cmd, accepted ? "accepted" : "refused");
+    if (accepted) {
+        returnToList();
+        return;
+    }
+    showMessageBox(reply.isObject() ? reply["message"].asString() : std::string(), "", nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Leaving
+
+void EditScheduleView::returnToList() {
+    if (!schedules::inViewerMode()) {
+        if (m_backView != nullptr) {
+            schedules::showAlone(m_backView.get());
+        } else {
+            schedules::showModeHome();
+        }
+        return;
+    }
+    cancelCallback(nullptr);
+}
+
+void EditScheduleView::cancelCallback(tess::Ref*) {
+    LoadMiddlePart(SchedulesList::create(WINSIZE, m_cameraId), schedules::kPartType, "Schedules", true);
+}
+
+void EditScheduleView::backCallback(tess::Ref*) {
+    if (!schedules::inViewerMode() || m_isEdit || m_scheduleData.camera_id == 0 || m_scheduleData.id != 0) {
+        returnToList();
+        return;
+    }
+    const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfoByID(m_scheduleData.camera_id);
+    if (camera.id == 0) {
+        showMessageBox(schedules::text(kCameraNotFoundText), "", nullptr);
+        return;
+    }
+    const shell::ShellRegistry& pages = shell::registry();
+    LoadMiddlePart(pages.videoPlayView ? pages.videoPlayView(WINSIZE, camera, false, 0, false) : nullptr,
+                   "VideoPlayView", "Video", true);
+}

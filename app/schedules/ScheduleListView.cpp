@@ -1,0 +1,235 @@
+#include "app/schedules/ScheduleListView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/schedules/EditScheduleView.h"
+#include "app/schedules/ScheduleEditItem.h"
+#include "app/schedules/ScheduleRules.h"
+#include "app/schedules/ScheduleScreens.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+
+#include <new>
+
+namespace {
+
+constexpr float kRowHeight = 100;
+constexpr float kSpacerHeight = 20;
+constexpr int kSettingsCameraType = 1;
+
+} // namespace
+
+SchedulesList* SchedulesList::create(tess::Size size, unsigned int cameraId) {
+    auto* list = new (std::nothrow) SchedulesList();
+    if (list != nullptr && list->init(size, cameraId)) {
+        list->autorelease();
+        return list;
+    }
+    delete list;
+    return nullptr;
+}
+
+SchedulesList::~SchedulesList() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool SchedulesList::init(tess::Size size, unsigned int cameraId) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_cameraId = cameraId;
+    setContentSize(size);
+    return true;
+}
+
+void SchedulesList::setBackView(tess::Node* node) {
+    if (node != nullptr) {
+        m_backView = node;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entry and exit
+
+void SchedulesList::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    loadLayer();
+    (void)schedules::sendRequest(FRAME_CMD_STORAGE_SPACES, "{}");
+    if (schedules::inViewerMode()) {
+        return;
+    }
+    if (schedules::sendRequest(FRAME_CMD_SCHEDULE_LIST, "{}")) {
+        scheduleOnce([this](float dt) { showLoading(dt); }, kBusyDelay, kBusyKey);
+    } else {
+        // The box goes on the running scene, which is not running yet while
+        // its pages enter: it is shown at the next frame.
+        scheduleOnce([](float) { showMessageBox(schedules::text(schedules::kCannotConnectText), "", nullptr); }, 0,
+                     kRefusedKey);
+    }
+}
+
+void SchedulesList::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void SchedulesList::showLoading(float) { ShowLoading(false, true, schedules::kBusySeconds); }
+
+void SchedulesList::updateState() { loadLayer(); }
+
+// ---------------------------------------------------------------------------
+// The screen, always built from nothing
+
+void SchedulesList::loadLayer() {
+    removeAllChildren();
+    m_topBar = nullptr;
+    m_listView = nullptr;
+    m_contentLayout = nullptr;
+    schedules::addModeBackground(this);
+    const tess::Size size = getContentSize();
+    m_topBar = schedules::addTitleBar(this, [this](tess::Ref* sender) { backCallback(sender); });
+    if (m_topBar != nullptr) {
+        if (tess::ui::Button* add = tess::ui::Button::create("schedule-add-icon.png", "", "")) {
+            add->addClickEventListener([this](tess::Ref* sender) { addScheduleCallback(sender); });
+            m_topBar->addRightButtion(add, tess::Size(0, 0));
+        }
+    }
+    m_listView = tess::ui::ListView::create();
+    m_contentLayout = UIUtils::createLayout(tess::Size(size.width, 0));
+    if (m_listView == nullptr || m_contentLayout == nullptr) {
+        return;
+    }
+    m_listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+    m_listView->setPosition(tess::Vec2(0, 0));
+    addChild(m_listView);
+
+    const float rowWidth = WINSIZE.width > WINSIZE.height ? size.width / 2 : size.width;
+    int shown = 0;
+    for (const CameraScheduleData& schedule : AccountData::getInstance()->getCameraScheduleList()) {
+        if (schedule.camera_id != m_cameraId) {
+            continue;
+        }
+        ScheduleEditItem* row = ScheduleEditItem::create(tess::Size(rowWidth, kRowHeight),
+                                                         schedules::localiseDayTokens(schedule.name), "");
+        if (row == nullptr) {
+            continue;
+        }
+        row->setPosition(tess::Vec2((size.width - rowWidth) / 2, 0));
+        row->setTag(schedule.id);
+        row->setTouchEnabled(true);
+        row->addClickEventListener([this](tess::Ref* sender) { activeCallback(sender); });
+        m_contentLayout->addChild(row);
+        ++shown;
+    }
+    if (shown > 0) {
+        if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(size.width, kSpacerHeight))) {
+            m_contentLayout->addChild(spacer);
+        }
+    } else {
+        m_contentLayout->removeAllChildren();
+        if (UITemplateLayout* none = UITemplateLayout::create()) {
+            none->loadCenterLayout(tess::Size(size.width, kRowHeight), schedules::text(kNoScheduleText), 0);
+            none->setCenterLabelSize(static_cast<int>(app_size_large));
+            m_contentLayout->addChild(none);
+        }
+    }
+    UIUtils::checkLayoutContextSize(m_contentLayout);
+    m_listView->pushBackCustomItem(m_contentLayout);
+    if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(size.width, kSpacerHeight))) {
+        m_listView->pushBackCustomItem(spacer);
+    }
+    tess::log("SchedulesList: camera %u shows %d schedules", m_cameraId, shown);
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+void SchedulesList::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd == FRAME_CMD_SCHEDULE_LIST) {
+        HideLoading();
+        const std::string payload = frame->getPayload();
+        const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+        if (reply.isObject() && reply.isMember("data") && reply["status"].asInt() == 1) {
+            AccountData::getInstance()->setCameraScheduleData(payload);
+            loadLayer();
+        }
+        return;
+    }
+    if (cmd == FRAME_CMD_STORAGE_SPACES && frame->getType() == FRAME_CMD_RES) {
+        const std::string payload = frame->getPayload();
+        const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+        if (reply.isObject() && reply["status"].asInt() == 1) {
+            AccountData::getInstance()->setStorageSpaceData(payload);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The editor and the way back
+
+void SchedulesList::addScheduleCallback(tess::Ref*) { openEditor(schedules::newSchedule(), false); }
+
+void SchedulesList::activeCallback(tess::Ref* row) {
+    auto* node = dynamic_cast<tess::Node*>(row);
+    if (node == nullptr) {
+        return;
+    }
+    const CameraScheduleData schedule = AccountData::getInstance()->getCameraScheduleData(node->getTag());
+    if (schedule.id == -1) {
+        return; // gone from the store since the list was built
+    }
+    openEditor(schedule, true);
+}
+
+void SchedulesList::openEditor(const CameraScheduleData& schedule, bool edit) {
+    CameraScheduleData record = schedule;
+    EditScheduleView* editor = EditScheduleView::create(WINSIZE, record, edit, m_cameraId);
+    if (editor == nullptr) {
+        return;
+    }
+    if (schedules::inViewerMode()) {
+        LoadMiddlePart(editor, schedules::kPartType, "Schedules", true);
+        return;
+    }
+    editor->setBackView(this);
+    schedules::showAlone(editor);
+}
+
+void SchedulesList::backCallback(tess::Ref*) {
+    if (!schedules::inViewerMode()) {
+        if (m_backView != nullptr) {
+            schedules::showAlone(m_backView.get());
+        } else {
+            schedules::showModeHome();
+        }
+        return;
+    }
+    const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfoByID(m_cameraId);
+    if (camera.id == 0) {
+        tess::log("SchedulesList: camera %u is no longer in the account", m_cameraId);
+        GotoMainView();
+        return;
+    }
+    const shell::ShellRegistry& pages = shell::registry();
+    if (camera.type == kSettingsCameraType) {
+        LoadMiddlePart(pages.cameraSettingPage ? pages.cameraSettingPage(WINSIZE, camera, false, 0) : nullptr,
+                       "CameraSettingView", "Camera Setting", true);
+        return;
+    }
+    LoadMiddlePart(pages.updateCameraInfoPage ? pages.updateCameraInfoPage(WINSIZE, camera.id, 0) : nullptr,
+                   "UpdateCameraInfo", "Camera Setting", true);
+}

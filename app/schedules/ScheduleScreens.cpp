@@ -1,0 +1,97 @@
+#include "app/schedules/ScheduleScreens.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/TopBar.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UILayout.h"
+
+namespace schedules {
+namespace {
+
+constexpr int kCameraMode = 2;
+constexpr int kHubMode = 3;
+
+} // namespace
+
+bool inViewerMode() { return AccountData::getInstance()->getCurMode() == kViewerMode; }
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+void addModeBackground(tess::ui::Layout* page) {
+    if (inViewerMode()) {
+        return;
+    }
+    if (tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround)) {
+        background->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+        background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
+        page->addChild(background);
+    }
+}
+
+TopBar* addTitleBar(tess::ui::Layout* page, const std::function<void(tess::Ref*)>& onBack) {
+    TopBar* bar = TopBar::createLayout(text(kTitleText));
+    if (bar == nullptr) {
+        return nullptr;
+    }
+    bar->setPosition(tess::Vec2(0, page->getContentSize().height - fTopBarHeight - STATUS_BAR_HEIGHT));
+    page->addChild(bar);
+    if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
+        back->addClickEventListener(onBack);
+        bar->addLeftButtion(back, tess::Size(0, 0));
+    }
+    return bar;
+}
+
+void showAlone(tess::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    tess::Scene* scene = tess::Scene::create();
+    if (scene == nullptr) {
+        return;
+    }
+    node->retain();
+    node->removeFromParent();
+    scene->addChild(node);
+    node->release();
+    tess::Director::getInstance()->replaceScene(scene);
+}
+
+void showModeHome() {
+    const shell::ShellRegistry& pages = shell::registry();
+    const int mode = AccountData::getInstance()->getCurMode();
+    tess::Scene* scene = nullptr;
+    if (mode == kCameraMode && pages.cameraModeScene) {
+        scene = pages.cameraModeScene();
+    } else if (mode == kHubMode && pages.hubModePage) {
+        if (tess::Node* page = pages.hubModePage(WINSIZE)) {
+            scene = tess::Scene::create();
+            if (scene != nullptr) {
+                scene->addChild(page);
+            }
+        }
+    }
+    if (scene == nullptr) {
+        tess::log("schedules: no home page of mode %d to return to", mode);
+        return;
+    }
+    tess::Director::getInstance()->replaceScene(scene);
+}
+
+bool sendRequest(uint8_t cmd, const std::string& payload) {
+    const bool queued =
+        netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
+    tess::log("schedules: request %d %s", cmd, queued ? "sent" : "refused, the link is down");
+    return queued;
+}
+
+} // namespace schedules

@@ -1,0 +1,54 @@
+// What the schedule list and the schedule editor share about their frame:
+// the mode test (viewer mode shows them as pages of the middle pane,
+// camera and hub mode each in a scene of its own), the title bar, the
+// background of the scenes of their own, the way a screen is shown alone
+// in a new scene, the home scene of camera and hub mode, and the one road
+// their requests take to the server (the session's queue, refused while
+// the link is down).
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TopBar;
+namespace tess {
+class Node;
+class Ref;
+namespace ui {
+class Layout;
+}
+} // namespace tess
+
+namespace schedules {
+
+constexpr int kViewerMode = 1;
+constexpr int kBusySeconds = 120;
+constexpr int kTitleText = 169;
+constexpr int kCannotConnectText = 611;
+// The part type both screens are filed under in the middle pane.
+constexpr const char* kPartType = "SchedulesList";
+
+[[nodiscard]] bool inViewerMode();
+[[nodiscard]] std::string text(int key);
+
+// The background image, centred on the window, outside viewer mode.
+void addModeBackground(tess::ui::Layout* page);
+// The title bar (text 169) at the page's top with the back button; null
+// when it cannot be made.
+[[nodiscard]] TopBar* addTitleBar(tess::ui::Layout* page, const std::function<void(tess::Ref*)>& onBack);
+
+// The node, taken from its parent if it has one, as the only child of a new
+// running scene.
+void showAlone(tess::Node* node);
+// The home of camera mode (the camera-mode page) or hub mode (the hub
+// page), for a screen that was given nowhere to return to.
+void showModeHome();
+
+// A request to the server (type 0, AES with the account key, destination
+// the server), queued for the session; false while the link is down.
+[[nodiscard]] bool sendRequest(uint8_t cmd, const std::string& payload);
+
+} // namespace schedules

@@ -1,0 +1,520 @@
+// The schedule list and the schedule editor in the real window, clicked as
+// a person would, in both of their frames: pages of the middle pane in
+// viewer mode, scenes of their own in camera mode. Their requests are
+// caught by the recording session where they leave the program; replies
+// come through the server-frame bus as the link delivers them. The pages
+// they lead to (camera settings, information editor, camera view, the
+// camera-mode page) are stand-ins that only say they were asked for.
+#include "app/account/AccountData.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/schedules/EditScheduleView.h"
+#include "app/schedules/ScheduleEditItem.h"
+#include "app/schedules/ScheduleListView.h"
+#include "app/schedules/SchedulesArea.h"
+#include "app/shell/BaseSceneControl.h"
+#include "app/widgets/EditDateView.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/SelectItem.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/common/SGTime.h"
+#include "engine/base/UserDefault.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/RecordingSession.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tess::test {
+namespace {
+
+constexpr uint32_t kCamera = 501;
+constexpr uint32_t kOtherCamera = 502;
+constexpr uint32_t kOwnCamera = 742; // camera mode's own record
+
+template <typename T>
+T* findNode(Node* root, const std::function<bool(T*)>& match = [](T*) { return true; }) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (auto* node = dynamic_cast<T*>(root); node != nullptr && match(node)) {
+        return node;
+    }
+    for (Node* child : root->getChildren()) {
+        if (T* found = findNode<T>(child, match)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// A page that only records that it was made.
+class StandIn : public ui::Layout {
+public:
+    static StandIn* make(const std::string& name) {
+        auto* page = new StandIn();
+        page->init();
+        page->setName(name);
+        page->setContentSize(WINSIZE);
+        page->autorelease();
+        return page;
+    }
+};
+
+std::string scheduleReply(const std::string& data) { return R"({"status":1,"data":)" + data + "}"; }
+
+const std::string kStoredSchedules = scheduleReply(R"([
+  {"id":11,"account_id":42,"camera_id":501,"from":"0000","to":"2400","name":"00:00 - 24:00\nMON,TUE,WEB,THU,FRI","schedule_mask":32799},
+  {"id":12,"account_id":42,"camera_id":502,"from":"0100","to":"0200","name":"01:00 - 02:00\nSAT","schedule_mask":32800},
+  {"id":13,"account_id":42,"camera_id":501,"from":"0800","to":"0900","name":"","schedule_mask":1},
+  {"id":14,"account_id":42,"camera_id":501,"from":"2000","to":"2200","name":"Evening","schedule_mask":64}])");
+
+class SchedulesScreensInputGLTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        schedules::registerSchedulesArea();
+        shell::ShellRegistry& pages = shell::registry();
+        pages.cameraSettingPage = [this](const Size&, const strTag_Camera_Info& camera, bool fromCameraMode,
+                                         int tag) -> Node* {
+            opened.push_back("settings " + std::to_string(camera.id) + " " + std::to_string(fromCameraMode) + " " +
+                             std::to_string(tag));
+            return StandIn::make("settings");
+        };
+        pages.updateCameraInfoPage = [this](const Size&, uint32_t id, int tag) -> Node* {
+            opened.push_back("info " + std::to_string(id) + " " + std::to_string(tag));
+            return StandIn::make("info");
+        };
+        pages.videoPlayView = [this](const Size&, const strTag_Camera_Info& camera, bool history, long long start,
+                                     bool ring) -> Node* {
+            opened.push_back("view " + std::to_string(camera.id) + " " + std::to_string(history) + " " +
+                             std::to_string(start) + " " + std::to_string(ring));
+            return StandIn::make("view");
+        };
+        pages.cameraModeScene = [this]() -> Scene* {
+            opened.push_back("camera mode");
+            Scene* scene = Scene::create();
+            scene->addChild(StandIn::make("camera mode"));
+            return scene;
+        };
+        AccountData* account = AccountData::getInstance();
+        account->setCameraList(MYJson::Value(QelUtils::getJsonFromString(R"([
+          {"id":501,"name":"Front door","type":1},{"id":502,"name":"Garage","type":2}])")));
+        account->setCameraScheduleData(kStoredSchedules);
+        account->setCurMode(1);
+        run(Scene::create());
+        GotoBaseSence();
+        frames(4);
+    }
+    void TearDown() override {
+        AccountData* account = AccountData::getInstance();
+        account->setCurMode(1);
+        account->setCameraScheduleData(scheduleReply("[]"));
+        account->setCameraList(MYJson::Value(MYJson::arrayValue));
+        UserDefault::getInstance()->setIntegerForKey("Mode", 0);
+        ShellWindowTest::TearDown();
+    }
+
+    BaseSceneControl* control() const { return GlobalMethod::getInstance()->getBaseSceneControl(); }
+    Node* middlePage() const { return control() ? control()->getMiddlePart()->getPage() : nullptr; }
+    Node* scene() const { return director->getRunningScene(); }
+    // The list or the editor, wherever it is shown.
+    template <typename T>
+    T* shown() const {
+        if (auto* page = dynamic_cast<T*>(middlePage()); page != nullptr && page->isRunning()) {
+            return page;
+        }
+        return findNode<T>(scene(), [](T* page) { return page->isRunning(); });
+    }
+    SchedulesList* list() const { return shown<SchedulesList>(); }
+    EditScheduleView* editor() const { return shown<EditScheduleView>(); }
+
+    void openList(uint32_t camera) {
+        session.clear();
+        LoadMiddlePart(shell::registry().schedulesListPage(WINSIZE, camera, nullptr), "SchedulesList",
+                       "SchedulesList", true);
+        frames(3);
+        ASSERT_NE(list(), nullptr);
+    }
+    // In camera mode the camera settings page opens it in a scene of its own
+    // with itself as the back view.
+    void openListAlone(uint32_t camera, Node* backView) {
+        session.clear();
+        Node* page = shell::registry().schedulesListPage(WINSIZE, camera, backView);
+        ASSERT_NE(page, nullptr);
+        Scene* alone = Scene::create();
+        alone->addChild(page);
+        director->replaceScene(alone);
+        frames(3);
+        ASSERT_NE(list(), nullptr);
+    }
+
+    void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
+        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
+        bus->update(0);
+        frames(3);
+    }
+
+    std::vector<ScheduleEditItem*> rows() const {
+        std::vector<ScheduleEditItem*> found;
+        if (list() == nullptr) {
+            return found;
+        }
+        for (Node* child : list()->getContentLayout()->getChildren()) {
+            if (auto* row = dynamic_cast<ScheduleEditItem*>(child)) {
+                found.push_back(row);
+            }
+        }
+        return found;
+    }
+    TopBar* bar(Node* page) const { return findNode<TopBar>(page); }
+    void clickAdd() {
+        clickOn(bar(list())->getRightButton());
+        frames(3);
+    }
+    void clickBack(Node* page) {
+        clickOn(bar(page)->getLeftButton());
+        frames(3);
+    }
+    void clickSave() {
+        editor()->getListView()->jumpToBottom();
+        frames(2);
+        auto* save = findNode<ui::Button>(editor(), [](ui::Button* b) { return b->getName() == "NextButton"; });
+        ASSERT_NE(save, nullptr);
+        clickOn(save);
+        frames(2);
+    }
+    void clickDay(int day) {
+        editor()->getListView()->jumpToTop();
+        frames(2);
+        ASSERT_NE(editor()->getDayItem(day), nullptr);
+        clickOn(editor()->getDayItem(day)->getButton());
+        frames(2);
+    }
+    // A cell's picker, set to the time and closed by a tap outside its panel.
+    void pickTime(UIEditCellButton* cell, int hour, int minute) {
+        ASSERT_NE(cell, nullptr);
+        editor()->getListView()->jumpToTop();
+        frames(2);
+        clickOn(cell);
+        frames(2);
+        auto* picker = findNode<EditDateView>(editor());
+        ASSERT_NE(picker, nullptr) << "the picker opens";
+        SGTime time;
+        time.init();
+        time.setHour(static_cast<unsigned short>(hour));
+        time.setMinute(static_cast<unsigned short>(minute));
+        picker->setTime(&time);
+        picker->updateLayout();
+        frames(2);
+        click(Vec2(320, 60));
+        frames(2);
+        ASSERT_EQ(findNode<EditDateView>(editor()), nullptr) << "the picker closes";
+    }
+
+    Node* box() const { return scene()->getChildByName("PopListView"); }
+    bool boxShows(const std::string& text) const { return box() != nullptr && nodeShows(box(), text); }
+    bool busy() const { return scene()->getChildByName("loading") != nullptr; }
+    void clickBoxButton(const std::string& title) {
+        ASSERT_NE(box(), nullptr) << title;
+        auto* button = findNode<ui::Button>(box(), [&](ui::Button* b) { return b->getTitleText() == title; });
+        ASSERT_NE(button, nullptr) << title;
+        clickOn(button);
+        frames(2);
+    }
+
+    std::vector<RecordingSession::Frame> requests() const { return session.frames(); }
+
+    RecordingSession session;
+    std::vector<std::string> opened;
+};
+
+TEST_F(SchedulesScreensInputGLTest, TheViewerListShowsTheCamerasSchedulesAndAsksOnlyForThePlans) {
+    ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+    std::vector<std::string> names;
+    for (ScheduleEditItem* row : rows()) {
+        names.push_back(row->getString());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"00:00 - 24:00\nMON,TUE,WED,THU,FRI", "Unknow", "Evening"}));
+    EXPECT_EQ(rows()[0]->getTag(), 11);
+    runFor(0.5f);
+    ASSERT_EQ(session.size(), 1u) << "no schedule request in viewer mode";
+    const RecordingSession::Frame plans = session.last();
+    EXPECT_EQ(plans.cmd, FRAME_CMD_STORAGE_SPACES);
+    EXPECT_EQ(plans.type, FRAME_CMD_REQ);
+    EXPECT_EQ(plans.payload, "{}");
+    EXPECT_EQ(plans.crypto, kCryptoAES);
+    EXPECT_EQ(plans.destination, 0xFFFFFFFFu);
+    EXPECT_FALSE(busy());
+    screenshot("schedules-viewer-list");
+
+    // The server's notice of a new schedule refreshes the page filed under
+    // "SchedulesList"; one of another camera changes nothing shown.
+    AccountData::getInstance()->updateScheduleData(QelUtils::getJsonFromString(
+        R"({"id":15,"camera_id":501,"from":"0600","to":"0700","name":"06:00 - 07:00\nSUN","schedule_mask":32832})"));
+    AccountData::getInstance()->updateScheduleData(QelUtils::getJsonFromString(
+        R"({"id":16,"camera_id":502,"from":"0600","to":"0700","name":"06:00 - 07:00\nSUN","schedule_mask":32832})"));
+    UpdateState("SchedulesList");
+    frames(2);
+    ASSERT_EQ(rows().size(), 4u);
+    EXPECT_EQ(rows()[3]->getString(), "06:00 - 07:00\nSUN");
+}
+
+TEST_F(SchedulesScreensInputGLTest, ACameraWithoutSchedulesShowsTheWholeWeek) {
+    ASSERT_NO_FATAL_FAILURE(openList(503));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(nodeShows(list()->getContentLayout(), "24 hours a day, 7 days a week"));
+    EXPECT_EQ(static_cast<int>(list()->getContentLayout()->getChildrenCount()), 1) << "no spacer of its own";
+    EXPECT_EQ(static_cast<int>(list()->getListView()->getItems().size()), 2) << "the list view ends with its spacer";
+    screenshot("schedules-viewer-none");
+}
+
+TEST_F(SchedulesScreensInputGLTest, ANewScheduleSavedUnchangedSends96AndReturnsToTheList) {
+    ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+    clickAdd();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor(), middlePage()) << "a page of the middle pane";
+    EXPECT_FALSE(editor()->isEdit());
+    EXPECT_EQ(editor()->getNameText()->getString(), "00:00 - 24:00\nMON,TUE,WED,THU,FRI");
+    EXPECT_EQ(editor()->getStartTimeCell()->getTextValue(), "00:00");
+    EXPECT_EQ(editor()->getEndTimeCell()->getTextValue(), "24:00");
+    for (int day = 1; day <= 7; ++day) {
+        EXPECT_EQ(editor()->getDayItem(day)->getSelStatus(), day <= 5) << day;
+    }
+    EXPECT_EQ(bar(editor())->getRightButton(), nullptr) << "nothing to delete yet";
+    screenshot("schedules-viewer-editor-new");
+
+    session.clear();
+    clickSave();
+    ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_ADD), 1u);
+    EXPECT_EQ(session.last().payload,
+              "{\"cameraId\":501,\"from\":\"0000\",\"input_data\":\"\",\"lua_script\":\"\",\"name\":\"00:00 - "
+              "24:00\\nMON,TUE,WEB,THU,FRI\",\"schedule_mask\":32799,\"to\":\"2400\"}\n");
+    EXPECT_EQ(session.last().crypto, kCryptoAES);
+    EXPECT_TRUE(busy());
+
+    // A refusal shows the server's message and keeps the editor; a
+    // request (type 0) of the same command is not a reply.
+    deliver(FRAME_CMD_SCHEDULE_ADD, R"({"status":1})", FRAME_CMD_REQ);
+    EXPECT_TRUE(busy());
+    deliver(FRAME_CMD_SCHEDULE_ADD, R"({"status":0,"message":"Too many schedules"})");
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(boxShows("Too many schedules"));
+    ASSERT_NE(editor(), nullptr);
+    clickBoxButton("OK");
+    clickSave();
+    deliver(FRAME_CMD_SCHEDULE_ADD, R"({"status":1})");
+    frames(6);
+    ASSERT_NE(list(), nullptr) << "back to the list";
+    EXPECT_EQ(control()->getMiddlePart()->getPartType(), "SchedulesList");
+    EXPECT_EQ(list()->getCameraId(), kCamera);
+}
+
+TEST_F(SchedulesScreensInputGLTest, TheEditorChecksTheTimesAndNamesTheDays) {
+    ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+    clickAdd();
+    ASSERT_NE(editor(), nullptr);
+    session.clear();
+
+    ASSERT_NO_FATAL_FAILURE(pickTime(editor()->getStartTimeCell(), 8, 0));
+    ASSERT_NO_FATAL_FAILURE(pickTime(editor()->getEndTimeCell(), 8, 0));
+    EXPECT_EQ(editor()->getScheduleName(), "08:00 - 08:00\nMON,TUE,WEB,THU,FRI");
+    EXPECT_EQ(editor()->getStartTimeCell()->getTextValue(), "08:00");
+    clickSave();
+    EXPECT_TRUE(boxShows("The end time must be later than the start time!"));
+    EXPECT_EQ(session.size(), 0u) << "nothing sent";
+    EXPECT_EQ(editor()->getScheduleData().schedule_mask, 0x1F) << "the mask keeps its bits";
+    clickBoxButton("OK");
+
+    ASSERT_NO_FATAL_FAILURE(pickTime(editor()->getStartTimeCell(), 23, 59));
+    ASSERT_NO_FATAL_FAILURE(pickTime(editor()->getEndTimeCell(), 24, 0));
+    clickDay(7);
+    EXPECT_EQ(editor()->getScheduleName(), "23:59 - 24:00\nMON,TUE,WEB,THU,FRI,SUN");
+    EXPECT_EQ(editor()->getNameText()->getString(), "23:59 - 24:00\nMON,TUE,WED,THU,FRI,SUN");
+    EXPECT_TRUE(editor()->getDayItem(7)->getSelStatus());
+    clickDay(1);
+    EXPECT_EQ(editor()->getScheduleName(), "23:59 - 24:00\nTUE,WEB,THU,FRI,SUN");
+    EXPECT_FALSE(editor()->getDayItem(1)->getSelStatus());
+    screenshot("schedules-viewer-editor-changed");
+    clickSave();
+    ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_ADD), 1u);
+    const MYJson::Value sent = QelUtils::getJsonFromString(session.last().payload);
+    EXPECT_EQ(sent["from"].asString(), "2359");
+    EXPECT_EQ(sent["to"].asString(), "2400");
+    EXPECT_EQ(sent["schedule_mask"].asInt(), 0x805E);
+}
+
+TEST_F(SchedulesScreensInputGLTest, AStoredScheduleIsChangedAndDeletedAfterTheQuestion) {
+    // A name written by another client is shown as it stands and rebuilt
+    // whole once the days change.
+    ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+    ASSERT_EQ(rows().size(), 3u);
+    clickOn(rows()[2]);
+    frames(3);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(editor()->isEdit());
+    EXPECT_EQ(editor()->getNameText()->getString(), "Evening");
+    ASSERT_NE(bar(editor())->getRightButton(), nullptr);
+    clickDay(6);
+    EXPECT_EQ(editor()->getScheduleName(), "20:00 - 22:00\nSAT,SUN");
+    session.clear();
+    clickSave();
+    ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_EDIT), 1u);
+    EXPECT_EQ(session.last().payload,
+              "{\"cameraId\":501,\"from\":\"2000\",\"input_data\":\"\",\"lua_script\":\"\",\"name\":\"20:00 - "
+              "22:00\\nSAT,SUN\",\"scheduleId\":14,\"schedule_mask\":32864,\"to\":\"2200\"}\n");
+    deliver(FRAME_CMD_SCHEDULE_EDIT, R"({"status":1})");
+    frames(6);
+    ASSERT_NE(list(), nullptr);
+
+    // Delete: asked first; Cancel keeps it, OK sends 100 with the record's
+    // own camera, and a reply of either type is taken.
+    clickOn(rows()[0]);
+    frames(3);
+    ASSERT_NE(editor(), nullptr);
+    session.clear();
+    clickOn(bar(editor())->getRightButton());
+    frames(2);
+    EXPECT_TRUE(boxShows("Are you sure to delete this schedule?"));
+    screenshot("schedules-viewer-delete-question");
+    clickBoxButton("Cancel");
+    EXPECT_EQ(session.size(), 0u);
+    clickOn(bar(editor())->getRightButton());
+    frames(2);
+    clickBoxButton("OK");
+    ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_DELETE), 1u);
+    EXPECT_EQ(session.last().payload, "{\"cameraId\":501,\"scheduleId\":11}\n");
+    EXPECT_TRUE(busy());
+    deliver(FRAME_CMD_SCHEDULE_DELETE, R"({"status":1})", FRAME_CMD_REQ);
+    frames(6);
+    EXPECT_FALSE(busy());
+    ASSERT_NE(list(), nullptr);
+}
+
+TEST_F(SchedulesScreensInputGLTest, BackInViewerModeGoesByTheCameraType) {
+    struct Case {
+        uint32_t camera;
+        const char* opened;
+        const char* partType;
+    };
+    const Case cases[] = {
+        {kCamera, "settings 501 0 0", "CameraSettingView"},
+        {kOtherCamera, "info 502 0", "UpdateCameraInfo"},
+        {999, nullptr, "Main"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        opened.clear();
+        ASSERT_NO_FATAL_FAILURE(openList(c.camera));
+        clickBack(list());
+        frames(4);
+        EXPECT_EQ(opened, c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+        EXPECT_EQ(control()->getMiddlePart()->getPartType(), c.partType);
+    }
+    // The editor's Back: a list again for a schedule from the list, the
+    // camera view for a new schedule that carries a camera id.
+    ASSERT_NO_FATAL_FAILURE(openList(kCamera));
+    clickAdd();
+    clickBack(editor());
+    ASSERT_NE(list(), nullptr);
+    CameraScheduleData carried = schedules::newSchedule();
+    carried.camera_id = kCamera;
+    opened.clear();
+    LoadMiddlePart(EditScheduleView::create(WINSIZE, carried, false, kCamera), "SchedulesList", "Schedules", true);
+    frames(3);
+    clickBack(editor());
+    EXPECT_EQ(opened, (std::vector<std::string>{"view 501 0 0 0"}));
+    carried.camera_id = 999;
+    LoadMiddlePart(EditScheduleView::create(WINSIZE, carried, false, kCamera), "SchedulesList", "Schedules", true);
+    frames(3);
+    clickBack(editor());
+    EXPECT_TRUE(boxShows("Not found this camera!"));
+}
+
+TEST_F(SchedulesScreensInputGLTest, InCameraModeBothScreensStandAloneAndReturnToTheirBackViews) {
+    AccountData::getInstance()->setCurMode(2);
+    Node* settings = StandIn::make("own settings");
+    ASSERT_NO_FATAL_FAILURE(openListAlone(kOwnCamera, settings));
+    EXPECT_EQ(list()->getParent(), scene()) << "the only page of its scene";
+    EXPECT_EQ(list()->getBackView(), settings);
+    std::vector<uint8_t> asked;
+    for (const RecordingSession::Frame& frame : requests()) {
+        asked.push_back(frame.cmd);
+    }
+    EXPECT_EQ(asked, (std::vector<uint8_t>{FRAME_CMD_STORAGE_SPACES, FRAME_CMD_SCHEDULE_LIST}));
+    EXPECT_EQ(session.last().payload, "{}");
+    EXPECT_TRUE(busy()) << "0.1 s after entry";
+    EXPECT_TRUE(rows().empty());
+
+    // The reply replaces the store's schedules and the list; a bad one only
+    // takes the overlay away.
+    deliver(FRAME_CMD_SCHEDULE_LIST, scheduleReply(R"([
+      {"id":31,"account_id":42,"camera_id":742,"from":"0900","to":"1700","name":"09:00 - 17:00\nMON,WEB,FRI","schedule_mask":32789}])"));
+    EXPECT_FALSE(busy());
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0]->getString(), "09:00 - 17:00\nMON,WED,FRI");
+    EXPECT_EQ(AccountData::getInstance()->getCameraScheduleData(11).id, -1) << "the store was replaced";
+    deliver(FRAME_CMD_SCHEDULE_LIST, R"({"status":0})", FRAME_CMD_REQ);
+    EXPECT_EQ(rows().size(), 1u);
+    screenshot("schedules-camera-mode-list");
+
+    // The editor replaces the scene and returns to the list after a save.
+    clickOn(rows()[0]);
+    frames(3);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->getParent(), scene());
+    EXPECT_NE(dynamic_cast<SchedulesList*>(editor()->getBackView()), nullptr) << "the list is its back view";
+    screenshot("schedules-camera-mode-editor");
+    session.clear();
+    ASSERT_NO_FATAL_FAILURE(pickTime(editor()->getEndTimeCell(), 18, 30));
+    EXPECT_EQ(editor()->getScheduleName(), "09:00 - 18:30\nMON,WEB,FRI");
+    clickSave();
+    ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_EDIT), 1u);
+    EXPECT_EQ(QelUtils::getJsonFromString(session.last().payload)["cameraId"].asUInt(), kOwnCamera);
+    deliver(FRAME_CMD_SCHEDULE_EDIT, R"({"status":1})");
+    frames(4);
+    ASSERT_NE(list(), nullptr) << "the list that opened it";
+    EXPECT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), 1u) << "entered again, it asks again";
+    EXPECT_TRUE(busy());
+    deliver(FRAME_CMD_SCHEDULE_LIST, scheduleReply("[]"));
+
+    // Back shows the settings page that opened the list.
+    clickBack(list());
+    frames(3);
+    EXPECT_EQ(settings->getParent(), scene());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(SchedulesScreensInputGLTest, InCameraModeARefusedRequestSaysSoAndBackWithoutBackViewGoesHome) {
+    AccountData::getInstance()->setCurMode(2);
+    session.setLinked(false);
+    ASSERT_NO_FATAL_FAILURE(openListAlone(kOwnCamera, nullptr));
+    runFor(0.5f);
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    EXPECT_FALSE(busy()) << "no overlay for a request never sent";
+    screenshot("schedules-camera-mode-refused");
+    clickBoxButton("OK");
+
+    clickAdd();
+    ASSERT_NE(editor(), nullptr);
+    clickSave();
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    EXPECT_FALSE(busy());
+    clickBoxButton("OK");
+    clickBack(editor());
+    ASSERT_NE(list(), nullptr);
+    frames(2);
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!")) << "entered again, it asks again";
+    clickBoxButton("OK");
+    clickBack(list());
+    frames(3);
+    EXPECT_EQ(opened, (std::vector<std::string>{"camera mode"})) << "the mode's home page";
+}
+
+} // namespace
+} // namespace tess::test
