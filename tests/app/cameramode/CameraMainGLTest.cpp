@@ -384,7 +384,7 @@ TEST_F(CameraMainGLTest, TheLampShowsMotionSoundRecordingIdleAndStopped) {
     page->showPlayerControl();
     step(0.6);
     screenshot("cameramode-03-lamp-motion.png");
-    const Vec2 dot = centreOf(page->recIcon);
+    const Vec2 dot = centreOf(page->recIcon.get());
     EXPECT_GT(dot.y, kDesignHeight - 80) << "in the top bar";
     EXPECT_GT(pixel(dot.x, dot.y).r, 200) << "the red lamp";
     EXPECT_LT(pixel(dot.x, dot.y).g, 60);
