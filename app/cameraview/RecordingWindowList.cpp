@@ -2,6 +2,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "engine/base/Clock.h"
 
 #include <cstdlib>
@@ -32,8 +33,11 @@ MYJson::Value typeArray(const char* first, const char* second) {
 
 } // namespace
 
-RecordingWindowList::RecordingWindowList(RecordingTimelineMembers members, Sender sender)
-    : m_members(members), m_sender(std::move(sender)) {}
+RecordingWindowList::RecordingWindowList(RecordingTimelineMembers members) : m_members(members) {}
+
+void RecordingWindowList::sendRequest(uint8_t command, const std::string& payload) {
+    (void)netlink::session().queueFrame(command, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
+}
 
 VideoRecordIntervalData RecordingWindowList::makeWindow(int64_t startTime, int64_t endTime, float delay) const {
     VideoRecordIntervalData window;
@@ -126,7 +130,7 @@ void RecordingWindowList::getArchive2(long long start, long long end, bool forwa
     request["cameraId"] = m_cameraId;
     request["ScanIndexForward"] = forward;
     request["tag"] = tag;
-    m_sender(FRAME_CMD_ARCHIVE, QelUtils::getFastString(request));
+    sendRequest(FRAME_CMD_ARCHIVE, QelUtils::getFastString(request));
 }
 
 void RecordingWindowList::getRecordingStartTime() {
@@ -137,7 +141,7 @@ void RecordingWindowList::getRecordingStartTime() {
     request["cameraId"] = m_cameraId;
     request["ScanIndexForward"] = true;
     request["tag"] = "getRecordingStartTime";
-    m_sender(FRAME_CMD_ARCHIVE, QelUtils::getFastString(request));
+    sendRequest(FRAME_CMD_ARCHIVE, QelUtils::getFastString(request));
 }
 
 void RecordingWindowList::getOfflineEvents(long long from, long long to, const std::string& tag) {
@@ -161,7 +165,7 @@ void RecordingWindowList::getOfflineEvents(long long from, long long to, const s
 }
 
 void RecordingWindowList::sendOfflineRequest() {
-    m_sender(FRAME_CMD_EVENT_GET_LIST, m_members.offlineRequestText);
+    sendRequest(FRAME_CMD_EVENT_GET_LIST, m_members.offlineRequestText);
 }
 
 void RecordingWindowList::getMotionEvents(long long from, long long to, const std::string& tag) {
@@ -172,7 +176,7 @@ void RecordingWindowList::getMotionEvents(long long from, long long to, const st
     request["to"] = to / 1000;
     request["type"] = typeArray("motion", "sound");
     request["tag"] = tag;
-    m_sender(FRAME_CMD_EVENT_GET_LIST, QelUtils::getFastString(request));
+    sendRequest(FRAME_CMD_EVENT_GET_LIST, QelUtils::getFastString(request));
 }
 
 void RecordingWindowList::updateRequests(float dt) {

@@ -13,9 +13,9 @@
 // 20 s while unanswered; an unanswered offline request is sent again every
 // 5 s, and only one is in flight at a time.
 //
-// Works on the view's members (RecordingTimelineMembers) and sends through
-// the given sender (in the view: the server link's queue, type 0, AES,
-// to the server). Time is the engine clock's. Main thread only.
+// Works on the view's members (RecordingTimelineMembers) and queues every
+// request for the session's tick (netlink::session(): type 0, AES, to the
+// server). Time is the engine clock's. Main thread only.
 #pragma once
 
 #include "app/cameraview/RecordingTimeline.h"
@@ -25,9 +25,6 @@
 
 class RecordingWindowList {
 public:
-    // Sends one request payload (compact JSON text) under a server command.
-    using Sender = std::function<void(uint8_t command, const std::string& payload)>;
-
     static constexpr float fRequestIntervalTime = 1.0f; // s between neighbouring windows' requests
     static constexpr int64_t kReplyDeadlineSeconds = 20;
     static constexpr float kLostReplyDelay = 2.0f;
@@ -37,7 +34,7 @@ public:
     static constexpr int kArchiveLimit = 1200;
     static constexpr int kOfflineLimit = 120;
 
-    RecordingWindowList(RecordingTimelineMembers members, Sender sender);
+    explicit RecordingWindowList(RecordingTimelineMembers members);
 
     void setCameraId(uint32_t cameraId) { m_cameraId = cameraId; }
     uint32_t getCameraId() const { return m_cameraId; }
@@ -72,10 +69,11 @@ public:
 
 private:
     void sendOfflineRequest();
+    // Queues one request payload (compact JSON text) under a server command.
+    static void sendRequest(uint8_t command, const std::string& payload);
     VideoRecordIntervalData makeWindow(int64_t startTime, int64_t endTime, float delay) const;
 
     RecordingTimelineMembers m_members;
-    Sender m_sender;
     uint32_t m_cameraId = 0;
     float m_offlineRetrySeconds = 0.0f; // until the in-flight offline request goes again
 };

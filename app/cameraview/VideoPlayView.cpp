@@ -9,7 +9,7 @@
 #include "app/lan/LinuxTcpClient.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/net/ServerFrame.h"
 #include "app/recordings/NetCameraEventsV3.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -67,8 +67,8 @@ std::string histyPayload(unsigned int cameraId, const std::string& activity, int
 
 void sendHisty(unsigned int cameraId, std::string activity, std::optional<int64_t> timeMs) {
     const std::string payload = histyPayload(cameraId, activity, AccountData::getInstance()->getUserId(), timeMs);
-    (void)LinuxNetMgr::getInstance()->sendFrame(kActivityReportCommand, FRAME_CMD_REQ, payload, kCryptoAES,
-                                                serverframe::kNoDestination);
+    (void)netlink::session().sendFrame(kActivityReportCommand, FRAME_CMD_REQ, payload, kCryptoAES,
+                                       netlink::kServerAddress);
 }
 
 VideoPlayView* VideoPlayView::createLayout(tess::Size size, strTag_Camera_Info cameraInfo, bool history,
@@ -79,7 +79,6 @@ VideoPlayView* VideoPlayView::createLayout(tess::Size size, strTag_Camera_Info c
 }
 
 VideoPlayView::VideoPlayView() {
-    m_videoHeader.length = 0;
     m_curVideoRecordData.cameraId = 0;
     m_curInterval.motionState = 0;
     m_firstOfflineEvent.isOffline = false;
@@ -95,12 +94,6 @@ VideoPlayView::~VideoPlayView() {
     m_isTalking = false;
     m_isVideoRequested = false;
     stopTalkAudio(); // a talk the page was left in without its exit
-    clearVideoPacket();
-    {
-        std::lock_guard<std::mutex> lock(m_playedListMutex);
-        m_playedList.clear();
-    }
-    clearExtradata();
 
     // The widgets the view kept a reference on.
     releaseKept(m_eventButton);
@@ -139,27 +132,9 @@ void VideoPlayView::clearRecordArchive() {
     }
 }
 
-void VideoPlayView::clearVideoPacket() {
-    std::lock_guard<std::mutex> lock(m_videoPacketMutex);
-    for (t_VideoPacket& packet : m_videoPacketList) {
-        free(packet.data);
-        packet.data = nullptr;
-    }
-    m_videoPacketList.clear();
-}
-
-void VideoPlayView::clearExtradata() {
-    free(m_extradata1);
-    m_extradata1 = nullptr;
-    m_extradata1Size = 0;
-    free(m_extradata2);
-    m_extradata2 = nullptr;
-    m_extradata2Size = 0;
-}
-
 void VideoPlayView::sendTalkFrame(uint8_t marker, const std::string& packet) {
     std::string payload(1, static_cast<char>(marker));
     payload += packet;
-    (void)LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, payload,
-                                                netlink::deviceFrameCrypto(), m_cameraInfo.addrId);
+    (void)netlink::session().sendFrame(FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, payload, netlink::deviceFrameCrypto(),
+                                       m_cameraInfo.addrId);
 }

@@ -6,34 +6,34 @@
 // (registers with the server link and the server-frame bus, starts the
 // stream), and lets the user zoom, drag, pan and tilt, talk back, record to
 // a file, switch the camera on or off and move through its recordings. The
-// transports push the camera's stream into its packet queue; the players
-// pull packets from it; the server link hands it server frames; the
-// recording timeline drives history play every frame.
+// transports hand the camera's stream to the page, which passes it on in
+// one line to its live feed (app/video/LiveFeed.h: intake, packet queue,
+// stream header); the players read that feed; the server link hands the
+// page server frames; the recording timeline drives history play every
+// frame.
 //
 // The class is written in three regions, each in files of its own: the
 // page, its controls, touch, pan-tilt and orientation (this area's
 // VideoPlayView*.cpp and TouchLayout); the live transport and stream intake;
 // the recordings timeline and history play.
 //
-// Threads: everything runs on the main thread except the intake (the thread
-// of the road that delivers: the direct link's, the relay video
+// Threads: everything runs on the main thread except the intake forwards
+// (the thread of the road that delivers: the direct link's, the relay video
 // connection's, the peer-to-peer receive thread), the players' reading
-// threads (getVideoPacket), the local-address probe thread and the talk
-// audio thread (the record callback). m_videoPacketMutex guards
-// m_videoPacketList; m_playedListMutex guards m_playedList; m_isTalking is
-// atomic; every other member belongs to the main thread.
+// threads (in the feed), the local-address probe thread and the talk audio
+// thread (the record callback). The feed has its own locks; m_isTalking,
+// m_isRealTime and m_isVideoStarted are atomic; every other member belongs
+// to the main thread.
 //
 // Ownership: createLayout returns the page autoreleased (null when init
 // fails). The view owns m_sgTime, m_tcpClient, m_checkUrlThread,
-// m_audioController, the two extradata buffers and the data of every queued
-// packet; it keeps its own reference on each widget marked kept below; the
+// m_audioController and its live feed, which outlives the players that read
+// it (they are stopped when the page leaves); it keeps its own reference on each widget marked kept below; the
 // players and the timeline are children and go with the node tree. The
 // shared recorded-video playlist is only stopped, never deleted.
 #pragma once
 
-#include "app/cameraview/StreamIntake.h"
 #include "app/cameraview/ArchiveReplies.h"
-#include "app/cameraview/PacketIntake.h"
 #include "app/cameraview/RecordingLookups.h"
 #include "app/cameraview/RecordingWindowList.h"
 #include "app/net/EventCustonServerFrame.h"
@@ -42,6 +42,7 @@
 #include "app/recordings/NetCameraEventsV3.h"
 #include "app/recordings/TimelineOwner.h"
 #include "app/recordings/VideoRecordData.h"
+#include "app/video/LiveFeed.h"
 #include "app/video/StreamRecords.h"
 #include "app/video/TimelapsePlayer.h"
 #include "app/video/VideoPlayer.h"
@@ -107,15 +108,13 @@ T clamp_tpl(T v, T lo, T hi) {
 class VideoPlayView : public BaseLayout,
                       public qel::EventCustomDelegate,
                       public video::LivePlayViewLink,
+                      public video::TimelapseViewLink,
                       public netlink::CameraViewLink,
                       public RecordingTimelineOwner {
 public:
     // One packet handed to the player, for progress: its flags (bit 0
     // audio) and its own time in ms, the queue's rebasing undone.
-    struct VideoPlayData {
-        uint8_t flags = 0;
-        int32_t time = 0;
-    };
+    using VideoPlayData = video::LiveFeed::PlayedPacket;
 
     // One offline/online event of the camera.
     struct OfflineEventMark {
@@ -158,19 +157,22 @@ public:
     // Stop the recorded-video playlist (the two are the same).
     void clearSpeedArchive();
     void clearRecordArchive();
-    // Empties the packet queue and frees the packets' data (any thread).
-    void clearVideoPacket();
-    // Frees both extradata buffers.
-    void clearExtradata();
+    // Empties the feed's packet queue and frees the packets' data (any thread).
+    void clearVideoPacket() { m_liveFeed.clearVideoPacket(); }
+    // Frees the feed's extradata buffers.
+    void clearExtradata() { m_liveFeed.clearExtradata(); }
 
     // Plain accessors.
     bool IsRunning() const { return m_isRunning; }
     void setLocalConnect(bool local) { m_isLocalConnect = local; }
     bool getIsRealTime() override { return m_isRealTime; }
     bool getIsHaveSound() override { return m_isHaveSound; }
-    uint8_t* getExtradata1() override { return m_extradata1; }
-    uint8_t* getExtradata2() override { return m_extradata2; }
-    t_VideoHeader getVideoHeader() override { return m_videoHeader; }
+    video::LiveFeed* getLiveFeed() override { return &m_liveFeed; }
+    uint8_t* getExtradata1() { return m_liveFeed.getExtradata1(); }
+    uint8_t* getExtradata2() { return m_liveFeed.getExtradata2(); }
+    size_t getExtradata1Size() { return m_liveFeed.getExtradata1Size(); }
+    size_t getExtradata2Size() { return m_liveFeed.getExtradata2Size(); }
+    t_VideoHeader getVideoHeader() { return m_liveFeed.getVideoHeader(); }
     int getCameraId() override { return static_cast<int>(m_cameraInfo.id); }
     float getLayoutScale() const { return m_layoutScale; }
 
@@ -320,15 +322,17 @@ public:
     void stopVideo2();
     void playFailed() override;
 
-    // Intake.
+    // Intake: one-line forwards to the live feed, judged by the page's mode.
     void pushVideoPacket(const std::string& data, bool isKey) override;
     void pushP2PVideoPacket(const std::string& data, bool isKey) override;
     void resetIV();
     void pushVideoKeyPacket(std::string record);
     void pushVideoPacket(std::string records);
     void pushVideoPacketData(std::string record);
-    t_VideoPacket getVideoPacket() override;
+    t_VideoPacket getVideoPacket();
     bool sendP2PFrame2(uint32_t kind, const std::string& data) override;
+    // The page's state the feed judges a delivery by (any thread).
+    video::FeedGate feedGate() const;
 
     // Stream header, player start, play-time bookkeeping.
     void pushP2PHeardPacket(const std::string& record) override;
@@ -337,10 +341,8 @@ public:
     void startVideo1Scheduleonce(float dt);
     [[nodiscard]] bool getIsHWDecord();
     void updatePtsTime(double pts) override;
-    size_t getExtradata1Size() override;
-    size_t getExtradata2Size() override;
     void updateRealTime(float dt);
-    void showSpeedVideo();
+    void showSpeedVideo() override;
     void resumeArchive();
     void getArchive(long long start, long long end, bool scanForward, bool unused);
     long long getFileStartDateByIndex(int index);
@@ -434,6 +436,9 @@ public:
     // Members of the page (every region reads them under these names).
     // ===================================================================
 
+    // The stream the players read: intake, packet queue, played list, header
+    // and extradata, each under the feed's own locks.
+    video::LiveFeed m_liveFeed;
     tess::ui::Layout* m_moveCameraLayout = nullptr;    // pan-tilt arrows while shown
     tess::ui::Layout* m_videoLayer = nullptr;          // zoom layer inside the video area
     tess::ui::Layout* m_videoLayout = nullptr;         // the clipping video area
@@ -477,16 +482,8 @@ public:
     int32_t m_fileDuration = 0;
     AudioController* m_audioController = nullptr;      // owned while talking
     std::atomic<bool> m_isTalking{false};              // read by the talk audio thread
-    t_VideoHeader m_videoHeader;                       // header of the current stream
-    uint8_t* m_extradata1 = nullptr;                   // owned (malloc): video codec extradata
-    uint8_t* m_extradata2 = nullptr;                   // owned (malloc): audio codec extradata
     NetCameraEventsV3* m_netCameraEvents = nullptr;    // the shared recorded-video playlist
-    std::list<t_VideoPacket> m_videoPacketList;        // guarded by m_videoPacketMutex; data owned
-    std::mutex m_videoPacketMutex;
     int32_t m_speedTimeOffset = 0;                     // ms
-    int32_t m_firstPacketTime = 0;                     // ms
-    int32_t m_packetTimeOffset = 0;                    // ms
-    int32_t m_lastPacketTime = 0;                      // ms
     int64_t m_recordingStartTime = 0;                  // ms: oldest recording of the camera
     float m_controlHideTime = 5.0f;                    // s until the bars slide away; < 0 hidden
     float m_liveCheckTime = 0.0f;
@@ -519,8 +516,6 @@ public:
     std::string m_serverKey;
     std::string m_cameraKey;                           // the playlist's camera key
     bool m_isControlMoving = false;                    // the bars are sliding
-    std::mutex m_playedListMutex;
-    std::list<VideoPlayData> m_playedList;             // guarded by m_playedListMutex
     bool m_isStillImage = false;
     int32_t m_curDirection = 0;                        // 1, 2 landscape, 3, 4 portrait
     float m_directionDelay = 0.0f;
@@ -583,10 +578,9 @@ public:
     void takeOlderOfflineEvents(const MYJson::Value& reply);
     void takeNewerOfflineEvents(const MYJson::Value& reply, bool newestWindowAnew);
     void takeMotionMarks(const MYJson::Value& reply);
-    // Copies a stream header record into m_videoHeader and the two
-    // extradata buffers; false (nothing changed) for a record that does not
-    // hold what it states.
-    [[nodiscard]] bool takeStreamHeader(const std::string& record);
+    // Copies a stream header record into the feed's header and extradata;
+    // false (nothing changed) for a record that does not hold what it states.
+    [[nodiscard]] bool takeStreamHeader(const std::string& record) { return m_liveFeed.takeStreamHeader(record); }
     // Makes m_videoPlayer, sized to `size` and centred in m_videoLayer (a
     // child named "VideoPlayer" at z-order -1); nothing without a video layer.
     void makeVideoPlayer(const tess::Size& size);
@@ -594,18 +588,11 @@ public:
     // unless the view is gone by then (any thread).
     void runOnMainThread(std::function<void()> work);
 
-    // The intake lock with the stream's decrypt buffer and CBC vector: the
-    // relay's records reach the intake on the main thread and on the video
-    // connection's thread.
-    streamintake::StreamIntake m_streamIntake;
     // The probe thread's side: whether it may still probe (cleared with
     // m_isRunning when the page is left) and its last answer (-1 none yet,
     // 0 no, 1 yes), taken into m_isLocalConnect by the next startRealVideo.
     std::atomic<bool> m_isProbeAllowed{true};
     std::atomic<int> m_probeAnswer{-1};
-    // Sizes of the two extradata buffers.
-    size_t m_extradata1Size = 0;
-    size_t m_extradata2Size = 0;
     // Lives as long as the view: work queued for the main thread holds it
     // weakly and is skipped once the view is destroyed (main thread).
     std::shared_ptr<int> m_mainThreadToken = std::make_shared<int>(0);
@@ -615,10 +602,6 @@ public:
     // The timeline's members as the window list, the replies and the
     // lookups work on them.
     RecordingTimelineMembers timelineMembers();
-    // The packet queue's members as the intake rules work on them.
-    PacketQueueMembers packetQueueMembers();
-    // Sends one archive or event request to the server (type 0, AES).
-    static void sendArchiveRequest(uint8_t command, const std::string& payload);
 
     // The file hand-overs the playlist calls at each new recording file.
     void playNextFileCallback(NetCameraEventsV3::CameraEvent event, t_VideoHeader header, std::string videoExtradata,
@@ -639,7 +622,9 @@ public:
     // Takes a stream header and extradata for a new file (the held buffers
     // are replaced when either text is given).
     void takeStreamDescription(const t_VideoHeader& header, const std::string& videoExtradata,
-                               const std::string& audioExtradata);
+                               const std::string& audioExtradata) {
+        m_liveFeed.takeStreamDescription(header, videoExtradata, audioExtradata);
+    }
     // Copies window into m_curInterval without its recordings that are
     // about to expire (marked expired in window) and clears the slider marks.
     void rebuildPlayWindow(VideoRecordIntervalData& window);
@@ -654,35 +639,9 @@ public:
     void pullHistoryPacket();
     void pullTimelapsePicture(float dt);
 
-    // The view as the timelapse player reads it.
-    class TimelapseLink : public video::TimelapseViewLink {
-    public:
-        explicit TimelapseLink(VideoPlayView& view) : m_view(view) {}
-        t_VideoHeader getVideoHeader() override;
-        t_VideoPacket getVideoPacket() override;
-        bool getIsHaveSound() override;
-        bool getIsRealTime() override;
-        void playFailed() override;
-        uint8_t* getExtradata1() override;
-        uint8_t* getExtradata2() override;
-        void setRecorderInfo(AVCodecContext* videoCodec, int videoStream, AVRational videoTimeBase,
-                             AVCodecContext* audioCodec, int audioStream, AVRational audioTimeBase) override;
-        void setRecorderInfo2(int videoStream, uint32_t videoCodecTag, int width, int height,
-                              AVRational videoTimeBase, const std::string& videoExtradata, int audioStream,
-                              uint32_t audioCodecTag, int channels, int sampleRate, AVRational audioTimeBase,
-                              const std::string& audioExtradata) override;
-        void addPacket(AVPacket* packet) override;
-        void addPacket2(int streamIndex, int64_t timestamp, int flags, const std::string& payload) override;
-        void showSpeedVideo() override;
-
-    private:
-        VideoPlayView& m_view; // non-owning: the view owns this link
-    };
-
-    RecordingWindowList m_recordingWindows{timelineMembers(), &VideoPlayView::sendArchiveRequest};
+    RecordingWindowList m_recordingWindows{timelineMembers()};
     ArchiveReplies m_archiveReplies{timelineMembers(), m_recordingWindows};
     RecordingLookups m_recordingLookups{timelineMembers()};
-    TimelapseLink m_timelapseLink{*this};
     bool m_isShowBgImage = false;     // the player shows its placeholder picture
     float m_speedPacketTime = 0.0f;   // s since the last timelapse picture was taken
     uint32_t m_frameCount = 0;        // frames decoded since the current history file began

@@ -14,16 +14,6 @@ namespace {
 constexpr const char* kHubStorage = "localStrage";
 constexpr uint32_t kPictureStepMs = 100;
 
-// Puts what fits of text into a buffer of the header's length. A held
-// buffer's own length is not known here, so it is replaced rather than
-// written past its end.
-void fillExtradata(uint8_t*& buffer, size_t length, const std::string& text) {
-    std::free(buffer);
-    buffer = static_cast<uint8_t*>(std::calloc(std::max<size_t>(length, 1), 1));
-    if (buffer != nullptr) {
-        std::memcpy(buffer, text.data(), std::min(length, text.size()));
-    }
-}
 } // namespace
 
 void VideoPlayView::updateBreakPointPlay() {
@@ -52,20 +42,13 @@ void VideoPlayView::updateBreakPointPlay() {
 
 // The picture itself, for either switch.
 static void showBreakPointPicture(VideoPlayView& view, NetCameraFileV3* file, const std::string& record) {
-    view.m_videoHeader = file->getHeader();
-    fillExtradata(view.m_extradata1, view.m_videoHeader.videoExtradataLength, file->getVideoExtradata());
-    view.m_extradata1Size = view.m_extradata1 != nullptr ? view.m_videoHeader.videoExtradataLength : 0;
-    fillExtradata(view.m_extradata2, view.m_videoHeader.audioExtradataLength, file->getAudioExtradate());
-    view.m_extradata2Size = view.m_extradata2 != nullptr ? view.m_videoHeader.audioExtradataLength : 0;
+    // The buffers are replaced by ones of the header's lengths.
+    view.m_liveFeed.replaceStreamDescription(file->getHeader(), file->getVideoExtradata(),
+                                             file->getAudioExtradate());
     if (!view.m_isVideoStarted) {
         view.startSpeedVideo();
     }
-    {
-        std::lock_guard<std::mutex> lock(view.m_videoPacketMutex);
-        view.m_firstPacketTime = 0;
-        view.m_packetTimeOffset =
-            static_cast<int32_t>(static_cast<uint32_t>(view.m_packetTimeOffset) + kPictureStepMs);
-    }
+    view.m_liveFeed.stepTimeBase(kPictureStepMs);
     t_VideoPacket packet;
     view.videoReadPacket(&packet, record);
     view.pushVideoPacket(packet);

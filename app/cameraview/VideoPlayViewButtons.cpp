@@ -15,7 +15,7 @@
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/CalenderView.h"
@@ -120,8 +120,8 @@ void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
         return;
     }
     const std::string payload = cameraview::cameraSwitchPayload(m_cameraInfo.json, on);
-    if (!ServerChangeMgr::getInstance()->sendFrameIfLinked(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload,
-                                                           netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
+    if (!netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload,
+                                               netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
         item->setSelStatus(!on);
         showMessage(Language::GetShowStringByKey(kCannotConnectText), "");
         return;

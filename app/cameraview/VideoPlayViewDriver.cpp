@@ -10,6 +10,7 @@
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/net/ServerFrame.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/shell/GlobalMethod.h"
@@ -43,8 +44,8 @@ void VideoPlayView::sendRelayCommand(int command) {
     MYJson::Value request;
     request["cameraId"] = m_cameraInfo.id;
     request["command"] = command;
-    (void)LinuxNetMgr::getInstance()->sendFrame(kRelayCommand, FRAME_CMD_REQ, QelUtils::getFastString(request),
-                                                kCryptoAES, serverframe::kNoDestination);
+    (void)netlink::session().sendFrame(kRelayCommand, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES,
+                                       netlink::kServerAddress);
 }
 
 void VideoPlayView::update(float dt) {
@@ -253,7 +254,7 @@ void VideoPlayView::pullHistoryPacket() {
         m_isSpeedPlay || !m_isArchiveRequested) {
         return;
     }
-    const uint32_t timeBase = m_videoHeader.timeScale;
+    const uint32_t timeBase = m_liveFeed.getVideoHeader().timeScale;
     std::string record;
     if (m_isHistoryStart) {
         if (m_netCameraEvents->getPacket(record) == kResultPacket && !record.empty()) {

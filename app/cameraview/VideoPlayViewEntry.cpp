@@ -14,7 +14,7 @@
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/PopListView.h"
@@ -128,9 +128,8 @@ void VideoPlayView::checkFirmware(const MYJson::Value& parameters) {
     showMessageBox4(
         message, "",
         [camera](tess::Ref*, PopListView::ButtonType) {
-            if (!ServerChangeMgr::getInstance()->sendFrameIfLinked(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ,
-                                                                   kUpgradeFirmware, netlink::deviceFrameCrypto(),
-                                                                   camera.addrId)) {
+            if (!netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, kUpgradeFirmware,
+                                                       netlink::deviceFrameCrypto(), camera.addrId)) {
                 showMessageBox(text(kCannotConnectText), "", nullptr);
                 return;
             }

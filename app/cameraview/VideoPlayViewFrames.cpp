@@ -5,6 +5,7 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/common/QelUtils.h"
+#include "engine/base/ByteOrder.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
@@ -33,10 +34,6 @@ constexpr unsigned kCodeGiveUp = 144;
 constexpr int kDeviceOldestFile = 10;
 constexpr int kTextCameraConnectTimeout = 388;
 constexpr int kTextCameraOffline = 379;
-
-std::string hexOf(const uint8_t* block, size_t size) {
-    return block != nullptr ? QelUtils::aToHexString(std::string(reinterpret_cast<const char*>(block), size)) : "";
-}
 
 } // namespace
 
@@ -136,7 +133,8 @@ void VideoPlayView::onRelayRecord(const std::string& payload, uint32_t sequence)
         return;
     }
     const uint8_t kind = static_cast<uint8_t>(payload[0]);
-    if (streamintake::readU32BE(payload.data() + kRelayCameraIdOffset) != m_cameraInfo.id) {
+    uint32_t cameraId = 0;
+    if (!tess::bytes::readU32BE(payload, kRelayCameraIdOffset, &cameraId) || cameraId != m_cameraInfo.id) {
         return;
     }
     if (kind == PACKET_TYPE_KEY || kind == PACKET_TYPE_DATA) {
@@ -163,8 +161,8 @@ void VideoPlayView::onRelayRecord(const std::string& payload, uint32_t sequence)
             m_fileStartTime = 0;
             m_filePtsTime = 0;
             m_filePlayedTime = 0;
-            tess::log("%s", hexOf(m_extradata1, m_extradata1Size).c_str());
-            tess::log("%s", hexOf(m_extradata2, m_extradata2Size).c_str());
+            tess::log("%s", QelUtils::aToHexString(m_liveFeed.videoExtradata()).c_str());
+            tess::log("%s", QelUtils::aToHexString(m_liveFeed.audioExtradata()).c_str());
             hideVideoloading("delayplaystart");
             hideVideoloading("loading");
             startVideo1();

@@ -13,7 +13,7 @@
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/recordings/NetCameraEventsV3.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SelectItem.h"
@@ -146,9 +146,8 @@ void VideoPlayView::readCameraOptions() {
     if (options.savesLocally) {
         // The reply says whether the camera has a card and when its oldest
         // file starts; with the link down there is no reply to wait for.
-        if (ServerChangeMgr::getInstance()->sendFrameIfLinked(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ,
-                                                              kAskOldestFile, netlink::deviceFrameCrypto(),
-                                                              m_cameraInfo.addrId)) {
+        if (netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, kAskOldestFile,
+                                                  netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
             ShowLoading(true, true, static_cast<int>(kSdLoadingSeconds));
         }
     }

@@ -8,7 +8,7 @@
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIImageView.h"
@@ -58,8 +58,8 @@ void VideoPlayView::sendFramePanTilt() {
         return;
     }
     const std::string payload = cameraview::panTiltPayload(m_cameraInfo.id, m_eDirection);
-    if (!ServerChangeMgr::getInstance()->sendFrameIfLinked(FRAME_CMD_CAMERA_PAN_TILT, FRAME_CMD_REQ, payload,
-                                                           netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
+    if (!netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_PAN_TILT, FRAME_CMD_REQ, payload,
+                                               netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
         showMessage(Language::GetShowStringByKey(kCannotConnectText), "");
     }
 }

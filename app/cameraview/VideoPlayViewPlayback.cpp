@@ -22,15 +22,8 @@ constexpr int kMaxStartOffsetSeconds = 55;
 constexpr float kLeastNextFileWait = 5.0f;
 constexpr float kRelayRetrySeconds = 10.0f;
 constexpr const char* kRelayRetryKey = "StartPlayByService";
-
-// A malloc'd copy of at most length bytes of text (never more than it holds).
-uint8_t* copyExtradata(const std::string& text, size_t length) {
-    auto* buffer = static_cast<uint8_t*>(std::calloc(std::max<size_t>(length, 1), 1));
-    if (buffer != nullptr) {
-        std::memcpy(buffer, text.data(), std::min(length, text.size()));
-    }
-    return buffer;
-}
+// The next recorded file's first packet lands this long after the last one.
+constexpr uint32_t kNextFileGapMs = 100;
 
 } // namespace
 
@@ -137,25 +130,6 @@ void VideoPlayView::startPlaylist(bool timelapse, int offset) {
     m_netCameraEvents->restart(SRCADDRID, m_curRecordIndex + 1, offset, timelapse ? m_speedInterval : 0, false);
 }
 
-void VideoPlayView::takeStreamDescription(const t_VideoHeader& header, const std::string& videoExtradata,
-                                          const std::string& audioExtradata) {
-    m_videoHeader = header;
-    if (videoExtradata.empty() && audioExtradata.empty()) {
-        return;
-    }
-    clearExtradata();
-    // The sizes go with the buffers: the player reads the set-up data by
-    // them (a recording file opened without a live stream before it had none).
-    if (!videoExtradata.empty()) {
-        m_extradata1 = copyExtradata(videoExtradata, header.videoExtradataLength);
-        m_extradata1Size = m_extradata1 != nullptr ? header.videoExtradataLength : 0;
-    }
-    if (!audioExtradata.empty()) {
-        m_extradata2 = copyExtradata(audioExtradata, header.audioExtradataLength);
-        m_extradata2Size = m_extradata2 != nullptr ? header.audioExtradataLength : 0;
-    }
-}
-
 void VideoPlayView::playNextFileCallback(NetCameraEventsV3::CameraEvent event, t_VideoHeader header,
                                          std::string videoExtradata, std::string audioExtradata) {
     hideVideoloading(kLoadingName);
@@ -180,10 +154,7 @@ void VideoPlayView::playNextFileCallback(NetCameraEventsV3::CameraEvent event, t
                   m_fileDuration);
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_playedListMutex);
-        m_playedList.clear();
-    }
+    m_liveFeed.clearPlayed();
     takeStreamDescription(header, videoExtradata, audioExtradata);
     m_filePtsTime = 0;
     m_fileStartTime = 0;
@@ -203,11 +174,7 @@ void VideoPlayView::playNextFileCallback(NetCameraEventsV3::CameraEvent event, t
     if (!m_isVideoStarted) {
         startVideo1();
     }
-    {
-        std::lock_guard<std::mutex> lock(m_videoPacketMutex);
-        m_packetTimeOffset = static_cast<int32_t>(static_cast<uint32_t>(m_lastPacketTime) + 100u);
-        m_firstPacketTime = 0;
-    }
+    m_liveFeed.continueTimeBase(kNextFileGapMs);
     if (m_fileDuration == 0) {
         m_isShowBgImage = true;
         if (m_videoPlayer != nullptr) {
@@ -258,7 +225,8 @@ void VideoPlayView::startSpeedVideo() {
         m_videoSpeedPlay->setContentSize(size);
         m_videoSpeedPlay->setPosition(tess::Vec2(0.5f * size.width, 0.5f * size.height));
         m_videoLayer->addChild(m_videoSpeedPlay);
-        m_videoSpeedPlay->setVideoPlayView(&m_timelapseLink);
+        m_videoSpeedPlay->setVideoPlayView(this);
+        m_videoSpeedPlay->setLiveFeed(&m_liveFeed);
         m_videoSpeedPlay->setLandscape(m_isLandscape);
     }
     if (m_videoSpeedPlay == nullptr) {

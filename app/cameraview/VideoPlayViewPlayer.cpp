@@ -3,11 +3,10 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/account/AccountData.h"
-#include "app/cameraview/StreamHeaderRecord.h"
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/net/ServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
 #include "engine/base/Director.h"
@@ -31,40 +30,10 @@ constexpr const char* kHardwareDecodeFirmware = "002.002.036";
 // archive request is active.
 constexpr int kMissingFramesBeforeFileEnd = 200;
 constexpr int kMissingFramesBeforeLoading = 240;
-// Played entries a live player may fall behind before one more is dropped.
-constexpr size_t kPlayedListLiveBacklog = 60;
 constexpr int kArchiveLimit = 1200;
 constexpr float kP2PStartDelay = 0.01f; // s
 
-uint8_t* copyBlock(const std::string& bytes) {
-    if (bytes.empty()) {
-        return nullptr;
-    }
-    auto* block = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    if (block != nullptr) {
-        std::memcpy(block, bytes.data(), bytes.size());
-    }
-    return block;
-}
-
 } // namespace
-
-bool VideoPlayView::takeStreamHeader(const std::string& record) {
-    streamintake::StreamHeaderRecord header;
-    const auto result = streamintake::readStreamHeaderRecord(record.data(), record.size(), header);
-    if (result != streamintake::HeaderRecordResult::Ok) {
-        tess::log("VideoPlayView: a stream header of %zu bytes does not hold what it states: dropped",
-                  record.size());
-        return false;
-    }
-    m_videoHeader = header.header;
-    clearExtradata();
-    m_extradata1 = copyBlock(header.videoExtradata);
-    m_extradata1Size = m_extradata1 != nullptr ? header.videoExtradata.size() : 0;
-    m_extradata2 = copyBlock(header.audioExtradata);
-    m_extradata2Size = m_extradata2 != nullptr ? header.audioExtradata.size() : 0;
-    return true;
-}
 
 void VideoPlayView::runOnMainThread(std::function<void()> work) {
     std::weak_ptr<int> alive = m_mainThreadToken;
@@ -82,10 +51,8 @@ void VideoPlayView::pushP2PHeardPacket(const std::string& record) {
     if (!takeStreamHeader(record)) {
         return;
     }
-    tess::log("%s", QelUtils::aToHexString(std::string(reinterpret_cast<const char*>(m_extradata1),
-                                                       m_extradata1Size)).c_str());
-    tess::log("%s", QelUtils::aToHexString(std::string(reinterpret_cast<const char*>(m_extradata2),
-                                                       m_extradata2Size)).c_str());
+    tess::log("%s", QelUtils::aToHexString(m_liveFeed.videoExtradata()).c_str());
+    tess::log("%s", QelUtils::aToHexString(m_liveFeed.audioExtradata()).c_str());
     // The view's timers belong to the main thread.
     runOnMainThread([this]() { scheduleOnce(TESS_SCHEDULE_SELECTOR(VideoPlayView::startVideo1Scheduleonce), kP2PStartDelay); });
 }
@@ -107,6 +74,7 @@ void VideoPlayView::makeVideoPlayer(const tess::Size& size) {
     m_videoPlayer->setContentSize(size);
     m_videoPlayer->setPosition(tess::Vec2(layer.width / 2, layer.height / 2));
     m_videoPlayer->setVideoPlayView(this);
+    m_videoPlayer->setLiveFeed(&m_liveFeed);
     m_videoPlayer->setLandscape(m_isLandscape);
     m_videoLayer->addChild(m_videoPlayer, -1, "VideoPlayer");
 }
@@ -134,12 +102,7 @@ void VideoPlayView::startVideo1() {
     }
     m_videoPlayer->setVisible(true);
     tess::log("tvPlayVideo");
-    {
-        std::lock_guard<std::mutex> lock(m_videoPacketMutex);
-        m_firstPacketTime = 0;
-        m_packetTimeOffset = 0;
-        m_lastPacketTime = 0;
-    }
+    m_liveFeed.resetTimeBase();
     m_videoPlayer->startVideo(false);
     m_isVideoStarted = true;
 }
@@ -165,16 +128,10 @@ void VideoPlayView::updatePtsTime(double pts) {
         ++m_missingFrameCount;
         if (!m_isArchiveRequested) {
             hideVideoloading("loading");
-            bool drained = false;
-            {
-                std::lock_guard<std::mutex> lock(m_playedListMutex);
-                drained = m_playedList.empty();
-            }
-            if (drained || m_missingFrameCount > kMissingFramesBeforeFileEnd) {
+            if (!m_liveFeed.hasPlayed() || m_missingFrameCount > kMissingFramesBeforeFileEnd) {
                 m_missingFrameCount = 0;
                 m_filePtsTime = m_filePlayedTime + m_fileDuration;
-                std::lock_guard<std::mutex> lock(m_playedListMutex);
-                m_playedList.clear();
+                m_liveFeed.clearPlayed();
             }
         } else if (m_missingFrameCount > kMissingFramesBeforeLoading) {
             m_missingFrameCount = 0;
@@ -187,23 +144,16 @@ void VideoPlayView::updatePtsTime(double pts) {
     m_historyWaitTime = 0;
     hideVideoloading("loading");
     m_missingFrameCount = 0;
-    const unsigned timeBase = m_videoHeader.timeScale;
-    std::lock_guard<std::mutex> lock(m_playedListMutex);
-    if (m_playedList.empty()) {
+    const unsigned timeBase = m_liveFeed.getVideoHeader().timeScale;
+    VideoPlayData oldest;
+    if (!m_liveFeed.takePlayed(m_isRealTime, &oldest)) {
         return;
     }
     // A header without a time base dates nothing (its player never opens).
     if (timeBase != 0) {
-        m_filePtsTime = static_cast<int32_t>(static_cast<uint32_t>(m_playedList.front().time) / timeBase);
-    }
-    m_playedList.pop_front();
-    if (m_isRealTime && m_playedList.size() > kPlayedListLiveBacklog) {
-        m_playedList.pop_front();
+        m_filePtsTime = static_cast<int32_t>(static_cast<uint32_t>(oldest.time) / timeBase);
     }
 }
-
-size_t VideoPlayView::getExtradata1Size() { return m_extradata1 != nullptr ? m_extradata1Size : 0; }
-size_t VideoPlayView::getExtradata2Size() { return m_extradata2 != nullptr ? m_extradata2Size : 0; }
 
 void VideoPlayView::updateRealTime(float /*dt*/) {
     if (m_sgTime != nullptr) {
@@ -230,9 +180,8 @@ void VideoPlayView::getArchive(long long start, long long end, bool scanForward,
     request["cameraId"] = m_cameraInfo.id;
     request["ScanIndexForward"] = scanForward;
     request["tag"] = "VideoPayView";
-    (void)ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_ARCHIVE, FRAME_CMD_REQ,
-                                                    QelUtils::getFastString(request), kCryptoAES,
-                                                    serverframe::kNoDestination, "");
+    (void)netlink::session().queueFrame(FRAME_CMD_ARCHIVE, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                        kCryptoAES, netlink::kServerAddress);
 }
 
 long long VideoPlayView::getFileStartDateByIndex(int index) {

@@ -4,7 +4,7 @@
 
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "engine/ui/UIButton.h"
 
 #include <cstdio>
@@ -76,6 +76,6 @@ void VideoPlayView::audioRecordCallback(std::string audio) {
     }
     std::string payload(1, static_cast<char>(kTalkAudioMarker));
     payload += audio;
-    (void)LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, payload,
-                                                netlink::deviceFrameCrypto(), m_talkAddressId.load());
+    (void)netlink::session().sendFrame(FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, payload, netlink::deviceFrameCrypto(),
+                                       m_talkAddressId.load());
 }

@@ -247,16 +247,8 @@ void VideoPlayView::stopVideo1() {
         m_videoPlayer->stopVideo(true);
         stopRecordVideo();
     }
-    {
-        std::lock_guard<std::mutex> lock(m_videoPacketMutex);
-        m_firstPacketTime = 0;
-        m_packetTimeOffset = 0;
-        m_lastPacketTime = 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_playedListMutex);
-        m_playedList.clear();
-    }
+    m_liveFeed.resetTimeBase();
+    m_liveFeed.clearPlayed();
     m_isVideoStarted = false;
 }
 
@@ -268,8 +260,7 @@ void VideoPlayView::stopVideo2() {
         stopRecordVideo();
         tvPlayShutdown();
     }
-    std::lock_guard<std::mutex> lock(m_playedListMutex);
-    m_playedList.clear();
+    m_liveFeed.clearPlayed();
 }
 
 void VideoPlayView::playFailed() {

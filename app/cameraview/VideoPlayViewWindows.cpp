@@ -4,8 +4,6 @@
 
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
-#include "app/net/ServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/CalenderView.h"
@@ -20,17 +18,6 @@ RecordingTimelineMembers VideoPlayView::timelineMembers() {
     return {m_videoRecordIntervalList, m_cameraOfflineList, m_curInterval,       m_offlineFromTime,
             m_offlineToTime,           m_isOfflineRequesting, m_offlineRequestText, m_intervalRefreshTime,
             m_sdFirstFileTime};
-}
-
-void VideoPlayView::sendArchiveRequest(uint8_t command, const std::string& payload) {
-    // The program makes the session manager when it prepares the network;
-    // a page without one (a test's) is not the one to start the link.
-    ServerChangeMgr* manager = ServerChangeMgr::instance;
-    if (manager == nullptr) {
-        tess::log("VideoPlayView: no server session for request %d", command);
-        return;
-    }
-    manager->sendFrame(command, FRAME_CMD_REQ, payload, kCryptoAES, serverframe::kNoDestination, "");
 }
 
 void VideoPlayView::initVideoRecordIntervalList(long long t) {

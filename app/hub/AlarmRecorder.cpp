@@ -5,6 +5,7 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/CameraStreamReader.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/recordings/ClipLayout.h"
@@ -25,7 +26,6 @@ namespace hub {
 
 namespace {
 
-constexpr uint32_t kServer = 0xFFFFFFFF;
 constexpr uint32_t kStopAfterSecond = 59;
 constexpr int64_t kMjpegRateAfterSeconds = 5;
 constexpr uint16_t kTimeScale = 1000;
@@ -47,7 +47,7 @@ std::string headBlock(const t_VideoHeader& header, const std::string& videoExtra
 } // namespace
 
 bool AlarmRecorderLink::sendFrame(uint8_t cmd, const std::string& payload, int crypto) {
-    return LinuxNetMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, kServer);
+    return netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, netlink::kServerAddress);
 }
 
 void AlarmRecorderLink::sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime,
@@ -76,7 +76,7 @@ void RecordCameraFtpFile::start() {
         return;
     }
     m_running = true;
-    m_thread = std::thread([this] { StartRecordThread(this); });
+    m_thread.start([this](const std::atomic<bool>&) { StartRecordThread(this); });
 }
 
 bool RecordCameraFtpFile::init() {

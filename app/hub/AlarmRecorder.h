@@ -19,12 +19,13 @@
 #include "app/hub/CameraFtp.h"
 #include "app/video/StreamRecords.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace hub {
 
@@ -90,7 +91,7 @@ private:
     unsigned char m_iv[16] = {};
     bool m_writeFailed = false; // a write or a cipher failed: the clip is not handed over
     std::atomic<bool> m_running{false};
-    std::thread m_thread;
+    tess::JoiningThread m_thread;
 };
 
 // The thread bodies: the recording, then stop().

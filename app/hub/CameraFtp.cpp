@@ -4,6 +4,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "engine/base/Log.h"
@@ -20,8 +21,6 @@ namespace hub {
 
 namespace {
 
-constexpr uint8_t kHubUpdateCommand = 114;
-constexpr uint32_t kToServer = 0xFFFFFFFF;
 constexpr size_t kChunkBytes = 1024;
 constexpr uint32_t kLastFtpFileId = 20000;
 constexpr int kAcceptPolls = 15;
@@ -88,10 +87,10 @@ uint32_t uftpFileId = 1; // ftpFileIdLock
 
 bool CameraFtpLink::sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                               uint32_t destination) {
-    return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+    return netlink::session().sendFrame(cmd, type, payload, crypto, destination);
 }
 
-std::string CameraFtpLink::getHostIP() { return LinuxNetMgr::getInstance()->getHostIP(); }
+std::string CameraFtpLink::getHostIP() { return netlink::session().hostIP(); }
 
 bool CameraFtpLink::getIsIpv6() { return LinuxNetMgr::getInstance()->getIsIpv6(); }
 
@@ -249,7 +248,8 @@ void CameraFtp::removeFtpConnect(int iFtpId, bool uploadEnded) {
             MYJson::Value event;
             event["cameraId"] = static_cast<MYJson::UInt>(session.iCameraId);
             event["type"] = 1;
-            m_link->sendFrame(kMotionEvent, FRAME_CMD_REQ, QelUtils::getFastString(event), kCryptoNone, kToServer);
+            m_link->sendFrame(FRAME_CMD_EVENT_PRODUCE, FRAME_CMD_REQ, QelUtils::getFastString(event), kCryptoNone,
+                              netlink::kServerAddress);
             if (!session.strFilePath.empty()) {
                 QelUtils::removeFilePath(session.strFilePath.c_str());
             }
@@ -278,8 +278,8 @@ bool CameraFtp::announce(const std::string& host, bool onlyWhenChanged) {
     request["hubId"] = hubRecord["id"];
     request["name"] = hubRecord["name"];
     request["parameters"] = hubRecord["parameters"];
-    return m_link->sendFrame(kHubUpdateCommand, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES,
-                             kToServer);
+    return m_link->sendFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES,
+                             netlink::kServerAddress);
 }
 
 void CameraFtp::checkFtpConnect() {
@@ -368,7 +368,7 @@ void sendFtpFile(LinuxNetMgr& netMgr, const std::string& path, unsigned cameraId
     record.fileId = fileId;
     record.path = path;
     link->pushUploadFile(&record);
-    if (link->sendFrame(FRAME_CMD_FTP_FILE, FRAME_CMD_REQ, opening, kCryptoNone, kToServer)) {
+    if (link->sendFrame(FRAME_CMD_FTP_FILE, FRAME_CMD_REQ, opening, kCryptoNone, netlink::kServerAddress)) {
         for (int poll = 0; poll < kAcceptPolls; ++poll) {
             int status = record.status.load();
             if (status == 1) {
@@ -377,7 +377,7 @@ void sendFtpFile(LinuxNetMgr& netMgr, const std::string& path, unsigned cameraId
                     std::string chunk = QelUtils::uint16ToNetworkString(static_cast<unsigned short>(fileId)) +
                                         QelUtils::uint16ToNetworkString(sequence) +
                                         clip.substr(offset, kChunkBytes);
-                    if (!link->sendFrame(FRAME_CMD_FTP_FILE, FRAME_CMD_REQ, chunk, kCryptoNone, kToServer)) {
+                    if (!link->sendFrame(FRAME_CMD_FTP_FILE, FRAME_CMD_REQ, chunk, kCryptoNone, netlink::kServerAddress)) {
                         break;
                     }
                 }

@@ -67,8 +67,6 @@ public:
 class CameraFtp : public netlink::FtpControlHooks {
 public:
     static constexpr int kFirstPort = 12101;
-    static constexpr int kMotionEvent = 65;
-    static constexpr int kHubUpdate = 114;
 
     explicit CameraFtp(std::shared_ptr<CameraFtpLink> link = std::make_shared<CameraFtpLink>(),
                        int firstPort = kFirstPort);

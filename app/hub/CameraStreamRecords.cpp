@@ -1,6 +1,7 @@
 #include "app/hub/CameraStreamRecords.h"
 
 #include "app/hub/RelayClientStream.h"
+#include "engine/base/ByteOrder.h"
 
 CameraStreams chooseCameraStreams(const AVFormatContext* input, t_VideoHeader* header) {
     CameraStreams streams;
@@ -58,6 +59,18 @@ bool recordFromPacket(const AVPacket* packet, int videoIndex, int audioIndex, AD
     record->data = *framed;
     record->size = static_cast<uint32_t>(length);
     return *framed != nullptr;
+}
+
+std::string streamRecord(const t_VideoPacket& packet) {
+    std::string record;
+    record.reserve(kVideoPacketHeaderSize + packet.size);
+    tess::bytes::appendU8(record, packet.flags);
+    tess::bytes::appendU32BE(record, packet.time);
+    tess::bytes::appendU32BE(record, packet.size);
+    if (packet.data != nullptr) {
+        record.append(reinterpret_cast<const char*>(packet.data), packet.size);
+    }
+    return record;
 }
 
 bool packetTimeMs(const AVPacket* packet, AVRational timeBase, uint32_t* timeMs) {

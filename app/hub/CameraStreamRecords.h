@@ -9,6 +9,7 @@
 #include "app/video/StreamRecords.h"
 
 #include <cstdint>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,6 +44,11 @@ CameraStreams chooseCameraStreams(const AVFormatContext* input, t_VideoHeader* h
 // sound whose framing failed: such a packet gives no record.
 [[nodiscard]] bool recordFromPacket(const AVPacket* packet, int videoIndex, int audioIndex, ADTSContext* adts,
                                     t_VideoPacket* record, uint8_t** framed);
+
+// A record as the stream and the clips carry it: the flags byte, the time
+// and the payload size as 32-bit big-endian values, then the payload. The
+// packet (in host order) is left as it is.
+[[nodiscard]] std::string streamRecord(const t_VideoPacket& packet);
 
 // The packet's time (its pts, else its dts) in milliseconds of the stream's
 // time base; false when it has neither.

@@ -5,6 +5,7 @@
 #include "app/common/QelUtils.h"
 #include "app/hub/ModeScreenLinks.h"
 #include "app/i18n/Language.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
@@ -32,7 +33,6 @@ using tess::ui::Margin;
 
 namespace {
 
-constexpr uint32_t kToServer = 0xFFFFFFFFu;
 
 constexpr int kTextTitle = 111;
 constexpr int kTextLogout = 27;
@@ -222,7 +222,7 @@ void ChangeModeCallback(ChangeMode::Type type, LoginScene::Mode mode) {
     }
     MYJson::Value request(MYJson::objectValue);
     request["mode"] = static_cast<int>(mode);
-    if (hub::sendModeScreenRequest(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(request), kCryptoAES, kToServer)) {
+    if (hub::sendModeScreenRequest(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress)) {
         ShowLoading(false, true, ChangeMode::kBusySeconds);
     } else {
         showMessageBox(text(kTextCannotConnect), "", nullptr);
@@ -231,7 +231,7 @@ void ChangeModeCallback(ChangeMode::Type type, LoginScene::Mode mode) {
 
 void ChangeMode::logoutCallback(tess::Ref* /*sender*/) {
     // A sign-out that cannot be queued is not reported: the local steps run all the same.
-    (void)hub::sendModeScreenRequest(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, kToServer);
+    (void)hub::sendModeScreenRequest(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, netlink::kServerAddress);
     AccountData::getInstance()->resetAccountData();
     ServerChangeMgr::getInstance()->changeRegisterServer();
     replaceWith(createScene(), "the mode chooser");

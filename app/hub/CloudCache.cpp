@@ -2,8 +2,9 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Utils.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/ConnectState.h"
 #include "app/recordings/ClipLayout.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -15,7 +16,6 @@ namespace hub {
 
 namespace {
 
-constexpr uint32_t kServer = 0xFFFFFFFF;
 constexpr uint32_t kContinuousSeconds = 59; // a key frame in a later second closes the clip
 constexpr uint32_t kMotionLiveSeconds = 15;
 constexpr uint32_t kMotionFirstSeconds = 3;
@@ -43,12 +43,12 @@ int CloudCacheEnvironment::recordingType() {
 StorageCredentials CloudCacheEnvironment::storageCredentials() {
     return AccountData::getInstance()->getStorageCredentials();
 }
-bool CloudCacheEnvironment::connected() { return LinuxNetMgr::getInstance()->GetConnectState() == 1; }
+bool CloudCacheEnvironment::connected() { return netlink::session().connectState() == netlink::kConnected; }
 bool CloudCacheEnvironment::sendFrame(uint8_t cmd, const std::string& payload, int crypto) {
-    return LinuxNetMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, kServer);
+    return netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, netlink::kServerAddress);
 }
 bool CloudCacheEnvironment::sendFrame2(uint8_t cmd, const std::string& payload, int* sequence, int crypto) {
-    return LinuxNetMgr::getInstance()->sendFrame2(cmd, FRAME_CMD_REQ, payload, sequence, crypto, kServer);
+    return netlink::session().sendFrame2(cmd, FRAME_CMD_REQ, payload, sequence, crypto, netlink::kServerAddress);
 }
 void CloudCacheEnvironment::updateBitrateRatio(float ratio) {
     if (registry().updateBitrateRatio) {
@@ -127,7 +127,7 @@ void LocalStorageB2Cache::start(const t_VideoHeader& streamHeader, const std::st
         std::lock_guard<std::mutex> hold(m_lockRuning);
         m_bRuning = true;
     }
-    m_pUploadThread = std::make_unique<std::thread>(UpLoadFileThread2, this);
+    m_pUploadThread.start([this](const std::atomic<bool>&) { UpLoadFileThread2(this); });
 }
 
 void LocalStorageB2Cache::stop() {
@@ -135,9 +135,8 @@ void LocalStorageB2Cache::stop() {
         std::lock_guard<std::mutex> hold(m_lockRuning);
         m_bRuning = false;
     }
-    if (m_pUploadThread) {
-        m_pUploadThread->join();
-        m_pUploadThread.reset();
+    if (m_pUploadThread.joinable()) {
+        m_pUploadThread.join();
     }
     m_session.reset();
     setUploadStatus(0);

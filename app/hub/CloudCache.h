@@ -24,6 +24,8 @@
 #include "app/hub/CloudUploader.h"
 #include "app/video/StreamRecords.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -181,7 +183,7 @@ private:
     std::atomic<bool> m_bRecording{false};
     bool m_bRuning = false; // m_lockRuning
     std::mutex m_lockRuning;
-    std::unique_ptr<std::thread> m_pUploadThread;
+    tess::JoiningThread m_pUploadThread;
     std::unique_ptr<CloudUploadSession> m_session;
 };
 

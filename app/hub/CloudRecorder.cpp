@@ -7,6 +7,7 @@
 #include "app/hub/CameraStreamRecords.h"
 #include "app/hub/RelayClientStream.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/video/StreamAddress.h"
 #include "engine/base/Clock.h"
@@ -26,20 +27,10 @@ extern "C" {
 
 namespace {
 
-constexpr uint8_t kFrameTypeRequest = 0;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool usableKeyLength(size_t n) { return n == 16 || n == 24 || n == 32; }
-
-// The record: flags, then time and size as they stand (big-endian by now), then the payload.
-std::string packetRecord(const t_VideoPacket& packet, uint32_t payloadSize) {
-    std::string plain(1, static_cast<char>(packet.flags));
-    plain.append(reinterpret_cast<const char*>(&packet.time), 4);
-    plain.append(reinterpret_cast<const char*>(&packet.size), 4);
-    plain.append(reinterpret_cast<const char*>(packet.data), payloadSize);
-    return plain;
-}
 
 bool validPort(int port) { return port >= 1 && port <= 65535; }
 
@@ -83,11 +74,11 @@ std::string cameraActivityReport(uint32_t cameraId, const char* activity) {
     return QelUtils::getFastString(list);
 }
 
-EncryptVideoB2Client::EncryptVideoB2Client(const std::string& url, uint32_t, uint32_t cameraId, RelayLink* link,
+EncryptVideoB2Client::EncryptVideoB2Client(const std::string& url, uint32_t, uint32_t cameraId,
                                            std::shared_ptr<hub::CloudCacheEnvironment> cacheEnv, CameraLookup lookup)
     : m_videoUrl(url), m_cameraId(cameraId),
       m_packer([this](const std::string& chunk) { return sendVideoPackData(chunk); }),
-      m_link(link != nullptr ? link : &netMgrRelayLink()), m_cacheEnv(std::move(cacheEnv)),
+      m_cacheEnv(std::move(cacheEnv)),
       m_lookup(lookup ? std::move(lookup)
                       : CameraLookup([](uint32_t id) { return AccountData::getInstance()->getCameraInfoByID(id); })) {}
 
@@ -110,22 +101,17 @@ bool EncryptVideoB2Client::init() {
 
 void EncryptVideoB2Client::start() {
     setMotionStatus(0);
-    if (m_recordThread) {
+    if (m_recordThread.joinable()) {
         // A thread of an earlier run that ended by itself; nothing runs it now.
         stop2();
     }
     m_running.store(true);
-    m_recordThread = std::make_unique<std::thread>(&EncryptVideoB2Client::StartB2Record, this);
+    m_recordThread.start([this](const std::atomic<bool>&) { StartB2Record(); });
 }
 
 void EncryptVideoB2Client::stop2() {
     m_running.store(false);
-    if (m_recordThread) {
-        if (m_recordThread->joinable()) {
-            m_recordThread->join();
-        }
-        m_recordThread.reset();
-    }
+    m_recordThread.join();
 }
 
 void EncryptVideoB2Client::updateUrl(uint32_t seq, const std::string& uploadUrl, const std::string& token) {
@@ -141,8 +127,8 @@ void EncryptVideoB2Client::setMotionStatus(uint8_t status) { m_motion.set(status
 uint8_t EncryptVideoB2Client::getMotionStatus() { return m_motion.get(); }
 
 void EncryptVideoB2Client::sendReport(const char* activity) {
-    (void)m_link->sendFrame(kCameraActivityCommand, kFrameTypeRequest, cameraActivityReport(m_cameraId, activity),
-                            kCryptoAES, kServerAddress);
+    (void)netlink::session().sendFrame(FRAME_CMD_NEWS_ANSWER, FRAME_CMD_REQ, cameraActivityReport(m_cameraId, activity),
+                            kCryptoAES, netlink::kServerAddress);
 }
 
 void EncryptVideoB2Client::resetConnectNum() {
@@ -306,19 +292,12 @@ uint32_t EncryptVideoB2Client::video_write_packet(t_VideoPacket* packet, bool ne
                   static_cast<int>(m_cameraId), 1, packet->flags, packet->time, packet->size);
         return 0;
     }
-    const uint32_t payloadSize = packet->size;
     if (newGroup) {
         m_packer.resetIV();
-        const uint32_t time = packet->time;
-        packet->size = htonl(packet->size);
-        packet->time = htonl(packet->time);
-        m_motion.handOver(*m_cache, m_cameraId, true, time,
-                          m_packer.encryptUnit(packetRecord(*packet, payloadSize)));
+        m_motion.handOver(*m_cache, m_cameraId, true, packet->time, m_packer.encryptUnit(streamRecord(*packet)));
         m_packer.resetIV();
     } else {
-        packet->size = htonl(packet->size);
-        packet->time = htonl(packet->time);
-        (void)m_packer.pushVideoPackData(packetRecord(*packet, payloadSize));
+        (void)m_packer.pushVideoPackData(streamRecord(*packet));
     }
     return packet->size;
 }

@@ -32,13 +32,14 @@
 #include "app/net/NetRecords.h"
 #include "app/video/StreamRecords.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 // The RTSP address of a LAN camera of the hub from its account record:
 // "rtsp://" user ":" password "@" address ":" RTSP port, then the
@@ -50,8 +51,6 @@
 // The activity report of command 14: a one-line JSON array of one object.
 [[nodiscard]] std::string cameraActivityReport(uint32_t cameraId, const char* activity);
 
-constexpr uint8_t kCameraActivityCommand = 14; // recording activity reports to the server
-constexpr uint32_t kServerAddress = 0xFFFFFFFF;
 
 class EncryptVideoB2Client {
 public:
@@ -61,10 +60,10 @@ public:
     static constexpr const char* kSocketTimeout = "5000000"; // microseconds
     using CameraLookup = std::function<strTag_Camera_Info(uint32_t cameraId)>;
 
-    // link: where reports go (null: the server link); cacheEnv: the cache's
+    // The reports go through the session seam; cacheEnv: the cache's
     // account and link (null: the process-wide ones); lookup: the account's
     // camera record (null: AccountData's).
-    EncryptVideoB2Client(const std::string& url, uint32_t destination, uint32_t cameraId, RelayLink* link = nullptr,
+    EncryptVideoB2Client(const std::string& url, uint32_t destination, uint32_t cameraId,
                          std::shared_ptr<hub::CloudCacheEnvironment> cacheEnv = nullptr,
                          CameraLookup lookup = nullptr);
     ~EncryptVideoB2Client();
@@ -108,7 +107,7 @@ private:
 
     std::atomic<bool> m_running{false};
     bool m_recordStarted = false; // recorder thread
-    std::unique_ptr<std::thread> m_recordThread;
+    tess::JoiningThread m_recordThread;
     hub::CacheMotionStatus m_motion;
     std::string m_videoUrl; // m_urlLock: written by the recorder thread, read anywhere
     mutable std::mutex m_urlLock;
@@ -117,7 +116,6 @@ private:
     t_VideoHeader m_header{};
     std::unique_ptr<hub::LocalStorageB2Cache> m_cache;
     std::atomic<uint32_t> m_connectFailedNum{0}; // the recorder thread writes, tests read
-    RelayLink* m_link;
     std::shared_ptr<hub::CloudCacheEnvironment> m_cacheEnv;
     CameraLookup m_lookup;
 };

@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/hub/CloudRecorder.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/ClipLayout.h"
 #include "engine/base/Log.h"
@@ -10,18 +11,17 @@
 
 namespace {
 
-constexpr uint8_t kFrameTypeRequest = 0;
 constexpr uint32_t kStreamTimeLimit = 4200000000u;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 } // namespace
 
-ConstRecordingClient::ConstRecordingClient(uint32_t destination, uint32_t cameraId, RelayLink* link,
+ConstRecordingClient::ConstRecordingClient(uint32_t destination, uint32_t cameraId,
                                            std::shared_ptr<hub::CloudCacheEnvironment> cacheEnv)
     : m_destination(destination), m_cameraId(cameraId),
       m_packer([this](const std::string& chunk) { return sendVideoPackData(chunk); }),
-      m_dataBuffer(new uint8_t[kOwnPayloadSize]), m_link(link != nullptr ? link : &netMgrRelayLink()),
+      m_dataBuffer(new uint8_t[kOwnPayloadSize]),
       m_cacheEnv(std::move(cacheEnv)) {
     tess::log("ConstRecordingClient start");
 }
@@ -47,13 +47,13 @@ bool ConstRecordingClient::IsRuning() { return m_running.get(); }
 
 void ConstRecordingClient::start() {
     setMotionStatus(0);
-    if (m_recordThread && !IsRuning()) {
+    if (m_recordThread.joinable() && !IsRuning()) {
         // The last run ended by itself; its worker is joined before the next.
         stop2();
     }
     m_running.set(true);
-    if (!m_recordThread) {
-        m_recordThread = std::make_unique<std::thread>(&ConstRecordingClient::StartRecord5, this);
+    if (!m_recordThread.joinable()) {
+        m_recordThread.start([this](const std::atomic<bool>&) { StartRecord5(); });
     }
 }
 
@@ -61,12 +61,7 @@ void ConstRecordingClient::stop() { stop2(); }
 
 void ConstRecordingClient::stop2() {
     m_running.set(false);
-    if (m_recordThread) {
-        if (m_recordThread->joinable()) {
-            m_recordThread->join();
-        }
-        m_recordThread.reset();
-    }
+    m_recordThread.join();
 }
 
 void ConstRecordingClient::setMotionStatus(uint8_t status) { m_motion.set(status); }
@@ -89,8 +84,8 @@ void ConstRecordingClient::resetBitrateRatio() {
 bool ConstRecordingClient::getIsRecording() const { return m_cache && m_cache->getRecording(); }
 
 void ConstRecordingClient::sendReport(const char* activity) {
-    (void)m_link->sendFrame(kCameraActivityCommand, kFrameTypeRequest, cameraActivityReport(m_cameraId, activity),
-                            kCryptoAES, kServerAddress);
+    (void)netlink::session().sendFrame(FRAME_CMD_NEWS_ANSWER, FRAME_CMD_REQ, cameraActivityReport(m_cameraId, activity),
+                            kCryptoAES, netlink::kServerAddress);
 }
 
 void ConstRecordingClient::StartRecord5() {

@@ -26,19 +26,20 @@
 #include "app/hub/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class ConstRecordingClient {
 public:
     static constexpr uint32_t kKeyFrameSilenceMs = 200000; // a longer gap between key frames ends the run
 
-    // link: where the activity reports go (null: the server link);
-    // cacheEnv: the cache's account and link (null: the process-wide ones).
-    ConstRecordingClient(uint32_t destination, uint32_t cameraId, RelayLink* link = nullptr,
+    // The activity reports go through the session seam; cacheEnv: the
+    // cache's account and link (null: the process-wide ones).
+    ConstRecordingClient(uint32_t destination, uint32_t cameraId,
                          std::shared_ptr<hub::CloudCacheEnvironment> cacheEnv = nullptr);
     ~ConstRecordingClient();
     ConstRecordingClient(const ConstRecordingClient&) = delete;
@@ -69,7 +70,7 @@ private:
     void sendReport(const char* activity);
 
     hub::RunFlag m_running;
-    std::unique_ptr<std::thread> m_recordThread;
+    tess::JoiningThread m_recordThread;
     uint32_t m_destination;
     uint32_t m_cameraId;
     hub::CacheMotionStatus m_motion;
@@ -77,6 +78,5 @@ private:
     std::unique_ptr<uint8_t[]> m_dataBuffer;
     uint8_t m_headBuffer[kOwnHeadSize] = {};
     std::unique_ptr<hub::LocalStorageB2Cache> m_cache;
-    RelayLink* m_link;
     std::shared_ptr<hub::CloudCacheEnvironment> m_cacheEnv;
 };

@@ -4,8 +4,8 @@
 #include "app/common/NvFileSystem.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/GoogleDriveClient.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
 #include "engine/base/Log.h"
 
 namespace hub {
@@ -14,12 +14,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kUploadPause{500};
 constexpr std::chrono::milliseconds kCleanupPause{1000};
-constexpr uint32_t kServer = 0xFFFFFFFF;
 const char* const kClipSuffix = ".fm";
-
-bool sendToLink(uint8_t cmd, const std::string& payload, int crypto) {
-    return LinuxNetMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, kServer);
-}
 
 bool isClipTitle(const std::string& title) {
     const size_t suffix = std::char_traits<char>::length(kClipSuffix);
@@ -28,7 +23,7 @@ bool isClipTitle(const std::string& title) {
 
 } // namespace
 
-GoogleDriveQueue::GoogleDriveQueue(FrameSender sender) : m_send(sender ? std::move(sender) : sendToLink) {}
+GoogleDriveQueue::GoogleDriveQueue() = default;
 
 GoogleDriveQueue::~GoogleDriveQueue() { stop(); }
 
@@ -37,9 +32,9 @@ void GoogleDriveQueue::start(const std::string& /*stagingPath*/) {
         return;
     }
     m_isUpLoadRuning = true;
-    m_upLoadThread = std::thread([this] { uploadWorker(); });
+    m_upLoadThread.start([this](const std::atomic<bool>&) { uploadWorker(); });
     m_isDeleteRuning = true;
-    m_deleteThread = std::thread([this] { cleanupWorker(); });
+    m_deleteThread.start([this](const std::atomic<bool>&) { cleanupWorker(); });
 }
 
 void GoogleDriveQueue::stop() {
@@ -93,7 +88,9 @@ void GoogleDriveQueue::setEnabled(bool on) {
     wake();
 }
 
-bool GoogleDriveQueue::send(uint8_t cmd, const std::string& payload) { return m_send(cmd, payload, kCryptoAES); }
+bool GoogleDriveQueue::send(uint8_t cmd, const std::string& payload) {
+    return netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
+}
 
 void GoogleDriveQueue::pushUpLoadStorage(const UpLoadStorage& clip) {
     {

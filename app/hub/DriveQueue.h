@@ -20,6 +20,8 @@
 
 #include "app/hub/CloudUploader.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,15 +44,12 @@ public:
     static constexpr uint64_t kLowSpaceMiB = 1024;
     static constexpr const char* kFolderName = "videoData";
 
-    // Sends one server frame (command, payload, crypto byte) as a request to
-    // the server; the default is the server link's.
-    using FrameSender = std::function<bool(uint8_t, const std::string&, int)>;
-
     struct UpLoadFileData {
         std::string fileId;
     };
 
-    explicit GoogleDriveQueue(FrameSender sender = FrameSender());
+    // Its reports go to the server through the session seam.
+    GoogleDriveQueue();
     ~GoogleDriveQueue() override;
     GoogleDriveQueue(const GoogleDriveQueue&) = delete;
     GoogleDriveQueue& operator=(const GoogleDriveQueue&) = delete;
@@ -90,7 +89,6 @@ private:
     bool send(uint8_t cmd, const std::string& payload);
     void sendPendingReports();
 
-    FrameSender m_send;
     std::atomic<bool> m_isGoogleDrive{false};
 
     std::list<UpLoadStorage> m_upLoadStorageList; // m_upLoadLock
@@ -109,8 +107,8 @@ private:
 
     std::atomic<bool> m_isUpLoadRuning{false};
     std::atomic<bool> m_isDeleteRuning{false};
-    std::thread m_upLoadThread;
-    std::thread m_deleteThread;
+    tess::JoiningThread m_upLoadThread;
+    tess::JoiningThread m_deleteThread;
     std::mutex m_wakeLock; // with m_wake: the workers' pauses
     std::condition_variable m_wake;
     uint64_t m_wakeCount = 0; // m_wakeLock

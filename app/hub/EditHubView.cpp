@@ -6,6 +6,7 @@
 #include "app/hub/CameraFtp.h"
 #include "app/hub/ModeScreenLinks.h"
 #include "app/i18n/Language.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kToServer = 0xFFFFFFFFu;
-constexpr uint8_t kHubSettings = hub::CameraFtp::kHubUpdate; // 114
 constexpr int kViewerMode = 1;
 constexpr int kSettingsCameraType = 1; // the service's own make: the settings page
 constexpr int kFromEditHub = 1;        // tells the camera pages to come back here
@@ -213,9 +212,9 @@ void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
             showMessageBox(text(kTextCameraOffline), "", nullptr);
             return;
         }
-        sent = hub::sendModeScreenRequest(kHubSettings, payload, kCryptoNone, m_hubInfo.addrId);
+        sent = hub::sendModeScreenRequest(FRAME_CMD_HUB_UPDATE, payload, kCryptoNone, m_hubInfo.addrId);
     } else {
-        sent = hub::sendModeScreenRequest(kHubSettings, payload, kCryptoAES, kToServer);
+        sent = hub::sendModeScreenRequest(FRAME_CMD_HUB_UPDATE, payload, kCryptoAES, netlink::kServerAddress);
     }
     awaitReply(sent);
 }
@@ -227,7 +226,7 @@ void EditHubView::deleteButtonCallback(tess::Ref* /*sender*/) {
     }
     MYJson::Value request(MYJson::objectValue);
     request["hubId"] = m_hubInfo.id;
-    awaitReply(hub::sendModeScreenRequest(FRAME_CMD_HUB_DELETE, QelUtils::getFastString(request), kCryptoAES, kToServer));
+    awaitReply(hub::sendModeScreenRequest(FRAME_CMD_HUB_DELETE, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress));
 }
 
 void EditHubView::backCallback(tess::Ref* /*sender*/) { GotoMainView(); }
@@ -257,7 +256,7 @@ void EditHubView::onServerFrameEvent(EventCustonServerFrame* frame) {
         } else {
             showMessageBox(reply["message"].asString(), "", nullptr);
         }
-    } else if (frame->getCmd() == kHubSettings) {
+    } else if (frame->getCmd() == FRAME_CMD_HUB_UPDATE) {
         HideLoading();
         const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
         if (reply["status"].asInt() == 1) {

@@ -1,6 +1,7 @@
 #include "app/hub/FtpServer.h"
 
 #include "app/account/AccountData.h"
+#include "engine/base/Log.h"
 #include "engine/base/Clock.h"
 
 #include <arpa/inet.h>
@@ -96,7 +97,7 @@ FtpServer::FtpServer() {
 FtpServer::~FtpServer() { shutdownServer(); }
 
 int FtpServer::startServer(std::string address, int port, SocketDelegate::SocketVersion version) {
-    if (m_workThread) {
+    if (m_workThread.joinable()) {
         return -1;
     }
     {
@@ -112,12 +113,12 @@ int FtpServer::startServer(std::string address, int port, SocketDelegate::Socket
     m_socketDelegate.setErrCallback(m_listenSocket, [this](int l) { onControlErr(l); });
     m_socketDelegate.start();
     m_isRuning = true;
-    m_workThread = std::make_unique<std::thread>([this] { workLoop(); });
+    m_workThread.start([this](const std::atomic<bool>&) { workLoop(); });
     return 0;
 }
 
 int FtpServer::shutdownServer() {
-    if (!m_workThread) {
+    if (!m_workThread.joinable()) {
         return 0;
     }
     m_socketDelegate.shutdown();
@@ -126,8 +127,7 @@ int FtpServer::shutdownServer() {
         m_isRuning = false;
     }
     m_commandArrived.notify_all();
-    m_workThread->join();
-    m_workThread.reset();
+    m_workThread.join();
     return 0;
 }
 
@@ -142,7 +142,7 @@ void FtpServer::setAddress(std::string address) {
 }
 
 void FtpServer::onNewControlClient(int, int socket) {
-    printf("ftp: session %d accepted\n", socket);
+    tess::log("ftp: session %d accepted", socket);
     {
         std::lock_guard<std::mutex> hold(m_commandMutex);
         Session session;
@@ -199,7 +199,7 @@ void FtpServer::onControlClientRecv(int socket, std::string& data, int& length) 
             line.pop_back();
         }
         FtpCommandRequest request = parseCommandLine(line);
-        printf("ftp: session %d: %s %s\n", socket, request.command.c_str(),
+        tess::log("ftp: session %d: %s %s", socket, request.command.c_str(),
                request.type == PASS ? "****" : request.argument.c_str());
         session.commands.push_back(std::move(request));
     }
@@ -227,7 +227,7 @@ void FtpServer::clearControlSocket(int socket) {
 }
 
 void FtpServer::onControlClientClose(int socket) {
-    printf("ftp: session %d closed\n", socket);
+    tess::log("ftp: session %d closed", socket);
     m_socketDelegate.clearConnectedSocket(socket);
     clearControlSocket(socket);
     if (m_sessionCloseCallback) {
@@ -236,7 +236,7 @@ void FtpServer::onControlClientClose(int socket) {
 }
 
 void FtpServer::onControlClientErr(int socket) {
-    printf("ftp: session %d failed\n", socket);
+    tess::log("ftp: session %d failed", socket);
     m_socketDelegate.clearConnectedSocket(socket);
     clearControlSocket(socket);
     if (m_sessionErrCallback) {
@@ -278,7 +278,7 @@ void FtpServer::endIdleSessions() {
     for (auto& entry : m_commandMap) {
         if (now - entry.second.lastActive > kIdleSeconds && !entry.second.closing) {
             entry.second.closing = true;
-            printf("ftp: session %d idle, ended\n", entry.first);
+            tess::log("ftp: session %d idle, ended", entry.first);
             std::lock_guard<std::mutex> holdSend(m_sendMutex);
             m_closingAfterSend[entry.first] = true;
         }
@@ -316,7 +316,7 @@ void FtpServer::answer(int socket, const FtpCommandRequest& request) {
                 }
             } else {
                 ending = ++login.failures >= kMaxPasswordFailures;
-                printf("ftp: session %d: login of \"%s\" refused\n", socket, login.userName.c_str());
+                tess::log("ftp: session %d: login of \"%s\" refused", socket, login.userName.c_str());
             }
         }
         queueReply(socket, accepted ? "230 User logged in\r\n" : kNotLoggedIn);
@@ -373,7 +373,7 @@ void FtpServer::answer(int socket, const FtpCommandRequest& request) {
         char tail[32];
         snprintf(tail, sizeof(tail), ",%d,%d).\r\n", port / 256, port % 256);
         const std::string reply = "227 Entering Passive Mode(" + commas + tail;
-        printf("ftp: session %d: %s", socket, reply.c_str());
+        tess::log("ftp: session %d: %s", socket, reply.c_str());
         queueReply(socket, reply);
         return;
     }
@@ -414,7 +414,7 @@ void FtpServer::onNewDataClient(int passiveSocket, int socket) {
     std::string dataPeer;
     std::string controlPeer;
     if (control < 0 || !peerAddress(socket, dataPeer) || !peerAddress(control, controlPeer) || dataPeer != controlPeer) {
-        printf("ftp: data connection %d from %s refused\n", socket, dataPeer.c_str());
+        tess::log("ftp: data connection %d from %s refused", socket, dataPeer.c_str());
         m_socketDelegate.clearConnectedSocket(socket); // the passive port waits for the session's own peer
         return;
     }
@@ -454,7 +454,7 @@ void FtpServer::onDataClientRecv(int socket, std::string& data, int& length) {
         }
     }
     if (tooLarge) {
-        printf("ftp: upload of session %d passes %llu bytes, cut off\n", control,
+        tess::log("ftp: upload of session %d passes %llu bytes, cut off", control,
                static_cast<unsigned long long>(kMaxUploadBytes));
         endData(socket, true);
     }

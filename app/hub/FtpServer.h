@@ -24,6 +24,8 @@
 
 #include "app/hub/SocketReactor.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -136,7 +138,7 @@ private:
     std::map<int, uint64_t> m_putBytes;                // m_operationMutex
     std::mutex m_userMutex, m_commandMutex, m_sendMutex, m_dataMutex, m_operationMutex;
     std::condition_variable m_commandArrived; // with m_commandMutex
-    std::unique_ptr<std::thread> m_workThread;
+    tess::JoiningThread m_workThread;
     std::atomic<bool> m_isRuning{false};
 };
 

@@ -1,6 +1,7 @@
 #include "app/hub/GoogleDriveClient.h"
 
 #include "app/common/QelUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 
 #include <curl/curl.h>
@@ -99,7 +100,7 @@ bool perform(const Request& request, Tools_UploadFiles::MemoryStruct* reply) {
     }
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
-        fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(code));
+        tess::log("curl_easy_perform() failed: %s", curl_easy_strerror(code));
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

@@ -12,8 +12,10 @@
 #include "app/hub/RecordingStore.h"
 #include "app/hub/RelayClient.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/platform/AudioController.h"
 #include "engine/base/Director.h"
+#include "engine/base/JoiningThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 
@@ -26,14 +28,14 @@ namespace {
 
 HubServiceLinks programLinks() {
     HubServiceLinks links;
-    links.scheduler = [] { return tess::Director::getInstance()->getScheduler(); };
-    links.bus = [] { return qel::EventCustonListenerManager::getInstance(); };
+    links.scheduler = [] { return netlink::session().scheduler(); };
+    links.bus = [] { return &netlink::session().bus(); };
     links.sendFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-        return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+        return netlink::session().sendFrame(cmd, type, payload, crypto, destination);
     };
     links.openVideoConnect = [] { LinuxNetMgr::getInstance()->openVideoConnect(); };
     links.stopVideoConnect = [] { LinuxNetMgr::getInstance()->stopVideoConnect(); };
-    links.connectState = [] { return LinuxNetMgr::getInstance()->GetConnectState(); };
+    links.connectState = [] { return netlink::session().connectState(); };
     links.makeVideoServer = [] { return std::make_unique<LocalVideoServer>(); };
     return links;
 }
@@ -120,6 +122,29 @@ void reaperEnded() {
     count.done.notify_all();
 }
 
+// One teardown's thread; `finished` is set as its last step.
+struct Reaper {
+    std::atomic<bool> finished{false};
+    tess::JoiningThread thread; // last: joined before the flag goes
+};
+
+// The reapers' threads. A finished one is joined by the next teardown; the
+// rest are joined at exit, before the objects their clients use are
+// destroyed (this holder is made after them, so it goes first).
+struct ReaperThreads {
+    std::mutex lock;
+    std::list<std::unique_ptr<Reaper>> reapers; // lock
+    ~ReaperThreads() {
+        std::lock_guard<std::mutex> hold(lock);
+        reapers.clear();
+    }
+};
+
+ReaperThreads& reaperThreads() {
+    static ReaperThreads threads;
+    return threads;
+}
+
 } // namespace
 
 std::atomic<HubContral*> HubContral::m_pHubContral{nullptr};
@@ -161,12 +186,19 @@ void HubContral::Destory() {
     }
     service->closeOnMainThread();
     reaperStarted();
-    std::thread([service] {
+    ReaperThreads& threads = reaperThreads();
+    std::lock_guard<std::mutex> hold(threads.lock);
+    threads.reapers.remove_if([](const std::unique_ptr<Reaper>& reaper) { return reaper->finished.load(); });
+    auto reaper = std::make_unique<Reaper>();
+    Reaper* self = reaper.get();
+    self->thread.start([service, self](const std::atomic<bool>&) {
         service->waitForCallers();
         service->endClients();
         delete service;
         reaperEnded();
-    }).detach();
+        self->finished.store(true);
+    });
+    threads.reapers.push_back(std::move(reaper));
 }
 
 bool HubContral::onRunning(const std::function<void(HubContral&)>& use) {
@@ -337,7 +369,7 @@ void HubContral::recordingCheck() {
         if (ownRecorder == nullptr) {
             const uint32_t ownId = account->getCameraInfo().id;
             const hub::HubServiceLinks& links = hub::serviceLinks();
-            ownRecorder = new ConstRecordingClient(0, ownId, links.relayLink, links.cacheEnvironment);
+            ownRecorder = new ConstRecordingClient(0, ownId, links.cacheEnvironment);
             m_pConstRecordingClient.store(ownRecorder);
             tess::log("start m_pLocalRecordingClient [cameraId:%d]", static_cast<int>(ownId));
         }

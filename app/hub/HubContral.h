@@ -51,7 +51,6 @@ class EncryptVideoClient;
 class LocalRecordingClient;
 class LocalVideoServer;
 class RecordingClient;
-class RelayLink;
 
 namespace tess {
 class Scheduler;
@@ -79,9 +78,6 @@ struct HubServiceLinks {
     std::function<void()> stopVideoConnect;
     // LinuxNetMgr::GetConnectState (1 connected).
     std::function<int()> connectState;
-    // Where the stream clients send (null: the server link). Not owned; it
-    // must outlive the clients, also those a reaper still holds.
-    RelayLink* relayLink = nullptr;
     // The recorders' cache environment (null: the process-wide one).
     std::shared_ptr<CloudCacheEnvironment> cacheEnvironment;
     // The local video server camera mode starts (null result: none).

@@ -11,6 +11,7 @@
 #include "app/hub/HubOwnRecords.h"
 #include "app/hub/RecordingClient.h"
 #include "app/hub/RelayClient.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/video/StreamAddress.h"
@@ -19,9 +20,7 @@ namespace {
 
 constexpr uint8_t kLiveRequest = FRAME_CMD_PLAY_REQUEST;           // 83
 constexpr uint8_t kSecurityStatus = FRAME_CMD_SECURITY_STATUS_BROADCAST; // 48
-constexpr uint8_t kHubSettings = hub::CameraFtp::kHubUpdate;         // 114
 constexpr uint8_t kUploadAddress = FRAME_CMD_B2_UPLOAD_URL;          // 176
-constexpr uint32_t kToServer = 0xFFFFFFFFu;
 constexpr int kLiveStart = 1;
 constexpr int kLiveKeep = 2;
 constexpr int kLiveStop = 3;
@@ -57,7 +56,7 @@ void HubContral::onServerFrameEvent(EventCustonServerFrame* frame) {
         liveRequest(*frame);
     } else if (cmd == kSecurityStatus) {
         securityStatus(*frame);
-    } else if (cmd == kHubSettings && type == FRAME_CMD_REQ) {
+    } else if (cmd == FRAME_CMD_HUB_UPDATE && type == FRAME_CMD_REQ) {
         hubSettings(*frame);
     } else if (cmd == kUploadAddress) {
         uploadAddress(*frame);
@@ -119,7 +118,7 @@ void HubContral::startLive(const EventCustonServerFrame& frame, uint32_t cameraI
             links.openVideoConnect();
         }
         if (m_pRecordingClient == nullptr) {
-            m_pRecordingClient = new RecordingClient(viewer, cameraId, links.relayLink);
+            m_pRecordingClient = new RecordingClient(viewer, cameraId);
             m_pRecordingClient->init();
         }
         m_pRecordingClient->start();
@@ -163,7 +162,7 @@ void HubContral::startLive(const EventCustonServerFrame& frame, uint32_t cameraI
     if (links.openVideoConnect) {
         links.openVideoConnect();
     }
-    auto* client = new EncryptVideoClient(url, viewer, cameraId, false, links.relayLink);
+    auto* client = new EncryptVideoClient(url, viewer, cameraId, false);
     client->init();
     client->setService(true);
     client->start();
@@ -225,9 +224,9 @@ void HubContral::hubSettings(const EventCustonServerFrame& frame) {
     hub::applyOwnHubSettings(text);
     const hub::HubServiceLinks& links = hub::serviceLinks();
     if (links.sendFrame) {
-        links.sendFrame(kHubSettings, FRAME_CMD_REQ, text, kCryptoAES, kToServer);
+        links.sendFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, text, kCryptoAES, netlink::kServerAddress);
     }
-    replyServed(kHubSettings, frame.getSrc());
+    replyServed(FRAME_CMD_HUB_UPDATE, frame.getSrc());
 }
 
 // ----- Upload address (176) -------------------------------------------------

@@ -38,7 +38,7 @@ void HubContral::startRecordingByCameraId(uint32_t cameraId) {
         return;
     }
     const hub::HubServiceLinks& links = hub::serviceLinks();
-    auto* recorder = new EncryptVideoB2Client(url, 0, cameraId, links.relayLink, links.cacheEnvironment);
+    auto* recorder = new EncryptVideoB2Client(url, 0, cameraId, links.cacheEnvironment);
     recorder->init();
     recorder->start();
     m_listVideoB2Client.push_back(recorder);
@@ -150,8 +150,7 @@ void HubContral::ftpMotionEvent(uint32_t cameraId) {
 
 void HubContral::startP2PPlay() {
     if (m_pLocalRecordingClient == nullptr) {
-        m_pLocalRecordingClient = new LocalRecordingClient(0, AccountData::getInstance()->getCameraInfo().id,
-                                                           hub::serviceLinks().relayLink);
+        m_pLocalRecordingClient = new LocalRecordingClient(0, AccountData::getInstance()->getCameraInfo().id);
     }
     if (!m_pLocalRecordingClient->IsRuning()) {
         m_pLocalRecordingClient->init();

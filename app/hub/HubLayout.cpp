@@ -14,6 +14,7 @@
 #include "app/hub/CameraFtp.h"
 #include "app/hub/HubContral.h"
 #include "app/i18n/Language.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
@@ -44,7 +45,6 @@ constexpr int kTextOnline = 415;
 constexpr int kTextThisDevice = 416;
 constexpr int kTextNoCamera = 418;
 constexpr int kTextCannotConnect = 611;
-constexpr uint32_t kToServer = 0xFFFFFFFF;
 constexpr int kOwnCameraType = 1;
 constexpr int kRelayedCameraType = 2;
 constexpr int kHubMode = 3;
@@ -54,14 +54,14 @@ std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 hub::HubScreenLinks makeLinks() {
     hub::HubScreenLinks made;
     made.queueFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-        return ServerChangeMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+        return netlink::session().queueFrame(cmd, type, payload, crypto, destination);
     };
     made.sendFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-        return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+        return netlink::session().sendFrame(cmd, type, payload, crypto, destination);
     };
     made.setIsDisConnect = [](bool flag) { LinuxNetMgr::getInstance()->setIsDisConnect(flag); };
     made.changeRegisterServer = [] { (void)ServerChangeMgr::getInstance()->changeRegisterServer(); };
-    made.bus = [] { return qel::EventCustonListenerManager::getInstance(); };
+    made.bus = [] { return &netlink::session().bus(); };
     made.startService = [] { (void)HubContral::getInstance(); };
     made.destroyService = [] { HubContral::Destory(); };
     made.cameraInAlarm = [](uint32_t cameraId) {
@@ -461,7 +461,7 @@ void HubLayout::backView() {
 
 void HubLayout::requestCameraList() {
     const hub::HubScreenLinks& links = hub::screenLinks();
-    if (!links.queueFrame || !links.queueFrame(FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, "{}", kCryptoAES, kToServer)) {
+    if (!links.queueFrame || !links.queueFrame(FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, "{}", kCryptoAES, netlink::kServerAddress)) {
         showMessageBox(text(kTextCannotConnect), "", nullptr);
     }
 }
@@ -495,9 +495,9 @@ void HubLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
         cameraListReply(payload);
     } else if (cmd == FRAME_CMD_CAMERA_LIST && type == FRAME_CMD_REQ) {
         updateCameraList(payload);
-    } else if (cmd == hub::CameraFtp::kHubUpdate && type == FRAME_CMD_RES) {
+    } else if (cmd == FRAME_CMD_HUB_UPDATE && type == FRAME_CMD_RES) {
         hubUpdateReply(payload);
-    } else if (cmd == kHubRecord) {
+    } else if (cmd == FRAME_CMD_HUB_RECORD) {
         hubRecordReceived(payload);
     } else if (cmd == FRAME_CMD_NET_ERROR) {
         networkError(payload);

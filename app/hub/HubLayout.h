@@ -115,7 +115,6 @@ class HubLayout : public BaseLayout, public qel::EventCustomDelegate {
 public:
     static constexpr int kPageMain = 1;
     static constexpr int kPageSettings = 2;
-    static constexpr uint8_t kHubRecord = 115; // the hub record request and its answer
     static constexpr int kBusySeconds = 120;
     static constexpr float kRowHeight = 100;
     static constexpr float kTopSpacer = 50;

@@ -6,6 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/hub/HubLayout.h"
 #include "app/i18n/Language.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kTextExitHubMode = 417;
-constexpr uint32_t kToServer = 0xFFFFFFFF;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -43,7 +43,7 @@ void HubLayout::switchAppCallback(tess::Ref* /*sender*/) {
             mode["mode"] = 0;
             if (links.sendFrame) {
                 (void)links.sendFrame(FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(mode),
-                                      kCryptoAES, kToServer);
+                                      kCryptoAES, netlink::kServerAddress);
             }
             AccountData::getInstance()->setCurMode(0);
             if (links.destroyService) {
@@ -63,7 +63,7 @@ void HubLayout::switchAppCallback(tess::Ref* /*sender*/) {
 void HubLayout::logoutCallback(tess::Ref* /*sender*/) {
     const hub::HubScreenLinks& links = hub::screenLinks();
     if (links.sendFrame) {
-        (void)links.sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, kToServer);
+        (void)links.sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, netlink::kServerAddress);
     }
     AccountData::getInstance()->resetAccountData();
     if (links.changeRegisterServer) {

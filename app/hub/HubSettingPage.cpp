@@ -9,6 +9,7 @@
 #include "app/hub/CameraFtp.h"
 #include "app/hub/HubLayout.h"
 #include "app/i18n/Language.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/widgets/BottomButton.h"
 #include "app/widgets/ItemPopEditBox.h"
@@ -26,7 +27,6 @@ constexpr int kTextHubName = 407;
 constexpr int kTextSiren = 408;
 constexpr int kTextNameEmpty = 412;
 constexpr int kTextCannotConnect = 611;
-constexpr uint32_t kToServer = 0xFFFFFFFF;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -55,7 +55,7 @@ void HubLayout::loadHubSettingLayout() {
     request["hubId"] = record.id;
     const hub::HubScreenLinks& links = hub::screenLinks();
     if (links.sendFrame &&
-        links.sendFrame(kHubRecord, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer)) {
+        links.sendFrame(FRAME_CMD_HUB_RECORD, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress)) {
         ShowLoading(false, true, kBusySeconds);
     }
 
@@ -108,8 +108,8 @@ void HubLayout::saveButtonCallback(tess::Ref* /*sender*/) {
     update["name"] = name;
     update["parameters"] = QelUtils::getFastString(parameters);
     const hub::HubScreenLinks& links = hub::screenLinks();
-    if (!links.queueFrame || !links.queueFrame(hub::CameraFtp::kHubUpdate, FRAME_CMD_REQ,
-                                               QelUtils::getFastString(update), kCryptoAES, kToServer)) {
+    if (!links.queueFrame || !links.queueFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ,
+                                               QelUtils::getFastString(update), kCryptoAES, netlink::kServerAddress)) {
         showMessageBox(text(kTextCannotConnect), "", nullptr);
         return;
     }

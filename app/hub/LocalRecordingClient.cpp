@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/RecordingStore.h"
+#include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
 #include "engine/base/Log.h"
 
@@ -18,10 +19,10 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 
 } // namespace
 
-LocalRecordingClient::LocalRecordingClient(uint32_t destination, uint32_t cameraId, RelayLink* link)
+LocalRecordingClient::LocalRecordingClient(uint32_t destination, uint32_t cameraId)
     : m_destination(destination), m_cameraId(cameraId),
       m_packer([this](const std::string& chunk) { return sendVideoPackData(chunk); }),
-      m_dataBuffer(new uint8_t[kOwnPayloadSize]), m_link(link != nullptr ? link : &netMgrRelayLink()) {
+      m_dataBuffer(new uint8_t[kOwnPayloadSize]) {
     tess::log("LocalRecordingClient start");
 }
 
@@ -46,18 +47,15 @@ bool LocalRecordingClient::IsRuning() { return m_running.get(); }
 
 void LocalRecordingClient::start() {
     std::lock_guard<std::mutex> hold(m_threadLock);
-    if (m_recordThread) {
+    if (m_recordThread.joinable()) {
         if (IsRuning()) {
             return; // a run is on: a second worker would share its buffers
         }
         // The last run ended by itself; its worker is joined before it is replaced.
-        if (m_recordThread->joinable()) {
-            m_recordThread->join();
-        }
-        m_recordThread.reset();
+        m_recordThread.join();
     }
     m_running.set(true);
-    m_recordThread = std::make_unique<std::thread>(&LocalRecordingClient::StartRecord4, this);
+    m_recordThread.start([this](const std::atomic<bool>&) { StartRecord4(); });
 }
 
 void LocalRecordingClient::stop() { stopWith("LocalRecordingClient::stop"); }
@@ -68,12 +66,7 @@ void LocalRecordingClient::stopWith(const char* line) {
     tess::log("%s", line);
     m_running.set(false);
     std::lock_guard<std::mutex> hold(m_threadLock);
-    if (m_recordThread) {
-        if (m_recordThread->joinable()) {
-            m_recordThread->join();
-        }
-        m_recordThread.reset();
-    }
+    m_recordThread.join();
 }
 
 void LocalRecordingClient::update(float dt) {
@@ -160,7 +153,7 @@ long LocalRecordingClient::video_write_header(const uint8_t* head, size_t headLe
     }
     tess::log("p2pSend hearddata size : %lu", static_cast<unsigned long>(block.size()));
     tess::log("\n----------Hearddata:%s ------------------\n", QelUtils::aToHexString(block).c_str());
-    if (!m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_HEADER, m_cameraId,
+    if (!netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_HEADER, m_cameraId,
                                                         static_cast<uint32_t>(block.size()), block))) {
         m_p2p.store(false);
     }
@@ -189,7 +182,7 @@ uint32_t LocalRecordingClient::video_write_packet(t_VideoPacket* packet, bool ne
     if (m_p2p.load()) {
         tess::log("LinuxNetMgr::getInstance()->sendP2PFrame key");
         // The length field of a key block holds the plain payload size.
-        return m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId, packet->size, cipher))
+        return netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId, packet->size, cipher))
                    ? packet->size
                    : 0;
     }
@@ -205,7 +198,7 @@ bool LocalRecordingClient::sendVideoPackData(const std::string& chunk) {
     }
     if (m_p2p.load()) {
         tess::log("LinuxNetMgr::getInstance()->sendP2PFrame");
-        return m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_DATA, m_cameraId,
+        return netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_DATA, m_cameraId,
                                                               static_cast<uint32_t>(chunk.size()), chunk));
     }
     return false;

@@ -26,12 +26,13 @@
 #include "app/hub/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace hub {
 class LocalStorage;
@@ -41,8 +42,8 @@ class LocalRecordingClient {
 public:
     static constexpr float kAckTimeout = 20.0f;
 
-    // link: null for the server link's peer-to-peer side. Not owned.
-    LocalRecordingClient(uint32_t destination, uint32_t cameraId, RelayLink* link = nullptr);
+    // Its frames go through the session seam's peer-to-peer side.
+    LocalRecordingClient(uint32_t destination, uint32_t cameraId);
     ~LocalRecordingClient();
     LocalRecordingClient(const LocalRecordingClient&) = delete;
     LocalRecordingClient& operator=(const LocalRecordingClient&) = delete;
@@ -78,7 +79,7 @@ private:
     hub::LocalStorage* clipStore();
 
     hub::RunFlag m_running;
-    std::unique_ptr<std::thread> m_recordThread; // the starting and stopping threads
+    tess::JoiningThread m_recordThread; // the starting and stopping threads
     std::mutex m_threadLock; // guards m_recordThread between them
     uint32_t m_destination;
     uint32_t m_cameraId;
@@ -89,6 +90,5 @@ private:
     StreamPacker m_packer;
     std::unique_ptr<uint8_t[]> m_dataBuffer;
     uint8_t m_headBuffer[kOwnHeadSize] = {};
-    RelayLink* m_link;
     hub::LocalStorage* m_store = nullptr;
 };

@@ -103,7 +103,7 @@ bool LocalVideoServer::start() {
         m_started = true;
         m_stopping = false;
     }
-    m_listener = std::thread(ProcessProc3, this);
+    m_listener.start([this](const std::atomic<bool>&) { ProcessProc3(this); });
     return true;
 }
 

@@ -34,6 +34,8 @@
 #include "app/hub/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -145,7 +147,7 @@ private:
     std::atomic<uint16_t> m_boundPort{0};
     int m_listenFd = -1;      // the listener's from start() on; it closes it
     int m_wakeFds[2] = {-1, -1};
-    std::thread m_listener;   // started by start(), joined by stop()
+    tess::JoiningThread m_listener;   // started by start(), joined by stop()
     std::unique_ptr<threadpool<task>> m_pool;
     localvideo::CredentialGate m_gate;
 

@@ -6,6 +6,7 @@
 // big-endian length and the cipher text.
 #include "app/cameramode/CameraServer.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/CameraStreamRecords.h"
 #include "app/hub/LocalVideoServer.h"
 #include "engine/base/Log.h"
 
@@ -23,14 +24,6 @@ constexpr int kHeadTries = 50;
 constexpr int kHeadPauseMs = 100;
 constexpr int kEmptyPauseMs = 50;
 constexpr uint8_t kRecordStart = 0x80; // bit 7 marks a record's flags byte
-
-std::string plainRecord(const t_VideoPacket& packet) {
-    std::string record(1, static_cast<char>(packet.flags));
-    record.append(reinterpret_cast<const char*>(&packet.time), 4);
-    record.append(reinterpret_cast<const char*>(&packet.size), 4);
-    record.append(reinterpret_cast<const char*>(packet.data), ntohl(packet.size));
-    return record;
-}
 
 } // namespace
 
@@ -94,11 +87,9 @@ void task::runVideoStream() {
 }
 
 uint32_t task::video_write_packet(t_VideoPacket& packet, bool isKey) {
-    packet.time = htonl(packet.time);
-    packet.size = htonl(packet.size);
     if (isKey) {
         m_packer.resetIV();
-        const std::string cipher = m_packer.encryptUnit(plainRecord(packet));
+        const std::string cipher = m_packer.encryptUnit(streamRecord(packet));
         m_packer.resetIV();
         if (cipher.empty()) {
             return 0; // no usable camera key
@@ -111,7 +102,7 @@ uint32_t task::video_write_packet(t_VideoPacket& packet, bool isKey) {
             tess::log("bIsBreak = true %lu", static_cast<unsigned long>(sent));
             return 0;
         }
-    } else if (!pushVideoPackData(plainRecord(packet))) {
+    } else if (!pushVideoPackData(streamRecord(packet))) {
         return 0;
     }
     return packet.size;

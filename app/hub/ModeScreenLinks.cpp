@@ -3,25 +3,13 @@
 #include "app/hub/ChangeMode.h"
 #include "app/hub/EditHubView.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
 
 namespace hub {
 
-ModeScreenLinks& modeScreenLinks() {
-    static ModeScreenLinks links = [] {
-        ModeScreenLinks made;
-        made.sendFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-            return ServerChangeMgr::getInstance()->sendFrameIfLinked(cmd, type, payload, crypto, destination);
-        };
-        return made;
-    }();
-    return links;
-}
-
 bool sendModeScreenRequest(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination) {
-    const ModeScreenLinks& links = modeScreenLinks();
-    return links.sendFrame && links.sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, destination);
+    return netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, crypto, destination);
 }
 
 void registerModeScreens() {

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kFrameTypeRequest = 0;
-constexpr uint32_t kServer = 0xFFFFFFFF;
-constexpr uint8_t kDiagnosticCommand = 0; // FRAME_CMD_NET_ERROR
 
 std::atomic<int> groupStartsWritten{0};
 
@@ -24,9 +22,9 @@ int64_t wholeSeconds() { return static_cast<int64_t>(tess::Clock::monotonicSecon
 
 } // namespace
 
-RecordingClient::RecordingClient(uint32_t dst, uint32_t cameraId, RelayLink* link)
+RecordingClient::RecordingClient(uint32_t dst, uint32_t cameraId)
     : m_dst(dst), m_cameraId(cameraId), m_packer([this](const std::string& chunk) { return sendVideoPackData(chunk); }),
-      m_dataBuffer(new uint8_t[kOwnPayloadSize]), m_link(link != nullptr ? link : &netMgrRelayLink()) {
+      m_dataBuffer(new uint8_t[kOwnPayloadSize]) {
     tess::log("RecordingClient start");
 }
 
@@ -58,14 +56,9 @@ void RecordingClient::start() {
         return; // the thread still runs: it delivers again from the next group start
     }
     setIsDel(false);
-    if (m_recordThread) {
-        if (m_recordThread->joinable()) {
-            m_recordThread->join(); // it has ended (isDel was set as its last act)
-        }
-        m_recordThread.reset();
-    }
+    m_recordThread.join(); // it has ended (isDel was set as its last act)
     m_stopSignalled = false;
-    m_recordThread = std::make_unique<std::thread>(&RecordingClient::StartRecord3, this);
+    m_recordThread.start([this](const std::atomic<bool>&) { StartRecord3(); });
 }
 
 void RecordingClient::update(float dt) {
@@ -130,7 +123,7 @@ void RecordingClient::stop2() { stopWith(true); }
 
 void RecordingClient::stopWith(bool join) {
     m_running.store(false);
-    if (!m_recordThread) {
+    if (!m_recordThread.joinable()) {
         return;
     }
     if (!m_stopSignalled) {
@@ -142,10 +135,7 @@ void RecordingClient::stopWith(bool join) {
     // joined here or by the next stop2, start or the destructor; it ends
     // within one pass of its loop once running is clear.
     if (join) {
-        if (m_recordThread->joinable()) {
-            m_recordThread->join();
-        }
-        m_recordThread.reset();
+        m_recordThread.join();
     }
 }
 
@@ -153,22 +143,22 @@ void RecordingClient::sendStopSignal() {
     MYJson::Value signal(MYJson::objectValue);
     signal["cameraId"] = m_cameraId;
     signal["signal"] = 1;
-    (void)m_link->sendFrame(FRAME_CMD_PLAY_REQUEST, kFrameTypeRequest, MYJson::FastWriter().write(signal), kCryptoNone,
+    (void)netlink::session().sendFrame(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, MYJson::FastWriter().write(signal), kCryptoNone,
                             m_dst);
 }
 
 void RecordingClient::sendDiagnostic(const char* text) {
-    (void)m_link->sendFrame(kDiagnosticCommand, kFrameTypeRequest, text, kCryptoNone, kServer);
+    (void)netlink::session().sendFrame(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, text, kCryptoNone, netlink::kServerAddress);
 }
 
 bool RecordingClient::sendHeader() {
     const std::string head(reinterpret_cast<const char*>(m_headBuffer), kOwnHeadSize);
-    return m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest, relayBlock(PACKET_TYPE_HEADER, m_cameraId, head),
+    return netlink::session().sendFrame(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, relayBlock(PACKET_TYPE_HEADER, m_cameraId, head),
                              kCryptoNone, m_dst);
 }
 
 void RecordingClient::StartRecord3() {
-    while (m_running.load() && !m_link->isLoginSuccess()) {
+    while (m_running.load() && !netlink::session().isLoginSuccess()) {
         sleepMs(kLoginPollMs);
     }
     if (m_running.load()) {
@@ -268,10 +258,10 @@ uint32_t RecordingClient::video_write_packet(t_VideoPacket* packet, bool isGroup
             return 0;
         }
         const int64_t started = wholeSeconds();
-        if (!m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest,
+        if (!netlink::session().sendFrame(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ,
                                relayBlock(PACKET_TYPE_KEY, m_cameraId, prefixTime + cipher), kCryptoNone, m_dst)) {
             m_failure.setSendFailed(true);
-            return m_link->checkVideoConnect() ? packet->size : 0;
+            return netlink::session().checkVideoConnect() ? packet->size : 0;
         }
         m_failure.setSendFailed(wholeSeconds() - started > kSlowSendSeconds);
         return packet->size;
@@ -287,10 +277,10 @@ bool RecordingClient::sendVideoPackData(const std::string& chunk) {
         return false;
     }
     const int64_t started = wholeSeconds();
-    if (!m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest, relayBlock(PACKET_TYPE_DATA, m_cameraId, chunk),
+    if (!netlink::session().sendFrame(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, relayBlock(PACKET_TYPE_DATA, m_cameraId, chunk),
                            kCryptoNone, m_dst)) {
         m_failure.setSendFailed(true);
-        return m_link->checkVideoConnect();
+        return netlink::session().checkVideoConnect();
     }
     if (wholeSeconds() - started > kSlowSendSeconds) {
         m_failure.setSendFailed(true);

@@ -26,12 +26,13 @@
 #include "app/hub/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class RecordingClient {
 public:
@@ -39,8 +40,8 @@ public:
     static constexpr int kSlowSendSeconds = 3;
     static constexpr int kLoginPollMs = 100;
 
-    // link: null for the server link. Not owned.
-    RecordingClient(uint32_t dst, uint32_t cameraId, RelayLink* link = nullptr);
+    // Its frames go through the session seam (app/net/Session.h).
+    RecordingClient(uint32_t dst, uint32_t cameraId);
     ~RecordingClient();
     RecordingClient(const RecordingClient&) = delete;
     RecordingClient& operator=(const RecordingClient&) = delete;
@@ -80,7 +81,7 @@ private:
     void stopWith(bool join);
 
     std::atomic<bool> m_running{false};
-    std::unique_ptr<std::thread> m_recordThread;
+    tess::JoiningThread m_recordThread;
     bool m_stopSignalled = false; // main thread: the stop signal of this thread went out
     bool m_isDel = true; // m_delLock
     std::mutex m_delLock;
@@ -95,5 +96,4 @@ private:
     SendFailure m_failure;
     std::unique_ptr<uint8_t[]> m_dataBuffer;
     uint8_t m_headBuffer[kOwnHeadSize] = {};
-    RelayLink* m_link;
 };

@@ -3,8 +3,8 @@
 #include "app/common/MYJson.h"
 #include "app/common/NvFileSystem.h"
 #include "app/common/QelUtils.h"
+#include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/recordings/ClipLayout.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t kClipSeconds = 60;         // a key frame in second 60 or later closes the clip
 constexpr uint64_t kShortestReported = 10000; // ms
 constexpr uint64_t kMegabyte = 1048576;
-constexpr uint32_t kServer = 0xFFFFFFFF;
 
 bool validKeyLength(const std::string& key) {
     return key.size() == 16 || key.size() == 24 || key.size() == 32;
@@ -35,10 +34,6 @@ void emptyFolder(const std::string& path) {
     }
 }
 
-bool sendToLink(uint8_t cmd, const std::string& payload, int crypto) {
-    return LinuxNetMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, kServer);
-}
-
 // A name asked for from outside: one plain component, no back-slash either.
 bool acceptableName(const std::string& name) {
     return cliplayout::isPlainFileName(name) && name.find('\\') == std::string::npos;
@@ -51,9 +46,9 @@ LocalStorage* LocalStorage::getInstance() {
     return store;
 }
 
-LocalStorage::LocalStorage(const std::string& writablePath, FrameSender sender)
+LocalStorage::LocalStorage(const std::string& writablePath)
     : m_cachePath(writablePath + "cache"), m_storagePath(writablePath + "storage"),
-      m_googleDrivePath(writablePath + "googeldrivestorage"), m_send(sender ? std::move(sender) : sendToLink) {
+      m_googleDrivePath(writablePath + "googeldrivestorage") {
     emptyFolder(m_cachePath);
     emptyFolder(m_googleDrivePath + "/");
     Nv::makeDir(m_cachePath);
@@ -267,7 +262,8 @@ bool LocalStorage::saveLocked(Cache& cache) {
     report["fileName"] = cache.fileName;
     report["startTime"] = static_cast<MYJson::UInt64>(cache.startTime);
     report["endTime"] = static_cast<MYJson::UInt64>(cache.endTime);
-    m_send(FRAME_CMD_UPLOAD_RECORD, QelUtils::getFastString(report), kCryptoAES);
+    (void)netlink::session().sendFrame(FRAME_CMD_UPLOAD_RECORD, FRAME_CMD_REQ, QelUtils::getFastString(report), kCryptoAES,
+                                       netlink::kServerAddress);
     return true;
 }
 
@@ -371,7 +367,7 @@ LocalStorageRead LocalStorage::getStorage(const std::string& fileName, int64_t o
         read.data.resize(got);
         read.readLength = static_cast<int64_t>(got);
         if (got == 0) {
-            printf("Get data from file %s failed\n", path.c_str());
+            tess::log("Get data from file %s failed", path.c_str());
         }
     }
     fclose(file);

@@ -51,18 +51,15 @@ public:
         uint64_t endTime = 0;
     };
 
-    // Sends one server frame (command, payload, crypto byte) as a request to
-    // the server; the default is the server link's.
-    using FrameSender = std::function<bool(uint8_t, const std::string&, int)>;
-
     // The process-wide store under the engine's writable path, made by the
     // first call (on the main thread, before any recording client runs).
     static LocalStorage* getInstance();
 
     // A store whose folders lie under writablePath (ending in "/"). Empties
     // the "cache" and "googeldrivestorage" folders, creates the three
-    // folders and starts the Drive queue when one is registered.
-    explicit LocalStorage(const std::string& writablePath, FrameSender sender = FrameSender());
+    // folders and starts the Drive queue when one is registered. Its upload
+    // reports go to the server through the session seam.
+    explicit LocalStorage(const std::string& writablePath);
     ~LocalStorage() override;
     LocalStorage(const LocalStorage&) = delete;
     LocalStorage& operator=(const LocalStorage&) = delete;
@@ -126,7 +123,6 @@ private:
     std::list<std::unique_ptr<Cache>> m_cacheList; // m_cacheLock
     bool m_isGoogleDrive = false;
     std::unique_ptr<DriveQueue> m_drive;
-    FrameSender m_send;
     std::mutex m_cacheLock;
 };
 

@@ -7,8 +7,8 @@
 #include "app/hub/RecordingStore.h"
 #include "app/hub/RelayClientStream.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/video/StreamAddress.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -27,36 +27,15 @@ extern "C" {
 
 namespace {
 
-constexpr uint8_t kFrameTypeRequest = 0;
 constexpr uint32_t kP2PStreamKind = 1;
 constexpr int kPathPeer = 1;
 constexpr int kPathRelay = 2;
 
 std::atomic<uint32_t> videoKey{0};
 
-class NetMgrLink : public RelayLink {
-public:
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
-    }
-    bool sendP2PFrame(uint32_t kind, const std::string& data) override {
-        return LinuxNetMgr::getInstance()->sendP2PFrame(kind, data);
-    }
-    bool checkVideoConnect() override { return LinuxNetMgr::getInstance()->checkVideoConnect(); }
-    bool isLoginSuccess() override { return LinuxNetMgr::getInstance()->getIsLoginSuccess(); }
-};
-
 int64_t wholeSeconds() { return static_cast<int64_t>(tess::Clock::monotonicSeconds()); }
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::string packetRecord(const t_VideoPacket& packet) {
-    std::string plain(1, static_cast<char>(packet.flags));
-    plain.append(reinterpret_cast<const char*>(&packet.time), 4);
-    plain.append(reinterpret_cast<const char*>(&packet.size), 4);
-    plain.append(reinterpret_cast<const char*>(packet.data), ntohl(packet.size));
-    return plain;
-}
 
 } // namespace
 
@@ -64,15 +43,8 @@ hub::LocalStorage* EncryptVideoClient::clipStore() {
     return m_store != nullptr ? m_store : hub::LocalStorage::getInstance();
 }
 
-RelayLink& netMgrRelayLink() {
-    static NetMgrLink link;
-    return link;
-}
-
-EncryptVideoClient::EncryptVideoClient(const std::string& videoUrl, uint32_t dst, uint32_t cameraId, bool saveLocal,
-                                       RelayLink* link)
+EncryptVideoClient::EncryptVideoClient(const std::string& videoUrl, uint32_t dst, uint32_t cameraId, bool saveLocal)
     : m_saveLocal(saveLocal), m_videoUrl(videoUrl), m_dst(dst), m_cameraId(cameraId),
-      m_link(link != nullptr ? link : &netMgrRelayLink()),
       m_packer([this](const std::string& cipher) { return sendVideoPackData(cipher); }) {}
 
 EncryptVideoClient::~EncryptVideoClient() { stop2(); }
@@ -111,13 +83,13 @@ void EncryptVideoClient::setP2P(bool on) {
 }
 
 void EncryptVideoClient::start() {
-    if (m_thread) {
+    if (m_thread.joinable()) {
         // A thread that was let go by stop() has been released already;
         // one still held here has ended or is about to.
         stop2();
     }
     m_running.store(true);
-    m_thread = std::make_unique<std::thread>(&EncryptVideoClient::StartRecord, this);
+    m_thread.start([this](const std::atomic<bool>&) { StartRecord(); });
 }
 
 void EncryptVideoClient::update(float dt) {
@@ -140,27 +112,23 @@ void EncryptVideoClient::stopWith(bool join) {
     if (!m_running.exchange(false)) {
         // Stopped already; a thread let go earlier is waited for here only
         // when asked to.
-        if (join && m_thread && m_thread->joinable()) {
-            m_thread->join();
-            m_thread.reset();
+        if (join && m_thread.joinable()) {
+            m_thread.join();
         }
         return;
     }
-    if (!m_thread) {
+    if (!m_thread.joinable()) {
         return;
     }
     if (!m_saveLocal) {
         MYJson::Value signal;
         signal["signal"] = 1;
         signal["cameraId"] = m_cameraId;
-        (void)m_link->sendFrame(FRAME_CMD_PLAY_REQUEST, kFrameTypeRequest, MYJson::FastWriter().write(signal),
+        (void)netlink::session().sendFrame(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, MYJson::FastWriter().write(signal),
                                 kCryptoNone, m_dst);
     }
     if (join) {
-        if (m_thread->joinable()) {
-            m_thread->join();
-        }
-        m_thread.reset();
+        m_thread.join();
     }
     // A detached thread would reach a deleted client: the thread is kept and
     // joined later instead (stop2, the destructor); it ends at the next check
@@ -169,7 +137,7 @@ void EncryptVideoClient::stopWith(bool join) {
 
 void EncryptVideoClient::StartRecord() {
     if (!m_saveLocal) {
-        while (m_running.load() && !m_link->checkVideoConnect()) {
+        while (m_running.load() && !netlink::session().checkVideoConnect()) {
             sleepMs(kVideoWaitMs);
         }
     }
@@ -201,7 +169,7 @@ int EncryptVideoClient::openRtsp() {
         reply["message"] = "Could not open input url : " + shownUrl;
         reply["signal"] = 1;
         reply["cameraId"] = m_cameraId;
-        (void)m_link->sendFrame(FRAME_CMD_PLAY_REQUEST, kFrameTypeRequest, MYJson::FastWriter().write(reply),
+        (void)netlink::session().sendFrame(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, MYJson::FastWriter().write(reply),
                                 kCryptoNone, m_dst);
         setStop();
         return -1;
@@ -283,13 +251,13 @@ int EncryptVideoClient::openRtsp() {
 
 bool EncryptVideoClient::sendHeaderBlock(int path, const std::string& body) {
     if (path == kPathRelay && m_service.load()) {
-        if (!m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest, relayBlock(PACKET_TYPE_HEADER, m_cameraId, body),
+        if (!netlink::session().sendFrame(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, relayBlock(PACKET_TYPE_HEADER, m_cameraId, body),
                                kCryptoNone, m_dst)) {
             m_service.store(false);
         }
     }
     if (path == kPathPeer && m_p2p.load()) {
-        if (!m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_HEADER, m_cameraId,
+        if (!netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_HEADER, m_cameraId,
                                                             static_cast<uint32_t>(body.size()), body))) {
             m_p2p.store(false);
         }
@@ -335,9 +303,9 @@ long EncryptVideoClient::video_write_header2(const t_VideoHeader& header, const 
 
 bool EncryptVideoClient::sendRelay(const std::string& block, bool keyRecord) {
     const int64_t started = wholeSeconds();
-    if (!m_link->sendFrame(FRAME_CMD_VIDEO_DATA, kFrameTypeRequest, block, kCryptoNone, m_dst)) {
+    if (!netlink::session().sendFrame(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ, block, kCryptoNone, m_dst)) {
         setSendFailed(true);
-        if (!m_link->checkVideoConnect()) {
+        if (!netlink::session().checkVideoConnect()) {
             m_service.store(false);
         }
         return false;
@@ -360,9 +328,7 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
         const uint32_t time = packet->time;
         const uint32_t size = packet->size;
         const std::string relayPrefixTime = QelUtils::uint32ToNetworkString(time);
-        packet->size = htonl(packet->size);
-        packet->time = htonl(packet->time);
-        const std::string cipher = m_packer.encryptUnit(packetRecord(*packet));
+        const std::string cipher = m_packer.encryptUnit(streamRecord(*packet));
         if (m_saveLocal) {
             if (cipher.empty()) {
                 return 0; // an unusable key: nothing empty reaches the clip
@@ -380,7 +346,7 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
         if (m_p2p.load()) {
             tess::log("\n-----\n sendP2PFrame %d type:%d  time:%u  Size:%u\n-----\n",
                       static_cast<int>(videoKey.fetch_add(1)), packet->flags, time, size);
-            if (!m_link->sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId,
+            if (!netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId,
                                                                 static_cast<uint32_t>(cipher.size()), cipher))) {
                 m_p2p.store(false);
             }
@@ -394,9 +360,7 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
     if (getSendFailed()) {
         return static_cast<long>(packet->size);
     }
-    packet->size = htonl(packet->size);
-    packet->time = htonl(packet->time);
-    if (!m_packer.pushVideoPackData(packetRecord(*packet))) {
+    if (!m_packer.pushVideoPackData(streamRecord(*packet))) {
         return 0;
     }
     return static_cast<long>(packet->size);
@@ -424,7 +388,7 @@ bool EncryptVideoClient::sendVideoPackData(const std::string& cipher) {
         (void)sendRelay(relayBlock(PACKET_TYPE_DATA, m_cameraId, cipher), false);
     }
     if (m_p2p.load()) {
-        if (!m_link->sendP2PFrame(kP2PStreamKind,
+        if (!netlink::session().sendP2PFrame(kP2PStreamKind,
                                   peerBlock(PACKET_TYPE_DATA, m_cameraId, static_cast<uint32_t>(cipher.size()), cipher))) {
             m_p2p.store(false);
         }

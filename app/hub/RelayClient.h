@@ -31,29 +31,16 @@
 #include "app/hub/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 
+#include "engine/base/JoiningThread.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
-// Where the relay's frames go: the server link's video connection and the
-// peer-to-peer link. The default forwards to LinuxNetMgr.
 namespace hub {
 class LocalStorage;
 }
-
-class RelayLink {
-public:
-    virtual ~RelayLink() = default;
-    virtual bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                           uint32_t destination) = 0;
-    virtual bool sendP2PFrame(uint32_t kind, const std::string& data) = 0;
-    virtual bool checkVideoConnect() = 0;
-    // Whether the server login has succeeded (the own-camera relay waits for it).
-    virtual bool isLoginSuccess() { return true; }
-};
-RelayLink& netMgrRelayLink();
 
 class EncryptVideoClient {
 public:
@@ -64,9 +51,9 @@ public:
     static constexpr const char* kProbeSize = "38000";
     static constexpr const char* kSocketTimeout = "5000000"; // microseconds
 
-    // `link` null: LinuxNetMgr's. Not owned; it outlives the client.
-    EncryptVideoClient(const std::string& videoUrl, uint32_t dst, uint32_t cameraId, bool saveLocal,
-                       RelayLink* link = nullptr);
+    // The relay's frames go through the session seam (app/net/Session.h):
+    // the server link's video connection and the peer-to-peer link.
+    EncryptVideoClient(const std::string& videoUrl, uint32_t dst, uint32_t cameraId, bool saveLocal);
     ~EncryptVideoClient();
     EncryptVideoClient(const EncryptVideoClient&) = delete;
     EncryptVideoClient& operator=(const EncryptVideoClient&) = delete;
@@ -127,12 +114,11 @@ private:
     std::atomic<bool> m_p2p{false};
     std::atomic<bool> m_service{false};
     std::atomic<int> m_headerMode{0};
-    std::unique_ptr<std::thread> m_thread;
+    tess::JoiningThread m_thread;
     const std::string m_videoUrl;
     const uint32_t m_dst;
     const uint32_t m_cameraId;
     float m_ackTime = 0.0f; // main thread
-    RelayLink* m_link;
     hub::LocalStorage* m_store = nullptr;
     bool m_clipOpen = false; // stream thread: this connection opened the store's clip
     StreamPacker m_packer;

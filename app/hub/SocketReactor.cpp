@@ -25,18 +25,17 @@ constexpr size_t kReadPiece = 2048;
 SocketDelegate::~SocketDelegate() = default;
 
 void SocketDelegate::start() {
-    if (m_worker) {
+    if (m_worker.joinable()) {
         return;
     }
     m_running = true;
-    m_worker = std::make_unique<std::thread>([this] { doPoll(); });
+    m_worker.start([this](const std::atomic<bool>&) { doPoll(); });
 }
 
 void SocketDelegate::shutdown() {
-    if (m_worker) {
+    if (m_worker.joinable()) {
         m_running = false;
-        m_worker->join();
-        m_worker.reset();
+        m_worker.join();
     }
     {
         std::lock_guard<std::mutex> hold(m_newConnectionLock);

@@ -18,6 +18,8 @@
 // shutdown must not be called from a callback.
 #pragma once
 
+#include "engine/base/JoiningThread.h"
+
 #include <functional>
 #include <list>
 #include <map>
@@ -93,7 +95,7 @@ private:
     std::mutex m_newConnectionLock, m_connectLock, m_sendLock, m_recvLock, m_errorLock, m_closeLock,
         m_connectedLock;
     std::atomic<bool> m_running{false};
-    std::unique_ptr<std::thread> m_worker;
+    tess::JoiningThread m_worker;
 };
 
 } // namespace hub

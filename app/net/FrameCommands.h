@@ -83,6 +83,7 @@
     X(FRAME_CMD_SCHEDULE_LIST, 0x66, false)                     \
     X(FRAME_CMD_HUB_DELETE, 0x71, false)                        \
     X(FRAME_CMD_HUB_UPDATE, 0x72, false)                        \
+    X(FRAME_CMD_HUB_RECORD, 0x73, false)                        \
     X(FRAME_CMD_HUB_LIST, 0x74, false)                          \
     X(FRAME_CMD_SOURCE_VENDOR_SEARCH, 0x75, true)               \
     X(FRAME_CMD_SOURCE_MODEL_SEARCH, 0x76, true)                \

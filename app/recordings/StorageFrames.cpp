@@ -1,18 +1,8 @@
 #include "app/recordings/StorageFrames.h"
 
 #include "app/common/QelUtils.h"
-#include "app/net/LinuxNetMgr.h"
 
 namespace storageframes {
-
-namespace {
-
-FrameSender& sender() {
-    static FrameSender instance;
-    return instance;
-}
-
-} // namespace
 
 std::string buildReply(const MYJson::Value& json, const std::string& binary) {
     const std::string text = QelUtils::getFastString(json);
@@ -39,12 +29,7 @@ bool parseReply(const std::string& payload, MYJson::Value& json, std::string& bi
 }
 
 bool sendFrame(uint8_t command, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-    if (sender()) {
-        return sender()(command, type, payload, crypto, destination);
-    }
-    return LinuxNetMgr::getInstance()->sendFrame(command, type, payload, crypto, destination);
+    return netlink::session().sendFrame(command, type, payload, crypto, destination);
 }
-
-void setFrameSender(FrameSender replacement) { sender() = std::move(replacement); }
 
 } // namespace storageframes

@@ -11,24 +11,26 @@
 // and 7 as keep-alive and 7 and 6 as "send the header again". Replies:
 // 2 end notice, 3 stop, 4 data piece, 5 header, 6 picture.
 //
-// Free of state except the sender, which is main-thread only.
+// Free of state: frames go through the session seam (app/net/Session.h).
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace storageframes {
 
-constexpr uint8_t kCommand = 86;
-constexpr uint8_t kReplyCommand2 = 93; // read like 86
-constexpr uint8_t kTypeRequest = 0;
-constexpr uint8_t kTypeReply = 1;
-constexpr int kCryptoAccountKey = 254;
-constexpr int kCryptoNone = 253;
-constexpr uint32_t kServerAddress = 0xFFFFFFFFu;
+// The protocol's names for the frame table's codes (app/net/FrameCommands.h).
+constexpr uint8_t kCommand = FRAME_CMD_PLAYER_CAMERA_CHANNEL;  // 86
+constexpr uint8_t kReplyCommand2 = FRAME_CMD_RECORD_REPLY;     // 93, read like 86
+constexpr uint8_t kTypeRequest = FRAME_CMD_REQ;
+constexpr uint8_t kTypeReply = FRAME_CMD_RES;
+constexpr int kCryptoAccountKey = kCryptoAES;
+constexpr int kCryptoNone = ::kCryptoNone;
+constexpr uint32_t kServerAddress = netlink::kServerAddress;
 
 // Requests.
 constexpr int kRequestStart = 1;
@@ -53,10 +55,7 @@ std::string buildReply(const MYJson::Value& json, const std::string& binary);
 bool parseReply(const std::string& payload, MYJson::Value& json, std::string& binary);
 
 // Sends one server frame (command, type, payload, crypto byte,
-// destination); the server link's sendFrame unless replaced (tests wire
-// two sides back to back).
-using FrameSender = std::function<bool(uint8_t, uint8_t, const std::string&, int, uint32_t)>;
+// destination) now: netlink::session().sendFrame.
 bool sendFrame(uint8_t command, uint8_t type, const std::string& payload, int crypto, uint32_t destination);
-void setFrameSender(FrameSender sender);
 
 } // namespace storageframes

@@ -2,6 +2,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/video/MemoryInput.h"
+#include "app/video/LiveFeed.h"
 #include "app/video/PlayViewBridge.h"
 #include "app/video/PlayerAudio.h"
 #include "app/video/PlayerDecoders.h"
@@ -28,6 +29,7 @@ namespace {
 struct LiveSession {
     VideoPlayer* player = nullptr;
     video::LivePlayViewLink* view = nullptr;
+    video::LiveFeed* feed = nullptr;     // the player's: header, extradata, packets
     VideoState* is = nullptr;
     AVFormatContext* ic = nullptr;       // until the state holds it
     AVCodecContext* videoCtx = nullptr;  // until the video decoder holds it
@@ -110,18 +112,18 @@ bool openUrl(LiveSession& s, const std::string& url) {
     return true;
 }
 
-// The in-memory input: streams built from the view's header. False when
+// The in-memory input: streams built from the feed's header. False when
 // the header or its set-up data are refused.
 bool buildMemoryInput(LiveSession& s) {
     s.is->ic = s.ic;
     s.is->url_input = 0;
-    if (s.view == nullptr) {
-        tess::log("VideoPlayer: no camera view to read a stream from");
+    if (s.feed == nullptr) {
+        tess::log("VideoPlayer: no live feed to read a stream from");
         return false;
     }
-    const t_VideoHeader header = s.view->getVideoHeader();
-    const int built = video_build_streams(s.ic, &header, s.view->getExtradata1(), s.view->getExtradata1Size(),
-                                          s.view->getExtradata2(), s.view->getExtradata2Size(),
+    const t_VideoHeader header = s.feed->getVideoHeader();
+    const int built = video_build_streams(s.ic, &header, s.feed->getExtradata1(), s.feed->getExtradata1Size(),
+                                          s.feed->getExtradata2(), s.feed->getExtradata2Size(),
                                           getIsHWDecord(s.view));
     if (built < 0) {
         tess::log("VideoPlayer: the stream header was refused (%d)", built);
@@ -245,10 +247,13 @@ void giveRecorderParameters(LiveSession& s) {
                                   audio != nullptr ? audio->time_base : AVRational{1, 1000});
         return;
     }
-    const t_VideoHeader header = s.view->getVideoHeader();
+    if (s.feed == nullptr) {
+        return;
+    }
+    const t_VideoHeader header = s.feed->getVideoHeader();
     t_VideoRecorderInfo info;
-    if (video_recorder_info(&header, s.view->getExtradata1(), s.view->getExtradata1Size(), s.view->getExtradata2(),
-                            s.view->getExtradata2Size(), &info)) {
+    if (video_recorder_info(&header, s.feed->getExtradata1(), s.feed->getExtradata1Size(), s.feed->getExtradata2(),
+                            s.feed->getExtradata2Size(), &info)) {
         s.player->setRecorderInfo2(info.videoStream, info.videoCodecTag, info.width, info.height, info.videoTimeBase,
                                    info.videoExtradata, info.audioStream, info.audioCodecTag, info.channels,
                                    info.sampleRate, info.audioTimeBase, info.audioExtradata);
@@ -325,12 +330,12 @@ int readUrlPacket(LiveSession& s, AVPacket* packet, int* failures) {
     return 0;
 }
 
-// One packet from the camera view. 1 a packet, 0 none this time.
+// One packet from the feed. 1 a packet, 0 none this time.
 int readViewPacket(LiveSession& s, AVPacket* packet) {
-    if (s.view == nullptr) {
+    if (s.feed == nullptr) {
         return 0;
     }
-    t_VideoPacket viewPacket = s.view->getVideoPacket();
+    t_VideoPacket viewPacket = s.feed->getVideoPacket();
     const int answer = video_take_packet(&viewPacket, packet);
     if (answer != kVideoTakeTaken) {
         zeroPacket(packet);
@@ -396,6 +401,7 @@ LiveRunEnd runLiveStream(VideoPlayer* player) {
         const std::string url = player->isLocalPlay() ? buildRTSPUrl3(player->getCameraInfo()) : std::string();
         player->beginStreamOpening(tess::Clock::wallMicros());
         s.view = player->getVideoPlayView();
+        s.feed = player->getLiveFeed();
         s.run.isRealTime = getIsRealTime(s.view) != 0;
         is->play_view = s.view;
 

@@ -107,7 +107,10 @@ const char* MP_GetError(void);
 // time ran out, another error number otherwise. No retry.
 int MP_CondWaitTimeout(MP_cond* cond, MP_mutex* mutex, uint32_t ms);
 
-// Starts a thread running fn(data); null when it cannot be started.
+// Starts a thread running fn(data); null when it cannot be started. The
+// thread is never detached: every handle must be joined with MP_WaitThread
+// (the decoders' abort and the standalone stream's close do) before what
+// fn uses goes away.
 [[nodiscard]] MP_Thread* MP_CreateThread(int (*fn)(void*), void* data);
 // Joins the thread; nothing for null. Nothing is written through status.
 // The caller frees the handle afterwards.

@@ -1,5 +1,7 @@
 #include "app/video/PlayViewBridge.h"
 
+#include "app/video/LiveFeed.h"
+
 #include <cstring>
 
 namespace {
@@ -12,13 +14,15 @@ std::string bytesOf(const uint8_t* data, int length) {
     return std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
 }
 
+video::LiveFeed* feedOf(video::PlayViewLink* view) { return view != nullptr ? view->getLiveFeed() : nullptr; }
+
 } // namespace
 
 extern "C" {
 
 t_VideoHeader getVideoHeader(video::PlayViewLink* view) {
-    if (view != nullptr) {
-        return view->getVideoHeader();
+    if (video::LiveFeed* feed = feedOf(view)) {
+        return feed->getVideoHeader();
     }
     // All zero, the two set-up data lengths with the rest: a caller that
     // reads another field reads 0, not what the stack held.
@@ -27,7 +31,8 @@ t_VideoHeader getVideoHeader(video::PlayViewLink* view) {
 }
 
 t_VideoPacket getVideoPacket(video::PlayViewLink* view) {
-    return view != nullptr ? view->getVideoPacket() : t_VideoPacket();
+    video::LiveFeed* feed = feedOf(view);
+    return feed != nullptr ? feed->getVideoPacket() : t_VideoPacket();
 }
 
 int getIsHaveSound(video::PlayViewLink* view) { return view != nullptr && view->getIsHaveSound() ? 1 : 0; }
@@ -40,9 +45,15 @@ void playFailed(video::PlayViewLink* view) {
     }
 }
 
-uint8_t* getExtradata1(video::PlayViewLink* view) { return view != nullptr ? view->getExtradata1() : nullptr; }
+uint8_t* getExtradata1(video::PlayViewLink* view) {
+    video::LiveFeed* feed = feedOf(view);
+    return feed != nullptr ? feed->getExtradata1() : nullptr;
+}
 
-uint8_t* getExtradata2(video::PlayViewLink* view) { return view != nullptr ? view->getExtradata2() : nullptr; }
+uint8_t* getExtradata2(video::PlayViewLink* view) {
+    video::LiveFeed* feed = feedOf(view);
+    return feed != nullptr ? feed->getExtradata2() : nullptr;
+}
 
 int getIsRealTime(video::PlayViewLink* view) { return view != nullptr && view->getIsRealTime() ? 1 : 0; }
 

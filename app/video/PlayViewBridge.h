@@ -7,8 +7,14 @@
 // can run without any view. Only getIsHWDecord is on the live road; the
 // others serve the standalone player's stream thread.
 //
-// Threads: the bridge functions run on a player's stream thread; the view's
-// methods take the view's own locks (its packet list has a mutex).
+// The stream itself (header, extradata, packets) is not the view's: it is
+// the view's live feed (LiveFeed.h), which the live and timelapse players
+// are given and read directly. The standalone player holds only the view,
+// so its header, extradata and packet bridges read the feed the view names
+// (getLiveFeed).
+//
+// Threads: the bridge functions run on a player's stream thread; the feed
+// and the view's methods take their own locks.
 #pragma once
 
 #include "app/video/StreamRecords.h"
@@ -23,25 +29,21 @@ extern "C" {
 
 namespace video {
 
+class LiveFeed;
+
 // What the player module asks of a camera view.
 class PlayViewLink {
 public:
     virtual ~PlayViewLink() = default;
-    // A copy of the header of the current stream, in host byte order.
-    virtual t_VideoHeader getVideoHeader() = 0;
-    // The oldest queued packet, removed from the view's list (its data now
-    // belongs to the caller); an all-zero packet when none is queued.
-    virtual t_VideoPacket getVideoPacket() = 0;
+    // The feed of the view's stream (not owned; it lives as long as the
+    // view); null: the view has no stream, the bridges give empty values.
+    virtual LiveFeed* getLiveFeed() { return nullptr; }
     // The view's sound switch.
     virtual bool getIsHaveSound() = 0;
     // Whether the view shows live video rather than history.
     virtual bool getIsRealTime() = 0;
     // Reports a failed playback to the view.
     virtual void playFailed() = 0;
-    // The video and audio codec set-up data of the current stream; null
-    // when there is none.
-    virtual uint8_t* getExtradata1() = 0;
-    virtual uint8_t* getExtradata2() = 0;
     // The recording taps: the stream's parameters, then its packets.
     virtual void setRecorderInfo(AVCodecContext* videoCodec, int videoStream, AVRational videoTimeBase,
                                  AVCodecContext* audioCodec, int audioStream, AVRational audioTimeBase) = 0;
@@ -57,17 +59,18 @@ public:
 
 extern "C" {
 
-// A copy of the view's stream header; without a view a header whose two
-// set-up data lengths are 0 and nothing else filled in.
+// A copy of the view's stream header (its feed's); without a view or feed a
+// header whose two set-up data lengths are 0 and nothing else filled in.
 t_VideoHeader getVideoHeader(video::PlayViewLink* view);
-// The view's oldest packet (the caller frees its data); all zero without
-// a view or when the view has none.
+// The oldest packet of the view's feed (the caller frees its data); all
+// zero without a view or feed, or when the feed has none.
 t_VideoPacket getVideoPacket(video::PlayViewLink* view);
 // 1 when the view wants sound; 0 without a view.
 int getIsHaveSound(video::PlayViewLink* view);
 // Always 1: the view is not asked.
 int getIsHWDecord(video::PlayViewLink* view);
 void playFailed(video::PlayViewLink* view);
+// The extradata of the view's feed; null without a view or feed.
 uint8_t* getExtradata1(video::PlayViewLink* view);
 uint8_t* getExtradata2(video::PlayViewLink* view);
 // 1 when the view shows live video; 0 without a view.

@@ -1,6 +1,7 @@
 #include "app/video/TimelapsePlayer.h"
 
 #include "app/common/Globals.h"
+#include "app/video/LiveFeed.h"
 #include "app/video/MemoryInput.h"
 #include "app/video/PlayerDecoders.h"
 #include "engine/2d/Sprite.h"
@@ -137,6 +138,7 @@ bool VideoSpeedPlay::init() {
         return false;
     }
     m_videoPlayView = nullptr;
+    m_liveFeed = nullptr;
     m_threadRunning = false;
     m_isStop = true;
     m_isOpened = false;
@@ -307,23 +309,27 @@ void VideoSpeedPlay::runStream() {
     tess::log("RTSP URL opened");
 
     // The header counts its index entries once the view has it all.
-    t_VideoHeader header = getVideoHeader(getVideoPlayView());
+    const auto feedHeader = [this]() {
+        video::LiveFeed* feed = getLiveFeed();
+        return feed != nullptr ? feed->getVideoHeader() : t_VideoHeader{};
+    };
+    t_VideoHeader header = feedHeader();
     while (!runStopped(stopCount) && header.length == 0) {
         idleWait();
-        header = getVideoHeader(getVideoPlayView());
+        header = feedHeader();
     }
-    video::TimelapseViewLink* view = getVideoPlayView();
+    video::LiveFeed* feed = getLiveFeed();
     run.format->iformat = av_find_input_format("mp4");
 
     const AVCodecID codecId = codecIdForTag(header.videoCodecTag);
     const AVCodec* decoder =
-        getIsHWDecord(view) != 0 ? avcodec_find_hw_decoder(codecId) : avcodec_find_decoder(codecId);
+        getIsHWDecord(nullptr) != 0 ? avcodec_find_hw_decoder(codecId) : avcodec_find_decoder(codecId);
     bool opened = false;
     if (decoder != nullptr) {
         AVStream* stream = avformat_new_stream(run.format, nullptr);
         run.codec = avcodec_alloc_context3(decoder);
         if (stream != nullptr && run.codec != nullptr &&
-            setUpVideoStream(stream, run.codec, codecId, header, getExtradata1(view))) {
+            setUpVideoStream(stream, run.codec, codecId, header, feed != nullptr ? feed->getExtradata1() : nullptr)) {
             tess::log("v_stream width %d height %d", int(header.width), int(header.height));
             setRecorderInfo(run.codec, stream->index, stream->time_base);
             opened = avcodec_open2(run.codec, decoder, nullptr) >= 0;
@@ -346,7 +352,7 @@ void VideoSpeedPlay::runStream() {
     }
 
     while (!runStopped(stopCount)) {
-        video::TimelapseViewLink* source = getVideoPlayView();
+        video::LiveFeed* source = getLiveFeed();
         if (source == nullptr) {
             idleWait();
             continue;

@@ -2,8 +2,8 @@
 // while it plays a timelapse (recordings played fast). Video only.
 //
 // It opens no input of its own. Its stream thread takes the stream header,
-// the video set-up data and the queued packets from the camera view it is
-// attached to, decodes every video packet (one send, one receive) and
+// the video set-up data and the queued packets from the live feed it is
+// given (app/video/LiveFeed.h), decodes every video packet (one send, one receive) and
 // publishes the newest picture; once per display frame the main thread
 // uploads that picture into the three plane textures and draws it on the
 // node's sprite through a YUV program (app/video/YuvPrograms.h), fitted
@@ -26,9 +26,10 @@
 // held while another is taken. The view pointer and the flags shared with
 // the stream thread are atomics.
 //
-// Ownership: create/layer give the node autoreleased. The camera view is
-// not owned and must outlive the node's stream runs (the view stops and
-// removes the node before it goes). The stream thread belongs to the node.
+// Ownership: create/layer give the node autoreleased. The camera view and
+// the feed are not owned and must outlive the node's stream runs (the view
+// stops and removes the node before it goes). The stream thread belongs to
+// the node.
 #pragma once
 
 #include "app/net/NetRecords.h"
@@ -61,9 +62,12 @@ class Text;
 
 namespace video {
 
+class LiveFeed;
+
 // The camera view as the timelapse player reaches it.
-class TimelapseViewLink : public PlayViewLink {
+class TimelapseViewLink {
 public:
+    virtual ~TimelapseViewLink() = default;
     // The first timelapse picture is on the screen (main thread): the view
     // hides its live player.
     virtual void showSpeedVideo() = 0;
@@ -104,6 +108,9 @@ public:
 
     virtual video::TimelapseViewLink* getVideoPlayView() const { return m_videoPlayView.load(); }
     virtual void setVideoPlayView(video::TimelapseViewLink* view) { m_videoPlayView = view; }
+    // The feed the stream thread reads (not owned).
+    video::LiveFeed* getLiveFeed() const { return m_liveFeed.load(); }
+    void setLiveFeed(video::LiveFeed* feed) { m_liveFeed = feed; }
 
     // Clears the stop request: the stream thread begins a new run at once
     // and update draws again.
@@ -207,6 +214,7 @@ private:
 
     strTag_Camera_Info m_cameraInfo;
     std::atomic<video::TimelapseViewLink*> m_videoPlayView{nullptr}; // not owned
+    std::atomic<video::LiveFeed*> m_liveFeed{nullptr};               // not owned
     std::thread m_playThread;
     std::atomic<bool> m_threadRunning{false};
     std::atomic<bool> m_isStop{true};

@@ -10,7 +10,8 @@
 // stops it, and is told after every frame whether a picture was drawn.
 //
 // The player thread runs one stream (app/video/LiveStream.h) from
-// startVideo to its stop or its end; its decode thread delivers every
+// startVideo to its stop or its end, read from the player's live feed
+// (app/video/LiveFeed.h) or the camera's own address; its decode thread delivers every
 // picture to this player. A run that ends by itself (the stream cannot be
 // opened or set up, a URL input ends or keeps failing, the decoder fails)
 // leaves the player stopped and not running, and the camera view is told
@@ -63,6 +64,8 @@ class GLProgramState;
 
 namespace video {
 
+class LiveFeed;
+
 // The camera view as the live player reaches it: the player module's view
 // calls, and the report after each frame's look at the picture hand-off.
 class LivePlayViewLink : public PlayViewLink {
@@ -70,11 +73,6 @@ public:
     // A negative value: no new picture was drawn this frame; any other
     // value: one was, with that time.
     virtual void updatePtsTime(double pts) = 0;
-    // The bytes the view holds at getExtradata1() and getExtradata2(): what
-    // it received after the stream header (0 for a null block). A header
-    // that states more is refused.
-    virtual size_t getExtradata1Size() = 0;
-    virtual size_t getExtradata2Size() = 0;
 };
 
 } // namespace video
@@ -118,6 +116,11 @@ public:
 
     virtual video::LivePlayViewLink* getVideoPlayView() const { return m_videoPlayView; }
     virtual void setVideoPlayView(video::LivePlayViewLink* view) { m_videoPlayView = view; }
+    // The feed the player thread reads its stream from (header, extradata,
+    // packets; LiveFeed.h): not owned, it must outlive the player's runs.
+    // Set before startVideo (main thread).
+    video::LiveFeed* getLiveFeed() const { return m_liveFeed; }
+    void setLiveFeed(video::LiveFeed* feed) { m_liveFeed = feed; }
 
     // Makes this the current player, stores the local-play flag, clears
     // the stop flag and starts the player thread unless it runs.
@@ -268,6 +271,7 @@ private:
     bool m_isRunning = false; // guarded by m_lock
     LinuxLock m_lock;
     video::LivePlayViewLink* m_videoPlayView = nullptr; // not owned
+    video::LiveFeed* m_liveFeed = nullptr;              // not owned; written before the thread starts
     std::atomic<bool> m_isStop{true};
     std::atomic<int64_t> m_openStartTime{0}; // microseconds, the stream thread's
     std::atomic<bool> m_isOpened{false};     // the stream thread's

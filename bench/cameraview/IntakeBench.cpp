@@ -7,7 +7,7 @@
 // iterations) and BM_OpensslSpeed, which runs `openssl speed -evp
 // aes-128-cbc -decrypt` for the same block size and reports its bytes per
 // second. Compare the intake with these, not with figures from another run.
-#include "app/cameraview/StreamIntake.h"
+#include "app/video/StreamIntake.h"
 #include "app/common/Crypto.h"
 #include "app/video/MemoryInput.h"
 

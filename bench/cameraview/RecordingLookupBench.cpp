@@ -11,6 +11,7 @@
 #include "app/cameraview/RecordingLookups.h"
 #include "app/cameraview/RecordingWindowList.h"
 #include "engine/base/Clock.h"
+#include "tests/support/RecordingSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +25,9 @@ constexpr int64_t kNow = 1'700'000'000;
 constexpr int kCallsPerFrame = 100;
 
 struct Timeline {
+    tess::test::RecordingSession session; // the requests the list queues go nowhere
     RecordingTimelineStore store;
-    RecordingWindowList list{store.members(), [](uint8_t, const std::string&) {}};
+    RecordingWindowList list{store.members()};
     RecordingLookups lookups{store.members()};
     std::vector<VideoRecordData> sorted;
     std::vector<long> seconds; // the frame's 100 lookups

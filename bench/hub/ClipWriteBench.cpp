@@ -9,6 +9,7 @@
 #include "app/recordings/ClipLayout.h"
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
+#include "tests/support/RecordingSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +94,8 @@ void BM_StoreWritesClip(benchmark::State& state) {
         state.SkipWithError("no clip from gst-launch-1.0");
         return;
     }
-    hub::LocalStorage store(s.folder + "/", [](uint8_t, const std::string&, int) { return true; });
+    tess::test::RecordingSession session; // the upload reports stay here
+    hub::LocalStorage store(s.folder + "/");
     if (!store.setKey(kServerKey, kCameraKey)) {
         state.SkipWithError("keys refused");
         return;

@@ -19,6 +19,7 @@
 //   bare libavformat copy loop, and by the player's recorder (VideoRecorder
 //   in stream-time mode, as VideoPlayer::appPacket feeds it). Items are
 //   packets.
+#include "app/video/LiveFeed.h"
 #include "app/video/Mp4Recorder.h"
 #include "app/video/VideoPlayer.h"
 #include "engine/2d/Scene.h"
@@ -144,7 +145,7 @@ BENCHMARK(BM_LiveBareDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The camera view of the lockstep run: hands out the one packet it was
 // given, and hears of each drawn picture.
-class LockstepView : public video::LivePlayViewLink {
+class LockstepView : public video::LivePlayViewLink, public video::LiveFeed {
 public:
     void updatePtsTime(double pts) override {
         if (pts >= 0) ++drawn;
@@ -241,6 +242,7 @@ void BM_LivePlayerLockstep(benchmark::State& state) {
     view.header.videoExtradataLength = static_cast<uint16_t>(view.extradata.size());
     VideoPlayer* player = VideoPlayer::create();
     player->setVideoPlayView(&view);
+    player->setLiveFeed(&view);
     player->setContentSize(tess::Size(640, 360));
     player->setPosition(tess::Vec2(320, 180));
     player->setIsRecordVideo();

@@ -1,13 +1,14 @@
-// The camera view's stream intake and its stream header reader. The input
+// The live feed's stream intake and its stream header reader. The input
 // is plain stream bytes, encrypted here under a test key in one chain, so
 // the fuzzer steers the cut rather than the cipher: its first byte gives
 // the run size in blocks and how often a run goes in as a key record. The
 // intake may hand on only whole records that start with bit 7 and state at
 // most the packet limit, never more bytes than went in, and never holds
 // more than its cap. The header reader takes the same bytes whole.
-#include "app/cameraview/StreamHeaderRecord.h"
-#include "app/cameraview/StreamIntake.h"
+#include "app/video/StreamHeaderRecord.h"
+#include "app/video/StreamIntake.h"
 #include "app/common/Crypto.h"
+#include "engine/base/ByteOrder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return;
         }
         if (record.size() < kVideoPacketHeaderSize || (static_cast<uint8_t>(record[0]) & 0x80) == 0 ||
-            streamintake::readU32BE(record.data() + streamintake::kRecordLengthOffset) !=
+            tess::bytes::loadU32BE(record.data() + streamintake::kRecordLengthOffset) !=
                 record.size() - kVideoPacketHeaderSize ||
             record.size() - kVideoPacketHeaderSize > kVideoPacketMaxSize) {
             std::abort();

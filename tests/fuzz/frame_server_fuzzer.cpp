@@ -12,6 +12,7 @@
 #include "app/recordings/LocalStorageServer.h"
 #include "app/recordings/StorageFrames.h"
 #include "engine/platform/FileUtils.h"
+#include "tests/support/RecordingSession.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,6 @@ const std::string& folder() {
         std::filesystem::create_directories(path + "storage");
         tess::FileUtils::getInstance()->setWritablePath(path);
         AccountData::getInstance()->setServerKey(kServerKey);
-        storageframes::setFrameSender([](uint8_t, uint8_t, const std::string&, int, uint32_t) { return true; });
         return path;
     }();
     return made;
@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                              (plain.size() > cliplayout::kHeadSize ? plain.substr(cliplayout::kHeadSize) : "");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
 
+    tess::test::RecordingSession session; // the frames of this input only
     LocalStorageServer server([](const EventCustonServerFrame&) { return true; });
     MYJson::Value request;
     request["command"] = storageframes::kRequestStart;

@@ -11,6 +11,7 @@
 #include "app/cameraview/RecordingWindowList.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/Clock.h"
+#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     tess::Clock::setManual(kNow * 1'000'000, 0);
     RecordingTimelineStore store;
-    size_t sent = 0;
-    RecordingWindowList windowList(store.members(), [&sent](uint8_t, const std::string&) { ++sent; });
+    tess::test::RecordingSession session; // the requests go nowhere
+    RecordingWindowList windowList(store.members());
     ArchiveReplies replies(store.members(), windowList);
     RecordingLookups lookups(store.members());
     windowList.setCameraId(7);

@@ -6,6 +6,7 @@
 #include "app/recordings/NetCameraFileOtherClient.h"
 #include "app/recordings/StorageFrames.h"
 #include "engine/base/AutoreleasePool.h"
+#include "tests/support/RecordingSession.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size < 1) {
         return 0;
     }
-    storageframes::setFrameSender([](uint8_t, uint8_t, const std::string&, int, uint32_t) { return true; });
+    tess::test::RecordingSession session; // the frames of this input only
     const int codes[] = {0, 2, 80, 90};
     const int code = codes[bytes[0] % 4];
     tess::AutoreleasePool pool;

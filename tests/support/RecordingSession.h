@@ -92,6 +92,15 @@ public:
         m_observer = std::move(observer);
     }
 
+    // What each kept send (sendFrame, sendFrame2, queueFrameIfLinked, the
+    // peer sends) answers; null: true. The frame is kept either way, as a
+    // link that took the frame and then failed to write it. Called on the
+    // sending thread, outside the lock, after the onFrame observer.
+    void answerWith(std::function<bool(const Frame&)> verdict) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_verdict = std::move(verdict);
+    }
+
     // ----- What the test reads (any thread) -----------------------------------
 
     std::vector<Frame> frames() const {
@@ -131,6 +140,14 @@ public:
     int reconnects() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_reconnects;
+    }
+    // The frames kept so far, in order, and none kept any more (one step,
+    // so a frame sent meanwhile is in this answer or the next).
+    std::vector<Frame> take() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Frame> taken;
+        taken.swap(m_frames);
+        return taken;
     }
 
     // Waits until the predicate holds or the deadline passes; true when it held.
@@ -271,7 +288,15 @@ private:
         frame.crypto = crypto;
         frame.destination = destination;
         keep(frame);
-        return true;
+        return answer(frame);
+    }
+    bool answer(const Frame& frame) {
+        std::function<bool(const Frame&)> verdict;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            verdict = m_verdict;
+        }
+        return verdict ? verdict(frame) : true;
     }
     bool keepPeer(Road road, uint32_t kind, const std::string& data) {
         if (!isLinked()) {
@@ -282,7 +307,7 @@ private:
         frame.kind = kind;
         frame.payload = data;
         keep(frame);
-        return true;
+        return answer(frame);
     }
 
     qel::EventCustonListenerManager* const m_bus;   // not owned
@@ -294,6 +319,7 @@ private:
     // Guarded by m_mutex:
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
+    std::function<bool(const Frame&)> m_verdict;
     bool m_linked = true;
     bool m_loginSuccess = true;
     bool m_videoConnected = true;

@@ -9,6 +9,7 @@
 #include "app/cameraview/RecordingWindowList.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/Clock.h"
+#include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,15 @@ protected:
 
     RecordingTimelineStore store;
     std::vector<SentRequest> sent;
-    RecordingWindowList windowList{store.members(), [this](uint8_t command, const std::string& text) {
-                                       sent.push_back({command, text, QelUtils::getJsonFromString(text)});
-                                   }};
+    // Every request the list queues, in order (main thread).
+    RecordingSession session;
+    bool observing = [this] {
+        session.onFrame([this](const RecordingSession::Frame& frame) {
+            sent.push_back({frame.cmd, frame.payload, QelUtils::getJsonFromString(frame.payload)});
+        });
+        return true;
+    }();
+    RecordingWindowList windowList{store.members()};
     ArchiveReplies replies{store.members(), windowList};
     RecordingLookups lookups{store.members()};
 };

@@ -13,7 +13,7 @@
 #include "app/common/Crypto.h"
 #include "app/lan/LanStream.h"
 #include "app/recordings/ClipLayout.h"
-#include "tests/app/cameraview/StreamRecordFixture.h"
+#include "tests/app/video/StreamRecordFixture.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -276,8 +276,8 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
     // The header comes over the bus; the 5 s wait must not run out first.
     ASSERT_TRUE(framesUntil([&] { return page->m_isVideoStarted.load(); }, 400)) << "no stream header reached the page";
     EXPECT_FALSE(page->m_isLocalWaiting);
-    EXPECT_EQ(+page->m_videoHeader.timeScale, 1000);
-    EXPECT_EQ(+page->m_videoHeader.width, 320);
+    EXPECT_EQ(+page->getVideoHeader().timeScale, 1000);
+    EXPECT_EQ(+page->getVideoHeader().width, 320);
     EXPECT_EQ(page->getExtradata1Size(), clip.videoExtradata.size());
     ASSERT_NE(page->m_videoPlayer, nullptr);
     EXPECT_EQ(page->m_videoPlayer->getParent(), page->m_videoLayer);
@@ -287,8 +287,7 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
     // reading thread takes video packets (and dates them in the played list).
     device.sendRecords();
     const auto playerTookVideo = [&] {
-        std::lock_guard<std::mutex> lock(page->m_playedListMutex);
-        return !page->m_playedList.empty();
+        return page->m_liveFeed.hasPlayed();
     };
     EXPECT_TRUE(framesUntil(playerTookVideo, 1000)) << "no video packet of the direct link reached the player";
     screenshot("cameraview-direct-link");

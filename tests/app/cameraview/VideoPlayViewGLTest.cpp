@@ -742,7 +742,7 @@ TEST_F(VideoPlayViewGLTest, ARecordingFilesDescriptionGivesTheSetUpDataItsLength
         EXPECT_EQ(page->getExtradata1Size(), c.videoSize);
         EXPECT_EQ(page->getExtradata2Size(), c.audioSize);
         const size_t copied = std::min<size_t>(c.videoLength, c.video.size());
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(page->m_extradata1), copied), c.video.substr(0, copied));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(page->getExtradata1()), copied), c.video.substr(0, copied));
     }
     page->clearExtradata();
     EXPECT_EQ(page->getExtradata1Size(), 0u);

@@ -126,12 +126,11 @@ TEST_F(VideoPlayViewPeerE2ETest, PageLinksToTheCameraPeerAndPlaysItsStream) {
         for (const std::string& payload : stream.due(fakeserver::LiveStream::Clock::now())) {
             camera->sendP2PData(1, peerRecord(payload));
         }
-        std::lock_guard<std::mutex> lock(page->m_playedListMutex);
-        return !page->m_playedList.empty();
+        return page->m_liveFeed.hasPlayed();
     };
     ASSERT_TRUE(framesUntil(playerTookVideo, 10000)) << "no packet of the peer's stream reached the player";
     EXPECT_TRUE(page->m_isVideoStarted);
-    EXPECT_EQ(+page->m_videoHeader.width, 320);
+    EXPECT_EQ(+page->getVideoHeader().width, 320);
     EXPECT_TRUE(log.contains("VideoPlayView::startVideo1"));
     EXPECT_FALSE(log.contains("StreamIntake:")) << "the chain never broke";
     runFor(0.5f);

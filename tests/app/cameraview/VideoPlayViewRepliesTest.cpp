@@ -146,7 +146,7 @@ TEST(VideoPlayViewRelay, ShortHeaderRecordIsDropped) {
     deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(1, kCamera, header + "ab"));
     EXPECT_FALSE(page->m_isVideoStarted);
     EXPECT_TRUE(page->m_isLocalWaiting);
-    EXPECT_EQ(page->m_extradata1, nullptr);
+    EXPECT_EQ(page->getExtradata1(), nullptr);
 }
 
 // ----- offline periods ------------------------------------------------------
@@ -379,12 +379,14 @@ TEST(VideoPlayViewFrames, ANewPictureStepsThePlayedListAndLiveCatchesUp) {
         tess::AutoreleasePool pool;
         Page page;
         page->m_isRealTime = live;
-        page->m_videoHeader.timeScale = 1000;
+        t_VideoHeader header{};
+        header.timeScale = 1000;
+        page->takeStreamDescription(header, "", "");
         for (int i = 0; i < 62; ++i) {
-            page->m_playedList.push_back({0, 5000 + i * 40});
+            page->m_liveFeed.notePlayed({0, 5000 + i * 40});
         }
         page->updatePtsTime(1.0);
-        EXPECT_EQ(page->m_playedList.size(), live ? 60u : 61u);
+        EXPECT_EQ(page->m_liveFeed.playedCount(), live ? 60u : 61u);
         EXPECT_EQ(page->m_filePtsTime, 5);
     }
 }

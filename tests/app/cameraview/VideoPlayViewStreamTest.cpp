@@ -10,7 +10,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "engine/base/AutoreleasePool.h"
-#include "tests/app/cameraview/StreamRecordFixture.h"
+#include "tests/app/video/StreamRecordFixture.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +67,14 @@ TEST(VideoPlayViewStream, RunsBeforeTheStartLeaveTheChainAlone) {
     page->pushVideoPacket(run, false);
     page->m_isVideoStarted = true; // started but not live
     page->pushVideoPacket(run, false);
-    EXPECT_EQ(page->m_streamIntake.buffered(), 0u);
+    EXPECT_EQ(page->m_liveFeed.intakeBuffered(), 0u);
 
     page->m_isRealTime = true;
     page->pushVideoPacket(run, false);
-    EXPECT_EQ(page->m_streamIntake.buffered(), 7u) << "the first record cut, 7 bytes of the next wait";
+    EXPECT_EQ(page->m_liveFeed.intakeBuffered(), 7u) << "the first record cut, 7 bytes of the next wait";
     // The peer-to-peer entry is the same intake.
     page->pushP2PVideoPacket(run, true);
-    EXPECT_EQ(page->m_streamIntake.buffered(), 0u) << "a key record starts the chain again";
+    EXPECT_EQ(page->m_liveFeed.intakeBuffered(), 0u) << "a key record starts the chain again";
     AccountData::getInstance()->setCameraKey("");
 }
 
@@ -84,7 +84,7 @@ TEST(VideoPlayViewStream, EmptyQueueGivesTheEmptyPacketAndNoPlayedEntry) {
     const t_VideoPacket packet = page->getVideoPacket();
     EXPECT_EQ(packet.size, 0u);
     EXPECT_EQ(packet.data, nullptr);
-    EXPECT_TRUE(page->m_playedList.empty());
+    EXPECT_FALSE(page->m_liveFeed.hasPlayed());
 
     // An audio packet is handed out but never dated.
     t_VideoPacket audio;
@@ -96,16 +96,21 @@ TEST(VideoPlayViewStream, EmptyQueueGivesTheEmptyPacketAndNoPlayedEntry) {
     video.time = 100;
     video.size = 1;
     video.data = static_cast<uint8_t*>(malloc(1));
-    page->m_videoPacketList.push_back(audio);
-    page->m_videoPacketList.push_back(video);
-    page->m_firstPacketTime = 5000;
-    page->m_packetTimeOffset = 40;
+    audio.time = 100;
+    // Queued at their own times (a time base of 1 and 1), then rebased.
+    const video::FeedGate live{true, true, false};
+    page->m_liveFeed.setTimeBase({1, 1, 0});
+    ASSERT_EQ(page->m_liveFeed.pushVideoPacket(audio, live), video::PacketAdmission::Queued);
+    ASSERT_EQ(page->m_liveFeed.pushVideoPacket(video, live), video::PacketAdmission::Queued);
+    page->m_liveFeed.setTimeBase({5000, 40, 0});
     for (int i = 0; i < 2; ++i) {
         free(page->getVideoPacket().data);
     }
-    ASSERT_EQ(page->m_playedList.size(), 1u);
-    EXPECT_EQ(page->m_playedList.front().time, 100 + 5000 - 40);
-    EXPECT_EQ(page->m_playedList.front().flags, kVideoPacketKeyFrame);
+    ASSERT_EQ(page->m_liveFeed.playedCount(), 1u);
+    VideoPlayView::VideoPlayData played;
+    ASSERT_TRUE(page->m_liveFeed.takePlayed(false, &played));
+    EXPECT_EQ(played.time, 100 + 5000 - 40);
+    EXPECT_EQ(played.flags, kVideoPacketKeyFrame);
     EXPECT_FALSE(page->sendP2PFrame2(1, "anything"));
 }
 

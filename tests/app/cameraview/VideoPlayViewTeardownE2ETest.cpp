@@ -10,7 +10,7 @@
 #include "app/common/Crypto.h"
 #include "app/net/LinuxNetMgr.h"
 #include "engine/base/AutoreleasePool.h"
-#include "tests/app/cameraview/StreamRecordFixture.h"
+#include "tests/app/video/StreamRecordFixture.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempHome.h"

@@ -4,6 +4,7 @@
 // reaching a recorder, a session without upload reported as 65, the 114
 // announcement and the mode switch, the port step after a failed start,
 // and the session ends in every order.
+#include "app/net/FrameCommands.h"
 #include "app/hub/CameraFtp.h"
 
 #include "app/account/AccountData.h"
@@ -192,7 +193,7 @@ print(ftp.sendcmd('QUIT'))
     for (size_t i = 0; i < bytes.size(); ++i) {
         ASSERT_EQ(static_cast<unsigned char>(bytes[i]), (i * 7) % 256) << i;
     }
-    EXPECT_TRUE(link->framesOf(CameraFtp::kMotionEvent).empty());
+    EXPECT_TRUE(link->framesOf(FRAME_CMD_EVENT_PRODUCE).empty());
     EXPECT_EQ(sessions->sessionCount(), 0u);
     sessions->checkFtpConnect();
     EXPECT_EQ(sessions->recorderCount(), 0u); // the finished recorder is freed
@@ -259,8 +260,8 @@ TEST_F(CameraFtpE2ETest, OnlyTheAccountsCamerasOfThisHubLogIn) {
         EXPECT_EQ(run.output, c.accepted ? "230 User logged in\n" : "530 Not logged in\n") << c.user;
     }
     // The accepted login left without uploading: one motion event, camera 7.
-    ASSERT_TRUE(link->waitForFrame(CameraFtp::kMotionEvent));
-    const std::vector<Frame> events = link->framesOf(CameraFtp::kMotionEvent);
+    ASSERT_TRUE(link->waitForFrame(FRAME_CMD_EVENT_PRODUCE));
+    const std::vector<Frame> events = link->framesOf(FRAME_CMD_EVENT_PRODUCE);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].payload, "{\"cameraId\":7,\"type\":1}\n");
     EXPECT_EQ(events[0].crypto, 0xFD);
@@ -283,13 +284,13 @@ TEST_F(CameraFtpE2ETest, TheReceiverFollowsTheModeAndAnnouncesItsAddress) {
     sessions->checkFtpConnect();
     ASSERT_TRUE(sessions->getFtpServer()->getIsRuning());
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    std::vector<Frame> announced = link->framesOf(CameraFtp::kHubUpdate);
+    std::vector<Frame> announced = link->framesOf(FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0].crypto, 0xFE);
     EXPECT_EQ(announced[0].payload, "{\"hubId\":5,\"name\":\"Hall\",\"parameters\":\"{\\\"ftpUrl\\\":\\\"" +
                                         address + "\\\",\\\"record\\\":1}\\n\"}\n");
     sessions->checkFtpConnect(); // running, same address: nothing new
-    EXPECT_EQ(link->framesOf(CameraFtp::kHubUpdate).size(), 1u);
+    EXPECT_EQ(link->framesOf(FRAME_CMD_HUB_UPDATE).size(), 1u);
 
     AccountData::getInstance()->setCurMode(0); // out of camera and hub mode
     sessions->checkFtpConnect();
@@ -301,7 +302,7 @@ TEST_F(CameraFtpE2ETest, TheReceiverFollowsTheModeAndAnnouncesItsAddress) {
     AccountData::getInstance()->setCurMode(3);
     sessions->checkFtpConnect();
     EXPECT_TRUE(sessions->getFtpServer()->getIsRuning());
-    EXPECT_EQ(link->framesOf(CameraFtp::kHubUpdate).size(), 1u);
+    EXPECT_EQ(link->framesOf(FRAME_CMD_HUB_UPDATE).size(), 1u);
     EXPECT_EQ(sessions->ftpPort(), port);
 }
 
@@ -318,10 +319,10 @@ TEST_F(CameraFtpE2ETest, ATakenPortMovesTheReceiverOneHigher) {
     sessions->checkFtpConnect();
     EXPECT_FALSE(sessions->getFtpServer()->getIsRuning());
     EXPECT_EQ(sessions->ftpPort(), port + 1);
-    EXPECT_TRUE(link->framesOf(CameraFtp::kHubUpdate).empty());
+    EXPECT_TRUE(link->framesOf(FRAME_CMD_HUB_UPDATE).empty());
     sessions->checkFtpConnect();
     ASSERT_TRUE(sessions->getFtpServer()->getIsRuning());
-    const std::vector<Frame> announced = link->framesOf(CameraFtp::kHubUpdate);
+    const std::vector<Frame> announced = link->framesOf(FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_NE(announced[0].payload.find("127.0.0.1:" + std::to_string(port + 1)), std::string::npos);
     close(taken);
@@ -369,7 +370,7 @@ TEST_F(CameraFtpE2ETest, SessionEndsInEveryOrder) {
         }
         sessions->checkFtpConnect();
         EXPECT_EQ(sessions->sessionCount(), 0u);
-        EXPECT_EQ(link->framesOf(CameraFtp::kMotionEvent).size(), c.motionEvent ? 1u : 0u);
+        EXPECT_EQ(link->framesOf(FRAME_CMD_EVENT_PRODUCE).size(), c.motionEvent ? 1u : 0u);
         ASSERT_EQ(link->handovers.size(), c.handedOver ? 1u : 0u);
         if (c.handedOver) {
             EXPECT_EQ(readFile(link->handovers[0].path), "abc");
@@ -434,10 +435,10 @@ print('all ended', flush=True)
     sessions->stopFtp();
     EXPECT_FALSE(sessions->getFtpServer()->getIsRuning());
     ASSERT_TRUE(cameras.waitFor("all ended")) << cameras.output();
-    const size_t events = link->framesOf(CameraFtp::kMotionEvent).size();
+    const size_t events = link->framesOf(FRAME_CMD_EVENT_PRODUCE).size();
     sessions->checkFtpConnect(); // hub mode: the receiver comes back
     EXPECT_TRUE(sessions->getFtpServer()->getIsRuning()) << sessions->ftpPort() << " " << port;
-    EXPECT_EQ(link->framesOf(CameraFtp::kMotionEvent).size(), events);
+    EXPECT_EQ(link->framesOf(FRAME_CMD_EVENT_PRODUCE).size(), events);
     std::lock_guard<std::mutex> hold(link->lock);
     EXPECT_TRUE(link->handovers.empty()) << "no upload ended";
 }

@@ -7,6 +7,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/ModeScreenLinks.h"
+#include "tests/support/RecordingSession.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/signin/LoginScene.h"
@@ -41,11 +42,11 @@ protected:
     void SetUp() override {
         ShellWindowTest::SetUp();
         hub::registerModeScreens();
-        hub::modeScreenLinks().sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                              uint32_t destination) {
-            sent.push_back({cmd, type, payload, crypto, destination});
-            return linkUp;
-        };
+        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
+            EXPECT_EQ(frame.road, tess::test::RecordingSession::Road::QueuedIfLinked);
+            sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+        });
+        session.answerWith([this](const tess::test::RecordingSession::Frame&) { return linkUp; });
         shell::registry().loginScene = [this] {
             ++loginScenes;
             return Scene::create();
@@ -104,7 +105,7 @@ protected:
     std::vector<Sent> sent;
     bool linkUp = true;
     int loginScenes = 0;
-    ScopedRegistration<hub::ModeScreenLinks> savedLinks{hub::modeScreenLinks()};
+    tess::test::RecordingSession session; // last: its observers use the above
 };
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "tests/app/hub/RecorderEnvironment.h"
 #include "tests/app/hub/RtspCameraTest.h"
 #include "tests/app/hub/UploadPeer.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
@@ -45,22 +46,23 @@ using hub::test::kPassword;
 using hub::test::kUser;
 constexpr uint32_t kCamera = 21;
 
-// Catches the activity reports.
-class ReportLink : public RelayLink {
+// Catches the activity reports among the frames of the recording session.
+class ReportLink {
 public:
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        EXPECT_EQ(cmd, kCameraActivityCommand);
-        EXPECT_EQ(type, 0);
-        EXPECT_EQ(crypto, 0xFE);
-        EXPECT_EQ(destination, 0xFFFFFFFFu);
-        std::lock_guard<std::mutex> hold(lock);
-        reports.push_back(QelUtils::getJsonFromString(payload)[0]["camera_activity"].asString());
-        EXPECT_EQ(payload, cameraActivityReport(kCamera, reports.back().c_str()));
-        changed.notify_all();
-        return true;
+    ReportLink() {
+        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
+            if (frame.road != tess::test::RecordingSession::Road::Sent || frame.cmd != FRAME_CMD_NEWS_ANSWER) {
+                return; // a relay's frames, in the storm below
+            }
+            EXPECT_EQ(frame.type, 0);
+            EXPECT_EQ(frame.crypto, 0xFE);
+            EXPECT_EQ(frame.destination, 0xFFFFFFFFu);
+            std::lock_guard<std::mutex> hold(lock);
+            reports.push_back(QelUtils::getJsonFromString(frame.payload)[0]["camera_activity"].asString());
+            EXPECT_EQ(frame.payload, cameraActivityReport(kCamera, reports.back().c_str()));
+            changed.notify_all();
+        });
     }
-    bool sendP2PFrame(uint32_t, const std::string&) override { return false; }
-    bool checkVideoConnect() override { return true; }
 
     bool waitFor(size_t n, std::chrono::seconds deadline = 90s) {
         std::unique_lock<std::mutex> hold(lock);
@@ -74,6 +76,7 @@ public:
     std::mutex lock;
     std::condition_variable changed;
     std::vector<std::string> reports;
+    tess::test::RecordingSession session; // last: installed while the above exist
 };
 
 strTag_Camera_Info cameraRecord(uint16_t port, const std::string& password, const std::string& videoAddress) {
@@ -98,7 +101,7 @@ protected:
     // and returns the clip the cache hands over.
     void recordOneClip(std::unique_ptr<EncryptVideoB2Client>& recorder, ReportLink& link) {
         recorder = std::make_unique<EncryptVideoB2Client>(
-            "rtsp://127.0.0.1:1/none", 0, kCamera, &link, env,
+            "rtsp://127.0.0.1:1/none", 0, kCamera, env,
             [this](uint32_t id) { return id == kCamera ? cameraRecord(port, kPassword, "live") : strTag_Camera_Info(); });
         recorder->init();
         recorder->start();
@@ -197,7 +200,7 @@ TEST_F(CloudRecorderE2ETest, AWrongPasswordIsReportedOnceAsRecordStopAtTheFifthA
     ReportLink link;
     const auto started = std::chrono::steady_clock::now();
     EncryptVideoB2Client recorder(
-        "rtsp://127.0.0.1:1/none", 0, kCamera, &link, env,
+        "rtsp://127.0.0.1:1/none", 0, kCamera, env,
         [this](uint32_t) { return cameraRecord(port, "wrong", "/live"); });
     recorder.init();
     recorder.start();
@@ -285,21 +288,15 @@ TEST_F(CloudRecorderE2ETest, StartAndStopStormsWhileTheCameraStreams) {
     hub::test::CapturingUploader uploader;
     hub::registry().cloudUploader = &uploader;
     ReportLink reports;
-    class QuietLink : public RelayLink {
-    public:
-        bool sendFrame(uint8_t, uint8_t, const std::string&, int, uint32_t) override { return true; }
-        bool sendP2PFrame(uint32_t, const std::string&) override { return true; }
-        bool checkVideoConnect() override { return true; }
-    } quiet;
     const std::string url = hubCameraStreamUrl(cameraRecord(port, kPassword, "/live"));
     for (int round = 0; round < 6; ++round) {
-        auto relay = std::make_unique<EncryptVideoClient>(url, 0x51, kCamera, false, &quiet);
+        auto relay = std::make_unique<EncryptVideoClient>(url, 0x51, kCamera, false);
         relay->init();
         relay->setService(true);
         relay->setP2P(round % 2 == 1);
         relay->start();
         auto recorder = std::make_unique<EncryptVideoB2Client>(
-            url, 0, kCamera, &reports, env, [this](uint32_t) { return cameraRecord(port, kPassword, "/live"); });
+            url, 0, kCamera, env, [this](uint32_t) { return cameraRecord(port, kPassword, "/live"); });
         recorder->init();
         recorder->start();
         recorder->setMotionStatus(1);

@@ -9,6 +9,7 @@
 #include "app/hub/GoogleDriveClient.h"
 #include "app/net/FrameCommands.h"
 #include "tests/app/hub/UploadPeer.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,12 @@ protected:
         Tools_UploadFiles::setEndpoints(endpoints);
         staging = home.path() + "/googeldrivestorage";
         std::filesystem::create_directories(staging);
-        queue = std::make_unique<GoogleDriveQueue>([this](uint8_t cmd, const std::string& payload, int crypto) {
+        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
             std::lock_guard<std::mutex> hold(lock);
-            frames.push_back({cmd, payload, crypto});
+            frames.push_back({frame.cmd, frame.payload, frame.crypto});
             changed.notify_all();
-            return sendWorks;
         });
+        queue = std::make_unique<GoogleDriveQueue>();
         queue->setEnabled(true);
     }
     void TearDown() override {
@@ -92,7 +93,7 @@ protected:
     std::mutex lock;
     std::condition_variable changed;
     std::vector<SentFrame> frames;
-    bool sendWorks = true;
+    tess::test::RecordingSession session;
     std::unique_ptr<GoogleDriveQueue> queue;
 };
 
@@ -233,9 +234,9 @@ TEST_F(DriveQueueE2ETest, AReportTheLinkRefusedIsSentWithTheNextPass) {
     queue->setCurFolderID("1Fold");
     peer.route({{"POST /upload/drive/v2/files", {{200, kUploaded}}}});
     queue->pushUpLoadStorage(stage("7_5.fm"));
-    sendWorks = false;
+    session.answerWith([](const tess::test::RecordingSession::Frame&) { return false; });
     EXPECT_TRUE(queue->upLoadFile());
-    sendWorks = true;
+    session.answerWith(nullptr);
     EXPECT_FALSE(queue->upLoadFile());
     const std::vector<SentFrame> reports = framesOf(FRAME_CMD_UPLOAD_RECORD);
     ASSERT_EQ(reports.size(), 2u);
@@ -260,7 +261,7 @@ TEST_F(DriveQueueE2ETest, CleanupDeletesOnlyClipsAndOnlyAfterAQuotaRead) {
     for (const auto& q : quotas) {
         SCOPED_TRACE(q.quota);
         std::filesystem::remove(home.path() + "/requests.jsonl");
-        GoogleDriveQueue cleanup([](uint8_t, const std::string&, int) { return true; });
+        GoogleDriveQueue cleanup;
         cleanup.setEnabled(true);
         cleanup.setGoogleRefreshToken("1//refresh");
         cleanup.setGoogleToken("ya29.access");

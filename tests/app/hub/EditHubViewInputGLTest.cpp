@@ -8,6 +8,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/ModeScreenLinks.h"
+#include "tests/support/RecordingSession.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
@@ -61,11 +62,11 @@ protected:
     void SetUp() override {
         ShellWindowTest::SetUp();
         hub::registerModeScreens();
-        hub::modeScreenLinks().sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                              uint32_t destination) {
-            sent.push_back({cmd, type, payload, crypto, destination});
-            return linkUp;
-        };
+        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
+            EXPECT_EQ(frame.road, tess::test::RecordingSession::Road::QueuedIfLinked);
+            sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+        });
+        session.answerWith([this](const tess::test::RecordingSession::Frame&) { return linkUp; });
         shell::registry().cameraSettingPage = [this](const Size& size, const strTag_Camera_Info& camera,
                                                      bool fromCameraMode, int tag) -> Node* {
             opened.push_back("settings " + std::to_string(camera.id) + " " + std::to_string(fromCameraMode) + " " +
@@ -145,7 +146,7 @@ protected:
     std::vector<std::string> opened;
     bool linkUp = true;
     uint32_t savedAddress = 0;
-    ScopedRegistration<hub::ModeScreenLinks> savedLinks{hub::modeScreenLinks()};
+    tess::test::RecordingSession session; // last: its observers use the above
 };
 
 // ---------------------------------------------------------------------------

@@ -461,7 +461,7 @@ TEST_F(HubLayoutGLTest, RefusedRepliesAndPushes) {
     deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, fiveCameras(0));
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
     EXPECT_EQ(screen->getCameraList().size(), 5u);
-    deliver(screen, HubLayout::kHubRecord, FRAME_CMD_RES, hubObject("info", "Hall hub", R"({"siren":1})"));
+    deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_RES, hubObject("info", "Hall hub", R"({"siren":1})"));
     screen->backCallback(nullptr);
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
     EXPECT_EQ(screen->getItemList().size(), 5u);
@@ -490,7 +490,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     EXPECT_FALSE(screen->getTopBar()->getRightButton()->isVisible());
     EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
 
-    const std::vector<Sent> asks = sentWith(sent, HubLayout::kHubRecord);
+    const std::vector<Sent> asks = sentWith(sent, FRAME_CMD_HUB_RECORD);
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(QelUtils::getJsonFromString(asks[0].payload)["hubId"].asInt(), kOwnHubId);
     EXPECT_EQ(asks[0].crypto, kCryptoAES);
@@ -504,7 +504,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
 
     // The server's record: name and siren from it; the overlay goes.
-    deliver(screen, HubLayout::kHubRecord, FRAME_CMD_RES,
+    deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_RES,
             hubObject("info", "Hall hub (server)", R"({"siren":0,"volume":7})"));
     frame();
     EXPECT_FALSE(hasChild("loading"));
@@ -519,7 +519,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     tapOn(screen->getSirenItem()->getSwitch());
     EXPECT_TRUE(screen->getSirenItem()->getState());
     screen->saveButtonCallback(nullptr);
-    std::vector<Sent> saves = sentWith(queued, hub::CameraFtp::kHubUpdate);
+    std::vector<Sent> saves = sentWith(queued, FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(saves.size(), 1u);
     const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
     EXPECT_EQ(save["hubId"].asInt(), kOwnHubId);
@@ -536,7 +536,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     MYJson::Value refused(MYJson::objectValue);
     refused["status"] = 0;
     refused["message"] = "Name taken";
-    deliver(screen, hub::CameraFtp::kHubUpdate, FRAME_CMD_RES, QelUtils::getFastString(refused));
+    deliver(screen, FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES, QelUtils::getFastString(refused));
     EXPECT_FALSE(hasChild("loading"));
     EXPECT_TRUE(boxShows("Name taken"));
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
@@ -550,7 +550,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     // Confirmed: the record and the title take the page's values, and the
     // main page comes back with its rows.
     screen->saveButtonCallback(nullptr);
-    deliver(screen, hub::CameraFtp::kHubUpdate, FRAME_CMD_RES, R"({"status":1})");
+    deliver(screen, FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES, R"({"status":1})");
     EXPECT_EQ(ownHub()->getHubName(), "Attic hub");
     EXPECT_TRUE(ownHub()->getSirenStatus());
     EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Attic hub");
@@ -561,7 +561,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
 
     // A confirmation reaching the main page (the service's own 114) leaves
     // the screen where it is.
-    deliver(screen, hub::CameraFtp::kHubUpdate, FRAME_CMD_RES, R"({"status":1})");
+    deliver(screen, FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES, R"({"status":1})");
     frame();
     EXPECT_EQ(director->getRunningScene(), scene);
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
@@ -579,14 +579,14 @@ TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
 
     screen->getHubNameItem()->setString("");
     screen->saveButtonCallback(nullptr);
-    EXPECT_TRUE(sentWith(queued, hub::CameraFtp::kHubUpdate).empty());
+    EXPECT_TRUE(sentWith(queued, FRAME_CMD_HUB_UPDATE).empty());
     ASSERT_TRUE(boxShows("Hub Name can't be empty"));
     hideMessageBox();
     frame();
 
     screen->getHubNameItem()->setString("Hall hub");
     screen->saveButtonCallback(nullptr);
-    const std::vector<Sent> saves = sentWith(queued, hub::CameraFtp::kHubUpdate);
+    const std::vector<Sent> saves = sentWith(queued, FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(saves.size(), 1u);
     const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
     EXPECT_EQ(QelUtils::getJsonFromString(save["parameters"].asString())["siren"].asInt(), 1);
@@ -601,7 +601,7 @@ TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
 TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderOnly) {
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
-    deliver(screen, HubLayout::kHubRecord, FRAME_CMD_REQ, hubObject("info", "Renamed elsewhere", R"({"siren":0})"));
+    deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_REQ, hubObject("info", "Renamed elsewhere", R"({"siren":0})"));
     EXPECT_EQ(ownHub()->getHubName(), "Renamed elsewhere");
     EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
@@ -634,7 +634,7 @@ TEST_F(HubLayoutGLTest, BackReturnsToTheBackViewItself) {
     // In camera mode the back button stays after a visit to the settings page.
     AccountData::getInstance()->setCurMode(2);
     screen->loadHubSettingLayout();
-    deliver(screen, HubLayout::kHubRecord, FRAME_CMD_RES, hubObject("info", "Hall hub", R"({"siren":1})"));
+    deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_RES, hubObject("info", "Hall hub", R"({"siren":1})"));
     screen->backCallback(nullptr);
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
     EXPECT_TRUE(screen->getTopBar()->getLeftButton()->isVisible());

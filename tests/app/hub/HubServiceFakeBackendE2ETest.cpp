@@ -13,6 +13,7 @@
 #include "app/hub/RelayClient.h"
 #include "app/hub/StreamPacker.h"
 #include "app/recordings/ClipLayout.h"
+#include "tests/app/hub/RelaySession.h"
 #include "tests/app/net/SignInFixture.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
@@ -22,17 +23,6 @@ namespace {
 
 constexpr uint32_t kCamera = 2002;
 constexpr uint32_t kViewer = fakeserver::FakeBackend::kTestViewerAddress;
-
-class SignedInLink : public RelayLink {
-public:
-    explicit SignedInLink(LinuxNetMgr* link) : link(link) {}
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        return link->sendFrame(cmd, type, payload, crypto, destination);
-    }
-    bool sendP2PFrame(uint32_t, const std::string&) override { return false; }
-    bool checkVideoConnect() override { return link->checkVideoConnect(); }
-    LinuxNetMgr* link;
-};
 
 class HubServiceFakeBackendE2E : public nettest::SignInFixture {
 protected:
@@ -76,7 +66,9 @@ TEST_F(HubServiceFakeBackendE2E, TheTestViewerStartsKeepsAndStopsTheHubsCameraTh
     store->setHubInfo("{\"hubInfo\":" + Json::writeString(builder, scripted.hubs[0]) + "}");
     store->setCameraList(QelUtils::getJsonFromString(Json::writeString(builder, cameras)));
 
-    SignedInLink relay(link.get());
+    // The stream clients' frames through the signed-in link.
+    tess::test::RecordingSession relay;
+    hub::test::forwardToLink(relay, link.get());
     hub::HubServiceLinks& links = hub::serviceLinks();
     links.scheduler = [this] { return &scheduler; };
     links.bus = [this] { return &bus; };
@@ -86,7 +78,6 @@ TEST_F(HubServiceFakeBackendE2E, TheTestViewerStartsKeepsAndStopsTheHubsCameraTh
     links.openVideoConnect = [this] { link->openVideoConnect(); };
     links.stopVideoConnect = [] {};
     links.connectState = [this] { return link->GetConnectState(); };
-    links.relayLink = &relay;
     links.makeVideoServer = nullptr;
     HubContral::setMainThread(std::this_thread::get_id());
     HubContral* service = HubContral::getInstance();

@@ -14,6 +14,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/shell/ShellRegistry.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
@@ -89,17 +90,22 @@ private:
     std::vector<SentFrame> frames;
 };
 
-class ClientLink : public RelayLink {
+// The stream clients' frames, from the recording session into a log; the
+// peer sends are refused.
+class ClientLink {
 public:
-    explicit ClientLink(FrameLog& log) : log(log) {}
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                   uint32_t destination) override {
-        log.add(SentFrame{cmd, type, payload, crypto, destination});
-        return true;
+    using Frame = tess::test::RecordingSession::Frame;
+    using Road = tess::test::RecordingSession::Road;
+    explicit ClientLink(FrameLog& log) : log(log) {
+        session.answerWith([](const Frame& frame) { return frame.road == Road::Sent; });
+        session.onFrame([this](const Frame& frame) {
+            if (frame.road == Road::Sent) {
+                this->log.add(SentFrame{frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+            }
+        });
     }
-    bool sendP2PFrame(uint32_t, const std::string&) override { return false; }
-    bool checkVideoConnect() override { return true; }
     FrameLog& log;
+    tess::test::RecordingSession session;
 };
 
 class HubServiceFixture : public ::testing::Test {
@@ -125,7 +131,6 @@ protected:
         links.openVideoConnect = [this] { ++videoOpens; };
         links.stopVideoConnect = [this] { ++videoStops; };
         links.connectState = [this] { return connectState; };
-        links.relayLink = &clientLink;
         links.makeVideoServer = nullptr;
 
         shell::registry().showAlarm = [this] { ++alarmsShown; };

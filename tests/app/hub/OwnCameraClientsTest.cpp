@@ -22,6 +22,7 @@
 #include "tests/app/hub/ClipReadBack.h"
 #include "tests/app/hub/RecorderEnvironment.h"
 #include "tests/app/platform/AlsaTestConfig.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/FolderGrowth.h"
@@ -55,29 +56,40 @@ struct Sent {
     bool peer;
 };
 
-class OwnLink : public RelayLink {
+// The recording session's frames as the own-camera clients' tests read
+// them; the relay and the peer sends answer apart, and a relay send can
+// take (clock) time.
+class OwnLink {
 public:
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        EXPECT_EQ(type, 0);
-        std::lock_guard<std::mutex> hold(lock);
-        if (cmd == kCameraActivityCommand) {
-            EXPECT_EQ(crypto, kCryptoAES);
-        } else {
-            EXPECT_EQ(crypto, kCryptoNone);
-        }
-        frames.push_back({cmd, payload, destination, false});
-        changed.notify_all();
-        return relayAccepts.load();
+    using Frame = tess::test::RecordingSession::Frame;
+    using Road = tess::test::RecordingSession::Road;
+    OwnLink() {
+        session.answerWith([this](const Frame& frame) {
+            return frame.road == Road::P2P ? peerAccepts.load() : relayAccepts.load();
+        });
+        session.onFrame([this](const Frame& frame) {
+            const bool peer = frame.road == Road::P2P;
+            if (peer) {
+                EXPECT_EQ(frame.kind, 1u);
+            } else {
+                EXPECT_EQ(frame.type, 0);
+                if (frame.cmd == FRAME_CMD_NEWS_ANSWER) {
+                    EXPECT_EQ(frame.crypto, kCryptoAES);
+                } else {
+                    EXPECT_EQ(frame.crypto, kCryptoNone);
+                }
+            }
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                frames.push_back({peer ? uint8_t{0} : frame.cmd, frame.payload, peer ? 0u : frame.destination, peer});
+                changed.notify_all();
+            }
+            const int64_t delay = delayMicros.load();
+            if (!peer && delay > 0) {
+                tess::Clock::advance(delay);
+            }
+        });
     }
-    bool sendP2PFrame(uint32_t kind, const std::string& data) override {
-        EXPECT_EQ(kind, 1u);
-        std::lock_guard<std::mutex> hold(lock);
-        frames.push_back({0, data, 0, true});
-        changed.notify_all();
-        return peerAccepts.load();
-    }
-    bool checkVideoConnect() override { return true; }
-    bool isLoginSuccess() override { return login.load(); }
 
     template <typename P>
     bool waitUntil(P done, std::chrono::milliseconds deadline = 60s) {
@@ -98,7 +110,8 @@ public:
     std::vector<Sent> frames;
     std::atomic<bool> relayAccepts{true};
     std::atomic<bool> peerAccepts{true};
-    std::atomic<bool> login{true};
+    std::atomic<int64_t> delayMicros{0};
+    tess::test::RecordingSession session; // last: installed while the above exist
 };
 
 size_t countBlocks(const std::vector<Sent>& frames, uint8_t type, bool peer) {
@@ -310,13 +323,13 @@ TEST(OwnStreamHead, AHeadLongerThanTheAreaIsRefusedWithoutTouchingIt) {
 
 TEST_F(OwnCameraTest, ServerRelaySendsTheHeadAfterLoginThenGroupsAndChunksThatDecryptAndDecode) {
     startCamera();
-    link.login = false;
-    auto client = std::make_unique<RecordingClient>(kViewer, kOwnCamera, &link);
+    link.session.setLoginSuccess(false);
+    auto client = std::make_unique<RecordingClient>(kViewer, kOwnCamera);
     client->init();
     client->start();
     EXPECT_FALSE(link.waitUntil([](const std::vector<Sent>& f) { return !f.empty(); }, 300ms))
         << "nothing before the server login";
-    link.login = true;
+    link.session.setLoginSuccess(true);
     ASSERT_TRUE(link.waitUntil([](const std::vector<Sent>& f) { return countBlocks(f, PACKET_TYPE_KEY, false) >= 3; }));
     std::vector<Sent> frames = link.all();
     ASSERT_EQ(frames[0].cmd, FRAME_CMD_VIDEO_DATA);
@@ -362,8 +375,8 @@ TEST_F(OwnCameraTest, ServerRelaySendsTheHeadAfterLoginThenGroupsAndChunksThatDe
 }
 
 TEST_F(OwnCameraTest, ServerRelayPausesAfterTwentySecondsOfTicksWithoutAcknowledgement) {
-    link.login = false; // the thread waits for the login; the ticks are the main thread's
-    RecordingClient client(kViewer, kOwnCamera, &link);
+    link.session.setLoginSuccess(false); // the thread waits for the login; the ticks are the main thread's
+    RecordingClient client(kViewer, kOwnCamera);
     client.init();
     client.update(50.0f);
     EXPECT_FALSE(client.getPuse()) << "not running: no timer";
@@ -398,7 +411,7 @@ TEST_F(OwnCameraTest, ServerRelayPausesAfterTwentySecondsOfTicksWithoutAcknowled
 
 TEST_F(OwnCameraTest, PeerClientSendsItsBlocksEndsWhenThePeersGoAndReleasesItsSlot) {
     startCamera();
-    LocalRecordingClient client(0, kOwnCamera, &link);
+    LocalRecordingClient client(0, kOwnCamera);
     client.init();
     client.setP2P(true);
     client.start();
@@ -453,9 +466,9 @@ TEST_F(OwnCameraTest, PeerClientSendsItsBlocksEndsWhenThePeersGoAndReleasesItsSl
 TEST_F(OwnCameraTest, PeerClientInLocalModeKeepsItsClipInTheStore) {
     startCamera();
     const std::string serverKey = "fedcba9876543210";
-    hub::LocalStorage store(home.path() + "/", [](uint8_t, const std::string&, int) { return true; });
+    hub::LocalStorage store(home.path() + "/");
     ASSERT_TRUE(store.setKey(serverKey, kKey));
-    LocalRecordingClient client(0, kOwnCamera, &link);
+    LocalRecordingClient client(0, kOwnCamera);
     client.setClipStore(&store);
     client.init();
     client.setLocal(true);
@@ -489,7 +502,7 @@ TEST_F(OwnCameraTest, ContinuousRecorderFeedsItsCloudCacheAndReportsStartAndStop
     hub::test::CapturingUploader uploader;
     hub::registry().cloudUploader = &uploader;
     auto env = std::make_shared<hub::test::RecorderEnvironment>();
-    ConstRecordingClient recorder(0, kOwnCamera, &link, env);
+    ConstRecordingClient recorder(0, kOwnCamera, env);
     EXPECT_FALSE(recorder.getIsRecording()) << "no cache before init";
     recorder.updateUrl(1, "https://example.invalid/up", "token"); // nothing to pass it to yet
     recorder.resetBitrateRatio();
@@ -501,7 +514,7 @@ TEST_F(OwnCameraTest, ContinuousRecorderFeedsItsCloudCacheAndReportsStartAndStop
     EXPECT_FALSE(recorder.IsRuning());
     std::vector<std::string> reports;
     for (const Sent& f : link.all()) {
-        ASSERT_EQ(f.cmd, kCameraActivityCommand);
+        ASSERT_EQ(f.cmd, FRAME_CMD_NEWS_ANSWER);
         EXPECT_EQ(f.destination, 0xFFFFFFFFu);
         reports.push_back(QelUtils::getJsonFromString(f.payload)[0]["camera_activity"].asString());
     }
@@ -525,7 +538,7 @@ TEST_F(OwnCameraTest, ContinuousRecorderFeedsItsCloudCacheAndReportsStartAndStop
 
 TEST_F(OwnCameraTest, ContinuousRecorderWithoutAHeadReportsOnlyTheStart) {
     // Slot 0 exists but nothing feeds it.
-    ConstRecordingClient recorder(0, kOwnCamera, &link, std::make_shared<hub::test::RecorderEnvironment>());
+    ConstRecordingClient recorder(0, kOwnCamera, std::make_shared<hub::test::RecorderEnvironment>());
     recorder.init();
     recorder.start();
     ASSERT_TRUE(link.waitUntil([](const std::vector<Sent>& f) { return !f.empty(); }));
@@ -559,8 +572,8 @@ TEST_F(OwnCameraTest, StartAndStopStormsWhileWorkersStream) {
     hub::registry().cloudUploader = &uploader;
     auto env = std::make_shared<hub::test::RecorderEnvironment>();
     for (int round = 0; round < 8; ++round) {
-        auto relay = std::make_unique<RecordingClient>(kViewer, kOwnCamera, &link);
-        auto peer = std::make_unique<LocalRecordingClient>(0, kOwnCamera, &link);
+        auto relay = std::make_unique<RecordingClient>(kViewer, kOwnCamera);
+        auto peer = std::make_unique<LocalRecordingClient>(0, kOwnCamera);
         relay->init();
         relay->start();
         peer->init();
@@ -585,7 +598,7 @@ TEST_F(OwnCameraTest, StartAndStopStormsWhileWorkersStream) {
         }
     }
     for (int round = 0; round < 3; ++round) {
-        ConstRecordingClient recorder(0, kOwnCamera, &link, env);
+        ConstRecordingClient recorder(0, kOwnCamera, env);
         recorder.init();
         recorder.start();
         recorder.setMotionStatus(1);
@@ -597,7 +610,7 @@ TEST_F(OwnCameraTest, StartAndStopStormsWhileWorkersStream) {
     }
     // Afterwards a relay still gets the head and a group start.
     const size_t before = link.size();
-    RecordingClient relay(kViewer, kOwnCamera, &link);
+    RecordingClient relay(kViewer, kOwnCamera);
     relay.init();
     relay.start();
     ASSERT_TRUE(link.waitUntil([&](const std::vector<Sent>& f) {
@@ -612,19 +625,9 @@ TEST_F(OwnCameraTest, StartAndStopStormsWhileWorkersStream) {
 TEST(RecordingClientWriter, GroupStartsChunksAndTheSendFailureRules) {
     AccountData::getInstance()->setCameraKey(kKey);
     tess::Clock::setManual(1700000000000000LL, 5000000000LL);
-    class SlowLink : public OwnLink {
-    public:
-        bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t dst) override {
-            const bool taken = OwnLink::sendFrame(cmd, type, payload, crypto, dst);
-            tess::Clock::advance(delayMicros.load());
-            return taken;
-        }
-        bool checkVideoConnect() override { return videoUp.load(); }
-        std::atomic<int64_t> delayMicros{0};
-        std::atomic<bool> videoUp{true};
-    } link;
-    link.login = false;
-    RecordingClient client(kViewer, kOwnCamera, &link);
+    OwnLink link;
+    link.session.setLoginSuccess(false);
+    RecordingClient client(kViewer, kOwnCamera);
     client.init();
     client.start();
     std::vector<std::string> payloads;
@@ -672,10 +675,10 @@ TEST(RecordingClientWriter, GroupStartsChunksAndTheSendFailureRules) {
     link.relayAccepts = false;
     EXPECT_EQ(write(0x82, 5500, 20, true), 20u);
     EXPECT_TRUE(client.getSendFailed());
-    link.videoUp = false;
+    link.session.setVideoConnected(false);
     EXPECT_EQ(write(0x82, 6600, 20, true), 0u);
     link.relayAccepts = true;
-    link.videoUp = true;
+    link.session.setVideoConnected(true);
     EXPECT_EQ(write(0x80, 6700, 0, false), 0u) << "an empty payload writes nothing";
     client.stop2();
     tess::Clock::useSystem();

@@ -9,6 +9,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/ClipLayout.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
@@ -67,20 +68,24 @@ t_VideoHeader streamHeader(uint16_t videoExtra, uint16_t audioExtra) {
 class RecordingStoreTest : public ::testing::Test {
 protected:
     tess::test::TempHome home;
+    tess::test::RecordingSession session;
     std::vector<SentFrame> sent;
     std::unique_ptr<hub::LocalStorage> store;
 
     void SetUp() override {
+        // The store reports on the test's thread.
+        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
+            EXPECT_EQ(frame.type, FRAME_CMD_REQ);
+            EXPECT_EQ(frame.destination, netlink::kServerAddress);
+            sent.push_back({frame.cmd, frame.payload, frame.crypto});
+        });
         Nv::makeDir(home.file("cache"));
         std::ofstream(home.file("cache/1_1.fm")) << "left by an earlier run";
         store = makeStore();
         ASSERT_TRUE(store->setKey(kServerKey, kCameraKey));
     }
     std::unique_ptr<hub::LocalStorage> makeStore() {
-        return std::make_unique<hub::LocalStorage>(home.path() + "/", [this](uint8_t cmd, const std::string& p, int c) {
-            sent.push_back({cmd, p, c});
-            return true;
-        });
+        return std::make_unique<hub::LocalStorage>(home.path() + "/");
     }
     std::string unit(char fill, size_t n) { return cliplayout::encryptUnit(kCameraKey, std::string(n, fill)); }
 };
@@ -191,7 +196,7 @@ TEST_F(RecordingStoreTest, RefusesSecondClipsAndBadKeysAndDropsClipsOnANewKey) {
     EXPECT_TRUE(namesIn(home.file("cache")).empty());
     EXPECT_TRUE(sent.empty());
 
-    hub::LocalStorage keyless(home.path() + "/", [](uint8_t, const std::string&, int) { return true; });
+    hub::LocalStorage keyless(home.path() + "/");
     EXPECT_FALSE(keyless.createCacheFile(1, streamHeader(0, 0), ""));
 }
 

@@ -12,6 +12,7 @@
 #include "app/video/StreamAddress.h"
 #include "tests/app/hub/ClipReadBack.h"
 #include "tests/app/hub/RtspCameraTest.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
@@ -48,17 +49,23 @@ using hub::test::kUser;
 constexpr uint32_t kViewer = 0x51;
 constexpr uint32_t kCamera = 9;
 
-class WaitingLink : public RelayLink {
+// The recording session, its relay frames sorted as they come; the peer
+// sends are refused.
+class WaitingLink {
 public:
-    bool sendFrame(uint8_t cmd, uint8_t, const std::string& payload, int, uint32_t destination) override {
-        std::lock_guard<std::mutex> hold(lock);
-        EXPECT_EQ(destination, kViewer);
-        (cmd == FRAME_CMD_VIDEO_DATA ? blocks : signals).push_back(payload);
-        changed.notify_all();
-        return true;
+    using Frame = tess::test::RecordingSession::Frame;
+    WaitingLink() {
+        session.answerWith([](const Frame& frame) { return frame.road == tess::test::RecordingSession::Road::Sent; });
+        session.onFrame([this](const Frame& frame) {
+            if (frame.road != tess::test::RecordingSession::Road::Sent) {
+                return;
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            EXPECT_EQ(frame.destination, kViewer);
+            (frame.cmd == FRAME_CMD_VIDEO_DATA ? blocks : signals).push_back(frame.payload);
+            changed.notify_all();
+        });
     }
-    bool sendP2PFrame(uint32_t, const std::string&) override { return false; }
-    bool checkVideoConnect() override { return true; }
 
     template <typename Predicate>
     bool waitUntil(Predicate done, std::chrono::seconds deadline = 60s) {
@@ -70,6 +77,7 @@ public:
     std::condition_variable changed;
     std::vector<std::string> blocks;
     std::vector<std::string> signals;
+    tess::test::RecordingSession session; // last: installed while the above exist
 };
 
 class RelayClientE2ETest : public hub::test::RtspCameraTest {
@@ -86,7 +94,7 @@ protected:
 TEST_F(RelayClientE2ETest, CameraStreamReachesTheViewerAsHeaderKeyRecordsAndContinuationBlocks) {
     ASSERT_TRUE(startCamera());
     tess::test::LogCapture log;
-    EncryptVideoClient client(url(), kViewer, kCamera, false, &link);
+    EncryptVideoClient client(url(), kViewer, kCamera, false);
     client.init();
     client.setService(true);
     client.start();
@@ -156,7 +164,7 @@ TEST_F(RelayClientE2ETest, WrongPasswordOrNoCameraEndsTheClientWithOneStopSignal
                                                          std::to_string(tess::test::freePort()) + "/live"}) {
         SCOPED_TRACE(streamUrlForLog(address));
         WaitingLink refused;
-        EncryptVideoClient client(address, kViewer, kCamera, false, &refused);
+        EncryptVideoClient client(address, kViewer, kCamera, false);
         client.init();
         client.setService(true);
         client.start();
@@ -182,10 +190,10 @@ TEST_F(RelayClientE2ETest, SaveLocallyStoresAClipThatDecryptsAndDecodes) {
     ASSERT_TRUE(startCamera());
     tess::test::TempHome home;
     const std::string serverKey = "0123456789abcdef";
-    hub::LocalStorage store(home.path() + "/", [](uint8_t, const std::string&, int) { return true; });
+    hub::LocalStorage store(home.path() + "/");
     ASSERT_TRUE(store.setKey(serverKey, kKey));
     WaitingLink unused;
-    EncryptVideoClient client(url(), kViewer, kCamera, true, &unused);
+    EncryptVideoClient client(url(), kViewer, kCamera, true);
     client.setClipStore(&store);
     client.init();
     client.start();
@@ -224,7 +232,7 @@ TEST_F(RelayClientE2ETest, SaveLocallyStoresAClipThatDecryptsAndDecodes) {
 // the same codecs (H.264 by x264enc, AAC by avenc_aac, made by gst-launch-1.0).
 TEST_F(RelayClientE2ETest, HeaderTagsAreMediainfosCodecIdsOfAnMp4OfTheSameCodecs) {
     ASSERT_TRUE(startCamera());
-    EncryptVideoClient client(url(), kViewer, kCamera, false, &link);
+    EncryptVideoClient client(url(), kViewer, kCamera, false);
     client.init();
     client.setService(true);
     client.start();

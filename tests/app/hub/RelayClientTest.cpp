@@ -8,6 +8,7 @@
 #include "app/common/Crypto.h"
 #include "app/net/FrameCommands.h"
 #include "engine/base/Clock.h"
+#include "tests/app/hub/RelaySession.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -25,47 +26,7 @@ constexpr const char* kKey = "fedcba9876543210";
 constexpr uint32_t kViewer = 0x1234;
 constexpr uint32_t kCamera = 77;
 
-struct SentFrame {
-    uint8_t cmd;
-    std::string payload;
-    uint32_t destination;
-    bool peer;
-};
-
-class RecordingLink : public RelayLink {
-public:
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        EXPECT_EQ(type, 0);
-        EXPECT_EQ(crypto, kCryptoNone);
-        std::lock_guard<std::mutex> hold(lock);
-        frames.push_back({cmd, payload, destination, false});
-        if (sendDelayMicros > 0) {
-            tess::Clock::advance(sendDelayMicros);
-        }
-        return relayAccepts;
-    }
-    bool sendP2PFrame(uint32_t kind, const std::string& data) override {
-        EXPECT_EQ(kind, 1u);
-        std::lock_guard<std::mutex> hold(lock);
-        frames.push_back({0, data, 0, true});
-        return peerAccepts;
-    }
-    bool checkVideoConnect() override { return videoUp.load(); }
-
-    std::vector<SentFrame> take() {
-        std::lock_guard<std::mutex> hold(lock);
-        std::vector<SentFrame> out;
-        out.swap(frames);
-        return out;
-    }
-
-    std::mutex lock;
-    std::vector<SentFrame> frames;
-    bool relayAccepts = true;
-    bool peerAccepts = true;
-    int64_t sendDelayMicros = 0;
-    std::atomic<bool> videoUp{false};
-};
+using SentFrame = hub::test::RelayFrame;
 
 std::string decrypt(const std::string& cipher) {
     unsigned char iv[16] = {};
@@ -91,8 +52,16 @@ protected:
     void SetUp() override {
         AccountData::getInstance()->setCameraKey(kKey);
         tess::Clock::setManual(1700000000000000, 1000000000);
-        client = std::make_unique<EncryptVideoClient>("rtsp://user:pa%40ss@127.0.0.1:1/none", kViewer, kCamera, false,
-                                                      &link);
+        link.session.setVideoConnected(false);
+        link.onEachFrame([](const hub::test::RelaySession::Frame& frame) {
+            if (!hub::test::RelaySession::isPeer(frame)) {
+                EXPECT_EQ(frame.type, 0);
+                EXPECT_EQ(frame.crypto, kCryptoNone);
+            } else {
+                EXPECT_EQ(frame.kind, 1u);
+            }
+        });
+        client = std::make_unique<EncryptVideoClient>("rtsp://user:pa%40ss@127.0.0.1:1/none", kViewer, kCamera, false);
         client->init();
     }
     void TearDown() override {
@@ -111,7 +80,7 @@ protected:
         return client->video_write_packet(&packet, key);
     }
 
-    RecordingLink link;
+    hub::test::RelaySession link;
     std::unique_ptr<EncryptVideoClient> client;
     std::vector<std::string> payloads;
 };
@@ -167,12 +136,12 @@ TEST_F(RelayClientTest, SlowOrFailedRelaySendsDropOrdinaryRecordsUntilAKeyRecord
     // loss is counted; with the connection down the relay goes off and the
     // next record ends the stream.
     link.relayAccepts = false;
-    link.videoUp = true;
+    link.session.setVideoConnected(true);
     EXPECT_NE(write(0x80, 3080, std::string(64, 'z'), false), 0);
     EXPECT_TRUE(client->getService());
     EXPECT_TRUE(client->getSendFailed());
     EXPECT_EQ(client->getSendFailedNum(), 1u);
-    link.videoUp = false;
+    link.session.setVideoConnected(false);
     // Ordinary records are dropped until the key record, which finds no path left.
     EXPECT_NE(write(0x80, 4000, std::string(64, 'w'), false), 0);
     EXPECT_EQ(write(0x82, 5000, std::string(16, 'k'), true), 0);
@@ -273,9 +242,10 @@ TEST_F(RelayClientTest, SwitchingTheOnlyPathOffStopsAtOnceAndANotRunningClientSe
 namespace {
 
 TEST(RelayClientStormTest, StartAndStopStormsEndEveryThread) {
-    RecordingLink link;
+    hub::test::RelaySession link;
+    link.session.setVideoConnected(false); // every thread waits for the video connection
     for (int round = 0; round < 40; ++round) {
-        auto client = std::make_unique<EncryptVideoClient>("rtsp://127.0.0.1:1/none", kViewer, kCamera, false, &link);
+        auto client = std::make_unique<EncryptVideoClient>("rtsp://127.0.0.1:1/none", kViewer, kCamera, false);
         client->init();
         client->setService(true);
         client->start();

@@ -10,6 +10,7 @@
 #include "app/common/Crypto.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/video/StreamAddress.h"
+#include "tests/app/hub/RelaySession.h"
 #include "tests/app/hub/ClipReadBack.h"
 #include "tests/app/net/SignInFixture.h"
 #include "tests/support/FreePort.h"
@@ -26,18 +27,6 @@ constexpr const char* kKey = "fedcba9876543210";
 constexpr uint32_t kCamera = 2002;
 constexpr uint32_t kViewer = fakeserver::FakeBackend::kTestViewerAddress;
 
-// The relay's frames through the signed-in link.
-class SignedInLink : public RelayLink {
-public:
-    explicit SignedInLink(LinuxNetMgr* link) : link(link) {}
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        return link->sendFrame(cmd, type, payload, crypto, destination);
-    }
-    bool sendP2PFrame(uint32_t, const std::string&) override { return false; }
-    bool checkVideoConnect() override { return link->checkVideoConnect(); }
-    LinuxNetMgr* link;
-};
-
 class RelayToTestViewerE2E : public nettest::SignInFixture {};
 
 TEST_F(RelayToTestViewerE2E, TheCameraStreamReachesTheTestViewerAndTheCameraGoneEndsIt) {
@@ -52,10 +41,12 @@ TEST_F(RelayToTestViewerE2E, TheCameraStreamReachesTheTestViewerAndTheCameraGone
     signIn();
     ASSERT_TRUE(pumpUntil([&] { return link->VideoConnectIsLoginSuccess(); }, 15));
 
-    SignedInLink relay(link.get());
+    // The relay's frames through the signed-in link.
+    tess::test::RecordingSession relay;
+    hub::test::forwardToLink(relay, link.get());
     const std::string url = "rtsp://cam:" + percentEncodeUserInfo("p@ss:/word") + "@127.0.0.1:" +
                             std::to_string(port) + "/live";
-    EncryptVideoClient client(url, kViewer, kCamera, false, &relay);
+    EncryptVideoClient client(url, kViewer, kCamera, false);
     client.init();
     client.setService(true);
     client.start();

@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "tests/app/recordings/ClipFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -82,14 +83,13 @@ protected:
         std::error_code error;
         ASSERT_TRUE(std::filesystem::create_directories(home.file("storage"), error)) << error.message();
         AccountData::getInstance()->setServerKey(kTestServerKey);
-        sf::setFrameSender([this](uint8_t command, uint8_t type, const std::string& payload, int crypto,
-                                  uint32_t destination) {
-            sent.push_back({command, type, payload, crypto, destination});
-            return sendResult;
+        // Called on the sending thread, which is this one: the server runs
+        // on the test's thread.
+        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
+            sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
         });
     }
     void TearDown() override {
-        sf::setFrameSender(nullptr);
         FileUtils::getInstance()->setWritablePath(savedWritable);
     }
 
@@ -121,8 +121,8 @@ protected:
     TempHome home;
     std::string savedWritable;
     LogCapture log;
+    tess::test::RecordingSession session;
     std::vector<Sent> sent;
-    bool sendResult = true;
     LocalStorageServer::AcceptTest toHub = [](const EventCustonServerFrame& frame) { return frame.getDst() == kHub; };
 };
 
@@ -339,11 +339,11 @@ TEST_F(StorageFramesTest, OnePeerAtATimeGetsNormalStreamsAndIdleStreamsEnd) {
     ASSERT_EQ(1u, server.streams().size());
     EXPECT_EQ(kViewer, server.streams().front()->peerId);
     // A failed send drops the stream without a word.
-    sendResult = false;
+    session.setLinked(false);
     const size_t before = server.streams().size();
     server.update(0.03f);
     EXPECT_LT(server.streams().size(), before);
-    sendResult = true;
+    session.setLinked(true);
     ask(server, request(2, "clip.fm"));
     ask(server, request(2, "clip.fm"));
     EXPECT_TRUE(server.streams().empty());

@@ -6,6 +6,7 @@
 // down.
 #include "app/tvplay/TvPlay.h"
 
+#include "app/video/LiveFeed.h"
 #include "app/video/MediaLayer.h"
 #include "app/video/TvPlayEntry.h"
 #include "tests/app/tvplay/TvPlayTestViews.h"
@@ -38,9 +39,11 @@ namespace {
 constexpr auto kPictureDeadline = std::chrono::seconds(60);
 
 // A camera view as the player module reaches it: wants sound, counts what
-// the player tells it, and hands out the packets a test queued.
-class TestView : public tvplaytest::IdleView {
+// the player tells it, and is the feed that hands out the packets a test
+// queued.
+class TestView : public tvplaytest::IdleView, public video::LiveFeed {
 public:
+    video::LiveFeed* getLiveFeed() override { return this; }
     ~TestView() override {
         for (t_VideoPacket& packet : packets) {
             std::free(packet.data);

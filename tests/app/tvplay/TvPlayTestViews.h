@@ -11,13 +11,9 @@ namespace tvplaytest {
 
 class IdleView : public video::PlayViewLink {
 public:
-    t_VideoHeader getVideoHeader() override { return t_VideoHeader{}; }
-    t_VideoPacket getVideoPacket() override { return t_VideoPacket(); }
     bool getIsHaveSound() override { return false; }
     bool getIsRealTime() override { return false; }
     void playFailed() override {}
-    uint8_t* getExtradata1() override { return nullptr; }
-    uint8_t* getExtradata2() override { return nullptr; }
     void setRecorderInfo(AVCodecContext*, int, AVRational, AVCodecContext*, int, AVRational) override {}
     void setRecorderInfo2(int, uint32_t, int, int, AVRational, const std::string&, int, uint32_t, int, int, AVRational,
                           const std::string&) override {}

@@ -1,6 +1,9 @@
 // The player module's bridge to its camera view: every call passes through
-// to a view, and without one gives its empty value.
+// to a view (the stream's calls to the view's feed), and without one gives
+// its empty value.
 #include "app/video/PlayViewBridge.h"
+
+#include "app/video/LiveFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +16,10 @@ namespace {
 
 using namespace std::string_literals;
 
-// A camera view that records what reaches it.
-class RecordingView : public video::PlayViewLink {
+// A camera view that records what reaches it, and is its own feed.
+class RecordingView : public video::PlayViewLink, public video::LiveFeed {
 public:
+    video::LiveFeed* getLiveFeed() override { return this; }
     t_VideoHeader getVideoHeader() override {
         t_VideoHeader header{};
         header.width = 721;
@@ -91,6 +95,27 @@ TEST(PlayViewBridge, WithoutAViewEveryCallGivesItsEmptyValue) {
     addPacket(nullptr, nullptr);
     addPacket2(nullptr, 0, 0, 0, nullptr, 0);
     printfString("progress");
+}
+
+// A view without a feed has no stream: the stream's calls give their empty
+// values, the view's own calls still reach it.
+class FeedlessView : public RecordingView {
+public:
+    video::LiveFeed* getLiveFeed() override { return nullptr; }
+};
+
+TEST(PlayViewBridge, AViewWithoutAFeedGivesAnEmptyStream) {
+    FeedlessView view;
+    view.queued = {"never"};
+    EXPECT_EQ(int(getVideoHeader(&view).width), 0);
+    const t_VideoPacket packet = getVideoPacket(&view);
+    EXPECT_EQ(packet.size, 0u);
+    EXPECT_EQ(packet.data, nullptr);
+    EXPECT_EQ(getExtradata1(&view), nullptr);
+    EXPECT_EQ(getExtradata2(&view), nullptr);
+    EXPECT_EQ(getIsHaveSound(&view), 1);
+    playFailed(&view);
+    EXPECT_EQ(view.failures, 1);
 }
 
 TEST(PlayViewBridge, AViewAnswersAndTakesEveryCall) {

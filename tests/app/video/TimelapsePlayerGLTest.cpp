@@ -8,6 +8,7 @@
 #include "app/video/TimelapsePlayer.h"
 
 #include "app/common/Globals.h"
+#include "app/video/LiveFeed.h"
 #include "app/video/MemoryInput.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Clock.h"
@@ -47,7 +48,7 @@ constexpr auto kEventTimeout = 30s;
 // The camera view's side: a header, set-up data and a packet queue that the
 // test fills, and what the player asked of it. Every call comes from the
 // player's stream thread except showSpeedVideo (main thread).
-class ClipView : public video::TimelapseViewLink {
+class ClipView : public video::TimelapseViewLink, public video::LiveFeed {
 public:
     void setClip(const media::ClipPackets& clip) {
         std::lock_guard<std::mutex> guard(mutex);
@@ -116,15 +117,7 @@ public:
         return extradata.empty() ? nullptr : reinterpret_cast<uint8_t*>(extradata.data());
     }
     void showSpeedVideo() override { ++speedVideoShown; }
-    bool getIsHaveSound() override { return false; }
-    bool getIsRealTime() override { return false; }
-    void playFailed() override {}
     uint8_t* getExtradata2() override { return nullptr; }
-    void setRecorderInfo(AVCodecContext*, int, AVRational, AVCodecContext*, int, AVRational) override {}
-    void setRecorderInfo2(int, uint32_t, int, int, AVRational, const std::string&, int, uint32_t, int, int,
-                          AVRational, const std::string&) override {}
-    void addPacket(AVPacket*) override {}
-    void addPacket2(int, int64_t, int, const std::string&) override {}
 
     int speedVideoShown = 0; // main thread
 
@@ -225,6 +218,7 @@ protected:
         EXPECT_NE(player, nullptr);
         if (player == nullptr) return nullptr;
         player->setVideoPlayView(&clipView);
+        player->setLiveFeed(&clipView);
         player->setVideoSize(Size(width, height));
         player->setPosition(position);
         scene->addChild(player);
@@ -656,6 +650,7 @@ TEST_F(TimelapsePlayerGLTest, APlayerDestroyedWhilePlayingStopsAndJoinsItsThread
         RefPtr<VideoSpeedPlay> playing(VideoSpeedPlay::create());
         ASSERT_TRUE(playing);
         playing->setVideoPlayView(&clipView);
+        playing->setLiveFeed(&clipView);
         playing->startVideo();
         ASSERT_TRUE(clipView.waitEmptyAsk());
         playing->startRecording();

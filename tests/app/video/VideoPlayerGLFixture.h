@@ -8,6 +8,7 @@
 // linear filtering of the chroma planes. Screenshots go to test-artifacts/.
 #pragma once
 
+#include "app/video/LiveFeed.h"
 #include "app/video/VideoPlayer.h"
 
 #include "app/common/Globals.h"
@@ -45,7 +46,7 @@ namespace tess::test {
 // header in host order, the set-up data that followed it and the packets,
 // one per call, while `flowing` is set. Everything the player thread
 // reads is set before the player starts, or guarded by `mutex`.
-class ReportingView : public video::LivePlayViewLink {
+class ReportingView : public video::LivePlayViewLink, public video::LiveFeed {
 public:
     ReportingView() { header = idleHeader(); }
     ~ReportingView() override {
@@ -223,6 +224,7 @@ protected:
         EXPECT_NE(player, nullptr);
         if (player == nullptr) return nullptr;
         player->setVideoPlayView(&reports);
+        player->setLiveFeed(&reports);
         player->setContentSize(Size(width, height));
         player->setPosition(position);
         scene->addChild(player);

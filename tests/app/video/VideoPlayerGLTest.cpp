@@ -337,6 +337,7 @@ TEST_F(VideoPlayerGLTest, AQueuedStreamWithSoundPlaysAndShowsItsPictures) {
         reports.reports.clear();
         ASSERT_NE(addPixelExactPlayer(c.width, c.height), nullptr);
         player->setVideoPlayView(&view);
+        player->setLiveFeed(&view);
         player->startVideo(false);
         EXPECT_TRUE(view.waitUntilDrained());
         // The last pictures come out of the pacing within a frame rate's time.
@@ -369,6 +370,7 @@ TEST_F(VideoPlayerGLTest, ARecordingOfAQueuedStreamIsAnH264AndAacFileStartingAtA
     view.setFlowing(false);
     ASSERT_NE(addPixelExactPlayer(320, 240), nullptr);
     player->setVideoPlayView(&view);
+    player->setLiveFeed(&view);
     EXPECT_FALSE(player->startRecording2()); // nothing to record yet: no stream
     player->startVideo(false);
     // The stream thread asks for packets once the recorder has the header.
@@ -430,8 +432,10 @@ TEST_F(VideoPlayerGLTest, AStreamThatCannotBeSetUpEndsTheRunAndTellsTheViewOnce)
         if (c.spoil != nullptr) {
             c.spoil(&view);
             player->setVideoPlayView(&view);
+            player->setLiveFeed(&view);
         } else {
             player->setVideoPlayView(nullptr);
+            player->setLiveFeed(nullptr);
         }
         player->startVideo(false);
         if (c.spoil == nullptr) {
@@ -473,6 +477,7 @@ TEST_F(VideoPlayerGLTest, CorruptPacketsAndImpossibleSizesLeaveTheStreamPlaying)
     ASSERT_GT(view.loadClip(path, 2200), 0); // the same header again, and the real packets
     ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
     player->setVideoPlayView(&view);
+    player->setLiveFeed(&view);
     player->startVideo(false);
     EXPECT_TRUE(view.waitUntilDrained());
     EXPECT_TRUE(framesUntil([&] { return player->getIsShowPicture(); }));
@@ -496,6 +501,7 @@ TEST_F(VideoPlayerGLTest, APlayerStoppedOrDestroyedWhilePacingEndsAtOnce) {
         RefPtr<VideoPlayer> playing(VideoPlayer::create());
         ASSERT_TRUE(playing);
         playing->setVideoPlayView(&view);
+        playing->setLiveFeed(&view);
         playing->startVideo(false);
         EXPECT_TRUE(view.waitUntilDrained());
         const auto before = std::chrono::steady_clock::now();
@@ -538,6 +544,7 @@ TEST_F(VideoPlayerGLTest, TheFirstPictureBecomesTheCamerasRoundThumbnail) {
         player = VideoPlayer::layer(camera);
         ASSERT_NE(player, nullptr);
         player->setVideoPlayView(&reports);
+        player->setLiveFeed(&reports);
         player->setContentSize(Size(400, 300));
         scene->addChild(player);
         if (c.recordedStream) {

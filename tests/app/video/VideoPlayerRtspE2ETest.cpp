@@ -105,6 +105,7 @@ protected:
         player = VideoPlayer::layer(cameraAt(port));
         ASSERT_NE(player, nullptr);
         player->setVideoPlayView(&view);
+        player->setLiveFeed(&view);
         player->setContentSize(Size(float(w), float(h)));
         player->setPosition(Vec2(float(w - w / 2), float(h - h / 2)));
         player->setMiniScreen(true);
@@ -210,6 +211,7 @@ TEST_F(VideoPlayerRtspE2ETest, APlayerDestroyedWhileItOpensJoinsItsThread) {
         RefPtr<VideoPlayer> playing(VideoPlayer::layer(cameraAt(port)));
         ASSERT_TRUE(playing);
         playing->setVideoPlayView(&view);
+        playing->setLiveFeed(&view);
         playing->startVideo(true);
         ASSERT_TRUE(server.waitFor("accepted"));
     }

@@ -1,9 +1,9 @@
 // The intake against cipher text made by the openssl program (AES-CBC, no
 // padding, an all-zero vector), for 128-, 192- and 256-bit camera keys.
-#include "app/cameraview/StreamIntake.h"
+#include "app/video/StreamIntake.h"
 
 #include "app/common/QelUtils.h"
-#include "tests/app/cameraview/StreamRecordFixture.h"
+#include "tests/app/video/StreamRecordFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunProgram.h"
 

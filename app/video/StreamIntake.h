@@ -1,6 +1,6 @@
-// The camera view's live stream intake: the camera key's CBC chain over
-// what the transports deliver, and the cut of the plain stream into packet
-// records.
+// The live feed's stream intake (LiveFeed.h): the camera key's CBC chain
+// over what the transports deliver, and the cut of the plain stream into
+// packet records.
 //
 // Every road of a live stream (the direct link, the relay's video
 // connection or main link, a peer-to-peer link) hands over two kinds of
@@ -27,7 +27,7 @@
 // Threads: relay records of one view can arrive on the video connection's
 // thread and on the main thread at once, so every call takes the intake's
 // own lock and runs the sink under it. Lock order: the intake lock before
-// whatever the sink takes (the view's packet-queue mutex); the sink must
+// whatever the sink takes (the feed's packet-queue mutex); the sink must
 // not call back into the intake.
 #pragma once
 
@@ -49,8 +49,6 @@ constexpr size_t kRecordLengthOffset = 5;         // big-endian u32
 constexpr size_t kCutMinBytes = kVideoPacketHeaderSize + 1; // the cut waits for 10 bytes
 // Room for two records of the largest size a packet may state.
 constexpr size_t kIntakeBufferMaxSize = 2 * (kVideoPacketHeaderSize + kVideoPacketMaxSize);
-
-[[nodiscard]] uint32_t readU32BE(const char* bytes);
 
 class StreamIntake {
 public:

@@ -1,16 +1,12 @@
-#include "app/cameraview/StreamIntake.h"
+#include "app/video/StreamIntake.h"
 
 #include "app/common/Crypto.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 #include <cstring>
 
 namespace streamintake {
-
-uint32_t readU32BE(const char* bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-}
 
 StreamIntake::StreamIntake() = default;
 
@@ -52,7 +48,10 @@ void StreamIntake::cutLocked(const RecordSink& sink) {
         if ((static_cast<uint8_t>(head[0]) & kRecordStartFlag) == 0) {
             break;
         }
-        const uint32_t length = readU32BE(head + kRecordLengthOffset);
+        uint32_t length = 0;
+        if (!tess::bytes::readU32BE(head, size - at, kRecordLengthOffset, &length)) {
+            break; // cannot happen: the loop holds kCutMinBytes
+        }
         if (length > kVideoPacketMaxSize) {
             break; // a head no sender writes: wait for the next key record
         }

@@ -1,4 +1,4 @@
-#include "app/cameraview/StreamHeaderRecord.h"
+#include "app/video/StreamHeaderRecord.h"
 
 #include "app/video/MemoryInput.h"
 

@@ -1,4 +1,4 @@
-#include "app/cameraview/PacketIntake.h"
+#include "app/video/PacketQueue.h"
 
 #include "tests/support/LogCapture.h"
 
@@ -13,7 +13,7 @@
 namespace tess::test {
 namespace {
 
-using namespace packet_intake;
+using namespace video;
 
 std::string record(uint8_t flags, uint32_t time, uint32_t size, size_t payloadBytes) {
     std::string r(1, static_cast<char>(flags));
@@ -36,26 +36,27 @@ t_VideoPacket packet(uint8_t flags, uint32_t time) {
     return p;
 }
 
-class PacketIntakeTest : public ::testing::Test {
+class PacketQueueTest : public ::testing::Test {
 protected:
-    ~PacketIntakeTest() override {
+    ~PacketQueueTest() override {
         for (t_VideoPacket& p : packets) {
             std::free(p.data);
         }
     }
-    PacketQueueMembers queue() { return {packets, mutex, start, base, last}; }
+    PacketQueue& queue() { return q; }
     PacketAdmission admit(uint8_t flags, uint32_t time, bool live = false, bool timelapse = false) {
         return admitPacket(queue(), packet(flags, time), live, timelapse);
     }
 
-    std::list<t_VideoPacket> packets;
-    std::mutex mutex;
-    int32_t start = 0;
-    int32_t base = 0;
-    int32_t last = 0;
+    PacketQueue q;
+    std::list<t_VideoPacket>& packets = q.packets;
+    std::mutex& mutex = q.mutex;
+    int32_t& start = q.startTimestamp;
+    int32_t& base = q.baseTimestamp;
+    int32_t& last = q.lastTimestamp;
 };
 
-TEST_F(PacketIntakeTest, RecordsAreReadOrRefused) {
+TEST_F(PacketQueueTest, RecordsAreReadOrRefused) {
     t_VideoPacket p;
     ASSERT_TRUE(readPacketRecord(&p, record(0x82, 0x01020304, 3, 3)));
     EXPECT_EQ(p.flags, 0x82);
@@ -86,7 +87,7 @@ TEST_F(PacketIntakeTest, RecordsAreReadOrRefused) {
     EXPECT_TRUE(packets.empty());
 }
 
-TEST_F(PacketIntakeTest, QueueTimeRebasesOntoOneTimeline) {
+TEST_F(PacketQueueTest, QueueTimeRebasesOntoOneTimeline) {
     base = 500;
     EXPECT_EQ(admit(0x02, 900), PacketAdmission::Queued);
     EXPECT_EQ(packets.back().time, 500u);
@@ -111,7 +112,7 @@ TEST_F(PacketIntakeTest, QueueTimeRebasesOntoOneTimeline) {
 
 // History play drops a jump of more than 10 s, and the last time stays;
 // live and timelapse play admit it.
-TEST_F(PacketIntakeTest, HistoryDropsTimeJumps) {
+TEST_F(PacketQueueTest, HistoryDropsTimeJumps) {
     struct Case {
         bool live;
         bool timelapse;
@@ -143,7 +144,7 @@ TEST_F(PacketIntakeTest, HistoryDropsTimeJumps) {
     EXPECT_EQ(admit(0x00, 29000), PacketAdmission::Queued);
 }
 
-TEST_F(PacketIntakeTest, LiveKeyFrameCutsQueuedVideoBeyondSixty) {
+TEST_F(PacketQueueTest, LiveKeyFrameCutsQueuedVideoBeyondSixty) {
     struct Case {
         size_t queued;
         uint8_t incoming;
@@ -189,7 +190,7 @@ TEST_F(PacketIntakeTest, LiveKeyFrameCutsQueuedVideoBeyondSixty) {
     }
 }
 
-TEST_F(PacketIntakeTest, QueueHoldsAtMost301) {
+TEST_F(PacketQueueTest, QueueHoldsAtMost301) {
     start = 1;
     base = 1;
     for (int i = 0; i < 300; ++i) {
@@ -203,7 +204,7 @@ TEST_F(PacketIntakeTest, QueueHoldsAtMost301) {
 
 // Two producers (live receive, history play) and the decoder taking: every
 // packet is either taken or freed, never both (the sanitizers check).
-TEST_F(PacketIntakeTest, ProducersAndTheDecoderShareTheQueue) {
+TEST_F(PacketQueueTest, ProducersAndTheDecoderShareTheQueue) {
     constexpr int kPerProducer = 3000;
     std::atomic<int> producersLeft{2};
     std::atomic<int> taken{0};

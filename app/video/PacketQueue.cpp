@@ -1,23 +1,20 @@
-#include "app/cameraview/PacketIntake.h"
+#include "app/video/PacketQueue.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
-using namespace packet_intake;
+namespace video {
 
 namespace {
 
-std::atomic<int> liveCutCount{0}; // numbers the latency-cut log lines
+constexpr size_t kRecordTimeOffset = 1; // big-endian u32
+constexpr size_t kRecordSizeOffset = 5; // big-endian u32
 
-uint32_t readU32BE(const std::string& bytes, size_t offset) {
-    return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset])) << 24) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 2])) << 8) |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + 3]));
-}
+std::atomic<int> liveCutCount{0}; // numbers the latency-cut log lines
 
 bool isAudio(const t_VideoPacket& p) {
     return (p.flags & kVideoPacketAudio) != 0;
@@ -38,9 +35,12 @@ bool readPacketRecord(t_VideoPacket* packet, const std::string& record) {
         tess::log("VideoPlayView::videoReadPacket error strData.size()%lu", static_cast<unsigned long>(record.size()));
         return false;
     }
+    uint32_t time = 0;
+    uint32_t size = 0;
+    (void)tess::bytes::readU32BE(record, kRecordTimeOffset, &time); // the header is whole: both fit
+    (void)tess::bytes::readU32BE(record, kRecordSizeOffset, &size);
     packet->flags = static_cast<uint8_t>(record[0]);
-    packet->time = readU32BE(record, 1);
-    const uint32_t size = readU32BE(record, 5);
+    packet->time = time;
     if (static_cast<uint64_t>(record.size()) < kRecordHeaderBytes + static_cast<uint64_t>(size)) {
         tess::log("VideoPlayView::videoReadPacket error strData.size()%lu", static_cast<unsigned long>(record.size()));
         return false;
@@ -57,7 +57,7 @@ bool readPacketRecord(t_VideoPacket* packet, const std::string& record) {
     return true;
 }
 
-PacketAdmission admitPacket(PacketQueueMembers queue, t_VideoPacket packet, bool live, bool timelapse) {
+PacketAdmission admitPacket(PacketQueue& queue, t_VideoPacket packet, bool live, bool timelapse) {
     if (packet.size == 0) {
         std::free(packet.data);
         return PacketAdmission::Ignored;
@@ -100,3 +100,5 @@ PacketAdmission admitPacket(PacketQueueMembers queue, t_VideoPacket packet, bool
     queue.packets.push_back(packet);
     return PacketAdmission::Queued;
 }
+
+} // namespace video

@@ -1,30 +1,26 @@
-#include "app/cameraview/StreamHeaderRecord.h"
+#include "app/video/StreamHeaderRecord.h"
 
 #include "app/video/MemoryInput.h"
+#include "engine/base/ByteOrder.h"
 
 #include <cstring>
 
 namespace streamintake {
 
-namespace {
-
-size_t readU16BE(const char* bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return (size_t(b[0]) << 8) | size_t(b[1]);
-}
-
-} // namespace
-
 HeaderRecordResult readStreamHeaderRecord(const char* bytes, size_t length, StreamHeaderRecord& out) {
     if (bytes == nullptr || length < kVideoHeaderSize) {
         return HeaderRecordResult::Short;
     }
-    const size_t videoLength = readU16BE(bytes + kHeaderVideoExtradataLengthOffset);
-    const size_t audioLength = readU16BE(bytes + kHeaderAudioExtradataLengthOffset);
+    uint16_t videoLength = 0;
+    uint16_t audioLength = 0;
+    if (!tess::bytes::readU16BE(bytes, length, kHeaderVideoExtradataLengthOffset, &videoLength) ||
+        !tess::bytes::readU16BE(bytes, length, kHeaderAudioExtradataLengthOffset, &audioLength)) {
+        return HeaderRecordResult::Short;
+    }
     if (videoLength > kVideoExtradataMaxLength || audioLength > kVideoExtradataMaxLength) {
         return HeaderRecordResult::ExtradataTooLong;
     }
-    if (length - kVideoHeaderSize < videoLength + audioLength) {
+    if (length - kVideoHeaderSize < size_t(videoLength) + audioLength) {
         return HeaderRecordResult::Short;
     }
     t_VideoHeader header;
