@@ -73,7 +73,7 @@ public:
                 EXPECT_EQ(frame.kind, 1u);
             } else {
                 EXPECT_EQ(frame.type, 0);
-                if (frame.cmd == FRAME_CMD_NEWS_ANSWER) {
+                if (frame.cmd == FRAME_CMD_NEWS_ANSWER || frame.cmd == FRAME_CMD_UPLOAD_RECORD) {
                     EXPECT_EQ(frame.crypto, kCryptoAES);
                 } else {
                     EXPECT_EQ(frame.crypto, kCryptoNone);
@@ -478,7 +478,10 @@ TEST_F(OwnCameraTest, PeerClientInLocalModeKeepsItsClipInTheStore) {
     ASSERT_GE(size, 150000u);
     EXPECT_EQ(client.lastSlot(), 0);
     client.stop2();
-    EXPECT_TRUE(link.all().empty());
+    // The client sends nothing; the store reports its clip (87) itself.
+    for (const Sent& frame : link.all()) {
+        EXPECT_EQ(frame.cmd, FRAME_CMD_UPLOAD_RECORD);
+    }
     std::vector<std::string> stored;
     for (const auto& entry : std::filesystem::directory_iterator(store.storagePath())) {
         stored.push_back(entry.path().string());

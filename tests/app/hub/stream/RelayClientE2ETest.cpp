@@ -57,8 +57,8 @@ public:
     WaitingLink() {
         session.answerWith([](const Frame& frame) { return frame.road == tess::test::RecordingSession::Road::Sent; });
         session.onFrame([this](const Frame& frame) {
-            if (frame.road != tess::test::RecordingSession::Road::Sent) {
-                return;
+            if (frame.road != tess::test::RecordingSession::Road::Sent || frame.cmd == FRAME_CMD_UPLOAD_RECORD) {
+                return; // a peer send, or the recording store's report of a kept clip
             }
             std::lock_guard<std::mutex> hold(lock);
             EXPECT_EQ(frame.destination, kViewer);
