@@ -1,0 +1,95 @@
+// A camera's recording schedules as a person reaches them in the program:
+// ./tessaview signs in as a viewer against the fake back end; the camera's
+// tile opens the camera view, whose settings button opens the camera's
+// settings page, whose schedule row opens the list. There a schedule is
+// added with the pickers and the day toggles, shown once the server
+// announces it, changed and deleted. Screenshots go to test-artifacts/.
+#include "tests/app/schedules/ScheduleProgramSteps.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using schedulestest::ScheduleSteps;
+using settingstest::clickUntil;
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+namespace logged {
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kCameraView = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 501";
+constexpr const char* kSettingsPage = "BaseSceneControl: CameraSettingView page loaded";
+constexpr const char* kListPage = "BaseSceneControl: SchedulesList page loaded";
+} // namespace logged
+
+namespace design {
+const float kTop = ProgramSession::designTop();
+const Vec2 kFrontDoorTile(114, 706);
+const Vec2 kSettingsButton(590, kTop - 35);
+// The settings list dragged up by kScheduleDrag: the schedule row.
+constexpr float kScheduleDrag = 600;
+const Vec2 kScheduleRow(320, 262);
+} // namespace design
+
+// One camera of the service's own make, switched on, with no schedule.
+constexpr const char* kAccount = R"({"authCode":"",
+  "cameras":[
+    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"002.002.030\",\"is_live\":1,\"ntsc_pal\":2}"}],
+  "schedules":[]})";
+
+class SchedulesE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, kAccount));
+        ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
+    }
+    tess::test::ProgramRunner& program() { return session.program(); }
+
+    ProgramSession session{home};
+};
+
+TEST_F(SchedulesE2ETest, AScheduleIsAddedChangedAndDeletedFromTheCamerasSettings) {
+    const std::string home = session.capture("schedules-00-home");
+    clickUntil(session, design::kFrontDoorTile, program(), logged::kCameraView);
+    EXPECT_TRUE(session.showsOtherThan(home, "schedules-01-camera-view"));
+    clickUntil(session, design::kSettingsButton, program(), logged::kSettingsPage);
+    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << "the plans and the record came";
+    session.screenshot("schedules-02-settings");
+    settingstest::dragAndStop(session, Vec2(320, 150), Vec2(320, 150 + design::kScheduleDrag));
+    session.screenshot("schedules-03-settings-scrolled");
+
+    ScheduleSteps steps(session, 501);
+    const size_t opened = program().mark();
+    const size_t asked = session.backend().mark();
+    clickUntil(session, design::kScheduleRow, program(), logged::kListPage);
+    ASSERT_NO_FATAL_FAILURE(steps.expectList(0, opened, "schedules-04-list-empty"));
+    EXPECT_TRUE(session.backend().waitFor("received 131 request", asked)) << "the plans";
+    EXPECT_EQ(session.backend().count("received 102 request", asked), 0u) << "the viewer's store is kept current";
+
+    const size_t added = program().mark();
+    (void)steps.addSchedule("schedules-05-add");
+    ASSERT_TRUE(program().waitFor("OnFrame(FRAME_CMD_EVENT_BROADCAST,FRAME_CMD_REQ)", added)) << "the notice";
+    ASSERT_NO_FATAL_FAILURE(steps.expectList(1, added, "schedules-06-list-added"));
+
+    const size_t changed = program().mark();
+    ASSERT_NO_FATAL_FAILURE(steps.changeSchedule("schedules-07-change"));
+    ASSERT_TRUE(program().waitFor(logged::kListPage, changed));
+    ASSERT_NO_FATAL_FAILURE(steps.expectList(1, changed, "schedules-08-list-changed"));
+
+    const size_t deleted = program().mark();
+    ASSERT_NO_FATAL_FAILURE(steps.deleteSchedule("schedules-09-delete"));
+    ASSERT_NO_FATAL_FAILURE(steps.expectList(0, deleted, "schedules-10-list-deleted"));
+    EXPECT_TRUE(program().running());
+}
+
+} // namespace
