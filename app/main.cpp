@@ -9,9 +9,9 @@
 // queue), the camera view (the shell's camera page), the camera settings
 // area (the settings, firmware, camera information and add-camera pages),
 // camera mode (the store's own records, the camera-mode scene, the settings
-// page's camera links), the hub area (the store's clip reads, the storage providers), the
-// schedules area (the settings pages' schedule list). The command
-// line is read only by the sign-in area: a second start that carries a
+// page's camera links), the hub area (the store's clip reads, the storage providers), the Z-Wave
+// area (the shell's start-up model), the schedules area (the settings pages' schedule list). The
+// command line is read only by the sign-in area: a second start that carries a
 // social sign-in's hand-back passes it to the running program and exits
 // without a window.
 #include "app/account/AccountArea.h"
@@ -28,6 +28,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellArea.h"
 #include "app/signin/SignInArea.h"
+#include "app/zwave/ZWaveArea.h"
 
 int main(int argc, char** argv) {
     if (signin::forwardHandBack(argc, argv)) {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     camerasettings::registerCameraInfoArea();
     cameramode::registerCameraModeArea();
     hub::registerHubArea();
+    zwave::registerZWaveArea();
     schedules::registerSchedulesArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();

@@ -27,15 +27,6 @@ namespace {
 // Command 14 carries the camera and user activity reports.
 constexpr uint8_t kActivityReportCommand = FRAME_CMD_NEWS_ANSWER;
 
-// Drops the view's own reference on a kept widget and forgets it.
-template <class T>
-void releaseKept(T*& widget) {
-    if (widget != nullptr) {
-        widget->release();
-        widget = nullptr;
-    }
-}
-
 } // namespace
 
 uint32_t VideoPlayView::lastSeqNum = 0;
@@ -95,23 +86,6 @@ VideoPlayView::~VideoPlayView() {
     m_isVideoRequested = false;
     stopTalkAudio(); // a talk the page was left in without its exit
 
-    // The widgets the view kept a reference on.
-    releaseKept(m_eventButton);
-    releaseKept(m_settingButton);
-    releaseKept(m_backButton);
-    releaseKept(m_saveVideoButton);
-    releaseKept(m_videoOnOffItem);
-    releaseKept(m_soundItem);
-    releaseKept(m_speedItem);
-    releaseKept(m_left1Item);
-    releaseKept(m_left2Item);
-    releaseKept(m_right2Item);
-    releaseKept(m_right1Item);
-    releaseKept(m_microphoneLayout);
-    releaseKept(m_curTimeText);
-    releaseKept(m_noSdCardText);
-    releaseKept(m_sliderLayout);
-    releaseKept(m_selectTimeView);
 
     if (m_checkUrlThread != nullptr) {
         if (m_checkUrlThread->joinable()) {

@@ -28,9 +28,11 @@
 // Ownership: createLayout returns the page autoreleased (null when init
 // fails). The view owns m_sgTime, m_tcpClient, m_checkUrlThread,
 // m_audioController and its live feed, which outlives the players that read
-// it (they are stopped when the page leaves); it keeps its own reference on each widget marked kept below; the
-// players and the timeline are children and go with the node tree. The
-// shared recorded-video playlist is only stopped, never deleted.
+// it (they are stopped when the page leaves); it holds its own reference on
+// each widget it keeps (the RefPtr members below) whether or not the widget
+// is on the page; the players and the timeline are children and go with
+// the node tree. The shared recorded-video playlist is only stopped, never
+// deleted.
 #pragma once
 
 #include "app/cameraview/ArchiveReplies.h"
@@ -48,6 +50,7 @@
 #include "app/video/VideoPlayer.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/widgets/PopListView.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Vec2.h"
 
 #include <atomic>
@@ -447,25 +450,25 @@ public:
     tess::ui::Layout* m_topBarLayout = nullptr;        // portrait title bar
     tess::ui::Layout* m_bottomBarLayout = nullptr;     // portrait control bar
     tess::ui::Text* m_connectText = nullptr;           // connection status on the video area
-    SliderLayout* m_sliderLayout = nullptr;            // kept: history progress slider
-    SelectTimeView* m_selectTimeView = nullptr;        // kept: timelapse interval picker, made on first use
-    tess::ui::Text* m_curTimeText = nullptr;           // kept: title text, the play time
-    tess::ui::Text* m_noSdCardText = nullptr;          // kept: "No SD card found"
-    tess::ui::Button* m_eventButton = nullptr;         // kept
-    tess::ui::Button* m_settingButton = nullptr;       // kept
-    tess::ui::Button* m_backButton = nullptr;          // kept
-    tess::ui::Button* m_saveVideoButton = nullptr;     // kept: record to file
-    SelectItem* m_videoOnOffItem = nullptr;            // kept: camera switch (type 1 only)
-    SelectItem* m_soundItem = nullptr;                 // kept
-    tess::ui::Layout* m_microphoneLayout = nullptr;    // kept: talk button
+    tess::RefPtr<SliderLayout> m_sliderLayout;     // kept: history progress slider
+    tess::RefPtr<SelectTimeView> m_selectTimeView; // kept: timelapse interval picker, made on first use
+    tess::RefPtr<tess::ui::Text> m_curTimeText;    // kept: title text, the play time
+    tess::RefPtr<tess::ui::Text> m_noSdCardText;   // kept: "No SD card found"
+    tess::RefPtr<tess::ui::Button> m_eventButton;  // kept
+    tess::RefPtr<tess::ui::Button> m_settingButton; // kept
+    tess::RefPtr<tess::ui::Button> m_backButton;   // kept
+    tess::RefPtr<tess::ui::Button> m_saveVideoButton; // kept: record to file
+    tess::RefPtr<SelectItem> m_videoOnOffItem;     // kept: camera switch (type 1 only)
+    tess::RefPtr<SelectItem> m_soundItem;          // kept
+    tess::RefPtr<tess::ui::Layout> m_microphoneLayout; // kept: talk button
     tess::ui::ImageView* m_microphoneImage = nullptr;  // icon inside the talk button
-    SelectItem* m_speedItem = nullptr;                 // kept: timelapse / normal speed
+    tess::RefPtr<SelectItem> m_speedItem;          // kept: timelapse / normal speed
     VideoRecordData m_curVideoRecordData;              // the recording being played
     TouchLayout* m_touchLayout = nullptr;              // multi-touch layer over the page
-    SelectItem* m_left1Item = nullptr;                 // kept: day picker
-    SelectItem* m_left2Item = nullptr;                 // kept: back one window
-    SelectItem* m_right2Item = nullptr;                // kept: forward one window
-    SelectItem* m_right1Item = nullptr;                // kept: back to live
+    tess::RefPtr<SelectItem> m_left1Item;          // kept: day picker
+    tess::RefPtr<SelectItem> m_left2Item;          // kept: back one window
+    tess::RefPtr<SelectItem> m_right2Item;         // kept: forward one window
+    tess::RefPtr<SelectItem> m_right1Item;         // kept: back to live
     tess::ui::Button* m_hangupButton = nullptr;        // call mode only
     VideoPlayer* m_videoPlayer = nullptr;              // live and history player, child of m_videoLayer
     VideoSpeedPlay* m_videoSpeedPlay = nullptr;        // timelapse player

@@ -185,7 +185,7 @@ void VideoPlayView::setIsRealTime(bool live) {
     m_isRealTime = live;
     if (live) {
         sendHisty(m_cameraInfo.id, "live_start");
-        for (SelectItem* item : {m_right2Item, m_right1Item, m_speedItem}) {
+        for (SelectItem* item : {m_right2Item.get(), m_right1Item.get(), m_speedItem.get()}) {
             if (item != nullptr) {
                 item->setDisable();
             }
@@ -197,7 +197,7 @@ void VideoPlayView::setIsRealTime(bool live) {
         return;
     }
     endTalk();
-    for (SelectItem* item : {m_right2Item, m_right1Item, m_speedItem}) {
+    for (SelectItem* item : {m_right2Item.get(), m_right1Item.get(), m_speedItem.get()}) {
         if (item != nullptr) {
             item->setEnable();
         }
@@ -403,14 +403,13 @@ void VideoPlayView::speedPlay(tess::Ref* /*sender*/) {
         if (m_selectTimeView == nullptr) {
             return;
         }
-        m_selectTimeView->retain(); // reused after each removal
         m_selectTimeView->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
         m_selectTimeView->setPosition(tess::Vec2(view.width / 2, view.height / 2));
         m_selectTimeView->addSelectItemCallback([this](tess::Ref* sender) { selectSpeedCallback(sender); });
     }
     m_selectTimeView->setRotation(m_isLandscape ? 0 : -90);
     if (m_selectTimeView->getParent() == nullptr) {
-        addChild(m_selectTimeView, kPickerZOrder);
+        addChild(m_selectTimeView.get(), kPickerZOrder);
         tess::log("VideoPlayView: asks for the time-lapse step");
     }
 }

@@ -176,18 +176,18 @@ void VideoPlayView::showLandscapeLayout() {
     }
 
     const float w = top->getContentSize().width;
-    rearm(m_backButton);
-    place(top, m_backButton, UI_MARGIN + 12);
-    rearm(m_saveVideoButton);
-    place(top, m_saveVideoButton, 0.3f * w);
-    place(top, m_curTimeText, w / 2);
-    rearm(m_settingButton);
-    place(top, m_settingButton, w - UI_MARGIN + 5 - widthOf(m_settingButton) / 2);
-    rearm(m_eventButton);
-    place(top, m_eventButton, w - UI_MARGIN + 5 - widthOf(m_settingButton) - widthOf(m_eventButton) / 2);
+    rearm(m_backButton.get());
+    place(top, m_backButton.get(), UI_MARGIN + 12);
+    rearm(m_saveVideoButton.get());
+    place(top, m_saveVideoButton.get(), 0.3f * w);
+    place(top, m_curTimeText.get(), w / 2);
+    rearm(m_settingButton.get());
+    place(top, m_settingButton.get(), w - UI_MARGIN + 5 - widthOf(m_settingButton.get()) / 2);
+    rearm(m_eventButton.get());
+    place(top, m_eventButton.get(), w - UI_MARGIN + 5 - widthOf(m_settingButton.get()) - widthOf(m_eventButton.get()) / 2);
     if (m_cameraInfo.type == 1 && m_videoOnOffItem != nullptr) {
-        rearm(m_videoOnOffItem);
-        place(top, m_videoOnOffItem, UI_MARGIN + 5 + widthOf(m_backButton) + widthOf(m_videoOnOffItem) / 2);
+        rearm(m_videoOnOffItem.get());
+        place(top, m_videoOnOffItem.get(), UI_MARGIN + 5 + widthOf(m_backButton.get()) + widthOf(m_videoOnOffItem.get()) / 2);
     }
 
     const float bw = bottom->getContentSize().width;
@@ -195,22 +195,22 @@ void VideoPlayView::showLandscapeLayout() {
         m_sliderLayout->removeFromParentAndCleanup(false);
         m_sliderLayout->setPosition(tess::Vec2(0.0f, bottom->getContentSize().height + kLandSliderLift));
         m_sliderLayout->setContentSize(tess::Size(w, kLandSliderHeight));
-        bottom->addChild(m_sliderLayout);
+        bottom->addChild(m_sliderLayout.get());
     }
-    rearm(m_soundItem);
-    place(bottom, m_soundItem, UI_MARGIN + widthOf(m_soundItem) / 2);
-    rearm(m_left1Item);
-    place(bottom, m_left1Item, 0.2f * bw);
-    rearm(m_left2Item);
-    place(bottom, m_left2Item, 0.35f * bw);
-    rearm(m_speedItem);
-    place(bottom, m_speedItem, 0.5f * bw);
-    rearm(m_right2Item);
-    place(bottom, m_right2Item, 0.65f * bw);
-    rearm(m_right1Item);
-    place(bottom, m_right1Item, 0.8f * bw);
-    rearm(m_microphoneLayout);
-    place(bottom, m_microphoneLayout, bw - widthOf(m_microphoneLayout) / 2 - UI_MARGIN + 5);
+    rearm(m_soundItem.get());
+    place(bottom, m_soundItem.get(), UI_MARGIN + widthOf(m_soundItem.get()) / 2);
+    rearm(m_left1Item.get());
+    place(bottom, m_left1Item.get(), 0.2f * bw);
+    rearm(m_left2Item.get());
+    place(bottom, m_left2Item.get(), 0.35f * bw);
+    rearm(m_speedItem.get());
+    place(bottom, m_speedItem.get(), 0.5f * bw);
+    rearm(m_right2Item.get());
+    place(bottom, m_right2Item.get(), 0.65f * bw);
+    rearm(m_right1Item.get());
+    place(bottom, m_right1Item.get(), 0.8f * bw);
+    rearm(m_microphoneLayout.get());
+    place(bottom, m_microphoneLayout.get(), bw - widthOf(m_microphoneLayout.get()) / 2 - UI_MARGIN + 5);
 }
 
 void VideoPlayView::selectSpeedCallback(tess::Ref* sender) {

@@ -90,7 +90,7 @@ void VideoPlayView::onEnter() {
         showOKCancelBoxVideo(
             text(kCameraOffText), "",
             [this](tess::Ref*, PopListView::ButtonType) {
-                scheduleOnce([this](float) { videoOnOffButtonCallback(m_videoOnOffItem); }, kSwitchOnDelay,
+                scheduleOnce([this](float) { videoOnOffButtonCallback(m_videoOnOffItem.get()); }, kSwitchOnDelay,
                              "videoOnOffButtonCallback");
             },
             [this](tess::Ref*, PopListView::ButtonType) { updateConnectText(text(kConnectTimeoutText)); });

@@ -153,9 +153,9 @@ void VideoPlayView::showOrientationLayout() {
     }
 
     // The kept controls leave their bars before the bars are emptied.
-    tess::Node* controls[] = {m_backButton,  m_curTimeText,  m_noSdCardText, m_settingButton, m_eventButton,
-                              m_saveVideoButton, m_videoOnOffItem, m_sliderLayout, m_soundItem, m_left1Item,
-                              m_left2Item,   m_speedItem,    m_right2Item,   m_right1Item,    m_microphoneLayout};
+    tess::Node* controls[] = {m_backButton.get(),  m_curTimeText.get(),  m_noSdCardText.get(), m_settingButton.get(), m_eventButton.get(),
+                              m_saveVideoButton.get(), m_videoOnOffItem.get(), m_sliderLayout.get(), m_soundItem.get(), m_left1Item.get(),
+                              m_left2Item.get(),   m_speedItem.get(),    m_right2Item.get(),   m_right1Item.get(),    m_microphoneLayout.get()};
     for (tess::Node* control : controls) {
         detach(control);
     }
@@ -178,8 +178,8 @@ void VideoPlayView::layOutPortraitTitleBar(float pictureHeight) {
     const float ty = title.height / 2 - STATUS_BAR_HEIGHT / 2;
 
     m_backButton->setPosition(tess::Vec2(UI_MARGIN + 12, ty));
-    rearm(m_backButton);
-    m_topBarLayout->addChild(m_backButton);
+    rearm(m_backButton.get());
+    m_topBarLayout->addChild(m_backButton.get());
 
     const std::string name = UIUtils::cutStrByLength(m_cameraInfo.name, FONT_Regular,
                                                      static_cast<int>(app_size_small), view.height * kTitleWidthShare);
@@ -195,21 +195,21 @@ void VideoPlayView::layOutPortraitTitleBar(float pictureHeight) {
     m_topBarLayout->addChild(badge);
     const tess::Size badgeSize = badge->getContentSize();
     m_curTimeText->setPosition(tess::Vec2(badgeSize.width / 2, badgeSize.height / 2));
-    badge->addChild(m_curTimeText, kBadgeChildZOrder);
+    badge->addChild(m_curTimeText.get(), kBadgeChildZOrder);
     if (m_noSdCardText != nullptr) {
         m_noSdCardText->setVisible(m_isNoSdCard);
         m_noSdCardText->setPosition(tess::Vec2(badgeSize.width / -3, badgeSize.height / 2));
-        badge->addChild(m_noSdCardText, kBadgeChildZOrder);
+        badge->addChild(m_noSdCardText.get(), kBadgeChildZOrder);
     }
 
     const float settingWidth = m_settingButton->getContentSize().width;
     m_settingButton->setPosition(tess::Vec2(title.width - UI_MARGIN - settingWidth / 2, ty));
-    rearm(m_settingButton);
-    m_topBarLayout->addChild(m_settingButton);
+    rearm(m_settingButton.get());
+    m_topBarLayout->addChild(m_settingButton.get());
     m_eventButton->setPosition(
         tess::Vec2(title.width - UI_MARGIN - settingWidth - m_eventButton->getContentSize().width / 2, ty));
-    rearm(m_eventButton);
-    m_topBarLayout->addChild(m_eventButton);
+    rearm(m_eventButton.get());
+    m_topBarLayout->addChild(m_eventButton.get());
 }
 
 void VideoPlayView::layOutPortraitControlBar() {
@@ -219,12 +219,12 @@ void VideoPlayView::layOutPortraitControlBar() {
     // Left to right: sound, the four steps around the speed toggle, then
     // record, the camera switch (type 1 only) and talk. They share the bar
     // in equal slots, scaled down when the bar is narrower than they are.
-    std::vector<tess::Node*> row = {m_soundItem, m_left1Item,       m_left2Item,      m_speedItem,
-                                    m_right2Item, m_right1Item,      m_saveVideoButton};
+    std::vector<tess::Node*> row = {m_soundItem.get(), m_left1Item.get(),       m_left2Item.get(),      m_speedItem.get(),
+                                    m_right2Item.get(), m_right1Item.get(),      m_saveVideoButton.get()};
     if (m_videoOnOffItem != nullptr) {
-        row.push_back(m_videoOnOffItem);
+        row.push_back(m_videoOnOffItem.get());
     }
-    row.push_back(m_microphoneLayout);
+    row.push_back(m_microphoneLayout.get());
     const float slot = (bar.width - 2 * UI_MARGIN) / static_cast<float>(row.size());
     for (size_t i = 0; i < row.size(); ++i) {
         tess::Node* control = row[i];
@@ -234,14 +234,14 @@ void VideoPlayView::layOutPortraitControlBar() {
         control->setPosition(tess::Vec2(UI_MARGIN + slot * (static_cast<float>(i) + 0.5f), by));
         m_bottomBarLayout->addChild(control);
     }
-    for (SelectItem* item : {m_soundItem, m_left1Item, m_left2Item, m_right2Item, m_right1Item}) {
+    for (SelectItem* item : {m_soundItem.get(), m_left1Item.get(), m_left2Item.get(), m_right2Item.get(), m_right1Item.get()}) {
         item->setEnableTouch();
     }
-    rearm(m_speedItem);
+    rearm(m_speedItem.get());
     if (m_videoOnOffItem != nullptr) {
         m_videoOnOffItem->setEnableTouch();
     }
-    rearm(m_saveVideoButton);
+    rearm(m_saveVideoButton.get());
     // The talk button answers only for type-1 cameras.
     m_microphoneLayout->setTouchEnabled(false);
     m_microphoneLayout->setTouchEnabled(m_cameraInfo.type == 1);

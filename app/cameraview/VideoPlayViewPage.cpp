@@ -71,14 +71,6 @@ tess::ui::Layout* makeBar(tess::Size size, uint8_t opacity) {
     return bar;
 }
 
-template <class T>
-T* kept(T* widget) {
-    if (widget != nullptr) {
-        widget->retain();
-    }
-    return widget;
-}
-
 } // namespace
 
 bool VideoPlayView::init(tess::Size size, strTag_Camera_Info cameraInfo, bool history, long long startTime,
@@ -199,54 +191,54 @@ void VideoPlayView::buildTitleBars() {
     const tess::Size bar = m_landTopBarLayout->getContentSize();
     const float midY = bar.height / 2;
 
-    m_saveVideoButton = kept(tess::ui::Button::create("record_start_bt.png"));
+    m_saveVideoButton = tess::ui::Button::create("record_start_bt.png");
     m_saveVideoButton->setScale(s);
     m_saveVideoButton->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     m_saveVideoButton->setPosition(tess::Vec2(0.2f * bar.width, midY));
     m_saveVideoButton->addClickEventListener([this](tess::Ref* sender) { saveVideoButtonCallback(sender); });
-    m_landTopBarLayout->addChild(m_saveVideoButton, kBarZOrder);
+    m_landTopBarLayout->addChild(m_saveVideoButton.get(), kBarZOrder);
 
-    m_backButton = kept(tess::ui::Button::create("pub_back.png"));
+    m_backButton = tess::ui::Button::create("pub_back.png");
     m_backButton->setScale(s);
     m_backButton->setAnchorPoint(tess::Vec2(0, 0.5f));
     m_backButton->setPosition(tess::Vec2(UI_MARGIN + 12, midY));
     m_backButton->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-    m_landTopBarLayout->addChild(m_backButton);
+    m_landTopBarLayout->addChild(m_backButton.get());
 
-    m_curTimeText = kept(tess::ui::Text::create("...", FONT_Regular, app_size_small));
+    m_curTimeText = tess::ui::Text::create("...", FONT_Regular, app_size_small);
     m_curTimeText->setScale(s);
     m_curTimeText->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     m_curTimeText->setPosition(tess::Vec2(bar.width / 2, midY));
-    m_landTopBarLayout->addChild(m_curTimeText);
+    m_landTopBarLayout->addChild(m_curTimeText.get());
 
     // Placed by the orientation layouts, shown once the camera reports no card.
     m_noSdCardText =
-        kept(tess::ui::Text::create(Language::GetShowStringByKey(kNoSdCardText), FONT_Regular, app_size_small));
+        tess::ui::Text::create(Language::GetShowStringByKey(kNoSdCardText), FONT_Regular, app_size_small);
     m_noSdCardText->setScale(kNoSdCardScale);
     m_noSdCardText->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     m_noSdCardText->setPosition(tess::Vec2(bar.width / 2, midY));
     m_noSdCardText->setVisible(false);
 
-    m_settingButton = kept(tess::ui::Button::create("video-setting-icon.png"));
+    m_settingButton = tess::ui::Button::create("video-setting-icon.png");
     m_settingButton->setScale(s);
     m_settingButton->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     const float settingWidth = m_settingButton->getContentSize().width;
     m_settingButton->setPosition(tess::Vec2(bar.width - UI_MARGIN + 5 - settingWidth / 2, midY));
     m_settingButton->addClickEventListener([this](tess::Ref* sender) { settingButtonCallback(sender); });
-    m_landTopBarLayout->addChild(m_settingButton);
+    m_landTopBarLayout->addChild(m_settingButton.get());
 
-    m_eventButton = kept(tess::ui::Button::create("video-event-alarms-icon.png"));
+    m_eventButton = tess::ui::Button::create("video-event-alarms-icon.png");
     m_eventButton->setScale(s);
     m_eventButton->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     m_eventButton->setPosition(tess::Vec2(m_settingButton->getPositionX() - settingWidth / 2 -
                                               m_eventButton->getContentSize().width / 2,
                                           midY));
     m_eventButton->addClickEventListener([this](tess::Ref* sender) { eventButtonCallback(sender); });
-    m_landTopBarLayout->addChild(m_eventButton);
+    m_landTopBarLayout->addChild(m_eventButton.get());
 
     if (m_cameraInfo.type == 1) {
-        m_videoOnOffItem = kept(SelectItem::createNoText(tess::Size(110, 64), "setting-switch-off-icon1.png",
-                                                         "setting-switch-on-icon1.png"));
+        m_videoOnOffItem = SelectItem::createNoText(tess::Size(110, 64), "setting-switch-off-icon1.png",
+                                                         "setting-switch-on-icon1.png");
         m_videoOnOffItem->setScale(s);
         m_videoOnOffItem->setHideBg(true);
         m_videoOnOffItem->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
@@ -254,7 +246,7 @@ void VideoPlayView::buildTitleBars() {
                                                      m_videoOnOffItem->getContentSize().width / 2,
                                                  midY));
         m_videoOnOffItem->addButtonCallback([this](tess::Ref* sender) { videoOnOffButtonCallback(sender); });
-        m_landTopBarLayout->addChild(m_videoOnOffItem);
+        m_landTopBarLayout->addChild(m_videoOnOffItem.get());
     }
 }
 
@@ -279,8 +271,8 @@ void VideoPlayView::buildControlBars() {
     const tess::Size bar = m_landBottomBarLayout->getContentSize();
     const float midY = bar.height / 2;
 
-    m_sliderLayout = kept(SliderLayout::create(tess::Size(page.width, 8), "video-slider-track-icon.png",
-                                               "pub_bu_white.png", s));
+    m_sliderLayout = SliderLayout::create(tess::Size(page.width, 8), "video-slider-track-icon.png",
+                                               "pub_bu_white.png", s);
     if (m_sliderLayout != nullptr) {
         m_sliderLayout->setAnchorPoint(tess::Vec2(0, 0));
         m_sliderLayout->setPosition(tess::Vec2(0, bar.height + 19 * s));
@@ -291,7 +283,7 @@ void VideoPlayView::buildControlBars() {
             m_sliderLayout->setStartTimeText(m_sgTime->getAllTimeString4());
             m_sliderLayout->setEndTimeText(m_sgTime->getAllTimeString4());
         }
-        m_landBottomBarLayout->addChild(m_sliderLayout);
+        m_landBottomBarLayout->addChild(m_sliderLayout.get());
     }
 
     auto addItem = [&](SelectItem* item, float x, const std::function<void(tess::Ref*)>& callback) {
@@ -303,38 +295,38 @@ void VideoPlayView::buildControlBars() {
         return item;
     };
 
-    m_soundItem = kept(SelectItem::createNoText(tess::Size(64, 64), "video-sound-icon.png", "video-sound-red-icon.png"));
-    addItem(m_soundItem, UI_MARGIN + m_soundItem->getContentSize().width / 2,
+    m_soundItem = SelectItem::createNoText(tess::Size(64, 64), "video-sound-icon.png", "video-sound-red-icon.png");
+    addItem(m_soundItem.get(), UI_MARGIN + m_soundItem->getContentSize().width / 2,
             [this](tess::Ref* sender) { soundButtonCallback(sender); });
     // The page starts muted: toggled once, the red image shows.
-    soundButtonCallback(m_soundItem);
+    soundButtonCallback(m_soundItem.get());
 
     const tess::Size stepSize(80, 64);
-    m_left1Item = kept(SelectItem::createNoText(stepSize, "video-next-left-icon.png", "video-next-left-icon.png"));
+    m_left1Item = SelectItem::createNoText(stepSize, "video-next-left-icon.png", "video-next-left-icon.png");
     m_left1Item->setHideBg(true);
-    addItem(m_left1Item, 0.2f * bar.width, [this](tess::Ref* sender) { left1Callback(sender); });
+    addItem(m_left1Item.get(), 0.2f * bar.width, [this](tess::Ref* sender) { left1Callback(sender); });
 
-    m_left2Item = kept(SelectItem::createNoText(stepSize, "video-speed-left-icon.png", "video-speed-left-icon.png"));
+    m_left2Item = SelectItem::createNoText(stepSize, "video-speed-left-icon.png", "video-speed-left-icon.png");
     m_left2Item->setHideBg(true);
-    addItem(m_left2Item, 0.35f * bar.width, [this](tess::Ref* sender) { left2Callback(sender); });
+    addItem(m_left2Item.get(), 0.35f * bar.width, [this](tess::Ref* sender) { left2Callback(sender); });
 
-    m_speedItem = kept(SelectItem::createNoText(stepSize, "video-speedx2-icon.png", "video-nomal-play-icon.png"));
+    m_speedItem = SelectItem::createNoText(stepSize, "video-speedx2-icon.png", "video-nomal-play-icon.png");
     m_speedItem->setHideBg(true);
-    addItem(m_speedItem, 0.5f * bar.width, [this](tess::Ref* sender) { speedPlay(sender); });
+    addItem(m_speedItem.get(), 0.5f * bar.width, [this](tess::Ref* sender) { speedPlay(sender); });
     m_speedItem->setDisable();
 
     m_right2Item =
-        kept(SelectItem::createNoText(stepSize, "video-speed-right-icon.png", "video-speed-right-icon.png"));
+        SelectItem::createNoText(stepSize, "video-speed-right-icon.png", "video-speed-right-icon.png");
     m_right2Item->setHideBg(true);
-    addItem(m_right2Item, 0.65f * bar.width, [this](tess::Ref* sender) { right2Callback(sender); });
+    addItem(m_right2Item.get(), 0.65f * bar.width, [this](tess::Ref* sender) { right2Callback(sender); });
     m_right2Item->setDisable();
 
-    m_right1Item = kept(SelectItem::createNoText(stepSize, "video-next-right-icon.png", "video-next-right-icon.png"));
+    m_right1Item = SelectItem::createNoText(stepSize, "video-next-right-icon.png", "video-next-right-icon.png");
     m_right1Item->setHideBg(true);
-    addItem(m_right1Item, 0.8f * bar.width, [this](tess::Ref* sender) { right1Callback(sender); });
+    addItem(m_right1Item.get(), 0.8f * bar.width, [this](tess::Ref* sender) { right1Callback(sender); });
     m_right1Item->setDisable();
 
-    m_microphoneLayout = kept(tess::ui::Layout::create());
+    m_microphoneLayout = tess::ui::Layout::create();
     m_microphoneLayout->setContentSize(stepSize);
     m_microphoneLayout->setTouchEnabled(true);
     m_microphoneLayout->setScale(s);
@@ -349,7 +341,7 @@ void VideoPlayView::buildControlBars() {
         m_microphoneLayout->setTouchEnabled(false);
         m_microphoneImage->setColor(tess::Color3B::GRAY);
     }
-    m_landBottomBarLayout->addChild(m_microphoneLayout);
+    m_landBottomBarLayout->addChild(m_microphoneLayout.get());
 }
 
 void VideoPlayView::buildCallMode() {
@@ -372,7 +364,7 @@ void VideoPlayView::buildCallMode() {
     m_microphoneLayout->removeFromParentAndCleanup(false);
     m_microphoneLayout->setPosition(tess::Vec2(page.width - 100, 100));
     m_microphoneImage->setScale(2.0f);
-    addChild(m_microphoneLayout, 0);
+    addChild(m_microphoneLayout.get(), 0);
 }
 
 void VideoPlayView::buildConnectText() {

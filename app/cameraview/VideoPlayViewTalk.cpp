@@ -52,9 +52,9 @@ void VideoPlayView::startTalk() {
     m_microphoneImage->setScale(m_isCallMode ? kCallTalkScale : kTalkScale);
     startTalkAudio();
     if (m_isFullDuplexTalk && !m_isHaveSound) {
-        soundButtonCallback(m_soundItem);
+        soundButtonCallback(m_soundItem.get());
     } else if (!m_isFullDuplexTalk && m_isHaveSound) {
-        soundButtonCallback(m_soundItem);
+        soundButtonCallback(m_soundItem.get());
     }
 }
 
@@ -63,7 +63,7 @@ void VideoPlayView::stopTalk() {
     m_microphoneImage->stopAllActions();
     m_microphoneImage->setVisible(true);
     if (!m_isFullDuplexTalk && !m_isHaveSound) {
-        soundButtonCallback(m_soundItem);
+        soundButtonCallback(m_soundItem.get());
     }
     stopTalkAudio();
     m_microphoneImage->setColor(tess::Color3B::WHITE);

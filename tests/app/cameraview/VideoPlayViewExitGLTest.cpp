@@ -46,7 +46,7 @@ TEST_F(VideoPlayViewExitGLTest, LeavingWhileTalkingStopsTheMicrophoneAndRemovesT
     frame();
 
     // Leaving live mode (to recorded play) ends a talk.
-    tapOn(page->m_microphoneLayout);
+    tapOn(page->m_microphoneLayout.get());
     ASSERT_TRUE(page->m_isTalking);
     ASSERT_NE(page->m_audioController, nullptr);
     page->setIsRealTime(false);
@@ -54,7 +54,7 @@ TEST_F(VideoPlayViewExitGLTest, LeavingWhileTalkingStopsTheMicrophoneAndRemovesT
     EXPECT_EQ(page->m_audioController, nullptr);
     page->setIsRealTime(true);
 
-    tapOn(page->m_microphoneLayout);
+    tapOn(page->m_microphoneLayout.get());
     ASSERT_TRUE(page->m_isTalking);
     ASSERT_NE(page->m_audioController, nullptr);
     step(0.5); // the microphone runs
@@ -95,7 +95,7 @@ TEST_F(VideoPlayViewExitGLTest, SwitchThatChangedNothingShowsTheCameraAsItWas) {
         ASSERT_NE(page, nullptr);
         scene->addChild(page);
         frame();
-        ASSERT_NE(page->m_videoOnOffItem, nullptr);
+        ASSERT_NE(page->m_videoOnOffItem.get(), nullptr);
         ASSERT_TRUE(page->m_videoOnOffItem->getSelStatus());
         if (refused) {
             MYJson::Value reply(MYJson::objectValue);
@@ -103,7 +103,7 @@ TEST_F(VideoPlayViewExitGLTest, SwitchThatChangedNothingShowsTheCameraAsItWas) {
             page->m_videoOnOffItem->setSelStatus(false); // as the click left it
             page->onCameraEditReply(reply);
         } else {
-            page->videoOnOffButtonCallback(page->m_videoOnOffItem);
+            page->videoOnOffButtonCallback(page->m_videoOnOffItem.get());
         }
         frame();
         EXPECT_TRUE(page->m_videoOnOffItem->getSelStatus());

@@ -169,15 +169,15 @@ TEST_F(VideoPlayViewGLTest, PortraitPageHasTitleBarPictureAndOneControlBarWithRe
     EXPECT_NEAR(controls.getMinY(), 0, 0.5);
     EXPECT_NEAR(controls.size.width, 640, 0.5);
 
-    for (Node* node : {static_cast<Node*>(page->m_backButton), static_cast<Node*>(page->m_settingButton),
-                       static_cast<Node*>(page->m_eventButton)}) {
+    for (Node* node : {static_cast<Node*>(page->m_backButton.get()), static_cast<Node*>(page->m_settingButton.get()),
+                       static_cast<Node*>(page->m_eventButton.get())}) {
         EXPECT_EQ(node->getParent(), page->m_topBarLayout);
     }
     // The control bar, left to right, each control inside it and clear of
     // the next; the slider stays out.
-    const std::vector<Node*> row = {page->m_soundItem,      page->m_left1Item,       page->m_left2Item,
-                                    page->m_speedItem,      page->m_right2Item,      page->m_right1Item,
-                                    page->m_saveVideoButton, page->m_videoOnOffItem, page->m_microphoneLayout};
+    const std::vector<Node*> row = {page->m_soundItem.get(),      page->m_left1Item.get(),       page->m_left2Item.get(),
+                                    page->m_speedItem.get(),      page->m_right2Item.get(),      page->m_right1Item.get(),
+                                    page->m_saveVideoButton.get(), page->m_videoOnOffItem.get(), page->m_microphoneLayout.get()};
     float lastRight = controls.getMinX();
     for (Node* control : row) {
         ASSERT_EQ(control->getParent(), page->m_bottomBarLayout);
@@ -195,7 +195,7 @@ TEST_F(VideoPlayViewGLTest, PortraitPageHasTitleBarPictureAndOneControlBarWithRe
     screenshot("camera-view-portrait-type1.png");
 
     // The bar's buttons answer after the move: the record button asks.
-    tapOn(page->m_saveVideoButton);
+    tapOn(page->m_saveVideoButton.get());
     frame();
     ASSERT_NE(page->getChildByName("PopListView"), nullptr);
     screenshot("camera-view-record-question.png");
@@ -204,7 +204,7 @@ TEST_F(VideoPlayViewGLTest, PortraitPageHasTitleBarPictureAndOneControlBarWithRe
 TEST_F(VideoPlayViewGLTest, OtherTypesHaveNoSwitchAndAGreyTalkButton) {
     VideoPlayView* page = open(cameraRecord(2, "{}"));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->m_videoOnOffItem, nullptr);
+    EXPECT_EQ(page->m_videoOnOffItem.get(), nullptr);
     EXPECT_FALSE(page->m_microphoneLayout->isTouchEnabled());
     EXPECT_EQ(page->m_microphoneImage->getColor(), Color3B::GRAY);
     EXPECT_EQ(page->m_microphoneLayout->getParent(), page->m_bottomBarLayout);
@@ -466,10 +466,10 @@ TEST_F(VideoPlayViewGLTest, TalkNeedsLiveAudioAndMutesTheCamerasSound) {
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(page->m_isFullDuplexTalk);
     page->m_cameraInfo.isLive = true;
-    page->soundButtonCallback(page->m_soundItem);
+    page->soundButtonCallback(page->m_soundItem.get());
     ASSERT_TRUE(page->m_isHaveSound);
 
-    tapOn(page->m_microphoneLayout);
+    tapOn(page->m_microphoneLayout.get());
     EXPECT_TRUE(page->m_isTalking);
     EXPECT_EQ(page->m_microphoneImage->getColor(), Color3B::RED);
     EXPECT_FLOAT_EQ(page->m_microphoneImage->getScale(), 1.3f);
@@ -477,7 +477,7 @@ TEST_F(VideoPlayViewGLTest, TalkNeedsLiveAudioAndMutesTheCamerasSound) {
     step(0.6);
     screenshot("camera-view-talking.png");
 
-    tapOn(page->m_microphoneLayout);
+    tapOn(page->m_microphoneLayout.get());
     EXPECT_FALSE(page->m_isTalking);
     EXPECT_EQ(page->m_microphoneImage->getColor(), Color3B::WHITE);
     EXPECT_FLOAT_EQ(page->m_microphoneImage->getScale(), 1.0f);
@@ -486,7 +486,7 @@ TEST_F(VideoPlayViewGLTest, TalkNeedsLiveAudioAndMutesTheCamerasSound) {
 
     // Without audio the page says so and talk stays off.
     page->m_cameraInfo.parameters = R"({"has_audio":0})";
-    tapOn(page->m_microphoneLayout);
+    tapOn(page->m_microphoneLayout.get());
     EXPECT_FALSE(page->m_isTalking);
     EXPECT_NE(director->getRunningScene()->getChildByName("PopListView"), nullptr);
 }
@@ -548,7 +548,7 @@ TEST_F(VideoPlayViewGLTest, StoppingARecordThatWasNotSavedSaysSo) {
     ASSERT_NE(page, nullptr);
     // Recording, but no player holds a recorder that could write the file.
     page->m_isRecordingVideo = true;
-    page->saveVideoButtonCallback(page->m_saveVideoButton);
+    page->saveVideoButtonCallback(page->m_saveVideoButton.get());
     frame();
     EXPECT_FALSE(page->m_isRecordingVideo);
     EXPECT_FALSE(page->m_isRecordingSaved);
@@ -602,11 +602,11 @@ TEST_F(VideoPlayViewGLTest, RecordFlagFollowsThePlayerAndEachStopRestoresTheStar
     Texture2D* stopImage = textureOf("record_stop_bt.png");
     ASSERT_NE(startImage, nullptr);
     ASSERT_NE(stopImage, nullptr);
-    ASSERT_EQ(shownTexture(page->m_saveVideoButton), startImage);
+    ASSERT_EQ(shownTexture(page->m_saveVideoButton.get()), startImage);
 
     page->startRecordVideo();
     EXPECT_FALSE(page->m_isRecordingVideo) << "no stream parameters: the player records nothing";
-    EXPECT_EQ(shownTexture(page->m_saveVideoButton), startImage);
+    EXPECT_EQ(shownTexture(page->m_saveVideoButton.get()), startImage);
 
     const t_VideoHeader& header = clip.header;
     // What the stream thread hands the player: the stream's description,
@@ -642,12 +642,12 @@ TEST_F(VideoPlayViewGLTest, RecordFlagFollowsThePlayerAndEachStopRestoresTheStar
         }
         page->startRecordVideo();
         ASSERT_TRUE(page->m_isRecordingVideo);
-        EXPECT_EQ(shownTexture(page->m_saveVideoButton), stopImage);
+        EXPECT_EQ(shownTexture(page->m_saveVideoButton.get()), stopImage);
         feed();
-        page->saveVideoButtonCallback(page->m_saveVideoButton);
+        page->saveVideoButtonCallback(page->m_saveVideoButton.get());
         frame();
         EXPECT_FALSE(page->m_isRecordingVideo);
-        EXPECT_EQ(shownTexture(page->m_saveVideoButton), startImage);
+        EXPECT_EQ(shownTexture(page->m_saveVideoButton.get()), startImage);
         EXPECT_TRUE(showsText(scene, Language::GetShowStringByKey(c.text)));
         EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(c.text == 381 ? 616 : 381)));
         EXPECT_EQ(c.videosIsAFile ? 0u : filesIn(videos), c.clips);

@@ -109,16 +109,16 @@ TEST_F(VideoPlayViewLandscapeGLTest, ReadingsTurnThePageIntoTheLandscapeBarsAndB
         };
         const float bw = bottom->getContentSize().width;
         const Placed placed[] = {
-            {"back", page->m_backButton, top, UI_MARGIN + 12.0f},
-            {"record", page->m_saveVideoButton, top, 0.3f * w},
-            {"time", page->m_curTimeText, top, w / 2},
-            {"settings", page->m_settingButton, top,
+            {"back", page->m_backButton.get(), top, UI_MARGIN + 12.0f},
+            {"record", page->m_saveVideoButton.get(), top, 0.3f * w},
+            {"time", page->m_curTimeText.get(), top, w / 2},
+            {"settings", page->m_settingButton.get(), top,
              w - UI_MARGIN + 5 - page->m_settingButton->getContentSize().width / 2},
-            {"day", page->m_left1Item, bottom, 0.2f * bw},
-            {"back a window", page->m_left2Item, bottom, 0.35f * bw},
-            {"speed", page->m_speedItem, bottom, 0.5f * bw},
-            {"forward a window", page->m_right2Item, bottom, 0.65f * bw},
-            {"live", page->m_right1Item, bottom, 0.8f * bw},
+            {"day", page->m_left1Item.get(), bottom, 0.2f * bw},
+            {"back a window", page->m_left2Item.get(), bottom, 0.35f * bw},
+            {"speed", page->m_speedItem.get(), bottom, 0.5f * bw},
+            {"forward a window", page->m_right2Item.get(), bottom, 0.65f * bw},
+            {"live", page->m_right1Item.get(), bottom, 0.8f * bw},
         };
         for (const Placed& p : placed) {
             SCOPED_TRACE(p.what);
@@ -131,7 +131,7 @@ TEST_F(VideoPlayViewLandscapeGLTest, ReadingsTurnThePageIntoTheLandscapeBarsAndB
         EXPECT_EQ(page->m_sliderLayout->getParent(), bottom);
         EXPECT_FLOAT_EQ(page->m_sliderLayout->getPositionY(), bottom->getContentSize().height + 19);
         if (type == 1) {
-            ASSERT_NE(page->m_videoOnOffItem, nullptr);
+            ASSERT_NE(page->m_videoOnOffItem.get(), nullptr);
             EXPECT_EQ(page->m_videoOnOffItem->getParent(), top);
         } else {
             EXPECT_TRUE(page->m_videoOnOffItem == nullptr || page->m_videoOnOffItem->getParent() != top);

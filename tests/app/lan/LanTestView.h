@@ -1,10 +1,11 @@
-// Doubles of the direct link's neighbours: a camera view that records what
-// the link hands it (from the link's worker) and which thread asked it to
-// fall back, and a bus listener that records the frames posted.
+// Doubles of the direct link's neighbours: the recording camera view (what
+// the link hands it from its worker, and which thread asked it to fall
+// back), and a bus listener that records the frames posted.
 #pragma once
 
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/NetHooks.h"
+#include "tests/support/RecordingCameraView.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -16,53 +17,15 @@
 
 namespace lantest {
 
-struct Packet {
-    std::string body;
-    bool isKey = false;
-};
+using Packet = tess::test::ViewPacket;
 
-class RecordingView : public netlink::CameraViewLink {
+// The shared recording view, for the camera the direct link's tests name.
+class RecordingView : public tess::test::RecordingCameraView {
 public:
     static constexpr int kCameraId = 4242;
 
-    int getCameraId() override { return kCameraId; }
-    void pushVideoPacket(const std::string& packet, bool isKey) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        received.push_back({packet, isKey});
-        changed.notify_all();
-    }
-    void switchServicePlay() override {
-        std::lock_guard<std::mutex> lock(mutex);
-        fallbackThreads.push_back(std::this_thread::get_id());
-    }
-
-    bool waitForPackets(size_t count, std::chrono::seconds deadline = std::chrono::seconds(20)) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, deadline, [&] { return received.size() >= count; });
-    }
-    std::vector<Packet> packets() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return received;
-    }
-    int fallbacks() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(fallbackThreads.size());
-    }
-    bool fallbacksOnThread(std::thread::id thread) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const std::thread::id& id : fallbackThreads) {
-            if (id != thread) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    std::mutex mutex; // guards everything below
-    std::condition_variable changed;
-    std::vector<Packet> received;
-    std::vector<std::thread::id> fallbackThreads;
+    RecordingView() : RecordingCameraView(kCameraId) {}
+    std::vector<Packet> packets() const { return taken(); }
 };
 
 struct Frame {

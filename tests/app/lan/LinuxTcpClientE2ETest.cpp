@@ -132,12 +132,12 @@ TEST_F(LinuxTcpClientTest, AskForTheStreamThenPostTheHeaderAndHandEachRecordToTh
     const std::vector<lantest::Packet> received = view.packets();
     ASSERT_EQ(received.size(), sent.size());
     for (size_t i = 0; i < sent.size(); ++i) {
-        EXPECT_EQ(received[i].body, sent[i].body) << i;
+        EXPECT_EQ(received[i].bytes, sent[i].bytes) << i;
         EXPECT_EQ(received[i].isKey, sent[i].isKey) << i;
     }
     // A key record opens with the device's packet record under a fresh chain.
     unsigned char iv[16] = {};
-    const std::string plain = DecodeCBCAES(unhex(kKeyHex), received[0].body, iv);
+    const std::string plain = DecodeCBCAES(unhex(kKeyHex), received[0].bytes, iv);
     EXPECT_EQ(plain.substr(0, 9), std::string("\x82\x00\x00\x00\x00\x00\x00\x00\x28", 9));
     EXPECT_EQ(plain.substr(9, 8), "KEYFRAME");
 

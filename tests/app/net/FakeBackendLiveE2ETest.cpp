@@ -53,7 +53,7 @@ std::vector<Record> cut(std::string plain) {
 
 // What the view was handed, decrypted: each key record alone, and the runs
 // between two key records as the one chain they are.
-std::vector<Record> decryptAll(const std::vector<std::pair<std::string, bool>>& taken) {
+std::vector<Record> decryptAll(const std::vector<tess::test::ViewPacket>& taken) {
     std::vector<Record> records;
     std::string chain;
     bool started = false;
@@ -147,7 +147,7 @@ TEST_F(FakeBackendLiveE2E, ALiveRequestStreamsTheClipEncryptedUnderTheCameraKey)
     link->setVideoPlayView(nullptr);
     const auto taken = view.taken();
     ASSERT_FALSE(taken.empty());
-    EXPECT_TRUE(taken.front().second) << "the stream starts with a key record";
+    EXPECT_TRUE(taken.front().isKey) << "the stream starts with a key record";
 
     // The header travels in the clear on the bus: the 589-byte header with
     // the codec tags, the size and the time scale, then the parameter sets

@@ -66,8 +66,8 @@ TEST_F(LinuxNetConnectE2E, AViewerLogsInWithTheSessionAndReceivesItsCamerasVideo
     ASSERT_TRUE(pumpUntil([&] { return view.taken().size() == 2 && recorder.has(0x54); }));
     link->setVideoPlayView(nullptr);
     const auto packets = view.taken();
-    EXPECT_EQ(packets[0], std::make_pair(std::string("key packet"), true));
-    EXPECT_EQ(packets[1], std::make_pair(std::string("packet"), false));
+    EXPECT_EQ(packets[0], (tess::test::ViewPacket{"key packet", true}));
+    EXPECT_EQ(packets[1], (tess::test::ViewPacket{"packet", false}));
 }
 
 TEST_F(LinuxNetConnectE2E, ACameraLogsInAsADeviceAndSendsVideoOnTheVideoConnection) {
@@ -198,8 +198,8 @@ TEST_F(LinuxNetConnectE2E, VideoFromACameraIsRelayedToAViewer) {
     ASSERT_TRUE(pumpUntil([&] { return view.taken().size() == 2; }));
     link->setVideoPlayView(nullptr);
     const auto packets = view.taken();
-    EXPECT_EQ(packets[0], std::make_pair(std::string("key frame"), true));
-    EXPECT_EQ(packets[1], std::make_pair(std::string("next frame"), false));
+    EXPECT_EQ(packets[0], (tess::test::ViewPacket{"key frame", true}));
+    EXPECT_EQ(packets[1], (tess::test::ViewPacket{"next frame", false}));
     viewer.stopThreads();
 }
 

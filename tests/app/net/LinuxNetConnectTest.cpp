@@ -13,6 +13,7 @@
 #include "tests/app/net/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingCameraView.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
@@ -41,26 +42,7 @@ public:
     int mode = 0;
 };
 
-struct Packet {
-    std::string bytes;
-    bool isKey = false;
-};
-
-class RecordingView : public netlink::CameraViewLink {
-public:
-    int getCameraId() override { return cameraId; }
-    void pushVideoPacket(const std::string& packet, bool isKey) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        packets.push_back({packet, isKey});
-    }
-    std::vector<Packet> taken() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return packets;
-    }
-    int cameraId = 7;
-    std::mutex mutex;
-    std::vector<Packet> packets;
-};
+using RecordingView = tess::test::RecordingCameraView; // camera 7
 
 class BusRecorder : public qel::EventCustomDelegate {
 public:
@@ -310,7 +292,7 @@ TEST_F(LinuxNetConnectTest, VideoGoesToTheCameraViewOfItsCamera) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        view.packets.clear();
+        view.clear();
         owner->setVideoPlayView(c.viewRegistered ? &view : nullptr);
         deliver(0x54, 0, c.payload);
         const auto packets = view.taken();
@@ -349,7 +331,7 @@ TEST_F(LinuxNetConnectTest, ReceivedStreamIsCutIntoFramesAcrossChunks) {
     const std::string frame = serverframe::wrapBody(kCryptoNone, block);
     const std::string stream = "\xFE" + frame + "\xFE\xFE" + frame;
     for (size_t cut = 1; cut < stream.size(); ++cut) {
-        view.packets.clear();
+        view.clear();
         connection->onSocketData(stream.substr(0, cut));
         connection->onSocketData(stream.substr(cut));
         EXPECT_EQ(view.taken().size(), 2u) << "cut at " << cut;

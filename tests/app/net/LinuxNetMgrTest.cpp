@@ -14,6 +14,7 @@
 #include "tests/app/net/LoopbackListener.h"
 #include "tests/app/net/NetTestKeys.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingCameraView.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
@@ -399,16 +400,7 @@ TEST_F(LinuxNetMgrTest, PortsOutsideTheRangeAreRefused) {
     EXPECT_NE(link->GetConnectState(), 1);
 }
 
-class P2PView : public netlink::CameraViewLink {
-public:
-    int getCameraId() override { return 7; }
-    void pushVideoPacket(const std::string&, bool) override {}
-    void pushP2PHeardPacket(const std::string& header) override { got.push_back("header:" + header); }
-    void pushP2PVideoPacket(const std::string& packet, bool isKey) override {
-        got.push_back(std::string(isKey ? "key:" : "frame:") + packet);
-    }
-    std::vector<std::string> got;
-};
+using P2PView = tess::test::RecordingCameraView; // camera 7
 
 // A media record: type, camera id, body length (not checked), body.
 std::string mediaRecord(uint8_t type, uint32_t cameraId, const std::string& body) {
@@ -434,9 +426,9 @@ TEST_F(LinuxNetMgrTest, PeerToPeerRecordsReachTheCameraViewOfTheirCamera) {
         {mediaRecord(3, 7, ""), false, ""},   // 9 bytes: too short
     };
     for (const Case& c : cases) {
-        view.got.clear();
+        view.clear();
         EXPECT_EQ(link->recvP2PFrame(c.record), c.result) << c.handed;
-        EXPECT_EQ(view.got, std::string(c.handed).empty() ? std::vector<std::string>{}
+        EXPECT_EQ(view.peerLog(), std::string(c.handed).empty() ? std::vector<std::string>{}
                                                           : std::vector<std::string>{c.handed});
     }
     EXPECT_FALSE(link->sendP2PFrame2(1, "data")); // the view's own answer

@@ -1,4 +1,4 @@
-// Taking and reading the camera stream records the fake back end sends: a
+// Taking and reading the camera stream records the fake back end sends: the
 // camera view that keeps what the video connection hands it, and readers
 // apart from both the client and the fake (the openssl program decrypts,
 // the big-endian fields are read byte by byte).
@@ -6,6 +6,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/net/NetHooks.h"
+#include "tests/support/RecordingCameraView.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -19,34 +20,8 @@
 namespace nettest {
 
 // The camera view as the link sees it, for one camera: it keeps every key
-// record (true) and stream run (false) it is handed, on the video
-// connection's thread; the test reads them on its own.
-class RecordingView : public netlink::CameraViewLink {
-public:
-    explicit RecordingView(int cameraId) : camera(cameraId) {}
-    int getCameraId() override { return camera; }
-    void pushVideoPacket(const std::string& packet, bool isKey) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        packets.emplace_back(packet, isKey);
-    }
-    std::vector<std::pair<std::string, bool>> taken() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return packets;
-    }
-    size_t keyRecords() {
-        std::lock_guard<std::mutex> lock(mutex);
-        size_t count = 0;
-        for (const auto& packet : packets) {
-            count += packet.second ? 1 : 0;
-        }
-        return count;
-    }
-
-private:
-    const int camera;
-    std::mutex mutex;
-    std::vector<std::pair<std::string, bool>> packets;
-};
+// record and stream run it is handed (the shared recording view).
+using RecordingView = tess::test::RecordingCameraView;
 
 inline uint32_t be32(const std::string& bytes, size_t at) {
     uint32_t value = 0;

@@ -9,6 +9,7 @@
 #include "app/p2p/HttpRequest.h"
 #include "app/p2p/P2PClient.h"
 #include "tests/app/p2p/support/P2PTestSupport.h"
+#include "tests/support/RecordingCameraView.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/media/MediaReference.h"
@@ -343,33 +344,14 @@ TEST_F(P2PRendezvousE2E, ChangesOfRoleWhilePacketsArrive) {
 namespace {
 
 // The camera view as the server link sees it: what reaches it.
-class RecordingView : public netlink::CameraViewLink {
-public:
-    int getCameraId() override { return static_cast<int>(kCameraId); }
-    void pushVideoPacket(const std::string&, bool) override {}
-    void pushP2PHeardPacket(const std::string& header) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        headers.push_back(header);
-    }
-    void pushP2PVideoPacket(const std::string& packet, bool isKey) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        packets.emplace_back(isKey, packet);
-    }
-    size_t count() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return headers.size() + packets.size();
-    }
-    std::mutex mutex;
-    std::vector<std::string> headers;
-    std::vector<std::pair<bool, std::string>> packets;
-};
+using RecordingView = tess::test::RecordingCameraView;
 
 // Without an outlet of its own the viewer hands live records to the server
 // link, which passes those of the view's camera on to the camera view.
 TEST_F(P2PRendezvousE2E, LiveRecordsReachTheCameraViewThroughTheServerLink) {
     P2P_TEST_IN_OWN_NETWORK();
     ASSERT_TRUE(server.start({"--mode", "relay"}, "p2p-server-link-rendezvous.log"));
-    RecordingView view;
+    RecordingView view(static_cast<int>(kCameraId));
     LinuxNetMgr::getInstance()->setVideoPlayView(&view);
     viewer = std::make_unique<p2p::P2PClient>(kLoopback, 9000, 0);
     camera = std::make_unique<p2p::P2PClient>(kLoopback, 9000, 1);
@@ -385,16 +367,16 @@ TEST_F(P2PRendezvousE2E, LiveRecordsReachTheCameraViewThroughTheServerLink) {
     camera->sendP2PData(1, liveRecord(3, kCameraId, "packet"));
     EXPECT_TRUE(waitUntil([&] {
         camera->sendP2PData(1, liveRecord(3, kFillerCameraId, std::string(400, 'f')));
-        return view.count() >= 3;
+        return view.peerLog().size() >= 3;
     }));
     LinuxNetMgr::getInstance()->setVideoPlayView(nullptr);
     // The link's threads read the registry, which the fixture puts back.
     LinuxNetMgr::getInstance()->stopThreads();
-    std::lock_guard<std::mutex> lock(view.mutex);
-    EXPECT_EQ(view.headers, std::vector<std::string>({"the header"}));
-    ASSERT_EQ(view.packets.size(), 2u);
-    EXPECT_EQ(view.packets[0], std::make_pair(true, std::string("key packet")));
-    EXPECT_EQ(view.packets[1], std::make_pair(false, std::string("packet")));
+    EXPECT_EQ(view.peerHeaders(), std::vector<std::string>({"the header"}));
+    const std::vector<tess::test::ViewPacket> packets = view.peerPackets();
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0], (tess::test::ViewPacket{"key packet", true}));
+    EXPECT_EQ(packets[1], (tess::test::ViewPacket{"packet", false}));
 }
 
 } // namespace

@@ -326,7 +326,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     loadServiceAddresses(script, loaded);
-    if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded)) {
+    if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded) || !loadZWave(script, loaded)) {
         return false;
     }
     if (script.isMember("cameraKey")) {
@@ -485,6 +485,7 @@ void FakeBackend::serve() {
         }
         sendKeepAlives();
         sendTestViewerRequests();
+        sendZWavePushes();
         sendStreams();
         for (auto it = connections.begin(); it != connections.end();) {
             if (it->broken) {
@@ -585,7 +586,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         current = account;
     }
     if (route(connection, frame) || answerHubStore(connection, frame, current) ||
-        answerHubSettings(connection, frame)) {
+        answerHubSettings(connection, frame) || answerZWave(connection, frame)) {
         return;
     }
     const Json::Value request = parseJson(frame.payload);
@@ -657,6 +658,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             cameraModeSignIn(connection, current, answer);
             showViewerRecords(connection, current, answer);
             deviceKeyOfInstall(connection, current, answer);
+            addZWaveSignIn(current, answer);
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }
@@ -855,9 +857,6 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         list = kept;
         return true;
     }
-    case FRAME_CMD_ZWAVE_DEVICES:
-        out["status"] = 1;
-        return true;
     case FRAME_CMD_GOOGLE_DRIVE: // no drive is authorised
         out["status"] = 0;
         return true;

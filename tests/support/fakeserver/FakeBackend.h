@@ -154,6 +154,12 @@ struct Account {
     // address id), as for two computers of one account; false (the
     // default): one key for the account.
     bool deviceKeyPerInstall = false;
+    // The account's Z-Wave installation (FakeBackendZWave.cpp):
+    // {"controllers":[..],"devices":[..],"icons":[..],"models":[..]} as the
+    // server's lists carry them (a device's "parameters" and
+    // "custom_config", a model's "mutex" and "parameters" as JSON texts);
+    // null (the default): none.
+    Json::Value zwave;
 
     // A camera of a hub (type 2, the hub's "addr_id" and "hub_id", an RTSP
     // address on loopback; FakeBackendHubMode.cpp).
@@ -243,6 +249,20 @@ public:
     // The test viewer's live request (83: 1 start, 2 keep-alive, 3 stop) for
     // a hub's camera, passed to the hub as a viewer's (FakeBackendHubMode.cpp).
     void sendLiveRequestAsTestViewer(uint32_t cameraId, int command);
+
+    // ----- The account's Z-Wave hub (FakeBackendZWave.cpp) -----
+    // A Z-Wave push (144) of that kind from the device's hub (kind 1: the
+    // first controller's) to every signed-in connection; kind 5 takes the
+    // device out of the installation first. False when there is no such
+    // device (kinds 5 and 6).
+    bool pushZWave(int kind, uint32_t deviceId);
+    // Kind 2: the value at the address of the device's value tree set
+    // (the node made when missing, its "type" from the value's kind), and
+    // the node pushed whole as "data". False when there is no such device.
+    bool pushZWaveValue(uint32_t deviceId, int instance, int classId, int index, const Json::Value& value);
+    // A device record added to the installation (or put in place of the
+    // one of its "id"), then pushed as added (kind 6).
+    bool addZWaveDevice(const Json::Value& device);
 
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
@@ -443,6 +463,17 @@ private:
     // no connection holds (FakeBackendHubEdit.cpp), serve thread; false
     // for any other frame.
     bool answerHubSettings(Connection& connection, const WireFrame& frame);
+    // The Z-Wave installation (FakeBackendZWave.cpp), serve thread unless
+    // said: the script's "zwave", the sign-in's lists, the answers to 149,
+    // 150, 160 and 161 to the server (false for any other frame), and the
+    // queued pushes sent.
+    static bool loadZWave(const Json::Value& script, Account& loaded);
+    void addZWaveSignIn(const Account& current, Json::Value& answer) const;
+    bool answerZWave(Connection& connection, const WireFrame& frame);
+    void sendZWavePushes();
+    // One line to the log sink (any thread).
+    void logLine(const std::string& line) const;
+    std::vector<std::pair<uint32_t, std::string>> zwavePushes; // mutex: hub address, payload
 };
 
 } // namespace fakeserver

@@ -21,9 +21,12 @@
 // servers send to every client connected to them, as the service's servers
 // send theirs; "sent 0 notice: <payload>" is written for each. With
 // --test-viewer-requests and --test-viewer-video the test viewer takes
-// requests and writes the video sent to it (FakeBackendHubProgram.h).
+// requests and writes the video sent to it (FakeBackendHubProgram.h). With
+// --zwave-requests each line appended to FILE is a push of the account's
+// Z-Wave hub (FakeBackendZWave.h).
 #include "tests/support/fakeserver/FakeBackend.h"
 #include "tests/support/fakeserver/FakeBackendHubProgram.h"
+#include "tests/support/fakeserver/FakeBackendZWave.h"
 
 #include <chrono>
 #include <csignal>
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
     std::string talkFile;
     std::string netErrorFile;
     fakeserver::TestViewerControl testViewer;
+    fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
         std::chrono::duration<double>(fakeserver::FakeBackend::kKeepAliveInterval).count();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--keepalive takes 0-3600 seconds\n");
                 return 2;
             }
-        } else if (!testViewer.takeOption(option, argv[i + 1])) {
+        } else if (!testViewer.takeOption(option, argv[i + 1]) && !zwaveRequests.takeOption(option, argv[i + 1])) {
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
             return 2;
         }
@@ -201,6 +205,7 @@ int main(int argc, char** argv) {
     while (!stopRequested) {
         usleep(100000);
         testViewer.poll(application, print);
+        zwaveRequests.poll(application, print);
         for (const std::string& payload : notices.take()) {
             fakeserver::WireFrame notice;
             notice.cmd = FRAME_CMD_NET_ERROR;

@@ -1,0 +1,23 @@
+#include "app/zwave/ZWaveScreen.h"
+
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+
+namespace zwave {
+
+namespace {
+
+class LiveScreen final : public ZWaveScreen {
+public:
+    void showMessage(const std::string& text) override { showMessageBox(text, "", nullptr); }
+    void hideLoading() override { HideLoading(); }
+};
+
+} // namespace
+
+ZWaveScreen& liveScreen() {
+    static LiveScreen* const screen = new LiveScreen();
+    return *screen;
+}
+
+} // namespace zwave

@@ -1,0 +1,26 @@
+// What the Z-Wave model does on screen: the message box of a failed send
+// or a refused reply, and the removal of the busy overlay when a reply
+// comes. The live screen shows the app-wide message box (empty title, no
+// callback) and removes the running scene's overlay (app/widgets); tests
+// give the model a recorder instead (ZWaveData::setScreen).
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+namespace zwave {
+
+class ZWaveScreen {
+public:
+    virtual ~ZWaveScreen() = default;
+    // showMessageBox(text, "", no callback).
+    virtual void showMessage(const std::string& text) = 0;
+    // HideLoading().
+    virtual void hideLoading() = 0;
+};
+
+// The screen over the widgets' boxes and overlay; never destroyed.
+ZWaveScreen& liveScreen();
+
+} // namespace zwave

@@ -1,0 +1,32 @@
+// The back end program's Z-Wave control file, for tests that run the
+// client against the fake's Z-Wave hub: the test appends lines to a file
+// (one a line, as the test viewer's requests are read), each a push of the
+// hub (FakeBackend::pushZWave):
+//   "1"                                  the account's device list changed
+//   "5 <device id>"                      the device was removed
+//   "6 <device id>"                      the device was added
+//   "2 <device id> <instance> <class> <index> <value>"
+//                                        a value changed (value: JSON text)
+// Main thread of the back end program.
+#pragma once
+
+#include "tests/support/fakeserver/FakeBackend.h"
+
+#include <string>
+
+namespace fakeserver {
+
+class ZWaveRequestControl {
+public:
+    // Takes "--zwave-requests FILE"; false for any other option.
+    bool takeOption(const std::string& option, const std::string& value);
+    // Pushes what was asked for since the last call; each push, or a line
+    // that is not one, is a line through `print`.
+    void poll(FakeBackend& application, void (*print)(const std::string&));
+
+private:
+    std::string requestsPath;
+    size_t requestsRead = 0; // bytes of the file taken
+};
+
+} // namespace fakeserver
