@@ -8,6 +8,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/net/DeviceFrames.h"
+#include "app/net/Session.h"
 #include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -162,18 +163,18 @@ void AccountData::runVideoLevelPass() {
     camera.parameters = QelUtils::getFastString(parameters);
     frame["parameters"] = camera.parameters;
     camera.json = QelUtils::getFastString(frame);
-    m_link->sendQueuedFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, camera.json, netlink::deviceFrameCrypto(),
-                            camera.addrId);
+    netlink::session().queueFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, camera.json, netlink::deviceFrameCrypto(),
+                                  camera.addrId);
     setAddCameraDID("");
     setVideoLevel(-1);
 }
 
 void AccountData::sendToServer(uint8_t cmd, const std::string& payload) {
-    m_link->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, kToServer);
+    (void)netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
 }
 
 void AccountData::sendQueuedToServer(uint8_t cmd, const std::string& payload) {
-    m_link->sendQueuedFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, kToServer);
+    netlink::session().queueFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
 }
 
 // ----- Sign-out ------------------------------------------------------------

@@ -118,7 +118,6 @@ class Scheduler;
 class AccountData {
 public:
     // ----- Wire values and limits ---------------------------------------
-    static constexpr uint32_t kToServer = 0xFFFFFFFF;
     static constexpr int kVersionCode = 1000000;
     static constexpr float kTickInterval = 0.1f;        // seconds
     static constexpr const char* kTickKey = "updateData";

@@ -6,6 +6,7 @@
 #include "app/account/AccountJson.h"
 #include "app/account/AccountLists.h"
 #include "app/common/QelUtils.h"
+#include "app/net/Session.h"
 #include "engine/base/Log.h"
 
 #include <openssl/bio.h>
@@ -73,7 +74,7 @@ NorvaleHubData deviceFrom(const MYJson::Value& payload, const std::string& addre
 
 void AccountData::sendLanAnswer(uint8_t cmd, const std::string& address, int times) {
     for (int i = 0; i < times; ++i) {
-        m_link->sendUDPFrame(cmd, kLanTypeAnswer, kCryptoNone, "{}", address);
+        netlink::session().sendUDPFrame(cmd, kLanTypeAnswer, kCryptoNone, "{}", address);
     }
 }
 
@@ -82,7 +83,7 @@ void AccountData::recvUDPData(uint8_t cmd, uint8_t type, uint8_t /*crypto*/, con
     if (!m_recvUDPData && cmd != kLanAnnouncement) {
         return;
     }
-    if (address == m_link->getHostIP() || payload.empty()) {
+    if (address == netlink::session().hostIP() || payload.empty()) {
         return;
     }
     const MYJson::Value root = QelUtils::getJsonFromString(payload);

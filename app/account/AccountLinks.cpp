@@ -3,7 +3,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 
 namespace account {
 
@@ -19,25 +19,6 @@ std::unique_ptr<Record> makeOrPlain(const Factory& factory) {
 } // namespace
 
 // ----- The process-wide link ------------------------------------------------
-
-bool AccountLink::sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                            uint32_t destination) {
-    return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
-}
-
-bool AccountLink::sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                  uint32_t destination) {
-    return ServerChangeMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
-}
-
-void AccountLink::sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
-                               const std::string& address) {
-    if (const UdpSender& sender = registry().udpSender) {
-        sender(cmd, type, crypto, payload, address);
-    }
-}
-
-std::string AccountLink::getHostIP() { return LinuxNetMgr::getInstance()->getHostIP(); }
 
 void AccountLink::process(float dt) { LinuxNetMgr::getInstance()->Process(dt); }
 

@@ -1,8 +1,9 @@
 // What the account store reaches outside itself, each behind a narrow
-// interface so the store can be built and tested on its own:
-//   - AccountLink: the server link and the session manager's send queue
-//     (requests, the link's per-tick work, this computer's address, the
-//     peer-to-peer client's role) and the local-network UDP send;
+// interface so the store can be built and tested on its own (its frames,
+// datagrams and this computer's address go through the session,
+// netlink::session()):
+//   - AccountLink: the server link's per-tick work and the peer-to-peer
+//     client's role;
 //   - SecurityDataLink: the account's alarm-system state, which the
 //     security-mode subsystem registers a maker for at start-up; without
 //     one the store holds none (getSecurityData gives null);
@@ -11,14 +12,12 @@
 //     fuller records, otherwise the plain ones below are made;
 //   - the camera live-view opener of the application shell, absent (does
 //     nothing) until the shell registers it.
-// The higher areas put their makers, the opener and the local-network
-// sender into the one AccountRegistry (account::registry()), from their
-// register functions.
+// The higher areas put their makers and the opener into the one
+// AccountRegistry (account::registry()), from their register functions.
 //
 // Threads: the registry is filled on the main thread at start-up, before
 // the store is first used and before the link's threads run; after that it
-// is only read. AccountLink calls come from the thread that calls the store
-// (sendUDPFrame and getHostIP also from the LAN receive thread).
+// is only read. AccountLink calls come from the thread that calls the store.
 #pragma once
 
 #include "app/net/NetRecords.h"
@@ -34,18 +33,6 @@ namespace account {
 class AccountLink {
 public:
     virtual ~AccountLink() = default;
-    // LinuxNetMgr::sendFrame: sent now, or refused when the link is down.
-    virtual bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                           uint32_t destination);
-    // ServerChangeMgr::sendFrame: queued until the server in use is ready.
-    virtual bool sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                 uint32_t destination);
-    // One datagram to a device on the local network (port 6161), through
-    // the sender the local-network link registers; nothing is sent before.
-    virtual void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
-                              const std::string& address);
-    // This computer's address on the server connection; "" before one.
-    virtual std::string getHostIP();
     // The link's per-tick work (LinuxNetMgr::Process).
     virtual void process(float dt);
     // The peer-to-peer client's role, when the client exists: type 1 for
@@ -54,12 +41,8 @@ public:
     virtual void stopP2P();
 };
 
-// The process-wide link over LinuxNetMgr and ServerChangeMgr.
+// The process-wide link over LinuxNetMgr.
 AccountLink& defaultLink();
-
-// The local-network link's datagram sender (command, type, crypto byte,
-// payload, destination address), registered once that link exists.
-using UdpSender = std::function<void(uint8_t, uint8_t, uint8_t, const std::string&, const std::string&)>;
 
 class SecurityDataLink {
 public:
@@ -138,7 +121,6 @@ struct AccountRegistry {
     CameraDataFactory cameraData;       // camera mode
     HubDataFactory hubData;             // hub mode
     std::function<void()> openCameraPlayView; // the application shell
-    UdpSender udpSender;                // the local-network link
 };
 AccountRegistry& registry();
 

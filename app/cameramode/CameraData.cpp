@@ -5,8 +5,8 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/net/LogMask.h"
+#include "app/net/Session.h"
 #include "engine/base/Log.h"
 
 #include <utility>
@@ -70,12 +70,6 @@ void defaultLens(MYJson::Value& parameters, const char* prefix, const std::vecto
 
 CameraData::Link CameraData::defaultLink() {
     Link link;
-    // Through camera mode's links, so the page's tests see these sends too.
-    link.sendFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-        const cameramode::CameraModeLinks& current = cameramode::links();
-        return current.sendFrame && current.sendFrame(cmd, type, payload, crypto, destination);
-    };
-    link.hostIP = [] { return LinuxNetMgr::getInstance()->getHostIP(); };
     link.peerId = [] { return AccountData::getInstance()->getPeerId(); };
     link.hasTorch = [] {
         const cameramode::CameraModeLinks& current = cameramode::links();
@@ -113,7 +107,7 @@ void CameraData::setCameraInfo(const std::string& text) {
         camera = MYJson::Value(MYJson::objectValue);
     }
     MYJson::Value parameters = objectFrom(textOf(camera, "parameters"));
-    const std::string address = link.hostIP ? link.hostIP() : std::string();
+    const std::string address = netlink::session().hostIP();
     const bool torch = link.hasTorch && link.hasTorch();
     const unsigned peer = link.peerId ? link.peerId() : 0;
     {
@@ -180,9 +174,7 @@ void CameraData::send(uint8_t cmd, MYJson::Value object, uint32_t destination) {
         id = info.id;
     }
     object["cameraId"] = id;
-    if (link.sendFrame) {
-        (void)link.sendFrame(cmd, FRAME_CMD_REQ, QelUtils::getFastString(object), kCryptoAES, destination);
-    }
+    (void)netlink::session().sendFrame(cmd, FRAME_CMD_REQ, QelUtils::getFastString(object), kCryptoAES, destination);
 }
 
 void CameraData::saveCameraInfo() {
@@ -191,7 +183,7 @@ void CameraData::saveCameraInfo() {
         std::lock_guard<std::mutex> lock(mutex);
         object = objectFrom(cameraInfoText);
     }
-    send(FRAME_CMD_CAMERA_EDIT, std::move(object), kToServer);
+    send(FRAME_CMD_CAMERA_EDIT, std::move(object), netlink::kServerAddress);
 }
 
 void CameraData::saveCameraInfo(unsigned int /*unused*/) {
@@ -207,7 +199,7 @@ void CameraData::saveCameraInfo(unsigned int /*unused*/) {
         object["parameters"] = info.parameters;
         cameraInfoText = QelUtils::getFastString(object);
     }
-    send(FRAME_CMD_CAMERA_EDIT, std::move(object), kToServer);
+    send(FRAME_CMD_CAMERA_EDIT, std::move(object), netlink::kServerAddress);
 }
 
 void CameraData::saveCameraInfo(const std::vector<std::string>& backSizes,
@@ -233,7 +225,7 @@ void CameraData::saveCameraInfo(const std::vector<std::string>& backSizes,
         cameraInfoText = QelUtils::getFastString(object);
         tess::log("saveCameraInfo : %s", maskSecretsForLog(cameraInfoText).c_str());
     }
-    send(FRAME_CMD_CAMERA_EDIT, std::move(object), kToServer);
+    send(FRAME_CMD_CAMERA_EDIT, std::move(object), netlink::kServerAddress);
 }
 
 void CameraData::editCameraOnOff(bool live) {
@@ -246,8 +238,8 @@ void CameraData::editCameraOnOff(bool live) {
         parameters["is_live"] = live ? 1 : 0;
         object["parameters"] = QelUtils::getFastString(parameters);
     }
-    send(FRAME_CMD_CAMERA_EDIT, object, kToServer);
-    send(FRAME_CMD_CAMERA_SAVED, std::move(object), kToDevices);
+    send(FRAME_CMD_CAMERA_EDIT, object, netlink::kServerAddress);
+    send(FRAME_CMD_CAMERA_SAVED, std::move(object), netlink::kDevicesAddress);
 }
 
 void CameraData::editCameraBack(bool back) {
@@ -262,7 +254,7 @@ void CameraData::editCameraBack(bool back) {
         object["cameraId"] = info.id;
         cameraInfoText = QelUtils::getFastString(object);
     }
-    send(FRAME_CMD_CAMERA_EDIT, std::move(object), kToServer);
+    send(FRAME_CMD_CAMERA_EDIT, std::move(object), netlink::kServerAddress);
 }
 
 void CameraData::setRtspPort(int port) {
@@ -273,7 +265,7 @@ void CameraData::setRtspPort(int port) {
         object = objectFrom(cameraInfoText);
     }
     object["rtsp_port"] = port;
-    send(FRAME_CMD_CAMERA_EDIT, std::move(object), kToServer);
+    send(FRAME_CMD_CAMERA_EDIT, std::move(object), netlink::kServerAddress);
 }
 
 std::string CameraData::getCameraData() {

@@ -15,7 +15,7 @@
 // info text (the object as last built here, which the sends start from).
 // They meet again when the server echoes a change through setCameraData.
 //
-// Sends go through Link::sendFrame (the server link by default); nothing
+// Sends go through the session (netlink::session().sendFrame); nothing
 // waits for an answer. The camera password is never logged: the one log
 // line with the object goes through the log's secret masking.
 //
@@ -38,24 +38,18 @@ class Value;
 class CameraData : public account::CameraData {
 public:
     // What the record reaches outside itself; tests replace it.
+    // (Its frames go through the session, netlink::session().)
     struct Link {
-        // LinuxNetMgr::sendFrame.
-        std::function<bool(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination)>
-            sendFrame;
-        // LinuxNetMgr::getHostIP: this computer's address on the server connection.
-        std::function<std::string()> hostIP;
         // AccountData::getPeerId.
         std::function<unsigned()> peerId;
         // Utils::checkSupportLight: whether the capture device has a torch.
         std::function<bool()> hasTorch;
     };
-    // The link over the program's server link and account store.
+    // The link over the program's account store and capture device.
     static Link defaultLink();
 
     static constexpr int kDefaultRtspPort = 22345;
     static constexpr const char* kGeneratedUsername = "norvaleunit";
-    static constexpr uint32_t kToServer = 0xFFFFFFFFu;  // destination -1
-    static constexpr uint32_t kToDevices = 0xFFFFFFFEu; // destination -2
     static constexpr int kDefaultFrameRateChoice = 9;
     static constexpr int kDefaultBitRateChoice = 4;
     static constexpr int kNoHeightYet = 1000000;

@@ -15,6 +15,7 @@
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/CurrentTimeText.h"
 #include "app/widgets/SelectItem.h"
@@ -106,12 +107,6 @@ void slideBar(tess::Node* bar, tess::Vec2 to, std::function<void()> then) {
     bar->runAction(action);
 }
 
-void retainRef(tess::Ref* ref) {
-    if (ref != nullptr) {
-        ref->retain();
-    }
-}
-
 } // namespace
 
 // ----- Creation -------------------------------------------------------------
@@ -173,7 +168,7 @@ void CameraMain::loadCameraModule() {
     }
     cameraPlayer->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     cameraPlayer->setPosition(tess::Vec2(page.width / 2, page.height / 2));
-    addChild(cameraPlayer);
+    addChild(cameraPlayer.get());
 }
 
 void CameraMain::loadlayout() {
@@ -196,7 +191,7 @@ void CameraMain::loadlayout() {
     torchToggle->setAnchorPoint(tess::Vec2(0, 0.5f));
     torchToggle->addButtonCallback([this](tess::Ref* sender) { torchToggleCallback(sender); });
     torchToggle->setPosition(tess::Vec2(UI_MARGIN, half));
-    landscapeTopBar->addChild(torchToggle);
+    landscapeTopBar->addChild(torchToggle.get());
 
     lensToggle = SelectItem::createNoText(tess::Size(kTorchSize, kTorchSize), "camera-back-camera-icon.png",
                                           "camera-back2-camera-icon.png");
@@ -204,16 +199,16 @@ void CameraMain::loadlayout() {
     lensToggle->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     lensToggle->addButtonCallback([this](tess::Ref* sender) { backCameraCallback(sender); });
     lensToggle->setPosition(tess::Vec2(page.width / 2, half));
-    landscapeTopBar->addChild(lensToggle);
+    landscapeTopBar->addChild(lensToggle.get());
 
     recIcon = tess::ui::ImageView::create("camera-Rec-icon.png");
     recIcon->setPosition(tess::Vec2(page.width - UI_MARGIN - kRecIconInset, half));
-    landscapeTopBar->addChild(recIcon);
+    landscapeTopBar->addChild(recIcon.get());
 
     stateText = tess::ui::Text::create(text(kTextIdle), FONT_Regular, app_size_large);
     stateText->setAnchorPoint(tess::Vec2(1, 0.5f));
     stateText->setPosition(tess::Vec2(page.width - kStateTextInset * UI_MARGIN, half));
-    landscapeTopBar->addChild(stateText);
+    landscapeTopBar->addChild(stateText.get());
 
     landscapeBottomBar = makeBar(page.width, kBarThickness);
     landscapeBottomBar->setPosition(tess::Vec2::ZERO);
@@ -234,13 +229,13 @@ void CameraMain::loadlayout() {
 
     hubButton = tess::ui::Button::create("camera-hub-menu-icon.png", "", "");
     hubButton->addClickEventListener([this](tess::Ref* sender) { gotoHubCallback(sender); });
-    hubButton->setPosition(tess::Vec2(page.width - UI_MARGIN - widthOf(hubButton) / 2, half));
-    landscapeBottomBar->addChild(hubButton);
+    hubButton->setPosition(tess::Vec2(page.width - UI_MARGIN - widthOf(hubButton.get()) / 2, half));
+    landscapeBottomBar->addChild(hubButton.get());
 
     settingsButton = tess::ui::Button::create("video-setting-icon.png", "", "");
     settingsButton->addClickEventListener([this](tess::Ref* sender) { settingButtonCallback(sender); });
     settingsButton->setPosition(tess::Vec2(kLandscapeSettingsAt * page.width, half));
-    landscapeBottomBar->addChild(settingsButton);
+    landscapeBottomBar->addChild(settingsButton.get());
 
     liveSwitch = SelectItem::createNoText(tess::Size(kSwitchWidth, kSwitchHeight), "setting-switch-off-icon1.png",
                                           "setting-switch-on-icon1.png");
@@ -248,14 +243,8 @@ void CameraMain::loadlayout() {
     liveSwitch->setAnchorPoint(tess::Vec2(0, 0.5f));
     liveSwitch->addButtonCallback([this](tess::Ref* sender) { onOffCallback(sender); });
     liveSwitch->setPosition(tess::Vec2(kLoadSwitchAt * page.width, half));
-    landscapeBottomBar->addChild(liveSwitch);
+    landscapeBottomBar->addChild(liveSwitch.get());
 
-    for (tess::Ref* control : {static_cast<tess::Ref*>(torchToggle), static_cast<tess::Ref*>(lensToggle),
-                               static_cast<tess::Ref*>(recIcon), static_cast<tess::Ref*>(stateText),
-                               static_cast<tess::Ref*>(hubButton), static_cast<tess::Ref*>(settingsButton),
-                               static_cast<tess::Ref*>(liveSwitch)}) {
-        retainRef(control);
-    }
     const bool live = AccountData::getInstance()->getCameraInfo().isLive;
     liveSwitch->setSelStatus(live);
     shownLive = !live;
@@ -286,18 +275,18 @@ void CameraMain::showOrientationLayout() {
     landscapeBottomBar->setVisible(false);
 
     const float length = lengthOf(uprightTopBar);
-    place(uprightTopBar, torchToggle, UI_MARGIN);
-    place(uprightTopBar, recIcon, length - UI_MARGIN - kRecIconInset);
-    place(uprightTopBar, stateText, length - kStateTextInset * UI_MARGIN);
+    place(uprightTopBar, torchToggle.get(), UI_MARGIN);
+    place(uprightTopBar, recIcon.get(), length - UI_MARGIN - kRecIconInset);
+    place(uprightTopBar, stateText.get(), length - kStateTextInset * UI_MARGIN);
 
     const float bottom = lengthOf(uprightBottomBar);
-    place(uprightBottomBar, hubButton, bottom - UI_MARGIN - widthOf(hubButton) / 2);
-    place(uprightBottomBar, settingsButton, kUprightSettingsAt * bottom);
-    for (tess::ui::Button* button : {hubButton, settingsButton}) {
+    place(uprightBottomBar, hubButton.get(), bottom - UI_MARGIN - widthOf(hubButton.get()) / 2);
+    place(uprightBottomBar, settingsButton.get(), kUprightSettingsAt * bottom);
+    for (tess::ui::Button* button : {hubButton.get(), settingsButton.get()}) {
         button->setTouchEnabled(false);
         button->setTouchEnabled(true);
     }
-    place(uprightBottomBar, liveSwitch, UI_MARGIN);
+    place(uprightBottomBar, liveSwitch.get(), UI_MARGIN);
     liveSwitch->setEnableTouch();
 
     const tess::Size page = getContentSize();
@@ -319,10 +308,10 @@ void CameraMain::showLandscapeLayout() {
 
     const tess::Size page = getContentSize();
     const float length = lengthOf(landscapeTopBar);
-    place(landscapeTopBar, torchToggle, UI_MARGIN);
-    place(landscapeTopBar, recIcon, length - UI_MARGIN - kRecIconInset);
-    place(landscapeTopBar, stateText, length - kStateTextInset * UI_MARGIN);
-    place(landscapeTopBar, lensToggle, page.width / 2);
+    place(landscapeTopBar, torchToggle.get(), UI_MARGIN);
+    place(landscapeTopBar, recIcon.get(), length - UI_MARGIN - kRecIconInset);
+    place(landscapeTopBar, stateText.get(), length - kStateTextInset * UI_MARGIN);
+    place(landscapeTopBar, lensToggle.get(), page.width / 2);
 
     const float bottom = lengthOf(landscapeBottomBar);
     if (CurrentTimeText* clock = CurrentTimeText::create(FONT_Regular, app_size_small)) {
@@ -331,9 +320,9 @@ void CameraMain::showLandscapeLayout() {
         place(landscapeBottomBar, clock, bottom / 2);
         clock->setStop(!shownLive);
     }
-    place(landscapeBottomBar, hubButton, bottom - UI_MARGIN - widthOf(hubButton) / 2);
-    place(landscapeBottomBar, settingsButton, kLandscapeSettingsAt * bottom);
-    place(landscapeBottomBar, liveSwitch, UI_MARGIN);
+    place(landscapeBottomBar, hubButton.get(), bottom - UI_MARGIN - widthOf(hubButton.get()) / 2);
+    place(landscapeBottomBar, settingsButton.get(), kLandscapeSettingsAt * bottom);
+    place(landscapeBottomBar, liveSwitch.get(), UI_MARGIN);
 
     rateText->setRotation(0);
     rateText->setPosition(tess::Vec2(page.width - kLandscapeRateInset, kRateTextY));
@@ -696,11 +685,8 @@ void CameraMain::backButtonCallback(tess::Ref* /*sender*/) {
     MYJson::Value mode(MYJson::objectValue);
     mode["mode"] = 0;
     AccountData::getInstance()->setCurMode(0);
-    const cameramode::CameraModeLinks& links = cameramode::links();
-    if (links.sendFrame) {
-        (void)links.sendFrame(FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(mode), kCryptoAES,
-                              CameraData::kToServer);
-    }
+    (void)netlink::session().sendFrame(FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(mode),
+                                       kCryptoAES, netlink::kServerAddress);
 }
 
 void CameraMain::loadButten() {

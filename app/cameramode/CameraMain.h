@@ -34,6 +34,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/widgets/PopListView.h"
+#include "engine/base/RefPtr.h"
 
 #include <functional>
 #include <string>
@@ -129,21 +130,21 @@ public:
 
     // ----- fields, in the page's order
     tess::EventListenerTouchOneByOne* touchListener = nullptr;
-    tess::ui::ImageView* recIcon = nullptr;   // retained
-    tess::ui::Text* stateText = nullptr;      // retained
+    tess::RefPtr<tess::ui::ImageView> recIcon;
+    tess::RefPtr<tess::ui::Text> stateText;
     tess::ui::Text* rateText = nullptr;       // child
-    CameraPlayer* cameraPlayer = nullptr;     // retained
+    tess::RefPtr<CameraPlayer> cameraPlayer;
     CameraController* cameraController = nullptr; // owned
     tess::ui::Layout* controlLayer = nullptr;
     tess::ui::Layout* landscapeTopBar = nullptr;
     tess::ui::Layout* landscapeBottomBar = nullptr;
     tess::ui::Layout* uprightTopBar = nullptr;
     tess::ui::Layout* uprightBottomBar = nullptr;
-    SelectItem* torchToggle = nullptr;        // retained
-    SelectItem* lensToggle = nullptr;         // retained
-    tess::ui::Button* hubButton = nullptr;    // retained
-    tess::ui::Button* settingsButton = nullptr; // retained
-    SelectItem* liveSwitch = nullptr;         // retained
+    tess::RefPtr<SelectItem> torchToggle;
+    tess::RefPtr<SelectItem> lensToggle;
+    tess::RefPtr<tess::ui::Button> hubButton;
+    tess::RefPtr<tess::ui::Button> settingsButton;
+    tess::RefPtr<SelectItem> liveSwitch;
     bool shownLive = false;
     bool isRecording = false;
     bool useBackLens = true;

@@ -18,7 +18,7 @@
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/platform/AudioController.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/PopListView.h"
@@ -109,15 +109,12 @@ void CameraMain::onCameraEdit(EventCustonServerFrame* frame) {
         setLiveCamera(false);
         stop();
     }
-    const cameramode::CameraModeLinks& links = cameramode::links();
-    if (!links.sendFrame) {
-        return;
-    }
-    (void)links.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload, kCryptoAES, CameraData::kToServer);
+    netlink::Session& session = netlink::session();
+    (void)session.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
     MYJson::Value reply(MYJson::objectValue);
     reply["status"] = 1;
-    (void)links.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_RES, QelUtils::getFastString(reply),
-                          netlink::deviceFrameCrypto(), frame->getSrc());
+    (void)session.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_RES, QelUtils::getFastString(reply),
+                            netlink::deviceFrameCrypto(), frame->getSrc());
 }
 
 void CameraMain::onNetError(const std::string& payload) {

@@ -16,6 +16,7 @@
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/video/MediaAudio.h"
 #include "app/widgets/SelectItem.h"
@@ -76,7 +77,7 @@ void CameraMain::startServices() {
 
 void CameraMain::startController() {
     const cameramode::CameraModeLinks& links = cameramode::links();
-    cameraController = links.makeController ? links.makeController(cameraPlayer) : nullptr;
+    cameraController = links.makeController ? links.makeController(cameraPlayer.get()) : nullptr;
     AccountData::getInstance()->setCameraController(cameraController);
     if (cameraController != nullptr) {
         const std::vector<std::string> back = cameraController->getCameraResolutionByName(kBackLens);
@@ -94,9 +95,6 @@ void CameraMain::startController() {
         cameraController->setAudioDetectionDelayTime(kDetectionDelay);
         cameraController->setAudioDetectionSensitivityRatio(kAudioSensitivityRatio);
         cameraController->setVideoDetectionSensitivityRatio(kVideoSensitivityRatio);
-    }
-    if (cameraPlayer != nullptr) {
-        cameraPlayer->retain();
     }
     updateSignalLamp();
 }
@@ -293,15 +291,12 @@ void CameraMain::update(float dt) {
     updateFrameRate();
     updateSignalLamp();
 
-    const cameramode::CameraModeLinks& links = cameramode::links();
     if (editNoticeDelay < 0) {
         editNoticeDelay = 0;
         MYJson::Value notice(MYJson::objectValue);
         notice["cameraId"] = static_cast<MYJson::UInt>(AccountData::getInstance()->getCameraInfo().id);
-        if (links.sendFrame) {
-            (void)links.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, QelUtils::getFastString(notice), kCryptoAES,
-                                  CameraData::kToServer);
-        }
+        (void)netlink::session().sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, QelUtils::getFastString(notice),
+                                           kCryptoAES, netlink::kServerAddress);
     } else if (editNoticeDelay > 0) {
         editNoticeDelay -= dt;
         if (editNoticeDelay <= 0) {
@@ -322,10 +317,8 @@ void CameraMain::update(float dt) {
     announceTimer += dt;
     if (announceTimer > kAnnounceInterval) {
         announceTimer = 0;
-        if (links.sendUDPFrame) {
-            links.sendUDPFrame(kAnnounceCommand, kAnnounceType, kAnnounceFlag,
-                               announcement(account->getCameraInfo().id));
-        }
+        netlink::session().sendUDPFrame(kAnnounceCommand, kAnnounceType, kAnnounceFlag,
+                                        announcement(account->getCameraInfo().id), "");
     }
 }
 
@@ -389,23 +382,12 @@ CameraMain::~CameraMain() {
         delete cameraController;
         cameraController = nullptr;
     }
-    if (cameraPlayer != nullptr) {
-        cameraPlayer->release();
-        cameraPlayer = nullptr;
-    }
+    cameraPlayer = nullptr; // after the controller that drew into it
     clearIfOwn([account] { return account->getCameraMain(); },
                [account](CameraMain* page) { account->setCameraMain(page); }, this);
     const cameramode::CameraModeHooks& registered = cameramode::hooks();
     if (registered.destroyHubService) {
         registered.destroyHubService();
-    }
-    for (tess::Ref* control : {static_cast<tess::Ref*>(hubButton), static_cast<tess::Ref*>(torchToggle),
-                               static_cast<tess::Ref*>(lensToggle), static_cast<tess::Ref*>(liveSwitch),
-                               static_cast<tess::Ref*>(recIcon), static_cast<tess::Ref*>(stateText),
-                               static_cast<tess::Ref*>(settingsButton)}) {
-        if (control != nullptr) {
-            control->release();
-        }
     }
     qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
 }

@@ -7,7 +7,7 @@
 #include "app/cameramode/CameraPlayer.h"
 #include "app/cameramode/CameraServer.h"
 #include "app/cameramode/HubData.h"
-#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingRegistry.h"
 #include "app/shell/ShellRegistry.h"
 
 #include <memory>
@@ -44,7 +44,7 @@ void registerCameraModeArea() {
         });
     };
 
-    camerasettings::CameraSettingLinks& settings = camerasettings::links();
+    camerasettings::CameraSettingRegistry& settings = camerasettings::registry();
     settings.restartCamera = [] { onPage([](CameraMain* page) { page->restart(); }); };
     settings.stopCamera = [] { onPage([](CameraMain* page) { page->stop(); }); };
     settings.applyCameraParameters = [] { onPage([](CameraMain* page) { page->setCameraParameters(); }); };

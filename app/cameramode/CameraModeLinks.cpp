@@ -4,7 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/Utils.h"
 #include "app/net/EventCustonServerFrame.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 
 namespace cameramode {
 
@@ -12,15 +12,8 @@ namespace {
 
 CameraModeLinks programLinks() {
     CameraModeLinks made;
-    made.sendFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-        return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
-    };
-    made.sendUDPFrame = [](uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) {
-        LinuxNetMgr::getInstance()->sendUDPFrame(cmd, type, crypto, payload);
-    };
     made.fromSignedInLink = [](const EventCustonServerFrame& frame) {
-        LinuxNetMgr* link = LinuxNetMgr::getInstance();
-        return link->getIsLoginSuccess() && SRCADDRID.load() != 0 && frame.getDst() == SRCADDRID.load();
+        return netlink::session().isLoginSuccess() && SRCADDRID.load() != 0 && frame.getDst() == SRCADDRID.load();
     };
     made.makeController = [](CameraPreview* preview) { return createCameraControllerInstance(preview); };
     made.hasTorch = [] { return Utils::checkSupportLight(); };

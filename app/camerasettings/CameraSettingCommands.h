@@ -1,16 +1,20 @@
-// The two destinations the camera settings page sends to besides a
-// camera's address id, and the device commands inside command 88 (the
-// server commands themselves are the server link's table, FrameCommands.h).
+// The device commands inside command 88 (the server commands themselves are
+// the server link's table, FrameCommands.h; the destinations, Session.h).
 #pragma once
 
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 
 #include <cstdint>
+#include <string>
 
 namespace camerasettings {
 
-constexpr uint32_t kServerDestination = 0xFFFFFFFFu;
-constexpr uint32_t kSavedRecordDestination = 0xFFFFFFFEu;
+// One request of the page (type 0), queued for the session manager's tick;
+// false at once, nothing queued, while the server link is down.
+[[nodiscard]] inline bool sendFrame(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination) {
+    return netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, crypto, destination);
+}
 
 // The device commands inside command 88.
 enum DeviceCommand : int {

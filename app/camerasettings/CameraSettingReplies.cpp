@@ -3,13 +3,14 @@
 // commands and their chains, the cloud drive check and the change of mode.
 #include "app/account/AccountData.h"
 #include "app/camerasettings/CameraSettingCommands.h"
-#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingRegistry.h"
 #include "app/camerasettings/CameraSettingRules.h"
 #include "app/camerasettings/CameraSettingView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
@@ -175,7 +176,7 @@ void CameraSettingView::onRemoved(const MYJson::Value& reply) {
     account->removeCameraImage(m_cameraInfo.id, m_cameraInfo.addrId);
     tess::log("CameraSettingView: camera %u removed", m_cameraInfo.id);
     if (account->getCurMode() == 1) {
-        (void)sendFrame(FRAME_CMD_ZWAVE_DEVICES, "{}", kCryptoAES, kServerDestination);
+        (void)sendFrame(FRAME_CMD_ZWAVE_DEVICES, "{}", kCryptoAES, netlink::kServerAddress);
         // The Z-Wave model takes the reply and hides the overlay; without
         // it nothing would, and the home page would stay blocked until the
         // overlay's time-out box.
@@ -217,7 +218,7 @@ void CameraSettingView::onSaved(const MYJson::Value& reply) {
     }
     account->getCameraData()->setCameraData(m_strSaveParameters);
     if (m_pBackView != nullptr) {
-        const CameraSettingLinks& camera = links();
+        const CameraSettingRegistry& camera = registry();
         if (account->getCameraMain() != nullptr) {
             if (m_bStreamChanged) {
                 if (account->getCameraInfo().isLive) {

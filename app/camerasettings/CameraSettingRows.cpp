@@ -2,12 +2,12 @@
 // the video panes and the rows' handlers.
 #include "app/account/AccountData.h"
 #include "app/camerasettings/CameraSettingCommands.h"
-#include "app/camerasettings/CameraSettingLinks.h"
 #include "app/camerasettings/CameraSettingRules.h"
 #include "app/camerasettings/CameraSettingView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/BGTextLayout.h"
@@ -509,14 +509,14 @@ void CameraSettingView::onPlanChosen(tess::Ref* sender, const std::string& param
             MYJson::Value payload(MYJson::objectValue);
             payload["billingId"] = chosenId;
             payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.id));
-            if (!sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(payload), kCryptoAES, kServerDestination)) {
+            if (!sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress)) {
                 showMessageBox(text(611), "", nullptr);
             }
         } else if (m_storageSpace.id > 0) {
             MYJson::Value payload(MYJson::objectValue);
             payload["billingId"] = m_storageSpace.id;
             payload["cameraId"] = 0;
-            (void)sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(payload), kCryptoAES, kServerDestination);
+            (void)sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress);
         }
         m_storageSpace.id = chosenId;
     }
@@ -554,13 +554,13 @@ void CameraSettingView::updateRecordingTypeFromPlan(const std::string& parameter
 }
 
 void CameraSettingView::checkIsNeedGoogleOauth() {
-    if (sendFrame(FRAME_CMD_GOOGLE_DRIVE, "{}", kCryptoAES, kServerDestination)) {
+    if (sendFrame(FRAME_CMD_GOOGLE_DRIVE, "{}", kCryptoAES, netlink::kServerAddress)) {
         ShowLoading(false, true, kBusySeconds);
     }
 }
 
 void CameraSettingView::revokeGoogleOauth() {
-    if (sendFrame(FRAME_CMD_GOOGLE_DRIVE_REVOKE, "{}", kCryptoAES, kServerDestination)) {
+    if (sendFrame(FRAME_CMD_GOOGLE_DRIVE_REVOKE, "{}", kCryptoAES, netlink::kServerAddress)) {
         ShowLoading(false, true, kBusySeconds);
     }
 }
@@ -730,7 +730,7 @@ void CameraSettingView::checkFirmware() {
     MYJson::Value payload(MYJson::objectValue);
     payload["type"] = deviceType;
     m_firmwareAsked = true;
-    (void)sendFrame(FRAME_CMD_FIRMWARE_VERSIONS, QelUtils::getFastString(payload), kCryptoAES, kServerDestination);
+    (void)sendFrame(FRAME_CMD_FIRMWARE_VERSIONS, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress);
 }
 
 void CameraSettingView::openSdCard() {
@@ -768,7 +768,7 @@ void CameraSettingView::confirmDelete() {
                 cmd = FRAME_CMD_HUB_DELETE;
                 payload["hubId"] = MYJson::Value(static_cast<MYJson::UInt>(hub.id));
             }
-            if (sendFrame(cmd, QelUtils::getFastString(payload), kCryptoAES, kServerDestination)) {
+            if (sendFrame(cmd, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress)) {
                 ShowLoading(false, true, kBusySeconds);
             } else {
                 showMessageBox(text(611), "", nullptr);

@@ -6,13 +6,13 @@
 // with the save itself.
 #include "app/account/AccountData.h"
 #include "app/camerasettings/CameraSettingCommands.h"
-#include "app/camerasettings/CameraSettingLinks.h"
 #include "app/camerasettings/CameraSettingRules.h"
 #include "app/camerasettings/CameraSettingView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
+#include "app/net/Session.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
@@ -87,7 +87,7 @@ void CameraSettingView::doneCallback(tess::Ref*) {
     if (viewer && m_bCheckDeviceMode) {
         MYJson::Value question(MYJson::objectValue);
         question["addrId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.addrId));
-        if (sendFrame(FRAME_CMD_DEVICE_MODE, QelUtils::getFastString(question), kCryptoAES, kServerDestination)) {
+        if (sendFrame(FRAME_CMD_DEVICE_MODE, QelUtils::getFastString(question), kCryptoAES, netlink::kServerAddress)) {
             ShowLoading(false, true, kBusySeconds);
         } else {
             showMessageBox(text(611), "", nullptr);
@@ -102,7 +102,7 @@ void CameraSettingView::doneCallback(tess::Ref*) {
             MYJson::Value detach(MYJson::objectValue);
             detach["billingId"] = attached.id;
             detach["cameraId"] = 0;
-            (void)sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(detach), kCryptoAES, kServerDestination);
+            (void)sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(detach), kCryptoAES, netlink::kServerAddress);
         }
     }
     if (save.liveChanged) {
@@ -118,9 +118,9 @@ void CameraSettingView::doneCallback(tess::Ref*) {
         sent = sendFrame(FRAME_CMD_CAMERA_EDIT, save.payload, netlink::deviceFrameCrypto(), m_cameraInfo.addrId);
     } else {
         m_strSaveParameters = save.payload;
-        sent = sendFrame(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, kServerDestination);
+        sent = sendFrame(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, netlink::kServerAddress);
         if (sent) {
-            (void)sendFrame(FRAME_CMD_CAMERA_SAVED, save.payload, kCryptoAES, kSavedRecordDestination);
+            (void)sendFrame(FRAME_CMD_CAMERA_SAVED, save.payload, kCryptoAES, netlink::kDevicesAddress);
         }
     }
     if (sent) {

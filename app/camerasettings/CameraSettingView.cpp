@@ -5,14 +5,14 @@
 #include "app/account/AccountData.h"
 #include "app/camerasettings/CameraSettingCommands.h"
 #include "app/camerasettings/CameraSettingFrame.h"
-#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingRegistry.h"
 #include "app/camerasettings/UpdateFirmware.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/BottomButton.h"
@@ -97,11 +97,7 @@ CameraSettingView* CameraSettingView::createLayout(tess::Size size, strTag_Camer
     return nullptr;
 }
 
-CameraSettingView::~CameraSettingView() {
-    if (m_pBackView != nullptr) {
-        m_pBackView->release();
-    }
-}
+CameraSettingView::~CameraSettingView() = default;
 
 bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fromCameraMode, int fromTag) {
     if (!BaseLayout::init()) {
@@ -144,10 +140,6 @@ void CameraSettingView::setBackView(tess::Node* node) {
     if (node == nullptr) {
         return;
     }
-    node->retain();
-    if (m_pBackView != nullptr) {
-        m_pBackView->release();
-    }
     m_pBackView = node;
 }
 
@@ -177,12 +169,12 @@ void CameraSettingView::update(float) {}
 void CameraSettingView::sendOpeningRequests(float) {
     m_nPendingReplies = kOpeningReplies;
     if (m_bFromCameraMode) {
-        (void)camerasettings::sendFrame(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, camerasettings::kServerDestination);
+        (void)camerasettings::sendFrame(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, netlink::kServerAddress);
     }
     const std::string payload = cameraIdPayload(m_cameraInfo.id);
     (void)camerasettings::sendFrame(FRAME_CMD_STORAGE_SPACES, payload, kCryptoAES,
-                                    camerasettings::kServerDestination);
-    if (camerasettings::sendFrame(FRAME_CMD_CAMERA_GET, payload, kCryptoAES, camerasettings::kServerDestination)) {
+                                    netlink::kServerAddress);
+    if (camerasettings::sendFrame(FRAME_CMD_CAMERA_GET, payload, kCryptoAES, netlink::kServerAddress)) {
         ShowLoading(false, true, kBusySeconds);
     } else {
         showMessageBox(text(kTextCannotConnect), "", nullptr);
@@ -225,7 +217,7 @@ void CameraSettingView::backCallback(tess::Ref*) {
         return;
     }
     if (m_pBackView != nullptr) {
-        replaceSceneWith(m_pBackView);
+        replaceSceneWith(m_pBackView.get());
         return;
     }
     openCameraModeScene();
@@ -233,7 +225,7 @@ void CameraSettingView::backCallback(tess::Ref*) {
 
 void CameraSettingView::leaveToBackView() {
     if (m_pBackView != nullptr) {
-        replaceSceneWith(m_pBackView);
+        replaceSceneWith(m_pBackView.get());
     } else if (m_bFromCameraMode) {
         openCameraModeScene();
     }
@@ -339,7 +331,7 @@ void CameraSettingView::switchAppCallback(tess::Ref*) {
 }
 
 void CameraSettingView::backButtonCallback(tess::Ref*) {
-    const camerasettings::CameraSettingLinks& camera = camerasettings::links();
+    const camerasettings::CameraSettingRegistry& camera = camerasettings::registry();
     if (camera.restartCameraStreams) {
         camera.restartCameraStreams();
     }
@@ -347,18 +339,18 @@ void CameraSettingView::backButtonCallback(tess::Ref*) {
     MYJson::Value payload(MYJson::objectValue);
     payload["mode"] = kLeaveModeViewer;
     (void)camerasettings::sendFrame(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(payload), kCryptoAES,
-                                    camerasettings::kServerDestination);
+                                    netlink::kServerAddress);
     tess::log("CameraSettingView: leaving camera mode");
 }
 
 void CameraSettingView::logoutCallback(tess::Ref*) {
-    const camerasettings::CameraSettingLinks& camera = camerasettings::links();
+    const camerasettings::CameraSettingRegistry& camera = camerasettings::registry();
     if (camera.restartCameraStreams) {
         camera.restartCameraStreams();
     }
-    (void)camerasettings::sendFrame(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, camerasettings::kServerDestination);
+    (void)camerasettings::sendFrame(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, netlink::kServerAddress);
     AccountData::getInstance()->resetAccountData();
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
     const shell::ShellRegistry& pages = shell::registry();
     if (pages.setLoginMode) {
         pages.setLoginMode(1);

@@ -26,6 +26,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/UISlider.h"
 
 #include <string>
@@ -136,7 +137,7 @@ private:
     // Ends a video pane with its gap and line and fits the box to it.
     void refitBandwidthBox(const tess::Color3B& lineColour);
 
-    tess::Node* m_pBackView = nullptr; // retained
+    tess::RefPtr<tess::Node> m_pBackView;
     tess::ui::ListView* m_pListView = nullptr;
     ItemPopEditBox* m_pCameraName = nullptr;
     ItemPopEditBox* m_pCameraIp = nullptr;

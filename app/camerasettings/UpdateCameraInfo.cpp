@@ -7,7 +7,7 @@
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/ItemPopEditBox.h"
@@ -47,8 +47,8 @@ void showLoadingOrFailure(bool sent) {
 }
 
 bool send(uint8_t cmd, const std::string& payload) {
-    return ServerChangeMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES,
-                                                     UpdateCameraInfo::kToServer);
+    return netlink::session().queueFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES,
+                                         netlink::kServerAddress);
 }
 
 } // namespace
@@ -69,13 +69,6 @@ UpdateCameraInfo::~UpdateCameraInfo() {
     qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
     if (m_mapping) {
         m_mapping->cancel();
-    }
-    for (tess::Node** held : {reinterpret_cast<tess::Node**>(&m_pLayout1), reinterpret_cast<tess::Node**>(&m_pLayout2),
-                              &m_pBackView}) {
-        if (*held != nullptr) {
-            (*held)->release();
-            *held = nullptr;
-        }
     }
 }
 
@@ -152,10 +145,6 @@ void UpdateCameraInfo::onExit() {
 void UpdateCameraInfo::setBackView(tess::Node* node) {
     if (node == nullptr) {
         return;
-    }
-    node->retain();
-    if (m_pBackView != nullptr) {
-        m_pBackView->release();
     }
     m_pBackView = node;
 }
@@ -259,7 +248,7 @@ void UpdateCameraInfo::leaveAfterChange() {
     }
     if (m_pBackView != nullptr) {
         if (tess::Scene* scene = tess::Scene::create()) {
-            scene->addChild(m_pBackView);
+            scene->addChild(m_pBackView.get());
             tess::Director::getInstance()->replaceScene(scene);
         }
     }
@@ -358,7 +347,7 @@ void UpdateCameraInfo::backCallback(tess::Ref*) {
 void UpdateCameraInfo::layout1BackCallback(tess::Ref*) {
     if (AccountData::getInstance()->getCurMode() != kViewerMode && m_pBackView != nullptr) {
         if (tess::Scene* scene = tess::Scene::create()) {
-            scene->addChild(m_pBackView);
+            scene->addChild(m_pBackView.get());
             tess::Director::getInstance()->replaceScene(scene);
         }
         return;

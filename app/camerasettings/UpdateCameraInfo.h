@@ -33,6 +33,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
+#include "engine/base/RefPtr.h"
 
 #include <functional>
 #include <memory>
@@ -49,7 +50,6 @@ class ListView;
 
 class UpdateCameraInfo : public BaseLayout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint32_t kToServer = 0xFFFFFFFF;
     static constexpr int kLoadingSeconds = 120;
     static constexpr int kOpeningReplies = 3;
     static constexpr int kOpenedFromCameraView = 0;
@@ -99,9 +99,9 @@ public:
     [[nodiscard]] const StorageSpaceData& getPlan() const { return m_plan; }
     [[nodiscard]] const VendorData& getVendor() const { return m_vendor; }
     [[nodiscard]] const CameraHandlerData& getHandler() const { return m_handler; }
-    [[nodiscard]] tess::Node* getBackView() const { return m_pBackView; }
-    [[nodiscard]] tess::ui::Layout* getLayout1() const { return m_pLayout1; }
-    [[nodiscard]] tess::ui::Layout* getLayout2() const { return m_pLayout2; }
+    [[nodiscard]] tess::Node* getBackView() const { return m_pBackView.get(); }
+    [[nodiscard]] tess::ui::Layout* getLayout1() const { return m_pLayout1.get(); }
+    [[nodiscard]] tess::ui::Layout* getLayout2() const { return m_pLayout2.get(); }
     [[nodiscard]] tess::ui::ListView* getListView() const { return m_pListView; }
     [[nodiscard]] ItemPopEditBox* getCameraNameRow() const { return m_pCameraName; }
     [[nodiscard]] ItemPopEditBox* getCameraIPRow() const { return m_pCameraIP; }
@@ -145,14 +145,14 @@ private:
     void addRevealRow(tess::ui::Layout* page, UIEditInfoCellLayout* cell, float width);
     void addAdminRow(tess::ui::Layout* page, float width);
 
-    tess::Node* m_pBackView = nullptr; // retained
+    tess::RefPtr<tess::Node> m_pBackView;
     unsigned int m_cameraId = 0;
     int m_curPage = 0;
     std::string m_cameraInfoText;
     strTag_Camera_Info m_cameraInfo;
     tess::ui::ListView* m_pListView = nullptr;  // child of the screen
-    tess::ui::Layout* m_pLayout1 = nullptr;     // retained
-    tess::ui::Layout* m_pLayout2 = nullptr;     // retained
+    tess::RefPtr<tess::ui::Layout> m_pLayout1;
+    tess::RefPtr<tess::ui::Layout> m_pLayout2;
     ItemPopEditBox* m_pCameraName = nullptr;    // the rest: owned by the page layouts
     ItemPopEditBox* m_pUsername = nullptr;
     ItemPopEditBox* m_pPassword = nullptr;

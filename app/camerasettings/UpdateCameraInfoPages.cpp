@@ -7,8 +7,7 @@
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/BGTextLayout.h"
@@ -21,7 +20,6 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/UIButton.h"
@@ -154,10 +152,9 @@ void UpdateCameraInfo::loadLayout() {
         if (m_pLayout1 == nullptr) {
             return;
         }
-        m_pLayout1->retain();
         const MYJson::Value parameters = camerainfo::parametersOf(m_cameraInfo.parameters);
         const float width = getContentSize().width;
-        tess::ui::Layout* page = m_pLayout1;
+        tess::ui::Layout* page = m_pLayout1.get();
 
         m_pCameraName = editRow(kTextCameraName, m_cameraInfo.name);
         add(page, m_pCameraName);
@@ -190,7 +187,7 @@ void UpdateCameraInfo::loadLayout() {
     if (m_topBar != nullptr) {
         m_topBar->setTitle(text(kTextCameraSettings));
     }
-    showLayout(m_pLayout1);
+    showLayout(m_pLayout1.get());
 }
 
 void UpdateCameraInfo::addHubCell(tess::ui::Layout* page, const MYJson::Value& parameters, float width) {
@@ -415,8 +412,8 @@ void UpdateCameraInfo::selectModelCallback(tess::Ref* sender) {
         MYJson::Value request(MYJson::objectValue);
         request["billingId"] = billingId;
         request["cameraId"] = m_cameraId;
-        if (!ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_STORAGE_BIND, FRAME_CMD_REQ,
-                                                       QelUtils::getFastString(request), kCryptoAES, kToServer)) {
+        if (!netlink::session().queueFrame(FRAME_CMD_STORAGE_BIND, FRAME_CMD_REQ,
+                                           QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress)) {
             showMessageBox(text(kTextCannotConnect), "", nullptr);
         }
     }
@@ -443,7 +440,7 @@ void UpdateCameraInfo::upnpsettingCallback(tess::Ref*) {
     }
     const MYJson::Value parameters = camerainfo::parametersOf(m_cameraInfo.parameters);
     const std::string cameraIP = parameters["cameraIP"].asString();
-    if (!camerainfo::sameNetwork(LinuxNetMgr::getInstance()->getHostIP(), cameraIP)) {
+    if (!camerainfo::sameNetwork(netlink::session().hostIP(), cameraIP)) {
         showMessageBox(text(kTextOtherNetwork) + camerainfo::networkText(cameraIP), "", nullptr);
         return;
     }
@@ -454,7 +451,6 @@ void UpdateCameraInfo::upnpsettingCallback(tess::Ref*) {
     // The job's callback does not run once the screen is gone (its
     // destructor cancels it).
     m_mapping = camerainfo::UpnpMappingJob::start(request, camerainfo::formWaits(),
-                                                  tess::Director::getInstance()->getScheduler(),
                                                   [this](const camerainfo::MappingOutcome& outcome) {
                                                       showMappingOutcome(outcome);
                                                   });
@@ -510,16 +506,15 @@ void UpdateCameraInfo::showLayout2() {
         if (m_pLayout2 == nullptr) {
             return;
         }
-        m_pLayout2->retain();
         if (UITemplateLayout* intro = UITemplateLayout::create()) {
             intro->loadLeftLayout3(tess::Size(width, app_size_large - 5), text(kTextAlarmIntro), 0);
             intro->setLeftLabelSize(static_cast<int>(app_size_large - 5));
             m_pLayout2->addChild(intro);
         }
-        addFtpRows(m_pLayout2, width);
-        addAdminRow(m_pLayout2, width);
+        addFtpRows(m_pLayout2.get(), width);
+        addAdminRow(m_pLayout2.get(), width);
     }
-    showLayout(m_pLayout2);
+    showLayout(m_pLayout2.get());
     tess::log("UpdateCameraInfo: the alarm-trigger page of camera %u", m_cameraId);
 }
 
@@ -595,7 +590,7 @@ void UpdateCameraInfo::addRevealRow(tess::ui::Layout* page, UIEditInfoCellLayout
     page->addChild(row);
 }
 void UpdateCameraInfo::addAdminRow(tess::ui::Layout* page, float width) {
-    const std::string address = camerainfo::adminAddress(LinuxNetMgr::getInstance()->getHostIP(),
+    const std::string address = camerainfo::adminAddress(netlink::session().hostIP(),
                                                          camerainfo::parametersOf(m_cameraInfo.parameters));
     tess::ui::Layout* row = UIUtils::createLayout(tess::Size(width, kRowHeight));
     if (row == nullptr) {

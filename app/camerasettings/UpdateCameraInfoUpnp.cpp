@@ -1,6 +1,7 @@
 #include "app/camerasettings/UpdateCameraInfoUpnp.h"
 
 #include "app/camerasettings/UpdateCameraInfoRules.h"
+#include "app/net/Session.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 
@@ -57,15 +58,23 @@ MappingOutcome runMapping(const MappingRequest& request, const UPnPPortMap::Wait
 }
 
 std::shared_ptr<UpnpMappingJob> UpnpMappingJob::start(const MappingRequest& request, const UPnPPortMap::Waits& waits,
-                                                      tess::Scheduler* scheduler, Done done) {
-    if (scheduler == nullptr) {
+                                                      Done done) {
+    if (netlink::session().scheduler() == nullptr) {
         return nullptr;
     }
     std::shared_ptr<UpnpMappingJob> job(new UpnpMappingJob());
     try {
-        std::thread([job, request, waits, scheduler, done]() {
+        // Not joined: the exchange may take its full waits, which no screen
+        // should wait for. The thread holds only copies and the shared job,
+        // and finds the main thread's scheduler when it is done, so it never
+        // reaches a scheduler that went while it ran.
+        std::thread([job, request, waits, done]() {
             const MappingOutcome outcome = runMapping(request, waits);
             job->done_ = true;
+            tess::Scheduler* scheduler = netlink::session().scheduler();
+            if (scheduler == nullptr) {
+                return;
+            }
             scheduler->performFunctionInMainThread([job, outcome, done]() {
                 if (!job->cancelled && done) {
                     done(outcome);

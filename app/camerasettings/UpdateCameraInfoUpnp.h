@@ -9,8 +9,9 @@
 // Every wait of the client is bounded by the waits given.
 //
 // UpnpMappingJob runs it on a thread of its own and hands the outcome to
-// the main thread through the scheduler's main-thread queue, where the
-// callback runs unless the job was cancelled first. The job object is
+// the main thread through the scheduler's main-thread queue (looked up when
+// the exchange ends), where the callback runs unless the job was cancelled
+// first. The job object is
 // shared by the thread and its owner; cancel (main thread) only stops the
 // callback, the exchange ends by its own waits.
 #pragma once
@@ -22,9 +23,6 @@
 #include <memory>
 #include <string>
 
-namespace tess {
-class Scheduler;
-}
 
 namespace camerainfo {
 
@@ -55,11 +53,12 @@ class UpnpMappingJob {
 public:
     using Done = std::function<void(const MappingOutcome&)>;
 
-    // Starts the exchange; done runs on scheduler's main thread. Null when
+    // Starts the exchange; done runs on the main thread, posted through the
+    // session's scheduler (netlink::session().scheduler(), the Director's)
+    // as it is when the exchange ends. Null when there is no scheduler or
     // the thread cannot be started.
     [[nodiscard]] static std::shared_ptr<UpnpMappingJob> start(const MappingRequest& request,
-                                                               const UPnPPortMap::Waits& waits,
-                                                               tess::Scheduler* scheduler, Done done);
+                                                               const UPnPPortMap::Waits& waits, Done done);
     // The callback will not run (main thread).
     void cancel() { cancelled = true; }
     [[nodiscard]] bool finished() const { return done_.load(); }

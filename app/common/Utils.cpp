@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -53,6 +52,8 @@ const char kTimeZoneFile[] = "/etc/timezone";
 const char kDefaultZone[] = "UTC";
 
 const char kBrowserOpener[] = "xdg-open";
+const char kShell[] = "/bin/sh";
+const char kOpenInBackground[] = "\"$0\" \"$1\" &";
 const char kVideosKey[] = "XDG_VIDEOS_DIR";
 const char kDefaultVideosFolder[] = "Videos";
 constexpr int kMaxAlbumNameTries = 1000;
@@ -351,20 +352,24 @@ void Utils::openURL(const char* url) {
         tess::log("openURL: not an http or https address; nothing opened");
         return;
     }
+    // A shell starts the opener in the background and ends at once: the
+    // opener is then the init process's child, reaped there, and this
+    // process waits only for the shell, never for the browser, with no
+    // thread of its own. The opener's name and the address are the shell's
+    // positional arguments, never part of its script.
+    std::string shell = kShell;
+    std::string option = "-c";
+    std::string script = kOpenInBackground;
     std::string program = kBrowserOpener;
-    char* argv[] = {&program[0], &address[0], nullptr};
+    char* argv[] = {&shell[0], &option[0], &script[0], &program[0], &address[0], nullptr};
     pid_t child = 0;
-    if (posix_spawnp(&child, kBrowserOpener, nullptr, nullptr, argv, environ) != 0) {
+    if (posix_spawn(&child, kShell, nullptr, nullptr, argv, environ) != 0) {
         tess::log("openURL: %s could not be started", kBrowserOpener);
         return;
     }
-    // The opener hands over to the browser and ends; reap it off the
-    // caller's thread so the main thread never waits for it.
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void Utils::showSupport() {

@@ -1,13 +1,13 @@
 #include "app/hub/HubArea.h"
 
-#include "app/hub/B2Upload.h"
+#include "app/hub/upload/B2Upload.h"
 
-#include "app/hub/CameraFtp.h"
-#include "app/hub/HubLayout.h"
-#include "app/hub/ModeScreenLinks.h"
-#include "app/hub/HubServiceArea.h"
-#include "app/hub/DriveQueue.h"
-#include "app/hub/RecordingStore.h"
+#include "app/hub/ftp/CameraFtp.h"
+#include "app/hub/screens/HubLayout.h"
+#include "app/hub/screens/ModeScreenLinks.h"
+#include "app/hub/service/HubServiceArea.h"
+#include "app/hub/upload/DriveQueue.h"
+#include "app/hub/store/RecordingStore.h"
 #include "app/net/NetHooks.h"
 #include "app/recordings/RecordingHooks.h"
 

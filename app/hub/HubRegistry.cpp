@@ -1,4 +1,4 @@
-#include "app/hub/CloudUploader.h"
+#include "app/hub/upload/CloudUploader.h"
 
 namespace hub {
 

@@ -1,6 +1,6 @@
 #include "app/lan/LanFrame.h"
 
-#include "app/lan/LanStream.h"
+#include "engine/base/ByteOrder.h"
 
 namespace lanframe {
 
@@ -11,7 +11,7 @@ std::string buildFrame(uint8_t command, uint8_t type, uint8_t crypto, const std:
     frame.push_back(static_cast<char>(crypto));
     frame.push_back(static_cast<char>(command));
     frame.push_back(static_cast<char>(type));
-    lanstream::appendU32BE(frame, static_cast<uint32_t>(payload.size()));
+    tess::bytes::appendU32BE(frame, static_cast<uint32_t>(payload.size()));
     frame += payload;
     return frame;
 }
@@ -22,7 +22,10 @@ size_t forEachFrame(const char* datagram, size_t length, const std::function<voi
     Frame frame;
     while (length - offset >= kMinFrameSize && static_cast<uint8_t>(datagram[offset]) == kStartByte) {
         const char* head = datagram + offset;
-        const uint32_t payloadLength = lanstream::readU32BE(head + kLengthOffset);
+        uint32_t payloadLength = 0;
+        if (!tess::bytes::readU32BE(datagram, length, offset + kLengthOffset, &payloadLength)) {
+            break;
+        }
         if (length - offset - kHeadSize < payloadLength) {
             break;
         }

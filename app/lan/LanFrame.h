@@ -15,6 +15,8 @@
 // within their datagram are delivered. Free of state; any thread.
 #pragma once
 
+#include "app/net/FrameCommands.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,8 +26,8 @@ namespace lanframe {
 
 constexpr uint16_t kPort = 6161;
 constexpr uint8_t kStartByte = 0xFF;
-constexpr uint8_t kCryptoRsa = 0xFF;
-constexpr uint8_t kCryptoPlain = 0xFD;
+constexpr uint8_t kCryptoRsa = kCryptoRSA;    // the server frame's crypto bytes
+constexpr uint8_t kCryptoPlain = kCryptoNone;
 constexpr size_t kCryptoOffset = 1;
 constexpr size_t kCommandOffset = 2;
 constexpr size_t kTypeOffset = 3;

@@ -2,28 +2,6 @@
 
 namespace lanstream {
 
-uint16_t readU16LE(const char* bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
-
-uint32_t readU32BE(const char* bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
-           (static_cast<uint32_t>(b[2]) << 8) | static_cast<uint32_t>(b[3]);
-}
-
-void appendU16LE(std::string& out, uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
-
-void appendU32BE(std::string& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
-
 std::string headerFramePayload(uint32_t cameraId, const std::string& header) {
     std::string payload;
     payload.reserve(kHeaderFramePrefixSize + header.size());
@@ -68,10 +46,10 @@ StreamCutter::Result StreamCutter::feed(const char* bytes, size_t length, const 
     compact();
     buffer.append(bytes, length);
     if (!headerDone) {
-        if (buffered() < kHeaderLengthSize) {
+        uint16_t headerLength = 0;
+        if (!tess::bytes::readU16LE(buffer, consumed, &headerLength)) {
             return Result::Ok;
         }
-        const size_t headerLength = readU16LE(buffer.data() + consumed);
         if (buffered() < kHeaderLengthSize + headerLength) {
             return Result::Ok;
         }
@@ -81,9 +59,10 @@ StreamCutter::Result StreamCutter::feed(const char* bytes, size_t length, const 
         headerDone = true;
         consumed += kHeaderLengthSize + headerLength;
     }
-    while (buffered() >= kRecordHeadSize) {
+    uint32_t bodyLength = 0;
+    while (buffered() >= kRecordHeadSize &&
+           tess::bytes::readU32BE(buffer, consumed + kRecordLengthOffset, &bodyLength)) {
         const char* head = buffer.data() + consumed;
-        const uint32_t bodyLength = readU32BE(head + kRecordLengthOffset);
         if (bodyLength > kMaxRecordBody) {
             refused = true;
             clearBuffer();
@@ -103,10 +82,10 @@ StreamCutter::Result StreamCutter::feed(const char* bytes, size_t length, const 
 }
 
 bool takeReply(std::string& buffer, std::string& reply) {
-    if (buffer.size() < kMinReplyBuffered) {
+    uint16_t length = 0;
+    if (buffer.size() < kMinReplyBuffered || !tess::bytes::readU16LE(buffer, 0, &length)) {
         return false;
     }
-    const size_t length = readU16LE(buffer.data());
     if (buffer.size() - kReplyLengthSize < length) {
         return false;
     }

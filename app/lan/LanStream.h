@@ -17,6 +17,9 @@
 // the caller ends the connection; such a body is never buffered.
 #pragma once
 
+#include "app/net/FrameCommands.h"
+#include "engine/base/ByteOrder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,8 +43,8 @@ constexpr uint8_t kKeyRecord = 2;  // encrypted by itself, from a fresh chain
 constexpr uint8_t kDataRecord = 3; // the next slice of the continuous chain
 
 // The synthetic server frame that carries the header to the camera view.
-constexpr uint8_t kHeaderFrameCommand = 84;
-constexpr uint8_t kHeaderFrameType = 1;
+constexpr uint8_t kHeaderFrameCommand = FRAME_CMD_VIDEO_DATA;
+constexpr uint8_t kHeaderFrameType = FRAME_CMD_RES;
 constexpr uint8_t kHeaderFrameKind = 1;
 constexpr size_t kHeaderFramePrefixSize = 5; // kind and camera id
 
@@ -49,10 +52,9 @@ constexpr size_t kHeaderFramePrefixSize = 5; // kind and camera id
 constexpr size_t kReplyLengthSize = 2;
 constexpr size_t kMinReplyBuffered = 11;
 
-[[nodiscard]] uint16_t readU16LE(const char* bytes);
-[[nodiscard]] uint32_t readU32BE(const char* bytes);
-void appendU16LE(std::string& out, uint16_t value);
-void appendU32BE(std::string& out, uint32_t value);
+// The record builders' appenders, under the names the stream's callers use.
+using tess::bytes::appendU16LE;
+using tess::bytes::appendU32BE;
 
 // The frame 84 payload: kind 1, the camera id (big-endian), the header.
 [[nodiscard]] std::string headerFramePayload(uint32_t cameraId, const std::string& header);

@@ -11,53 +11,72 @@ namespace netlink {
 
 namespace {
 
-// Forwards to the link's and the session manager's singletons, made on
-// first use, as the areas did before the seam.
+// Forwards to the given link, session manager, bus and scheduler; a null one
+// stands for the singleton, made on first use.
 class LinkSession final : public Session {
 public:
+    LinkSession(LinuxNetMgr* link, ServerChangeMgr* manager, qel::EventCustonListenerManager* bus,
+                tess::Scheduler* scheduler)
+        : m_link(link), m_manager(manager), m_bus(bus), m_scheduler(scheduler) {}
+
     bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                    uint32_t destination) override {
-        return LinuxNetMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+        return link()->sendFrame(cmd, type, payload, crypto, destination);
     }
     bool sendFrame2(uint8_t cmd, uint8_t type, const std::string& payload, int* sequence, int crypto,
                     uint32_t destination) override {
         int ignored = 0;
-        return LinuxNetMgr::getInstance()->sendFrame2(cmd, type, payload, sequence != nullptr ? sequence : &ignored,
+        return link()->sendFrame2(cmd, type, payload, sequence != nullptr ? sequence : &ignored,
                                                       crypto, destination);
     }
     bool queueFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                     uint32_t destination) override {
-        return ServerChangeMgr::getInstance()->sendFrame(cmd, type, payload, crypto, destination);
+        return manager()->sendFrame(cmd, type, payload, crypto, destination);
     }
     bool queueFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                             uint32_t destination) override {
-        return ServerChangeMgr::getInstance()->sendFrameIfLinked(cmd, type, payload, crypto, destination);
+        return manager()->sendFrameIfLinked(cmd, type, payload, crypto, destination);
     }
     bool sendP2PFrame(uint32_t kind, const std::string& data) override {
-        return LinuxNetMgr::getInstance()->sendP2PFrame(kind, data);
+        return link()->sendP2PFrame(kind, data);
     }
     bool sendP2PFrame2(uint32_t kind, const std::string& data) override {
-        return LinuxNetMgr::getInstance()->sendP2PFrame2(kind, data);
+        return link()->sendP2PFrame2(kind, data);
     }
     void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                       const std::string& address) override {
         if (address.empty()) {
-            LinuxNetMgr::getInstance()->sendUDPFrame(cmd, type, crypto, payload);
+            link()->sendUDPFrame(cmd, type, crypto, payload);
         } else {
-            LinuxNetMgr::getInstance()->sendUDPFrame(cmd, type, crypto, payload, address);
+            link()->sendUDPFrame(cmd, type, crypto, payload, address);
         }
     }
+    void changeRegisterServer() override { manager()->changeRegisterServer(); }
+    void reconnect() override { link()->setIsDisConnect(true); }
     bool isLinked() override {
-        LinuxNetMgr* link = LinuxNetMgr::getInstance();
-        return !link->CheckIsDisconnect() && link->GetConnectState() == kConnected;
+        LinuxNetMgr* current = link();
+        return !current->CheckIsDisconnect() && current->GetConnectState() == kConnected;
     }
-    int connectState() override { return LinuxNetMgr::getInstance()->GetConnectState(); }
-    bool isLoginSuccess() override { return LinuxNetMgr::getInstance()->getIsLoginSuccess(); }
-    bool checkVideoConnect() override { return LinuxNetMgr::getInstance()->checkVideoConnect(); }
-    bool isRegisterServer() override { return ServerChangeMgr::getInstance()->isRegisterServer(); }
-    std::string hostIP() override { return LinuxNetMgr::getInstance()->getHostIP(); }
-    qel::EventCustonListenerManager& bus() override { return *qel::EventCustonListenerManager::getInstance(); }
-    tess::Scheduler* scheduler() override { return tess::Director::getInstance()->getScheduler(); }
+    int connectState() override { return link()->GetConnectState(); }
+    bool isLoginSuccess() override { return link()->getIsLoginSuccess(); }
+    bool checkVideoConnect() override { return link()->checkVideoConnect(); }
+    bool isRegisterServer() override { return manager()->isRegisterServer(); }
+    std::string hostIP() override { return link()->getHostIP(); }
+    qel::EventCustonListenerManager& bus() override {
+        return m_bus != nullptr ? *m_bus : *qel::EventCustonListenerManager::getInstance();
+    }
+    tess::Scheduler* scheduler() override {
+        return m_scheduler != nullptr ? m_scheduler : tess::Director::getInstance()->getScheduler();
+    }
+
+private:
+    LinuxNetMgr* link() const { return m_link != nullptr ? m_link : LinuxNetMgr::getInstance(); }
+    ServerChangeMgr* manager() const { return m_manager != nullptr ? m_manager : ServerChangeMgr::getInstance(); }
+
+    LinuxNetMgr* const m_link;                        // not owned; null: the singleton
+    ServerChangeMgr* const m_manager;                 // not owned; null: the singleton
+    qel::EventCustonListenerManager* const m_bus;     // not owned; null: the singleton
+    tess::Scheduler* const m_scheduler;               // not owned; null: the Director's
 };
 
 } // namespace
@@ -65,8 +84,13 @@ public:
 Session& linkSession() {
     // Never destroyed: a thread still sending while the process's static
     // objects go finds it whole.
-    static Session* const instance = new LinkSession();
+    static Session* const instance = new LinkSession(nullptr, nullptr, nullptr, nullptr);
     return *instance;
+}
+
+std::unique_ptr<Session> makeLinkSession(LinuxNetMgr* link, ServerChangeMgr* manager,
+                                         qel::EventCustonListenerManager* bus, tess::Scheduler* scheduler) {
+    return std::make_unique<LinkSession>(link, manager, bus, scheduler);
 }
 
 Session& session() {

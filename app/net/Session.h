@@ -15,6 +15,7 @@
 //   - queueFrameIfLinked: queued as queueFrame, but false at once (nothing
 //                       queued) while the link is down, so a page can say so.
 //   - sendP2PFrame, sendUDPFrame: the peer-to-peer and local-network sends.
+// changeRegisterServer and reconnect steer the connection itself.
 //
 // Threads: the sends and the state readers may be called from any thread
 // (the link serialises its own writes); `bus()` and `scheduler()` hand out
@@ -22,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tess {
@@ -30,11 +32,16 @@ class Scheduler;
 namespace qel {
 class EventCustonListenerManager;
 }
+class LinuxNetMgr;
+class ServerChangeMgr;
 
 namespace netlink {
 
 // The destination id of a frame meant for the server itself.
 constexpr uint32_t kServerAddress = 0xFFFFFFFFu;
+// Destination id -2: where a saved camera record is also sent (the server
+// decides who gets it); no reply comes back.
+constexpr uint32_t kDevicesAddress = 0xFFFFFFFEu;
 
 class Session {
 public:
@@ -59,6 +66,14 @@ public:
     // One datagram through the local-network socket ("" address: broadcast).
     virtual void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
                               const std::string& address) = 0;
+
+    // ----- The connection -------------------------------------------------------
+
+    // Back to the registration server (a sign-out, a failed sign-in): the
+    // session manager's switch.
+    virtual void changeRegisterServer() = 0;
+    // Asks the link to drop its connection; it connects again on its own.
+    virtual void reconnect() = 0;
 
     // ----- State --------------------------------------------------------------
 
@@ -86,5 +101,12 @@ Session& session();
 
 // The process-wide session over the singletons.
 Session& linkSession();
+
+// A session over a given link, session manager, bus and scheduler (a test's
+// own, say); a null one stands for the process-wide object. None is owned:
+// they must outlive the session.
+std::unique_ptr<Session> makeLinkSession(LinuxNetMgr* link, ServerChangeMgr* manager,
+                                         qel::EventCustonListenerManager* bus = nullptr,
+                                         tess::Scheduler* scheduler = nullptr);
 
 } // namespace netlink

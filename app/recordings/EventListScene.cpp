@@ -3,7 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/recordings/DayListRow.h"
 #include "app/recordings/DayListRules.h"
 #include "app/shell/GlobalMethod.h"
@@ -16,7 +16,6 @@
 namespace {
 constexpr int kTitleTag = 69; // "EVENTS"
 constexpr float kEventRowHeight = 130;
-constexpr uint32_t kToServer = 0xFFFFFFFFu;
 } // namespace
 
 EventListScene* EventListScene::createLayout(tess::Size size) {
@@ -50,9 +49,9 @@ void EventListScene::getEventsByDay(std::string date, int eventId) {
         tess::log("getEventsByDay: the date must not be empty");
         return;
     }
-    const bool sent = LinuxNetMgr::getInstance()->sendFrame(
+    const bool sent = netlink::session().sendFrame(
         FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_REQ, daylist::eventDayPayload(date, eventId, false, 0), kCryptoAES,
-        kToServer);
+        netlink::kServerAddress);
     afterSend(sent);
 }
 

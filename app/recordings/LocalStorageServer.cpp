@@ -4,7 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/net/ConnectState.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/StorageFrames.h"
 #include "engine/base/Log.h"
@@ -57,8 +57,7 @@ bool indexIncreases(const LocalStorageServer::Clip& clip);
 } // namespace
 
 bool LocalStorageServer::fromSignedInLink(const EventCustonServerFrame& frame) {
-    LinuxNetMgr* link = LinuxNetMgr::getInstance();
-    return link->getIsLoginSuccess() && SRCADDRID.load() != 0 && frame.getDst() == SRCADDRID.load();
+    return netlink::session().isLoginSuccess() && SRCADDRID.load() != 0 && frame.getDst() == SRCADDRID.load();
 }
 
 LocalStorageServer::LocalStorageServer(AcceptTest acceptTest) : accept(std::move(acceptTest)) { startSendData(); }

@@ -4,7 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/recordings/DayListRow.h"
 #include "app/recordings/DayListRules.h"
 #include "app/shell/GlobalMethod.h"
@@ -18,7 +18,6 @@
 namespace {
 constexpr int kTitleTag = 106; // "RECORDING"
 constexpr float kRecordingRowHeight = 110;
-constexpr uint32_t kToServer = 0xFFFFFFFFu;
 constexpr int kStatusOk = 1;
 constexpr const char* kRecordingIcon = "events-alarm-video-icon.png";
 } // namespace
@@ -67,9 +66,9 @@ void RecordingListView::queryNextPage() {
 }
 
 void RecordingListView::getArchive(int64_t startMs, int64_t endMs, bool forward) {
-    const bool sent = ServerChangeMgr::getInstance()->sendFrame(
+    const bool sent = netlink::session().queueFrame(
         FRAME_CMD_ARCHIVE, FRAME_CMD_REQ, daylist::archivePayload(m_cameraId, startMs, endMs, forward), kCryptoAES,
-        kToServer, "");
+        netlink::kServerAddress);
     afterSend(sent);
 }
 

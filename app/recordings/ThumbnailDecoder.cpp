@@ -1,5 +1,6 @@
 #include "app/recordings/ThumbnailDecoder.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 extern "C" {
@@ -18,20 +19,14 @@ constexpr int kAudioStream = 1;
 } // namespace
 
 bool readPacketRecordHeader(const std::string& record, uint8_t* flags, uint32_t* time, uint32_t* size) {
-    if (record.size() < kPacketRecordHeaderSize) {
+    uint32_t declared = 0;
+    uint32_t stamp = 0;
+    if (record.size() < kPacketRecordHeaderSize || !tess::bytes::readU32BE(record, 5, &declared) ||
+        !tess::bytes::readU32BE(record, 1, &stamp) || record.size() - kPacketRecordHeaderSize < declared) {
         return false;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
-    const auto readU32BE = [](const unsigned char* at) {
-        return (static_cast<uint32_t>(at[0]) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
-               (static_cast<uint32_t>(at[2]) << 8) | static_cast<uint32_t>(at[3]);
-    };
-    const uint32_t declared = readU32BE(bytes + 5);
-    if (record.size() - kPacketRecordHeaderSize < declared) {
-        return false;
-    }
-    *flags = bytes[0];
-    *time = readU32BE(bytes + 1);
+    *flags = static_cast<uint8_t>(record[0]);
+    *time = stamp;
     *size = declared;
     return true;
 }

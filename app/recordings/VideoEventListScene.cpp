@@ -4,7 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/recordings/DayListRules.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
@@ -16,7 +16,6 @@
 
 namespace {
 constexpr int kTitleTag = 69; // "EVENTS"
-constexpr uint32_t kToServer = 0xFFFFFFFFu;
 } // namespace
 
 VideoEventListScene* VideoEventListScene::createLayout(tess::Size size, unsigned int cameraId, int cameraType) {
@@ -37,9 +36,9 @@ void VideoEventListScene::getEventsByDay(std::string date, int eventId) {
         tess::log("getEventsByDay: the date must not be empty");
         return;
     }
-    const bool sent = ServerChangeMgr::getInstance()->sendFrame(
+    const bool sent = netlink::session().queueFrame(
         FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_REQ, daylist::eventDayPayload(date, eventId, true, m_cameraId),
-        kCryptoAES, kToServer, "");
+        kCryptoAES, netlink::kServerAddress);
     afterSend(sent);
 }
 

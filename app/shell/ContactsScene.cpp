@@ -6,8 +6,7 @@
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ModeReply.h"
 #include "app/shell/ShellRegistry.h"
@@ -100,8 +99,8 @@ void ContactsScene::onEnter() {
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     MYJson::Value request;
     request["timezone"] = true;
-    const bool sent = ServerChangeMgr::getInstance()->sendFrameIfLinked(
-        FRAME_CMD_GET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer);
+    const bool sent = netlink::session().queueFrameIfLinked(
+        FRAME_CMD_GET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress);
     showLoadingOrFailure(sent, kLoadingSeconds);
 }
 
@@ -254,8 +253,8 @@ void ContactsScene::checkRegion(tess::Ref*) {
         [key](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request;
             request["region"] = key;
-            LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_SET_REGION, FRAME_CMD_REQ, QelUtils::getFastString(request),
-                                                  kCryptoAES, kToServer);
+            (void)netlink::session().sendFrame(FRAME_CMD_SET_REGION, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                               kCryptoAES, netlink::kServerAddress);
         },
         nullptr);
 }
@@ -266,8 +265,8 @@ void ContactsScene::switchAppCallback(tess::Ref*) {
         [](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request;
             request["mode"] = 2;
-            const bool sent = ServerChangeMgr::getInstance()->sendFrameIfLinked(
-                FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, kToServer);
+            const bool sent = netlink::session().queueFrameIfLinked(
+                FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress);
             showLoadingOrFailure(sent, kLoadingSeconds);
         },
         text(kTextOk));
@@ -275,9 +274,9 @@ void ContactsScene::switchAppCallback(tess::Ref*) {
 
 void ContactsScene::logoutCallback(tess::Ref*) {
     isFirstLoad = true;
-    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, kToServer);
+    (void)netlink::session().sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, netlink::kServerAddress);
     AccountData::getInstance()->resetAccountData();
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
     shell::ShellRegistry& pages = shell::registry();
     if (pages.setLoginMode) {
         pages.setLoginMode(1);
@@ -306,8 +305,8 @@ void ContactsScene::saveConfig() {
     }
     MYJson::Value request;
     request["timezone"] = timezoneRow->getTextValue();
-    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_SET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request),
-                                          kCryptoAES, kToServer);
+    (void)netlink::session().sendFrame(FRAME_CMD_SET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                       kCryptoAES, netlink::kServerAddress);
 }
 
 // ---------------------------------------------------------------------------

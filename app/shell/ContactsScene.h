@@ -29,7 +29,6 @@ class ListView;
 
 class ContactsScene : public BaseLayout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint32_t kToServer = 0xFFFFFFFF;
     static constexpr int kLoadingSeconds = 120;
     static constexpr int kTimezonePanelTag = 1000;
     static constexpr float kRowHeight = 100.0f;

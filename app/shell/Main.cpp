@@ -8,7 +8,7 @@
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/MainIcon.h"
@@ -325,7 +325,7 @@ void Main::cameraClickEvent(tess::Ref* sender) {
     showMessageBox4(
         message, "",
         [camera](tess::Ref*, PopListView::ButtonType) {
-            const bool sent = ServerChangeMgr::getInstance()->sendFrameIfLinked(
+            const bool sent = netlink::session().queueFrameIfLinked(
                 FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, "{\"command\":2}", netlink::deviceFrameCrypto(),
                 camera.addrId);
             if (!sent) {

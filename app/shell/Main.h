@@ -39,7 +39,6 @@ class ListView;
 
 class Main : public BaseLayout, public qel::EventCustomDelegate {
 public:
-    static constexpr uint32_t kToServer = 0xFFFFFFFF;
     static constexpr int kAddCameraTag = 1001;
     static constexpr float kFillDelay = 0.05f; // seconds after entering
     static constexpr const char* kCommunityUrlSetting = "CommunityUrl";

@@ -1,4 +1,5 @@
 // The home page's security banner and the server replies it handles.
+#include "app/net/Session.h"
 #include "app/shell/Main.h"
 
 #include "app/account/AccountData.h"
@@ -6,8 +7,6 @@
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
@@ -46,8 +45,8 @@ void sendNewsAnswer(int newsId, const char* action) {
     item["news_id"] = newsId;
     item["action"] = action;
     answer.append(item);
-    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_NEWS_ANSWER, FRAME_CMD_REQ, QelUtils::getFastString(answer),
-                                          kCryptoAES, Main::kToServer);
+    (void)netlink::session().sendFrame(FRAME_CMD_NEWS_ANSWER, FRAME_CMD_REQ, QelUtils::getFastString(answer),
+                                       kCryptoAES, netlink::kServerAddress);
 }
 
 } // namespace
@@ -96,8 +95,8 @@ void Main::updateArmedText(const std::string& text) {
 void Main::sendNewsRequest() {
     MYJson::Value request;
     request["type"] = "latest";
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_NEWS, FRAME_CMD_REQ, QelUtils::getFastString(request),
-                                              kCryptoRSA, kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_NEWS, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                  kCryptoRSA, netlink::kServerAddress);
 }
 
 void Main::onServerFrameEvent(EventCustonServerFrame* frame) {

@@ -4,8 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/About.h"
 #include "app/shell/ContactsScene.h"
 #include "app/shell/GlobalMethod.h"
@@ -23,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kToServer = 0xFFFFFFFF;
 constexpr const char* kAdminRole = "admin";
 constexpr const char* kSeparator = "menu_line.png";
 
@@ -220,9 +218,9 @@ void MenuLayer::clickEvent(tess::Ref* sender) {
 }
 
 void MenuLayer::signoutCallback(tess::Ref*) {
-    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, kToServer);
+    (void)netlink::session().sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, netlink::kServerAddress);
     AccountData::getInstance()->resetAccountData();
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
     shell::ShellRegistry& pages = shell::registry();
     tess::Scene* scene = pages.changeModeScene ? pages.changeModeScene() : nullptr;
     if (scene == nullptr) {

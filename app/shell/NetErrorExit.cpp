@@ -3,7 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/PopListView.h"
 #include "engine/base/Log.h"
@@ -46,7 +46,7 @@ void actOnNetError(const char* screen, int code, const NetErrorActions& actions)
         if (actions.reconnect) {
             actions.reconnect();
         } else {
-            LinuxNetMgr::getInstance()->setIsDisConnect(true);
+            netlink::session().reconnect();
         }
         return;
     default:

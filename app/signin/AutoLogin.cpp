@@ -5,8 +5,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/SignInServicesLive.h"
@@ -89,9 +88,9 @@ void AutoLogin::sendLogin() {
     request["token"] = m_token;
     request["mode"] = m_mode;
     AccountData::getInstance()->setAESKey(QelUtils::HexStringtoString(m_token));
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ,
-                                              QelUtils::getFastString(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ,
+                                  QelUtils::getFastString(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }
 
 void AutoLogin::onServerFrameEvent(EventCustonServerFrame* frame) {
@@ -103,19 +102,19 @@ void AutoLogin::onServerFrameEvent(EventCustonServerFrame* frame) {
 }
 
 int AutoLogin::connectState() {
-    return LinuxNetMgr::getInstance()->GetConnectState();
+    return netlink::session().connectState();
 }
 
 bool AutoLogin::isRegisterServer() {
-    return ServerChangeMgr::getInstance()->isRegisterServer();
+    return netlink::session().isRegisterServer();
 }
 
 void AutoLogin::changeRegisterServer() {
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
 }
 
 void AutoLogin::reconnectToRegisterServer() {
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
 }
 
 void AutoLogin::showBusyView() {
@@ -152,7 +151,7 @@ void AutoLogin::sendDispatch() {
     request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
     request["userId"] = m_userId;
     request["token"] = m_token;
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
-                                              QelUtils::getFastString(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
+                                  QelUtils::getFastString(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }

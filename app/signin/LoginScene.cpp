@@ -6,7 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/signin/OauthLogin.h"
 #include "app/signin/RegisterScene.h"
 #include "app/signin/SendEmail.h"
@@ -122,7 +122,7 @@ bool LoginScene::init() {
     }
     m_usernameBox = nullptr;
     m_passwordBox = nullptr;
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
     return true;
 }
 
@@ -247,7 +247,7 @@ void LoginScene::submitCallback(tess::Ref* /*sender*/) {
         return;
     }
     m_usernameBox->setText(username);
-    if (!ServerChangeMgr::getInstance()->isRegisterServer()) {
+    if (!netlink::session().isRegisterServer()) {
         emailLogin(username, password);
         return;
     }
@@ -256,9 +256,9 @@ void LoginScene::submitCallback(tess::Ref* /*sender*/) {
     request["email"] = username;
     request["password"] = password;
     ShowLoading(false, true, kDispatchWaitSeconds);
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
-                                              QelUtils::getFastString(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
+                                  QelUtils::getFastString(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }
 
 void LoginScene::emailLogin(const std::string& email, const std::string& password) {
@@ -282,9 +282,9 @@ void LoginScene::emailLogin(const std::string& email, const std::string& passwor
     const std::string typed = m_passwordBox != nullptr ? m_passwordBox->getText() : password;
     AccountData::getInstance()->saveUsername(username, typed);
     ShowLoading(false, true, kLoginWaitSeconds);
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ,
-                                              MYJson::FastWriter().write(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ,
+                                  MYJson::FastWriter().write(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }
 
 void LoginScene::createAccountCallback(tess::Ref* /*sender*/) {

@@ -6,8 +6,8 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/OauthText.h"
 #include "app/signin/SignInServicesLive.h"
@@ -227,9 +227,9 @@ void OauthLogin::oauthLogin(const std::string& type, const std::string& uuid) {
         return;
     }
     AccountData::getInstance()->setAESKey(key);
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_REQ,
-                                              QelUtils::getFastString(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_REQ,
+                                  QelUtils::getFastString(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }
 
 void OauthLogin::onServerFrameEvent(EventCustonServerFrame* frame) {
@@ -241,15 +241,15 @@ void OauthLogin::onServerFrameEvent(EventCustonServerFrame* frame) {
 }
 
 int OauthLogin::connectState() {
-    return LinuxNetMgr::getInstance()->GetConnectState();
+    return netlink::session().connectState();
 }
 
 bool OauthLogin::isRegisterServer() {
-    return ServerChangeMgr::getInstance()->isRegisterServer();
+    return netlink::session().isRegisterServer();
 }
 
 void OauthLogin::changeRegisterServer() {
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
 }
 
 void OauthLogin::reconnectToRegisterServer() {
@@ -261,7 +261,7 @@ void OauthLogin::reconnectToRegisterServer() {
     // Already there: the link reconnects all the same, and the session waits
     // for the new connection before it lets the dispatch request out.
     setServerEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
-    LinuxNetMgr::getInstance()->setIsDisConnect(true);
+    netlink::session().reconnect();
     session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_CONNECT);
 }
 
@@ -300,7 +300,7 @@ void OauthLogin::sendDispatch() {
     request["type"] = m_oauthType;
     request["uuid"] = m_oauthUuid;
     request["giftPlanId"] = CUR_GIFT;
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
-                                              QelUtils::getFastString(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
+                                  QelUtils::getFastString(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }

@@ -6,7 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/InputValidators.h"
 #include "app/signin/LoginScene.h"
@@ -244,9 +244,9 @@ void RegisterScene::RegisterCallback(tess::Ref* /*sender*/) {
     request["password"] = m_passwordText;
     request["timezone"] = Utils::getTimeZone();
     ShowLoading(false, true, kRegisterWaitSeconds);
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_REGISTER, FRAME_CMD_REQ,
-                                              QelUtils::getFastString(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_REGISTER, FRAME_CMD_REQ,
+                                  QelUtils::getFastString(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }
 
 void RegisterScene::login() {
@@ -265,9 +265,9 @@ void RegisterScene::login() {
     }
     AccountData::getInstance()->setAESKey(key);
     AccountData::getInstance()->saveUsername(m_emailText, m_passwordText);
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ,
-                                              MYJson::FastWriter().write(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ,
+                                  MYJson::FastWriter().write(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }
 
 void RegisterScene::showRegisterForm() {

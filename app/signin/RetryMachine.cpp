@@ -1,14 +1,11 @@
 // The wait-and-retry machine of the silent re-login and social sign-in pages.
 #include "app/signin/RetryMachine.h"
 
+#include "app/net/ConnectState.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
 namespace signin {
-
-namespace {
-constexpr int kConnected = 1;
-}
 
 RetryMachine::RetryMachine(Variant variant, RetryHost* host) : m_variant(variant), m_host(host) {}
 
@@ -20,7 +17,7 @@ void RetryMachine::tryNetWork(bool retry) {
     if (m_host == nullptr) {
         return;
     }
-    const bool connected = m_host->connectState() == kConnected;
+    const bool connected = m_host->connectState() == netlink::kConnected;
     if (m_variant == Variant::Oauth) {
         m_host->showBusyView();
     }
@@ -59,7 +56,7 @@ void RetryMachine::netWatch() {
     if (m_host == nullptr || m_state != State::WaitingForLink) {
         return;
     }
-    if (m_host->connectState() == kConnected) {
+    if (m_host->connectState() == netlink::kConnected) {
         m_host->hideLoading();
         m_host->unscheduleWatch(kNetWatch);
         tryNetWork(false);

@@ -4,7 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/RegisterScene.h"
 #include "app/signin/SignInLayout.h"
@@ -122,8 +122,8 @@ void SendEmail::clickEvent(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["email"] = m_emailBox != nullptr ? std::string(m_emailBox->getText()) : std::string();
     ShowLoading(false, true, kWaitSeconds);
-    LinuxNetMgr::getInstance()->sendFrame(FRAME_CMD_USER_FORGOT_PASSWORD, FRAME_CMD_REQ,
-                                          QelUtils::getFastString(request), kCryptoRSA, signin::kToServer);
+    (void)netlink::session().sendFrame(FRAME_CMD_USER_FORGOT_PASSWORD, FRAME_CMD_REQ,
+                                       QelUtils::getFastString(request), kCryptoRSA, netlink::kServerAddress);
 }
 
 void SendEmail::onServerFrameEvent(EventCustonServerFrame* frame) {

@@ -2,7 +2,7 @@
 #include "app/signin/SignInLayout.h"
 
 #include "app/common/Globals.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/SignInReply.h"
 #include "app/signin/SignInServicesLive.h"
@@ -67,7 +67,7 @@ tess::ui::Button* titleButton(const std::string& title, float fontSize) {
 }
 
 bool sendRequest(uint8_t cmd, const std::string& payload) {
-    return ServerChangeMgr::getInstance()->sendFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, kToServer);
+    return netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
 }
 
 void signOutToSignInScreen() {

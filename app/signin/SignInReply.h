@@ -28,7 +28,6 @@
 namespace signin {
 
 // ----- Wire values ---------------------------------------------------------
-constexpr uint32_t kToServer = 0xFFFFFFFF;
 constexpr int kReloginGiveUpCode = 102;
 constexpr int kRegisterWaitSeconds = 120; // busy overlay after a registration
 

@@ -6,8 +6,8 @@
 #include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/signin/AuthScene.h"
@@ -54,19 +54,19 @@ void SignInServicesLive::changeServer(const std::string& host, uint16_t port) {
 }
 
 void SignInServicesLive::changeRegisterServer() {
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
 }
 
 void SignInServicesLive::sendThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
-    ServerChangeMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, kToServer, "");
+    netlink::session().queueFrame(cmd, FRAME_CMD_REQ, payload, crypto, netlink::kServerAddress);
 }
 
 void SignInServicesLive::sendThroughLink(uint8_t cmd, const std::string& payload, int crypto) {
-    LinuxNetMgr::getInstance()->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, kToServer);
+    (void)netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, netlink::kServerAddress);
 }
 
 void SignInServicesLive::reconnectLink() {
-    LinuxNetMgr::getInstance()->setIsDisConnect(true);
+    netlink::session().reconnect();
 }
 
 std::string SignInServicesLive::publicKey() {

@@ -3,7 +3,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/signin/SignInServicesLive.h"
 #include "app/widgets/BottomPaging.h"
@@ -131,7 +131,7 @@ bool TutorialScene::init(tess::Size size, bool fromMenu) {
     }
     m_fromMenu = fromMenu;
     if (!m_fromMenu) {
-        ServerChangeMgr::getInstance()->changeRegisterServer();
+        netlink::session().changeRegisterServer();
     }
     setContentSize(size);
     const float width = size.width;

@@ -1,11 +1,11 @@
 // The tutorial's sign-up steps.
+#include "app/net/Session.h"
 #include "app/signin/TutorialScene.h"
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
 #include "app/shell/InputValidators.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/OauthLogin.h"
@@ -214,9 +214,9 @@ void TutorialScene::submitCallback(tess::Ref* /*sender*/) {
     request["timezone"] = Utils::getTimeZone();
     request["giftPlanId"] = CUR_GIFT;
     ShowLoading(false, true, kRegisterWaitSeconds);
-    ServerChangeMgr::getInstance()->sendFrame(FRAME_CMD_REGISTER, FRAME_CMD_REQ,
-                                              QelUtils::getFastString(request), kCryptoRSA,
-                                              signin::kToServer, "");
+    netlink::session().queueFrame(FRAME_CMD_REGISTER, FRAME_CMD_REQ,
+                                  QelUtils::getFastString(request), kCryptoRSA,
+                                  netlink::kServerAddress);
 }
 
 void TutorialScene::showRegisterForm() {

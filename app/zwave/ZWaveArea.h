@@ -1,7 +1,8 @@
 // The Z-Wave area's registration: the Z-Wave model becomes the shell's
 // start-up model (`shell::registry().startZWaveModel`), made by the
 // network set-up before the first scene so that it joins the server-frame
-// bus ahead of every screen. The program's main calls it after the hub
+// bus ahead of every screen, and its device tiles the home page's
+// (`shell::registry().zwaveTiles`). The program's main calls it after the hub
 // area; tests call it too (keep the registry with ScopedRegistration).
 // Main thread only.
 #pragma once

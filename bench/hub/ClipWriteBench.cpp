@@ -5,7 +5,7 @@
 // creation to its sealed head and its move to the storage folder; beside a
 // plain sequential fwrite of the same bytes into a file of the same folder,
 // in the same run. Figures: bytes per second of clip data.
-#include "app/hub/RecordingStore.h"
+#include "app/hub/store/RecordingStore.h"
 #include "app/recordings/ClipLayout.h"
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"

@@ -5,7 +5,7 @@
 // same record bytes in the same run. Figures: bytes per second of records.
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
-#include "app/hub/StreamPacker.h"
+#include "app/hub/stream/StreamPacker.h"
 #include "app/video/StreamRecords.h"
 #include "tests/support/media/MediaReference.h"
 

@@ -1,12 +1,13 @@
 // Server replies and local-network answers through the account store: one
-// store on a link double that only counts what it is asked to send, in a
-// temporary home with the file secret store and a manual clock. The first
+// store whose frames go to the recording session (dropped after each
+// input), in a temporary home with the file secret store and a manual clock. The first
 // byte picks the handler (and, for LAN answers, the command), the rest is
 // the reply. Every few inputs the store's tick runs, so the timed passes
 // over what the replies left see it too.
 #include "app/account/AccountData.h"
 #include "app/account/AccountLinks.h"
 #include "engine/base/Clock.h"
+#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,17 +18,14 @@
 
 namespace {
 
-class CountingLink : public account::AccountLink {
+class QuietLink : public account::AccountLink {
 public:
-    bool sendFrame(uint8_t, uint8_t, const std::string&, int, uint32_t) override { return ++sent, true; }
-    bool sendQueuedFrame(uint8_t, uint8_t, const std::string&, int, uint32_t) override { return ++sent, true; }
-    void sendUDPFrame(uint8_t, uint8_t, uint8_t, const std::string&, const std::string&) override { ++sent; }
-    std::string getHostIP() override { return "127.0.0.1"; }
     void process(float) override {}
-    size_t sent = 0;
 };
 
-CountingLink* countingLink = nullptr;
+QuietLink* quietLink = nullptr;
+// What the store sends is kept here and dropped after each input.
+tess::test::RecordingSession* session = nullptr;
 AccountData* store = nullptr;
 std::string temporaryHome;
 unsigned inputs = 0;
@@ -57,8 +55,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("XDG_CACHE_HOME", (temporaryHome + "/.cache").c_str(), 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the file secret store, never a keyring
     tess::Clock::setManual(1800000000LL * 1000000LL, 1000000LL);
-    countingLink = new CountingLink();
-    store = new AccountData(countingLink);
+    session = new tess::test::RecordingSession();
+    session->setHostIP("127.0.0.1");
+    quietLink = new QuietLink();
+    store = new AccountData(quietLink);
     store->init(nullptr);
     return 0;
 }
@@ -87,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tess::Clock::advance(1100000);
         store->update(1.1f);
     }
+    session->clear();
     return 0;
 }

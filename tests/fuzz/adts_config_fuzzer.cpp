@@ -1,7 +1,7 @@
 // The AudioSpecificConfig reader behind the ADTS framing, with the program
 // config element copier: any bytes as a sound stream's configuration, then
 // one framed packet, so the pending element is copied out as well.
-#include "app/hub/AdtsFraming.h"
+#include "app/hub/stream/AdtsFraming.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The FTP receiver's command line parser: any bytes, cut into lines at
 // CR LF as a session's buffer cuts them, each parsed into its command word,
 // table row and argument.
-#include "app/hub/FtpServer.h"
+#include "app/hub/ftp/FtpServer.h"
 
 #include <cstddef>
 #include <cstdint>

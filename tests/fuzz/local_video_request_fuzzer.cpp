@@ -2,7 +2,7 @@
 // request, cut into method, path and query values, read for a POST body,
 // and echoed into the error pages. Every token stays within its field, the
 // running position within the text, and nothing echoed keeps markup.
-#include "app/hub/LocalVideoRequest.h"
+#include "app/hub/localvideo/LocalVideoRequest.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // How the storage uploads judge what the providers answer: any bytes as the
 // body of each Google Drive reply and of a B2 upload reply, and as an S3
 // reply's header line.
-#include "app/hub/B2Upload.h"
-#include "app/hub/GoogleDriveClient.h"
+#include "app/hub/upload/B2Upload.h"
+#include "app/hub/upload/GoogleDriveClient.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -132,6 +132,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.clear();
     }
+    // How often the switch to the registration server and a reconnect were asked for.
+    int registerServerChanges() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_registerServerChanges;
+    }
+    int reconnects() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reconnects;
+    }
     // The frames kept so far, in order, and none kept any more (one step,
     // so a frame sent meanwhile is in this answer or the next).
     std::vector<Frame> take() {
@@ -207,6 +216,20 @@ public:
         frame.payload = payload;
         frame.address = address;
         keep(frame);
+    }
+    void changeRegisterServer() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_registerServerChanges;
+        }
+        m_changed.notify_all();
+    }
+    void reconnect() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_reconnects;
+        }
+        m_changed.notify_all();
     }
     bool isLinked() override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -303,6 +326,8 @@ private:
     bool m_registerServer = false;
     std::string m_hostIP;
     uint32_t m_sequence = 0;
+    int m_registerServerChanges = 0;
+    int m_reconnects = 0;
 };
 
 } // namespace tess::test

@@ -9,6 +9,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerChangeMgr.h"
+#include "app/net/Session.h"
 #include "engine/base/Scheduler.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/fakeserver/FakeBackend.h"
@@ -21,20 +22,11 @@ using namespace accounttest;
 
 namespace {
 
-// The store's link over this test's own link and session manager.
+// The store's per-tick link work on this test's own link (its frames go
+// through a session over that link and session manager).
 class LoopbackLink : public account::AccountLink {
 public:
     LinuxNetMgr* link = nullptr;
-    ServerChangeMgr* session = nullptr;
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                   uint32_t destination) override {
-        return link->sendFrame(cmd, type, payload, crypto, destination);
-    }
-    bool sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                         uint32_t destination) override {
-        return session->sendFrame(cmd, type, payload, crypto, destination);
-    }
-    std::string getHostIP() override { return link->getHostIP(); }
     void process(float dt) override { link->Process(dt); }
     void setP2PType(uint8_t) override {}
     void stopP2P() override {}
@@ -86,10 +78,13 @@ protected:
         link = std::make_unique<LinuxNetMgr>(&bus);
         session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
         loopback.link = link.get();
-        loopback.session = session.get();
+        over = netlink::makeLinkSession(link.get(), session.get(), &bus, &scheduler);
+        netlink::registry().session = over.get();
         link->init();
     }
     void TearDown() override {
+        netlink::registry().session = nullptr;
+        over.reset();
         session.reset();
         link.reset();
         bus.removeEventCustonListener(screen.get());
@@ -132,6 +127,7 @@ protected:
     qel::EventCustonListenerManager bus{&scheduler};
     std::unique_ptr<LinuxNetMgr> link;
     std::unique_ptr<ServerChangeMgr> session;
+    std::unique_ptr<netlink::Session> over; // the store's sends, over link and session
 };
 
 TEST_F(AccountDataE2E, ASignInThroughTheLinkFillsTheStoreAndItsRequestsReachTheServer) {

@@ -63,7 +63,7 @@ TEST_F(AccountLanTest, AnnouncementsAreRecordedByKindEvenWithTheSwitchOff) {
 
 TEST_F(AccountLanTest, FramesFromThisComputerTheSetUpNetworkOrWithoutAnObjectAreIgnored) {
     AccountData& account = makeStore();
-    announce(account, announcement("norvale_camera"), link.hostIP);
+    announce(account, announcement("norvale_camera"), link.hostIP());
     announce(account, announcement("norvale_camera"), AccountData::kSetupAddressDefault);
     for (const char* payload : {"", "not json", "[1,2]", "17", "{\"name\":"}) {
         announce(account, payload);
@@ -292,26 +292,6 @@ TEST_F(AccountLanTest, TheReceiveThreadRunsBesideTheTickAndTheReaders) {
     }
     receiver.join();
     EXPECT_LE(account.getNorvaleData().size(), 15u);
-}
-
-} // namespace
-
-namespace {
-
-TEST(AccountLinkTest, DatagramsGoThroughTheRegisteredSenderOnly) {
-    tess::test::ScopedRegistration savedRegistry(account::registry());
-    account::AccountLink link;
-    link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.1"); // no sender: nothing, no failure
-    std::vector<std::string> sent;
-    account::registry().udpSender = [&sent](uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
-                                  const std::string& address) {
-        sent.push_back(std::to_string(cmd) + "/" + std::to_string(type) + "/" + std::to_string(crypto) + " " +
-                       payload + " " + address);
-    };
-    link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.1");
-    account::registry().udpSender = nullptr;
-    link.sendUDPFrame(4, 2, 0xFD, "{}", "10.0.0.2");
-    EXPECT_EQ(sent, (std::vector<std::string>{"4/2/253 {} 10.0.0.1"}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The account store's test bench: a link double that records every frame
-// the store sends (direct, queued and local-network), a private home whose
+// The account store's test bench: a recording session that keeps every
+// frame the store sends (direct, queued and local-network), a private home whose
 // secrets go to the owner-only file store, a manual engine clock in UTC, and
 // a store of the test's own that is ticked by hand.
 #pragma once
@@ -13,6 +13,7 @@
 #include "engine/base/SecretStore.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
 
@@ -51,29 +52,13 @@ struct UdpFrame {
     std::string address;
 };
 
+// The link's per-tick work and the peer-to-peer role as the store drives
+// them, and what the store sends, through the recording session it
+// installs (direct, queued and local-network frames).
 class RecordingLink : public account::AccountLink {
 public:
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                   uint32_t destination) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        sent.push_back({false, cmd, type, payload, crypto, destination});
-        return true;
-    }
-    bool sendQueuedFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                         uint32_t destination) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        sent.push_back({true, cmd, type, payload, crypto, destination});
-        return true;
-    }
-    void sendUDPFrame(uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
-                      const std::string& address) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        udp.push_back({cmd, type, crypto, payload, address});
-    }
-    std::string getHostIP() override {
-        std::lock_guard<std::mutex> lock(mutex);
-        return hostIP;
-    }
+    RecordingLink() { session.setHostIP("192.168.1.20"); }
+
     void process(float dt) override {
         std::lock_guard<std::mutex> lock(mutex);
         processed.push_back(dt);
@@ -88,36 +73,48 @@ public:
     }
 
     // The commands sent so far, in order; "q" marks a queued one.
-    std::vector<std::string> commands() {
-        std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::string> commands() const {
         std::vector<std::string> list;
-        for (const SentFrame& frame : sent) {
+        for (const SentFrame& frame : frames()) {
             list.push_back((frame.queued ? "q" : "") + std::to_string(frame.cmd));
         }
         return list;
     }
-    std::vector<SentFrame> frames() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return sent;
+    std::vector<SentFrame> frames() const {
+        std::vector<SentFrame> list;
+        for (const tess::test::RecordingSession::Frame& frame : session.frames()) {
+            using Road = tess::test::RecordingSession::Road;
+            if (frame.road == Road::Sent || frame.road == Road::Queued) {
+                list.push_back({frame.road == Road::Queued, frame.cmd, frame.type, frame.payload, frame.crypto,
+                                frame.destination});
+            }
+        }
+        return list;
     }
-    std::vector<UdpFrame> datagrams() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return udp;
+    std::vector<UdpFrame> datagrams() const {
+        std::vector<UdpFrame> list;
+        for (const tess::test::RecordingSession::Frame& frame : session.frames()) {
+            if (frame.road == tess::test::RecordingSession::Road::Udp) {
+                list.push_back({frame.cmd, frame.type, static_cast<uint8_t>(frame.crypto), frame.payload,
+                                frame.address});
+            }
+        }
+        return list;
     }
     void clear() {
+        session.clear();
         std::lock_guard<std::mutex> lock(mutex);
-        sent.clear();
-        udp.clear();
         p2p.clear();
         processed.clear();
     }
+    // This computer's address on the server connection, as the session gives it.
+    void setHostIP(const std::string& address) { session.setHostIP(address); }
+    std::string hostIP() { return session.hostIP(); }
 
+    tess::test::RecordingSession session;
     std::mutex mutex; // guards everything below
-    std::vector<SentFrame> sent;
-    std::vector<UdpFrame> udp;
     std::vector<float> processed;
     std::vector<std::string> p2p;
-    std::string hostIP = "192.168.1.20";
 };
 
 // The alarm-system state as the store drives it.

@@ -6,6 +6,7 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
+#include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,15 @@ struct SentFrame {
 
 class CameraDataTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        session.setHostIP("192.0.2.7");
+        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
+            sent.push_back({frame.cmd, frame.type, QelUtils::getJsonFromString(frame.payload), frame.crypto,
+                            frame.destination});
+        });
+    }
     CameraData::Link link() {
         CameraData::Link given;
-        given.sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                 uint32_t destination) {
-            sent.push_back({cmd, type, QelUtils::getJsonFromString(payload), crypto, destination});
-            return true;
-        };
-        given.hostIP = [] { return std::string("192.0.2.7"); };
         given.peerId = [] { return 4242u; };
         given.hasTorch = [this] { return torch; };
         return given;
@@ -59,6 +61,7 @@ protected:
         return QelUtils::getJsonFromString(object["parameters"].asString());
     }
 
+    tess::test::RecordingSession session;
     bool torch = false;
     std::vector<SentFrame> sent;
 };

@@ -12,7 +12,7 @@
 #include "app/cameramode/CameraModeHooks.h"
 #include "app/cameramode/CameraModeLinks.h"
 #include "app/cameramode/CameraPlayer.h"
-#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingRegistry.h"
 #include "app/common/Globals.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
@@ -28,6 +28,7 @@
 #include "tests/app/cameramode/RecordingController.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <opencv2/core.hpp>
@@ -72,14 +73,13 @@ protected:
         DesignWindowGLTest::SetUp();
         cameramode::registerCameraModeArea();
         cameramode::CameraModeLinks& links = cameramode::links();
-        links.sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                 uint32_t destination) {
-            sent.push_back({cmd, type, payload, crypto, destination});
-            return true;
-        };
-        links.sendUDPFrame = [this](uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload) {
-            datagrams.push_back({cmd, type, payload, crypto, 0});
-        };
+        session.onFrame([this](const RecordingSession::Frame& frame) {
+            if (frame.road == RecordingSession::Road::Sent) {
+                sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+            } else if (frame.road == RecordingSession::Road::Udp) {
+                datagrams.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, 0});
+            }
+        });
         links.fromSignedInLink = [this](const EventCustonServerFrame&) { return signedIn; };
         links.makeController = [this](CameraPreview*) -> CameraController* {
             auto* made = new RecordingController(&calls);
@@ -167,9 +167,10 @@ protected:
     ScopedRegistration<cameramode::CameraModeHooks> savedHooks{cameramode::hooks()};
     ScopedRegistration<account::AccountRegistry> savedStore{account::registry()};
     ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
-    ScopedRegistration<camerasettings::CameraSettingLinks> savedSettings{camerasettings::links()};
+    ScopedRegistration<camerasettings::CameraSettingRegistry> savedSettings{camerasettings::registry()};
     std::vector<Sent> sent;
     std::vector<Sent> datagrams;
+    RecordingSession session; // after what its observer fills
     std::vector<std::string> calls;
     std::vector<RecordingController*> controllers;
     bool signedIn = true;
@@ -383,7 +384,7 @@ TEST_F(CameraMainGLTest, TheLampShowsMotionSoundRecordingIdleAndStopped) {
     page->showPlayerControl();
     step(0.6);
     screenshot("cameramode-03-lamp-motion.png");
-    const Vec2 dot = centreOf(page->recIcon);
+    const Vec2 dot = centreOf(page->recIcon.get());
     EXPECT_GT(dot.y, kDesignHeight - 80) << "in the top bar";
     EXPECT_GT(pixel(dot.x, dot.y).r, 200) << "the red lamp";
     EXPECT_LT(pixel(dot.x, dot.y).g, 60);
@@ -616,7 +617,7 @@ TEST_F(CameraMainGLTest, TeardownLeavesANewerPagesReferencesInPlace) {
 TEST_F(CameraMainGLTest, TheSettingsPageReachesTheRunningPageThroughItsLinks) {
     CameraMain* page = open();
     ASSERT_NE(page, nullptr);
-    const camerasettings::CameraSettingLinks& settings = camerasettings::links();
+    const camerasettings::CameraSettingRegistry& settings = camerasettings::registry();
     ASSERT_TRUE(settings.restartCamera && settings.stopCamera && settings.applyCameraParameters &&
                 settings.setLiveCamera && settings.restartCameraStreams);
     calls.clear();

@@ -3,10 +3,10 @@
 // heard by a python3 listener in a second network namespace across a veth
 // pair, as the broadcast frame FF FD 02 03 with the page's payload.
 #include "app/cameramode/CameraMain.h"
-#include "app/cameramode/CameraModeLinks.h"
 #include "app/lan/LinuxUDP.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
+#include "app/net/Session.h"
 #include "tests/app/lan/LanNamespace.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
@@ -75,9 +75,8 @@ TEST(CameraModeAnnounce, TheAnnouncementIsHeardAcrossAVethPair) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool heard = false;
     while (!heard && std::chrono::steady_clock::now() < deadline) {
-        cameramode::links().sendUDPFrame(CameraMain::kAnnounceCommand,
-                                         CameraMain::kAnnounceType,
-                                         CameraMain::kAnnounceFlag, payload);
+        netlink::session().sendUDPFrame(CameraMain::kAnnounceCommand, CameraMain::kAnnounceType,
+                                        CameraMain::kAnnounceFlag, payload, "");
         heard = listener.waitFor("got ", std::chrono::milliseconds(1000));
     }
     LinuxNetMgr::getInstance()->stopThreads();

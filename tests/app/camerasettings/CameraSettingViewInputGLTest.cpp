@@ -4,7 +4,7 @@
 #include "app/camerasettings/CameraSettingView.h"
 
 #include "app/account/AccountData.h"
-#include "app/camerasettings/CameraSettingLinks.h"
+#include "app/camerasettings/CameraSettingRegistry.h"
 #include "app/camerasettings/CameraSettingsArea.h"
 #include "app/camerasettings/UpdateFirmware.h"
 #include "app/common/QelUtils.h"
@@ -21,6 +21,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/TempHome.h"
 
 #include <cstdlib>
@@ -31,7 +32,7 @@ namespace tess::test {
 namespace {
 
 constexpr uint32_t kCameraAddr = 2001;
-constexpr uint32_t kServer = 0xFFFFFFFFu;
+constexpr uint32_t kServer = netlink::kServerAddress;
 
 struct Sent {
     int cmd;
@@ -89,13 +90,15 @@ protected:
     void SetUp() override {
         ShellWindowTest::SetUp();
         camerasettings::registerCameraSettingsArea();
-        camerasettings::links().sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                                   uint32_t destination) {
-            EXPECT_EQ(type, 0);
-            sent.push_back({cmd, payload, crypto, destination});
-            return true;
-        };
-        camerasettings::links().restartCameraStreams = [this] { ++streamRestarts; };
+        // The page's requests, in order, as the session queues them.
+        session.onFrame([this](const RecordingSession::Frame& frame) {
+            if (frame.road != RecordingSession::Road::QueuedIfLinked) {
+                return;
+            }
+            EXPECT_EQ(frame.type, 0);
+            sent.push_back({frame.cmd, frame.payload, frame.crypto, frame.destination});
+        });
+        camerasettings::registry().restartCameraStreams = [this] { ++streamRestarts; };
         shell::registry().loginScene = [this] {
             ++loginScenes;
             return Scene::create();
@@ -220,7 +223,8 @@ protected:
         EXPECT_EQ(sent.back().destination, destination);
     }
 
-    ScopedRegistration<camerasettings::CameraSettingLinks> savedLinks{camerasettings::links()};
+    ScopedRegistration<camerasettings::CameraSettingRegistry> savedLinks{camerasettings::registry()};
+    RecordingSession session;
     std::vector<Sent> sent;
     int streamRestarts = 0;
     int loginScenes = 0;

@@ -2,12 +2,13 @@
 // network namespace of its own, the form's side in another (the test's),
 // across a veth pair with private addresses that exist only inside them.
 // The exchange runs as the form runs it, on its worker thread, and its
-// outcome comes back through a scheduler's main-thread queue.
+// outcome comes back through the session's scheduler's main-thread queue.
 #include "app/camerasettings/UpdateCameraInfoUpnp.h"
 
 #include "engine/base/Scheduler.h"
 #include "tests/app/lan/LanNamespace.h"
 #include "tests/app/lan/MiniupnpdGateway.h"
+#include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,9 @@ UPnPPortMap::Waits quickWaits() {
 // thread's scheduler (the exchange itself ends by its bounded waits).
 std::optional<MappingOutcome> mapOnWorker(const MappingRequest& request) {
     tess::Scheduler scheduler;
+    tess::test::RecordingSession session(nullptr, &scheduler); // the scheduler the job posts through
     std::optional<MappingOutcome> delivered;
-    const auto job = camerainfo::UpnpMappingJob::start(request, quickWaits(), &scheduler,
+    const auto job = camerainfo::UpnpMappingJob::start(request, quickWaits(),
                                                        [&delivered](const MappingOutcome& outcome) { delivered = outcome; });
     EXPECT_NE(job, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

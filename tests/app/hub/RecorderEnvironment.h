@@ -5,8 +5,8 @@
 // session the test chooses (a capturing one, or a real provider session).
 #pragma once
 
-#include "app/hub/CloudCache.h"
-#include "app/hub/CloudUploader.h"
+#include "app/hub/store/CloudCache.h"
+#include "app/hub/upload/CloudUploader.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -104,7 +104,7 @@ TEST(LanStreamCutter, AnEmptyHeaderIsTakenAndAnOversizedRecordStopsTheCutter) {
     StreamCutter big;
     std::string head = lanstream::buildHeaderRecord("h");
     head += '\x03';
-    lanstream::appendU32BE(head, lanstream::kMaxRecordBody);
+    tess::bytes::appendU32BE(head, lanstream::kMaxRecordBody);
     EXPECT_EQ(big.feed(head.data(), head.size(), nullptr, nullptr), StreamCutter::Result::Ok);
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ namespace {
 
 class QuietLink : public account::AccountLink {
 public:
-    void sendUDPFrame(uint8_t, uint8_t, uint8_t, const std::string&, const std::string&) override {}
-    std::string getHostIP() override { return ""; }
+    void process(float) override {}
 };
 
 std::string hex(const std::string& bytes) {
@@ -46,6 +46,7 @@ protected:
                device.waitFor("listening");
     }
 
+    tess::test::RecordingSession session; // the store's datagrams, kept from the network
     QuietLink link;
     AccountData store{&link};
     tess::test::ProgramRunner device;

@@ -17,8 +17,9 @@ namespace {
 using tess::test::ProgramSession;
 
 namespace logged {
-// The home page's grid: the account's three cameras and its hub, chat and tutorial.
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+// The home page's grid: the account's three cameras, its twelve Z-Wave
+// devices, its hub, chat and tutorial (three columns, six rows).
+constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
 // The program's: the model took the sign-in reply in.
 constexpr const char* kSignInIntake = "ZWaveData:FRAME_CMD_USER_LOGIN\n";
 constexpr const char* kDeviceAdded = "Device add complete.";

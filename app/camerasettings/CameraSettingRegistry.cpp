@@ -1,0 +1,10 @@
+#include "app/camerasettings/CameraSettingRegistry.h"
+
+namespace camerasettings {
+
+CameraSettingRegistry& registry() {
+    static CameraSettingRegistry instance;
+    return instance;
+}
+
+} // namespace camerasettings

@@ -1,0 +1,501 @@
+#include "app/hub/ftp/FtpServer.h"
+
+#include "app/account/AccountData.h"
+#include "engine/base/Log.h"
+#include "engine/base/Clock.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/crypto.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace hub {
+
+namespace {
+
+struct CommandRow {
+    const char* word;
+    bool takesArgument;
+};
+
+// In table order; a request's type is its row.
+const CommandRow kCommands[] = {
+    {"ABOR", false}, {"BYE", false},  {"CDUP", false}, {"CWD", true},   {"DELE", true},
+    {"DIR", false},  {"HELP", false}, {"LIST", false}, {"MKD", true},   {"NOOP", false},
+    {"PASS", true},  {"PASV", false}, {"PORT", true},  {"PWD", false},  {"QUIT", false},
+    {"REST", true},  {"RETR", true},  {"RMD", true},   {"RNFR", true},  {"RNTO", true},
+    {"SIZE", true},  {"STOR", true},  {"SYST", false}, {"TYPE", true},  {"USER", true},
+};
+enum Type { CWD = 3, MKD = 8, PASS = 10, PASV = 11, PWD = 13, QUIT = 14, STOR = 21, SYST = 22, TYPE = 23, USER = 24 };
+
+const char kGreeting[] = "220 Camera Hub Ftp Server\r\n";
+const char kNotLoggedIn[] = "530 Not logged in\r\n";
+
+bool sameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool peerAddress(int fd, std::string& address) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+        return false;
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* raw = peer.ss_family == AF_INET ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr)
+                                                : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr);
+    if (!inet_ntop(peer.ss_family, raw, text, sizeof(text))) {
+        return false;
+    }
+    address = text;
+    return true;
+}
+
+int localPort(int fd) {
+    sockaddr_storage local{};
+    socklen_t length = sizeof(local);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return -1;
+    }
+    return local.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port)
+                                      : ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+}
+
+} // namespace
+
+FtpServer::FtpCommandRequest FtpServer::parseCommandLine(const std::string& line) {
+    FtpCommandRequest request;
+    const size_t wordEnd = std::min(line.find(' '), line.size());
+    request.command = line.substr(0, wordEnd);
+    for (char& c : request.command) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    for (size_t row = 0; row < sizeof(kCommands) / sizeof(kCommands[0]); ++row) {
+        if (request.command == kCommands[row].word) {
+            request.type = static_cast<int>(row);
+            if (kCommands[row].takesArgument) {
+                const size_t start = line.find_first_not_of(' ', wordEnd);
+                request.argument = start == std::string::npos ? std::string() : line.substr(start);
+            }
+            break;
+        }
+    }
+    return request;
+}
+
+FtpServer::FtpServer() {
+    m_loginCheck = [](const std::string&, const std::string& password) {
+        return sameText(password, AccountData::getInstance()->getFtpPassword());
+    };
+}
+
+FtpServer::~FtpServer() { shutdownServer(); }
+
+int FtpServer::startServer(std::string address, int port, SocketDelegate::SocketVersion version) {
+    if (m_workThread.joinable()) {
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_dataMutex);
+        m_address = address;
+    }
+    m_socketVersion = version;
+    m_listenSocket = m_socketDelegate.createNewUnicastStreamSocket(address, port, version, true);
+    if (m_listenSocket < 0) {
+        return -1;
+    }
+    m_socketDelegate.setnewConnectionCallback(m_listenSocket, [this](int l, int s) { onNewControlClient(l, s); });
+    m_socketDelegate.setErrCallback(m_listenSocket, [this](int l) { onControlErr(l); });
+    m_socketDelegate.start();
+    m_isRuning = true;
+    m_workThread.start([this](const std::atomic<bool>&) { workLoop(); });
+    return 0;
+}
+
+int FtpServer::shutdownServer() {
+    if (!m_workThread.joinable()) {
+        return 0;
+    }
+    m_socketDelegate.shutdown();
+    {
+        std::lock_guard<std::mutex> hold(m_commandMutex);
+        m_isRuning = false;
+    }
+    m_commandArrived.notify_all();
+    m_workThread.join();
+    return 0;
+}
+
+std::string FtpServer::getAddress() {
+    std::lock_guard<std::mutex> hold(m_dataMutex);
+    return m_address;
+}
+
+void FtpServer::setAddress(std::string address) {
+    std::lock_guard<std::mutex> hold(m_dataMutex);
+    m_address = std::move(address);
+}
+
+void FtpServer::onNewControlClient(int, int socket) {
+    tess::log("ftp: session %d accepted", socket);
+    {
+        std::lock_guard<std::mutex> hold(m_commandMutex);
+        Session session;
+        session.lastActive = tess::Clock::monotonicSeconds();
+        m_commandMap[socket] = session;
+        std::lock_guard<std::mutex> holdSend(m_sendMutex);
+        m_sendMap[socket] = {kGreeting};
+        m_closingAfterSend.erase(socket);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_userMutex);
+        m_userMap[socket] = UsernameAndPassword();
+    }
+    m_socketDelegate.setSendCallback(socket, [this](int s, std::string& o, int& n) { onControlClientSend(s, o, n); });
+    m_socketDelegate.setRecvCallback(socket, [this](int s, std::string& d, int& n) { onControlClientRecv(s, d, n); });
+    m_socketDelegate.setCloseCallback(socket, [this](int s) { onControlClientClose(s); });
+    m_socketDelegate.setErrCallback(socket, [this](int s) { onControlClientErr(s); });
+}
+
+void FtpServer::onControlErr(int listenSocket) { m_socketDelegate.clearListenSocket(listenSocket); }
+
+void FtpServer::onControlClientSend(int socket, std::string& out, int& length) {
+    std::lock_guard<std::mutex> hold(m_sendMutex);
+    auto it = m_sendMap.find(socket);
+    if (it == m_sendMap.end()) {
+        return;
+    }
+    if (!it->second.empty()) {
+        out = it->second.front();
+        length = static_cast<int>(out.size());
+        it->second.pop_front();
+        return;
+    }
+    if (m_closingAfterSend.erase(socket)) {
+        // Its replies are out: the reactor sees the end and closes the session.
+        ::shutdown(socket, SHUT_RDWR);
+    }
+}
+
+void FtpServer::onControlClientRecv(int socket, std::string& data, int& length) {
+    std::lock_guard<std::mutex> hold(m_commandMutex);
+    auto it = m_commandMap.find(socket);
+    if (it == m_commandMap.end()) {
+        return;
+    }
+    Session& session = it->second;
+    session.lastActive = tess::Clock::monotonicSeconds();
+    session.input.append(data, 0, static_cast<size_t>(std::max(length, 0)));
+    size_t end;
+    while ((end = session.input.find('\n')) != std::string::npos) {
+        std::string line = session.input.substr(0, end);
+        session.input.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        FtpCommandRequest request = parseCommandLine(line);
+        tess::log("ftp: session %d: %s %s", socket, request.command.c_str(),
+               request.type == PASS ? "****" : request.argument.c_str());
+        session.commands.push_back(std::move(request));
+    }
+    if (session.input.size() > kMaxLineBytes) {
+        session.input.clear(); // no command is this long
+        session.commands.push_back(FtpCommandRequest());
+    }
+    m_commandArrived.notify_all();
+}
+
+void FtpServer::clearControlSocket(int socket) {
+    {
+        std::lock_guard<std::mutex> hold(m_userMutex);
+        m_userMap.erase(socket);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_commandMutex);
+        m_commandMap.erase(socket);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_sendMutex);
+        m_sendMap.erase(socket);
+        m_closingAfterSend.erase(socket);
+    }
+}
+
+void FtpServer::onControlClientClose(int socket) {
+    tess::log("ftp: session %d closed", socket);
+    m_socketDelegate.clearConnectedSocket(socket);
+    clearControlSocket(socket);
+    if (m_sessionCloseCallback) {
+        m_sessionCloseCallback(socket);
+    }
+}
+
+void FtpServer::onControlClientErr(int socket) {
+    tess::log("ftp: session %d failed", socket);
+    m_socketDelegate.clearConnectedSocket(socket);
+    clearControlSocket(socket);
+    if (m_sessionErrCallback) {
+        m_sessionErrCallback(socket);
+    }
+}
+
+void FtpServer::queueReply(int socket, const std::string& reply) {
+    std::lock_guard<std::mutex> hold(m_sendMutex);
+    auto it = m_sendMap.find(socket);
+    if (it != m_sendMap.end()) {
+        it->second.push_back(reply);
+    }
+}
+
+void FtpServer::workLoop() {
+    std::unique_lock<std::mutex> hold(m_commandMutex);
+    while (m_isRuning) {
+        bool answered = false;
+        for (auto& entry : m_commandMap) {
+            if (entry.second.commands.empty()) {
+                continue;
+            }
+            const FtpCommandRequest request = entry.second.commands.front();
+            entry.second.commands.pop_front();
+            answer(entry.first, request);
+            answered = true;
+        }
+        endIdleSessions();
+        if (!answered) {
+            m_commandArrived.wait_for(hold, std::chrono::seconds(1));
+        }
+    }
+}
+
+// Under m_commandMutex.
+void FtpServer::endIdleSessions() {
+    const double now = tess::Clock::monotonicSeconds();
+    for (auto& entry : m_commandMap) {
+        if (now - entry.second.lastActive > kIdleSeconds && !entry.second.closing) {
+            entry.second.closing = true;
+            tess::log("ftp: session %d idle, ended", entry.first);
+            std::lock_guard<std::mutex> holdSend(m_sendMutex);
+            m_closingAfterSend[entry.first] = true;
+        }
+    }
+}
+
+// Under m_commandMutex.
+void FtpServer::answer(int socket, const FtpCommandRequest& request) {
+    bool loggedIn;
+    {
+        std::lock_guard<std::mutex> hold(m_userMutex);
+        loggedIn = m_userMap[socket].m_loggedIn;
+    }
+    switch (request.type) {
+    case USER: {
+        std::lock_guard<std::mutex> hold(m_userMutex);
+        m_userMap[socket].userName = request.argument;
+        queueReply(socket, "331 Password required\r\n");
+        return;
+    }
+    case PASS: {
+        bool accepted = false;
+        bool ending = false;
+        {
+            std::lock_guard<std::mutex> hold(m_userMutex);
+            UsernameAndPassword& login = m_userMap[socket];
+            accepted = !login.m_loggedIn && m_loginCheck && m_loginCheck(login.userName, request.argument);
+            if (login.m_loggedIn) {
+                accepted = true; // a second PASS changes nothing
+            } else if (accepted) {
+                login.password = request.argument;
+                login.m_loggedIn = true;
+                if (m_sessionOpenCallback) {
+                    m_sessionOpenCallback(socket, login.userName, login.password);
+                }
+            } else {
+                ending = ++login.failures >= kMaxPasswordFailures;
+                tess::log("ftp: session %d: login of \"%s\" refused", socket, login.userName.c_str());
+            }
+        }
+        queueReply(socket, accepted ? "230 User logged in\r\n" : kNotLoggedIn);
+        if (ending) {
+            std::lock_guard<std::mutex> hold(m_sendMutex);
+            m_closingAfterSend[socket] = true;
+        }
+        return;
+    }
+    case SYST:
+        queueReply(socket, "215 UNIX \r\n");
+        return;
+    case TYPE:
+        queueReply(socket, "200 Type set to " + request.argument + "\r\n");
+        return;
+    case PWD:
+        queueReply(socket, "257 \"/\" is the current directory\r\n");
+        return;
+    case CWD:
+        queueReply(socket, "250 CWD command sucessful\r\n");
+        return;
+    case MKD:
+        queueReply(socket, "257 / mkd dir\r\n");
+        return;
+    case QUIT:
+        queueReply(socket, "221 Goodbye\r\n");
+        return;
+    case PASV: {
+        if (!loggedIn) {
+            queueReply(socket, kNotLoggedIn);
+            return;
+        }
+        const std::string address = getAddress();
+        const int passive = m_socketDelegate.createNewUnicastStreamSocket(address, 0, m_socketVersion, true);
+        const int port = passive >= 0 ? localPort(passive) : -1;
+        if (port <= 0 || m_socketVersion != SocketDelegate::IPV4) {
+            if (passive >= 0) {
+                m_socketDelegate.clearListenSocket(passive);
+            }
+            queueReply(socket, "425 Can't open data connection\r\n");
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_dataMutex);
+            m_dataToControl[passive] = socket;
+        }
+        m_socketDelegate.setnewConnectionCallback(passive, [this](int p, int s) { onNewDataClient(p, s); });
+        std::string commas = address;
+        for (char& c : commas) {
+            if (c == '.') {
+                c = ',';
+            }
+        }
+        char tail[32];
+        snprintf(tail, sizeof(tail), ",%d,%d).\r\n", port / 256, port % 256);
+        const std::string reply = "227 Entering Passive Mode(" + commas + tail;
+        tess::log("ftp: session %d: %s", socket, reply.c_str());
+        queueReply(socket, reply);
+        return;
+    }
+    case STOR: {
+        if (!loggedIn) {
+            queueReply(socket, kNotLoggedIn);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_operationMutex);
+            if (!m_operationMap.count(socket)) {
+                m_operationMap[socket] = SOCKET_OPERATION_PUT;
+                m_putBytes[socket] = 0;
+            }
+        }
+        if (m_startPutCallback) {
+            std::string name = request.argument;
+            m_startPutCallback(socket, name);
+        }
+        queueReply(socket, "125 Data connection already open; transfer starting.\r\n");
+        return;
+    }
+    default:
+        queueReply(socket, "502 Command not implemented\r\n");
+        return;
+    }
+}
+
+void FtpServer::onNewDataClient(int passiveSocket, int socket) {
+    int control = -1;
+    {
+        std::lock_guard<std::mutex> hold(m_dataMutex);
+        auto it = m_dataToControl.find(passiveSocket);
+        if (it != m_dataToControl.end()) {
+            control = it->second;
+        }
+    }
+    std::string dataPeer;
+    std::string controlPeer;
+    if (control < 0 || !peerAddress(socket, dataPeer) || !peerAddress(control, controlPeer) || dataPeer != controlPeer) {
+        tess::log("ftp: data connection %d from %s refused", socket, dataPeer.c_str());
+        m_socketDelegate.clearConnectedSocket(socket); // the passive port waits for the session's own peer
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_dataMutex);
+        m_dataToControl.erase(passiveSocket);
+        m_dataToControl[socket] = control;
+    }
+    m_socketDelegate.setSendCallback(socket, [](int, std::string&, int&) {});
+    m_socketDelegate.setRecvCallback(socket, [this](int s, std::string& d, int& n) { onDataClientRecv(s, d, n); });
+    m_socketDelegate.setCloseCallback(socket, [this](int s) { onDataClientClose(s); });
+    m_socketDelegate.setErrCallback(socket, [this](int s) { onDataClientErr(s); });
+    m_socketDelegate.clearListenSocket(passiveSocket);
+}
+
+void FtpServer::onDataClientRecv(int socket, std::string& data, int& length) {
+    int control = -1;
+    {
+        std::lock_guard<std::mutex> hold(m_dataMutex);
+        auto it = m_dataToControl.find(socket);
+        if (it != m_dataToControl.end()) {
+            control = it->second;
+        }
+    }
+    bool tooLarge = false;
+    {
+        std::lock_guard<std::mutex> hold(m_operationMutex);
+        auto it = m_operationMap.find(control);
+        if (control < 0 || it == m_operationMap.end() || it->second != SOCKET_OPERATION_PUT) {
+            return;
+        }
+        uint64_t& bytes = m_putBytes[control];
+        bytes += static_cast<uint64_t>(std::max(length, 0));
+        tooLarge = bytes > kMaxUploadBytes;
+        if (!tooLarge && m_doingPutCallback) {
+            m_doingPutCallback(control, data, length);
+        }
+    }
+    if (tooLarge) {
+        tess::log("ftp: upload of session %d passes %llu bytes, cut off", control,
+               static_cast<unsigned long long>(kMaxUploadBytes));
+        endData(socket, true);
+    }
+}
+
+void FtpServer::endData(int socket, bool failed) {
+    m_socketDelegate.clearConnectedSocket(socket);
+    int control = -1;
+    {
+        std::lock_guard<std::mutex> hold(m_dataMutex);
+        auto it = m_dataToControl.find(socket);
+        if (it == m_dataToControl.end()) {
+            return;
+        }
+        control = it->second;
+        m_dataToControl.erase(it);
+    }
+    std::lock_guard<std::mutex> hold(m_operationMutex);
+    auto it = m_operationMap.find(control);
+    if (it == m_operationMap.end()) {
+        return;
+    }
+    const bool put = it->second == SOCKET_OPERATION_PUT;
+    m_operationMap.erase(it);
+    m_putBytes.erase(control);
+    if (!put) {
+        return;
+    }
+    if (failed) {
+        if (m_errPutCallback) {
+            m_errPutCallback(control);
+        }
+        return;
+    }
+    queueReply(control, "226 Closing data connection\r\n");
+    if (m_endPutCallback) {
+        m_endPutCallback(control);
+    }
+}
+
+void FtpServer::onDataClientClose(int socket) { endData(socket, false); }
+void FtpServer::onDataClientErr(int socket) { endData(socket, true); }
+
+} // namespace hub

@@ -1,0 +1,145 @@
+// FtpServer, the minimal FTP receiver on which cameras of the local network
+// deliver alarm uploads: log in (USER, PASS), SYST, TYPE, PWD, CWD, MKD,
+// passive mode (PASV) and one STOR at a time; every other command gets 502.
+// It keeps no files: the owner hears of each login, each stored file's
+// name and its bytes as they arrive through callbacks, and decides.
+//
+// A login is accepted only when the owner's login check accepts the user
+// name and the password (by default the account's FTP password, compared in
+// constant time); three refused passwords end the session. Data
+// connections are taken only from the control connection's peer address,
+// passive ports are chosen by the system, uploads beyond 64 MiB are cut
+// off, and a session idle for 60 s is ended. Lines are collected per
+// session, so split and pipelined commands are served in order.
+//
+// Threads: the reactor's poll thread calls the socket handlers and, from
+// them, the put-data, put-end, put-error, session-close and session-error
+// callbacks; the work thread answers commands and calls the session-open
+// and put-start callbacks. The callbacks and the login check are set
+// before startServer: the threads read them unguarded.
+// Locks, in this order: m_commandMutex, m_userMutex, m_dataMutex,
+// m_operationMutex, m_sendMutex; the reactor's send-table lock is held
+// around onControlClientSend, so m_sendMutex nests inside it.
+#pragma once
+
+#include "app/hub/ftp/SocketReactor.h"
+
+#include "engine/base/JoiningThread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace hub {
+
+class FtpServer {
+public:
+    static constexpr int kMaxPasswordFailures = 3;
+    static constexpr double kIdleSeconds = 60.0;
+    static constexpr uint64_t kMaxUploadBytes = 64ull << 20;
+    static constexpr size_t kMaxLineBytes = 4096;
+
+    struct UsernameAndPassword {
+        std::string userName;
+        std::string password;
+        bool m_loggedIn = false;
+        int failures = 0;
+    };
+    struct FtpCommandRequest {
+        int type = -1;
+        std::string command;
+        std::string argument;
+    };
+    enum SocketOperationType { SOCKET_OPERATION_PUT = 1 };
+
+    // The word's row in the command table, -1 when none; the request of one
+    // line (without its line end).
+    static FtpCommandRequest parseCommandLine(const std::string& line);
+
+    using SessionOpenCallback = std::function<void(int, std::string&, std::string&)>;
+    using SocketCallback = std::function<void(int)>;
+    using DoingPutCallback = std::function<void(int, std::string&, int)>;
+    using StartPutCallback = std::function<void(int, std::string&)>;
+    // (user name, password): true when the login may proceed.
+    using LoginCheck = std::function<bool(const std::string&, const std::string&)>;
+
+    FtpServer();
+    ~FtpServer();
+    FtpServer(const FtpServer&) = delete;
+    FtpServer& operator=(const FtpServer&) = delete;
+
+    int startServer(std::string address, int port, SocketDelegate::SocketVersion version);
+    int shutdownServer();
+    bool getIsRuning() const { return m_isRuning; }
+    std::string getAddress();
+    void setAddress(std::string address);
+
+    void setsessionOpenCallback(SessionOpenCallback callback) { m_sessionOpenCallback = std::move(callback); }
+    void setsessionCloseCallback(SocketCallback callback) { m_sessionCloseCallback = std::move(callback); }
+    void setsessionErrCallback(SocketCallback callback) { m_sessionErrCallback = std::move(callback); }
+    void setStartPutCallback(StartPutCallback callback) { m_startPutCallback = std::move(callback); }
+    void setEndPutCallback(SocketCallback callback) { m_endPutCallback = std::move(callback); }
+    void setDoingPutCallback(DoingPutCallback callback) { m_doingPutCallback = std::move(callback); }
+    void setErrPutCallback(SocketCallback callback) { m_errPutCallback = std::move(callback); }
+    void setLoginCheck(LoginCheck check) { m_loginCheck = std::move(check); }
+
+private:
+    struct Session {
+        std::string input; // bytes after the last whole line
+        std::list<FtpCommandRequest> commands;
+        double lastActive = 0.0; // engine monotonic seconds
+        bool closing = false;    // end the connection once its replies are out
+    };
+
+    void onNewControlClient(int listenSocket, int socket);
+    void onControlErr(int listenSocket);
+    void onControlClientSend(int socket, std::string& out, int& length);
+    void onControlClientRecv(int socket, std::string& data, int& length);
+    void onControlClientClose(int socket);
+    void onControlClientErr(int socket);
+    void onNewDataClient(int passiveSocket, int socket);
+    void onDataClientRecv(int socket, std::string& data, int& length);
+    void onDataClientClose(int socket);
+    void onDataClientErr(int socket);
+    void endData(int socket, bool failed);
+    void clearControlSocket(int socket);
+    void workLoop();
+    void answer(int socket, const FtpCommandRequest& request);
+    void queueReply(int socket, const std::string& reply);
+    void endIdleSessions();
+
+    SessionOpenCallback m_sessionOpenCallback;
+    SocketCallback m_sessionCloseCallback;
+    SocketCallback m_sessionErrCallback;
+    DoingPutCallback m_doingPutCallback;
+    StartPutCallback m_startPutCallback;
+    SocketCallback m_endPutCallback;
+    SocketCallback m_errPutCallback;
+    LoginCheck m_loginCheck;
+
+    std::string m_address; // m_dataMutex
+    SocketDelegate::SocketVersion m_socketVersion = SocketDelegate::IPV4;
+    int m_listenSocket = -1;
+    SocketDelegate m_socketDelegate;
+
+    std::map<int, UsernameAndPassword> m_userMap;      // m_userMutex
+    std::map<int, Session> m_commandMap;               // m_commandMutex
+    std::map<int, std::list<std::string>> m_sendMap;   // m_sendMutex
+    std::map<int, bool> m_closingAfterSend;            // m_sendMutex
+    std::map<int, int> m_dataToControl;                // m_dataMutex
+    std::map<int, SocketOperationType> m_operationMap; // m_operationMutex
+    std::map<int, uint64_t> m_putBytes;                // m_operationMutex
+    std::mutex m_userMutex, m_commandMutex, m_sendMutex, m_dataMutex, m_operationMutex;
+    std::condition_variable m_commandArrived; // with m_commandMutex
+    tess::JoiningThread m_workThread;
+    std::atomic<bool> m_isRuning{false};
+};
+
+} // namespace hub

@@ -1,0 +1,389 @@
+#include "app/hub/localvideo/LocalVideoServer.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Crypto.h"
+#include "engine/base/Log.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+
+std::atomic<bool> stRunning{false};
+
+namespace {
+
+constexpr int kCameraMode = 2;
+constexpr int kPicturePauseMs = 500;
+constexpr size_t kDrainChunk = 4096;
+
+void setTimeout(int fd, int option, int ms) {
+    timeval value{};
+    value.tv_sec = ms / 1000;
+    value.tv_usec = (ms % 1000) * 1000;
+    (void)setsockopt(fd, SOL_SOCKET, option, &value, sizeof(value));
+}
+
+int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+} // namespace
+
+// ----- The server ---------------------------------------------------------------
+
+LocalVideoServer::LocalVideoServer(LocalVideoOptions options) : m_options(options) {}
+
+LocalVideoServer::~LocalVideoServer() { stop(); }
+
+bool LocalVideoServer::start() {
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (m_started) {
+            return true;
+        }
+    }
+    stRunning.store(true);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        tess::log("socket error\n");
+        return false;
+    }
+    const int on = 1;
+    if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
+        tess::log("setsockopt: %s", std::strerror(errno));
+        close(fd);
+        return false;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(m_options.port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        tess::log("bind error\n");
+        close(fd);
+        return false;
+    }
+    if (listen(fd, kBacklog) != 0) {
+        tess::log("listen error\n");
+        close(fd);
+        return false;
+    }
+    socklen_t length = sizeof(address);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        m_boundPort.store(ntohs(address.sin_port));
+    }
+    if (pipe2(m_wakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        tess::log("local video server: no wake pipe: %s", std::strerror(errno));
+        close(fd);
+        return false;
+    }
+    m_pool = std::make_unique<threadpool<task>>(m_options.workers);
+    try {
+        m_pool->start();
+    } catch (const std::exception& error) {
+        // No worker could be kept: no server.
+        tess::log("local video server: workers did not start: %s", error.what());
+        m_pool.reset();
+        closeWake();
+        close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_started = true;
+        m_stopping = false;
+    }
+    m_listener.start([this](const std::atomic<bool>&) { ProcessProc3(this); });
+    return true;
+}
+
+void LocalVideoServer::stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (!m_started) {
+            return;
+        }
+        m_stopping = true;
+        // The workers own these sockets; they see the end and close them.
+        for (int fd : m_active) {
+            shutdown(fd, SHUT_RDWR);
+        }
+    }
+    m_stateChanged.notify_all();
+    stRunning.store(false);
+    const char wake = 1;
+    (void)!write(m_wakeFds[1], &wake, 1);
+    if (m_listener.joinable()) {
+        m_listener.join();
+    }
+    m_pool->stop();
+    m_pool->join();
+    while (task* unserved = m_pool->getTask()) {
+        unserved->closeUnserved();
+        delete unserved;
+    }
+    m_pool.reset();
+    closeWake();
+    m_boundPort.store(0);
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    m_started = false;
+    m_stopping = false;
+}
+
+void LocalVideoServer::closeWake() {
+    for (int& fd : m_wakeFds) {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+}
+
+bool LocalVideoServer::running() const {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_started && !m_stopping && stRunning.load();
+}
+
+bool LocalVideoServer::pause(int ms) {
+    std::unique_lock<std::mutex> lock(m_stateLock);
+    m_stateChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+    return !m_stopping && stRunning.load();
+}
+
+size_t LocalVideoServer::queuedConnections() {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_pool ? m_pool->queued() : 0;
+}
+
+size_t LocalVideoServer::activeConnections() {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_active.size();
+}
+
+bool LocalVideoServer::attach(int fd) {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    if (m_stopping) {
+        return false;
+    }
+    m_active.insert(fd);
+    return true;
+}
+
+void LocalVideoServer::detachAndClose(int fd) {
+    // Under the lock, so that stop() never shuts down a number reused after the close.
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    m_active.erase(fd);
+    close(fd);
+}
+
+void ProcessProc3(LocalVideoServer* server) {
+    const int listenFd = server->m_listenFd;
+    pollfd watched[2] = {{listenFd, POLLIN, 0}, {server->m_wakeFds[0], POLLIN, 0}};
+    while (stRunning.load()) {
+        watched[0].revents = 0;
+        watched[1].revents = 0;
+        if (poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            tess::log("local video server: poll failed: %s", std::strerror(errno));
+            break;
+        }
+        if (watched[1].revents != 0) {
+            break;
+        }
+        sockaddr_in peer{};
+        socklen_t length = sizeof(peer);
+        const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            setTimeout(fd, SO_SNDTIMEO, server->options().sendTimeoutMs);
+            (void)server->m_pool->append_task(new task(fd, server, peer.sin_addr.s_addr));
+        }
+        if (!server->pause(LocalVideoServer::kAcceptPauseMs)) {
+            break;
+        }
+    }
+    close(listenFd);
+    server->m_pool->stop();
+}
+
+// ----- One connection -------------------------------------------------------
+
+task::task(int fd, LocalVideoServer* server, uint32_t peerAddress)
+    : connfd(fd), m_server(server), m_peerAddress(peerAddress),
+      m_packer([this](const std::string& cipher) { return sendVideoPackData(cipher); }) {}
+
+task::~task() = default;
+
+void task::closeUnserved() { close(connfd); }
+
+void task::doit() {
+    if (!m_server->attach(connfd)) {
+        close(connfd);
+        return;
+    }
+    std::string received;
+    if (readRequest(received) == ReadOutcome::Request) {
+        if (localvideo::isVideoRequest(received)) {
+            runVideoStream();
+        } else {
+            serveHttp(received);
+        }
+    }
+    finish();
+}
+
+task::ReadOutcome task::readRequest(std::string& received) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_server->options().receiveTimeoutMs);
+    char buffer[localvideo::kRequestCapacity];
+    bool failed = false;
+    while (!localvideo::requestComplete(received)) {
+        pollfd watched{connfd, POLLIN, 0};
+        const int ready = poll(&watched, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            failed = true; // time-out or error
+            break;
+        }
+        const ssize_t count = recv(connfd, buffer, localvideo::kMaxRequestBytes - received.size(), 0);
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;
+            }
+            failed = true;
+            break;
+        }
+        received.append(buffer, static_cast<size_t>(count));
+    }
+    if (!received.empty()) {
+        return ReadOutcome::Request;
+    }
+    if (failed) {
+        tess::log("goto read failed");
+        return ReadOutcome::Failed;
+    }
+    return ReadOutcome::Closed;
+}
+
+void task::serveHttp(const std::string& received) {
+    const std::string text = localvideo::requestText(received);
+    const localvideo::HttpRequest request = localvideo::parseRequest(text);
+    // The query values carry credentials: only the path goes to the log.
+    tess::log("%s", localvideo::printable(request.path.text).c_str());
+    const bool get = !request.method.cut && request.method.text == "GET";
+    const bool post = !request.method.cut && request.method.text == "POST";
+    if (get && !request.path.cut && request.path.text == localvideo::kPicturePath) {
+        runPictureStream(request.firstValue, request.secondValue);
+    } else if (get) {
+        response_get(request.path.text);
+    } else if (post) {
+        const localvideo::PostBody body = localvideo::readPostBody(text, request.position);
+        if (body.found) {
+            response_post(request.path.text, body.body);
+        }
+    } else {
+        (void)response(localvideo::notImplementedPage(request.method.text), 501);
+    }
+}
+
+long task::response(const std::string& body, int code) {
+    long sent = 0;
+    (void)sendWhole(localvideo::response(body, code), &sent);
+    return sent;
+}
+
+void task::response_get(const std::string& path) { (void)response(localvideo::notFoundPage(path), 404); }
+
+void task::response_post(const std::string&, const std::string&) {}
+
+void task::runPictureStream(const localvideo::Token& user, const localvideo::Token& digest) {
+    localvideo::CredentialGate& gate = m_server->gate();
+    if (!gate.allowed(m_peerAddress)) {
+        tess::log("/video.mjpeg: too many failed sign-ins from this peer, refused");
+        (void)response(localvideo::unauthorizedPage(), 401);
+        return;
+    }
+    const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfo();
+    if (!localvideo::credentialsMatch(user, digest, camera.username, camera.password)) {
+        gate.recordFailure(m_peerAddress);
+        (void)response(localvideo::unauthorizedPage(), 401);
+        return;
+    }
+    gate.recordSuccess(m_peerAddress);
+    if (!sendWhole(localvideo::pictureStreamHead())) {
+        return;
+    }
+    while (true) {
+        if (!response_file()) {
+            tess::log("response_file /video.mjpeg failed");
+            return;
+        }
+        tess::log("response_file(AccountData::getInstance()->getSnapshotData())");
+        if (!m_server->pause(kPicturePauseMs)) {
+            return;
+        }
+    }
+}
+
+bool task::response_file() {
+    AccountData* account = AccountData::getInstance();
+    if (account->getCurMode() != kCameraMode || !m_server->running()) {
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    const std::string picture = account->getSnapshotData(&width, &height);
+    // Each picture is decrypted on its own: its chain starts afresh.
+    unsigned char iv[kStreamCipherBlock];
+    std::memcpy(iv, StreamPacker::kInitialIv, sizeof(iv));
+    const std::string cipher = EncodeCBCAES(account->getCameraKey(), picture, iv);
+    const std::string header = localvideo::picturePartHeader(width, height, picture.size(), cipher.size());
+    if (!sendWhole(header)) {
+        return false;
+    }
+    // No picture yet (or no usable key): nothing to send ends the stream.
+    return !cipher.empty() && sendWhole(cipher);
+}
+
+bool task::sendWhole(const std::string& bytes, long* sent) {
+    const ssize_t count = send(connfd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent != nullptr) {
+        *sent = count < 0 ? 0 : static_cast<long>(count);
+    }
+    return count >= 0 && static_cast<size_t>(count) == bytes.size() && !bytes.empty();
+}
+
+void task::finish() {
+    // The end first, then what the peer still sends is read away, so that a
+    // close with unread bytes does not reset the connection under the reply.
+    shutdown(connfd, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LocalVideoServer::kDrainMs);
+    char buffer[kDrainChunk];
+    while (true) {
+        pollfd watched{connfd, POLLIN, 0};
+        const int ready = poll(&watched, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0 || recv(connfd, buffer, sizeof(buffer), 0) <= 0) {
+            break;
+        }
+    }
+    m_server->detachAndClose(connfd);
+}

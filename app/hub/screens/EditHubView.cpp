@@ -1,0 +1,268 @@
+#include "app/hub/screens/EditHubView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/hub/ftp/CameraFtp.h"
+#include "app/hub/screens/ModeScreenLinks.h"
+#include "app/i18n/Language.h"
+#include "app/net/Session.h"
+#include "app/net/FrameCommands.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/BGTextLayout.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+
+#include <new>
+#include <utility>
+
+namespace {
+
+constexpr int kViewerMode = 1;
+constexpr int kSettingsCameraType = 1; // the service's own make: the settings page
+constexpr int kFromEditHub = 1;        // tells the camera pages to come back here
+
+constexpr int kTextTitle = 406;
+constexpr int kTextHubName = 407;
+constexpr int kTextSiren = 408;
+constexpr int kTextCameras = 409;
+constexpr int kTextNoCamera = 410;
+constexpr int kTextDelete = 411;
+constexpr int kTextSave = 15;
+constexpr int kTextNameEmpty = 412;
+constexpr int kTextCameraOffline = 379;
+constexpr int kTextCamerasAttached = 413;
+constexpr int kTextHubOffline = 414;
+constexpr int kTextCannotConnect = 611;
+
+constexpr unsigned char kHeaderOpacity = 200;
+constexpr int kHeaderFontExtra = 4; // over app_size_small
+constexpr const char* kBackImage = "pub_back.png";
+constexpr const char* kSwitchTrack = "ListView/SwitchButton_BG.png";
+constexpr const char* kSwitchKnob = "ListView/SwitchButton_Btn.png";
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+// The parameters' "siren": 1 when missing, on unless 0.
+bool sirenOn(const std::string& parameters) {
+    const MYJson::Value stored = QelUtils::getJsonFromString(parameters);
+    return !stored.isMember("siren") || stored["siren"].asInt() != 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+EditHubView* EditHubView::create(tess::Size size, strTag_Hub_Info hub) {
+    return tess::initAutoreleased(new (std::nothrow) EditHubView(), size, std::move(hub));
+}
+
+EditHubView::~EditHubView() { qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this); }
+
+bool EditHubView::init(tess::Size size, strTag_Hub_Info hub) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    setContentSize(size);
+    m_hubInfo = std::move(hub);
+
+    m_topBar = TopBar::createLayout(text(kTextTitle));
+    if (m_topBar != nullptr) {
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        if (tess::ui::Button* back = tess::ui::Button::create(kBackImage, "", "")) {
+            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
+            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+        }
+    }
+
+    m_listView = tess::ui::ListView::create();
+    if (m_listView != nullptr) {
+        m_listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        m_listView->setPosition(tess::Vec2(0, 0));
+        addChild(m_listView);
+    }
+    loadLayout();
+    return true;
+}
+
+void EditHubView::loadLayout() {
+    if (m_listView == nullptr) {
+        return;
+    }
+    const float width = getContentSize().width;
+
+    m_hubNameItem = ItemPopEditBox::createItem(text(kTextHubName), m_hubInfo.name, " ");
+    if (m_hubNameItem != nullptr) {
+        m_listView->pushBackCustomItem(m_hubNameItem);
+    }
+    m_sirenItem = ItemSwitchButtonStd::createItem(text(kTextSiren), nullptr, sirenOn(m_hubInfo.parameters), "YES",
+                                                  "NO", kSwitchTrack, kSwitchKnob);
+    if (m_sirenItem != nullptr) {
+        m_listView->pushBackCustomItem(m_sirenItem);
+    }
+    if (BGTextLayout* header =
+            BGTextLayout::create4(tess::Size(WINSIZE.width, kRowHeight), AppButtonColor, kHeaderOpacity,
+                                  text(kTextCameras), static_cast<int>(app_size_small) + kHeaderFontExtra, 0)) {
+        m_listView->pushBackCustomItem(header);
+    }
+
+    bool anyCamera = false;
+    for (const strTag_Camera_Info& camera : AccountData::getInstance()->getCameraList()) {
+        if (camera.addrId != m_hubInfo.addrId) {
+            continue;
+        }
+        UIEditCellButton* row =
+            UIEditCellButton::create3(tess::Size(width, kRowHeight), camera.name, "", nullptr, true);
+        if (row == nullptr) {
+            continue;
+        }
+        row->setTag(static_cast<int>(camera.id));
+        row->addButtonCallback([this](tess::Ref* sender) {
+            if (auto* tapped = dynamic_cast<tess::Node*>(sender)) {
+                openCamera(static_cast<uint32_t>(tapped->getTag()));
+            }
+        });
+        m_listView->pushBackCustomItem(row);
+        anyCamera = true;
+    }
+    if (!anyCamera) {
+        if (UITemplateLayout* none = UITemplateLayout::create()) {
+            none->loadCenterLayout(tess::Size(width, kRowHeight), text(kTextNoCamera), 0);
+            none->setCenterLabelSize(static_cast<int>(app_size_large));
+            m_listView->pushBackCustomItem(none);
+        }
+    }
+
+    if (tess::ui::Layout* spacer =
+            UIUtils::createLayout(tess::Size(m_listView->getContentSize().width, kSpacerHeight))) {
+        m_listView->pushBackCustomItem(spacer);
+    }
+    m_bottomBar = BottomButton::create(
+        tess::Size(width, static_cast<float>(BUTTON_HIGHT)), text(kTextDelete), text(kTextSave),
+        [this](tess::Ref* sender) { deleteButtonCallback(sender); },
+        [this](tess::Ref* sender) { saveButtonCallback(sender); });
+    if (m_bottomBar != nullptr) {
+        m_listView->pushBackCustomItem(m_bottomBar);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+void EditHubView::openCamera(uint32_t cameraId) {
+    const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfoByID(cameraId);
+    if (camera.id == 0 || camera.id != cameraId) {
+        return; // gone from the account since the page was built
+    }
+    const shell::ShellRegistry& pages = shell::registry();
+    if (camera.type == kSettingsCameraType) {
+        if (pages.cameraSettingPage) {
+            LoadMiddlePart(pages.cameraSettingPage(WINSIZE, camera, false, kFromEditHub), "CameraSettingView",
+                           "Camera Setting", true);
+        }
+        return;
+    }
+    if (pages.updateCameraInfoPage) {
+        LoadMiddlePart(pages.updateCameraInfoPage(WINSIZE, camera.id, kFromEditHub), "UpdateCameraInfo",
+                       "Camera Setting", true);
+    }
+}
+
+void EditHubView::awaitReply(bool sent) {
+    if (sent) {
+        ShowLoading(false, true, kBusySeconds);
+    } else {
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    }
+}
+
+void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
+    const std::string name = m_hubNameItem != nullptr ? m_hubNameItem->getText() : "";
+    if (name.empty()) {
+        showMessageBox(text(kTextNameEmpty), "", nullptr);
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["hubId"] = m_hubInfo.id;
+    request["name"] = name;
+    MYJson::Value parameters = QelUtils::getJsonFromString(m_hubInfo.parameters);
+    if (!parameters.isObject()) {
+        parameters = MYJson::Value(MYJson::objectValue);
+    }
+    parameters["siren"] = m_sirenItem != nullptr && m_sirenItem->getState() ? 1 : 0;
+    request["parameters"] = QelUtils::getFastString(parameters);
+    const std::string payload = QelUtils::getFastString(request);
+
+    bool sent = false;
+    if (AccountData::getInstance()->getCurMode() == kViewerMode) {
+        if (m_hubInfo.addrId == SRCADDRID.load()) {
+            showMessageBox(text(kTextCameraOffline), "", nullptr);
+            return;
+        }
+        sent = hub::sendModeScreenRequest(FRAME_CMD_HUB_UPDATE, payload, kCryptoNone, m_hubInfo.addrId);
+    } else {
+        sent = hub::sendModeScreenRequest(FRAME_CMD_HUB_UPDATE, payload, kCryptoAES, netlink::kServerAddress);
+    }
+    awaitReply(sent);
+}
+
+void EditHubView::deleteButtonCallback(tess::Ref* /*sender*/) {
+    if (!AccountData::getInstance()->checkHubCanDelete(static_cast<int>(m_hubInfo.addrId))) {
+        showMessageBox(text(kTextCamerasAttached), "", nullptr);
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["hubId"] = m_hubInfo.id;
+    awaitReply(hub::sendModeScreenRequest(FRAME_CMD_HUB_DELETE, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress));
+}
+
+void EditHubView::backCallback(tess::Ref* /*sender*/) { GotoMainView(); }
+
+// ---------------------------------------------------------------------------
+// Stage and server replies
+
+void EditHubView::onEnter() {
+    BaseLayout::onEnter();
+    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+}
+
+void EditHubView::onExit() {
+    BaseLayout::onExit();
+    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+}
+
+void EditHubView::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    if (frame->getCmd() == FRAME_CMD_HUB_DELETE) {
+        HideLoading();
+        const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+        if (reply["status"].asInt() == 1) {
+            GotoMainView();
+        } else {
+            showMessageBox(reply["message"].asString(), "", nullptr);
+        }
+    } else if (frame->getCmd() == FRAME_CMD_HUB_UPDATE) {
+        HideLoading();
+        const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+        if (reply["status"].asInt() == 1) {
+            GotoMainView();
+        } else {
+            showMessageBox(text(kTextHubOffline), "", nullptr);
+        }
+    }
+}

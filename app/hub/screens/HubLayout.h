@@ -1,0 +1,192 @@
+// HubLayout: the home screen of a computer that serves the account as a hub
+// (mode 3), also opened from the camera-mode page's hub button.
+//
+// Two pages share one list view. The main page (m_pageType 1) shows the
+// hub picture, the line "Online" and one row per camera this computer
+// serves (its own camera and the LAN cameras it relays), each with a
+// status word recomputed every frame from the hub service (Motion, Sound,
+// Rec, Offline or Idle; hubRowStatusText). The settings page (2,
+// HubSettingPage.cpp) renames the hub and switches its siren; only the
+// server's confirmation changes the local hub record.
+//
+// Frames: on every entry the screen asks for the camera list (36) and keeps
+// the cameras whose "addr_id" is this computer's; it handles the list's
+// reply and push, the hub record (115) and the hub update reply (114), and
+// the server's network error (0), which may sign the user out
+// (HubLayoutExits.cpp). It listens to the bus only between onEnter and
+// onExit.
+//
+// Where back leads: from the settings page to the main page; from the main
+// page to the back view (the screen that opened this one, put into a new
+// scene), or without one to a new camera-mode page. A row tap opens the
+// camera's settings (type 1) or its information editor, each with this
+// screen as its back view; this object then lives on there and enters
+// again, without being rebuilt, when the user comes back.
+//
+// Main thread only. create returns the screen autoreleased, or null; it
+// makes sure the hub service runs. Widget pointers are non-owning (the
+// widget tree owns them); the back view is retained.
+#pragma once
+
+#include "app/hub/screens/HubListItem.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/BaseLayout.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tess::ui {
+class ListView;
+class Text;
+} // namespace tess::ui
+
+class ItemPopEditBox;
+class ItemSwitchButtonStd;
+
+namespace qel {
+class EventCustonListenerManager;
+}
+
+// One camera this computer serves, as the camera list names it.
+struct MobileCameraData2 {
+    int id = 0;
+    int addr_id = 0; // always this computer's SRCADDRID here
+    int type = 0;    // 1 this computer's own camera, 2 a LAN camera relayed by the hub
+    std::string name;
+    std::string ip_address;
+};
+
+namespace hub {
+
+// The hub screen's frames and its calls into the hub service, in one place
+// so tests can watch them. Every entry starts as the program's own; tests
+// replace entries and put them back (tests/support/ScopedRegistration.h).
+struct HubScreenLinks {
+    using Sender =
+        std::function<bool(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination)>;
+    // ServerChangeMgr::sendFrame: queued for the session's tick.
+    Sender queueFrame;
+    // LinuxNetMgr::sendFrame: handed to the link now, false while it is down.
+    Sender sendFrame;
+    // LinuxNetMgr::setIsDisConnect: the link drops and connects again.
+    std::function<void(bool)> setIsDisConnect;
+    // ServerChangeMgr::changeRegisterServer.
+    std::function<void()> changeRegisterServer;
+    // The server-frame bus the screen listens to while entered.
+    std::function<qel::EventCustonListenerManager*()> bus;
+    // HubContral::getInstance (creates the service) and HubContral::Destory.
+    std::function<void()> startService;
+    std::function<void()> destroyService;
+    // HubContral::getCameraAlarmData and HubContral::getIsRecording on the
+    // running service; false while none runs.
+    std::function<bool(uint32_t cameraId)> cameraInAlarm;
+    std::function<bool(uint32_t cameraId)> cameraRecording;
+};
+
+HubScreenLinks& screenLinks();
+
+// Fills the shell registry's hubModePage and camera mode's hubPage with this
+// screen (the hub area's registration calls it; main thread, at start-up).
+void registerHubScreen();
+
+// What the status rules read for one row.
+struct HubRowFacts {
+    bool inAlarm = false;      // the hub service holds an alarm for the camera
+    bool ownCamera = false;    // it is this computer's own camera record
+    bool motionKnown = false;  // a local detector reports its motion status
+    bool motion = false;       // and that status
+    bool recording = false;    // the hub service records the camera
+    int mode = 0;              // the account's mode
+    int accountType = 0;       // the account's record of the camera: its type
+};
+
+// The text tag of a row's status word: the first rule that holds.
+int hubRowStatusText(const HubRowFacts& facts);
+
+// The cameras of a camera list payload that this computer serves (type 1
+// or 2 with "addr_id" equal to ownAddressId), in the list's order.
+std::vector<MobileCameraData2> servedCameras(const std::string& payload, uint32_t ownAddressId);
+
+} // namespace hub
+
+class HubLayout : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    static constexpr int kPageMain = 1;
+    static constexpr int kPageSettings = 2;
+    static constexpr int kBusySeconds = 120;
+    static constexpr float kRowHeight = 100;
+    static constexpr float kTopSpacer = 50;
+    static constexpr float kStatusLineHeight = 100;
+    static constexpr float kEmptyContainerHeight = 10;
+    static constexpr float kEmptyNoteGap = 40;
+    static constexpr float kSettingsGap = 50;
+    static constexpr const char* kSettingsButtonName = "RightButton";
+
+    [[nodiscard]] static HubLayout* create(tess::Size size);
+    ~HubLayout() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    void backCallback(tess::Ref* sender) override;
+    void backView() override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    bool init(tess::Size size);
+    // Null is ignored; otherwise the previous back view is released and
+    // node kept (retained).
+    void setBackView(tess::Node* node);
+    // The fixed part of the main page; the page becomes the main page.
+    void loadLayout();
+    // The camera rows from m_cameraList.
+    void loadCameraList();
+    // From the settings page back to the main page.
+    void loadHubLayout();
+
+    // ----- The settings page (HubSettingPage.cpp) --------------------------
+    void loadHubSettingLayout();
+    void saveButtonCallback(tess::Ref* sender);
+
+    // ----- Exits (HubLayoutExits.cpp); no control of the screen calls them
+    void switchAppCallback(tess::Ref* sender);
+    void logoutCallback(tess::Ref* sender);
+
+    // ----- Read by tests ------------------------------------------------------
+    int getPageType() const { return m_pageType; }
+    tess::Node* getBackView() const { return m_backView; }
+    tess::ui::ListView* getListView() const { return m_listView; }
+    tess::ui::Layout* getCameraLayout() const { return m_cameraLayout; }
+    const std::vector<MobileCameraData2>& getCameraList() const { return m_cameraList; }
+    const std::vector<HubListItem*>& getItemList() const { return m_itemList; }
+    ItemPopEditBox* getHubNameItem() const { return m_hubNameItem; }
+    ItemSwitchButtonStd* getSirenItem() const { return m_sirenItem; }
+    TopBar* getTopBar() const { return m_topBar; }
+
+protected:
+    HubLayout();
+
+private:
+    void requestCameraList();
+    void cameraListReply(const std::string& payload);
+    void updateCameraList(const std::string& payload);
+    void openCamera(uint32_t cameraId);
+    void refreshStatus();
+    void raisePendingAlarm();
+    // HubSettingPage.cpp
+    void hubRecordReceived(const std::string& payload);
+    void hubUpdateReply(const std::string& payload);
+    // HubLayoutExits.cpp
+    void networkError(const std::string& payload);
+
+    tess::Node* m_backView = nullptr; // retained, may be null
+    tess::ui::Layout* m_cameraLayout = nullptr;
+    ItemPopEditBox* m_hubNameItem = nullptr;
+    ItemSwitchButtonStd* m_sirenItem = nullptr;
+    tess::ui::ListView* m_listView = nullptr;
+    std::vector<MobileCameraData2> m_cameraList;
+    std::vector<HubListItem*> m_itemList; // rows owned by m_cameraLayout
+    int m_pageType = 0;
+    qel::EventCustonListenerManager* m_bus = nullptr; // the bus joined in onEnter, not owned
+};

@@ -1,0 +1,96 @@
+#include "app/hub/screens/HubListItem.h"
+
+#include "app/common/Globals.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIText.h"
+
+#include <new>
+
+HubListItem* HubListItem::create(tess::Size size) {
+    auto* row = new (std::nothrow) HubListItem();
+    if (row != nullptr && row->init(size)) {
+        row->autorelease();
+        return row;
+    }
+    delete row;
+    return nullptr;
+}
+
+bool HubListItem::init(tess::Size size) {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    setContentSize(size);
+    const float middle = size.height / 2;
+    if (tess::ui::ImageView* icon = tess::ui::ImageView::create("camera-camera-icon.png")) {
+        icon->setAnchorPoint(tess::Vec2(0, 0.5f));
+        icon->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), middle));
+        addChild(icon);
+    }
+    m_nameText = tess::ui::Text::create("", FONT_Regular, app_size_large);
+    if (m_nameText != nullptr) {
+        m_nameText->setTextColor(AppFontColor4B);
+        m_nameText->setAnchorPoint(tess::Vec2(0, 0.5f));
+        m_nameText->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN) + kNameOffset, middle));
+        addChild(m_nameText);
+    }
+    m_typeText = tess::ui::Text::create("", FONT_Regular, app_size_small);
+    if (m_typeText != nullptr) {
+        m_typeText->setAnchorPoint(tess::Vec2(0, 0.5f));
+        m_typeText->setTextColor(tess::Color4B(240, 240, 240, 255));
+        const float nameWidth = m_nameText != nullptr ? m_nameText->getContentSize().width : 0;
+        m_typeText->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN) + kNameOffset + nameWidth + kTypeGap, middle));
+        addChild(m_typeText);
+    }
+    m_statusText = tess::ui::Text::create("", FONT_Regular, app_size_large - 4);
+    if (m_statusText != nullptr) {
+        m_statusText->setColor(AppButtonColor);
+        m_statusText->setAnchorPoint(tess::Vec2(1, 0.5f));
+        m_statusText->setPosition(tess::Vec2(size.width - static_cast<float>(UI_MARGIN), middle));
+        m_statusText->setTextColor(tess::Color4B::WHITE);
+        addChild(m_statusText);
+    }
+    if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(size.width, 1), AppLineColor, kLineOpacity,
+                                                              UI_MARGIN)) {
+        line->setPosition(tess::Vec2(0, 0));
+        addChild(line);
+    }
+    return true;
+}
+
+void HubListItem::setName(std::string& name) {
+    if (m_nameText != nullptr) {
+        m_nameText->setString(name);
+    }
+}
+
+void HubListItem::setStatus(std::string status) {
+    if (m_statusText != nullptr) {
+        m_statusText->setString(status);
+    }
+}
+
+void HubListItem::setTypeString(std::string type) {
+    if (m_typeText == nullptr) {
+        return;
+    }
+    m_typeText->setString(type);
+    fitName();
+    const float nameWidth = m_nameText != nullptr ? m_nameText->getContentSize().width : 0;
+    m_typeText->setPositionX(static_cast<float>(UI_MARGIN) + kNameOffset + nameWidth + kTypeGap);
+}
+
+void HubListItem::fitName() {
+    if (m_nameText == nullptr || m_typeText == nullptr) {
+        return;
+    }
+    const float nameLeft = static_cast<float>(UI_MARGIN) + kNameOffset;
+    const float statusLeft = getContentSize().width - static_cast<float>(UI_MARGIN) - kStatusRoom;
+    const float room = statusLeft - nameLeft - kTypeGap - m_typeText->getContentSize().width;
+    if (room > 0 && m_nameText->getContentSize().width > room) {
+        m_nameText->setString(UIUtils::cutStrByLength(m_nameText->getString(), FONT_Regular,
+                                                      static_cast<int>(app_size_large), room));
+    }
+}

@@ -1,0 +1,165 @@
+// The hub screen's settings page: the hub's name and siren switch, the hub
+// record the page asks for on opening (115), and the save (114), which
+// changes the local hub record and the title only once the server has
+// confirmed it.
+#include "app/account/AccountData.h"
+#include "app/cameramode/HubData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/hub/ftp/CameraFtp.h"
+#include "app/hub/screens/HubLayout.h"
+#include "app/i18n/Language.h"
+#include "app/net/Session.h"
+#include "app/net/FrameCommands.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/ui/UIListView.h"
+
+namespace {
+
+constexpr int kTextSave = 15;
+constexpr int kTextHubName = 407;
+constexpr int kTextSiren = 408;
+constexpr int kTextNameEmpty = 412;
+constexpr int kTextCannotConnect = 611;
+
+std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+
+HubData* ownHub() { return dynamic_cast<HubData*>(AccountData::getInstance()->getHubData()); }
+
+strTag_Hub_Info ownHubRecord() {
+    HubData* holder = ownHub();
+    return holder != nullptr ? holder->getHubInfo2() : strTag_Hub_Info();
+}
+
+// The record's parameters as an object (an unreadable text gives an empty
+// one).
+MYJson::Value parametersOf(const strTag_Hub_Info& record) {
+    MYJson::Value parameters = QelUtils::getJsonFromString(record.parameters);
+    if (!parameters.isObject()) {
+        parameters = MYJson::Value(MYJson::objectValue);
+    }
+    return parameters;
+}
+
+} // namespace
+
+void HubLayout::loadHubSettingLayout() {
+    const strTag_Hub_Info record = ownHubRecord();
+    MYJson::Value request(MYJson::objectValue);
+    request["hubId"] = record.id;
+    const hub::HubScreenLinks& links = hub::screenLinks();
+    if (links.sendFrame &&
+        links.sendFrame(FRAME_CMD_HUB_RECORD, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress)) {
+        ShowLoading(false, true, kBusySeconds);
+    }
+
+    m_listView->removeAllChildren();
+    m_cameraLayout = nullptr;
+    m_itemList.clear();
+    m_pageType = kPageSettings;
+    if (m_topBar != nullptr) {
+        m_topBar->setLeftButtonVisiable(true);
+        m_topBar->setRightButtonVisiable(false);
+    }
+
+    m_hubNameItem = ItemPopEditBox::createItem(text(kTextHubName), record.name, "");
+    if (m_hubNameItem != nullptr) {
+        m_listView->pushBackCustomItem(m_hubNameItem);
+    }
+    const MYJson::Value parameters = parametersOf(record);
+    const int siren = parameters.isMember("siren") ? parameters["siren"].asInt() : 1;
+    m_sirenItem = ItemSwitchButtonStd::createItem(text(kTextSiren), nullptr, siren != 0, "YES", "NO",
+                                                  "ListView/SwitchButton_BG.png", "ListView/SwitchButton_Btn.png");
+    if (m_sirenItem != nullptr) {
+        m_listView->pushBackCustomItem(m_sirenItem);
+    }
+    const float width = getContentSize().width;
+    if (tess::ui::Layout* spacer = UIUtils::createLayout(tess::Size(width, kSettingsGap))) {
+        m_listView->pushBackCustomItem(spacer);
+    }
+    if (BottomButton* save = BottomButton::create(tess::Size(width, static_cast<float>(BUTTON_HIGHT)), "",
+                                                  text(kTextSave), nullptr,
+                                                  [this](tess::Ref* sender) { saveButtonCallback(sender); })) {
+        m_listView->pushBackCustomItem(save);
+    }
+    m_listView->refreshView();
+}
+
+void HubLayout::saveButtonCallback(tess::Ref* /*sender*/) {
+    if (m_pageType != kPageSettings || m_hubNameItem == nullptr) {
+        return;
+    }
+    const std::string name = m_hubNameItem->getString();
+    if (name.empty()) {
+        showMessageBox(text(kTextNameEmpty), "", nullptr);
+        return;
+    }
+    const strTag_Hub_Info record = ownHubRecord();
+    MYJson::Value parameters = parametersOf(record);
+    parameters["siren"] = m_sirenItem != nullptr && m_sirenItem->getState() ? 1 : 0;
+    MYJson::Value update(MYJson::objectValue);
+    update["hubId"] = record.id;
+    update["name"] = name;
+    update["parameters"] = QelUtils::getFastString(parameters);
+    const hub::HubScreenLinks& links = hub::screenLinks();
+    if (!links.queueFrame || !links.queueFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ,
+                                               QelUtils::getFastString(update), kCryptoAES, netlink::kServerAddress)) {
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+        return;
+    }
+    ShowLoading(false, true, kBusySeconds);
+}
+
+void HubLayout::hubRecordReceived(const std::string& payload) {
+    HideLoading();
+    HubData* holder = ownHub();
+    if (holder == nullptr) {
+        return;
+    }
+    holder->setHubInfo2(payload);
+    if (m_pageType != kPageSettings) {
+        return;
+    }
+    const std::string name = holder->getHubName();
+    if (m_topBar != nullptr) {
+        m_topBar->setTitle(name);
+    }
+    if (m_hubNameItem != nullptr) {
+        m_hubNameItem->setString(name);
+    }
+    if (m_sirenItem != nullptr) {
+        m_sirenItem->setSelStatus(holder->getSirenStatus());
+    }
+}
+
+void HubLayout::hubUpdateReply(const std::string& payload) {
+    HideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    if (reply["status"].asInt() != 1) {
+        showMessageBox(reply["message"].asString(), "", nullptr);
+        return;
+    }
+    // The hub service's own 114 (its FTP address) is answered the same way:
+    // a confirmation that reaches the main page leaves it alone.
+    if (m_pageType != kPageSettings) {
+        return;
+    }
+    if (HubData* holder = ownHub()) {
+        if (m_hubNameItem != nullptr) {
+            holder->setHubName(m_hubNameItem->getString());
+        }
+        if (m_sirenItem != nullptr) {
+            holder->setSirenStatus(m_sirenItem->getState());
+        }
+        if (m_topBar != nullptr) {
+            m_topBar->setTitle(holder->getHubName());
+        }
+    }
+    backCallback(nullptr);
+}

@@ -1,0 +1,88 @@
+#include "app/hub/stream/RelayClientStream.h"
+
+#include <arpa/inet.h>
+
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace {
+
+constexpr uint8_t kHeaderLead[4] = {0xF1, 0x00, 0x02, 0x00};
+constexpr uint16_t kTimeScaleMs = 1000;
+constexpr size_t kIndexTableEntries = 70;
+
+} // namespace
+
+void completeStreamHeader(t_VideoHeader* header) {
+    std::memcpy(header->lead, kHeaderLead, sizeof(kHeaderLead));
+    header->timeScale = htons(kTimeScaleMs);
+    header->length = 0;
+    header->videoCodecTag = htonl(header->videoCodecTag);
+    header->width = htons(header->width);
+    header->height = htons(header->height);
+    header->audioCodecTag = htonl(header->audioCodecTag);
+    header->audioSampleRate = htonl(header->audioSampleRate);
+    header->videoExtradataLength = htons(header->videoExtradataLength);
+    header->audioExtradataLength = htons(header->audioExtradataLength);
+    std::memset(reinterpret_cast<uint8_t*>(header) + offsetof(t_VideoHeader, index), 0,
+                kIndexTableEntries * sizeof(uint32_t));
+}
+
+std::string streamHeaderBody(const t_VideoHeader& header, const std::string& videoExtradata,
+                             const std::string& audioExtradata) {
+    if (videoExtradata.size() > kStreamExtradataMax || audioExtradata.size() > kStreamExtradataMax) {
+        return "";
+    }
+    std::string body(reinterpret_cast<const char*>(&header), kVideoHeaderSize);
+    body += videoExtradata;
+    body += audioExtradata;
+    // The fill only pads the block; the viewer reads by the lengths and skips it.
+    while (body.size() < kStreamHeaderBodyMin) {
+        body.push_back(static_cast<char>(std::rand() % 256));
+    }
+    return body;
+}
+
+bool KeyRecordChooser::take(uint32_t timeMs) {
+    const uint32_t second = timeMs / 1000;
+    if (m_lastSecond != 0 && (second == m_lastSecond || timeMs - m_lastTime <= kKeyRecordMinGapMs)) {
+        return false;
+    }
+    m_lastTime = timeMs;
+    m_lastSecond = second;
+    return true;
+}
+
+uint32_t streamTimeMs(int64_t time, AVRational timeBase) {
+    const int64_t ms = av_rescale_q_rnd(time, timeBase, AVRational{1, 1000},
+                                        static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    return static_cast<uint32_t>(ms);
+}
+
+uint32_t streamCodecTag(AVMediaType type, AVCodecID id) {
+    const AVCodecTag* const videoTables[] = {avformat_get_mov_video_tags(), avformat_get_riff_video_tags(), nullptr};
+    const AVCodecTag* const audioTables[] = {avformat_get_mov_audio_tags(), avformat_get_riff_audio_tags(), nullptr};
+    return av_codec_get_tag(type == AVMEDIA_TYPE_VIDEO ? videoTables : audioTables, id);
+}
+
+std::string streamExtradata(const AVCodecParameters* par) {
+    if (par == nullptr || par->extradata == nullptr || par->extradata_size <= 0) {
+        return "";
+    }
+    return std::string(reinterpret_cast<const char*>(par->extradata), static_cast<size_t>(par->extradata_size));
+}
+
+bool GroupStartChooser::take(uint32_t timeMs) {
+    const uint32_t second = timeMs / 1000;
+    if (m_lastSecond != 0 && (second == m_lastSecond || timeMs <= m_lastTime || timeMs - m_lastTime <= kKeyRecordMinGapMs)) {
+        return false;
+    }
+    m_lastTime = timeMs;
+    m_lastSecond = second;
+    return true;
+}

@@ -1,0 +1,287 @@
+// The FTP receiver on a free loopback port against python3's ftplib, curl
+// and lftp as clients, and raw sockets for what clients do wrong: the replies
+// of a whole upload, the bytes and the callbacks the owner hears, split and
+// pipelined lines, refused logins ending the session, a data connection
+// from another address, and the command parser's table.
+#include "app/hub/ftp/FtpServer.h"
+
+#include "engine/base/Clock.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/RunProgram.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using hub::FtpServer;
+
+const std::string kPassword = "ftp-secret";
+
+// What the owner hears, under one lock the waits share.
+struct Owner {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> events;
+    std::string bytes;
+    std::vector<int> chunks;
+
+    void note(const std::string& event) {
+        std::lock_guard<std::mutex> hold(lock);
+        events.push_back(event);
+        changed.notify_all();
+    }
+    bool waitFor(const std::string& event) {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(30), [&] {
+            return std::find(events.begin(), events.end(), event) != events.end();
+        });
+    }
+};
+
+class FtpServerE2ETest : public ::testing::Test {
+protected:
+    Owner owner;
+    FtpServer server;
+    uint16_t port = 0;
+
+    void SetUp() override {
+        port = tess::test::freePort();
+        server.setLoginCheck([](const std::string& user, const std::string& password) {
+            return user == "42-7" && password == kPassword;
+        });
+        server.setsessionOpenCallback([this](int, std::string& user, std::string&) { owner.note("open " + user); });
+        server.setStartPutCallback([this](int, std::string& name) { owner.note("stor " + name); });
+        server.setDoingPutCallback([this](int, std::string& data, int length) {
+            std::lock_guard<std::mutex> hold(owner.lock);
+            owner.bytes.append(data, 0, static_cast<size_t>(length));
+            owner.chunks.push_back(length);
+        });
+        server.setEndPutCallback([this](int) { owner.note("end"); });
+        server.setErrPutCallback([this](int) { owner.note("error"); });
+        server.setsessionCloseCallback([this](int) { owner.note("close"); });
+        ASSERT_EQ(server.startServer("127.0.0.1", port, hub::SocketDelegate::IPV4), 0);
+    }
+    void TearDown() override { EXPECT_EQ(server.shutdownServer(), 0); }
+
+    int connectControl() {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        timeval wait{30, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        return fd;
+    }
+    // Reads until n reply lines have come (or the peer ends).
+    static std::string readLines(int fd, size_t n) {
+        std::string got;
+        char byte;
+        size_t lines = 0;
+        while (lines < n && recv(fd, &byte, 1, 0) == 1) {
+            got += byte;
+            lines += byte == '\n' ? 1 : 0;
+        }
+        return got;
+    }
+};
+
+TEST_F(FtpServerE2ETest, FtplibUploadReachesTheOwnerWithEveryReply) {
+    const std::string script = R"(
+import ftplib, io, sys
+ftp = ftplib.FTP()
+print(ftp.connect('127.0.0.1', int(sys.argv[1])))
+print(ftp.login('42-7', sys.argv[2]))
+print(ftp.sendcmd('SYST'))
+print(ftp.sendcmd('TYPE I'))
+print(ftp.pwd())
+print(ftp.cwd('cache'))
+print(ftp.sendcmd('NOOP') if False else 'skipped')
+data = bytes((i * 7) % 256 for i in range(2049))
+print(ftp.storbinary('STOR  alarm 1.mp4', io.BytesIO(data)))
+print(ftp.sendcmd('QUIT'))
+)";
+    const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), kPassword});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "220 Camera Hub Ftp Server\n230 User logged in\n215 UNIX \n200 Type set to I\n/\n"
+              "250 CWD command sucessful\nskipped\n226 Closing data connection\n221 Goodbye\n");
+    ASSERT_TRUE(owner.waitFor("close"));
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"open 42-7", "stor alarm 1.mp4", "end", "close"}));
+    ASSERT_EQ(owner.bytes.size(), 2049u);
+    for (size_t i = 0; i < owner.bytes.size(); ++i) {
+        ASSERT_EQ(static_cast<unsigned char>(owner.bytes[i]), (i * 7) % 256) << i;
+    }
+}
+
+TEST_F(FtpServerE2ETest, CurlUploadsAfterItsEpsvIsRefused) {
+    const std::string file = ::testing::TempDir() + "/curl-upload.bin";
+    const std::string body(5000, 'c');
+    {
+        FILE* out = fopen(file.c_str(), "wb");
+        fwrite(body.data(), 1, body.size(), out);
+        fclose(out);
+    }
+    const tess::test::RunResult run = tess::test::runProgram(
+        {"curl", "-sS", "--ftp-pasv", "-T", file, "--user", "42-7:" + kPassword,
+         "ftp://127.0.0.1:" + std::to_string(port) + "/upload.bin"});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(owner.waitFor("end"));
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(owner.bytes, body);
+    EXPECT_EQ(owner.events.at(1), "stor upload.bin");
+}
+
+TEST_F(FtpServerE2ETest, LftpUploadsInPassiveMode) {
+    const std::string file = ::testing::TempDir() + "/lftp-upload.bin";
+    std::string body;
+    for (int i = 0; i < 3000; ++i) {
+        body += static_cast<char>((i * 11) % 256);
+    }
+    {
+        FILE* out = fopen(file.c_str(), "wb");
+        fwrite(body.data(), 1, body.size(), out);
+        fclose(out);
+    }
+    const tess::test::RunResult run = tess::test::runProgram(
+        {"lftp", "-c",
+         "set net:max-retries 1; set net:timeout 20; set ftp:ssl-allow no; set ftp:passive-mode yes; "
+         "set cmd:fail-exit yes; open -u 42-7," + kPassword + " -p " + std::to_string(port) +
+             " 127.0.0.1; put " + file + " -o alarm.mp4; bye"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(owner.waitFor("end"));
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(owner.bytes, body);
+    EXPECT_NE(std::find(owner.events.begin(), owner.events.end(), "stor alarm.mp4"), owner.events.end());
+    unlink(file.c_str());
+}
+
+TEST_F(FtpServerE2ETest, SplitAndPipelinedLinesAreServedInOrder) {
+    const int fd = connectControl();
+    EXPECT_EQ(readLines(fd, 1), "220 Camera Hub Ftp Server\r\n");
+    ASSERT_EQ(send(fd, "us", 2, 0), 2);
+    ASSERT_EQ(send(fd, "er 42-7\r\nPASS " , 14, 0), 14);
+    const std::string rest = kPassword + "\r\nPASV   \r\nlist\r\n type a\r\nSTOR  two  spaces \r\n";
+    ASSERT_EQ(send(fd, rest.data(), rest.size(), 0), static_cast<ssize_t>(rest.size()));
+    const std::string replies = readLines(fd, 6);
+    EXPECT_EQ(replies.substr(0, 45), "331 Password required\r\n230 User logged in\r\n22");
+    EXPECT_NE(replies.find("227 Entering Passive Mode(127,0,0,1,"), std::string::npos);
+    EXPECT_NE(replies.find(").\r\n502 Command not implemented\r\n502 Command not implemented\r\n125 "),
+              std::string::npos)
+        << replies;
+    ASSERT_TRUE(owner.waitFor("stor two  spaces "));
+    close(fd);
+    ASSERT_TRUE(owner.waitFor("close"));
+}
+
+TEST_F(FtpServerE2ETest, LoginsAreCheckedWholeAndThreeFailuresEndTheSession) {
+    struct Case {
+        std::string user, password;
+    };
+    for (const Case& c : {Case{"42-8", kPassword}, Case{"42-7", "wrong"}, Case{"42-7", kPassword + " "}}) {
+        const int fd = connectControl();
+        readLines(fd, 1);
+        const std::string login = "USER " + c.user + "\r\n";
+        send(fd, login.data(), login.size(), 0);
+        EXPECT_EQ(readLines(fd, 1), "331 Password required\r\n");
+        const std::string pass = "PASS " + c.password + "\r\n";
+        send(fd, pass.data(), pass.size(), 0);
+        EXPECT_EQ(readLines(fd, 1), "530 Not logged in\r\n") << c.user << " " << c.password;
+        send(fd, "PASV\r\n", 6, 0);
+        EXPECT_EQ(readLines(fd, 1), "530 Not logged in\r\n") << "no passive port before a login";
+        close(fd);
+    }
+    const int fd = connectControl();
+    readLines(fd, 1);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        send(fd, "PASS nope\r\n", 11, 0);
+        EXPECT_EQ(readLines(fd, 1), "530 Not logged in\r\n");
+    }
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << "the third failure ends the session";
+    close(fd);
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "open 42-7"), 0);
+}
+
+TEST_F(FtpServerE2ETest, DataConnectionsFromAnotherAddressAreRefused) {
+    const std::string script = R"(
+import socket, sys, re
+port = int(sys.argv[1])
+c = socket.create_connection(('127.0.0.1', port))
+f = c.makefile('rb')
+def line(): return f.readline().decode()
+line()
+c.sendall(b'USER 42-7\r\n'); line()
+c.sendall(('PASS ' + sys.argv[2] + '\r\n').encode()); line()
+c.sendall(b'PASV\r\n'); r = line()
+n = [int(x) for x in re.search(r'\(([\d,]+)\)', r).group(1).split(',')]
+dport = n[4] * 256 + n[5]
+other = socket.create_connection(('127.0.0.1', dport), source_address=('127.0.0.2', 0))
+other.settimeout(20)
+print('other', other.recv(1) == b'')
+d = socket.create_connection(('127.0.0.1', dport))
+c.sendall(b'STOR a.mp4\r\n'); print(line().strip())
+d.sendall(b'own bytes'); d.close()
+print(line().strip())
+)";
+    const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), kPassword});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "other True\n125 Data connection already open; transfer starting.\n226 Closing data connection\n");
+    ASSERT_TRUE(owner.waitFor("end"));
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(owner.bytes, "own bytes");
+}
+
+// The engine clock stands still and is stepped past the idle limit.
+TEST_F(FtpServerE2ETest, IdleSessionsAreEnded) {
+    tess::Clock::setManual(1700000000000000, 5000000000);
+    const int fd = connectControl();
+    EXPECT_EQ(readLines(fd, 1), "220 Camera Hub Ftp Server\r\n");
+    send(fd, "SYST\r\n", 6, 0);
+    EXPECT_EQ(readLines(fd, 1), "215 UNIX \r\n");
+    tess::Clock::advance(59 * 1000000);
+    send(fd, "PWD\r\n", 5, 0);
+    EXPECT_EQ(readLines(fd, 1), "257 \"/\" is the current directory\r\n") << "activity restarts the idle time";
+    tess::Clock::advance(61 * 1000000);
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+    tess::Clock::useSystem();
+    close(fd);
+    ASSERT_TRUE(owner.waitFor("close"));
+}
+
+TEST(FtpCommandLineTest, WordsArgumentsAndUnknownLines) {
+    struct Case {
+        std::string line;
+        int type;
+        std::string command, argument;
+    };
+    const std::vector<Case> cases = {
+        {"user 42-7", 24, "USER", "42-7"},          {"User   Mixed Case ", 24, "USER", "Mixed Case "},
+        {"PASV   ", 11, "PASV", ""},                {"PASS", 10, "PASS", ""},
+        {"STOR   a b.mp4  ", 21, "STOR", "a b.mp4  "}, {" USER x", -1, "", ""},
+        {"NOOP", 9, "NOOP", ""},                    {"XYZZY arg", -1, "XYZZY", ""},
+        {"TYPE", 23, "TYPE", ""},                   {"", -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        const FtpServer::FtpCommandRequest request = FtpServer::parseCommandLine(c.line);
+        EXPECT_EQ(request.type, c.type) << c.line;
+        EXPECT_EQ(request.command, c.command) << c.line;
+        EXPECT_EQ(request.argument, c.argument) << c.line;
+    }
+}
+
+} // namespace

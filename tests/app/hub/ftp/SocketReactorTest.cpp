@@ -1,0 +1,229 @@
+// The FTP receiver's socket reactor with real TCP clients on loopback: a
+// line service built on its callbacks, the first registration kept, the
+// connection limit, the sockets it refuses to open, and a reply larger
+// than a socket buffer to a client that reads late.
+#include "app/hub/ftp/SocketReactor.h"
+
+#include "tests/support/FreePort.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using hub::SocketDelegate;
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) {
+            ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// receiveBuffer: a small receive buffer makes the server's sends fill up.
+int connectTo(uint16_t port, int receiveBuffer = 0) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) {
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    timeval wait{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    return fd;
+}
+
+std::string readBytes(int fd, size_t n) {
+    std::string got;
+    char piece[65536];
+    while (got.size() < n) {
+        const ssize_t r = recv(fd, piece, sizeof(piece), 0);
+        if (r <= 0) {
+            break;
+        }
+        got.append(piece, static_cast<size_t>(r));
+    }
+    return got;
+}
+
+// Upper-cases what it receives and sends it back, one queued reply per
+// writable pass; clears a connection when its peer closes.
+class UpperService {
+public:
+    SocketDelegate reactor;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<int, std::deque<std::string>> replies;
+    std::vector<std::string> received;
+    int closes = 0;
+    int accepted = 0;
+    uint16_t port = 0;
+
+    UpperService() {
+        port = tess::test::freePort();
+        const int listener = reactor.createNewUnicastStreamSocket("127.0.0.1", port, SocketDelegate::IPV4, true);
+        EXPECT_GE(listener, 0);
+        reactor.setnewConnectionCallback(listener, [this](int, int fd) { serve(fd); });
+        reactor.setnewConnectionCallback(listener, [](int, int) { ADD_FAILURE() << "a second registration won"; });
+        reactor.start();
+    }
+    ~UpperService() { reactor.shutdown(); }
+
+    void serve(int fd) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++accepted;
+            changed.notify_all();
+        }
+        reactor.setRecvCallback(fd, [this](int socket, std::string& data, int& length) {
+            std::lock_guard<std::mutex> hold(lock);
+            std::string reply = data.substr(0, static_cast<size_t>(length));
+            received.push_back(reply);
+            for (char& c : reply) {
+                c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+            }
+            replies[socket].push_back(reply);
+            changed.notify_all();
+        });
+        reactor.setSendCallback(fd, [this](int socket, std::string& data, int& length) {
+            std::lock_guard<std::mutex> hold(lock);
+            auto& queue = replies[socket];
+            if (!queue.empty()) {
+                data = queue.front();
+                length = static_cast<int>(data.size());
+                queue.pop_front();
+            }
+        });
+        reactor.setCloseCallback(fd, [this](int socket) {
+            reactor.clearConnectedSocket(socket);
+            std::lock_guard<std::mutex> hold(lock);
+            ++closes;
+            changed.notify_all();
+        });
+    }
+    template <typename P>
+    bool waitFor(P predicate) {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(20), predicate);
+    }
+};
+
+TEST(SocketReactorTest, ServesLinesAndClearsClosedConnections) {
+    UpperService service;
+    const int client = connectTo(service.port);
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(send(client, "hello ", 6, 0), 6);
+    EXPECT_EQ(readBytes(client, 6), "HELLO ");
+    ASSERT_EQ(send(client, "again", 5, 0), 5);
+    EXPECT_EQ(readBytes(client, 5), "AGAIN");
+    close(client);
+    ASSERT_TRUE(service.waitFor([&] { return service.closes == 1; }));
+    std::lock_guard<std::mutex> hold(service.lock);
+    EXPECT_EQ(service.received, (std::vector<std::string>{"hello ", "again"}));
+}
+
+TEST(SocketReactorTest, SixteenConnectionsAreServedAndTheSeventeenthIsClosed) {
+    UpperService service;
+    std::vector<int> clients;
+    for (size_t i = 0; i < SocketDelegate::kMaxConnections; ++i) {
+        clients.push_back(connectTo(service.port));
+        ASSERT_GE(clients.back(), 0);
+        ASSERT_TRUE(service.waitFor([&] { return service.accepted == static_cast<int>(i + 1); }));
+    }
+    const int extra = connectTo(service.port);
+    ASSERT_GE(extra, 0);
+    char byte;
+    EXPECT_EQ(recv(extra, &byte, 1, 0), 0) << "the reactor closes a connection over its limit";
+    close(extra);
+    for (int client : clients) {
+        ASSERT_EQ(send(client, "x", 1, 0), 1);
+        EXPECT_EQ(readBytes(client, 1), "X");
+    }
+    close(clients[0]);
+    ASSERT_TRUE(service.waitFor([&] { return service.closes == 1; }));
+    const int next = connectTo(service.port);
+    ASSERT_TRUE(service.waitFor([&] { return service.accepted == 17; }));
+    ASSERT_EQ(send(next, "y", 1, 0), 1);
+    EXPECT_EQ(readBytes(next, 1), "Y");
+    close(next);
+    for (size_t i = 1; i < clients.size(); ++i) {
+        close(clients[i]);
+    }
+}
+
+// A reply much larger than the socket's buffers reaches a client that only
+// starts reading later, whole and in order.
+TEST(SocketReactorTest, LargeReplyArrivesWholeAtASlowReader) {
+    UpperService service;
+    const int client = connectTo(service.port, 4096);
+    ASSERT_GE(client, 0);
+    std::string request(4 << 20, 'a');
+    for (size_t i = 0; i < request.size(); i += 97) {
+        request[i] = 'b';
+    }
+    std::string expected = request;
+    for (char& c : expected) {
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    }
+    size_t sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = send(client, request.data() + sent, request.size() - sent, 0);
+        ASSERT_GT(n, 0);
+        sent += static_cast<size_t>(n);
+    }
+    ASSERT_TRUE(service.waitFor([&] {
+        size_t got = 0;
+        for (const std::string& piece : service.received) {
+            got += piece.size();
+        }
+        return got == request.size();
+    }));
+    EXPECT_EQ(readBytes(client, expected.size()), expected);
+    close(client);
+}
+
+TEST(SocketReactorTest, RefusedSocketsLeaveNothingOpen) {
+    SocketDelegate reactor;
+    const uint16_t port = tess::test::freePort();
+    const int before = openDescriptors();
+    struct Case {
+        std::string address;
+        int version;
+    };
+    for (const Case& c : {Case{"127.0.0.1", 2}, Case{"::1", 0}, Case{"127.0.0.1", 1}, Case{"not an address", 0}}) {
+        EXPECT_EQ(reactor.createNewUnicastStreamSocket(c.address, port, static_cast<SocketDelegate::SocketVersion>(c.version),
+                                                       true),
+                  -1)
+            << c.address << " " << c.version;
+    }
+    const int first = reactor.createNewUnicastStreamSocket("127.0.0.1", port, SocketDelegate::IPV4, true);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(reactor.createNewUnicastStreamSocket("127.0.0.1", port, SocketDelegate::IPV4, true), -1) << "in use";
+    close(first);
+    EXPECT_EQ(openDescriptors(), before);
+    reactor.shutdown(); // never started: returns at once
+}
+
+} // namespace

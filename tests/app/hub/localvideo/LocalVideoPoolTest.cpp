@@ -1,0 +1,151 @@
+// The local video server's worker pool over a task type of the test's own.
+#include "app/hub/localvideo/LocalVideoPool.h"
+
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Job {
+    std::function<void()> work;
+    void doit() { work(); }
+};
+
+// A gate the test opens once; jobs wait on it.
+class Gate {
+public:
+    void open() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+template <typename Predicate>
+bool waitUntil(Predicate done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(LocalVideoPoolTest, OneWorkerServesTasksInTheOrderTheyCame) {
+    std::mutex lock;
+    std::vector<int> order;
+    threadpool<Job> pool(1);
+    pool.start();
+    for (int index = 0; index < 20; ++index) {
+        EXPECT_TRUE(pool.append_task(new Job{[&, index] {
+            std::lock_guard<std::mutex> guard(lock);
+            order.push_back(index);
+        }}));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return order.size() == 20;
+    }));
+    pool.stop();
+    pool.join();
+    for (int index = 0; index < 20; ++index) {
+        EXPECT_EQ(index, order[static_cast<size_t>(index)]);
+    }
+}
+
+TEST(LocalVideoPoolTest, NoTaskIsLostBetweenManyProducersAndSevenWorkers) {
+    constexpr int kProducers = 4;
+    constexpr int kTasksEach = 500;
+    std::atomic<int> done{0};
+    threadpool<Job> pool(7);
+    pool.start();
+    std::vector<std::thread> producers;
+    for (int producer = 0; producer < kProducers; ++producer) {
+        producers.emplace_back([&] {
+            for (int index = 0; index < kTasksEach; ++index) {
+                (void)pool.append_task(new Job{[&] { done.fetch_add(1); }});
+            }
+        });
+    }
+    for (std::thread& producer : producers) {
+        producer.join();
+    }
+    EXPECT_TRUE(waitUntil([&] { return done.load() == kProducers * kTasksEach; })) << done.load();
+}
+
+TEST(LocalVideoPoolTest, StopLetsBusyWorkersFinishAndLeavesQueuedTasksUnserved) {
+    Gate gate;
+    std::atomic<int> started{0};
+    std::atomic<int> served{0};
+    threadpool<Job> pool(2);
+    pool.start();
+    for (int index = 0; index < 2; ++index) {
+        (void)pool.append_task(new Job{[&] {
+            started.fetch_add(1);
+            gate.wait();
+            served.fetch_add(1);
+        }});
+    }
+    ASSERT_TRUE(waitUntil([&] { return started.load() == 2; }));
+    for (int index = 0; index < 3; ++index) {
+        (void)pool.append_task(new Job{[&] { served.fetch_add(100); }});
+    }
+    EXPECT_EQ(3u, pool.queued());
+    pool.stop();
+    gate.open();
+    pool.join();
+    EXPECT_EQ(2, served.load()) << "the queued tasks were never run";
+    int unserved = 0;
+    while (Job* job = pool.getTask()) {
+        delete job;
+        ++unserved;
+    }
+    EXPECT_EQ(3, unserved);
+    EXPECT_EQ(nullptr, pool.getTask());
+}
+
+TEST(LocalVideoPoolTest, APoolOfNoWorkersSaysSoAndServesNothing) {
+    tess::test::LogCapture log;
+    std::atomic<int> served{0};
+    {
+        threadpool<Job> pool(0);
+        EXPECT_TRUE(log.contains("threadpool can't init because thread_number = 0"));
+        pool.start();
+        (void)pool.append_task(new Job{[&] { served.fetch_add(1); }});
+        EXPECT_EQ(1u, pool.queued());
+        Job* job = pool.getTask();
+        ASSERT_NE(nullptr, job);
+        delete job;
+    }
+    EXPECT_EQ(0, served.load());
+}
+
+TEST(LocalVideoPoolTest, IdleWorkersLeaveAtStop) {
+    threadpool<Job> pool(7);
+    pool.start();
+    pool.stop();
+    pool.join(); // returns: no worker was left waiting for work
+    SUCCEED();
+}
+
+} // namespace

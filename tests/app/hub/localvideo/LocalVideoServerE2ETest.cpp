@@ -1,0 +1,519 @@
+// The local video server on a free port, against real peers: curl for the
+// HTTP pages, md5sum for the picture stream's digest, a python peer for the
+// exact bytes, the picture stream and the "GET_VIDEO" stream, openssl for
+// decrypting what they carry; plain sockets for silent and idle clients.
+#include "app/hub/localvideo/LocalVideoServer.h"
+#include "app/lan/LanStream.h"
+
+#include "tests/app/hub/LocalVideoPeer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RunProgram.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace localvideotest;
+using tess::test::LogCapture;
+
+constexpr int kReceiveTimeoutMs = 1500;
+
+std::string md5sumOf(const std::string& text) {
+    const tess::test::RunResult run = tess::test::runProgram({"md5sum"}, text);
+    EXPECT_EQ(0, run.exitCode);
+    return run.output.substr(0, 32);
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+struct PlainRecord {
+    uint8_t flags = 0;
+    uint32_t time = 0;
+    std::string payload;
+};
+
+// The records of a decrypted group: each starts with bit 7 set; the zero
+// bytes a flush leaves are stepped over. False when a record runs past the end.
+bool cutRecords(const std::string& plain, std::vector<PlainRecord>* records) {
+    size_t at = 0;
+    while (at < plain.size()) {
+        if ((static_cast<uint8_t>(plain[at]) & 0x80) == 0) {
+            ++at;
+            continue;
+        }
+        if (at + 9 > plain.size()) {
+            return false;
+        }
+        PlainRecord record;
+        record.flags = static_cast<uint8_t>(plain[at]);
+        record.time = readU32BE(plain, at + 1);
+        const uint32_t size = readU32BE(plain, at + 5);
+        if (at + 9 + size > plain.size()) {
+            return false;
+        }
+        record.payload = plain.substr(at + 9, size);
+        records->push_back(record);
+        at += 9 + size;
+    }
+    return true;
+}
+
+class LocalVideoServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        enterCameraMode();
+        camera = CameraServer::getInstance(0, 4194304, nullptr, nullptr);
+        server = makeServer();
+        ASSERT_TRUE(server->start());
+        port = server->port();
+        ASSERT_NE(0, port);
+    }
+    void TearDown() override {
+        server.reset();
+        CameraServer::Destory();
+        leaveCameraMode();
+    }
+    static std::unique_ptr<LocalVideoServer> makeServer(uint16_t port = 0, int workers = 7,
+                                                        int receiveTimeoutMs = kReceiveTimeoutMs) {
+        LocalVideoOptions options;
+        options.port = port;
+        options.workers = workers;
+        options.receiveTimeoutMs = receiveTimeoutMs;
+        return std::make_unique<LocalVideoServer>(options);
+    }
+    std::string url(const std::string& target) const {
+        return "http://127.0.0.1:" + std::to_string(port) + target;
+    }
+    std::string pictureTarget(const std::string& digest) const {
+        return std::string("/video.mjpeg?user=") + kUser + "&pwd=" + digest;
+    }
+
+    // Before the server: it is dropped only once every worker has ended.
+    LogCapture log;
+    CameraServer* camera = nullptr;
+    std::unique_ptr<LocalVideoServer> server;
+    uint16_t port = 0;
+};
+
+TEST_F(LocalVideoServerTest, CurlGetsThe404PageForAnyOtherPath) {
+    const tess::test::RunResult run = curl({url("/")});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("< HTTP/1.1 404 OK")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("< Connection: Close"));
+    const std::string page = localvideo::notFoundPage("/");
+    EXPECT_NE(std::string::npos, run.output.find("< content-length:" + std::to_string(page.size())));
+    EXPECT_NE(std::string::npos, run.output.find(page));
+}
+
+TEST_F(LocalVideoServerTest, RepliesCarryTheExactBytesAndEchoPathsEscaped) {
+    EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/"), 404),
+              rawExchange(port, {"GET / HTTP/1.1\r\nHost: x\r\n\r\n"}));
+    const std::string escaped = rawExchange(port, {"GET /<script>x</script> HTTP/1.1\r\n\r\n"});
+    EXPECT_EQ(std::string::npos, escaped.find("<script>"));
+    EXPECT_NE(std::string::npos, escaped.find("GET: Can't find the /&lt;script&gt;x&lt;/script&gt;<hr>"));
+    const std::string longPath = "/" + std::string(200, 'a');
+    EXPECT_EQ(localvideo::response(localvideo::notFoundPage(longPath.substr(0, 63)), 404),
+              rawExchange(port, {"GET " + longPath + " HTTP/1.1\r\n\r\n"}))
+        << "the echoed path is capped";
+}
+
+TEST_F(LocalVideoServerTest, OtherMethodsGetThe501PageNamingThem) {
+    const tess::test::RunResult run = curl({"-X", "PUT", url("/video.mjpeg")});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("< HTTP/1.1 501 OK")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(localvideo::notImplementedPage("PUT")));
+    // The stream word followed by a line feed is an HTTP request of a long method.
+    EXPECT_EQ(localvideo::response(localvideo::notImplementedPage("GET_"), 501),
+              rawExchange(port, {"GET_VIDEO\n"}));
+}
+
+TEST_F(LocalVideoServerTest, APostGetsNoReplyAndIsClosed) {
+    EXPECT_EQ("", rawExchange(port, {"POST /x?a=1&b=2 HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello"}));
+    EXPECT_EQ("", rawExchange(port, {"POST /x HTTP/1.1\r\nHost: x\r\n\r\n"}));
+}
+
+TEST_F(LocalVideoServerTest, ThePictureStreamRefusesAnUpperCaseDigestAndAMissingQuery) {
+    const std::string digest = md5sumOf(kPassword);
+    for (const std::string& target : {pictureTarget(upperCase(digest)), std::string("/video.mjpeg"),
+                                      std::string("/video.mjpeg?user=camuse&pwd=") + digest}) {
+        SCOPED_TRACE(target);
+        const tess::test::RunResult run = curl({url(target)});
+        EXPECT_EQ(0, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("< HTTP/1.1 401 OK")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(localvideo::unauthorizedPage()));
+    }
+}
+
+TEST_F(LocalVideoServerTest, ThePictureStreamOpensForTheDigestAndEndsWithoutAPicture) {
+    const tess::test::RunResult run = curl({url(pictureTarget(md5sumOf(kPassword)))});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("< HTTP/1.1 200 OK")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("< Content-Type: multipart/x-mixed-replace;boundary=myboundary"));
+    EXPECT_NE(std::string::npos, run.output.find(localvideo::picturePartHeader(0, 0, 0, 0)))
+        << "no snapshot yet: one empty part, then the end";
+    EXPECT_TRUE(log.contains("response_file /video.mjpeg failed"));
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(std::string::npos, line.find(md5sumOf(kPassword))) << "the query is never logged: " << line;
+    }
+}
+
+TEST_F(LocalVideoServerTest, PicturesArriveEncryptedUnderTheCameraKeyEachFromTheZeroVector) {
+    std::string pixels;
+    for (int index = 0; index < 5 * 3 * 4; ++index) {
+        pixels += static_cast<char>(index * 7 + 1);
+    }
+    AccountData::getInstance()->setSnapshotData(reinterpret_cast<const unsigned char*>(pixels.data()),
+                                                static_cast<uint32_t>(pixels.size()), 5, 3);
+    const std::vector<std::string> lines =
+        peer({"pictures", std::to_string(port), pictureTarget(md5sumOf(kPassword)), "2"});
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("head " + toHex(localvideo::pictureStreamHead()), lines[0]);
+    for (size_t index = 1; index < lines.size(); ++index) {
+        std::istringstream in(lines[index]);
+        std::string word, block, body;
+        in >> word >> block >> body;
+        EXPECT_EQ(localvideo::picturePartHeader(5, 3, 60, 64), fromHex(block));
+        const std::string plain = opensslDecrypt(fromHex(body));
+        ASSERT_EQ(64u, plain.size());
+        EXPECT_EQ(pixels, plain.substr(0, 60));
+        EXPECT_EQ(std::string(4, '\0'), plain.substr(60));
+    }
+}
+
+TEST_F(LocalVideoServerTest, RepeatedFailuresLockThePeerOutOfThePictureStream) {
+    for (int attempt = 0; attempt < localvideo::CredentialGate::kMaxFailures; ++attempt) {
+        const tess::test::RunResult run = curl({url(pictureTarget("00000000000000000000000000000000"))});
+        EXPECT_NE(std::string::npos, run.output.find("< HTTP/1.1 401 OK")) << attempt;
+    }
+    const tess::test::RunResult right = curl({url(pictureTarget(md5sumOf(kPassword)))});
+    EXPECT_NE(std::string::npos, right.output.find("< HTTP/1.1 401 OK")) << "refused without a check";
+}
+
+// Parses the python peer's lines of a "GET_VIDEO" stream.
+struct VideoStream {
+    std::string head;
+    std::vector<std::pair<int, std::string>> records;
+};
+
+VideoStream videoStream(const std::vector<std::string>& lines) {
+    VideoStream stream;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "head") {
+            std::string hex;
+            in >> hex;
+            stream.head = fromHex(hex);
+        } else if (word == "record") {
+            int type = 0;
+            std::string hex;
+            in >> type >> hex;
+            stream.records.emplace_back(type, fromHex(hex));
+        }
+    }
+    return stream;
+}
+
+TEST_F(LocalVideoServerTest, GetVideoSendsTheHeadThenKeyRecordsAndChunksThatOpensslDecrypts) {
+    StreamFeeder feeder(camera);
+    const VideoStream stream = videoStream(peer({"video", std::to_string(port), "3"}));
+    const StreamUnits& units = feeder.units;
+    ASSERT_EQ(units.headLength(), stream.head.size());
+    EXPECT_EQ(bytesOf({0xF1, 0x00, 0x02, 0x00}), stream.head.substr(0, 4));
+    EXPECT_EQ(units.startCode + units.sps + units.startCode + units.pps, stream.head.substr(589, 22));
+    ASSERT_GE(stream.records.size(), 4u);
+    EXPECT_EQ(2, stream.records[0].first) << "a stream starts with a key record";
+
+    std::string group; // the chunks since the last key record
+    int keys = 0;
+    int completeGroups = 0;
+    uint32_t lastTime = 0;
+    for (const auto& [type, body] : stream.records) {
+        ASSERT_TRUE(type == 2 || type == 3) << type;
+        ASSERT_EQ(0u, body.size() % 16);
+        ASSERT_GE(body.size(), 16u);
+        if (type == 3) {
+            group += body;
+            continue;
+        }
+        if (keys > 0) {
+            // The group before a key record ends flushed, on a block boundary.
+            std::vector<PlainRecord> records;
+            ASSERT_TRUE(cutRecords(opensslDecrypt(group), &records));
+            int audio = 0;
+            int inter = 0;
+            for (const PlainRecord& record : records) {
+                EXPECT_GE(record.time, lastTime);
+                lastTime = record.time;
+                if (record.flags == 0x81) {
+                    EXPECT_EQ(units.audio, record.payload);
+                    ++audio;
+                } else {
+                    EXPECT_EQ(0x80, record.flags);
+                    EXPECT_EQ(units.interPayload(), record.payload);
+                    ++inter;
+                }
+            }
+            EXPECT_GT(audio, 0);
+            EXPECT_GT(inter, 0);
+            ++completeGroups;
+        }
+        group.clear();
+        ++keys;
+        const std::string plain = opensslDecrypt(body);
+        const std::string payload = units.keyPayload();
+        EXPECT_EQ((9 + payload.size() + 15) / 16 * 16, body.size());
+        EXPECT_EQ(0x82, static_cast<uint8_t>(plain[0]));
+        EXPECT_EQ(payload.size(), readU32BE(plain, 5));
+        EXPECT_EQ(payload, plain.substr(9, payload.size()));
+        EXPECT_EQ(std::string(plain.size() - 9 - payload.size(), '\0'), plain.substr(9 + payload.size()));
+        EXPECT_GE(readU32BE(plain, 1), lastTime);
+        lastTime = readU32BE(plain, 1);
+    }
+    EXPECT_EQ(3, keys);
+    EXPECT_EQ(2, completeGroups);
+}
+
+TEST_F(LocalVideoServerTest, TheViewersDirectLinkReaderCutsTheStream) {
+    StreamFeeder feeder(camera);
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, lanstream::kVideoRequest));
+    lanstream::StreamCutter cutter;
+    std::string head;
+    std::vector<std::pair<uint8_t, size_t>> records;
+    int keys = 0;
+    while (keys < 2) {
+        const std::string bytes = readExactly(fd, 1, 20000);
+        ASSERT_EQ(1u, bytes.size()) << "the stream ended early";
+        ASSERT_EQ(lanstream::StreamCutter::Result::Ok,
+                  cutter.feed(
+                      bytes.data(), bytes.size(), [&](const std::string& header) { head = header; },
+                      [&](uint8_t type, const std::string& body) {
+                          records.emplace_back(type, body.size());
+                          keys += type == lanstream::kKeyRecord ? 1 : 0;
+                      }));
+    }
+    close(fd);
+    EXPECT_EQ(feeder.units.headLength(), head.size());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(lanstream::kKeyRecord, records.front().first);
+    for (const auto& [type, size] : records) {
+        EXPECT_TRUE(type == lanstream::kKeyRecord || type == lanstream::kDataRecord);
+        EXPECT_EQ(0u, size % 16);
+    }
+}
+
+TEST_F(LocalVideoServerTest, GetVideoSplitOverTwoSegmentsStillOpensTheStream) {
+    StreamFeeder feeder(camera);
+    const VideoStream stream = videoStream(peer({"video", std::to_string(port), "1", "split"}));
+    EXPECT_EQ(feeder.units.headLength(), stream.head.size());
+    ASSERT_FALSE(stream.records.empty());
+    EXPECT_EQ(2, stream.records[0].first);
+}
+
+TEST_F(LocalVideoServerTest, AViewerThatLeavesReleasesItsCameraSlot) {
+    {
+        StreamFeeder feeder(camera);
+        (void)peer({"video", std::to_string(port), "1"});
+    }
+    // The stream ends at its next send and gives its slot back.
+    EXPECT_TRUE(waitUntil([this] { return server->activeConnections() == 0; }));
+    int slot = -1;
+    const int userId = camera->startGetData(&slot);
+    EXPECT_GT(userId, 0);
+    EXPECT_EQ(2, slot);
+    camera->endGetData(slot, userId);
+}
+
+TEST_F(LocalVideoServerTest, AViewerBeforeTheEncodersParameterSetsGetsNothingAndIsClosed) {
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+    bool closed = false;
+    EXPECT_EQ("", readToClose(fd, &closed)) << "about 5 s of asking for the head, then the end";
+    EXPECT_TRUE(closed);
+    close(fd);
+    EXPECT_TRUE(log.contains("extraLength0"));
+}
+
+TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
+    StreamUnits units;
+    units.sps = std::string(1, '\x67') + std::string(799, '\x44');
+    StreamFeeder feeder(camera, units);
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+    bool closed = false;
+    EXPECT_EQ("", readToClose(fd, &closed));
+    EXPECT_TRUE(closed);
+    close(fd);
+    EXPECT_TRUE(log.contains("stream head is longer than 708, not sent"));
+}
+
+TEST_F(LocalVideoServerTest, AFifthViewerTakesTheLastSlotOverAndEndsTheStreamThatHeldIt) {
+    StreamFeeder feeder(camera);
+    std::vector<int> viewers;
+    for (int index = 0; index < 5; ++index) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
+        // Each head read before the next viewer comes, so the slots go in order.
+        const std::string length = readExactly(fd, 2);
+        ASSERT_EQ(2u, length.size()) << index;
+        ASSERT_EQ(feeder.units.headLength(), readExactly(fd, feeder.units.headLength()).size()) << index;
+        viewers.push_back(fd);
+    }
+    // The fourth viewer held slot 5: its stream ends at its next read.
+    bool closed = false;
+    (void)readToClose(viewers[3], &closed);
+    EXPECT_TRUE(closed);
+    for (int index : {0, 1, 2, 4}) {
+        const std::string start = readExactly(viewers[static_cast<size_t>(index)], 1);
+        EXPECT_EQ(std::string(1, '\x02'), start) << "viewer " << index << " goes on with its first key record";
+    }
+    for (int fd : viewers) {
+        close(fd);
+    }
+}
+
+TEST_F(LocalVideoServerTest, ASilentClientIsClosedWithoutAReplyAfterTheReceiveTimeOut) {
+    const int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    bool closed = false;
+    EXPECT_EQ("", readToClose(fd, &closed));
+    EXPECT_TRUE(closed);
+    close(fd);
+    EXPECT_TRUE(waitUntil([&] { return log.contains("goto read failed"); }));
+}
+
+TEST_F(LocalVideoServerTest, AnEighthConnectionWaitsForOneOfSevenBusyWorkers) {
+    server = makeServer(0, 7, 60000);
+    ASSERT_TRUE(server->start());
+    port = server->port();
+    std::vector<int> idle;
+    for (int index = 0; index < 7; ++index) {
+        idle.push_back(connectTo(port));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 7; }));
+    const int eighth = connectTo(port);
+    ASSERT_GE(eighth, 0);
+    ASSERT_TRUE(sendText(eighth, "GET /eight HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([this] { return server->queuedConnections() == 1; }));
+    char byte = 0;
+    EXPECT_EQ(-1, recv(eighth, &byte, 1, MSG_DONTWAIT)) << "accepted, not yet read";
+    close(idle.back());
+    idle.pop_back();
+    bool closed = false;
+    EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/eight"), 404), readToClose(eighth, &closed));
+    EXPECT_TRUE(closed);
+    close(eighth);
+    for (int fd : idle) {
+        close(fd);
+    }
+}
+
+TEST_F(LocalVideoServerTest, StopEndsServedAndQueuedConnectionsAndTheServerStartsAgain) {
+    server = makeServer(0, 1, 60000);
+    ASSERT_TRUE(server->start());
+    port = server->port();
+    const int served = connectTo(port);
+    ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 1; }));
+    const int queued = connectTo(port);
+    ASSERT_TRUE(waitUntil([this] { return server->queuedConnections() == 1; }));
+
+    server->stop();
+    EXPECT_FALSE(stRunning.load());
+    EXPECT_EQ(0u, server->activeConnections());
+    for (int fd : {served, queued}) {
+        bool closed = false;
+        (void)readToClose(fd, &closed, 5000);
+        EXPECT_TRUE(closed) << "the stopped server left no connection open";
+        close(fd);
+    }
+    const int refused = connectTo(port);
+    EXPECT_LT(refused, 0) << "nothing listens any more";
+    if (refused >= 0) {
+        close(refused);
+    }
+
+    // Camera mode entered again: the same port once more.
+    server = makeServer(port);
+    ASSERT_TRUE(server->start());
+    EXPECT_TRUE(stRunning.load());
+    EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/again"), 404),
+              rawExchange(port, {"GET /again HTTP/1.1\r\n\r\n"}));
+}
+
+TEST_F(LocalVideoServerTest, StopEndsRunningStreamsAndGivesTheirSlotsBack) {
+    StreamFeeder feeder(camera);
+    AccountData::getInstance()->setSnapshotData(reinterpret_cast<const unsigned char*>("0123456789abcdef"), 16, 2,
+                                                2);
+    const std::string digest = md5sumOf(kPassword);
+    std::thread video([this] {
+        const tess::test::RunResult run = tess::test::runProgram(
+            {"python3", tess::test::inputPath("app/hub", "local_video_peer.py"), "video", std::to_string(port),
+             "1000000"});
+        EXPECT_NE(0, run.exitCode) << "the stream ended under the peer";
+    });
+    std::thread pictures([this, digest] {
+        const tess::test::RunResult run =
+            tess::test::runProgram({"python3", tess::test::inputPath("app/hub", "local_video_peer.py"), "pictures",
+                                    std::to_string(port), pictureTarget(digest), "1000000"});
+        EXPECT_NE(0, run.exitCode) << "the stream ended under the peer";
+    });
+    ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 2; }));
+    int slot = -1;
+    const int probe = camera->startGetData(&slot);
+    EXPECT_EQ(3, slot) << "the stream holds slot 2";
+    camera->endGetData(slot, probe);
+
+    server->stop();
+    video.join();
+    pictures.join();
+    const int userId = camera->startGetData(&slot);
+    EXPECT_EQ(2, slot) << "slot 2 was given back";
+    camera->endGetData(slot, userId);
+}
+
+TEST_F(LocalVideoServerTest, ASecondListenerOnTheSamePortFailsAndTheFirstServesOn) {
+    std::unique_ptr<LocalVideoServer> second = makeServer(port);
+    EXPECT_FALSE(second->start());
+    EXPECT_TRUE(log.contains("bind error\n"));
+    second.reset();
+    EXPECT_TRUE(stRunning.load());
+    EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/first"), 404),
+              rawExchange(port, {"GET /first HTTP/1.1\r\n\r\n"}));
+}
+
+TEST_F(LocalVideoServerTest, ThePictureStreamEndsWhenCameraModeEnds) {
+    AccountData::getInstance()->setSnapshotData(reinterpret_cast<const unsigned char*>("0123456789abcdef"), 16, 2,
+                                                2);
+    const int fd = connectTo(port);
+    ASSERT_TRUE(sendText(fd, "GET " + pictureTarget(md5sumOf(kPassword)) + " HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return log.contains("response_file(AccountData::getInstance()->getSnapshotData())"); }));
+    AccountData::getInstance()->setCurMode(3);
+    bool closed = false;
+    const std::string received = readToClose(fd, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(0u, received.find("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(log.contains("response_file /video.mjpeg failed"));
+    close(fd);
+}
+
+} // namespace

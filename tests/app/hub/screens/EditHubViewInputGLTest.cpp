@@ -1,0 +1,396 @@
+// The edit-hub page in the base scene's middle pane of the real window,
+// clicked as a person would: its requests are caught where they leave the
+// page (the hub screens' sender), its replies come through the
+// server-frame bus as the link delivers them.
+#include "app/hub/screens/EditHubView.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/hub/screens/ModeScreenLinks.h"
+#include "tests/support/RecordingSession.h"
+#include "app/net/FrameCommands.h"
+#include "app/shell/BaseSceneControl.h"
+#include "app/shell/Main.h"
+#include "app/widgets/BGTextLayout.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "engine/ui/UIListView.h"
+#include "tests/app/shell/ShellTestSupport.h"
+
+namespace tess::test {
+namespace {
+
+constexpr uint32_t kServer = 0xFFFFFFFFu;
+constexpr uint32_t kHubAddress = 7700;
+constexpr uint32_t kOwnAddress = 4242;
+constexpr uint8_t kHubSettings = 114;
+
+struct Sent {
+    int cmd;
+    int type;
+    std::string payload;
+    int crypto;
+    uint32_t destination;
+};
+
+strTag_Hub_Info hallHub(const std::string& parameters) {
+    strTag_Hub_Info hub;
+    hub.id = 7;
+    hub.name = "Hall hub";
+    hub.addrId = kHubAddress;
+    hub.parameters = parameters;
+    return hub;
+}
+
+// Two cameras on the hall hub (one of the service's own make, one other)
+// and one elsewhere, in the account's order.
+const char* const kCameras = R"([
+  {"id":21,"name":"Porch","addr_id":7700,"type":2},
+  {"id":22,"name":"Garage","addr_id":9100,"type":1},
+  {"id":23,"name":"Back yard","addr_id":7700,"type":1}
+])";
+
+class EditHubViewInputGLTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        hub::registerModeScreens();
+        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
+            EXPECT_EQ(frame.road, tess::test::RecordingSession::Road::QueuedIfLinked);
+            sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+        });
+        session.answerWith([this](const tess::test::RecordingSession::Frame&) { return linkUp; });
+        shell::registry().cameraSettingPage = [this](const Size& size, const strTag_Camera_Info& camera,
+                                                     bool fromCameraMode, int tag) -> Node* {
+            opened.push_back("settings " + std::to_string(camera.id) + " " + std::to_string(fromCameraMode) + " " +
+                             std::to_string(tag) + (size.equals(WINSIZE) ? " window" : " other"));
+            return ui::Layout::create();
+        };
+        shell::registry().updateCameraInfoPage = [this](const Size& size, uint32_t cameraId, int tag) -> Node* {
+            opened.push_back("editor " + std::to_string(cameraId) + " " + std::to_string(tag) +
+                             (size.equals(WINSIZE) ? " window" : " other"));
+            return ui::Layout::create();
+        };
+        savedAddress = SRCADDRID.load();
+        SRCADDRID = kOwnAddress;
+        AccountData::getInstance()->setCurMode(1);
+        AccountData::getInstance()->setCameraList(QelUtils::getJsonFromString(kCameras));
+        run(Scene::create());
+        GotoBaseSence();
+        frames(4);
+    }
+    void TearDown() override {
+        SRCADDRID = savedAddress;
+        AccountData::getInstance()->setCurMode(1);
+        AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
+        ShellWindowTest::TearDown();
+    }
+
+    BaseSceneControl* control() const { return GlobalMethod::getInstance()->getBaseSceneControl(); }
+    EditHubView* page() const {
+        return control() ? dynamic_cast<EditHubView*>(control()->getMiddlePart()->getPage()) : nullptr;
+    }
+    bool homeShown() const {
+        return control() && dynamic_cast<Main*>(control()->getMiddlePart()->getPage()) != nullptr;
+    }
+    void open(const strTag_Hub_Info& hub) {
+        LoadMiddlePart(EditHubView::create(WINSIZE, hub), "EditHubView", "EditHub", true);
+        frames(3);
+        ASSERT_NE(page(), nullptr);
+    }
+    void deliver(uint8_t cmd, const std::string& payload, uint8_t type = 1) {
+        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, kHubAddress, 0, cmd, type, payload);
+        bus->update(0);
+        frames(2);
+    }
+    Node* sceneChild(const std::string& name) const { return director->getRunningScene()->getChildByName(name); }
+    bool boxShows(const std::string& text) const { return nodeShows(sceneChild("PopListView"), text); }
+    // The list's rows as short words, top to bottom.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> shown;
+        for (ui::Widget* item : page()->getListView()->getItems()) {
+            if (dynamic_cast<ItemPopEditBox*>(item) != nullptr) {
+                shown.push_back("name");
+            } else if (dynamic_cast<ItemSwitchButtonStd*>(item) != nullptr) {
+                shown.push_back("siren");
+            } else if (dynamic_cast<BGTextLayout*>(item) != nullptr) {
+                shown.push_back("header " + textsIn(item));
+            } else if (auto* cell = dynamic_cast<UIEditCellButton*>(item)) {
+                shown.push_back("camera " + std::to_string(cell->getTag()) + " " + textsIn(cell));
+            } else if (dynamic_cast<UITemplateLayout*>(item) != nullptr) {
+                shown.push_back("note " + textsIn(item));
+            } else if (dynamic_cast<BottomButton*>(item) != nullptr) {
+                shown.push_back("bar");
+            } else {
+                shown.push_back("spacer");
+            }
+        }
+        return shown;
+    }
+    void closeBox() {
+        auto* box = dynamic_cast<PopListView*>(sceneChild("PopListView"));
+        ASSERT_NE(box, nullptr);
+        hideMessageBox();
+        frame();
+    }
+
+    std::vector<Sent> sent;
+    std::vector<std::string> opened;
+    bool linkUp = true;
+    uint32_t savedAddress = 0;
+    tess::test::RecordingSession session; // last: its observers use the above
+};
+
+// ---------------------------------------------------------------------------
+// Rows
+
+TEST_F(EditHubViewInputGLTest, HubWithCamerasListsThemInTheAccountsOrder) {
+    open(hallHub(R"({"ftpUrl":"10.1.1.2:12101"})"));
+    EXPECT_EQ(page()->getTopBar()->getTitleText()->getString(), "HUB SETTINGS");
+    EXPECT_NE(page()->getTopBar()->getLeftButton(), nullptr);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "siren", "header Cameras", "camera 21 Porch",
+                                                "camera 23 Back yard", "spacer", "bar"}));
+    EXPECT_EQ(page()->getHubNameItem()->getText(), "Hall hub");
+    EXPECT_TRUE(nodeShows(page()->getHubNameItem(), "Hub Name"));
+    EXPECT_TRUE(nodeShows(page()->getSirenItem(), "Siren"));
+    EXPECT_TRUE(page()->getSirenItem()->getState()) << "no \"siren\" counts as on";
+    EXPECT_TRUE(nodeShows(page()->getBottomBar()->getLeftButton(), "Delete"));
+    EXPECT_TRUE(nodeShows(page()->getBottomBar()->getRightButton(), "Save"));
+    screenshot("edithub-with-cameras");
+}
+
+TEST_F(EditHubViewInputGLTest, HubWithoutCamerasSaysSo) {
+    strTag_Hub_Info hub = hallHub("{}");
+    hub.addrId = 5500;
+    open(hub);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"name", "siren", "header Cameras", "note No Camera", "spacer", "bar"}));
+    screenshot("edithub-without-cameras");
+}
+
+TEST_F(EditHubViewInputGLTest, SirenSwitchStartsFromTheStoredParameters) {
+    struct Case {
+        const char* parameters;
+        bool on;
+    };
+    const Case cases[] = {
+        {"", true},        {"{}", true},           {"not json", true},     {R"({"siren":1})", true},
+        {R"({"siren":0})", false}, {R"({"siren":2})", true}, {R"({"siren":"0"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        open(hallHub(c.parameters));
+        EXPECT_EQ(page()->getSirenItem()->getState(), c.on);
+    }
+}
+
+TEST_F(EditHubViewInputGLTest, CameraRowsOpenTheirPagesForThisPage) {
+    open(hallHub("{}"));
+    ui::Widget* porch = page()->getListView()->getItems().at(3);
+    clickOn(porch);
+    frames(2);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "editor 21 1 window") << "a camera of another make: the information editor";
+    EXPECT_EQ(control()->getMiddlePart()->getPartType(), "UpdateCameraInfo");
+    EXPECT_EQ(control()->getCurPartName(), "Camera Setting");
+
+    open(hallHub("{}"));
+    clickOn(page()->getListView()->getItems().at(4));
+    frames(2);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], "settings 23 0 1 window") << "the service's own make: the settings page";
+    EXPECT_EQ(control()->getMiddlePart()->getPartType(), "CameraSettingView");
+    EXPECT_EQ(control()->getCurPartName(), "Camera Setting");
+}
+
+TEST_F(EditHubViewInputGLTest, CameraGoneFromTheAccountOpensNothing) {
+    open(hallHub("{}"));
+    AccountData::getInstance()->setCameraList(QelUtils::getJsonFromString(R"([{"id":23,"addr_id":7700,"type":1}])"));
+    EXPECT_EQ(rows().at(3), "camera 21 Porch") << "the rows keep the list they were built from";
+    clickOn(page()->getListView()->getItems().at(3));
+    frames(2);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_NE(page(), nullptr);
+}
+
+TEST_F(EditHubViewInputGLTest, BackOpensTheHomePage) {
+    open(hallHub("{}"));
+    clickOn(page()->getTopBar()->getLeftButton());
+    frames(3);
+    EXPECT_TRUE(homeShown());
+}
+
+// ---------------------------------------------------------------------------
+// Save
+
+TEST_F(EditHubViewInputGLTest, SaveSendsNameAndSirenPlainToTheHubInTheViewerAndAesToTheServerElse) {
+    struct Case {
+        int mode;
+        const char* parameters;
+        bool flipSiren;
+        const char* name; // "" keeps the hub's
+        std::string payload;
+        int crypto;
+        uint32_t destination;
+    };
+    const Case cases[] = {
+        {1, "{}", false, "", R"({"hubId":7,"name":"Hall hub","parameters":"{\"siren\":1}\n"})" "\n", kCryptoNone,
+         kHubAddress},
+        {1, R"({"ftpUrl":"10.1.1.2:12101","siren":1,"zone":{"a":[1,2]}})", true, "Loft",
+         R"({"hubId":7,"name":"Loft","parameters":"{\"ftpUrl\":\"10.1.1.2:12101\",\"siren\":0,\"zone\":{\"a\":[1,2]}}\n"})"
+         "\n",
+         kCryptoNone, kHubAddress},
+        {3, R"({"siren":0})", false, "", R"({"hubId":7,"name":"Hall hub","parameters":"{\"siren\":0}\n"})" "\n",
+         kCryptoAES, kServer},
+        {2, "not json", true, "", R"({"hubId":7,"name":"Hall hub","parameters":"{\"siren\":0}\n"})" "\n", kCryptoAES,
+         kServer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        AccountData::getInstance()->setCurMode(c.mode);
+        open(hallHub(c.parameters));
+        if (c.flipSiren) {
+            clickOn(page()->getSirenItem()->getSwitch());
+        }
+        if (*c.name != '\0') {
+            page()->getHubNameItem()->setString(c.name);
+        }
+        sent.clear();
+        clickOn(page()->getBottomBar()->getRightButton());
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].cmd, kHubSettings);
+        EXPECT_EQ(sent[0].type, FRAME_CMD_REQ);
+        EXPECT_EQ(sent[0].payload, c.payload);
+        EXPECT_EQ(sent[0].crypto, c.crypto);
+        EXPECT_EQ(sent[0].destination, c.destination);
+        EXPECT_NE(sceneChild("loading"), nullptr);
+        HideLoading();
+        frame();
+    }
+}
+
+TEST_F(EditHubViewInputGLTest, SaveIsRefusedHereForAnEmptyNameOrThisComputersOwnHub) {
+    open(hallHub("{}"));
+    page()->getHubNameItem()->setString("");
+    clickOn(page()->getBottomBar()->getRightButton());
+    EXPECT_TRUE(boxShows("Hub Name can't be empty"));
+    closeBox();
+
+    strTag_Hub_Info own = hallHub("{}");
+    own.addrId = kOwnAddress;
+    open(own);
+    page()->saveButtonCallback(nullptr);
+    frame();
+    EXPECT_TRUE(boxShows("The camera is offline currently."));
+    closeBox();
+
+    AccountData::getInstance()->setCurMode(3);
+    page()->saveButtonCallback(nullptr);
+    ASSERT_EQ(sent.size(), 1u) << "outside the viewer the server takes it, whoever the hub is";
+    EXPECT_EQ(sent[0].destination, kServer);
+    EXPECT_EQ(sceneChild("PopListView"), nullptr);
+}
+
+TEST_F(EditHubViewInputGLTest, WithTheLinkDownSaveAndDeleteSayItAtOnce) {
+    linkUp = false;
+    strTag_Hub_Info empty = hallHub("{}");
+    empty.addrId = 5500;
+    open(empty);
+    for (BottomButton::Callback action : {BottomButton::Callback([this](Ref*) { page()->saveButtonCallback(nullptr); }),
+                                          BottomButton::Callback([this](Ref*) { page()->deleteButtonCallback(nullptr); })}) {
+        action(nullptr);
+        frame();
+        EXPECT_EQ(sceneChild("loading"), nullptr);
+        EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+        closeBox();
+    }
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Delete
+
+TEST_F(EditHubViewInputGLTest, DeleteWaitsUntilNoCameraIsOnTheHub) {
+    open(hallHub("{}"));
+    clickOn(page()->getBottomBar()->getLeftButton());
+    EXPECT_TRUE(boxShows("Please delete the associated camera"));
+    EXPECT_TRUE(sent.empty());
+    closeBox();
+
+    strTag_Hub_Info empty = hallHub("{}");
+    empty.addrId = 5500;
+    open(empty);
+    clickOn(page()->getBottomBar()->getLeftButton());
+    ASSERT_EQ(sent.size(), 1u) << "no confirmation first";
+    EXPECT_EQ(sent[0].cmd, FRAME_CMD_HUB_DELETE);
+    EXPECT_EQ(sent[0].type, FRAME_CMD_REQ);
+    EXPECT_EQ(sent[0].payload, "{\"hubId\":7}\n");
+    EXPECT_EQ(sent[0].crypto, kCryptoAES);
+    EXPECT_EQ(sent[0].destination, kServer);
+    EXPECT_NE(sceneChild("loading"), nullptr);
+    screenshot("edithub-deleting");
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+TEST_F(EditHubViewInputGLTest, RepliesOpenTheHomePageOrSayWhyNot) {
+    struct Case {
+        uint8_t cmd;
+        const char* reply;
+        bool home;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {FRAME_CMD_HUB_DELETE, R"({"status":1})", true, ""},
+        {FRAME_CMD_HUB_DELETE, R"({"status":0,"message":"The hub is still in use"})", false, "The hub is still in use"},
+        {kHubSettings, R"({"status":1})", true, ""},
+        {kHubSettings, R"({"status":0,"message":"ignored"})", false,
+         "You can not update the hub settings because the hub is offline!"},
+        {kHubSettings, "not json", false, "You can not update the hub settings because the hub is offline!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        open(hallHub("{}"));
+        ShowLoading(false, true, 120);
+        frame();
+        deliver(c.cmd, c.reply);
+        frames(2);
+        EXPECT_EQ(sceneChild("loading"), nullptr);
+        EXPECT_EQ(homeShown(), c.home);
+        if (!c.home) {
+            EXPECT_NE(page(), nullptr) << "the page stays";
+            EXPECT_TRUE(boxShows(c.shown));
+            closeBox();
+        }
+    }
+}
+
+TEST_F(EditHubViewInputGLTest, RequestsAndOtherCommandsAreNotReplies) {
+    open(hallHub("{}"));
+    ShowLoading(false, true, 120);
+    frame();
+    deliver(kHubSettings, R"({"status":1})", 0);
+    deliver(FRAME_CMD_USER_SET_MODE, R"({"status":1})", 1);
+    EXPECT_NE(sceneChild("loading"), nullptr);
+    EXPECT_NE(page(), nullptr);
+    HideLoading();
+}
+
+TEST_F(EditHubViewInputGLTest, TheRegistryMakesThePage) {
+    Node* made = shell::registry().editHubPage(WINSIZE, hallHub("{}"));
+    auto* view = dynamic_cast<EditHubView*>(made);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->getContentSize().equals(WINSIZE));
+    EXPECT_EQ(view->getHubNameItem()->getText(), "Hall hub");
+}
+
+} // namespace
+} // namespace tess::test

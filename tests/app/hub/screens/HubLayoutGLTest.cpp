@@ -1,0 +1,821 @@
+// The hub screen in the design window over the running hub service, with
+// the screen's and the service's frames caught: the main page and its rows
+// in each status, the empty list, the camera list exchange, the settings
+// page with its record and save, the ways back and out, and the network
+// error codes.
+#include "app/account/AccountData.h"
+#include "app/account/AccountLinks.h"
+#include "app/account/AccountSecrets.h"
+#include "app/cameramode/CameraModeHooks.h"
+#include "app/cameramode/HubData.h"
+#include "app/camerasettings/CameraSettingRegistry.h"
+#include "app/camerasettings/CameraSettingView.h"
+#include "app/camerasettings/UpdateCameraInfo.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/hub/ftp/CameraFtp.h"
+#include "app/hub/service/HubContral.h"
+#include "app/hub/screens/HubLayout.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/LinuxNetMgr.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/signin/SignInServicesLive.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/SelectItem.h"
+#include "app/widgets/TopBar.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventKeyboard.h"
+#include "engine/base/UserDefault.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
+#include "tests/support/ScopedRegistration.h"
+
+#include <algorithm>
+
+namespace tess::test {
+namespace {
+
+constexpr int64_t kNowSeconds = 1700000000;
+constexpr uint32_t kOwnAddress = 3001;
+constexpr uint32_t kOtherAddress = 4242;
+constexpr int kOwnHubId = 801;
+constexpr uint32_t kOwnCamera = 701;
+
+struct Sent {
+    uint8_t cmd;
+    uint8_t type;
+    std::string payload;
+    int crypto;
+    uint32_t destination;
+};
+
+// The security state's alarm flag, as the security subsystem raises it.
+class AlarmFlag : public account::SecurityDataLink {
+public:
+    AlarmFlag() { latest = this; }
+    ~AlarmFlag() override {
+        if (latest == this) {
+            latest = nullptr;
+        }
+    }
+    bool getIsAlarm() override { return alarm; }
+    void setIsAlarm(bool value) override { alarm = value; }
+    bool alarm = false;
+    static AlarmFlag* latest;
+};
+AlarmFlag* AlarmFlag::latest = nullptr;
+
+MYJson::Value camera(int id, int type, uint32_t addrId, const std::string& name, const std::string& ip) {
+    MYJson::Value object(MYJson::objectValue);
+    object["id"] = id;
+    object["type"] = type;
+    object["addr_id"] = addrId;
+    object["hub_id"] = kOwnHubId;
+    object["name"] = name;
+    object["ip_address"] = ip;
+    object["username"] = "admin";
+    object["password"] = "camera-secret";
+    object["rtsp_port"] = 554;
+    object["parameters"] = "{}";
+    return object;
+}
+
+std::string cameraList(const std::vector<MYJson::Value>& cameras, int status = 1) {
+    MYJson::Value root(MYJson::objectValue);
+    root["status"] = status;
+    root["list"] = MYJson::Value(MYJson::arrayValue);
+    for (const MYJson::Value& one : cameras) {
+        root["list"].append(one);
+    }
+    return QelUtils::getFastString(root);
+}
+
+std::string hubObject(const std::string& key, const std::string& name, const std::string& parameters) {
+    MYJson::Value hub(MYJson::objectValue);
+    hub["id"] = kOwnHubId;
+    hub["name"] = name;
+    hub["addr_id"] = kOwnAddress;
+    hub["parameters"] = parameters;
+    MYJson::Value root(MYJson::objectValue);
+    root[key] = hub;
+    return QelUtils::getFastString(root);
+}
+
+class HubLayoutGLTest : public DesignWindowGLTest {
+protected:
+    HubLayoutGLTest() : DesignWindowGLTest(kNowSeconds, true) {
+        // Made with the account store, which is made once per program.
+        account::registry().securityData = [] { return std::make_unique<AlarmFlag>(); };
+    }
+
+    void SetUp() override {
+        DesignWindowGLTest::SetUp();
+        savedAddress = SRCADDRID.load();
+        SRCADDRID = kOwnAddress;
+        account::registry().hubData = [] { return std::make_unique<HubData>(); };
+        AccountData* account = AccountData::getInstance();
+        account->setCurMode(3);
+        account->setIsAlarm(false);
+        account->setCameraList(MYJson::Value(MYJson::arrayValue));
+        account->setHubInfo(hubObject("hubInfo", "Hall hub", R"({"siren":1,"volume":7})"));
+        MYJson::Value own(MYJson::objectValue);
+        own["cameraInfo"] = camera(kOwnCamera, 1, kOwnAddress, "This computer", "");
+        account->getCameraData()->setCameraInfo(QelUtils::getFastString(own));
+
+        hub::HubServiceLinks& service = hub::serviceLinks();
+        service.sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                                   uint32_t destination) {
+            serviceSent.push_back({cmd, type, payload, crypto, destination});
+            return true;
+        };
+        service.openVideoConnect = [] {};
+        service.stopVideoConnect = [] {};
+        service.connectState = [] { return 1; };
+        service.makeVideoServer = nullptr;
+        HubContral::setMainThread(std::this_thread::get_id());
+
+        hub::HubScreenLinks& links = hub::screenLinks();
+        links.queueFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                                  uint32_t destination) {
+            queued.push_back({cmd, type, payload, crypto, destination});
+            return queueAccepts;
+        };
+        links.sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                                 uint32_t destination) {
+            sent.push_back({cmd, type, payload, crypto, destination});
+            return sendAccepts;
+        };
+        links.setIsDisConnect = [this](bool flag) { disconnects.push_back(flag); };
+        links.changeRegisterServer = [this] { ++registerServerChanges; };
+
+        shell::ShellRegistry& pages = shell::registry();
+        pages.cameraModeScene = [this] { return marked("camera mode"); };
+        pages.loginScene = [this] { return marked("sign-in"); };
+        pages.autoLoginScene = [this](int, int, const std::string&) { return marked("re-login"); };
+        pages.changeModeScene = [this] { return marked("mode chooser scene"); };
+        pages.changeModePage = [](const Size& size) -> Node* {
+            ui::Layout* page = ui::Layout::create();
+            page->setContentSize(size);
+            page->setName("mode chooser page");
+            return page;
+        };
+        pages.showAlarm = [this] { ++alarmsShown; };
+        hub::registerHubScreen();
+    }
+
+    void TearDown() override {
+        if (Scene* running = director->getRunningScene()) {
+            running->removeAllChildren();
+        }
+        frame();
+        HubContral::Destory();
+        EXPECT_TRUE(HubContral::waitForTeardown(60));
+        AccountData* account = AccountData::getInstance();
+        account->setCurMode(0);
+        account->setCameraList(MYJson::Value(MYJson::arrayValue));
+        account->setIsAlarm(false);
+        SRCADDRID = savedAddress;
+        LinuxNetMgr::getInstance()->stopThreads();
+        DesignWindowGLTest::TearDown();
+    }
+
+    // A scene the shell would open, marked by the name of its only child.
+    Scene* marked(const std::string& name) {
+        Scene* made = Scene::create();
+        Node* mark = Node::create();
+        mark->setName(name);
+        made->addChild(mark);
+        return made;
+    }
+    // The mark of the scene the shell opened last, or "".
+    std::string runningMark() {
+        Scene* running = director->getRunningScene();
+        for (const char* name : {"camera mode", "sign-in", "re-login", "mode chooser scene", "mode chooser page"}) {
+            if (running != nullptr && running->getChildByName(name) != nullptr) {
+                return name;
+            }
+        }
+        return "";
+    }
+
+    HubLayout* open(Node* backView = nullptr) {
+        HubLayout* screen = HubLayout::create(WINSIZE);
+        EXPECT_NE(screen, nullptr);
+        if (screen != nullptr) {
+            screen->setBackView(backView);
+            scene->addChild(screen);
+            frame();
+        }
+        return screen;
+    }
+
+    static void deliver(HubLayout* screen, uint8_t cmd, uint8_t type, const std::string& payload) {
+        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 9, 0xFFFFFFFF, kOwnAddress, cmd, type,
+                                     payload);
+        screen->onServerFrameEvent(&frame);
+    }
+
+    // The five cameras of the status picture, with two that are not this
+    // computer's.
+    static std::string fiveCameras(int status = 1) {
+        return cameraList({camera(kOwnCamera, 1, kOwnAddress, "This computer", ""),
+                           camera(702, 1, kOwnAddress, "Spare laptop", ""),
+                           camera(703, 2, kOwnAddress, "Garage", "192.168.1.23"),
+                           camera(704, 2, kOwnAddress, "A rather long name for the porch camera", "192.168.1.24"),
+                           camera(705, 2, kOwnAddress, "Garden", "192.168.1.25"),
+                           camera(706, 2, kOtherAddress, "Neighbour", "192.168.1.26"),
+                           camera(707, 3, kOwnAddress, "Type three", "192.168.1.27")},
+                          status);
+    }
+
+    static std::vector<std::string> statuses(HubLayout* screen) {
+        std::vector<std::string> words;
+        for (HubListItem* row : screen->getItemList()) {
+            words.push_back(row->getStatusText()->getString());
+        }
+        return words;
+    }
+    std::vector<Sent> sentWith(const std::vector<Sent>& frames, uint8_t cmd) const {
+        std::vector<Sent> found;
+        std::copy_if(frames.begin(), frames.end(), std::back_inserter(found),
+                     [cmd](const Sent& one) { return one.cmd == cmd; });
+        return found;
+    }
+    static bool hasChild(const std::string& name) {
+        Scene* running = Director::getInstance()->getRunningScene();
+        return running != nullptr && running->getChildByName(name) != nullptr;
+    }
+    // The running scene's child of that class, or null.
+    template <typename T>
+    T* onStage() {
+        Scene* running = director->getRunningScene();
+        if (running == nullptr) {
+            return nullptr;
+        }
+        for (Node* child : running->getChildren()) {
+            if (auto* found = dynamic_cast<T*>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // Whether node or one of its descendants is a text showing text.
+    static bool shows(Node* node, const std::string& text) {
+        if (node == nullptr) {
+            return false;
+        }
+        for (Node* child : node->getChildren()) {
+            auto* label = dynamic_cast<ui::Text*>(child);
+            if ((label != nullptr && label->getString() == text) || shows(child, text)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether the running scene's message box shows text.
+    bool boxShows(const std::string& text) {
+        Scene* running = director->getRunningScene();
+        return running != nullptr && shows(running->getChildByName("PopListView"), text);
+    }
+    // Taps the button titled title inside node.
+    void pressButton(Node* node, const std::string& title) {
+        ui::Button* found = nullptr;
+        std::function<void(Node*)> walk = [&](Node* at) {
+            for (Node* child : at->getChildren()) {
+                if (auto* button = dynamic_cast<ui::Button*>(child); button != nullptr && found == nullptr &&
+                                                                      button->getTitleText() == title) {
+                    found = button;
+                }
+                walk(child);
+            }
+        };
+        walk(node);
+        ASSERT_NE(found, nullptr) << title;
+        tapOn(found);
+        frame();
+    }
+    static HubData* ownHub() { return dynamic_cast<HubData*>(AccountData::getInstance()->getHubData()); }
+
+    ScopedRegistration<hub::HubScreenLinks> savedLinks{hub::screenLinks()};
+    ScopedRegistration<hub::HubServiceLinks> savedService{hub::serviceLinks()};
+    ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
+    ScopedRegistration<account::AccountRegistry> savedAccount{account::registry()};
+    ScopedRegistration<cameramode::CameraModeHooks> savedHooks{cameramode::hooks()};
+    ScopedRegistration<camerasettings::CameraSettingRegistry> savedSettings{camerasettings::registry()};
+    // The camera settings page's requests (answered as sent).
+    tess::test::RecordingSession recordingSession;
+    std::vector<Sent> queued;       // ServerChangeMgr::sendFrame
+    std::vector<Sent> sent;         // LinuxNetMgr::sendFrame
+    std::vector<Sent> serviceSent;  // the hub service's own
+    std::vector<bool> disconnects;
+    bool queueAccepts = true;
+    bool sendAccepts = true;
+    int registerServerChanges = 0;
+    int alarmsShown = 0;
+    uint32_t savedAddress = 0;
+};
+
+TEST_F(HubLayoutGLTest, EntryStartsTheServiceAndAsksForTheCameraList) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(HubContral::getRunningInstance(), nullptr) << "creating the screen creates the hub service";
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
+    EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
+    EXPECT_FALSE(screen->getTopBar()->getLeftButton()->isVisible()) << "no back view, no back button";
+    EXPECT_TRUE(screen->getTopBar()->getRightButton()->isVisible());
+    EXPECT_EQ(screen->getTopBar()->getRightButton()->getName(), "RightButton");
+    const std::vector<Sent> asks = sentWith(queued, FRAME_CMD_CAMERA_LIST);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].type, FRAME_CMD_REQ);
+    EXPECT_EQ(asks[0].payload, "{}");
+    EXPECT_EQ(asks[0].crypto, kCryptoAES);
+    EXPECT_EQ(asks[0].destination, 0xFFFFFFFFu);
+    EXPECT_TRUE(screen->getItemList().empty()) << "the rows wait for the first list";
+    EXPECT_EQ(screen->getCameraLayout()->getChildrenCount(), 0);
+    EXPECT_FALSE(hasChild("PopListView"));
+}
+
+TEST_F(HubLayoutGLTest, ARequestTheLinkRefusesIsReported) {
+    queueAccepts = false;
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    EXPECT_TRUE(screen->getItemList().empty());
+}
+
+TEST_F(HubLayoutGLTest, TheListKeepsOnlyTheCamerasThisComputerServesInEachStatus) {
+    cameramode::hooks().getMotionStatus = [] { return false; };
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES, fiveCameras());
+    ASSERT_EQ(screen->getItemList().size(), 5u);
+    EXPECT_EQ(AccountData::getInstance()->getCameraList().size(), 7u) << "the account keeps the whole list";
+    const std::vector<int> ids = [&] {
+        std::vector<int> tags;
+        for (HubListItem* row : screen->getItemList()) {
+            tags.push_back(row->getTag());
+        }
+        return tags;
+    }();
+    EXPECT_EQ(ids, (std::vector<int>{701, 702, 703, 704, 705}));
+
+    // Types: this device, or the address right after the name, however long.
+    const std::vector<HubListItem*>& rows = screen->getItemList();
+    EXPECT_EQ(rows[0]->getTypeText()->getString(), "This device");
+    EXPECT_EQ(rows[2]->getTypeText()->getString(), "192.168.1.23");
+    for (HubListItem* row : rows) {
+        ui::Text* name = row->getNameText();
+        EXPECT_FLOAT_EQ(row->getTypeText()->getPositionX(),
+                        name->getPositionX() + name->getContentSize().width + HubListItem::kTypeGap)
+            << row->getTag();
+        EXPECT_LE(row->getTypeText()->getPositionX() + row->getTypeText()->getContentSize().width,
+                  row->getContentSize().width - UI_MARGIN - HubListItem::kStatusRoom)
+            << "name and type end before the status word: " << row->getTag();
+    }
+    EXPECT_EQ(rows[3]->getNameText()->getString().substr(0, 8), "A rather");
+    EXPECT_EQ(rows[3]->getNameText()->getString().substr(rows[3]->getNameText()->getString().size() - 3), "...");
+
+    // The service holds alarms for the own camera and the garage; the porch
+    // camera records; the spare laptop is a type-1 camera in hub mode.
+    HubContral* service = HubContral::getRunningInstance();
+    ASSERT_NE(service, nullptr);
+    service->pushCameraAlarm(kOwnCamera);
+    service->pushCameraAlarm(703);
+    hub::screenLinks().cameraRecording = [](uint32_t id) { return id == 704; };
+    frame();
+    EXPECT_EQ(statuses(screen), (std::vector<std::string>{"Sound", "Offline", "Motion", "Rec", "Idle"}));
+    screenshot("hub-main-statuses.png");
+    screen->getListView()->jumpToBottom();
+    screenshot("hub-main-statuses-end.png"); // the last row, idle
+    screen->getListView()->jumpToTop();
+
+    // The detector reports motion: the own camera's alarm reads Motion.
+    cameramode::hooks().getMotionStatus = [] { return true; };
+    frame();
+    EXPECT_EQ(statuses(screen)[0], "Motion");
+
+    // Past the 3 s hold the alarms end on the service's tick.
+    step(3.5);
+    EXPECT_EQ(statuses(screen), (std::vector<std::string>{"Offline", "Offline", "Idle", "Rec", "Idle"}));
+
+    // In camera mode a type-1 camera that neither alarms nor records is idle.
+    AccountData::getInstance()->setCurMode(2);
+    frame();
+    EXPECT_EQ(statuses(screen), (std::vector<std::string>{"Idle", "Idle", "Idle", "Rec", "Idle"}));
+}
+
+TEST_F(HubLayoutGLTest, AnEmptyListShowsTheWrappedNote) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES,
+            cameraList({camera(706, 2, kOtherAddress, "Neighbour", "192.168.1.26")}));
+    EXPECT_TRUE(screen->getItemList().empty());
+    ui::Layout* container = screen->getCameraLayout();
+    ASSERT_EQ(container->getChildrenCount(), 2) << "the spacer and the note, nothing else";
+    Node* spacer = container->getChildren().at(0);
+    Node* note = container->getChildren().at(1);
+    EXPECT_FLOAT_EQ(spacer->getContentSize().height, HubLayout::kEmptyNoteGap);
+    EXPECT_GT(note->getContentSize().height, app_size_small + 2) << "the note wraps and grows";
+    EXPECT_FLOAT_EQ(container->getContentSize().height,
+                    spacer->getContentSize().height + note->getContentSize().height);
+    EXPECT_GT(spacer->getPositionY(), note->getPositionY()) << "stacked from the top";
+    screenshot("hub-main-empty.png");
+}
+
+TEST_F(HubLayoutGLTest, RefusedRepliesAndPushes) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES, fiveCameras());
+    ASSERT_EQ(screen->getItemList().size(), 5u);
+
+    // A refused reply shows its message and changes nothing.
+    MYJson::Value refused(MYJson::objectValue);
+    refused["status"] = 0;
+    refused["message"] = "No such account";
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES, QelUtils::getFastString(refused));
+    EXPECT_EQ(screen->getItemList().size(), 5u);
+    EXPECT_EQ(screen->getCameraList().size(), 5u);
+    ASSERT_TRUE(boxShows("No such account"));
+    hideMessageBox();
+    frame();
+
+    // A push needs no status.
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ,
+            cameraList({camera(705, 2, kOwnAddress, "Garden", "192.168.1.25")}, 0));
+    ASSERT_EQ(screen->getItemList().size(), 1u);
+    EXPECT_EQ(screen->getItemList()[0]->getTag(), 705);
+    EXPECT_FALSE(hasChild("PopListView"));
+
+    // On the settings page a push updates the list only; the rows follow on
+    // the way back.
+    screen->loadHubSettingLayout();
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, fiveCameras(0));
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+    EXPECT_EQ(screen->getCameraList().size(), 5u);
+    deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_RES, hubObject("info", "Hall hub", R"({"siren":1})"));
+    screen->backCallback(nullptr);
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
+    EXPECT_EQ(screen->getItemList().size(), 5u);
+}
+
+TEST_F(HubLayoutGLTest, TheBusCarriesFramesOnlyWhileTheScreenIsEntered) {
+    qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+    const size_t before = bus->listenerCount();
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(bus->listenerCount(), before + 2) << "the screen and the service it started";
+    screen->retain();
+    screen->removeFromParent();
+    EXPECT_EQ(bus->listenerCount(), before + 1);
+    screen->release();
+}
+
+TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES, fiveCameras());
+    ui::Widget* settingsButton = screen->getTopBar()->getRightButton();
+    tapOn(settingsButton);
+    ASSERT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+    EXPECT_TRUE(screen->getTopBar()->getLeftButton()->isVisible());
+    EXPECT_FALSE(screen->getTopBar()->getRightButton()->isVisible());
+    EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
+
+    const std::vector<Sent> asks = sentWith(sent, FRAME_CMD_HUB_RECORD);
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(QelUtils::getJsonFromString(asks[0].payload)["hubId"].asInt(), kOwnHubId);
+    EXPECT_EQ(asks[0].crypto, kCryptoAES);
+    EXPECT_EQ(asks[0].destination, 0xFFFFFFFFu);
+    EXPECT_TRUE(hasChild("loading"));
+    EXPECT_EQ(screen->getHubNameItem()->getString(), "Hall hub");
+    EXPECT_TRUE(screen->getSirenItem()->getState());
+
+    // The back key does nothing while the overlay is up.
+    screen->backView();
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+
+    // The server's record: name and siren from it; the overlay goes.
+    deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_RES,
+            hubObject("info", "Hall hub (server)", R"({"siren":0,"volume":7})"));
+    frame();
+    EXPECT_FALSE(hasChild("loading"));
+    EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub (server)");
+    EXPECT_EQ(screen->getHubNameItem()->getString(), "Hall hub (server)");
+    EXPECT_FALSE(screen->getSirenItem()->getState());
+    screenshot("hub-settings.png");
+
+    // The user renames and switches the siren on; Save sends, nothing
+    // changes locally yet.
+    screen->getHubNameItem()->setString("Attic hub");
+    tapOn(screen->getSirenItem()->getSwitch());
+    EXPECT_TRUE(screen->getSirenItem()->getState());
+    screen->saveButtonCallback(nullptr);
+    std::vector<Sent> saves = sentWith(queued, FRAME_CMD_HUB_UPDATE);
+    ASSERT_EQ(saves.size(), 1u);
+    const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
+    EXPECT_EQ(save["hubId"].asInt(), kOwnHubId);
+    EXPECT_EQ(save["name"].asString(), "Attic hub");
+    const MYJson::Value parameters = QelUtils::getJsonFromString(save["parameters"].asString());
+    EXPECT_EQ(parameters["siren"].asInt(), 1);
+    EXPECT_EQ(parameters["volume"].asInt(), 7) << "other parameters survive";
+    EXPECT_EQ(saves[0].crypto, kCryptoAES);
+    EXPECT_EQ(saves[0].destination, 0xFFFFFFFFu);
+    EXPECT_TRUE(hasChild("loading"));
+    EXPECT_EQ(ownHub()->getHubName(), "Hall hub (server)");
+
+    // Refused: the message, the page and the title stay.
+    MYJson::Value refused(MYJson::objectValue);
+    refused["status"] = 0;
+    refused["message"] = "Name taken";
+    deliver(screen, FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES, QelUtils::getFastString(refused));
+    EXPECT_FALSE(hasChild("loading"));
+    EXPECT_TRUE(boxShows("Name taken"));
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+    EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub (server)");
+    EXPECT_EQ(ownHub()->getHubName(), "Hall hub (server)");
+    screen->backView(); // closes the box only
+    frame();
+    EXPECT_FALSE(hasChild("PopListView"));
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageSettings);
+
+    // Confirmed: the record and the title take the page's values, and the
+    // main page comes back with its rows.
+    screen->saveButtonCallback(nullptr);
+    deliver(screen, FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES, R"({"status":1})");
+    EXPECT_EQ(ownHub()->getHubName(), "Attic hub");
+    EXPECT_TRUE(ownHub()->getSirenStatus());
+    EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Attic hub");
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
+    EXPECT_EQ(screen->getItemList().size(), 5u);
+    EXPECT_FALSE(screen->getTopBar()->getLeftButton()->isVisible()) << "hub mode hides the back button";
+    EXPECT_TRUE(screen->getTopBar()->getRightButton()->isVisible());
+
+    // A confirmation reaching the main page (the service's own 114) leaves
+    // the screen where it is.
+    deliver(screen, FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES, R"({"status":1})");
+    frame();
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
+}
+
+TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
+    ownHub()->setHubInfo(hubObject("hubInfo", "Hall hub", R"({"volume":7})"));
+    sendAccepts = false;
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->loadHubSettingLayout();
+    EXPECT_FALSE(hasChild("loading")) << "a record request the link refuses shows nothing";
+    EXPECT_FALSE(hasChild("PopListView"));
+    EXPECT_TRUE(screen->getSirenItem()->getState()) << "no siren member means on";
+
+    screen->getHubNameItem()->setString("");
+    screen->saveButtonCallback(nullptr);
+    EXPECT_TRUE(sentWith(queued, FRAME_CMD_HUB_UPDATE).empty());
+    ASSERT_TRUE(boxShows("Hub Name can't be empty"));
+    hideMessageBox();
+    frame();
+
+    screen->getHubNameItem()->setString("Hall hub");
+    screen->saveButtonCallback(nullptr);
+    const std::vector<Sent> saves = sentWith(queued, FRAME_CMD_HUB_UPDATE);
+    ASSERT_EQ(saves.size(), 1u);
+    const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
+    EXPECT_EQ(QelUtils::getJsonFromString(save["parameters"].asString())["siren"].asInt(), 1);
+
+    HideLoading(); // the accepted save's overlay
+    queueAccepts = false;
+    screen->saveButtonCallback(nullptr);
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    EXPECT_FALSE(hasChild("loading"));
+}
+
+TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderOnly) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_REQ, hubObject("info", "Renamed elsewhere", R"({"siren":0})"));
+    EXPECT_EQ(ownHub()->getHubName(), "Renamed elsewhere");
+    EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
+}
+
+TEST_F(HubLayoutGLTest, TheEscapeKeyWithoutBackViewOpensCameraMode) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    director->getEventDispatcher()->dispatchEvent(&escape);
+    frame();
+    EXPECT_EQ(runningMark(), "camera mode");
+}
+
+TEST_F(HubLayoutGLTest, BackReturnsToTheBackViewItself) {
+    ui::Layout* previous = ui::Layout::create();
+    previous->setName("camera-mode page");
+    scene->addChild(previous);
+    HubLayout* screen = HubLayout::create(WINSIZE);
+    ASSERT_NE(screen, nullptr);
+    screen->setBackView(previous);
+    screen->setBackView(nullptr); // ignored
+    EXPECT_EQ(screen->getBackView(), previous);
+    Scene* hubScene = Scene::create();
+    hubScene->addChild(screen);
+    director->replaceScene(hubScene);
+    frame();
+    EXPECT_TRUE(screen->getTopBar()->getLeftButton()->isVisible());
+
+    // In camera mode the back button stays after a visit to the settings page.
+    AccountData::getInstance()->setCurMode(2);
+    screen->loadHubSettingLayout();
+    deliver(screen, FRAME_CMD_HUB_RECORD, FRAME_CMD_RES, hubObject("info", "Hall hub", R"({"siren":1})"));
+    screen->backCallback(nullptr);
+    EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
+    EXPECT_TRUE(screen->getTopBar()->getLeftButton()->isVisible());
+    frame();
+
+    tapOn(screen->getTopBar()->getLeftButton());
+    frame();
+    Scene* running = director->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    EXPECT_NE(running, hubScene);
+    EXPECT_EQ(running->getChildByName("camera-mode page"), previous) << "the very same object";
+}
+
+TEST_F(HubLayoutGLTest, RowTapsOpenTheCameraScreensWithThisScreenAsTheirWayBack) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_RES, fiveCameras());
+    frame(); // the list lays its rows out
+    screen->retain(); // the test's hold across the scene changes
+
+    tapOn(screen->getItemList()[0]); // type 1: the settings screen
+    frame();
+    auto* settings = onStage<CameraSettingView>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->getCameraInfo().id, kOwnCamera);
+    EXPECT_EQ(screen->getParent(), nullptr);
+
+    queued.clear();
+    settings->backCallback(nullptr);
+    frame();
+    EXPECT_EQ(screen->getParent(), director->getRunningScene()) << "the same screen, not rebuilt";
+    EXPECT_EQ(sentWith(queued, FRAME_CMD_CAMERA_LIST).size(), 1u) << "every entry asks again";
+    ASSERT_EQ(screen->getItemList().size(), 5u);
+
+    tapOn(screen->getItemList()[2]); // type 2: the information editor
+    frame();
+    EXPECT_NE(onStage<UpdateCameraInfo>(), nullptr);
+    EXPECT_EQ(screen->getParent(), nullptr);
+    screen->release();
+}
+
+TEST_F(HubLayoutGLTest, ASecurityAlarmIsRaisedOnceOnTheMainPage) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    AlarmFlag* flag = AlarmFlag::latest;
+    ASSERT_NE(flag, nullptr) << "the account store made the security state";
+    flag->alarm = true;
+    frame();
+    EXPECT_EQ(alarmsShown, 1);
+    EXPECT_TRUE(AccountData::getInstance()->getIsAlarm());
+    EXPECT_FALSE(flag->alarm);
+    flag->alarm = true;
+    frame();
+    EXPECT_EQ(alarmsShown, 1) << "not again while the overlay is up";
+}
+
+// ----- Network error, switch app and logout ---------------------------------
+
+struct ErrorCase {
+    const char* name;
+    const char* payload;
+    bool box;
+    std::string opened;      // the scene the shell opened ("" none)
+    int disconnects;
+};
+
+class HubLayoutNetworkErrorGLTest : public HubLayoutGLTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(HubLayoutNetworkErrorGLTest, ActsOnTheCode) {
+    const ErrorCase& given = GetParam();
+    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
+    UserDefault::getInstance()->setIntegerForKey("UserId", 77);
+    account::secrets::write("Token", "a-token");
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    LogCapture log;
+    deliver(screen, FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, given.payload);
+    frame();
+    EXPECT_EQ(hasChild("PopListView"), given.box);
+    if (given.box) {
+        EXPECT_TRUE(boxShows("Login error, please login again!"));
+        EXPECT_EQ(AccountData::getInstance()->getCurMode(), 3) << "nothing before the box is closed";
+        pressButton(director->getRunningScene()->getChildByName("PopListView"), "OK");
+        frame();
+        EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Mode", -1), 0);
+    }
+    EXPECT_EQ(given.opened.empty() ? director->getRunningScene() == scene : runningMark() == given.opened, true)
+        << runningMark();
+    EXPECT_EQ(static_cast<int>(disconnects.size()), given.disconnects);
+    const int code = QelUtils::getJsonFromString(given.payload)["code"].asInt();
+    const std::vector<std::string> lines = log.lines();
+    const bool logged = std::any_of(lines.begin(), lines.end(), [code](const std::string& line) {
+        return line.find("HubLayout: FRAME_CMD_NET_ERROR " + std::to_string(code)) != std::string::npos;
+    });
+    EXPECT_EQ(logged, given.disconnects > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, HubLayoutNetworkErrorGLTest,
+                         ::testing::Values(ErrorCase{"Code5", R"({"code":5})", true, "sign-in", 0},
+                                           ErrorCase{"Code4", R"({"code":4})", true, "sign-in", 0},
+                                           ErrorCase{"Code7", R"({"code":7})", true, "sign-in", 0},
+                                           ErrorCase{"Code3", R"({"code":3})", false, "re-login", 0},
+                                           ErrorCase{"Code2", R"({"code":2})", false, "", 1},
+                                           ErrorCase{"Code1", R"({"code":1})", false, "", 1},
+                                           ErrorCase{"Code8", R"({"code":8})", false, "", 0},
+                                           ErrorCase{"NoCode", R"({})", false, "", 0},
+                                           ErrorCase{"Unreadable", "not json", false, "", 0}),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HubLayoutGLTest, SwitchAppCancelledSendsNothing) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->switchAppCallback(nullptr);
+    frame();
+    auto* box = dynamic_cast<PopListView*>(screen->getChildByName("PopListView"));
+    ASSERT_NE(box, nullptr) << "the box is on the screen";
+    EXPECT_TRUE(shows(box, "Are you sure to exit hub mode?"));
+    pressButton(box, "Cancel");
+    frame();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 3);
+    EXPECT_NE(HubContral::getRunningInstance(), nullptr);
+    EXPECT_EQ(director->getRunningScene(), scene);
+}
+
+TEST_F(HubLayoutGLTest, SwitchAppConfirmedLeavesHubModeForTheChooser) {
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->switchAppCallback(nullptr);
+    frame();
+    auto* box = dynamic_cast<PopListView*>(screen->getChildByName("PopListView"));
+    ASSERT_NE(box, nullptr);
+    pressButton(box, "OK");
+    frame();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, FRAME_CMD_USER_SET_MODE);
+    EXPECT_EQ(QelUtils::getJsonFromString(sent[0].payload)["mode"].asInt(), 0);
+    EXPECT_EQ(sent[0].crypto, kCryptoAES);
+    EXPECT_EQ(sent[0].destination, 0xFFFFFFFFu);
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
+    EXPECT_EQ(HubContral::getRunningInstance(), nullptr);
+    EXPECT_EQ(runningMark(), "mode chooser page");
+}
+
+TEST_F(HubLayoutGLTest, LogoutSignsOutAndOpensTheChooserScene) {
+    UserDefault::getInstance()->setIntegerForKey("Mode", 3);
+    HubLayout* screen = open();
+    ASSERT_NE(screen, nullptr);
+    screen->logoutCallback(nullptr);
+    frame();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, FRAME_CMD_USER_LOGOUT);
+    EXPECT_EQ(sent[0].payload, "{}");
+    EXPECT_EQ(sent[0].crypto, kCryptoNone);
+    EXPECT_EQ(registerServerChanges, 1);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Mode", -1), 0);
+    EXPECT_EQ(runningMark(), "mode chooser scene");
+    EXPECT_NE(HubContral::getRunningInstance(), nullptr) << "logout leaves the service to its owner";
+}
+
+TEST_F(HubLayoutGLTest, TheRegistrationOpensTheScreenForTheShellAndCameraMode) {
+    ASSERT_TRUE(shell::registry().hubModePage);
+    Node* page = shell::registry().hubModePage(WINSIZE);
+    EXPECT_NE(dynamic_cast<HubLayout*>(page), nullptr);
+    ASSERT_TRUE(cameramode::hooks().hubPage);
+    ui::Layout* back = ui::Layout::create();
+    auto* fromCamera = dynamic_cast<HubLayout*>(cameramode::hooks().hubPage(WINSIZE.width, WINSIZE.height, back));
+    ASSERT_NE(fromCamera, nullptr);
+    EXPECT_EQ(fromCamera->getBackView(), back);
+}
+
+TEST_F(HubLayoutGLTest, AHubModeSignInOpensTheScreenInASceneOfItsOwn) {
+    signin::SignInServicesLive::getInstance()->openModeHome(3);
+    frame();
+    HubLayout* screen = onStage<HubLayout>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(director->getRunningScene(), scene);
+    EXPECT_EQ(screen->getBackView(), nullptr);
+    EXPECT_EQ(sentWith(queued, FRAME_CMD_CAMERA_LIST).size(), 1u);
+}
+
+} // namespace
+} // namespace tess::test
