@@ -43,12 +43,12 @@ protected:
             std::free(p.data);
         }
     }
-    PacketQueue& queue() { return q; }
+    video::PacketQueue& queue() { return q; }
     PacketAdmission admit(uint8_t flags, uint32_t time, bool live = false, bool timelapse = false) {
         return admitPacket(queue(), packet(flags, time), live, timelapse);
     }
 
-    PacketQueue q;
+    video::PacketQueue q;
     std::list<t_VideoPacket>& packets = q.packets;
     std::mutex& mutex = q.mutex;
     int32_t& start = q.startTimestamp;
