@@ -161,6 +161,7 @@ TEST_F(BindingTVBoxE2ETest, TheChosenBoxGetsTheLoginUnderItsOwnKeyAndOnlyItsAckn
     const std::string fingerprint = out.substr(at, out.find('\n', at) - at);
     EXPECT_TRUE(nodeShows(wizard->getListView()->getItems().at(0), fingerprint)) << fingerprint;
     EXPECT_TRUE(nodeShows(wizard->getListView()->getItems().at(0), "10.77.0.2"));
+    seam.clear();   // only the wizard's own sends from here on (the shell may send on its own)
     wizard->nextCallback(nullptr);
     EXPECT_TRUE(boxShows(Language::GetShowStringByKey(208))) << "a name is needed";
     closeBox();
