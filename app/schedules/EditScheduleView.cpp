@@ -9,6 +9,7 @@
 #include "app/schedules/ScheduleListView.h"
 #include "app/schedules/ScheduleScreens.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/SceneSwap.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/BGTextLayout.h"
 #include "app/widgets/EditDateView.h"
@@ -339,7 +340,7 @@ void EditScheduleView::onServerFrameEvent(EventCustonServerFrame* frame) {
 void EditScheduleView::returnToList() {
     if (!schedules::inViewerMode()) {
         if (m_backView != nullptr) {
-            schedules::showAlone(m_backView.get());
+            shell::showAloneInNewScene(m_backView.get());
         } else {
             schedules::showModeHome();
         }

@@ -10,6 +10,7 @@
 #include "app/schedules/ScheduleRules.h"
 #include "app/schedules/ScheduleScreens.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/shell/SceneSwap.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
@@ -206,13 +207,13 @@ void SchedulesList::openEditor(const CameraScheduleData& schedule, bool edit) {
         return;
     }
     editor->setBackView(this);
-    schedules::showAlone(editor);
+    shell::showAloneInNewScene(editor);
 }
 
 void SchedulesList::backCallback(tess::Ref*) {
     if (!schedules::inViewerMode()) {
         if (m_backView != nullptr) {
-            schedules::showAlone(m_backView.get());
+            shell::showAloneInNewScene(m_backView.get());
         } else {
             schedules::showModeHome();
         }

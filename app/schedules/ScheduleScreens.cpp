@@ -51,21 +51,6 @@ TopBar* addTitleBar(tess::ui::Layout* page, const std::function<void(tess::Ref*)
     return bar;
 }
 
-void showAlone(tess::Node* node) {
-    if (node == nullptr) {
-        return;
-    }
-    tess::Scene* scene = tess::Scene::create();
-    if (scene == nullptr) {
-        return;
-    }
-    node->retain();
-    node->removeFromParent();
-    scene->addChild(node);
-    node->release();
-    tess::Director::getInstance()->replaceScene(scene);
-}
-
 void showModeHome() {
     const shell::ShellRegistry& pages = shell::registry();
     const int mode = AccountData::getInstance()->getCurMode();

@@ -40,9 +40,6 @@ void addModeBackground(tess::ui::Layout* page);
 // when it cannot be made.
 [[nodiscard]] TopBar* addTitleBar(tess::ui::Layout* page, const std::function<void(tess::Ref*)>& onBack);
 
-// The node, taken from its parent if it has one, as the only child of a new
-// running scene.
-void showAlone(tess::Node* node);
 // The home of camera mode (the camera-mode page) or hub mode (the hub
 // page), for a screen that was given nowhere to return to.
 void showModeHome();

@@ -18,6 +18,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/ServerChangeMgr.h"
+#include "app/shell/SceneSwap.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
@@ -80,23 +81,6 @@ HubData* ownHub() { return dynamic_cast<HubData*>(AccountData::getInstance()->ge
 std::string ownHubName() {
     HubData* holder = ownHub();
     return holder != nullptr ? holder->getHubName() : std::string();
-}
-
-// Puts node alone into a new scene that replaces the running one; a node
-// still in the old scene is taken out of it first.
-void replaceSceneWith(tess::Node* node) {
-    if (node == nullptr) {
-        return;
-    }
-    tess::Scene* scene = tess::Scene::create();
-    if (scene == nullptr) {
-        return;
-    }
-    node->retain();
-    node->removeFromParent();
-    scene->addChild(node);
-    node->release();
-    tess::Director::getInstance()->replaceScene(scene);
 }
 
 void openCameraModeScene() {
@@ -438,7 +422,7 @@ void HubLayout::backCallback(tess::Ref* /*sender*/) {
         return;
     }
     if (m_backView != nullptr) {
-        replaceSceneWith(m_backView);
+        shell::showAloneInNewScene(m_backView);
         return;
     }
     openCameraModeScene();
