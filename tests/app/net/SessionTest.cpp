@@ -68,6 +68,13 @@ TEST(SessionSeam, ASessionOverATestsOwnLinkReadsThatLink) {
     EXPECT_EQ(session->hostIP(), "");
     EXPECT_EQ(session->isRegisterServer(), manager.isRegisterServer());
     EXPECT_FALSE(session->isLoginSuccess());
+    // A reconnect asks that link, once connected, to drop, so its receive
+    // thread connects again.
+    link.SetConnectState(netlink::kConnected);
+    EXPECT_FALSE(link.getIsDisConnect());
+    session->reconnect();
+    EXPECT_TRUE(link.getIsDisConnect());
+    EXPECT_EQ(link.GetConnectState(), netlink::kDisconnected);
 }
 
 } // namespace

@@ -63,6 +63,9 @@ protected:
         ShellWindowTest::SetUp();
         hub::registerModeScreens();
         session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
+            if (frame.road == tess::test::RecordingSession::Road::Queued) {
+                return; // the account store's own requests when the tests switch its mode
+            }
             EXPECT_EQ(frame.road, tess::test::RecordingSession::Road::QueuedIfLinked);
             sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
         });
