@@ -5,6 +5,7 @@
 // peer decrypts block by block to the nine-key JSON. An acknowledgement
 // from another address of the peer's side changes nothing; the box's own
 // ends the wizard at the home page.
+#include "app/common/QelUtils.h"
 #include "app/lan/LanArea.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/Session.h"
@@ -135,10 +136,19 @@ TEST_F(BindingTVBoxE2ETest, TheChosenBoxGetsTheLoginUnderItsOwnKeyAndOnlyItsAckn
         << "the announcement reaches the store";
     screenshot("profile-binding-detecting");
     // The detecting seconds on the engine clock, while the box goes on
-    // announcing itself in real time (the store forgets a box unheard for 7 s).
+    // announcing itself in real time (the store forgets a box unheard for 7 s):
+    // whenever the box's last announcement lags the engine clock by 2 s, the
+    // clock waits for its next one.
+    const auto lastHeardMs = [] {
+        return static_cast<int64_t>(AccountData::getInstance()->getNorvaleHubData("10.77.0.2").lastSeenMs);
+    };
     for (int i = 0; i < static_cast<int>(BindingTVBox::kDetectSeconds * 1e6f / kFrameMicros) + 1; ++i) {
         frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int64_t nowMs = QelUtils::getMillTimestmap();
+        if (nowMs - lastHeardMs() > 2000) {
+            ASSERT_TRUE(seam.waitFor([&] { return lastHeardMs() >= nowMs; }, std::chrono::seconds(5)))
+                << "the box goes on announcing itself";
+        }
     }
     ASSERT_EQ(wizard->getCurrentPage(), 1) << "the list follows the detecting seconds";
     ListItemLayout* row = nullptr;
