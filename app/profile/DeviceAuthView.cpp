@@ -4,12 +4,12 @@
 #include "app/common/Globals.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LogMask.h"
+#include "app/profile/RowCallback.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SwitchButton.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
-#include "engine/base/RefPtr.h"
 #include "engine/ui/UIListView.h"
 
 namespace {
@@ -97,19 +97,11 @@ void DeviceAuthItem::setLastIp(const std::string& address) {
 }
 
 void DeviceAuthItem::deletebuttonCallback(tess::Ref*) {
-    if (deleteClickCallback) {
-        tess::RefPtr<DeviceAuthItem> keep(this);
-        const Callback callback = deleteClickCallback;
-        callback(this);
-    }
+    profile::runRowCallback(this, deleteClickCallback);
 }
 
 void DeviceAuthItem::setbuttonCallback(tess::Ref*) {
-    if (setClickCallback) {
-        tess::RefPtr<DeviceAuthItem> keep(this);
-        const Callback callback = setClickCallback;
-        callback(this);
-    }
+    profile::runRowCallback(this, setClickCallback);
 }
 
 void DeviceAuthItem::setStatus(bool state) {

@@ -1,9 +1,9 @@
 #include "app/profile/UserAuthItem.h"
 
 #include "app/common/Globals.h"
+#include "app/profile/RowCallback.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/base/CreateAutoreleased.h"
-#include "engine/base/RefPtr.h"
 
 namespace {
 
@@ -77,17 +77,9 @@ void AuthItem::setString(const std::string& text) {
 std::string AuthItem::getString() const { return nameText != nullptr ? nameText->getString() : ""; }
 
 void AuthItem::setbuttonCallback(tess::Ref*) {
-    if (setClickCallback) {
-        tess::RefPtr<AuthItem> keep(this);
-        const Callback callback = setClickCallback;
-        callback(this);
-    }
+    profile::runRowCallback(this, setClickCallback);
 }
 
 void AuthItem::deletebuttonCallback(tess::Ref*) {
-    if (deleteClickCallback) {
-        tess::RefPtr<AuthItem> keep(this);
-        const Callback callback = deleteClickCallback;
-        callback(this);
-    }
+    profile::runRowCallback(this, deleteClickCallback);
 }

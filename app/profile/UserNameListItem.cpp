@@ -1,10 +1,10 @@
 #include "app/profile/UserNameListItem.h"
 
 #include "app/common/Globals.h"
+#include "app/profile/RowCallback.h"
 #include "app/widgets/SwitchButton.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
-#include "engine/base/RefPtr.h"
 
 namespace {
 
@@ -90,19 +90,11 @@ void UserNameListItem::setStatus(bool state) {
 bool UserNameListItem::getStatus() const { return statusSwitch != nullptr && statusSwitch->getState(); }
 
 void UserNameListItem::setbuttonCallback(tess::Ref*) {
-    if (setClickCallback) {
-        tess::RefPtr<UserNameListItem> keep(this);
-        const Callback callback = setClickCallback;
-        callback(this);
-    }
+    profile::runRowCallback(this, setClickCallback);
 }
 
 void UserNameListItem::deletebuttonCallback(tess::Ref*) {
-    if (deleteClickCallback) {
-        tess::RefPtr<UserNameListItem> keep(this);
-        const Callback callback = deleteClickCallback;
-        callback(this);
-    }
+    profile::runRowCallback(this, deleteClickCallback);
 }
 
 void UserNameListItem::pushAuthItem(tess::ui::Widget* item) {
