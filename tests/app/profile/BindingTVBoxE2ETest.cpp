@@ -87,7 +87,10 @@ protected:
         lan::registerLanArea(); // the link makes its LAN socket over the account store
         ProfileWindowTest::SetUp();
     }
-    // Frames while real time passes for the peer and the LAN thread.
+    // Frames until the page reaches a state that follows a datagram from the
+    // peer: the page acts on the LAN thread's news only in its frame, so
+    // frames must run while the peer's real time passes (polled every 20 ms,
+    // up to the deadline).
     bool pumpUntil(const std::function<bool()>& condition, int seconds = 20) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -132,7 +135,9 @@ TEST_F(BindingTVBoxE2ETest, TheChosenBoxGetsTheLoginUnderItsOwnKeyAndOnlyItsAckn
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(wizard->getCurrentPage(), 0);
     EXPECT_EQ(wizard->getTopBar()->getTitleText()->getString(), Language::GetShowStringByKey(240));
-    ASSERT_TRUE(pumpUntil([] { return !AccountData::getInstance()->getNorvaleHubData("10.77.0.2").publicKey.empty(); }))
+    // The LAN thread files the announcement in the store; no frame is needed.
+    ASSERT_TRUE(seam.waitFor([] { return !AccountData::getInstance()->getNorvaleHubData("10.77.0.2").publicKey.empty(); },
+                             std::chrono::seconds(20)))
         << "the announcement reaches the store";
     screenshot("profile-binding-detecting");
     // The detecting seconds on the engine clock, while the box goes on
