@@ -62,6 +62,9 @@ public:
     virtual std::string getAlermStatus() { return ""; }
     virtual bool getIsAlarm() { return false; }
     virtual void setIsAlarm(bool /*alarm*/) {}
+    // Asks the panel for one of the modes "stay", "away" or "disarm"
+    // (commands 50-52); any other name sends nothing.
+    virtual void sendFrameByMappings(const std::string& /*mode*/) {}
 };
 using SecurityDataFactory = std::function<std::unique_ptr<SecurityDataLink>()>;
 // Null while no maker is registered.
