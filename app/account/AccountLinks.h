@@ -62,7 +62,7 @@ public:
     virtual std::string getAlermStatus() { return ""; }
     virtual bool getIsAlarm() { return false; }
     virtual void setIsAlarm(bool /*alarm*/) {}
-    // Asks the panel for one of the modes "stay", "away" or "disarm"
+    // Asks the panel for one of the modes "disarm", "arm_away" or "arm_stay"
     // (commands 50-52); any other name sends nothing.
     virtual void sendFrameByMappings(const std::string& /*mode*/) {}
 };
