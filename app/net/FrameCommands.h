@@ -100,11 +100,18 @@
     X(FRAME_CMD_GOOGLE_DRIVE_FOLDER, 0x8A, false)               \
     X(FRAME_CMD_GOOGLE_DRIVE_TOKEN, 0x8C, false)                \
     X(FRAME_CMD_ZWAVE_PUSH, 0x90, false)                        \
+    X(FRAME_CMD_ZWAVE_ADD_DEVICE, 0x91, false)                  \
+    X(FRAME_CMD_ZWAVE_REMOVE_DEVICE, 0x92, false)               \
+    X(FRAME_CMD_ZWAVE_STOP, 0x93, false)                        \
+    X(FRAME_CMD_ZWAVE_RESET, 0x94, false)                       \
     X(FRAME_CMD_ZWAVE_CONTROLLERS, 0x95, false)                 \
     X(FRAME_CMD_ZWAVE_DEVICES, 0x96, false)                     \
     X(FRAME_CMD_ZWAVE_VALUE_GET, 0x97, false)                   \
+    X(FRAME_CMD_ZWAVE_SAVE_DEVICE, 0x99, false)                 \
+    X(FRAME_CMD_ZWAVE_UPDATE_NETWORK, 0x9C, false)              \
     X(FRAME_CMD_ZWAVE_ICONS, 0xA0, false)                       \
     X(FRAME_CMD_ZWAVE_MODELS, 0xA1, false)                      \
+    X(FRAME_CMD_ZWAVE_DISCOVERY, 0xA2, false)                   \
     X(FRAME_CMD_B2_UPLOAD_URL, 0xB0, false)                     \
     X(FRAME_CMD_IAM_GET_KEY, 0xB1, true)                        \
     X(FRAME_CMD_E2EE_LIST, 0xB3, false)                         \

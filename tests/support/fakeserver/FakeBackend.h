@@ -265,6 +265,19 @@ public:
     // one of its "id"), then pushed as added (kind 6).
     bool addZWaveDevice(const Json::Value& device);
 
+    // ----- The account's Z-Wave controllers (FakeBackendZWaveControllers.cpp) -----
+    // The controller check (4 naming a controller's "addr_id"), and at the
+    // controller's "addr_id": inclusion (145: learn and adding progress, a
+    // new device of a product in the shipped database, node finished),
+    // exclusion (146: learn and removing progress, the controller's newest
+    // device removed), stop (147), reset (148: the controller's devices
+    // go), network update (156) and discovery (162), each logged.
+    // The next inclusion or exclusion plays only its learn and progress
+    // pushes and then nothing (the client's time-out path).
+    void setZWaveControllerSilent(bool silent);
+    // A progress push (kind 3) from any hub address, the account's or not.
+    void pushZWaveProgress(uint32_t addrId, int command, int state);
+
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
     void sendSignOut();
@@ -472,6 +485,11 @@ private:
     void addZWaveSignIn(const Account& current, Json::Value& answer) const;
     bool answerZWave(Connection& connection, const WireFrame& frame);
     void sendZWavePushes();
+    // The controllers' commands (FakeBackendZWaveControllers.cpp); false
+    // for any other frame.
+    bool answerZWaveController(Connection& connection, const WireFrame& frame);
+    bool zwaveControllerSilent = false; // mutex
+    uint32_t zwaveNewDevices = 0;       // mutex: devices the inclusions added
     // One line to the log sink (any thread).
     void logLine(const std::string& line) const;
     std::vector<std::pair<uint32_t, std::string>> zwavePushes; // mutex: hub address, payload
