@@ -5,31 +5,17 @@
 // push the data model stores), refusals answer status 0, and the device
 // history (66) keeps to one Z-Wave device.
 #include "app/common/QelUtils.h"
-#include "tests/app/net/SignInFixture.h"
-#include "tests/app/zwave/ZWaveTestSupport.h"
-#include "tests/support/Paths.h"
-#include "tests/support/RecordingSession.h"
+#include "tests/app/zwave/ZWaveHubFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <json/json.h>
-#include <memory>
 #include <sstream>
 
 namespace zwavehubvalues {
 
-using tess::test::RecordingSession;
-
 constexpr uint32_t kHub = 3001;
 constexpr uint32_t kServer = 0xFFFFFFFFu;
-
-std::string accountScript() {
-    std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Json::Value parsed(const std::string& text) {
     Json::Value value;
@@ -40,21 +26,12 @@ Json::Value parsed(const std::string& text) {
     return value;
 }
 
-class ZWaveHubValuesE2ETest : public nettest::SignInFixture {
+class ZWaveHubValuesE2ETest : public zwavetest::ZWaveHubFixture {
 protected:
     void SetUp() override {
-        SignInFixture::SetUp();
-        ASSERT_TRUE(application.loadAccount(accountScript()));
-        session.onFrame([this](const RecordingSession::Frame& frame) {
-            (void)link->sendFrame(frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination);
-        });
-        scoped = std::make_unique<zwavetest::ScopedModel>(&bus);
+        ZWaveHubFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(signIn());
-        ASSERT_TRUE(pumpUntil([&] { return scoped->model.hasDeviceList() && !scoped->model.m_modelList.empty(); }));
-    }
-    void TearDown() override {
-        scoped.reset();
-        SignInFixture::TearDown();
+        ASSERT_TRUE(pumpUntil([&] { return model().hasDeviceList() && !model().m_modelList.empty(); }));
     }
 
     // Sends one request and waits for its reply; the reply's payload.
@@ -81,18 +58,6 @@ protected:
         }
         return count;
     }
-    Json::Value scriptDevice(uint32_t id) {
-        const fakeserver::Account current = application.currentAccount();
-        for (const Json::Value& device : current.zwave["devices"]) {
-            if (device["id"].asUInt() == id) {
-                return device;
-            }
-        }
-        return Json::Value();
-    }
-
-    RecordingSession session{&bus, &scheduler};
-    std::unique_ptr<zwavetest::ScopedModel> scoped;
 };
 
 struct SetCase {

@@ -19,28 +19,11 @@
 // commands are added to the switch of answerZWaveHub.
 //
 // Serve thread, except refuseZWave (any thread, under the mutex).
-#include "tests/support/fakeserver/FakeBackend.h"
+#include "tests/support/fakeserver/FakeBackendZWave.h"
 
 namespace fakeserver {
 
 namespace zwavevalues {
-
-bool sameId(const Json::Value& record, uint32_t id) {
-    const Json::Value& value = record["id"];
-    return value.isIntegral() && value.asLargestInt() == static_cast<int64_t>(id);
-}
-
-Json::Value* findDevice(Json::Value& zwave, uint32_t id) {
-    if (!zwave.isObject() || !zwave["devices"].isArray()) {
-        return nullptr;
-    }
-    for (Json::Value& device : zwave["devices"]) {
-        if (sameId(device, id)) {
-            return &device;
-        }
-    }
-    return nullptr;
-}
 
 bool isController(const Json::Value& zwave, uint32_t address) {
     if (!zwave.isObject() || !zwave["controllers"].isArray()) {
@@ -108,7 +91,7 @@ bool FakeBackend::answerZWaveHub(Connection& connection, const WireFrame& frame)
         if (hubRequest.toServer) {
             const Json::Value& id = hubRequest.request.isObject() ? hubRequest.request["deviceId"] : Json::Value();
             Json::Value* device = zwavevalues::isUnsigned(id)
-                                      ? zwavevalues::findDevice(account.zwave, static_cast<uint32_t>(id.asLargestInt()))
+                                      ? findZWaveDevice(account.zwave, static_cast<uint32_t>(id.asLargestInt()))
                                       : nullptr;
             if (device == nullptr) {
                 return false;
@@ -152,7 +135,7 @@ bool FakeBackend::answerZWaveSetValue(ZWaveHubRequest& hubRequest) {
                    !request["nodeId"].isIntegral() || !request["instance"].isIntegral() ||
                    !request["classId"].isIntegral() || !request["index"].isIntegral() || !request.isMember("value")) {
             answer = zwavevalues::refused("Bad request");
-        } else if ((device = zwavevalues::findDevice(account.zwave, request["deviceId"].asUInt())) == nullptr ||
+        } else if ((device = findZWaveDevice(account.zwave, request["deviceId"].asUInt())) == nullptr ||
                    device->get("addr_id", 0).asUInt() != hubRequest.hub) {
             answer = zwavevalues::refused("No such device on this controller");
         } else if (device->get("node_id", 0).asLargestInt() != request["nodeId"].asLargestInt()) {
@@ -183,7 +166,7 @@ bool FakeBackend::answerZWaveSaveDevice(ZWaveHubRequest& hubRequest) {
                    !request["name"].isString() || !request["customConfig"].isString() ||
                    !parseJson(request["customConfig"].asString()).isObject()) {
             answer = zwavevalues::refused("Bad request");
-        } else if ((device = zwavevalues::findDevice(account.zwave, request["deviceId"].asUInt())) == nullptr ||
+        } else if ((device = findZWaveDevice(account.zwave, request["deviceId"].asUInt())) == nullptr ||
                    device->get("addr_id", 0).asUInt() != hubRequest.hub) {
             answer = zwavevalues::refused("No such device on this controller");
         } else {
