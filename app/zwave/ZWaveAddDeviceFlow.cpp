@@ -102,7 +102,7 @@ void ZWaveAddDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
         }
     } else if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
         push(QelUtils::getJsonFromString(frame.getPayload()));
-    } else if (cmd == FRAME_CMD_ZWAVE_SAVE_DEVICE && type == FRAME_CMD_RES) {
+    } else if (cmd == FRAME_CMD_ZWAVE_DEVICE_SAVE && type == FRAME_CMD_RES) {
         deviceSaved(QelUtils::getJsonFromString(frame.getPayload()));
     } else if (cmd == FRAME_CMD_ZWAVE_DEVICES && type == FRAME_CMD_RES) {
         deviceRecord(QelUtils::getJsonFromString(frame.getPayload()));

@@ -1,9 +1,14 @@
 #include "app/zwave/ZWaveArea.h"
 
+#include "app/account/AccountLinks.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/zwave/SecurityData.h"
 #include "app/zwave/ZWaveControllerList.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveMainIcon.h"
+
+#include <memory>
+#include <new>
 
 namespace zwave {
 
@@ -12,6 +17,9 @@ void registerZWaveArea() {
     shell::registry().zwaveTiles = [] { return ZWaveMainIcon::getZWaveMainIconVector(); };
     shell::registry().zwaveControllerPage = [](const tess::Size& size) -> tess::Node* {
         return ZWaveControllerList::create(size);
+    };
+    account::registry().securityData = []() -> std::unique_ptr<account::SecurityDataLink> {
+        return std::unique_ptr<account::SecurityDataLink>(new (std::nothrow) SecurityData());
     };
 }
 

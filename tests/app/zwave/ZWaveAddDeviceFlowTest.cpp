@@ -359,14 +359,14 @@ TEST_F(ZWaveAddDeviceFlowTest, ARecordWithoutEitherReportRefreshesTheModelOnly) 
 
 TEST_F(ZWaveAddDeviceFlowTest, ASavedDeviceTakesItsNameIconAndModels) {
     feed(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
-    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_SAVE_DEVICE,
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICE_SAVE,
                             "{\"status\":1,\"deviceId\":7101,\"name\":\"Desk lamp\",\"customConfig\":"
                             "\"{\\\"icon\\\":3,\\\"models\\\":[3,100]}\"}"));
     const ZWaveData::t_ZWaveDevice device = scoped.model.getDeviceInfoFromDeviceId(kNewDevice);
     EXPECT_EQ(device.name, "Desk lamp");
     EXPECT_EQ(device.icon, 3u);
     EXPECT_EQ(device.models, (std::vector<uint32_t>{3, 100}));
-    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_SAVE_DEVICE, "{\"status\":0}"));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICE_SAVE, "{\"status\":0}"));
     EXPECT_EQ(view.messages, std::vector<std::string>{zwavetest::kOffline});
 }
 

@@ -10,7 +10,8 @@
 //       controller's newest device, which leaves the installation;
 //   147 stops either; 148 empties the controller's devices and pushes
 //   kind 1; 156 and 162 are answered done.
-// A silent run (setZWaveControllerSilent) stops after the progress states.
+// A silent run (setZWaveControllerSilent) stops after the progress states;
+// a command of the script's "zwave" "refuse" list is answered "status" 0.
 // Every command is logged ("zwave controller 3001: ..."). Serve thread,
 // except the test controls, which queue under the mutex.
 #include "tests/support/fakeserver/FakeBackend.h"
@@ -144,6 +145,11 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
         const Json::Value controller = *found;
         auto queue = [&](const Json::Value& push) { zwavePushes.emplace_back(addrId, compactJson(push)); };
         const bool silent = zwaveControllerSilent;
+        if (zwaveRefuses(frame.cmd)) {
+            answer["status"] = 0;
+            answer["message"] = "The controller did not answer";
+            note = "refused";
+        } else {
         switch (frame.cmd) {
         case FRAME_CMD_DEVICE_MODE:
             answer["controllerList"].append(controller);
@@ -238,6 +244,7 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
             break;
         default:
             break;
+        }
         }
     }
     reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer),
