@@ -13,6 +13,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "app/zwave/ZWaveControllerScreen.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
@@ -61,6 +62,7 @@ public:
     // Seconds of engine clock, in quarter-second frames, running the timers.
     void step(float seconds) {
         constexpr float kFrame = 0.25f;
+        scheduler.update(0); // a timer's first pass only starts its count
         for (float done = 0; done < seconds - 1e-4f; done += kFrame) {
             tess::Clock::advance(static_cast<int64_t>(kFrame * 1e6f));
             scheduler.update(kFrame);

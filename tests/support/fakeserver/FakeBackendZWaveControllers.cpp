@@ -150,101 +150,101 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
             answer["message"] = "The controller did not answer";
             note = "refused";
         } else {
-        switch (frame.cmd) {
-        case FRAME_CMD_DEVICE_MODE:
-            answer["controllerList"].append(controller);
-            note = "reachable";
-            break;
-        case FRAME_CMD_ZWAVE_ADD_DEVICE: {
-            zwaveControllerSilent = false;
-            queue(progress(addrId, kCommandAdd, kStateWaiting));
-            queue(progress(addrId, kCommandAdd, kStateCompleted));
-            if (silent) {
-                note = "inclusion started, silent";
+            switch (frame.cmd) {
+            case FRAME_CMD_DEVICE_MODE:
+                answer["controllerList"].append(controller);
+                note = "reachable";
+                break;
+            case FRAME_CMD_ZWAVE_ADD_DEVICE: {
+                zwaveControllerSilent = false;
+                queue(progress(addrId, kCommandAdd, kStateWaiting));
+                queue(progress(addrId, kCommandAdd, kStateCompleted));
+                if (silent) {
+                    note = "inclusion started, silent";
+                    break;
+                }
+                const Json::Value device = newDevice(zwave, controller, zwaveNewDevices++);
+                zwave["devices"].append(device);
+                Json::Value added(Json::objectValue);
+                added["type"] = kPushNodeAdded;
+                added["deviceId"] = device["id"];
+                added["accountId"] = device["account_id"];
+                added["addrId"] = addrId;
+                added["hubId"] = device["hub_id"];
+                added["controllerId"] = device["controller_id"];
+                added["data"]["homeId"] = device["home_id"];
+                added["data"]["nodeId"] = device["node_id"];
+                queue(added);
+                Json::Value finished(Json::objectValue);
+                finished["type"] = kPushNodeFinished;
+                finished["deviceId"] = device["id"];
+                finished["addrId"] = addrId;
+                queue(finished);
+                note = "inclusion completed: device " + std::to_string(device["id"].asUInt());
                 break;
             }
-            const Json::Value device = newDevice(zwave, controller, zwaveNewDevices++);
-            zwave["devices"].append(device);
-            Json::Value added(Json::objectValue);
-            added["type"] = kPushNodeAdded;
-            added["deviceId"] = device["id"];
-            added["accountId"] = device["account_id"];
-            added["addrId"] = addrId;
-            added["hubId"] = device["hub_id"];
-            added["controllerId"] = device["controller_id"];
-            added["data"]["homeId"] = device["home_id"];
-            added["data"]["nodeId"] = device["node_id"];
-            queue(added);
-            Json::Value finished(Json::objectValue);
-            finished["type"] = kPushNodeFinished;
-            finished["deviceId"] = device["id"];
-            finished["addrId"] = addrId;
-            queue(finished);
-            note = "inclusion completed: device " + std::to_string(device["id"].asUInt());
-            break;
-        }
-        case FRAME_CMD_ZWAVE_REMOVE_DEVICE: {
-            zwaveControllerSilent = false;
-            queue(progress(addrId, kCommandRemove, kStateWaiting));
-            queue(progress(addrId, kCommandRemove, kStateCompleted));
-            if (silent) {
-                note = "exclusion started, silent";
+            case FRAME_CMD_ZWAVE_REMOVE_DEVICE: {
+                zwaveControllerSilent = false;
+                queue(progress(addrId, kCommandRemove, kStateWaiting));
+                queue(progress(addrId, kCommandRemove, kStateCompleted));
+                if (silent) {
+                    note = "exclusion started, silent";
+                    break;
+                }
+                Json::Value kept(Json::arrayValue);
+                Json::Value removed;
+                for (const Json::Value& device : zwave["devices"]) {
+                    if (device.get("addr_id", 0).asUInt() == addrId &&
+                        (removed.isNull() || device.get("id", 0).asUInt() > removed.get("id", 0).asUInt())) {
+                        removed = device;
+                    }
+                }
+                for (const Json::Value& device : zwave["devices"]) {
+                    if (removed.isNull() || device.get("id", 0).asUInt() != removed.get("id", 0).asUInt()) {
+                        kept.append(device);
+                    }
+                }
+                zwave["devices"] = kept;
+                if (removed.isNull()) {
+                    note = "exclusion started: no device to remove";
+                    break;
+                }
+                Json::Value push(Json::objectValue);
+                push["type"] = kPushRemoved;
+                push["addrId"] = addrId;
+                push["deviceId"] = removed["id"];
+                push["name"] = removed["name"];
+                queue(push);
+                note = "exclusion completed: device " + std::to_string(removed["id"].asUInt());
                 break;
             }
-            Json::Value kept(Json::arrayValue);
-            Json::Value removed;
-            for (const Json::Value& device : zwave["devices"]) {
-                if (device.get("addr_id", 0).asUInt() == addrId &&
-                    (removed.isNull() || device.get("id", 0).asUInt() > removed.get("id", 0).asUInt())) {
-                    removed = device;
+            case FRAME_CMD_ZWAVE_STOP:
+                note = "stopped";
+                break;
+            case FRAME_CMD_ZWAVE_RESET: {
+                Json::Value kept(Json::arrayValue);
+                for (const Json::Value& device : zwave["devices"]) {
+                    if (device.get("addr_id", 0).asUInt() != addrId) {
+                        kept.append(device);
+                    }
                 }
-            }
-            for (const Json::Value& device : zwave["devices"]) {
-                if (removed.isNull() || device.get("id", 0).asUInt() != removed.get("id", 0).asUInt()) {
-                    kept.append(device);
-                }
-            }
-            zwave["devices"] = kept;
-            if (removed.isNull()) {
-                note = "exclusion started: no device to remove";
+                note = "reset: " + std::to_string(zwave["devices"].size() - kept.size()) + " devices removed";
+                zwave["devices"] = kept;
+                Json::Value changed(Json::objectValue);
+                changed["type"] = kPushListChanged;
+                changed["addrId"] = addrId;
+                queue(changed);
                 break;
             }
-            Json::Value push(Json::objectValue);
-            push["type"] = kPushRemoved;
-            push["addrId"] = addrId;
-            push["deviceId"] = removed["id"];
-            push["name"] = removed["name"];
-            queue(push);
-            note = "exclusion completed: device " + std::to_string(removed["id"].asUInt());
-            break;
-        }
-        case FRAME_CMD_ZWAVE_STOP:
-            note = "stopped";
-            break;
-        case FRAME_CMD_ZWAVE_RESET: {
-            Json::Value kept(Json::arrayValue);
-            for (const Json::Value& device : zwave["devices"]) {
-                if (device.get("addr_id", 0).asUInt() != addrId) {
-                    kept.append(device);
-                }
+            case FRAME_CMD_ZWAVE_UPDATE_NETWORK:
+                note = "network updated";
+                break;
+            case FRAME_CMD_ZWAVE_DISCOVERY:
+                note = "discovery done";
+                break;
+            default:
+                break;
             }
-            note = "reset: " + std::to_string(zwave["devices"].size() - kept.size()) + " devices removed";
-            zwave["devices"] = kept;
-            Json::Value changed(Json::objectValue);
-            changed["type"] = kPushListChanged;
-            changed["addrId"] = addrId;
-            queue(changed);
-            break;
-        }
-        case FRAME_CMD_ZWAVE_UPDATE_NETWORK:
-            note = "network updated";
-            break;
-        case FRAME_CMD_ZWAVE_DISCOVERY:
-            note = "discovery done";
-            break;
-        default:
-            break;
-        }
         }
     }
     reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer),
