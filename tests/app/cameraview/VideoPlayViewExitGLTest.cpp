@@ -18,6 +18,18 @@ namespace {
 
 constexpr int64_t kNowSeconds = 1700000000;
 
+// A live camera of type 1 that can talk.
+strTag_Camera_Info frontDoor() {
+    strTag_Camera_Info camera;
+    camera.id = 501;
+    camera.type = 1;
+    camera.name = "Front door";
+    camera.addrId = 2001;
+    camera.isLive = true;
+    camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","is_live":1,"has_audio":1})";
+    return camera;
+}
+
 class VideoPlayViewExitGLTest : public DesignWindowGLTest {
 protected:
     VideoPlayViewExitGLTest() : DesignWindowGLTest(kNowSeconds, true) {}
@@ -34,13 +46,7 @@ protected:
 };
 
 TEST_F(VideoPlayViewExitGLTest, LeavingWhileTalkingStopsTheMicrophoneAndRemovesTheTimeline) {
-    strTag_Camera_Info camera;
-    camera.id = 501;
-    camera.type = 1;
-    camera.name = "Front door";
-    camera.addrId = 2001;
-    camera.isLive = true;
-    camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","is_live":1,"has_audio":1})";
+    const strTag_Camera_Info camera = frontDoor();
     VideoPlayView* page = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
     ASSERT_NE(page, nullptr);
     page->retain(); // kept past its delayed release, to read what leaving left
@@ -85,13 +91,7 @@ TEST_F(VideoPlayViewExitGLTest, LeavingWhileTalkingStopsTheMicrophoneAndRemovesT
 // release; when the user has opened an event's recording in a new view by
 // then, the old view's end leaves that play running.
 TEST_F(VideoPlayViewExitGLTest, AViewThatLeftEndsWithoutStoppingTheNextViewsPlay) {
-    strTag_Camera_Info camera;
-    camera.id = 501;
-    camera.type = 1;
-    camera.name = "Front door";
-    camera.addrId = 2001;
-    camera.isLive = true;
-    camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","is_live":1,"has_audio":1})";
+    const strTag_Camera_Info camera = frontDoor();
     VideoPlayView* left = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
     ASSERT_NE(left, nullptr);
     scene->addChild(left);
