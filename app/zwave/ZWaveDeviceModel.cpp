@@ -13,6 +13,7 @@
 #include "app/zwave/ZWaveDeviceModelThermostat.h"
 #include "app/zwave/ZWaveScreen.h"
 #include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
 
 namespace {
 
@@ -216,4 +217,15 @@ void ZWaveDeviceModel::logRedraw(const char* what, const std::string& value) con
 
 void ZWaveDeviceModel::showTag(int tag) {
     screen().showMessage(Language::GetShowStringByKey(tag));
+}
+
+tess::ui::Button* ZWaveDeviceModel::titledButton(const char* picture, const char* title, tess::Vec2 at) {
+    tess::ui::Button* button = tess::ui::Button::create(picture, "", "");
+    if (button != nullptr) {
+        button->setTitleText(title);
+        button->setTitleFontName(FONT_Regular);
+        button->setTitleFontSize(app_size_large);
+        button->setPosition(at);
+    }
+    return button;
 }

@@ -33,6 +33,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveTileRules.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UILayout.h"
 
 #include <cstdint>
@@ -43,6 +44,9 @@
 
 namespace zwave {
 class ZWaveScreen;
+}
+namespace tess::ui {
+class Button;
 }
 
 class ZWaveDeviceModel : public tess::ui::Layout, public qel::EventCustomDelegate {
@@ -119,6 +123,8 @@ protected:
     void logRedraw(const char* what, const std::string& value) const;
     // The box with that text tag.
     static void showTag(int tag);
+    // A button on that picture titled in the large font, centred at `at`.
+    static tess::ui::Button* titledButton(const char* picture, const char* title, tess::Vec2 at);
 
     uint32_t m_deviceId = 0;
     uint32_t m_addrId = 0;
@@ -135,15 +141,7 @@ template <class P, class Base = ZWaveDeviceModel>
 class ZWaveModelPanel : public Base {
 public:
     using Base::Base;
-    static P* create() {
-        P* panel = new (std::nothrow) P();
-        if (panel != nullptr && panel->init()) {
-            panel->autorelease();
-            return panel;
-        }
-        delete panel;
-        return nullptr;
-    }
+    static P* create() { return tess::createAutoreleased<P>(); }
     static P* createModel(unsigned int deviceId) {
         P* panel = create();
         if (panel != nullptr) {

@@ -26,17 +26,6 @@ tess::ui::Slider* levelSlider(const char* bar, const char* ball, float x) {
     return slider;
 }
 
-tess::ui::Button* levelButton(const char* picture, const char* title, float x, float y) {
-    tess::ui::Button* button = tess::ui::Button::create(picture, "", "");
-    if (button != nullptr) {
-        button->setTitleText(title);
-        button->setTitleFontName(FONT_Regular);
-        button->setTitleFontSize(app_size_large);
-        button->setPosition(tess::Vec2(x, y));
-    }
-    return button;
-}
-
 } // namespace
 
 bool ZWaveLevelModel::init() {
@@ -51,12 +40,12 @@ bool ZWaveLevelModel::init() {
     }
     m_upperFile = ZWaveOnOffModel::kButtonOff;
     m_lowerFile = ZWaveOnOffModel::kButtonOn;
-    m_topButton = levelButton(ZWaveOnOffModel::kButtonOff, "ON", width - kButtonInset, 200);
+    m_topButton = titledButton(ZWaveOnOffModel::kButtonOff, "ON", tess::Vec2(width - kButtonInset, 200));
     if (m_topButton != nullptr) {
         m_topButton->addClickEventListener([this](tess::Ref*) { onTapped(); });
         addChild(m_topButton);
     }
-    m_bottomButton = levelButton(ZWaveOnOffModel::kButtonOn, "OFF", width - kButtonInset, 100);
+    m_bottomButton = titledButton(ZWaveOnOffModel::kButtonOn, "OFF", tess::Vec2(width - kButtonInset, 100));
     if (m_bottomButton != nullptr) {
         m_bottomButton->addClickEventListener([this](tess::Ref*) { offTapped(); });
         addChild(m_bottomButton);

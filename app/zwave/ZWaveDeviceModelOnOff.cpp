@@ -72,17 +72,6 @@ const ZWaveOnOffLook kLockLook = [] {
     return l;
 }();
 
-tess::ui::Button* panelButton(const char* title, float x, float y) {
-    tess::ui::Button* button = tess::ui::Button::create(ZWaveOnOffModel::kButtonOff, "", "");
-    if (button != nullptr) {
-        button->setTitleText(title);
-        button->setTitleFontName(FONT_Regular);
-        button->setTitleFontSize(app_size_large);
-        button->setPosition(tess::Vec2(x, y));
-    }
-    return button;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -98,12 +87,12 @@ bool ZWaveOnOffModel::init() {
         m_picture->setPosition(tess::Vec2(kPictureX, kPictureY));
         addChild(m_picture);
     }
-    m_upperButton = panelButton(m_look.upperTitle, width - kButtonInset, kUpperY);
+    m_upperButton = titledButton(kButtonOff, m_look.upperTitle, tess::Vec2(width - kButtonInset, kUpperY));
     if (m_upperButton != nullptr) {
         m_upperButton->addClickEventListener([this](tess::Ref*) { tapped(true); });
         addChild(m_upperButton);
     }
-    m_lowerButton = panelButton(m_look.lowerTitle, width - kButtonInset, kLowerY);
+    m_lowerButton = titledButton(kButtonOff, m_look.lowerTitle, tess::Vec2(width - kButtonInset, kLowerY));
     if (m_lowerButton != nullptr) {
         m_lowerButton->addClickEventListener([this](tess::Ref*) { tapped(false); });
         addChild(m_lowerButton);

@@ -10,12 +10,7 @@ namespace zwave {
 
 std::string setValueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address,
                             const MYJson::Value& value) {
-    MYJson::Value request(MYJson::objectValue);
-    request["deviceId"] = deviceId;
-    request["nodeId"] = static_cast<int>(nodeId);
-    request["instance"] = static_cast<int>(address.instance);
-    request["classId"] = static_cast<int>(address.classId);
-    request["index"] = static_cast<int>(address.index);
+    MYJson::Value request = valueAddressObject(deviceId, nodeId, address);
     request["value"] = value;
     return QelUtils::getFastString(request);
 }
