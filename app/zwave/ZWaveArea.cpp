@@ -1,14 +1,22 @@
 #include "app/zwave/ZWaveArea.h"
 
+#include "app/account/AccountLinks.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/zwave/SecurityData.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveMainIcon.h"
+
+#include <memory>
+#include <new>
 
 namespace zwave {
 
 void registerZWaveArea() {
     shell::registry().startZWaveModel = [] { (void)ZWaveData::getInstance(); };
     shell::registry().zwaveTiles = [] { return ZWaveMainIcon::getZWaveMainIconVector(); };
+    account::registry().securityData = []() -> std::unique_ptr<account::SecurityDataLink> {
+        return std::unique_ptr<account::SecurityDataLink>(new (std::nothrow) SecurityData());
+    };
 }
 
 } // namespace zwave
