@@ -1,7 +1,5 @@
 #include "app/widgets/UIEditCellButton.h"
 
-#include "engine/base/RefPtr.h"
-
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
 #include "app/widgets/PopListItem.h"

@@ -29,7 +29,7 @@ bool ZWaveAddDevice::init(tess::Size size, unsigned int addrId, unsigned int hom
     if (!initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [this] { backCallback(nullptr); })) {
         return false;
     }
-    m_flow = std::make_unique<zwave::ZWaveAddDeviceFlow>(*this, addrId, homeId);
+    m_flow = std::make_unique<zwave::ZWaveAddDeviceFlow>(*this, *this, addrId, homeId);
     return true;
 }
 

@@ -69,15 +69,15 @@ std::vector<DeviceKind> deviceKinds(const MYJson::Value& list) {
     return kinds;
 }
 
-ZWaveAddDeviceFlow::ZWaveAddDeviceFlow(ZWaveAddDeviceView& view, uint32_t addrId, uint32_t homeId)
-    : m_view(view), m_addrId(addrId), m_homeId(homeId) {}
+ZWaveAddDeviceFlow::ZWaveAddDeviceFlow(ZWaveAddDeviceView& view, ControllerHost& host, uint32_t addrId, uint32_t homeId)
+    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {}
 
 void ZWaveAddDeviceFlow::start() {
     if (sendToController(FRAME_CMD_ZWAVE_ADD_DEVICE, kEmptyBody, m_addrId)) {
         tess::log("ZWaveAddDevice: inclusion asked of controller %u", m_addrId);
-        m_view.showLoading();
+        m_host.showLoading();
     } else {
-        m_view.showMessage(controllerText(kTextCannotConnect), nullptr);
+        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
     }
 }
 
@@ -86,7 +86,7 @@ void ZWaveAddDeviceFlow::show(State state) {
     m_view.showState(state);
     tess::log("ZWaveAddDevice: state %s", stateName(state));
     if (state == ZWaveAddDeviceView::STATE_ADDING) {
-        m_view.startTimer(kTimeoutKey, kTimeoutSeconds, false, [this] { timeout(); });
+        m_host.startTimer(kTimeoutKey, kTimeoutSeconds, false, [this] { timeout(); });
     }
 }
 
@@ -94,11 +94,11 @@ void ZWaveAddDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
     const uint8_t cmd = frame.getCmd();
     const uint8_t type = frame.getType();
     if (cmd == FRAME_CMD_ZWAVE_ADD_DEVICE && type == FRAME_CMD_RES) {
-        m_view.hideLoading();
+        m_host.hideLoading();
         if (replyOk(frame)) {
             show(ZWaveAddDeviceView::STATE_LOADING);
         } else {
-            m_view.showMessage(controllerText(kTextOffline), nullptr);
+            m_host.showMessage(controllerText(kTextOffline), nullptr);
         }
     } else if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
         push(QelUtils::getJsonFromString(frame.getPayload()));
@@ -196,12 +196,12 @@ void ZWaveAddDeviceFlow::manufacturer(const MYJson::Value& push) {
     MYJson::Value request(MYJson::objectValue);
     request["deviceId"] = push["deviceId"].asInt();
     if (!sendToController(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request), netlink::kServerAddress)) {
-        m_view.showMessage(controllerText(kTextCannotConnect), nullptr);
+        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
     }
 }
 
 void ZWaveAddDeviceFlow::deviceRecord(const MYJson::Value& reply) {
-    m_view.hideLoading();
+    m_host.hideLoading();
     tess::log("FRAME_CMD_ZWAVE_GET_DEVICE_LIST : %s\n", QelUtils::getFastString(reply).c_str());
     if (reply["status"].asInt() != 1 || m_handedOff) {
         return;
@@ -244,7 +244,7 @@ void ZWaveAddDeviceFlow::choose() {
         handOff(list->front());
         return;
     }
-    m_view.stopTimer(kTimeoutKey);
+    m_host.stopTimer(kTimeoutKey);
     m_choices = *list;
     m_view.showChoices(m_choices);
     tess::log("ZWaveAddDevice: %d kinds to choose from for device %u", static_cast<int>(m_choices.size()),
@@ -267,9 +267,9 @@ void ZWaveAddDeviceFlow::handOff(const DeviceKind& kind) {
 }
 
 void ZWaveAddDeviceFlow::deviceSaved(const MYJson::Value& reply) {
-    m_view.hideLoading();
+    m_host.hideLoading();
     if (reply["status"].asInt() != 1) {
-        m_view.showMessage(controllerText(kTextOffline), nullptr);
+        m_host.showMessage(controllerText(kTextOffline), nullptr);
         return;
     }
     const uint32_t deviceId = reply["deviceId"].asUInt();
@@ -292,7 +292,7 @@ void ZWaveAddDeviceFlow::timeout() {
     }
     m_view.stopSpinner();
     tess::log("ZWaveAddDevice: adding timed out");
-    m_view.showMessage(controllerText(kTextTimeout), [this] { back(); });
+    m_host.showMessage(controllerText(kTextTimeout), [this] { back(); });
 }
 
 void ZWaveAddDeviceFlow::back() {

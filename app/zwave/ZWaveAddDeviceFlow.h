@@ -36,8 +36,10 @@ struct DeviceKind {
 // The kinds of a JSON array of {"icon", "name", "models"} (anything else: none).
 std::vector<DeviceKind> deviceKinds(const MYJson::Value& list);
 
-class ZWaveAddDeviceView : public ControllerHost {
+class ZWaveAddDeviceView {
 public:
+    virtual ~ZWaveAddDeviceView() = default;
+
     enum State : int {
         STATE_NONE = 0,
         STATE_LOADING = 2,
@@ -71,7 +73,9 @@ public:
     static constexpr float kTimeoutSeconds = 100;
     static constexpr const char* kTimeoutKey = "ActionOverTime";
 
-    ZWaveAddDeviceFlow(ZWaveAddDeviceView& view, uint32_t addrId, uint32_t homeId);
+    // The view shows and navigates; the host holds the overlay, boxes and
+    // timers (the screen is both). Neither is owned.
+    ZWaveAddDeviceFlow(ZWaveAddDeviceView& view, ControllerHost& host, uint32_t addrId, uint32_t homeId);
 
     // Entering: 145 to the controller; the busy overlay, or the 611 box.
     void start();
@@ -107,6 +111,7 @@ private:
     void handOff(const DeviceKind& kind);
 
     ZWaveAddDeviceView& m_view;
+    ControllerHost& m_host;
     uint32_t m_addrId;
     uint32_t m_homeId;
     State m_state = ZWaveAddDeviceView::STATE_NONE;

@@ -64,7 +64,7 @@ bool ZWaveControllerSettings::init(tess::Size size, unsigned int addrId, unsigne
     if (!initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [this] { backCallback(nullptr); })) {
         return false;
     }
-    m_flow = std::make_unique<zwave::ZWaveControllerSettingsFlow>(*this, addrId, homeId);
+    m_flow = std::make_unique<zwave::ZWaveControllerSettingsFlow>(*this, *this, addrId, homeId);
     return true;
 }
 

@@ -16,9 +16,9 @@ constexpr int kTextPasswordInvalid = 516; // "The password is invalid!"
 
 } // namespace
 
-ZWaveControllerSettingsFlow::ZWaveControllerSettingsFlow(ZWaveControllerSettingsView& view, uint32_t addrId,
+ZWaveControllerSettingsFlow::ZWaveControllerSettingsFlow(ZWaveControllerSettingsView& view, ControllerHost& host, uint32_t addrId,
                                                          uint32_t homeId)
-    : m_view(view), m_addrId(addrId), m_homeId(homeId) {}
+    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {}
 
 void ZWaveControllerSettingsFlow::start() {
     MYJson::Value check(MYJson::objectValue);
@@ -26,9 +26,9 @@ void ZWaveControllerSettingsFlow::start() {
     if (sendToController(FRAME_CMD_DEVICE_MODE, QelUtils::getFastString(check), netlink::kServerAddress)) {
         m_checkPending = true;
         tess::log("ZWaveControllerSettings: checking controller %u", m_addrId);
-        m_view.showLoading();
+        m_host.showLoading();
     } else {
-        m_view.showMessage(controllerText(kTextCannotConnect), nullptr);
+        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
     }
 }
 
@@ -42,37 +42,37 @@ void ZWaveControllerSettingsFlow::onFrame(const EventCustonServerFrame& frame) {
             return; // another screen's query
         }
         m_checkPending = false;
-        m_view.hideLoading();
+        m_host.hideLoading();
         if (replyOk(frame)) {
             m_phase = Phase::Rows;
             m_view.showRows();
             tess::log("ZWaveControllerSettings: controller %u reachable", m_addrId);
         } else {
             tess::log("ZWaveControllerSettings: controller %u offline", m_addrId);
-            m_view.showMessage(controllerText(kTextOffline), nullptr);
+            m_host.showMessage(controllerText(kTextOffline), nullptr);
         }
         break;
     case FRAME_CMD_ZWAVE_UPDATE_NETWORK:
-        m_view.hideLoading();
+        m_host.hideLoading();
         tess::log("ZWaveControllerSettings: network update answered");
-        m_view.showMessage(controllerText(replyOk(frame) ? kTextUpdateDone : kTextUpdateFailed), nullptr);
+        m_host.showMessage(controllerText(replyOk(frame) ? kTextUpdateDone : kTextUpdateFailed), nullptr);
         break;
     case FRAME_CMD_ZWAVE_STOP:
-        m_view.hideLoading();
+        m_host.hideLoading();
         break;
     case FRAME_CMD_ZWAVE_RESET:
-        m_view.hideLoading();
+        m_host.hideLoading();
         if (!replyOk(frame)) {
-            m_view.showMessage(controllerText(kTextOffline), nullptr);
+            m_host.showMessage(controllerText(kTextOffline), nullptr);
         }
         break;
     case FRAME_CMD_USER_VERIFY_PASSWORD:
         passwordReply(frame);
         break;
     case FRAME_CMD_ZWAVE_DISCOVERY:
-        m_view.hideLoading();
+        m_host.hideLoading();
         tess::log("ZWaveControllerSettings: discovery answered");
-        m_view.showMessage(controllerText(replyOk(frame) ? kTextOperationDone : kTextOffline), nullptr);
+        m_host.showMessage(controllerText(replyOk(frame) ? kTextOperationDone : kTextOffline), nullptr);
         break;
     default:
         break;
@@ -82,9 +82,9 @@ void ZWaveControllerSettingsFlow::onFrame(const EventCustonServerFrame& frame) {
 void ZWaveControllerSettingsFlow::hubCommand(uint8_t cmd) {
     if (sendToController(cmd, kEmptyBody, m_addrId)) {
         tess::log("ZWaveControllerSettings: command %d sent to controller %u", cmd, m_addrId);
-        m_view.showLoading();
+        m_host.showLoading();
     } else {
-        m_view.showMessage(controllerText(kTextCannotConnect), nullptr);
+        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
     }
 }
 
@@ -104,7 +104,7 @@ void ZWaveControllerSettingsFlow::confirmReset(const std::string& password) {
     MYJson::Value body(MYJson::objectValue);
     body["password"] = password;
     if (!sendToController(FRAME_CMD_USER_VERIFY_PASSWORD, QelUtils::getFastString(body), netlink::kServerAddress)) {
-        m_view.showMessage(controllerText(kTextCannotConnect), nullptr);
+        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
         return;
     }
     m_verifyPending = true;
@@ -121,18 +121,18 @@ void ZWaveControllerSettingsFlow::passwordReply(const EventCustonServerFrame& fr
     const MYJson::Value reply = QelUtils::getJsonFromString(frame.getPayload());
     if (reply["status"].asInt() != 1 || !reply["isVerified"].asBool()) {
         tess::log("ZWaveControllerSettings: password refused");
-        m_view.showMessage(controllerText(kTextPasswordInvalid), nullptr);
+        m_host.showMessage(controllerText(kTextPasswordInvalid), nullptr);
         return;
     }
     tess::log("ZWaveControllerSettings: password verified");
     if (!sendToController(FRAME_CMD_ZWAVE_RESET, kEmptyBody, m_addrId)) {
-        m_view.showMessage(controllerText(kTextCannotConnect), nullptr);
+        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
         return;
     }
     m_phase = Phase::Resetting;
     m_countdown = kCountdownSeconds;
     m_view.showResetPage(m_countdown);
-    m_view.startTimer(kCountdownKey, 1.0f, true, [this] { tick(); });
+    m_host.startTimer(kCountdownKey, 1.0f, true, [this] { tick(); });
     tess::log("ZWaveControllerSettings: controller %u resetting", m_addrId);
 }
 
@@ -156,7 +156,7 @@ void ZWaveControllerSettingsFlow::skip() {
 }
 
 void ZWaveControllerSettingsFlow::endCountdown() {
-    m_view.stopTimer(kCountdownKey);
+    m_host.stopTimer(kCountdownKey);
     m_view.stopResetSpinner();
     tess::log("ZWaveControllerSettings: reset page left for the home page");
     m_view.openHome(); // last: it replaces the screen

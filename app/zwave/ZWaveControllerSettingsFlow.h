@@ -24,8 +24,10 @@
 
 namespace zwave {
 
-class ZWaveControllerSettingsView : public ControllerHost {
+class ZWaveControllerSettingsView {
 public:
+    virtual ~ZWaveControllerSettingsView() = default;
+
     // The five action rows.
     virtual void showRows() = 0;
     // Whether the password form's Reset button takes taps.
@@ -45,7 +47,9 @@ public:
     static constexpr int kCountdownSeconds = 120;
     static constexpr const char* kCountdownKey = "endTime";
 
-    ZWaveControllerSettingsFlow(ZWaveControllerSettingsView& view, uint32_t addrId, uint32_t homeId);
+    // The view shows and navigates; the host holds the overlay, boxes and
+    // timers (the screen is both). Neither is owned.
+    ZWaveControllerSettingsFlow(ZWaveControllerSettingsView& view, ControllerHost& host, uint32_t addrId, uint32_t homeId);
 
     // Entering: the check (4) to the server.
     void start();
@@ -75,6 +79,7 @@ private:
     void endCountdown();
 
     ZWaveControllerSettingsView& m_view;
+    ControllerHost& m_host;
     uint32_t m_addrId;
     uint32_t m_homeId;
     Phase m_phase = Phase::Checking;

@@ -23,7 +23,7 @@ bool ZWaveRemoveDevice::init(tess::Size size, unsigned int addrId, unsigned int 
     if (!initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [this] { backCallback(nullptr); })) {
         return false;
     }
-    m_flow = std::make_unique<zwave::ZWaveRemoveDeviceFlow>(*this, addrId, homeId);
+    m_flow = std::make_unique<zwave::ZWaveRemoveDeviceFlow>(*this, *this, addrId, homeId);
     return true;
 }
 

@@ -34,19 +34,6 @@ public:
     void openControllerSettings() override;
     void openHome() override;
 
-    // The ControllerHost of both bases is the frame's.
-    void showLoading() override { ZWaveControllerScreen::showLoading(); }
-    void hideLoading() override { ZWaveControllerScreen::hideLoading(); }
-    void showMessage(const std::string& text, std::function<void()> closed) override {
-        ZWaveControllerScreen::showMessage(text, std::move(closed));
-    }
-    void startTimer(const std::string& key, float seconds, bool repeat, std::function<void()> fire) override {
-        ZWaveControllerScreen::startTimer(key, seconds, repeat, std::move(fire));
-    }
-    void stopTimer(const std::string& key) override { ZWaveControllerScreen::stopTimer(key); }
-    [[nodiscard]] bool timerScheduled(const std::string& key) override {
-        return ZWaveControllerScreen::timerScheduled(key);
-    }
 
     zwave::ZWaveRemoveDeviceFlow& flow() { return *m_flow; }
     tess::ui::ImageView* getLoadingImage() const { return m_loadingImage; }

@@ -49,30 +49,30 @@ void logModelIds(const char* head) {
 
 } // namespace
 
-ZWaveRemoveDeviceFlow::ZWaveRemoveDeviceFlow(ZWaveRemoveDeviceView& view, uint32_t addrId, uint32_t homeId)
-    : m_view(view), m_addrId(addrId), m_homeId(homeId) {}
+ZWaveRemoveDeviceFlow::ZWaveRemoveDeviceFlow(ZWaveRemoveDeviceView& view, ControllerHost& host, uint32_t addrId, uint32_t homeId)
+    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {}
 
 void ZWaveRemoveDeviceFlow::start() {
     if (sendToController(FRAME_CMD_ZWAVE_REMOVE_DEVICE, kEmptyBody, m_addrId)) {
         tess::log("ZWaveRemoveDevice: exclusion asked of controller %u", m_addrId);
-        m_view.showLoading();
+        m_host.showLoading();
     } else {
-        m_view.showMessage(controllerText(kTextCannotConnect), nullptr);
+        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
     }
 }
 
 void ZWaveRemoveDeviceFlow::show(State state) {
     if (m_state == ZWaveRemoveDeviceView::STATE_REMOVING && state != ZWaveRemoveDeviceView::STATE_REMOVING) {
-        m_view.stopTimer(kTimeoutKey);
+        m_host.stopTimer(kTimeoutKey);
     }
     m_state = state;
     m_view.showState(state);
     tess::log("ZWaveRemoveDevice: state %s", stateName(state));
     if (state == ZWaveRemoveDeviceView::STATE_REMOVED) {
-        m_view.showMessage(controllerText(kTextRemoved), [this] { m_view.openControllerSettings(); });
+        m_host.showMessage(controllerText(kTextRemoved), [this] { m_view.openControllerSettings(); });
     } else if (state == ZWaveRemoveDeviceView::STATE_REMOVING) {
         m_timedOut = false;
-        m_view.startTimer(kTimeoutKey, kTimeoutSeconds, false, [this] { timeout(); });
+        m_host.startTimer(kTimeoutKey, kTimeoutSeconds, false, [this] { timeout(); });
     }
 }
 
@@ -80,11 +80,11 @@ void ZWaveRemoveDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
     const uint8_t cmd = frame.getCmd();
     const uint8_t type = frame.getType();
     if (cmd == FRAME_CMD_ZWAVE_REMOVE_DEVICE && type == FRAME_CMD_RES) {
-        m_view.hideLoading();
+        m_host.hideLoading();
         if (replyOk(frame)) {
             show(ZWaveRemoveDeviceView::STATE_LOADING);
         } else {
-            m_view.showMessage(controllerText(kTextOffline), nullptr);
+            m_host.showMessage(controllerText(kTextOffline), nullptr);
         }
         return;
     }
@@ -138,16 +138,16 @@ void ZWaveRemoveDeviceFlow::removed(const MYJson::Value& push) {
     const std::string message = controllerText(kTextDeletedBefore) + "(" + push["name"].asString() + ")" +
                                 controllerText(kTextDeletedAfter);
     m_view.stopSpinner();
-    m_view.stopTimer(kTimeoutKey); // the removal came: no time-out box over its box
+    m_host.stopTimer(kTimeoutKey); // the removal came: no time-out box over its box
     tess::log("ZWaveRemoveDevice: device %u deleted", deviceId);
-    m_view.showMessage(message, [this] { m_view.openHome(); });
+    m_host.showMessage(message, [this] { m_view.openHome(); });
 }
 
 void ZWaveRemoveDeviceFlow::timeout() {
     m_timedOut = true;
     m_view.stopSpinner();
     tess::log("ZWaveRemoveDevice: removing timed out");
-    m_view.showMessage(controllerText(kTextTimeout), nullptr);
+    m_host.showMessage(controllerText(kTextTimeout), nullptr);
 }
 
 void ZWaveRemoveDeviceFlow::back() {

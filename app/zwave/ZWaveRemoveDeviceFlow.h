@@ -22,8 +22,10 @@
 
 namespace zwave {
 
-class ZWaveRemoveDeviceView : public ControllerHost {
+class ZWaveRemoveDeviceView {
 public:
+    virtual ~ZWaveRemoveDeviceView() = default;
+
     enum State : int {
         STATE_NONE = 0,
         STATE_LOADING = 2,
@@ -48,7 +50,9 @@ public:
     static constexpr float kTimeoutSeconds = 30;
     static constexpr const char* kTimeoutKey = "pImperfect_StopAction";
 
-    ZWaveRemoveDeviceFlow(ZWaveRemoveDeviceView& view, uint32_t addrId, uint32_t homeId);
+    // The view shows and navigates; the host holds the overlay, boxes and
+    // timers (the screen is both). Neither is owned.
+    ZWaveRemoveDeviceFlow(ZWaveRemoveDeviceView& view, ControllerHost& host, uint32_t addrId, uint32_t homeId);
 
     // Entering: 146 to the controller; the busy overlay, or the 611 box.
     void start();
@@ -67,6 +71,7 @@ private:
     void removed(const MYJson::Value& push);
 
     ZWaveRemoveDeviceView& m_view;
+    ControllerHost& m_host;
     uint32_t m_addrId;
     uint32_t m_homeId;
     State m_state = ZWaveRemoveDeviceView::STATE_NONE;

@@ -103,7 +103,7 @@ protected:
     zwavetest::ScopedModel scoped;
     tess::test::RecordingSession session;
     RecordingView view;
-    zwave::ZWaveAddDeviceFlow flow{view, kControllerAddress, kHomeId};
+    zwave::ZWaveAddDeviceFlow flow{view, view, kControllerAddress, kHomeId};
 };
 
 TEST_F(ZWaveAddDeviceFlowTest, EnteringAsksTheControllerAndWaitsUnderTheOverlay) {
@@ -192,7 +192,7 @@ TEST_F(ZWaveAddDeviceFlowTest, PushSequencesGiveTheLayoutsAndTheModelTheyShould)
                       "{\"status\":1,\"zwaveDeviceList\":[" + QelUtils::getFastString(zwavetest::deviceObject(7001, 2)) +
                           "]}");
         RecordingView caseView;
-        zwave::ZWaveAddDeviceFlow caseFlow(caseView, kControllerAddress, kHomeId);
+        zwave::ZWaveAddDeviceFlow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
         for (const EventCustonServerFrame& frame : c.frames) {
             caseFlow.onFrame(frame);
         }
@@ -292,7 +292,7 @@ TEST_F(ZWaveAddDeviceFlowTest, AnotherDevicesManufacturerReportSendsNothing) {
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u);
     EXPECT_FALSE(flow.isGetManufacturer());
 
-    zwave::ZWaveAddDeviceFlow fresh(view, kControllerAddress, kHomeId);
+    zwave::ZWaveAddDeviceFlow fresh(view, view, kControllerAddress, kHomeId);
     fresh.onFrame(manufacturerPush(0, product, MYJson::Value(MYJson::arrayValue)));
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u) << "no device being added: no record of device 0";
 }
@@ -378,7 +378,7 @@ TEST_F(ZWaveAddDeviceFlowTest, BackStopsInclusionAtTheController) {
     EXPECT_EQ(view.settingsOpened, 1);
 
     RecordingView noController;
-    zwave::ZWaveAddDeviceFlow orphan(noController, 0, 0);
+    zwave::ZWaveAddDeviceFlow orphan(noController, noController, 0, 0);
     orphan.start();
     orphan.back();
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_ADD_DEVICE), 0u) << "nothing goes to destination 0";

@@ -61,7 +61,7 @@ protected:
 
     tess::test::RecordingSession session;
     RecordingView view;
-    Flow flow{view, kControllerAddress, kHomeId};
+    Flow flow{view, view, kControllerAddress, kHomeId};
 };
 
 TEST_F(ZWaveControllerSettingsFlowTest, TheCheckGoesToTheServerNamingTheController) {
@@ -96,7 +96,7 @@ TEST_F(ZWaveControllerSettingsFlowTest, CheckRepliesThatAreNotOursOrNotGoodShowN
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingView caseView;
-        Flow caseFlow(caseView, kControllerAddress, kHomeId);
+        Flow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
         if (c.asked) {
             caseFlow.start();
         }
@@ -136,7 +136,7 @@ TEST_F(ZWaveControllerSettingsFlowTest, UpdateAndDiscoveryGoToTheHubAndReport) {
         SCOPED_TRACE(c.name);
         session.clear();
         RecordingView caseView;
-        Flow caseFlow(caseView, kControllerAddress, kHomeId);
+        Flow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
         (caseFlow.*c.action)();
         ASSERT_EQ(session.count(c.cmd), 1u);
         EXPECT_EQ(session.frames(c.cmd).front().destination, kControllerAddress);
@@ -150,7 +150,7 @@ TEST_F(ZWaveControllerSettingsFlowTest, UpdateAndDiscoveryGoToTheHubAndReport) {
     }
     session.setLinked(false);
     RecordingView offline;
-    Flow down(offline, kControllerAddress, kHomeId);
+    Flow down(offline, offline, kControllerAddress, kHomeId);
     down.update();
     EXPECT_EQ(offline.loadings, 0);
     EXPECT_EQ(offline.messages, std::vector<std::string>{zwavetest::kCannotConnect});
@@ -187,7 +187,7 @@ TEST_F(ZWaveControllerSettingsFlowTest, PasswordRepliesThatDoNotVerifySendNoRese
         SCOPED_TRACE(reply);
         session.clear();
         RecordingView caseView;
-        Flow caseFlow(caseView, kControllerAddress, kHomeId);
+        Flow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
         caseFlow.passwordFormShown();
         caseFlow.confirmReset("secret");
         caseFlow.onFrame(zwavetest::replyOf(FRAME_CMD_USER_VERIFY_PASSWORD, reply));
@@ -196,7 +196,7 @@ TEST_F(ZWaveControllerSettingsFlowTest, PasswordRepliesThatDoNotVerifySendNoRese
         EXPECT_EQ(caseView.resetPages, 0);
     }
     RecordingView unasked;
-    Flow quiet(unasked, kControllerAddress, kHomeId);
+    Flow quiet(unasked, unasked, kControllerAddress, kHomeId);
     quiet.onFrame(zwavetest::replyOf(FRAME_CMD_USER_VERIFY_PASSWORD, "{\"status\":1,\"isVerified\":true}"));
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_RESET), 0u) << "another page's password check";
 }

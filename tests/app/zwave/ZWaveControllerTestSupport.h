@@ -31,7 +31,7 @@ constexpr uint32_t kHomeId = 0xC0FFEE;
 constexpr uint32_t kOtherHub = 3999;
 
 template <class View>
-class HostOf : public View {
+class HostOf : public View, public zwave::ControllerHost {
 public:
     HostOf() { tess::Clock::setManual(1700000000LL * 1000000LL, 1000000LL); }
     ~HostOf() override {

@@ -63,7 +63,7 @@ protected:
     zwavetest::ScopedModel scoped;
     tess::test::RecordingSession session;
     RecordingView view;
-    zwave::ZWaveRemoveDeviceFlow flow{view, kControllerAddress, kHomeId};
+    zwave::ZWaveRemoveDeviceFlow flow{view, view, kControllerAddress, kHomeId};
 };
 
 TEST_F(ZWaveRemoveDeviceFlowTest, EnteringAsksTheControllerOrSaysTheLinkIsDown) {
@@ -75,7 +75,7 @@ TEST_F(ZWaveRemoveDeviceFlowTest, EnteringAsksTheControllerOrSaysTheLinkIsDown) 
 
     session.setLinked(false);
     RecordingView offline;
-    zwave::ZWaveRemoveDeviceFlow down(offline, kControllerAddress, kHomeId);
+    zwave::ZWaveRemoveDeviceFlow down(offline, offline, kControllerAddress, kHomeId);
     down.start();
     EXPECT_EQ(offline.loadings, 0);
     EXPECT_EQ(offline.messages, std::vector<std::string>{zwavetest::kCannotConnect});
@@ -104,7 +104,7 @@ TEST_F(ZWaveRemoveDeviceFlowTest, ProgressPushesGiveTheirLayoutsFromThisControll
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingView caseView;
-        zwave::ZWaveRemoveDeviceFlow caseFlow(caseView, kControllerAddress, kHomeId);
+        zwave::ZWaveRemoveDeviceFlow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
         for (const EventCustonServerFrame& frame : c.frames) {
             caseFlow.onFrame(frame);
         }
@@ -196,7 +196,7 @@ TEST_F(ZWaveRemoveDeviceFlowTest, BackStopsTheControllerUnlessARemovalIsUnderWay
         SCOPED_TRACE(c.name);
         session.clear();
         RecordingView caseView;
-        zwave::ZWaveRemoveDeviceFlow caseFlow(caseView, kControllerAddress, kHomeId);
+        zwave::ZWaveRemoveDeviceFlow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
         for (const EventCustonServerFrame& frame : c.frames) {
             caseFlow.onFrame(frame);
         }
