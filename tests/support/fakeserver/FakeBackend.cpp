@@ -339,6 +339,9 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     if (!loadHistoryMembers(script, loaded) || !accountService->loadUsers(script)) {
         return false;
     }
+    if (!loadSecurity(script, loaded)) {
+        return false;
+    }
     setAccount(loaded);
     return true;
 }
@@ -486,6 +489,7 @@ void FakeBackend::serve() {
         sendKeepAlives();
         sendTestViewerRequests();
         sendZWavePushes();
+        runSecurityPanel();
         sendStreams();
         for (auto it = connections.begin(); it != connections.end();) {
             if (it->broken) {
@@ -587,6 +591,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     }
     if (route(connection, frame) || answerHubStore(connection, frame, current) ||
         answerHubSettings(connection, frame) || answerZWave(connection, frame)) {
+        return;
+    }
+    if (answerSecurity(connection, frame)) {
         return;
     }
     const Json::Value request = parseJson(frame.payload);
