@@ -18,7 +18,6 @@ namespace {
 
 constexpr float kTileSide = 220;
 constexpr const char* kMenuClosedName = "hide";
-constexpr const char* kMenuOpenName = "hideTwo";
 constexpr int kTextDisarmed = 152;
 constexpr int kTextAskDisarm = 166;
 constexpr int kTextAskDisarmAlarm = 167;
@@ -188,23 +187,7 @@ void SecurityLayer::buttonCallback(tess::Ref* sender) {
     }
 }
 
-void SecurityLayer::menuCallback(tess::Ref* sender) {
-    auto* button = dynamic_cast<tess::Node*>(sender);
-    BaseSceneControl* control = GlobalMethod::getInstance()->getBaseSceneControl();
-    if (control != nullptr && control->getShowMenu()) {
-        HideLeftPart();
-        if (button != nullptr) {
-            button->setName(kMenuClosedName);
-        }
-        ResetMiddlePart();
-        return;
-    }
-    LoadLeftPart(MenuLayer::create(tess::Size(fMenuLayerWidth, WINSIZE.height)), "MenuLayer", "");
-    if (button != nullptr) {
-        button->setName(kMenuOpenName);
-    }
-    MoveToRightMiddlePart();
-}
+void SecurityLayer::menuCallback(tess::Ref* sender) { toggleSideMenu(dynamic_cast<tess::Node*>(sender)); }
 
 void SecurityLayer::settingCallback(tess::Ref*) {
     LoadMiddlePart(SecuritySettingLayer::createLayout(WINSIZE), "SecuritySettingLayer", "SecuritySettingLayer", true);
