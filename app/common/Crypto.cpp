@@ -365,6 +365,27 @@ std::string EncodeCBCAES(const std::string& key, const std::string& data, unsign
     return out;
 }
 
+bool DecodeCBCAESInto(const std::string& key, const char* data, size_t length, unsigned char* iv, std::string& out,
+                      size_t* written) {
+    TESS_CHECK(iv != nullptr && written != nullptr, "DecodeCBCAESInto needs a vector and a count", false);
+    *written = 0;
+    const EVP_CIPHER* cipher = cbcCipherFor(key.size());
+    const size_t whole = length / aesBlockBytes * aesBlockBytes;
+    if (cipher == nullptr || whole == 0 || data == nullptr) {
+        return false;
+    }
+    if (out.size() < whole) {
+        out.resize(whole);
+    }
+    const auto* input = reinterpret_cast<const unsigned char*>(data);
+    if (!cbc(cipher, key, iv, input, whole, reinterpret_cast<unsigned char*>(&out[0]), false)) {
+        return false;
+    }
+    std::memcpy(iv, data + whole - aesBlockBytes, aesBlockBytes);
+    *written = whole;
+    return true;
+}
+
 std::string DecodeCBCAES(const std::string& key, const std::string& data, unsigned char* iv) {
     TESS_CHECK(iv != nullptr, "DecodeCBCAES needs a vector", "");
     const EVP_CIPHER* cipher = cbcCipherFor(key.size());

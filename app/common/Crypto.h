@@ -66,3 +66,9 @@ std::string EncodeCBCAES(const std::string& key, const std::string& data, unsign
 // Decrypts the whole 16-byte blocks of the data (trailing bytes are ignored)
 // through the caller's vector; nothing is unpadded.
 std::string DecodeCBCAES(const std::string& key, const std::string& data, unsigned char* iv);
+// The same over length bytes at data, written to the front of out, which
+// grows when it is too short and is never shrunk (a kept buffer is reused
+// without clearing it); *written receives the bytes deciphered. False, with
+// *written 0, for a refused key or fewer than 16 bytes.
+[[nodiscard]] bool DecodeCBCAESInto(const std::string& key, const char* data, size_t length, unsigned char* iv,
+                                    std::string& out, size_t* written);
