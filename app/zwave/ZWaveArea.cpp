@@ -3,6 +3,7 @@
 #include "app/account/AccountLinks.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/zwave/SecurityData.h"
+#include "app/zwave/SecurityLayer.h"
 #include "app/zwave/ZWaveControllerList.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveMainIcon.h"
@@ -17,6 +18,9 @@ void registerZWaveArea() {
     shell::registry().zwaveTiles = [] { return ZWaveMainIcon::getZWaveMainIconVector(); };
     shell::registry().zwaveControllerPage = [](const tess::Size& size) -> tess::Node* {
         return ZWaveControllerList::create(size);
+    };
+    shell::registry().securityPage = [](const tess::Size& size) -> tess::Node* {
+        return SecurityLayer::createLayout(size);
     };
     account::registry().securityData = []() -> std::unique_ptr<account::SecurityDataLink> {
         return std::unique_ptr<account::SecurityDataLink>(new (std::nothrow) SecurityData());

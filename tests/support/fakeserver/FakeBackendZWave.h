@@ -10,6 +10,8 @@
 //   "3 <hub addr id> <command> <state>"  a controller's progress, from any hub
 //   "silent"                             the next inclusion or exclusion
 //                                        reports its progress, then nothing
+//   "security entry" / "security alarm" / "security disarm"
+//                                        the alarm panel (FakeBackend::triggerSecurity)
 // Main thread of the back end program.
 #pragma once
 
