@@ -4,11 +4,10 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
-#include "app/zwave/ZWaveControllerList.h"
+#include "app/zwave/ZWaveAddDeviceSetting.h"
 #include "app/zwave/ZWaveControllerSettings.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
-#include "engine/base/Log.h"
 
 namespace {
 
@@ -123,13 +122,16 @@ void ZWaveAddDevice::showChoices(const std::vector<zwave::DeviceKind>& kinds) {
     }
 }
 
-void ZWaveAddDevice::openNewDeviceForm(uint32_t deviceId, const std::vector<uint32_t>& /*genericClasses*/,
+void ZWaveAddDevice::openNewDeviceForm(uint32_t deviceId, const std::vector<uint32_t>& genericClasses,
                                        const zwave::DeviceKind& kind) {
-    // The new-device settings form is not part of the program yet: the
-    // user goes back to the controller list.
-    tess::log("ZWaveAddDevice: no new-device form for device %u (icon %u): back to the controller list", deviceId,
-              kind.icon);
-    LoadMiddlePart(ZWaveControllerList::create(WINSIZE), "Zwave Device", "Zwave Device", true);
+    ZWaveAddDeviceSetting::m_tempUI chosen;
+    chosen.icon = kind.icon;
+    chosen.name = kind.name;
+    chosen.models = kind.models;
+    std::vector<unsigned int> classes(genericClasses.begin(), genericClasses.end());
+    LoadMiddlePart(ZWaveAddDeviceSetting::create(WINSIZE, deviceId, m_flow->addrId(), m_flow->homeId(), classes,
+                                                 {chosen}),
+                   "ZWaveAddDeviceSetting", "ZWaveAddDeviceSetting", true);
 }
 
 void ZWaveAddDevice::openControllerSettings() {

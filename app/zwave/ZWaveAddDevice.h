@@ -4,8 +4,9 @@
 // On entering it asks the controller to start inclusion and then shows the
 // controller's progress: wait, press the device's button, the device is
 // being added (a turning picture and a 100-second time-out), the device is
-// being bound; at the end it opens the new device's settings form with the
-// recommended kind, or lets the user choose among several ("RECOMMEND").
+// being bound; at the end it opens the new device's settings form
+// (ZWaveAddDeviceSetting) with the recommended kind, or lets the user
+// choose among several ("RECOMMEND").
 // Back (the title bar's button, Escape, the time-out box) stops inclusion
 // (147) and opens the controller's settings again. The logic is
 // ZWaveAddDeviceFlow; this class is its widgets.

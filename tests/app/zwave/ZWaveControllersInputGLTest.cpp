@@ -14,6 +14,7 @@
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "app/zwave/ZWaveAddDevice.h"
+#include "app/zwave/ZWaveAddDeviceSetting.h"
 #include "app/zwave/ZWaveArea.h"
 #include "app/zwave/ZWaveControllerList.h"
 #include "app/zwave/ZWaveControllerSettings.h"
@@ -376,7 +377,9 @@ TEST_F(ZWaveControllersInputGLTest, InclusionFailsBindsAndOffersTheKindsToChoose
     seam.clear();
     clickOn(include->getListView()->getItems().at(1));
     settle();
-    EXPECT_NE(page<ZWaveControllerList>(), nullptr) << "until the new-device form exists, back to the list";
+    auto* form = page<ZWaveAddDeviceSetting>();
+    ASSERT_NE(form, nullptr) << "the chosen kind goes to the new-device form";
+    EXPECT_FALSE(form->isSensor()) << "generic class 17 is no sensor";
     EXPECT_EQ(seam.count(FRAME_CMD_ZWAVE_STOP), 0u);
 }
 

@@ -1,12 +1,14 @@
 // The controller screens in the program as a user runs them: ./tessaview
 // signed in against the fake back end with the Z-Wave account script
 // (tests/support/ProgramSession.h). From the side menu's "Zwave Device"
-// row the user opens the hub's controller, includes a device (learn,
-// adding, the kinds to choose from), chooses one and sees its tile on the
-// home page; excludes it again and sees the tile go; updates the network,
-// runs discovery, and resets the controller with a wrong and then the
-// right password, leaving the count-down with "skip". The back end's log
-// shows each inclusion and exclusion ending.
+// row the user opens the hub's controller and includes a device (learn,
+// adding, the kinds to choose from). Chosen, the kind goes to the
+// new-device form, where the device is named and saved. Left at the
+// choice instead, the device's tile shows on the home page; the user
+// excludes it again and sees the tile go, updates the network, runs
+// discovery, and resets the controller with a wrong and then the right
+// password, leaving the count-down with "skip". The back end's log shows
+// each inclusion and exclusion ending.
 #include "app/common/Globals.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
@@ -37,6 +39,8 @@ constexpr const char* kAdding = "ZWaveAddDevice: state ADDING";
 constexpr const char* kBinding = "ZWaveAddDevice: binding device 7101";
 constexpr const char* kChoice = "ZWaveAddDevice: 2 kinds to choose from for device 7101";
 constexpr const char* kHandedOff = "ZWaveAddDevice: device 7101 handed to the new-device form with icon 3";
+constexpr const char* kNewDeviceForm = "ZWaveAddDeviceSetting: new device 7101 shown (no sensor)";
+constexpr const char* kSaved = "ZWaveAddDeviceSetting: save of device 7101 accepted";
 constexpr const char* kRemoveLearn = "ZWaveRemoveDevice: state LEARN";
 constexpr const char* kRemoving = "ZWaveRemoveDevice: state REMOVING";
 constexpr const char* kDeleted = "ZWaveRemoveDevice: device 7101 deleted";
@@ -52,6 +56,7 @@ constexpr const char* kIncluded = "zwave controller 3001: 145 inclusion complete
 constexpr const char* kExcluded = "zwave controller 3001: 146 exclusion completed: device 7101";
 constexpr const char* kChecked = "zwave controller 3001: 4 reachable";
 constexpr const char* kReset = "zwave controller 3001: 148 reset: ";
+constexpr const char* kSavedAtHub = "zwave hub 3001 answered 153 status 1";
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
@@ -60,6 +65,7 @@ const float kTop = ProgramSession::designTop();
 const float kTopBarY = kTop - fTopBarHeight / 2;
 const Vec2 kMenuButton(37, kTopBarY);
 const Vec2 kBackButton(37, kTopBarY);
+const Vec2 kDoneButton(600, kTopBarY); // the new-device form's "Done"
 // The fifth menu row, "Zwave Device" (rows of 100 and their separators).
 const Vec2 kZWaveRow(122, 51 + 3 * 101);
 // Row i of a screen's list under the title bar (rows of 100).
@@ -94,6 +100,27 @@ protected:
         ASSERT_NO_FATAL_FAILURE(step(design::listRow(0), logged::kReachable));
         EXPECT_TRUE(session.backend().waitFor(logged::kChecked, from)) << session.backend().output();
     }
+    void signIn() {
+        const std::string pushes = home.file("zwave-pushes");
+        ASSERT_TRUE(tess::test::writeFile(pushes, ""));
+        ASSERT_TRUE(session.startBackend({"--account",
+                                          tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json",
+                                          "--zwave-requests", pushes}))
+            << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    }
+    // "Add Device": the hub reports the device learnt, added and finished;
+    // the two kinds of its class are offered.
+    void include() {
+        const size_t from = session.program().output().size();
+        session.click(design::listRow(0));
+        for (const char* line : {logged::kLearn, logged::kAdding, logged::kBinding, logged::kChoice}) {
+            ASSERT_TRUE(session.program().waitFor(line, from)) << line << "\n" << session.program().output();
+        }
+        EXPECT_TRUE(session.backend().waitFor(logged::kIncluded)) << session.backend().output();
+        session.screenshot("controllers-02-recommend");
+    }
     // The grid line the home page logs next, after from.
     std::string nextGrid(size_t from) {
         if (!session.program().waitFor(logged::kAnyGrid, from)) {
@@ -107,35 +134,45 @@ protected:
     ProgramSession session{home};
 };
 
-TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesItAndResetsTheController) {
-    const std::string pushes = home.file("zwave-pushes");
-    ASSERT_TRUE(tess::test::writeFile(pushes, ""));
-    ASSERT_TRUE(session.startBackend({"--account",
-                                      tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json",
-                                      "--zwave-requests", pushes}))
-        << session.backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-
-    // Inclusion: the hub reports the device learnt, added and finished.
+TEST_F(ZWaveControllersProgramE2ETest, AnIncludedDeviceIsNamedAndSavedInTheNewDeviceForm) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(openController());
     session.screenshot("controllers-01-settings");
+    ASSERT_NO_FATAL_FAILURE(include());
     size_t from = session.program().output().size();
-    session.click(design::listRow(0));
-    for (const char* line : {logged::kLearn, logged::kAdding, logged::kBinding, logged::kChoice}) {
-        ASSERT_TRUE(session.program().waitFor(line, from)) << line << "\n" << session.program().output();
-    }
-    EXPECT_TRUE(session.backend().waitFor(logged::kIncluded)) << session.backend().output();
-    session.screenshot("controllers-02-recommend");
-    from = session.program().output().size();
     ASSERT_NO_FATAL_FAILURE(step(design::listRow(1), logged::kHandedOff)); // "On Off Light"
-    ASSERT_TRUE(session.program().waitFor(logged::kListShown, from)) << "the new-device form is not there yet";
+    ASSERT_TRUE(session.program().waitFor(logged::kNewDeviceForm, from)) << session.program().output();
+    session.screenshot("controllers-03-new-device-form");
+    // A name typed into the name row's page, then Done.
+    session.click(design::listRow(0));
+    session.screenshot("controllers-04-name-page");
+    session.type("Desk lamp\n");
+    session.screenshot("controllers-05-named");
+    const size_t backendFrom = session.backend().output().size();
+    ASSERT_NO_FATAL_FAILURE(step(design::kDoneButton, logged::kSaved));
+    EXPECT_TRUE(session.backend().waitFor(logged::kSavedAtHub, backendFrom)) << session.backend().output();
+    const std::string saved = session.backend().output().substr(backendFrom);
+    EXPECT_NE(saved.find("Desk lamp"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\\\"icon\\\":3"), std::string::npos) << "the chosen kind's icon: " << saved;
+    session.screenshot("controllers-06-saved");
+}
+
+TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesItAndResetsTheController) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+
+    // Inclusion, left at the choice: the device is on the home page.
+    ASSERT_NO_FATAL_FAILURE(openController());
+    ASSERT_NO_FATAL_FAILURE(include());
+    size_t from = session.program().output().size();
+    session.key("Escape");
+    ASSERT_TRUE(session.program().waitFor(logged::kReachable, from)) << session.program().output();
+    ASSERT_NO_FATAL_FAILURE(step(design::kBackButton, logged::kListShown));
     from = session.program().output().size();
     ASSERT_NO_FATAL_FAILURE(step(design::kBackButton, logged::kHome));
     const std::string grown = nextGrid(from);
     EXPECT_NE(grown, "");
     EXPECT_NE(grown, logged::kHomeGrid) << "a seventh row for the new device's tile";
-    session.screenshot("controllers-03-home-with-new-tile");
+    session.screenshot("controllers-06-home-with-new-tile");
 
     // Exclusion: the hub removes the device again.
     ASSERT_NO_FATAL_FAILURE(openController());
@@ -145,7 +182,7 @@ TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesIt
         ASSERT_TRUE(session.program().waitFor(line, from)) << line << "\n" << session.program().output();
     }
     EXPECT_TRUE(session.backend().waitFor(logged::kExcluded)) << session.backend().output();
-    session.screenshot("controllers-04-deleted");
+    session.screenshot("controllers-07-deleted");
     from = session.program().output().size();
     ASSERT_NO_FATAL_FAILURE(step(design::kOutside, logged::kHome));
     EXPECT_EQ(nextGrid(from), logged::kHomeGrid) << "the tile is gone";
@@ -153,7 +190,7 @@ TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesIt
     // Update and discovery.
     ASSERT_NO_FATAL_FAILURE(openController());
     ASSERT_NO_FATAL_FAILURE(step(design::listRow(2), logged::kUpdated));
-    session.screenshot("controllers-05-updated");
+    session.screenshot("controllers-08-updated");
     session.click(design::kOutside);
     ASSERT_NO_FATAL_FAILURE(step(design::listRow(3), logged::kDiscovered));
     session.click(design::kOutside);
@@ -163,7 +200,7 @@ TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesIt
     session.click(design::kPasswordCell);
     session.type("wrong");
     session.click(design::kResetButton);
-    session.screenshot("controllers-06-confirm");
+    session.screenshot("controllers-09-confirm");
     ASSERT_NO_FATAL_FAILURE(step(design::kConfirmOk, logged::kPasswordSent));
     from = session.program().output().size();
     ASSERT_TRUE(session.program().waitFor(logged::kRefused)) << session.program().output();
@@ -177,7 +214,7 @@ TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesIt
     const size_t backendFrom = session.backend().output().size();
     ASSERT_NO_FATAL_FAILURE(step(design::kConfirmOk, logged::kResetting));
     EXPECT_TRUE(session.backend().waitFor(logged::kReset, backendFrom)) << session.backend().output();
-    session.capture("controllers-07-countdown"); // the picture turns: never at rest
+    session.capture("controllers-10-countdown"); // the picture turns: never at rest
     ASSERT_NO_FATAL_FAILURE(step(design::kSkip, logged::kResetLeft));
     ASSERT_TRUE(session.program().waitFor(logged::kHome, from)) << session.program().output();
 
