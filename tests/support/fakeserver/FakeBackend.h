@@ -22,6 +22,8 @@
 // (36) and hub-list (116) requests; the latest news (180), the time zone
 // (53, kept by 54), the region (6) and the mode switch (19) are answered
 // too. The sign-out (29) has no reply.
+// The list of news (180 with "type" "list") answers with the same items;
+// 53 also carries the notification settings it asks for, which 54 keeps.
 //
 // The camera information editor's requests: the storage spaces (131), a
 // camera's record (35), the device list with the mobile cameras (116), a
@@ -160,6 +162,10 @@ struct Account {
     // "custom_config", a model's "mutex" and "parameters" as JSON texts);
     // null (the default): none.
     Json::Value zwave;
+    // The account's notification settings (FakeBackendNotifications.cpp):
+    // {"alert_option":{..},"push_option":{..},"notification_option":{..}};
+    // none by default (each group then reads as an empty object).
+    Json::Value notificationSettings = Json::Value(Json::objectValue);
 
     // A camera of a hub (type 2, the hub's "addr_id" and "hub_id", an RTSP
     // address on loopback; FakeBackendHubMode.cpp).
@@ -183,6 +189,11 @@ void loadServiceAddresses(const Json::Value& script, Account& account);
 void addWebAddress(const Account& account, Json::Value& answer);
 void addSignInRecords(const Account& account, Json::Value& answer);
 bool answerPlanList(const Account& account, Json::Value& answer);
+// The script's "notificationSettings"; the groups a 53 asks for, into its
+// answer; the groups a 54 carries, kept (false when it carries none).
+void loadNotificationSettings(const Json::Value& script, Account& account);
+void addNotificationGroups(const Account& account, const Json::Value& request, Json::Value& answer);
+bool keepNotificationGroups(Account& account, const Json::Value& request);
 
 class FakeBackend {
 public:
@@ -211,6 +222,7 @@ public:
     // "authCode":..,"recordings":[..],"events":[..],"serverKey":"<32 hex digits>","webDomain":..,
     // "ftpServer":..,"ftpPort":..,"plans":[..],"accountInfo":{..},"b2Upload":{..},"s3Keys":{..},
     // "role":..,"users":[..],"loggedInDevices":[..]} (FakeAccountService.h);
+    // also "notificationSettings":{..} (FakeBackendNotifications.cpp);
     // a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;

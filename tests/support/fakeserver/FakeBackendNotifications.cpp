@@ -1,0 +1,72 @@
+// The account's notification settings on the fake back end: the script's
+// "notificationSettings" ({"alert_option":{..},"push_option":{..},
+// "notification_option":{..}}, objects), the groups a settings request (53)
+// asks for with true added to its reply as compact JSON texts, as the
+// service's servers carry them, and a save (54) whose "alertOption",
+// "pushOption" or "notificationOption" texts replace the groups they name.
+#include "tests/support/fakeserver/FakeBackend.h"
+
+namespace fakeserver {
+
+namespace {
+
+// The save's name of each group (54 names them in lower camel case).
+struct Group {
+    const char* asked;
+    const char* saved;
+};
+constexpr Group kGroups[] = {
+    {"alert_option", "alertOption"},
+    {"push_option", "pushOption"},
+    {"notification_option", "notificationOption"},
+};
+
+std::string compact(const Json::Value& value) {
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, value) + "\n";
+}
+
+} // namespace
+
+void loadNotificationSettings(const Json::Value& script, Account& account) {
+    if (script.isMember("notificationSettings") && script["notificationSettings"].isObject()) {
+        account.notificationSettings = script["notificationSettings"];
+    }
+}
+
+void addNotificationGroups(const Account& account, const Json::Value& request, Json::Value& answer) {
+    if (!request.isObject()) {
+        return;
+    }
+    for (const Group& group : kGroups) {
+        if (request[group.asked].isBool() && request[group.asked].asBool()) {
+            const Json::Value& kept = account.notificationSettings[group.asked];
+            answer[group.asked] = compact(kept.isObject() ? kept : Json::Value(Json::objectValue));
+        }
+    }
+}
+
+bool keepNotificationGroups(Account& account, const Json::Value& request) {
+    bool kept = false;
+    if (!request.isObject()) {
+        return false;
+    }
+    for (const Group& group : kGroups) {
+        if (!request[group.saved].isString()) {
+            continue;
+        }
+        Json::Value set;
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        const std::string text = request[group.saved].asString();
+        std::unique_ptr<Json::CharReader> parse(reader.newCharReader());
+        if (parse->parse(text.data(), text.data() + text.size(), &set, &errors) && set.isObject()) {
+            account.notificationSettings[group.asked] = set;
+            kept = true;
+        }
+    }
+    return kept;
+}
+
+} // namespace fakeserver
