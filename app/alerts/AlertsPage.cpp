@@ -6,9 +6,7 @@
 #include "app/net/Session.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
-#include "app/widgets/TopBar.h"
 #include "engine/2d/Sprite.h"
-#include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 
 namespace alerts {
@@ -29,24 +27,7 @@ bool AlertsPage::initFrame(tess::Size size, int titleText, bool withBackground) 
             addChild(background, -1);
         }
     }
-    float barHeight = 0;
-    m_topBar = TopBar::createLayout(text(titleText));
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        barHeight = m_topBar->getContentSize().height;
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_listView->setPosition(tess::Vec2(0, 0));
-        addChild(m_listView);
-    }
+    m_listView = addListBelowBar(size, addTitleBarWithBack(text(titleText), size));
     return true;
 }
 
