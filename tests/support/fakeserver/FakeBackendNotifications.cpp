@@ -1,8 +1,10 @@
-// The account's notification settings on the fake back end: the script's
-// "notificationSettings" ({"alert_option":{..},"push_option":{..},
-// "notification_option":{..}}, objects), the groups a settings request (53)
-// asks for with true added to its reply as compact JSON texts, as the
-// service's servers carry them, and a save (54) whose "alertOption",
+// The account's notification settings on the fake back end, three of the
+// account's settings groups: the script's "notificationSettings"
+// ({"alert_option":{..},"push_option":{..},"notification_option":{..}},
+// objects); the groups a settings request (53) asks for with true, added to
+// its reply as compact JSON texts, as the service's servers carry them (a
+// 53 naming a group already kept is answered with the other groups, in
+// FakeBackendSecurity.cpp); and a save (54) whose "alertOption",
 // "pushOption" or "notificationOption" texts replace the groups they name.
 #include "tests/support/fakeserver/FakeBackend.h"
 
@@ -30,8 +32,14 @@ std::string compact(const Json::Value& value) {
 } // namespace
 
 void loadNotificationSettings(const Json::Value& script, Account& account) {
-    if (script.isMember("notificationSettings") && script["notificationSettings"].isObject()) {
-        account.notificationSettings = script["notificationSettings"];
+    const Json::Value& settings = script["notificationSettings"];
+    if (!settings.isObject()) {
+        return;
+    }
+    for (const Group& group : kGroups) {
+        if (settings[group.asked].isObject()) {
+            account.settingGroups[group.asked] = settings[group.asked];
+        }
     }
 }
 
@@ -41,8 +49,9 @@ void addNotificationGroups(const Account& account, const Json::Value& request, J
     }
     for (const Group& group : kGroups) {
         if (request[group.asked].isBool() && request[group.asked].asBool()) {
-            const Json::Value& kept = account.notificationSettings[group.asked];
-            answer[group.asked] = compact(kept.isObject() ? kept : Json::Value(Json::objectValue));
+            const auto kept = account.settingGroups.find(group.asked);
+            answer[group.asked] = compact(kept != account.settingGroups.end() ? kept->second
+                                                                            : Json::Value(Json::objectValue));
         }
     }
 }
@@ -62,7 +71,7 @@ bool keepNotificationGroups(Account& account, const Json::Value& request) {
         const std::string text = request[group.saved].asString();
         std::unique_ptr<Json::CharReader> parse(reader.newCharReader());
         if (parse->parse(text.data(), text.data() + text.size(), &set, &errors) && set.isObject()) {
-            account.notificationSettings[group.asked] = set;
+            account.settingGroups[group.asked] = set;
             kept = true;
         }
     }
