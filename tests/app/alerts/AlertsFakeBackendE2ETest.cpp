@@ -58,8 +58,8 @@ protected:
 TEST_F(AlertsFakeBackendE2ETest, TheNotificationGroupsAreReadAsTextsAndSavedBack) {
     MYJson::Value reply = ask(FRAME_CMD_GET_TIMEZONE, alerts::optionsRequest(), kCryptoAES);
     EXPECT_EQ(reply["status"].asInt(), 1);
-    EXPECT_EQ(reply["alert_option"].asString(), "{\"arm\":0,\"device\":0,\"motion\":1,\"sensor\":0,\"sound\":0}\n");
-    EXPECT_EQ(reply["notification_option"].asString(), "{\"activated\":true,\"interval\":20,\"when\":1}\n");
+    EXPECT_EQ(reply["alert_option"].asString(), "{\"arm\":0,\"device\":0,\"motion\":1,\"sensor\":0,\"sound\":0}");
+    EXPECT_EQ(reply["notification_option"].asString(), "{\"activated\":true,\"interval\":20,\"when\":1}");
     EXPECT_TRUE(reply["push_option"].isString());
 
     alerts::NotificationValues saved;
@@ -67,9 +67,9 @@ TEST_F(AlertsFakeBackendE2ETest, TheNotificationGroupsAreReadAsTextsAndSavedBack
     saved.alert = {false, false, true, false, false};
     ASSERT_EQ(ask(FRAME_CMD_SET_TIMEZONE, alerts::saveRequest(saved), kCryptoAES)["status"].asInt(), 1);
     reply = ask(FRAME_CMD_GET_TIMEZONE, alerts::optionsRequest(), kCryptoAES);
-    EXPECT_EQ(reply["alert_option"].asString(), "{\"arm\":0,\"device\":0,\"motion\":0,\"sensor\":1,\"sound\":0}\n");
-    EXPECT_EQ(reply["push_option"].asString(), "{\"arm\":0,\"device\":0,\"motion\":0,\"sensor\":0,\"sound\":0}\n");
-    EXPECT_EQ(reply["notification_option"].asString(), "{\"activated\":false,\"interval\":45,\"when\":0}\n");
+    EXPECT_EQ(reply["alert_option"].asString(), "{\"arm\":0,\"device\":0,\"motion\":0,\"sensor\":1,\"sound\":0}");
+    EXPECT_EQ(reply["push_option"].asString(), "{\"arm\":0,\"device\":0,\"motion\":0,\"sensor\":0,\"sound\":0}");
+    EXPECT_EQ(reply["notification_option"].asString(), "{\"activated\":false,\"interval\":45,\"when\":0}");
 
     // The time zone's request asks for no group and gets none.
     reply = ask(FRAME_CMD_GET_TIMEZONE, "{\"timezone\":true}\n", kCryptoAES);

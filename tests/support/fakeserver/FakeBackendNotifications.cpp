@@ -23,12 +23,6 @@ constexpr Group kGroups[] = {
     {"notification_option", "notificationOption"},
 };
 
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, value) + "\n";
-}
-
 } // namespace
 
 void loadNotificationSettings(const Json::Value& script, Account& account) {
@@ -50,7 +44,7 @@ void addNotificationGroups(const Account& account, const Json::Value& request, J
     for (const Group& group : kGroups) {
         if (request[group.asked].isBool() && request[group.asked].asBool()) {
             const auto kept = account.settingGroups.find(group.asked);
-            answer[group.asked] = compact(kept != account.settingGroups.end() ? kept->second
+            answer[group.asked] = compactJson(kept != account.settingGroups.end() ? kept->second
                                                                             : Json::Value(Json::objectValue));
         }
     }
@@ -65,12 +59,8 @@ bool keepNotificationGroups(Account& account, const Json::Value& request) {
         if (!request[group.saved].isString()) {
             continue;
         }
-        Json::Value set;
-        Json::CharReaderBuilder reader;
-        std::string errors;
-        const std::string text = request[group.saved].asString();
-        std::unique_ptr<Json::CharReader> parse(reader.newCharReader());
-        if (parse->parse(text.data(), text.data() + text.size(), &set, &errors) && set.isObject()) {
+        const Json::Value set = parseJson(request[group.saved].asString());
+        if (set.isObject()) {
             account.settingGroups[group.asked] = set;
             kept = true;
         }
