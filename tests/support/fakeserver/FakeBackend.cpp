@@ -345,6 +345,9 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     if (!loadHistoryMembers(script, loaded) || !accountService->loadUsers(script)) {
         return false;
     }
+    if (!loadSecurity(script, loaded)) {
+        return false;
+    }
     setAccount(loaded);
     return true;
 }
@@ -492,6 +495,7 @@ void FakeBackend::serve() {
         sendKeepAlives();
         sendTestViewerRequests();
         sendZWavePushes();
+        runSecurityPanel();
         sendStreams();
         for (auto it = connections.begin(); it != connections.end();) {
             if (it->broken) {
@@ -593,6 +597,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     }
     if (route(connection, frame) || answerHubStore(connection, frame, current) ||
         answerHubSettings(connection, frame) || answerZWave(connection, frame) || answerZWaveHub(connection, frame)) {
+        return;
+    }
+    if (answerSecurity(connection, frame)) {
         return;
     }
     const Json::Value request = parseJson(frame.payload);
