@@ -26,6 +26,8 @@ constexpr const char* kSensorSaved = "ZWaveDeviceSettings: save of device 7010 a
 constexpr const char* kSensorEditor = "ZWaveDeviceSetConfiguration: device 7010 shown with";
 constexpr const char* kPickSent = "ZWaveDeviceSetConfiguration: parameter 2 of device 7010 set to \"Enable\"";
 constexpr const char* kRowsRebuilt = "ZWaveDeviceSetConfiguration: rows of device 7010 rebuilt after parameter 2";
+constexpr const char* kTypedSent = "ZWaveDeviceSetConfiguration: parameter 3 of device 7010 set to \"300\"";
+constexpr const char* kTypedRebuilt = "ZWaveDeviceSetConfiguration: rows of device 7010 rebuilt after parameter 3";
 constexpr const char* kFailedView = "ZWaveDeviceView: device 7011 rebuilt";
 constexpr const char* kFailedSettings = "ZWaveDeviceSettings: device 7011 shown";
 constexpr const char* kRemoved = "remove2:";
@@ -61,6 +63,8 @@ constexpr tess::Vec2 kBoxButton{320, 345};
 constexpr tess::Vec2 kFirstValue{320, 623};
 // Its pick list's second entry, "Enable".
 constexpr tess::Vec2 kSecondPick{320, 462};
+// The second row's edit cell ("On time", a number typed on the input page).
+constexpr tess::Vec2 kSecondValue{320, 423};
 } // namespace design
 
 class ZWaveDeviceSettingsProgramE2ETest : public tess::test::TempHomeTest {
@@ -117,7 +121,19 @@ TEST_F(ZWaveDeviceSettingsProgramE2ETest, AParameterChangedInTheEditorComesBackF
     // The hub's value push rebuilds the rows, the first now at "Enable".
     ASSERT_TRUE(session.program().waitFor(logged::kRowsRebuilt, before)) << session.program().output();
     EXPECT_TRUE(session.pictureAtRest(&page));
-    EXPECT_TRUE(session.showsOtherThan(editor, "sensor-configuration-enabled"));
+    const std::string enabled = session.screenshot("sensor-configuration-enabled");
+    EXPECT_TRUE(ProgramSession::differ(editor, enabled));
+
+    // A number typed into a text entry row goes out as typed, and comes back.
+    session.click(design::kSecondValue);
+    EXPECT_TRUE(session.showsOtherThan(enabled, "sensor-on-time-page")) << "the input page is up";
+    const size_t typed = session.program().output().size();
+    session.key("ctrl+a");
+    session.type("300\n");
+    ASSERT_TRUE(session.program().waitFor(logged::kTypedSent, typed)) << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(logged::kTypedRebuilt, typed)) << session.program().output();
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    EXPECT_TRUE(session.showsOtherThan(enabled, "sensor-configuration-on-time"));
 }
 
 TEST_F(ZWaveDeviceSettingsProgramE2ETest, AFailedDeviceIsRemovedThroughItsHub) {
