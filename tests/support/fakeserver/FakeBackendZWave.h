@@ -10,6 +10,10 @@
 //   "3 <hub addr id> <command> <state>"  a controller's progress, from any hub
 //   "silent"                             the next inclusion or exclusion
 //                                        reports its progress, then nothing
+//   "refuse <command>", "accept <command>"
+//                                        the hub refuses (status 0) every
+//                                        request of that command from now
+//                                        on, or takes it again
 //   "security entry" / "security alarm" / "security disarm"
 //                                        the alarm panel (FakeBackend::triggerSecurity)
 // Main thread of the back end program.
