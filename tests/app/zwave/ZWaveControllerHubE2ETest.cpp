@@ -20,15 +20,6 @@ constexpr uint32_t kHub = 3001;
 constexpr uint32_t kServer = 0xFFFFFFFFu;
 constexpr uint32_t kNewDevice = 7101;
 
-Json::Value parsed(const std::string& text) {
-    Json::Value value;
-    std::istringstream in(text);
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    (void)Json::parseFromStream(builder, in, &value, &errors);
-    return value;
-}
-
 std::vector<std::string> printed;
 void print(const std::string& line) { printed.push_back(line); }
 
@@ -40,32 +31,15 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return model().hasDeviceList() && !model().m_modelList.empty(); }));
     }
 
-    // Sends one request and waits for its reply; the reply's payload.
-    Json::Value ask(uint8_t cmd, const std::string& payload, uint32_t destination) {
-        const size_t before = of(cmd, FRAME_CMD_RES).size();
-        EXPECT_TRUE(link->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, destination));
-        EXPECT_TRUE(pumpUntil([&] { return of(cmd, FRAME_CMD_RES).size() > before; }));
-        const auto all = of(cmd, FRAME_CMD_RES);
-        return all.size() > before ? parsed(all.back().getPayload()) : Json::Value();
-    }
-    std::vector<EventCustonServerFrame> of(uint8_t cmd, uint8_t type) const {
-        std::vector<EventCustonServerFrame> out;
-        for (const auto& frame : recorder.frames) {
-            if (frame.getCmd() == cmd && frame.getType() == type) {
-                out.push_back(frame);
-            }
-        }
-        return out;
-    }
     std::vector<Json::Value> pushesSince(size_t from) const {
         std::vector<Json::Value> out;
-        const auto all = of(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ);
+        const auto all = framesOf(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ);
         for (size_t i = from; i < all.size(); ++i) {
-            out.push_back(parsed(all[i].getPayload()));
+            out.push_back(parsedJson(all[i].getPayload()));
         }
         return out;
     }
-    size_t pushCount() const { return of(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ).size(); }
+    size_t pushCount() const { return framesOf(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ).size(); }
     // The pushes' kinds and, for progress, "command/state".
     static std::vector<std::string> shapes(const std::vector<Json::Value>& pushes) {
         std::vector<std::string> out;
