@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace hub {
 
@@ -149,7 +150,7 @@ void FtpServer::onNewControlClient(int, int socket) {
         session.lastActive = tess::Clock::monotonicSeconds();
         m_commandMap[socket] = session;
         std::lock_guard<std::mutex> holdSend(m_sendMutex);
-        m_sendMap[socket] = {kGreeting};
+        m_sendMap[socket] = kGreeting;
         m_closingAfterSend.erase(socket);
     }
     {
@@ -171,9 +172,8 @@ void FtpServer::onControlClientSend(int socket, std::string& out, int& length) {
         return;
     }
     if (!it->second.empty()) {
-        out = it->second.front();
+        out.swap(it->second); // every reply queued so far, at most kMaxUnsentReplyBytes
         length = static_cast<int>(out.size());
-        it->second.pop_front();
         return;
     }
     if (m_closingAfterSend.erase(socket)) {
@@ -183,37 +183,74 @@ void FtpServer::onControlClientSend(int socket, std::string& out, int& length) {
 }
 
 void FtpServer::onControlClientRecv(int socket, std::string& data, int& length) {
-    std::lock_guard<std::mutex> hold(m_commandMutex);
-    auto it = m_commandMap.find(socket);
-    if (it == m_commandMap.end()) {
-        return;
-    }
-    Session& session = it->second;
-    session.lastActive = tess::Clock::monotonicSeconds();
-    session.input.append(data, 0, static_cast<size_t>(std::max(length, 0)));
-    size_t end;
-    while ((end = session.input.find('\n')) != std::string::npos) {
-        std::string line = session.input.substr(0, end);
-        session.input.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    bool overflow = false;
+    {
+        std::lock_guard<std::mutex> hold(m_commandMutex);
+        auto it = m_commandMap.find(socket);
+        if (it == m_commandMap.end()) {
+            return;
         }
-        FtpCommandRequest request = parseCommandLine(line);
-        tess::log("ftp: session %d: %s %s", socket, request.command.c_str(),
-               request.type == PASS ? "****" : request.argument.c_str());
-        session.commands.push_back(std::move(request));
+        Session& session = it->second;
+        session.lastActive = tess::Clock::monotonicSeconds();
+        session.input.append(data, 0, static_cast<size_t>(std::max(length, 0)));
+        size_t start = 0;
+        size_t end;
+        while (!overflow && (end = session.input.find('\n', start)) != std::string::npos) {
+            std::string line = session.input.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (session.commands.size() >= kMaxQueuedCommands) {
+                overflow = true;
+                break;
+            }
+            FtpCommandRequest request = line.size() > kMaxLineBytes ? FtpCommandRequest() : parseCommandLine(line);
+            tess::log("ftp: session %d: %s %s", socket, request.command.c_str(),
+                      request.type == PASS ? "****" : request.argument.c_str());
+            session.commands.push_back(std::move(request));
+        }
+        session.input.erase(0, start);
+        if (session.input.size() > kMaxLineBytes) {
+            session.input.clear(); // no command is this long
+            overflow = overflow || session.commands.size() >= kMaxQueuedCommands;
+            session.commands.push_back(FtpCommandRequest());
+        }
+        ++m_wakes;
+        m_commandArrived.notify_all();
     }
-    if (session.input.size() > kMaxLineBytes) {
-        session.input.clear(); // no command is this long
-        session.commands.push_back(FtpCommandRequest());
+    if (overflow) {
+        tess::log("ftp: session %d sends more than %zu commands unanswered, ended", socket, kMaxQueuedCommands);
+        onControlClientClose(socket);
     }
-    m_commandArrived.notify_all();
+}
+
+void FtpServer::closePassive(int passive) {
+    {
+        std::lock_guard<std::mutex> hold(m_dataMutex);
+        m_dataToControl.erase(passive);
+    }
+    m_socketDelegate.clearListenSocket(passive);
 }
 
 void FtpServer::clearControlSocket(int socket) {
     {
         std::lock_guard<std::mutex> hold(m_userMutex);
         m_userMap.erase(socket);
+    }
+    int passive = -1;
+    {
+        // A data connection already made runs to its own end.
+        std::lock_guard<std::mutex> hold(m_dataMutex);
+        auto it = m_passiveOf.find(socket);
+        if (it != m_passiveOf.end()) {
+            passive = it->second;
+            m_passiveOf.erase(it);
+        }
+        m_dataOf.erase(socket);
+    }
+    if (passive >= 0) {
+        closePassive(passive);
     }
     {
         std::lock_guard<std::mutex> hold(m_commandMutex);
@@ -228,8 +265,8 @@ void FtpServer::clearControlSocket(int socket) {
 
 void FtpServer::onControlClientClose(int socket) {
     tess::log("ftp: session %d closed", socket);
-    m_socketDelegate.clearConnectedSocket(socket);
     clearControlSocket(socket);
+    m_socketDelegate.clearConnectedSocket(socket);
     if (m_sessionCloseCallback) {
         m_sessionCloseCallback(socket);
     }
@@ -237,8 +274,8 @@ void FtpServer::onControlClientClose(int socket) {
 
 void FtpServer::onControlClientErr(int socket) {
     tess::log("ftp: session %d failed", socket);
-    m_socketDelegate.clearConnectedSocket(socket);
     clearControlSocket(socket);
+    m_socketDelegate.clearConnectedSocket(socket);
     if (m_sessionErrCallback) {
         m_sessionErrCallback(socket);
     }
@@ -247,29 +284,109 @@ void FtpServer::onControlClientErr(int socket) {
 void FtpServer::queueReply(int socket, const std::string& reply) {
     std::lock_guard<std::mutex> hold(m_sendMutex);
     auto it = m_sendMap.find(socket);
-    if (it != m_sendMap.end()) {
-        it->second.push_back(reply);
+    if (it == m_sendMap.end()) {
+        return;
+    }
+    if (it->second.size() + reply.size() > kMaxUnsentReplyBytes) {
+        // A peer that does not read its replies: the reactor sees the end
+        // and forgets the session.
+        tess::log("ftp: session %d leaves its replies unread, ended", socket);
+        it->second.clear();
+        ::shutdown(socket, SHUT_RDWR);
+        return;
+    }
+    it->second += reply;
+}
+
+// Each pass takes one command of every session under m_commandMutex and
+// answers them without it.
+void FtpServer::workLoop() {
+    struct Due {
+        int socket;
+        FtpCommandRequest request;
+    };
+    struct Waiting {
+        int socket;
+        std::string name;
+        bool expired;
+    };
+    std::unique_lock<std::mutex> hold(m_commandMutex);
+    while (m_isRuning) {
+        const uint64_t wakes = m_wakes;
+        const double now = tess::Clock::monotonicSeconds();
+        std::vector<Due> due;
+        std::vector<Waiting> waiting;
+        for (auto& entry : m_commandMap) {
+            Session& session = entry.second;
+            if (session.storWaiting) {
+                waiting.push_back({entry.first, session.storName, now - session.storSince > kDataWaitSeconds});
+            } else if (!session.commands.empty()) {
+                due.push_back({entry.first, std::move(session.commands.front())});
+                session.commands.pop_front();
+            }
+        }
+        endIdleSessions();
+        hold.unlock();
+        std::vector<Due> deferred;
+        for (Due& command : due) {
+            if (!answer(command.socket, command.request)) {
+                deferred.push_back(std::move(command));
+            }
+        }
+        std::vector<int> served;
+        for (const Waiting& stor : waiting) {
+            const DataState state = dataState(stor.socket);
+            if (state == DataState::Connected) {
+                startPut(stor.socket, stor.name);
+            } else if (state == DataState::None || stor.expired) {
+                queueReply(stor.socket, "425 Can't open data connection\r\n");
+            } else {
+                continue;
+            }
+            served.push_back(stor.socket);
+        }
+        hold.lock();
+        for (const Due& command : deferred) {
+            auto it = m_commandMap.find(command.socket);
+            if (it != m_commandMap.end()) {
+                it->second.storWaiting = true;
+                it->second.storName = command.request.argument;
+                it->second.storSince = now;
+            }
+        }
+        for (int socket : served) {
+            auto it = m_commandMap.find(socket);
+            if (it != m_commandMap.end()) {
+                it->second.storWaiting = false;
+            }
+        }
+        if (due.empty() && served.empty()) {
+            m_commandArrived.wait_for(hold, std::chrono::seconds(1), [&] { return m_wakes != wakes || !m_isRuning; });
+        }
     }
 }
 
-void FtpServer::workLoop() {
-    std::unique_lock<std::mutex> hold(m_commandMutex);
-    while (m_isRuning) {
-        bool answered = false;
-        for (auto& entry : m_commandMap) {
-            if (entry.second.commands.empty()) {
-                continue;
-            }
-            const FtpCommandRequest request = entry.second.commands.front();
-            entry.second.commands.pop_front();
-            answer(entry.first, request);
-            answered = true;
-        }
-        endIdleSessions();
-        if (!answered) {
-            m_commandArrived.wait_for(hold, std::chrono::seconds(1));
+FtpServer::DataState FtpServer::dataState(int socket) {
+    std::lock_guard<std::mutex> hold(m_dataMutex);
+    if (m_dataOf.count(socket)) {
+        return DataState::Connected;
+    }
+    return m_passiveOf.count(socket) ? DataState::Listening : DataState::None;
+}
+
+void FtpServer::startPut(int socket, const std::string& name) {
+    {
+        std::lock_guard<std::mutex> hold(m_operationMutex);
+        if (!m_operationMap.count(socket)) {
+            m_operationMap[socket] = SOCKET_OPERATION_PUT;
+            m_putBytes[socket] = 0;
         }
     }
+    if (m_startPutCallback) {
+        std::string file = name;
+        m_startPutCallback(socket, file);
+    }
+    queueReply(socket, "125 Data connection already open; transfer starting.\r\n");
 }
 
 // Under m_commandMutex.
@@ -285,26 +402,36 @@ void FtpServer::endIdleSessions() {
     }
 }
 
-// Under m_commandMutex.
-void FtpServer::answer(int socket, const FtpCommandRequest& request) {
+bool FtpServer::answer(int socket, const FtpCommandRequest& request) {
     bool loggedIn;
     {
         std::lock_guard<std::mutex> hold(m_userMutex);
-        loggedIn = m_userMap[socket].m_loggedIn;
+        auto it = m_userMap.find(socket);
+        if (it == m_userMap.end()) {
+            return true; // the session ended meanwhile
+        }
+        loggedIn = it->second.m_loggedIn;
     }
     switch (request.type) {
     case USER: {
         std::lock_guard<std::mutex> hold(m_userMutex);
-        m_userMap[socket].userName = request.argument;
+        auto it = m_userMap.find(socket);
+        if (it != m_userMap.end()) {
+            it->second.userName = request.argument;
+        }
         queueReply(socket, "331 Password required\r\n");
-        return;
+        return true;
     }
     case PASS: {
         bool accepted = false;
         bool ending = false;
         {
             std::lock_guard<std::mutex> hold(m_userMutex);
-            UsernameAndPassword& login = m_userMap[socket];
+            auto found = m_userMap.find(socket);
+            if (found == m_userMap.end()) {
+                return true;
+            }
+            UsernameAndPassword& login = found->second;
             accepted = !login.m_loggedIn && m_loginCheck && m_loginCheck(login.userName, request.argument);
             if (login.m_loggedIn) {
                 accepted = true; // a second PASS changes nothing
@@ -324,30 +451,49 @@ void FtpServer::answer(int socket, const FtpCommandRequest& request) {
             std::lock_guard<std::mutex> hold(m_sendMutex);
             m_closingAfterSend[socket] = true;
         }
-        return;
+        return true;
     }
     case SYST:
         queueReply(socket, "215 UNIX \r\n");
-        return;
-    case TYPE:
-        queueReply(socket, "200 Type set to " + request.argument + "\r\n");
-        return;
+        return true;
+    case TYPE: {
+        std::string type; // echoed without control characters
+        for (char c : request.argument) {
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+                type += c;
+            }
+        }
+        queueReply(socket, "200 Type set to " + type + "\r\n");
+        return true;
+    }
     case PWD:
         queueReply(socket, "257 \"/\" is the current directory\r\n");
-        return;
+        return true;
     case CWD:
-        queueReply(socket, "250 CWD command sucessful\r\n");
-        return;
+        queueReply(socket, loggedIn ? "250 CWD command sucessful\r\n" : kNotLoggedIn);
+        return true;
     case MKD:
-        queueReply(socket, "257 / mkd dir\r\n");
-        return;
+        queueReply(socket, loggedIn ? "257 / mkd dir\r\n" : kNotLoggedIn);
+        return true;
     case QUIT:
         queueReply(socket, "221 Goodbye\r\n");
-        return;
+        return true;
     case PASV: {
         if (!loggedIn) {
             queueReply(socket, kNotLoggedIn);
-            return;
+            return true;
+        }
+        int earlier = -1;
+        {
+            std::lock_guard<std::mutex> hold(m_dataMutex);
+            auto it = m_passiveOf.find(socket);
+            if (it != m_passiveOf.end()) {
+                earlier = it->second;
+                m_passiveOf.erase(it);
+            }
+        }
+        if (earlier >= 0) {
+            closePassive(earlier); // the new port replaces it
         }
         const std::string address = getAddress();
         const int passive = m_socketDelegate.createNewUnicastStreamSocket(address, 0, m_socketVersion, true);
@@ -357,11 +503,19 @@ void FtpServer::answer(int socket, const FtpCommandRequest& request) {
                 m_socketDelegate.clearListenSocket(passive);
             }
             queueReply(socket, "425 Can't open data connection\r\n");
-            return;
+            return true;
         }
         {
+            // Under the session's lock: a session ending meanwhile finds the
+            // port and closes it, or this finds the session gone.
+            std::lock_guard<std::mutex> holdUser(m_userMutex);
+            if (!m_userMap.count(socket)) {
+                m_socketDelegate.clearListenSocket(passive);
+                return true;
+            }
             std::lock_guard<std::mutex> hold(m_dataMutex);
             m_dataToControl[passive] = socket;
+            m_passiveOf[socket] = passive;
         }
         m_socketDelegate.setnewConnectionCallback(passive, [this](int p, int s) { onNewDataClient(p, s); });
         std::string commas = address;
@@ -375,30 +529,28 @@ void FtpServer::answer(int socket, const FtpCommandRequest& request) {
         const std::string reply = "227 Entering Passive Mode(" + commas + tail;
         tess::log("ftp: session %d: %s", socket, reply.c_str());
         queueReply(socket, reply);
-        return;
+        return true;
     }
     case STOR: {
         if (!loggedIn) {
             queueReply(socket, kNotLoggedIn);
-            return;
+            return true;
         }
-        {
-            std::lock_guard<std::mutex> hold(m_operationMutex);
-            if (!m_operationMap.count(socket)) {
-                m_operationMap[socket] = SOCKET_OPERATION_PUT;
-                m_putBytes[socket] = 0;
-            }
+        switch (dataState(socket)) {
+        case DataState::Connected:
+            startPut(socket, request.argument);
+            return true;
+        case DataState::Listening:
+            return false; // the client is connecting: wait for it
+        case DataState::None:
+            queueReply(socket, "425 Can't open data connection\r\n");
+            return true;
         }
-        if (m_startPutCallback) {
-            std::string name = request.argument;
-            m_startPutCallback(socket, name);
-        }
-        queueReply(socket, "125 Data connection already open; transfer starting.\r\n");
-        return;
+        return true;
     }
     default:
         queueReply(socket, "502 Command not implemented\r\n");
-        return;
+        return true;
     }
 }
 
@@ -422,12 +574,22 @@ void FtpServer::onNewDataClient(int passiveSocket, int socket) {
         std::lock_guard<std::mutex> hold(m_dataMutex);
         m_dataToControl.erase(passiveSocket);
         m_dataToControl[socket] = control;
+        auto passive = m_passiveOf.find(control);
+        if (passive != m_passiveOf.end() && passive->second == passiveSocket) {
+            m_passiveOf.erase(passive);
+        }
+        m_dataOf[control] = socket;
     }
     m_socketDelegate.setSendCallback(socket, [](int, std::string&, int&) {});
     m_socketDelegate.setRecvCallback(socket, [this](int s, std::string& d, int& n) { onDataClientRecv(s, d, n); });
     m_socketDelegate.setCloseCallback(socket, [this](int s) { onDataClientClose(s); });
     m_socketDelegate.setErrCallback(socket, [this](int s) { onDataClientErr(s); });
     m_socketDelegate.clearListenSocket(passiveSocket);
+    {
+        std::lock_guard<std::mutex> hold(m_commandMutex); // a STOR may wait for this
+        ++m_wakes;
+    }
+    m_commandArrived.notify_all();
 }
 
 void FtpServer::onDataClientRecv(int socket, std::string& data, int& length) {
@@ -457,6 +619,7 @@ void FtpServer::onDataClientRecv(int socket, std::string& data, int& length) {
         tess::log("ftp: upload of session %d passes %llu bytes, cut off", control,
                static_cast<unsigned long long>(kMaxUploadBytes));
         endData(socket, true);
+        queueReply(control, "552 Requested file action aborted: exceeded storage allocation\r\n");
     }
 }
 
@@ -471,6 +634,10 @@ void FtpServer::endData(int socket, bool failed) {
         }
         control = it->second;
         m_dataToControl.erase(it);
+        auto data = m_dataOf.find(control);
+        if (data != m_dataOf.end() && data->second == socket) {
+            m_dataOf.erase(data);
+        }
     }
     std::lock_guard<std::mutex> hold(m_operationMutex);
     auto it = m_operationMap.find(control);

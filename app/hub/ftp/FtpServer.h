@@ -8,14 +8,20 @@
 // name and the password (by default the account's FTP password, compared in
 // constant time); three refused passwords end the session. Data
 // connections are taken only from the control connection's peer address,
-// passive ports are chosen by the system, uploads beyond 64 MiB are cut
-// off, and a session idle for 60 s is ended. Lines are collected per
-// session, so split and pipelined commands are served in order.
+// passive ports are chosen by the system, a session holds one passive port
+// at a time (the next PASV replaces it, the session's end closes it),
+// uploads beyond 64 MiB are cut off with 552, and a session idle for 60 s
+// is ended. STOR waits up to 10 s for the session's data connection and
+// gets 425 without one. Lines are collected per session, so split and
+// pipelined commands are served in order; a session that queues more than
+// kMaxQueuedCommands commands or leaves more than kMaxUnsentReplyBytes of
+// replies unread is ended.
 //
 // Threads: the reactor's poll thread calls the socket handlers and, from
 // them, the put-data, put-end, put-error, session-close and session-error
 // callbacks; the work thread answers commands and calls the session-open
-// and put-start callbacks. The callbacks and the login check are set
+// and put-start callbacks, taking m_commandMutex only to pick each
+// session's next command, so new sessions and lines never wait on an answer. The callbacks and the login check are set
 // before startServer: the threads read them unguarded.
 // Locks, in this order: m_commandMutex, m_userMutex, m_dataMutex,
 // m_operationMutex, m_sendMutex; the reactor's send-table lock is held
@@ -45,6 +51,9 @@ public:
     static constexpr double kIdleSeconds = 60.0;
     static constexpr uint64_t kMaxUploadBytes = 64ull << 20;
     static constexpr size_t kMaxLineBytes = 4096;
+    static constexpr size_t kMaxQueuedCommands = 48;
+    static constexpr size_t kMaxUnsentReplyBytes = 64 * 1024;
+    static constexpr double kDataWaitSeconds = 10.0;
 
     struct UsernameAndPassword {
         std::string userName;
@@ -96,7 +105,11 @@ private:
         std::list<FtpCommandRequest> commands;
         double lastActive = 0.0; // engine monotonic seconds
         bool closing = false;    // end the connection once its replies are out
+        bool storWaiting = false; // a STOR waits for its data connection
+        std::string storName;
+        double storSince = 0.0;
     };
+    enum class DataState { None, Listening, Connected };
 
     void onNewControlClient(int listenSocket, int socket);
     void onControlErr(int listenSocket);
@@ -111,7 +124,11 @@ private:
     void endData(int socket, bool failed);
     void clearControlSocket(int socket);
     void workLoop();
-    void answer(int socket, const FtpCommandRequest& request);
+    // false when a STOR must wait for the session's data connection
+    bool answer(int socket, const FtpCommandRequest& request);
+    DataState dataState(int socket);
+    void startPut(int socket, const std::string& name);
+    void closePassive(int passive);
     void queueReply(int socket, const std::string& reply);
     void endIdleSessions();
 
@@ -131,13 +148,16 @@ private:
 
     std::map<int, UsernameAndPassword> m_userMap;      // m_userMutex
     std::map<int, Session> m_commandMap;               // m_commandMutex
-    std::map<int, std::list<std::string>> m_sendMap;   // m_sendMutex
+    std::map<int, std::string> m_sendMap;              // m_sendMutex: replies not yet handed out
     std::map<int, bool> m_closingAfterSend;            // m_sendMutex
-    std::map<int, int> m_dataToControl;                // m_dataMutex
+    std::map<int, int> m_dataToControl;                // m_dataMutex: passive or data socket to its session
+    std::map<int, int> m_passiveOf;                    // m_dataMutex: session to its passive socket
+    std::map<int, int> m_dataOf;                       // m_dataMutex: session to its data socket
     std::map<int, SocketOperationType> m_operationMap; // m_operationMutex
     std::map<int, uint64_t> m_putBytes;                // m_operationMutex
     std::mutex m_userMutex, m_commandMutex, m_sendMutex, m_dataMutex, m_operationMutex;
     std::condition_variable m_commandArrived; // with m_commandMutex
+    uint64_t m_wakes = 0;                     // m_commandMutex: lines or data connections since a pass
     tess::JoiningThread m_workThread;
     std::atomic<bool> m_isRuning{false};
 };

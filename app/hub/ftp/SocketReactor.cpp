@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kPollMs = 200;
 constexpr auto kPause = std::chrono::milliseconds(100);
-constexpr size_t kReadPiece = 2048;
+// At most this much is read from one socket in one pass, so a peer that
+// sends without pause gets its turn like every other.
+constexpr size_t kReadPiece = 64 * 1024;
 
 } // namespace
 
@@ -184,8 +186,11 @@ void SocketDelegate::clearConnectedSocket(int fd) {
 int SocketDelegate::doPoll() {
     while (m_running) {
         doPollListenSocket();
+        m_inputLeft = false;
         doPollConnectedSocket();
-        std::this_thread::sleep_for(kPause);
+        if (!m_inputLeft) {
+            std::this_thread::sleep_for(kPause);
+        }
     }
     return 0;
 }
@@ -198,7 +203,8 @@ int SocketDelegate::doPollListenSocket() {
             entries.push_back({entry.first, POLLIN, 0});
         }
     }
-    if (poll(entries.data(), entries.size(), kPollMs) <= 0) {
+    // A socket left with unread input is served again at once.
+    if (poll(entries.data(), entries.size(), m_inputLeft ? 0 : kPollMs) <= 0) {
         return -1;
     }
     for (const pollfd& entry : entries) {
@@ -208,7 +214,9 @@ int SocketDelegate::doPollListenSocket() {
             }
             continue;
         }
-        if (!(entry.revents & POLLIN)) {
+        // A socket cleared since the snapshot is not touched: its number may
+        // already name another socket.
+        if (!(entry.revents & POLLIN) || !find(m_newConnectionLock, m_newConnection, entry.fd)) {
             continue;
         }
         const int accepted = accept4(entry.fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -238,7 +246,7 @@ int SocketDelegate::doPollListenSocket() {
 void SocketDelegate::sendPending(int fd, std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {
@@ -277,22 +285,19 @@ int SocketDelegate::doPollConnectedSocket() {
         }
         if (entry.revents & POLLIN) {
             if (DataCallback onData = find(m_recvLock, m_recv, fd)) {
-                std::string received;
-                char piece[kReadPiece];
-                for (;;) {
-                    std::memset(piece, 0, sizeof(piece));
-                    const ssize_t n = recv(fd, piece, sizeof(piece), MSG_DONTWAIT);
-                    if (n <= 0) {
-                        break;
-                    }
-                    received.append(piece, static_cast<size_t>(n));
-                }
-                if (received.empty()) {
+                std::string received(kReadPiece, '\0');
+                ssize_t n;
+                do {
+                    n = recv(fd, &received[0], kReadPiece, MSG_DONTWAIT);
+                } while (n < 0 && errno == EINTR);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
                     if (SocketCallback onClose = find(m_closeLock, m_close, fd)) {
                         onClose(fd);
                     }
-                } else {
-                    int length = static_cast<int>(received.size());
+                } else if (n > 0) {
+                    m_inputLeft = true; // bytes flow: the next pass looks again at once
+                    received.resize(static_cast<size_t>(n));
+                    int length = static_cast<int>(n);
                     onData(fd, received, length);
                 }
             }

@@ -3,8 +3,9 @@
 // connection per listening socket and pass (at most 16 connections in
 // all; one more is closed at once), and on one worker thread calls the
 // callbacks registered per socket: a new connection, the bytes a pass read
-// (everything the socket had), a request for bytes to send while writable,
-// the peer's close and a socket error.
+// (one read of at most 64 KiB per socket, so no peer holds the others
+// back; a pass that read bytes starts the next at once), a request for
+// bytes to send while writable, the peer's close and a socket error.
 //
 // Bytes a send could not place (the socket's buffer full) are kept for that
 // socket and go out first on its next writable pass; nothing else is
@@ -95,6 +96,7 @@ private:
     std::mutex m_newConnectionLock, m_connectLock, m_sendLock, m_recvLock, m_errorLock, m_closeLock,
         m_connectedLock;
     std::atomic<bool> m_running{false};
+    bool m_inputLeft = false; // worker only: the last pass read bytes
     tess::JoiningThread m_worker;
 };
 

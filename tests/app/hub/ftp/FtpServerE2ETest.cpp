@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <dirent.h>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -173,15 +175,27 @@ TEST_F(FtpServerE2ETest, SplitAndPipelinedLinesAreServedInOrder) {
     EXPECT_EQ(readLines(fd, 1), "220 Camera Hub Ftp Server\r\n");
     ASSERT_EQ(send(fd, "us", 2, 0), 2);
     ASSERT_EQ(send(fd, "er 42-7\r\nPASS " , 14, 0), 14);
-    const std::string rest = kPassword + "\r\nPASV   \r\nlist\r\n type a\r\nSTOR  two  spaces \r\n";
+    const std::string rest = kPassword + "\r\nPASV   \r\nlist\r\n type a\r\nSTOR  two  spaces \r\nSYST\r\n";
     ASSERT_EQ(send(fd, rest.data(), rest.size(), 0), static_cast<ssize_t>(rest.size()));
-    const std::string replies = readLines(fd, 6);
+    const std::string replies = readLines(fd, 5);
     EXPECT_EQ(replies.substr(0, 45), "331 Password required\r\n230 User logged in\r\n22");
-    EXPECT_NE(replies.find("227 Entering Passive Mode(127,0,0,1,"), std::string::npos);
-    EXPECT_NE(replies.find(").\r\n502 Command not implemented\r\n502 Command not implemented\r\n125 "),
-              std::string::npos)
+    const size_t open = replies.find("227 Entering Passive Mode(127,0,0,1,");
+    ASSERT_NE(open, std::string::npos) << replies;
+    EXPECT_NE(replies.find(").\r\n502 Command not implemented\r\n502 Command not implemented\r\n"), std::string::npos)
         << replies;
+    // The STOR waits for its data connection, and the SYST behind it too.
+    int high = 0, low = 0;
+    ASSERT_EQ(sscanf(replies.c_str() + open, "227 Entering Passive Mode(127,0,0,1,%d,%d)", &high, &low), 2);
+    const int data = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(high * 256 + low));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(data, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(readLines(fd, 2), "125 Data connection already open; transfer starting.\r\n215 UNIX \r\n");
     ASSERT_TRUE(owner.waitFor("stor two  spaces "));
+    close(data);
+    EXPECT_EQ(readLines(fd, 1), "226 Closing data connection\r\n");
     close(fd);
     ASSERT_TRUE(owner.waitFor("close"));
 }
@@ -243,6 +257,180 @@ print(line().strip())
     ASSERT_TRUE(owner.waitFor("end"));
     std::lock_guard<std::mutex> hold(owner.lock);
     EXPECT_EQ(owner.bytes, "own bytes");
+}
+
+// Replies a stranger's or a careless client's lines get: nothing before a
+// login but the login itself, no STOR without a data connection, and no
+// control character echoed.
+TEST_F(FtpServerE2ETest, RepliesBeforeLoginAndWithoutDataConnection) {
+    struct Case {
+        bool login;
+        std::string line, reply;
+    };
+    const std::vector<Case> cases = {
+        {false, "CWD /tmp", "530 Not logged in\r\n"},
+        {false, "MKD x", "530 Not logged in\r\n"},
+        {false, "STOR a.mp4", "530 Not logged in\r\n"},
+        {false, "TYPE A\rB\x1b[2J\x7f", "200 Type set to AB[2J\r\n"},
+        {true, "CWD cache", "250 CWD command sucessful\r\n"},
+        {true, "STOR a.mp4", "425 Can't open data connection\r\n"},
+    };
+    for (const Case& c : cases) {
+        const int fd = connectControl();
+        readLines(fd, 1);
+        if (c.login) {
+            const std::string login = "USER 42-7\r\nPASS " + kPassword + "\r\n";
+            send(fd, login.data(), login.size(), 0);
+            EXPECT_EQ(readLines(fd, 2), "331 Password required\r\n230 User logged in\r\n");
+        }
+        const std::string line = c.line + "\r\n";
+        send(fd, line.data(), line.size(), 0);
+        EXPECT_EQ(readLines(fd, 1), c.reply) << c.line;
+        close(fd);
+    }
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(std::count_if(owner.events.begin(), owner.events.end(),
+                            [](const std::string& e) { return e.rfind("stor", 0) == 0; }),
+              0);
+}
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) {
+            ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// Each PASV replaces the session's earlier passive port; the session's end
+// closes the last one.
+TEST_F(FtpServerE2ETest, PassivePortsAreReplacedAndClosedWithTheSession) {
+    const int before = openDescriptors();
+    const std::string script = R"(
+import ftplib, socket, sys, re
+ftp = ftplib.FTP()
+ftp.connect('127.0.0.1', int(sys.argv[1]))
+ftp.login('42-7', sys.argv[2])
+ports = []
+for batch in range(5):
+    ftp.sock.sendall(b'PASV\r\n' * 40)
+    for i in range(40):
+        n = [int(x) for x in re.search(r'\(([\d,]+)\)', ftp.getresp()).group(1).split(',')]
+        ports.append(n[4] * 256 + n[5])
+def refused(port):
+    try:
+        socket.create_connection(('127.0.0.1', port), timeout=5).close()
+        return False
+    except ConnectionRefusedError:
+        return True
+print('earlier refused', all(refused(p) for p in ports[:-1][::20]))
+print('last open', not refused(ports[-1]))
+ftp.close()
+)";
+    const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), kPassword});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "earlier refused True\nlast open True\n");
+    ASSERT_TRUE(owner.waitFor("close"));
+    // The connection made to the last port ends with its client.
+    for (int i = 0; i < 300 && openDescriptors() > before; ++i) {
+        std::unique_lock<std::mutex> hold(owner.lock);
+        owner.changed.wait_for(hold, std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+// An upload past 64 MiB is cut off and its session hears why.
+TEST_F(FtpServerE2ETest, UploadPastTheCapGets552) {
+    const std::string script = R"(
+import socket, sys, re
+c = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+f = c.makefile('rb')
+def line(): return f.readline().decode().strip()
+line()
+c.sendall(('USER 42-7\r\nPASS ' + sys.argv[2] + '\r\n').encode()); line(); line()
+c.sendall(b'PASV\r\n')
+n = [int(x) for x in re.search(r'\(([\d,]+)\)', line()).group(1).split(',')]
+d = socket.create_connection(('127.0.0.1', n[4] * 256 + n[5]))
+c.sendall(b'STOR big.mp4\r\n'); print(line())
+piece = b'x' * (1 << 20)
+try:
+    for i in range(80):
+        d.sendall(piece)
+except OSError:
+    pass
+print(line())
+)";
+    const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), kPassword});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "125 Data connection already open; transfer starting.\n"
+                          "552 Requested file action aborted: exceeded storage allocation\n");
+    ASSERT_TRUE(owner.waitFor("error"));
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_LE(owner.bytes.size(), FtpServer::kMaxUploadBytes);
+    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), 0);
+}
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+    }
+    return 0;
+}
+
+// 25 MB of pipelined lines from a client that never reads: the receiver
+// ends that session, a new connection is greeted meanwhile within a second,
+// and the program does not grow with the flood.
+TEST_F(FtpServerE2ETest, PipelinedFloodNeverReadBackLeavesTheReceiverServing) {
+    const std::string script = R"(
+import socket, sys, threading, time
+port = int(sys.argv[1])
+bodies = {'noop': b'NOOP\r\n', 'long-type': b'TYPE ' + b'i' * 4000 + b'\r\n', 'no-line-end': b'A' * 65536}
+body = bodies[sys.argv[2]]
+flood = body * (25_000_000 // len(body))
+sent = [0]
+stalled = [False]
+started = threading.Event()
+def run():
+    s = socket.create_connection(('127.0.0.1', port))
+    s.settimeout(30)
+    try:
+        view = memoryview(flood)
+        while sent[0] < len(flood):
+            sent[0] += s.send(view[sent[0]:sent[0] + 262144])
+            if sent[0] > 1_000_000:
+                started.set()
+    except socket.timeout:
+        stalled[0] = True
+    except OSError:
+        pass # the receiver ended the session
+    started.set()
+t = threading.Thread(target=run, daemon=True)
+t.start()
+started.wait(30)
+t0 = time.monotonic()
+c = socket.create_connection(('127.0.0.1', port), timeout=10)
+greeting = c.makefile('rb').readline()
+took = time.monotonic() - t0
+print(greeting.decode().strip(), took < 1.0)
+t.join(60)
+print('flood ended', not t.is_alive() and not stalled[0])
+)";
+    for (const char* body : {"noop", "long-type", "no-line-end"}) {
+        const long before = residentKiB();
+        const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), body});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output, "220 Camera Hub Ftp Server True\nflood ended True\n") << body;
+        EXPECT_LT(residentKiB() - before, 64 * 1024) << body; // the flood is 25 MB
+    }
 }
 
 // The engine clock stands still and is stepped past the idle limit.
