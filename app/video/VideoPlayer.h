@@ -53,6 +53,7 @@ extern "C" {
 #include <list>
 #include <memory>
 #include <string>
+#include <functional>
 #include <thread>
 
 namespace tess {
@@ -137,6 +138,12 @@ public:
     void clearVideoPlayerData();
     // Frees a record and its buffer; nothing for null.
     static void freeVideoPlayerData(VideoPlayerData* data);
+    // The player thread's loop when the standalone player draws (the
+    // process-wide USER_TVPLAY): while running() holds, polls the standalone
+    // player's display (tvPlayUIUpdate) and hands each new picture to push
+    // as a record of its own, which push then owns.
+    static void pollStandalonePictures(const std::function<bool()>& running,
+                                       const std::function<void(VideoPlayerData*)>& push);
     // A record of one decoded frame in the hand-off's layout
     // (copyYuvFrame): YUV420P and YUVJ420P as three planes, NV12 as two;
     // any other format is converted to YUV420P first (`converter` keeps
