@@ -4,7 +4,7 @@
 #include "app/common/Crypto.h"
 #include "app/common/QelUtils.h"
 #include "app/lan/LanFrame.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "engine/base/Log.h"
 
 #include <arpa/inet.h>
@@ -31,7 +31,7 @@ LinuxUDP::Hooks withDefaults(LinuxUDP::Hooks hooks) {
         };
     }
     if (!hooks.wantIpv6) {
-        hooks.wantIpv6 = [] { return LinuxNetMgr::getInstance()->getIsIpv6(); };
+        hooks.wantIpv6 = [] { return netlink::session().isIpv6(); };
     }
     if (!hooks.privateKey) {
         hooks.privateKey = [] { return QelUtils::UserGetStringForKey("privateKey"); };
