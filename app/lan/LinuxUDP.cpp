@@ -6,6 +6,7 @@
 #include "app/lan/LanFrame.h"
 #include "app/net/Session.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -134,7 +135,7 @@ bool LinuxUDP::ipv4UdpInit() {
     AutoLinuxLock lock(&m_socketLock);
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
-        printf("socket end\n");
+        tess::logToStdout("socket end\n");
         return false;
     }
     m_socket = fd;
@@ -163,7 +164,7 @@ bool LinuxUDP::ipv4UdpInit() {
 bool LinuxUDP::ipv6UdpInit() {
     AutoLinuxLock lock(&m_socketLock);
     const int fd = socket(AF_INET6, SOCK_DGRAM, IPPROTO_UDP);
-    printf("socket end\n");
+    tess::logToStdout("socket end\n");
     if (fd < 0) {
         return false;
     }
@@ -182,7 +183,7 @@ bool LinuxUDP::ipv6UdpInit() {
         tess::log("bind error...");
         return false;
     }
-    printf("Joining IPv6 multicast group...\n");
+    tess::logToStdout("Joining IPv6 multicast group...\n");
     m_groupInterfaces = linkLocalInterfaces();
     for (unsigned index : m_groupInterfaces) {
         ipv6_mreq membership{};
