@@ -68,7 +68,7 @@ void VideoPlayView::onEnter() {
         m_cameraKey = AccountData::getInstance()->getCameraKey();
         if (!m_isRunning && REMOTE_CONNECT == 0) {
             m_isRunning = true;
-            m_checkUrlThread = new std::thread(threadCheckUrl2, static_cast<void*>(this));
+            m_checkUrlThread.start([this](const std::atomic<bool>& /*stop*/) { threadCheckUrl2(this); });
         }
         break;
     default:
