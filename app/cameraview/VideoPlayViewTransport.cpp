@@ -310,8 +310,10 @@ void VideoPlayView::onExit() {
         m_recordingScrollView->removeFromParentAndCleanup(true);
         m_recordingScrollView = nullptr;
     }
-    // Network threads and the probe may still be finishing with the view.
-    retain();
+    // Network threads may still be finishing with the view: the queued entry
+    // keeps it for the release delay, and its reference goes with the
+    // entry, also when the entry is dropped before it runs.
+    tess::RefPtr<VideoPlayView> keep(this);
     if (m_netCameraEvents != nullptr) {
         m_netCameraEvents->clearAll();
     }
@@ -319,5 +321,5 @@ void VideoPlayView::onExit() {
     // opens, say) takes it within the release delay, and this view's end
     // must not stop that view's play. Entering again takes it back.
     m_netCameraEvents = nullptr;
-    AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [this]() { release(); }, kReleaseDelay);
+    AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [keep]() {}, kReleaseDelay);
 }
