@@ -5,6 +5,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/zwave/ZWaveAddDeviceSetting.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
@@ -150,6 +151,34 @@ TEST_F(ZWaveAddDeviceSettingInputGLTest, TheConfigurationStepSendsThePickedItems
     EXPECT_EQ(session.last().payload, zwavetest::pythonCompact(R"({"nodeId":12,"param":"1","value":"1","size":"1"})"));
     deliver(form, FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, R"({"status":1})");
     EXPECT_TRUE(form->isConfigSaved());
+}
+
+TEST_F(ZWaveAddDeviceSettingInputGLTest, EveryPushTakesTheOverlayAwayAndTheReportCompletesTheSave) {
+    ZWaveAddDeviceSetting* form = show({0x10}, {{1, "On Off Switch", {1}}});
+    ShowLoading(false, true, 120);
+    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":1,"deviceId":7001})");
+    frame();
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr) << "any push hides the overlay on this form";
+
+    // The discovery reply is not this form's.
+    deliver(form, FRAME_CMD_ZWAVE_DISCOVERY, FRAME_CMD_RES, R"({"status":1})");
+    EXPECT_EQ(scene->getChildByName("PopListView"), nullptr);
+
+    form->getNameItem()->setString("Switch");
+    form->doneCallback(nullptr);
+    deliver(form, FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES,
+            R"({"status":1,"deviceId":7020,"name":"Switch","customConfig":"{\"icon\":1,\"models\":[1]}"})");
+    frame();
+    EXPECT_NE(boxText(scene).find("Saved successfully!"), std::string::npos);
+    scene->getChildByName("PopListView")->removeFromParent();
+    frame();
+    // A later value report shows it again.
+    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+            R"({"type":2,"addrId":3001,"data":{"index":3,"valueIndex":1,"label":"LED Mode","value":"On"}})");
+    frame();
+    EXPECT_NE(boxText(scene).find("Saved successfully!"), std::string::npos);
+    EXPECT_EQ(form->getReportLabel(), "LED Mode");
+    EXPECT_EQ(form->getReportValue(), "On");
 }
 
 } // namespace zwaveaddsettinggltest

@@ -355,11 +355,10 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormSavesTheNameIconAndKeepsOt
         EXPECT_NE(texts.find(std::string(shown) + "|"), std::string::npos) << shown << " in " << texts;
     }
     EXPECT_EQ(texts.find("Alarm Type"), std::string::npos) << "a switch has no alarm type";
-    // The hub row only shows the hub: its arrow is hidden.
+    // The hub row only shows the hub: taps do nothing.
     auto* hub = dynamic_cast<UIEditCellButton*>(rows(form->getListView())[1]);
     ASSERT_NE(hub, nullptr);
-    ASSERT_NE(hub->getButton()->getChildByName("arrow"), nullptr);
-    EXPECT_FALSE(hub->getButton()->getChildByName("arrow")->isVisible());
+    EXPECT_FALSE(hub->getButton()->isEnabled());
     // Class 16 offers the two switch presentations; icon 3 is the second.
     ASSERT_EQ(form->getGenericUIList().size(), 2u);
     EXPECT_EQ(form->getIconItem()->getState(), 1);

@@ -332,6 +332,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     loadServiceAddresses(script, loaded);
+    loadNotificationSettings(script, loaded);
     if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded) || !loadZWave(script, loaded)) {
         return false;
     }
@@ -343,6 +344,9 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
         }
     }
     if (!loadHistoryMembers(script, loaded) || !accountService->loadUsers(script)) {
+        return false;
+    }
+    if (!loadSecurity(script, loaded)) {
         return false;
     }
     setAccount(loaded);
@@ -492,6 +496,7 @@ void FakeBackend::serve() {
         sendKeepAlives();
         sendTestViewerRequests();
         sendZWavePushes();
+        runSecurityPanel();
         sendStreams();
         for (auto it = connections.begin(); it != connections.end();) {
             if (it->broken) {
@@ -593,6 +598,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     }
     if (route(connection, frame) || answerHubStore(connection, frame, current) ||
         answerHubSettings(connection, frame) || answerZWave(connection, frame) || answerZWaveHub(connection, frame)) {
+        return;
+    }
+    if (answerSecurity(connection, frame)) {
         return;
     }
     const Json::Value request = parseJson(frame.payload);
@@ -773,8 +781,13 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
     case FRAME_CMD_GET_TIMEZONE:
         out["status"] = 1;
         out["timezone"] = account.timezone;
+        addNotificationGroups(account, request, out);
         return true;
     case FRAME_CMD_SET_TIMEZONE:
+        if (keepNotificationGroups(account, request) && !(object && request.isMember("timezone"))) {
+            out["status"] = 1;
+            return true;
+        }
         if (object && request["timezone"].isString() && !request["timezone"].asString().empty()) {
             account.timezone = request["timezone"].asString();
             out["status"] = 1;

@@ -22,6 +22,8 @@
 // (36) and hub-list (116) requests; the latest news (180), the time zone
 // (53, kept by 54), the region (6) and the mode switch (19) are answered
 // too. The sign-out (29) has no reply.
+// The list of news (180 with "type" "list") answers with the same items;
+// 53 also carries the notification settings it asks for, which 54 keeps.
 //
 // The camera information editor's requests: the storage spaces (131), a
 // camera's record (35), the device list with the mobile cameras (116), a
@@ -160,6 +162,26 @@ struct Account {
     // "custom_config", a model's "mutex" and "parameters" as JSON texts);
     // null (the default): none.
     Json::Value zwave;
+    // The account's alarm panel (FakeBackendSecurity.cpp): its arm level
+    // (1 disarmed, 2 stay, 3 away) and status (0 steady, 1 exit delay, 2
+    // entry delay, 9 alarm), and the PIN its arm and disarm requests must
+    // carry. Script member "security": {"armLevel":..,"armStatus":..,
+    // "pin":..,"exitDelay":<seconds>,"entryDelay":<seconds>}; the delays go
+    // into the "parameters" settings group (a delay of 0 is switched off).
+    struct SecurityPanel {
+        int armLevel = 1;
+        int armStatus = 0;
+        std::string pin = "3916";
+    };
+    SecurityPanel security;
+    // The account's settings groups by name, each an object: 53 answers the
+    // ones a request asks for (member name: true) as JSON texts, 54 keeps
+    // the ones it carries (member name: JSON text of an object). Besides the
+    // time zone, which 53 and 54 carry as before. "parameters" holds the
+    // alarm delays ("exitDelay", "exitDelayTime", "entryDelay",
+    // "entryDelayTime"; on, 30 s each by default).
+    std::map<std::string, Json::Value> settingGroups = defaultSettingGroups();
+    static std::map<std::string, Json::Value> defaultSettingGroups();
 
     // A camera of a hub (type 2, the hub's "addr_id" and "hub_id", an RTSP
     // address on loopback; FakeBackendHubMode.cpp).
@@ -183,6 +205,15 @@ void loadServiceAddresses(const Json::Value& script, Account& account);
 void addWebAddress(const Account& account, Json::Value& answer);
 void addSignInRecords(const Account& account, Json::Value& answer);
 bool answerPlanList(const Account& account, Json::Value& answer);
+// The notification settings (FakeBackendNotifications.cpp), kept among the
+// settings groups under the names 53 asks by ("alert_option",
+// "push_option", "notification_option"): the script's
+// "notificationSettings" object of those groups; the groups a 53 asks for
+// into its answer ("{}" for one never set); the groups a 54 carries under
+// its own names ("alertOption", ...), kept (false when it carries none).
+void loadNotificationSettings(const Json::Value& script, Account& account);
+void addNotificationGroups(const Account& account, const Json::Value& request, Json::Value& answer);
+bool keepNotificationGroups(Account& account, const Json::Value& request);
 
 class FakeBackend {
 public:
@@ -211,6 +242,7 @@ public:
     // "authCode":..,"recordings":[..],"events":[..],"serverKey":"<32 hex digits>","webDomain":..,
     // "ftpServer":..,"ftpPort":..,"plans":[..],"accountInfo":{..},"b2Upload":{..},"s3Keys":{..},
     // "role":..,"users":[..],"loggedInDevices":[..]} (FakeAccountService.h);
+    // also "notificationSettings":{..} (FakeBackendNotifications.cpp);
     // a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;
@@ -267,6 +299,13 @@ public:
     // The hub refuses (answers "status" 0 to) every request of that command
     // while set, as the script's "zwave" "refuse" list of commands says.
     void refuseZWave(uint8_t cmd, bool refused);
+
+    // ----- The account's alarm panel (FakeBackendSecurity.cpp) -----
+    // "entry": an armed panel starts its entry delay (then sounds the
+    // alarm), "alarm": it sounds the alarm now, "disarm": back to disarmed.
+    // False when the panel cannot (not armed, an unknown word).
+    bool triggerSecurity(const std::string& what);
+    Account::SecurityPanel securityPanel() const;
 
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
@@ -475,6 +514,19 @@ private:
     void addZWaveSignIn(const Account& current, Json::Value& answer) const;
     bool answerZWave(Connection& connection, const WireFrame& frame);
     void sendZWavePushes();
+    // The alarm panel (FakeBackendSecurity.cpp): the script's "security";
+    // the answers to 49 to 52 and to 53 and 54 naming a settings group
+    // (false for any other frame), serve thread; the delays run on the
+    // serve thread's clock and every change is pushed (48).
+    static bool loadSecurity(const Json::Value& script, Account& loaded);
+    bool answerSecurity(Connection& connection, const WireFrame& frame);
+    void runSecurityPanel();
+    // Sets the panel's pair (mutex held); a later status after `seconds`
+    // (negative: none).
+    void setSecurityState(int armLevel, int armStatus, int nextStatus, int seconds);
+    bool securityChanged = false;                             // mutex: a push is due
+    int securityNextStatus = -1;                              // mutex
+    std::chrono::steady_clock::time_point securityDeadline;  // mutex
     // The account's Z-Wave hub answering the requests that reach it
     // (FakeBackendZWaveValues.cpp), serve thread: a request addressed to a
     // controller's "addr_id" that no connection holds, or one to the server

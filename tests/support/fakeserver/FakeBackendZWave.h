@@ -7,6 +7,12 @@
 //   "6 <device id>"                      the device was added
 //   "2 <device id> <instance> <class> <index> <value>"
 //                                        a value changed (value: JSON text)
+//   "refuse <command>", "accept <command>"
+//                                        the hub refuses (status 0) every
+//                                        request of that command from now
+//                                        on, or takes it again
+//   "security entry" / "security alarm" / "security disarm"
+//                                        the alarm panel (FakeBackend::triggerSecurity)
 // Main thread of the back end program.
 #pragma once
 
