@@ -77,7 +77,6 @@ bool VideoPlayer::init() {
     if (!tess::Node::init()) {
         return false;
     }
-    m_thread = nullptr;
     m_isRunning = false;
     m_isStop = true;
     m_isOvertrunCamera = false;
@@ -193,16 +192,7 @@ bool VideoPlayer::IsRunning() {
     return m_isRunning;
 }
 
-void VideoPlayer::joinThread() {
-    if (m_thread == nullptr) {
-        return;
-    }
-    if (m_thread->joinable()) {
-        m_thread->join();
-    }
-    delete m_thread;
-    m_thread = nullptr;
-}
+void VideoPlayer::joinThread() { m_thread.join(); }
 
 void VideoPlayer::startVideo(bool isLocalPlay) {
     _pVideoPlayer = this;
@@ -217,7 +207,11 @@ void VideoPlayer::startVideo(bool isLocalPlay) {
     setRunning(true);
     const uint64_t generation = ++m_runGeneration;
     tess::Scheduler* scheduler = getScheduler();
-    m_thread = new std::thread([this, generation, scheduler] { runPlayerThread(generation, scheduler); });
+    // The body ends by the running flag (cleared by stopVideo), not by the
+    // thread's own stop flag.
+    m_thread.start([this, generation, scheduler](const std::atomic<bool>& /*stop*/) {
+        runPlayerThread(generation, scheduler);
+    });
 }
 
 void VideoPlayer::stopVideo(bool /*unused*/) {

@@ -39,6 +39,7 @@
 #include "app/video/YuvFrames.h"
 #include "app/video/YuvPrograms.h"
 #include "engine/2d/Node.h"
+#include "engine/base/JoiningThread.h"
 #include "engine/math/Geometry.h"
 
 extern "C" {
@@ -274,7 +275,9 @@ private:
     void saveThumbnail(const VideoPlayerData& picture);
     void endRecordings();
 
-    std::thread* m_thread = nullptr;
+    // The stream thread; stopVideo, the next startVideo and the destructor
+    // join it.
+    tess::JoiningThread m_thread;
     bool m_isRunning = false; // guarded by m_lock
     LinuxLock m_lock;
     video::LivePlayViewLink* m_videoPlayView = nullptr; // not owned
