@@ -4,7 +4,7 @@
 // "inclusion" class). The form offers the alarm type; the one picked is
 // saved with the name and the chosen kind (153). The form without an alarm
 // type, for a switch, is the controllers' program test's.
-#include "app/common/Globals.h"
+#include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
@@ -37,14 +37,7 @@ constexpr const char* kSavedAtHub = "zwave hub 3001 answered 153 status 1";
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const float kTopBarY = kTop - fTopBarHeight / 2;
-const Vec2 kMenuButton(37, kTopBarY);
-const Vec2 kDoneButton(600, kTopBarY);
-// The side menu's "Zwave Device" row.
-const Vec2 kZWaveRow(122, 51 + 3 * 101);
-// Row i of a screen's list under the title bar (rows of 100).
-Vec2 listRow(int i) { return Vec2(320, kTop - fTopBarHeight - 100 * i - 50); }
+using namespace zwaveprogram::design; // the title bar, the menu's row, list rows
 // The alarm types' pick list: its second entry, "Interior sensor".
 const Vec2 kInteriorSensor(320, 462);
 } // namespace design
@@ -53,11 +46,7 @@ class ZWaveAddDeviceSettingProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
 
-    void step(Vec2 at, const std::string& line) {
-        const size_t from = session.program().output().size();
-        session.click(at);
-        ASSERT_TRUE(session.program().waitFor(line, from)) << line << "\n" << session.program().output();
-    }
+    void step(Vec2 at, const std::string& line) { zwaveprogram::step(session, at, line); }
     // The checked-in Z-Wave script with the class its hub includes.
     std::string scriptIncluding(int genericClass) {
         std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
