@@ -8,6 +8,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/ui/UIButton.h"
+#include "engine/base/StdoutLog.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,7 +18,7 @@ constexpr const char* kRecordStartImage = "record_start_bt.png";
 constexpr const char* kRecordStopImage = "record_stop_bt.png";
 
 void console(const char* line) {
-    std::printf("%s\n", line);
+    tess::logToStdout("%s\n", line);
     std::fflush(stdout);
 }
 } // namespace
