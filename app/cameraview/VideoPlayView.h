@@ -50,6 +50,7 @@
 #include "app/video/VideoPlayer.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/widgets/PopListView.h"
+#include "engine/base/JoiningThread.h"
 #include "engine/base/RefPtr.h"
 #include "engine/math/Vec2.h"
 
@@ -527,7 +528,7 @@ public:
     bool m_isTimelineTouching = false;
     bool m_isTimelineFling = false;
     int32_t m_missingFrameCount = 0;
-    std::thread* m_checkUrlThread = nullptr;           // owned: local RTSP probe
+    tess::JoiningThread m_checkUrlThread;              // the local RTSP probe; joined by the destructor
     std::atomic<bool> m_isRunning{false};              // the probe may run; read by the probe thread
     std::atomic<bool> m_isLocalConnect{false};
     std::atomic<bool> m_isPlayFailed{false};
@@ -650,6 +651,20 @@ public:
     uint32_t m_frameCount = 0;        // frames decoded since the current history file began
     // Whether the last stopped recording to file reached the album.
     bool m_isRecordingSaved = false;
+    // A stopped recording's way into the album (main thread): its copies
+    // still running, whether one reached the album, and whether their end
+    // is to be announced. Each stop makes its own; the last is kept here.
+    struct RecordingSave {
+        int copies = 0;
+        bool saved = false;
+        bool announce = false;
+    };
+    std::shared_ptr<RecordingSave> m_recordingSave;
+    // What a player's album copy calls when it ends: the result, on the
+    // main thread, for as long as the view exists.
+    Utils::AlbumCopied recordingCopiedReport();
+    void recordingCopied(const std::shared_ptr<RecordingSave>& save, bool saved);
+    void showRecordingSaved(bool saved);
     // The camera's address id as the talk audio thread reads it: copied on
     // the main thread every frame.
     std::atomic<uint32_t> m_talkAddressId{0};

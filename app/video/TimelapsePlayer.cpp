@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/ui/UIText.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -376,7 +377,7 @@ void VideoSpeedPlay::runStream() {
         if (received < 0 && received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
             av_frame_unref(run.transfer);
             std::fprintf(stderr, "Error while decoding\n");
-            std::printf("Error while decoding");
+            tess::logToStdout("Error while decoding");
             std::fflush(stdout);
             break;
         }
@@ -568,9 +569,9 @@ void VideoSpeedPlay::startRecording() {
     (void)keepStartedRecorder(m_recorder, recorder, &m_isRecording, &m_recordPacketCount);
 }
 
-RecordingResult VideoSpeedPlay::stopRecording() {
+RecordingResult VideoSpeedPlay::stopRecording(const Utils::AlbumCopied& copied) {
     std::lock_guard<std::mutex> guard(m_recorderLock);
-    return endRecorder(m_recorder, &m_isRecording, &m_recordPacketCount);
+    return endRecorder(m_recorder, &m_isRecording, &m_recordPacketCount, copied);
 }
 
 void VideoSpeedPlay::appPacket(AVPacket* packet) {
