@@ -65,6 +65,13 @@ int localPort(int fd) {
                                       : ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
 }
 
+// The session's close resets the connection, so a peer still sending
+// hears of the end at once.
+void resetOnClose(int fd) {
+    const linger reset{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+}
+
 } // namespace
 
 FtpServer::FtpCommandRequest FtpServer::parseCommandLine(const std::string& line) {
@@ -221,6 +228,7 @@ void FtpServer::onControlClientRecv(int socket, std::string& data, int& length) 
     }
     if (overflow) {
         tess::log("ftp: session %d sends more than %zu commands unanswered, ended", socket, kMaxQueuedCommands);
+        resetOnClose(socket);
         onControlClientClose(socket);
     }
 }
@@ -292,6 +300,7 @@ void FtpServer::queueReply(int socket, const std::string& reply) {
         // and forgets the session.
         tess::log("ftp: session %d leaves its replies unread, ended", socket);
         it->second.clear();
+        resetOnClose(socket);
         ::shutdown(socket, SHUT_RDWR);
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/base/Clock.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/OpenDescriptors.h"
 #include "tests/support/RunProgram.h"
 
 #include <arpa/inet.h>
@@ -18,7 +19,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <vector>
@@ -294,16 +294,7 @@ TEST_F(FtpServerE2ETest, RepliesBeforeLoginAndWithoutDataConnection) {
               0);
 }
 
-int openDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir)) {
-            ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
+using tess::test::openDescriptors;
 
 // Each PASV replaces the session's earlier passive port; the session's end
 // closes the last one.

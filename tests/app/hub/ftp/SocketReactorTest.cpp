@@ -5,9 +5,9 @@
 #include "app/hub/ftp/SocketReactor.h"
 
 #include "tests/support/FreePort.h"
+#include "tests/support/OpenDescriptors.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,16 +25,7 @@ namespace {
 
 using hub::SocketDelegate;
 
-int openDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir)) {
-            ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
+using tess::test::openDescriptors;
 
 // receiveBuffer: a small receive buffer makes the server's sends fill up.
 int connectTo(uint16_t port, int receiveBuffer = 0) {
