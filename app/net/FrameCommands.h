@@ -112,6 +112,8 @@
     X(FRAME_CMD_ZWAVE_CONTROLLERS, 0x95, false)                 \
     X(FRAME_CMD_ZWAVE_DEVICES, 0x96, false)                     \
     X(FRAME_CMD_ZWAVE_VALUE_GET, 0x97, false)                   \
+    X(FRAME_CMD_ZWAVE_VALUE_SET, 0x98, false)                   \
+    X(FRAME_CMD_ZWAVE_DEVICE_SAVE, 0x99, false)                 \
     X(FRAME_CMD_ZWAVE_ICONS, 0xA0, false)                       \
     X(FRAME_CMD_ZWAVE_MODELS, 0xA1, false)                      \
     X(FRAME_CMD_B2_UPLOAD_URL, 0xB0, false)                     \

@@ -1,16 +1,24 @@
 #include "app/zwave/ZWaveArea.h"
 
+#include "app/account/AccountLinks.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/zwave/SceneListLayout.h"
+#include "app/zwave/SecurityData.h"
+#include "app/zwave/TriggerListLayout.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveMainIcon.h"
-#include "app/zwave/SceneListLayout.h"
-#include "app/zwave/TriggerListLayout.h"
+
+#include <memory>
+#include <new>
 
 namespace zwave {
 
 void registerZWaveArea() {
     shell::registry().startZWaveModel = [] { (void)ZWaveData::getInstance(); };
     shell::registry().zwaveTiles = [] { return ZWaveMainIcon::getZWaveMainIconVector(); };
+    account::registry().securityData = []() -> std::unique_ptr<account::SecurityDataLink> {
+        return std::unique_ptr<account::SecurityDataLink>(new (std::nothrow) SecurityData());
+    };
     shell::registry().sceneListPage = [](const tess::Size& size, int mode) -> tess::Node* {
         return SceneListLayout::create(size, mode == SceneListLayout::EDIT ? SceneListLayout::EDIT : SceneListLayout::RUN);
     };

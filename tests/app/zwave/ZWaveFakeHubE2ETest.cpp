@@ -2,10 +2,7 @@
 // against the fake back end's Z-Wave hub (the checked-in account script):
 // the sign-in fills it and it asks for both catalogues, the hub's pushes
 // reach it, and broken payloads change nothing.
-#include "tests/app/net/SignInFixture.h"
-#include "tests/app/zwave/ZWaveTestSupport.h"
-#include "tests/support/Paths.h"
-#include "tests/support/RecordingSession.h"
+#include "tests/app/zwave/ZWaveHubFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,48 +18,12 @@ using tess::test::RecordingSession;
 constexpr uint32_t kHub = 3001;
 constexpr size_t kScriptDevices = 12; // one per panel model
 
-std::string accountScript() {
-    std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class ZWaveFakeHubE2ETest : public nettest::SignInFixture {
+class ZWaveFakeHubE2ETest : public zwavetest::ZWaveHubFixture {
 protected:
-    void SetUp() override {
-        SignInFixture::SetUp();
-        ASSERT_TRUE(application.loadAccount(accountScript()));
-        // The model sends through the session seam; here what it sends goes
-        // out on the fixture's link, while the seam says whether it could.
-        session.onFrame([this](const RecordingSession::Frame& frame) {
-            (void)link->sendFrame(frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination);
-        });
-        scoped = std::make_unique<zwavetest::ScopedModel>(&bus);
-    }
-    void TearDown() override {
-        scoped.reset();
-        SignInFixture::TearDown();
-    }
-
-    ZWaveData& model() { return scoped->model; }
     void signInAndLoad() {
         ASSERT_NO_FATAL_FAILURE(signIn());
         ASSERT_TRUE(pumpUntil([&] { return !model().m_iconList.empty() && !model().m_modelList.empty(); }));
     }
-    // A device record of the script, by id.
-    Json::Value scriptDevice(uint32_t id) {
-        const fakeserver::Account current = application.currentAccount();
-        for (const Json::Value& device : current.zwave["devices"]) {
-            if (device["id"].asUInt() == id) {
-                return device;
-            }
-        }
-        return Json::Value();
-    }
-
-    RecordingSession session{&bus, &scheduler};
-    std::unique_ptr<zwavetest::ScopedModel> scoped;
 };
 
 TEST_F(ZWaveFakeHubE2ETest, SignInFillsTheModelAndAsksForBothCatalogues) {

@@ -7,8 +7,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/FileUtils.h"
-#include "tests/app/net/SignInFixture.h"
-#include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/app/zwave/ZWaveHubFixture.h"
 #include "tests/engine/base/DirectorTestSupport.h"
 #include "tests/support/Paths.h"
 #include "tests/support/RecordingSession.h"
@@ -27,22 +26,10 @@ using tess::test::RecordingSession;
 constexpr uint32_t kHub = 3001;
 constexpr uint32_t kLock = 7005; // node 6, stored locked
 
-std::string accountScript() {
-    std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class ZWaveLockHubE2ETest : public nettest::SignInFixture {
+class ZWaveLockHubE2ETest : public zwavetest::ZWaveHubFixture {
 protected:
     void SetUp() override {
-        SignInFixture::SetUp();
-        ASSERT_TRUE(application.loadAccount(accountScript()));
-        session.onFrame([this](const RecordingSession::Frame& frame) {
-            (void)link->sendFrame(frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination);
-        });
-        scoped = std::make_unique<zwavetest::ScopedModel>(&bus);
+        ZWaveHubFixture::SetUp();
         tess::test::GLTestWindow* window = tess::test::GLTestWindow::shared();
         ASSERT_NE(window, nullptr) << tess::test::GLTestWindow::lastError();
         window->makeCurrent();
@@ -60,14 +47,11 @@ protected:
             director->mainLoop();
         }
         tess::PoolManager::getInstance()->getCurrentPool()->clear();
-        scoped.reset();
-        SignInFixture::TearDown();
+        ZWaveHubFixture::TearDown();
     }
 
     std::vector<fakeserver::WireFrame> asked() const { return application.receivedOf(FRAME_CMD_ZWAVE_VALUE_GET); }
 
-    RecordingSession session{&bus, &scheduler};
-    std::unique_ptr<zwavetest::ScopedModel> scoped;
     tess::Director* director = nullptr;
     tess::Scene* scene = nullptr;
 };

@@ -134,6 +134,9 @@ Json::Value dayEvents(const Json::Value& events, const Json::Value& request) {
     const int64_t from = static_cast<int64_t>(timegm(&day));
     const bool oneCamera = request.isMember("cameraId");
     const uint32_t cameraId = cameraIdOf(request);
+    // A Z-Wave device's history: the events that carry its id.
+    const bool oneZWaveDevice = request.isMember("zwaveDeviceId");
+    const int64_t zwaveDeviceId = int64Of(request["zwaveDeviceId"]);
     const bool after = request.get("compare", false).asBool();
     const int64_t afterId = int64Of(request["eventId"]);
     const int64_t limit = int64Of(request["limit"]);
@@ -147,6 +150,9 @@ Json::Value dayEvents(const Json::Value& events, const Json::Value& request) {
         const bool sameDay = time >= from && time < from + 86400;
         // An event without a time stands on every day it is asked for.
         if ((!sameDay && time != 0) || (oneCamera && cameraIdOf(event, "camera_id") != cameraId)) {
+            continue;
+        }
+        if (oneZWaveDevice && (!event.isMember("zwave_device_id") || int64Of(event["zwave_device_id"]) != zwaveDeviceId)) {
             continue;
         }
         if (limit > 0 && static_cast<int64_t>(out["eventList"].size()) >= limit) {
@@ -586,7 +592,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         current = account;
     }
     if (route(connection, frame) || answerHubStore(connection, frame, current) ||
-        answerHubSettings(connection, frame) || answerZWave(connection, frame)) {
+        answerHubSettings(connection, frame) || answerZWave(connection, frame) || answerZWaveHub(connection, frame)) {
         return;
     }
     const Json::Value request = parseJson(frame.payload);

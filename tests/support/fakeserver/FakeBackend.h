@@ -264,6 +264,9 @@ public:
     // A device record added to the installation (or put in place of the
     // one of its "id"), then pushed as added (kind 6).
     bool addZWaveDevice(const Json::Value& device);
+    // The hub refuses (answers "status" 0 to) every request of that command
+    // while set, as the script's "zwave" "refuse" list of commands says.
+    void refuseZWave(uint8_t cmd, bool refused);
 
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
@@ -472,6 +475,26 @@ private:
     void addZWaveSignIn(const Account& current, Json::Value& answer) const;
     bool answerZWave(Connection& connection, const WireFrame& frame);
     void sendZWavePushes();
+    // The account's Z-Wave hub answering the requests that reach it
+    // (FakeBackendZWaveValues.cpp), serve thread: a request addressed to a
+    // controller's "addr_id" that no connection holds, or one to the server
+    // naming a device of the installation by "deviceId", goes to the hub of
+    // that controller or device; false for any other frame, and for a
+    // command the hub does not take (it then falls through as before).
+    struct ZWaveHubRequest {
+        Connection& connection;
+        const WireFrame& frame;
+        Json::Value request; // the parsed payload
+        uint32_t hub = 0;    // the addr_id of the hub that takes it
+        bool toServer = false;
+    };
+    bool answerZWaveHub(Connection& connection, const WireFrame& frame);
+    // One command each; mutex not held. The reply goes from the server
+    // (to the server) or from the hub (to its addr_id).
+    bool answerZWaveSetValue(ZWaveHubRequest& hubRequest);   // 152
+    bool answerZWaveSaveDevice(ZWaveHubRequest& hubRequest); // 153
+    void replyZWaveHub(const ZWaveHubRequest& hubRequest, const Json::Value& answer);
+    bool zwaveRefuses(uint8_t cmd) const; // mutex held
     // One line to the log sink (any thread).
     void logLine(const std::string& line) const;
     std::vector<std::pair<uint32_t, std::string>> zwavePushes; // mutex: hub address, payload

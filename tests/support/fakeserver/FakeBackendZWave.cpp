@@ -48,18 +48,6 @@ bool sameId(const Json::Value& record, uint32_t id) {
     return value.isIntegral() && value.asLargestInt() == static_cast<int64_t>(id);
 }
 
-Json::Value* findDevice(Json::Value& zwave, uint32_t id) {
-    if (!zwave.isObject() || !zwave["devices"].isArray()) {
-        return nullptr;
-    }
-    for (Json::Value& device : zwave["devices"]) {
-        if (sameId(device, id)) {
-            return &device;
-        }
-    }
-    return nullptr;
-}
-
 int valueKind(const Json::Value& value) {
     if (value.isBool()) {
         return kValueBool;
@@ -71,6 +59,18 @@ int valueKind(const Json::Value& value) {
 }
 
 } // namespace
+
+Json::Value* findZWaveDevice(Json::Value& zwave, uint32_t id) {
+    if (!zwave.isObject() || !zwave["devices"].isArray()) {
+        return nullptr;
+    }
+    for (Json::Value& device : zwave["devices"]) {
+        if (sameId(device, id)) {
+            return &device;
+        }
+    }
+    return nullptr;
+}
 
 bool FakeBackend::loadZWave(const Json::Value& script, Account& loaded) {
     if (!script.isMember("zwave")) {
@@ -165,7 +165,7 @@ bool FakeBackend::pushZWave(int kind, uint32_t deviceId) {
             const Json::Value controllers = listOf(account.zwave, "controllers");
             hub = controllers.empty() ? 0 : controllers[0].get("addr_id", 0).asUInt();
         } else {
-            Json::Value* device = findDevice(account.zwave, deviceId);
+            Json::Value* device = findZWaveDevice(account.zwave, deviceId);
             if (device == nullptr) {
                 return false;
             }
@@ -190,7 +190,7 @@ bool FakeBackend::pushZWave(int kind, uint32_t deviceId) {
 
 bool FakeBackend::pushZWaveValue(uint32_t deviceId, int instance, int classId, int index, const Json::Value& value) {
     std::lock_guard<std::mutex> lock(mutex);
-    Json::Value* device = findDevice(account.zwave, deviceId);
+    Json::Value* device = findZWaveDevice(account.zwave, deviceId);
     if (device == nullptr) {
         return false;
     }
@@ -230,7 +230,7 @@ bool FakeBackend::addZWaveDevice(const Json::Value& device) {
         if (!account.zwave.isObject()) {
             account.zwave = Json::Value(Json::objectValue);
         }
-        Json::Value* known = findDevice(account.zwave, id);
+        Json::Value* known = findZWaveDevice(account.zwave, id);
         if (known != nullptr) {
             *known = device;
         } else {

@@ -16,6 +16,10 @@
 
 namespace fakeserver {
 
+// The installation's device record of that "id" (the script's "zwave"
+// object), or null; the pointer lives until the device list changes.
+Json::Value* findZWaveDevice(Json::Value& zwave, uint32_t id);
+
 class ZWaveRequestControl {
 public:
     // Takes "--zwave-requests FILE"; false for any other option.

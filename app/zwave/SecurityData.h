@@ -1,0 +1,120 @@
+// SecurityData: this client's copy of the account's alarm-system state as
+// the server reports it, and the one sender of arm and disarm requests.
+//
+// The account store makes the one instance at start-up (through the maker
+// that registerZWaveArea puts into account::registry().securityData) and
+// hands it out as AccountData::getSecurityData(). It stays on the
+// server-frame bus for the life of the store, but acts on frames only while
+// the base scene is on screen (setActive). Each reported pair (arm level,
+// arm status) becomes a status name the screens read:
+//
+//   arm level  arm status  status name
+//   any        9           "alarm"
+//   1          0           "disarmed"
+//   2          0           "armed_stay"
+//   3          0           "armed_away"
+//   2          1           "exit_delay_stay"
+//   3          1           "exit_delay_away"
+//   any        2           "entry_delay"
+//
+// A pair outside the table keeps the name it had. An alarm raises the
+// full-screen alarm overlay once (shell::registry().showAlarm), or, while
+// no mode is chosen yet, waits in the pending-alarm flag for a mode's main
+// screen; leaving the alarm takes the overlay down. Every change asks the
+// pages "SecurityDisarmedLayer", "SecurityLayer" and "Main" to refresh.
+//
+// Requests (49 status, 50 disarm, 51 away, 52 stay) go out on the link now
+// (the session seam's sendFrame), AES, to the server; nothing waits for an
+// answer: the new state comes with the server's push (48) or the next
+// status reply. The PIN of arm and disarm requests is a secret-store value
+// (kPinSecret) whose default is "3916"; it is never logged.
+//
+// Main thread only.
+#pragma once
+
+#include "app/account/AccountLinks.h"
+#include "app/net/EventCustonServerFrame.h"
+
+#include <functional>
+#include <string>
+
+namespace tess {
+class Ref;
+}
+
+class SecurityData : public account::SecurityDataLink, public qel::EventCustomDelegate {
+public:
+    // The secret-store entry of the PIN and its default.
+    static constexpr const char* kPinSecret = "SecurityPin";
+    static constexpr const char* kDefaultPin = "3916";
+
+    SecurityData() = default;
+    ~SecurityData() override;
+    SecurityData(const SecurityData&) = delete;
+    SecurityData& operator=(const SecurityData&) = delete;
+
+    // Joins the session's server-frame bus; true.
+    bool init() override;
+    // Starting values again, the pending-alarm flag excepted (sign-out).
+    void clearData() override;
+
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    bool getShowWarning() const { return m_showWarning; }
+    void setShowWarning(bool show) { m_showWarning = show; }
+    bool getActive() const { return m_active; }
+    void setActive(bool active) override { m_active = active; }
+    bool getIsAlarm() override { return m_isAlarm; }
+    void setIsAlarm(bool alarm) override { m_isAlarm = alarm; }
+
+    // The status request (49), only while active.
+    void loadStatus() override;
+    // The request of a mode name ("disarm" 50, "arm_stay" 52, "arm_away"
+    // 51) with that PIN; false when the name is none of them or the link
+    // refuses the frame.
+    bool sendFrameByMappings(const std::string& mode, const std::string& pin);
+    // The same with the PIN of the secret store; a request the link refuses
+    // shows "Cannot connect to server" (611).
+    void sendFrameByMappings(const std::string& mode) override;
+    // Applies a reported pair (see the table above).
+    void updateSecurityStatus(int armLevel, int armStatus) override;
+    std::string getAlermStatus() override { return m_status; }
+
+    // Counts the refresh countdown down while no request is pending and
+    // asks for the state when it runs out. Nothing drives it today.
+    void update(float dt);
+    static bool checkString(const std::string& a, const std::string& b) { return a == b; }
+
+    // The status name of a pair, "" outside the table.
+    static std::string statusName(int armLevel, int armStatus);
+    // The PIN arm and disarm requests carry (the default while none is
+    // stored), and a new one: four decimal digits, anything else refused.
+    static std::string defaultPin();
+    static bool setDefaultPin(const std::string& pin);
+    static bool isPin(const std::string& text);
+
+    int getArmLevel() const { return m_armLevel; }
+    int getArmStatus() const { return m_armStatus; }
+    bool isRequestPending() const { return m_requestPending; }
+
+protected:
+    // UpdateState(partType) of the base scene's panes.
+    virtual void refreshPage(const std::string& partType);
+    // The message box without a title over the running scene; `closed` runs
+    // when it is closed (may be empty).
+    virtual void showBox(const std::string& message, const std::function<void(tess::Ref*)>& closed);
+
+private:
+    void takeStatusReply(const std::string& payload);
+    void takePush(const std::string& payload);
+
+    bool m_showWarning = false;
+    bool m_active = false;
+    bool m_isAlarm = false; // an alarm waiting for a mode's main screen
+    std::string m_status;
+    bool m_requestPending = false;
+    float m_countdown = 0;
+    int m_armLevel = -1;
+    int m_armStatus = -1;
+    qel::EventCustonListenerManager* m_bus = nullptr; // joined by init
+};

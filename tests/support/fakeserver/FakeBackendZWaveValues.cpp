@@ -1,0 +1,185 @@
+// The account's Z-Wave hub taking the requests that reach it, as the
+// service's server passes them on: a request addressed to a controller's
+// "addr_id" (when no connection of the account holds that id) goes to that
+// controller's hub; a request to the server that names a device of the
+// installation by "deviceId" goes to the hub of that device (its
+// "addr_id"). The hub then answers by command:
+//   152 set a value: {"deviceId","nodeId","instance","classId","index",
+//       "value"}; the reply {"status":1,"deviceId"}, then the value push
+//       (144 kind 2) with the value written into the device's value tree,
+//       as a real node reports its new state;
+//   153 save a device: {"deviceId","name","customConfig" (JSON text)}; the
+//       device's "name" and "custom_config" take them, and the reply
+//       carries them back: {"status":1,"deviceId","name","customConfig"}.
+// A request the hub cannot carry out (no such device, a device of another
+// hub, another node, a malformed payload) and every request of a command
+// in the script's "zwave" "refuse" list (or refused through refuseZWave)
+// is answered {"status":0,"message"}. A command not listed here falls
+// through to the rest of the back end as before; the other Z-Wave screens'
+// commands are added to the switch of answerZWaveHub.
+//
+// Serve thread, except refuseZWave (any thread, under the mutex).
+#include "tests/support/fakeserver/FakeBackendZWave.h"
+
+namespace fakeserver {
+
+namespace zwavevalues {
+
+bool isController(const Json::Value& zwave, uint32_t address) {
+    if (!zwave.isObject() || !zwave["controllers"].isArray()) {
+        return false;
+    }
+    for (const Json::Value& controller : zwave["controllers"]) {
+        if (controller.get("addr_id", 0).asLargestInt() == static_cast<int64_t>(address)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isUnsigned(const Json::Value& value) {
+    return value.isIntegral() && value.asLargestInt() >= 0 && value.asLargestInt() <= 0xFFFFFFFFll;
+}
+
+Json::Value refused(const std::string& message) {
+    Json::Value answer(Json::objectValue);
+    answer["status"] = 0;
+    answer["message"] = message;
+    return answer;
+}
+
+} // namespace zwavevalues
+
+void FakeBackend::refuseZWave(uint8_t cmd, bool refused) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!account.zwave.isObject()) {
+        account.zwave = Json::Value(Json::objectValue);
+    }
+    Json::Value kept(Json::arrayValue);
+    for (const Json::Value& command : account.zwave["refuse"]) {
+        if (command.asLargestInt() != cmd) {
+            kept.append(command);
+        }
+    }
+    if (refused) {
+        kept.append(cmd);
+    }
+    account.zwave["refuse"] = kept;
+}
+
+bool FakeBackend::zwaveRefuses(uint8_t cmd) const {
+    const Json::Value& refuse = account.zwave.isObject() ? account.zwave["refuse"] : Json::Value::nullSingleton();
+    if (!refuse.isArray()) {
+        return false;
+    }
+    for (const Json::Value& command : refuse) {
+        if (command.isIntegral() && command.asLargestInt() == cmd) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FakeBackend::answerZWaveHub(Connection& connection, const WireFrame& frame) {
+    if (frame.type != FRAME_CMD_REQ) {
+        return false;
+    }
+    ZWaveHubRequest hubRequest{connection, frame, parseJson(frame.payload)};
+    hubRequest.toServer = frame.dst == kServerAddress || frame.dst == 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (hubRequest.toServer) {
+            const Json::Value& id = hubRequest.request.isObject() ? hubRequest.request["deviceId"] : Json::Value();
+            Json::Value* device = zwavevalues::isUnsigned(id)
+                                      ? findZWaveDevice(account.zwave, static_cast<uint32_t>(id.asLargestInt()))
+                                      : nullptr;
+            if (device == nullptr) {
+                return false;
+            }
+            hubRequest.hub = device->get("addr_id", 0).asUInt();
+        } else {
+            if (!zwavevalues::isController(account.zwave, frame.dst)) {
+                return false;
+            }
+            hubRequest.hub = frame.dst;
+        }
+    }
+    switch (frame.cmd) {
+    case FRAME_CMD_ZWAVE_VALUE_SET:
+        return answerZWaveSetValue(hubRequest);
+    case FRAME_CMD_ZWAVE_DEVICE_SAVE:
+        return answerZWaveSaveDevice(hubRequest);
+    default:
+        return false;
+    }
+}
+
+void FakeBackend::replyZWaveHub(const ZWaveHubRequest& hubRequest, const Json::Value& answer) {
+    Connection& connection = hubRequest.connection;
+    reply(connection, hubRequest.frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone,
+          compactJson(answer), hubRequest.toServer ? 0 : hubRequest.hub);
+    logLine("zwave hub " + std::to_string(hubRequest.hub) + " answered " + std::to_string(hubRequest.frame.cmd) +
+            " status " + std::to_string(answer["status"].asInt()) + ": " + compactJson(hubRequest.request));
+}
+
+bool FakeBackend::answerZWaveSetValue(ZWaveHubRequest& hubRequest) {
+    const Json::Value& request = hubRequest.request;
+    Json::Value answer;
+    uint32_t deviceId = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Json::Value* device = nullptr;
+        if (zwaveRefuses(FRAME_CMD_ZWAVE_VALUE_SET)) {
+            answer = zwavevalues::refused("The controller did not answer");
+        } else if (!request.isObject() || !zwavevalues::isUnsigned(request["deviceId"]) ||
+                   !request["nodeId"].isIntegral() || !request["instance"].isIntegral() ||
+                   !request["classId"].isIntegral() || !request["index"].isIntegral() || !request.isMember("value")) {
+            answer = zwavevalues::refused("Bad request");
+        } else if ((device = findZWaveDevice(account.zwave, request["deviceId"].asUInt())) == nullptr ||
+                   device->get("addr_id", 0).asUInt() != hubRequest.hub) {
+            answer = zwavevalues::refused("No such device on this controller");
+        } else if (device->get("node_id", 0).asLargestInt() != request["nodeId"].asLargestInt()) {
+            answer = zwavevalues::refused("No such node");
+        } else {
+            deviceId = request["deviceId"].asUInt();
+            answer["status"] = 1;
+            answer["deviceId"] = deviceId;
+        }
+    }
+    replyZWaveHub(hubRequest, answer);
+    if (deviceId != 0) {
+        pushZWaveValue(deviceId, request["instance"].asInt(), request["classId"].asInt(), request["index"].asInt(),
+                       request["value"]);
+    }
+    return true;
+}
+
+bool FakeBackend::answerZWaveSaveDevice(ZWaveHubRequest& hubRequest) {
+    const Json::Value& request = hubRequest.request;
+    Json::Value answer;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Json::Value* device = nullptr;
+        if (zwaveRefuses(FRAME_CMD_ZWAVE_DEVICE_SAVE)) {
+            answer = zwavevalues::refused("The device was not saved");
+        } else if (!request.isObject() || !zwavevalues::isUnsigned(request["deviceId"]) ||
+                   !request["name"].isString() || !request["customConfig"].isString() ||
+                   !parseJson(request["customConfig"].asString()).isObject()) {
+            answer = zwavevalues::refused("Bad request");
+        } else if ((device = findZWaveDevice(account.zwave, request["deviceId"].asUInt())) == nullptr ||
+                   device->get("addr_id", 0).asUInt() != hubRequest.hub) {
+            answer = zwavevalues::refused("No such device on this controller");
+        } else {
+            (*device)["name"] = request["name"];
+            (*device)["custom_config"] = request["customConfig"];
+            answer["status"] = 1;
+            answer["deviceId"] = request["deviceId"];
+            answer["name"] = request["name"];
+            answer["customConfig"] = request["customConfig"];
+        }
+    }
+    replyZWaveHub(hubRequest, answer);
+    return true;
+}
+
+} // namespace fakeserver
