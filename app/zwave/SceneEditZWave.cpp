@@ -237,6 +237,7 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
     }
     if (tess::ui::Slider* slider = tess::ui::Slider::create()) {
         slider->setName("slider");
+        slider->setTouchEnabled(true);
         slider->loadBarTexture("zwave_device/zwave_device_dimmer_line.png");
         slider->loadSlidBallTextures("zwave_device/zwave_device_dimmer_line_bt.png", "", "");
         slider->setMaxPercent(100);

@@ -241,6 +241,7 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
     }
     if (tess::ui::Slider* slider = tess::ui::Slider::create()) {
         slider->setName("slider");
+        slider->setTouchEnabled(true);
         slider->loadBarTexture("zwave_device/zwave_device_dimmer_line.png");
         slider->loadSlidBallTextures("zwave_device/zwave_device_dimmer_line_bt.png", "", "");
         slider->setMaxPercent(100);

@@ -332,7 +332,8 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     loadServiceAddresses(script, loaded);
-    if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded) || !loadZWave(script, loaded)) {
+    if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded) || !loadZWave(script, loaded) ||
+        !loadScenes(script, loaded)) {
         return false;
     }
     if (script.isMember("cameraKey")) {
@@ -492,6 +493,7 @@ void FakeBackend::serve() {
         sendKeepAlives();
         sendTestViewerRequests();
         sendZWavePushes();
+        sendZWaveLists();
         sendStreams();
         for (auto it = connections.begin(); it != connections.end();) {
             if (it->broken) {
@@ -592,7 +594,8 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         current = account;
     }
     if (route(connection, frame) || answerHubStore(connection, frame, current) ||
-        answerHubSettings(connection, frame) || answerZWave(connection, frame) || answerZWaveHub(connection, frame)) {
+        answerHubSettings(connection, frame) || answerZWave(connection, frame) ||
+        answerScenes(connection, frame) || answerZWaveHub(connection, frame)) {
         return;
     }
     const Json::Value request = parseJson(frame.payload);
@@ -665,6 +668,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             showViewerRecords(connection, current, answer);
             deviceKeyOfInstall(connection, current, answer);
             addZWaveSignIn(current, answer);
+            holdZWaveDeviceList(current, answer);
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }

@@ -160,6 +160,16 @@ struct Account {
     // "custom_config", a model's "mutex" and "parameters" as JSON texts);
     // null (the default): none.
     Json::Value zwave;
+    // The account's scenes and triggers (FakeBackendScenes.cpp), as the
+    // scene and trigger lists carry them: a scene's "id", "name" and
+    // "parameters" (its operation array as JSON text), a trigger's "id",
+    // "name", "scene_id", "is_activated", "type", "object_id" and
+    // "parameters" (its condition as JSON text); none by default. With
+    // "zwaveDeviceListAtSignIn" false the sign-in reply leaves the device
+    // list out, so the client waits for one (a control line sends it).
+    Json::Value scenes = Json::Value(Json::arrayValue);
+    Json::Value triggers = Json::Value(Json::arrayValue);
+    bool zwaveDeviceListAtSignIn = true;
 
     // A camera of a hub (type 2, the hub's "addr_id" and "hub_id", an RTSP
     // address on loopback; FakeBackendHubMode.cpp).
@@ -267,6 +277,9 @@ public:
     // The hub refuses (answers "status" 0 to) every request of that command
     // while set, as the script's "zwave" "refuse" list of commands says.
     void refuseZWave(uint8_t cmd, bool refused);
+    // The whole device list as a reply to 150 ("accountDeviceList") to
+    // every signed-in connection, as when the client asked for it.
+    void sendZWaveDeviceList();
 
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
@@ -475,6 +488,16 @@ private:
     void addZWaveSignIn(const Account& current, Json::Value& answer) const;
     bool answerZWave(Connection& connection, const WireFrame& frame);
     void sendZWavePushes();
+    // The scenes and triggers (FakeBackendScenes.cpp), serve thread: the
+    // script's "scenes", "triggers" and "zwaveDeviceListAtSignIn", the
+    // answers to 97, 98, 101, 103-108 to the server (false for any other
+    // frame; a scene run sets each Z-Wave operation's value on the hub,
+    // which pushes it), and the device list held back from a sign-in.
+    static bool loadScenes(const Json::Value& script, Account& loaded);
+    bool answerScenes(Connection& connection, const WireFrame& frame);
+    void holdZWaveDeviceList(const Account& current, Json::Value& answer) const;
+    void sendZWaveLists();
+    std::vector<std::string> zwaveListsOut; // mutex: 150 payloads to send
     // The account's Z-Wave hub answering the requests that reach it
     // (FakeBackendZWaveValues.cpp), serve thread: a request addressed to a
     // controller's "addr_id" that no connection holds, or one to the server

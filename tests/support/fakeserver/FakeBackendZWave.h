@@ -7,6 +7,7 @@
 //   "6 <device id>"                      the device was added
 //   "2 <device id> <instance> <class> <index> <value>"
 //                                        a value changed (value: JSON text)
+//   "150"                                the whole device list, as a reply to 150
 // Main thread of the back end program.
 #pragma once
 
