@@ -16,6 +16,7 @@
 // social sign-in's hand-back passes it to the running program and exits
 // without a window.
 #include "app/account/AccountArea.h"
+#include "app/alerts/AlertsArea.h"
 #include "app/cameramode/CameraModeArea.h"
 #include "app/camerasettings/CameraInfoArea.h"
 #include "app/camerasettings/CameraSettingsArea.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     zwave::registerZWaveArea();
     schedules::registerSchedulesArea();
     profile::registerProfileArea();
+    alerts::registerAlertsArea();
     AppDelegate app;
     return tess::Application::getInstance()->run();
 }

@@ -15,6 +15,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/Session.h"
+#include "app/recordings/NetCameraEventsV3.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/PopListView.h"
@@ -76,6 +77,7 @@ void VideoPlayView::onEnter() {
         m_isVideoRequested = true;
         break;
     }
+    m_netCameraEvents = NetCameraEventsV3::getInstance();
     handPlaylistKeys();
     getRecordingStartTime();
 

@@ -315,5 +315,9 @@ void VideoPlayView::onExit() {
     if (m_netCameraEvents != nullptr) {
         m_netCameraEvents->clearAll();
     }
+    // The playlist is shared: the next camera view (the one an event's row
+    // opens, say) takes it within the release delay, and this view's end
+    // must not stop that view's play. Entering again takes it back.
+    m_netCameraEvents = nullptr;
     AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [this]() { release(); }, kReleaseDelay);
 }

@@ -114,8 +114,13 @@
     X(FRAME_CMD_ZWAVE_VALUE_GET, 0x97, false)                   \
     X(FRAME_CMD_ZWAVE_VALUE_SET, 0x98, false)                   \
     X(FRAME_CMD_ZWAVE_DEVICE_SAVE, 0x99, false)                 \
+    X(FRAME_CMD_ZWAVE_NODE_FAILED_TEST, 0x9A, false)            \
+    X(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE, 0x9B, false)          \
+    X(FRAME_CMD_ZWAVE_CONFIG_SET, 0x9D, false)                  \
+    X(FRAME_CMD_ZWAVE_UNSENT_REPLY, 0x9F, false)                \
     X(FRAME_CMD_ZWAVE_ICONS, 0xA0, false)                       \
     X(FRAME_CMD_ZWAVE_MODELS, 0xA1, false)                      \
+    X(FRAME_CMD_ZWAVE_DISCOVERY, 0xA2, false)                   \
     X(FRAME_CMD_B2_UPLOAD_URL, 0xB0, false)                     \
     X(FRAME_CMD_IAM_GET_KEY, 0xB1, true)                        \
     X(FRAME_CMD_E2EE_LIST, 0xB3, false)                         \

@@ -5,7 +5,7 @@
 // the curl program fetching the 1,000 URLs in one run (reusing its
 // connection, as curl does), the same with "Connection: close" (a new
 // connection per request, as the client makes), and curl fetching the
-// 64 MB file to /dev/null. Wall time is what counts here (UseRealTime): the
+// 64 MB file to /dev/null, beside one copy of 64 MB into fresh memory. Wall time is what counts here (UseRealTime): the
 // work is spread over the network thread, nginx and curl's process.
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
@@ -172,6 +172,21 @@ void BM_CurlOne64MBGet(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kLargeFileBytes);
 }
 BENCHMARK(BM_CurlOne64MBGet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One copy of the 64 MB body into memory taken fresh for it, as the client
+// must make: the second half of the 64 MB GET's reference (curl writes to
+// /dev/null from one reused buffer).
+void BM_OneCopyOf64MBIntoFreshMemory(benchmark::State& state) {
+    const std::vector<char> body(kLargeFileBytes, 'x');
+    for (auto _ : state) {
+        std::vector<char> copy;
+        copy.reserve(body.size());
+        copy.insert(copy.end(), body.begin(), body.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kLargeFileBytes);
+}
+BENCHMARK(BM_OneCopyOf64MBIntoFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The curl program's own start, to read the 64 MB reference against.
 void BM_CurlStartup(benchmark::State& state) {

@@ -29,17 +29,47 @@ HttpClient* s_httpClient = nullptr; // main thread only
 
 using WriteCallback = size_t (*)(void* data, size_t size, size_t count, void* stream);
 
+// The most a body's announced length may reserve up front; a larger body
+// still arrives whole, growing as it comes.
+constexpr curl_off_t kReserveLimitBytes = curl_off_t{1} << 30;
+// libcurl's receive buffer: large transfers arrive in fewer, larger pieces.
+constexpr long kReceiveBufferBytes = 256 * 1024;
+
 // Appends what libcurl hands over to the byte vector and takes all of it.
-size_t writeData(void* data, size_t size, size_t count, void* stream) {
-    auto* bytes = static_cast<std::vector<char>*>(stream);
-    const size_t length = size * count;
+size_t appendBytes(std::vector<char>* bytes, void* data, size_t length) {
     const char* begin = static_cast<const char*>(data);
     bytes->insert(bytes->end(), begin, begin + length);
     return length;
 }
 
 size_t writeHeaderData(void* data, size_t size, size_t count, void* stream) {
-    return writeData(data, size, count, stream);
+    return appendBytes(static_cast<std::vector<char>*>(stream), data, size * count);
+}
+
+} // namespace
+
+// Where a transfer's body goes: the response's byte vector, sized once
+// from the announced length when the first piece arrives, so a large body
+// is copied once instead of at every doubling of the vector.
+struct BodySink {
+    std::vector<char>* bytes = nullptr;
+    CURL* curl = nullptr;
+    bool sized = false;
+};
+
+namespace {
+
+size_t writeData(void* data, size_t size, size_t count, void* stream) {
+    auto* sink = static_cast<BodySink*>(stream);
+    if (!sink->sized) {
+        sink->sized = true;
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0 && announced <= kReserveLimitBytes) {
+            sink->bytes->reserve(sink->bytes->size() + static_cast<size_t>(announced));
+        }
+    }
+    return appendBytes(sink->bytes, data, size * count);
 }
 
 } // namespace
@@ -82,6 +112,8 @@ public:
     // failed).
     [[nodiscard]] bool perform(long* responseCode);
 
+    CURL* handle() const { return _curl; }
+
 private:
     CURL* _curl = nullptr;
     curl_slist* _headers = nullptr;
@@ -111,6 +143,7 @@ bool configureCURL(HttpClient* client, CURLRaii& handle, char* errorBuffer) {
     handle.setOption(CURLOPT_NOSIGNAL, 1L);
     // Offers, and decodes, every content encoding libcurl supports.
     handle.setOption(CURLOPT_ACCEPT_ENCODING, "");
+    handle.setOption(CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     return true;
 }
 
@@ -172,15 +205,19 @@ struct TaskStreams {
     char* errorBuffer;
 };
 
-bool initTask(CURLRaii& curl, HttpClient* client, HttpRequest* request, const TaskStreams& streams) {
-    return curl.init(client, request, writeData, streams.body, writeHeaderData, streams.header,
-                     streams.errorBuffer);
+// Sets the transfer up to write into the response; sink lives as long as curl.
+bool initTask(CURLRaii& curl, BodySink& sink, HttpClient* client, HttpRequest* request,
+              const TaskStreams& streams) {
+    sink.bytes = streams.body;
+    sink.curl = curl.handle();
+    return curl.init(client, request, writeData, &sink, writeHeaderData, streams.header, streams.errorBuffer);
 }
 
 // Each task returns 0 on success and 1 on failure.
 int processGetTask(HttpClient* client, HttpRequest* request, const TaskStreams& streams, long* responseCode) {
     CURLRaii curl;
-    const bool ok = initTask(curl, client, request, streams) && curl.setOption(CURLOPT_FOLLOWLOCATION, true) &&
+    BodySink sink;
+    const bool ok = initTask(curl, sink, client, request, streams) && curl.setOption(CURLOPT_FOLLOWLOCATION, true) &&
                     curl.perform(responseCode);
     return ok ? 0 : 1;
 }
@@ -192,14 +229,16 @@ bool setBody(CURLRaii& curl, HttpRequest* request) {
 
 int processPostTask(HttpClient* client, HttpRequest* request, const TaskStreams& streams, long* responseCode) {
     CURLRaii curl;
-    const bool ok = initTask(curl, client, request, streams) && curl.setOption(CURLOPT_POST, 1L) &&
+    BodySink sink;
+    const bool ok = initTask(curl, sink, client, request, streams) && curl.setOption(CURLOPT_POST, 1L) &&
                     setBody(curl, request) && curl.perform(responseCode);
     return ok ? 0 : 1;
 }
 
 int processPutTask(HttpClient* client, HttpRequest* request, const TaskStreams& streams, long* responseCode) {
     CURLRaii curl;
-    const bool ok = initTask(curl, client, request, streams) && curl.setOption(CURLOPT_CUSTOMREQUEST, "PUT") &&
+    BodySink sink;
+    const bool ok = initTask(curl, sink, client, request, streams) && curl.setOption(CURLOPT_CUSTOMREQUEST, "PUT") &&
                     setBody(curl, request) && curl.perform(responseCode);
     return ok ? 0 : 1;
 }
@@ -207,7 +246,8 @@ int processPutTask(HttpClient* client, HttpRequest* request, const TaskStreams& 
 int processDeleteTask(HttpClient* client, HttpRequest* request, const TaskStreams& streams,
                       long* responseCode) {
     CURLRaii curl;
-    const bool ok = initTask(curl, client, request, streams) &&
+    BodySink sink;
+    const bool ok = initTask(curl, sink, client, request, streams) &&
                     curl.setOption(CURLOPT_CUSTOMREQUEST, "DELETE") &&
                     curl.setOption(CURLOPT_FOLLOWLOCATION, true) && curl.perform(responseCode);
     return ok ? 0 : 1;

@@ -1,12 +1,14 @@
 // Leaving the camera view, or its live mode, while the user talks, in the
 // design window with a stepped clock: the talk ends (its microphone is stopped and its
 // controller gone, so no packet comes after the page), and the recording
-// timeline leaves the page with it.
+// timeline leaves the page with it. A view that has left ends without
+// stopping the recorded play of the view that came after it.
 #include "app/account/AccountData.h"
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/recordings/NetCameraEventsV3.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/SelectItem.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
@@ -15,6 +17,18 @@ namespace tess::test {
 namespace {
 
 constexpr int64_t kNowSeconds = 1700000000;
+
+// A live camera of type 1 that can talk.
+strTag_Camera_Info frontDoor() {
+    strTag_Camera_Info camera;
+    camera.id = 501;
+    camera.type = 1;
+    camera.name = "Front door";
+    camera.addrId = 2001;
+    camera.isLive = true;
+    camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","is_live":1,"has_audio":1})";
+    return camera;
+}
 
 class VideoPlayViewExitGLTest : public DesignWindowGLTest {
 protected:
@@ -32,13 +46,7 @@ protected:
 };
 
 TEST_F(VideoPlayViewExitGLTest, LeavingWhileTalkingStopsTheMicrophoneAndRemovesTheTimeline) {
-    strTag_Camera_Info camera;
-    camera.id = 501;
-    camera.type = 1;
-    camera.name = "Front door";
-    camera.addrId = 2001;
-    camera.isLive = true;
-    camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","is_live":1,"has_audio":1})";
+    const strTag_Camera_Info camera = frontDoor();
     VideoPlayView* page = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
     ASSERT_NE(page, nullptr);
     page->retain(); // kept past its delayed release, to read what leaving left
@@ -76,6 +84,44 @@ TEST_F(VideoPlayViewExitGLTest, LeavingWhileTalkingStopsTheMicrophoneAndRemovesT
     step(0.5);
     AccountData::getInstance()->update(3.5f);
     page->release();
+}
+
+// The recorded-video playlist is shared by the camera views. A view that
+// was left (for the camera's event list, say) ends only after its delayed
+// release; when the user has opened an event's recording in a new view by
+// then, the old view's end leaves that play running.
+TEST_F(VideoPlayViewExitGLTest, AViewThatLeftEndsWithoutStoppingTheNextViewsPlay) {
+    const strTag_Camera_Info camera = frontDoor();
+    VideoPlayView* left = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
+    ASSERT_NE(left, nullptr);
+    scene->addChild(left);
+    frame();
+    left->removeFromParent(); // released by itself, kReleaseDelay later
+
+    VideoPlayView* next = VideoPlayView::createLayout(WINSIZE, camera, true, 0, false);
+    ASSERT_NE(next, nullptr);
+    scene->addChild(next);
+    frame();
+    NetCameraEventsV3* playlist = NetCameraEventsV3::getInstance();
+    playlist->restart(SRCADDRID, 1, 0, 0, false); // the next view's recorded play
+    ASSERT_TRUE(playlist->IsRunning());
+
+    AccountData::getInstance()->update(3.5f); // the left view ends
+    EXPECT_TRUE(playlist->IsRunning()) << "the next view's play goes on";
+
+    // Left and entered again, a view still drives the playlist.
+    next->retain();
+    next->removeFromParent();
+    EXPECT_FALSE(playlist->IsRunning()) << "leaving ends the view's own play";
+    AccountData::getInstance()->update(3.5f);
+    scene->addChild(next);
+    frame();
+    playlist->restart(SRCADDRID, 1, 0, 0, false);
+    next->clearRecordArchive();
+    EXPECT_FALSE(playlist->IsRunning());
+    scene->removeAllChildren();
+    AccountData::getInstance()->update(3.5f);
+    next->release();
 }
 
 // The camera switch of a camera that is offline (it carries this

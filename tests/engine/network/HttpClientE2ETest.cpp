@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace tess::test {
@@ -41,6 +42,16 @@ std::string rangeFileBytes() {
     return bytes;
 }
 
+// Text that packs well: its gzip file, served as it stands, announces a
+// length far below the body the client decodes from it.
+std::string packedText() {
+    std::string text;
+    for (int i = 0; text.size() < 300 * 1024; ++i) {
+        text += "line " + std::to_string(i % 97) + " of a text that repeats itself\n";
+    }
+    return text;
+}
+
 // Header lines without the Date line, which changes with the second.
 std::string withoutDate(const std::string& header) {
     std::istringstream lines(header);
@@ -61,7 +72,12 @@ protected:
         ASSERT_TRUE(writeFile(nginx.root() + "/small.txt", kSmallBody));
         ASSERT_TRUE(writeFile(nginx.root() + "/range.bin", rangeFileBytes()));
         ASSERT_TRUE(makeTestCertificates(nginx.folder())) << "openssl could not make the test CA";
-        ASSERT_TRUE(nginx.start("location = /moved { return 302 /small.txt; }", testTls(nginx))) << nginx.lastError();
+        std::filesystem::create_directories(nginx.root() + "/packed");
+        ASSERT_TRUE(writeFile(nginx.root() + "/packed/text.txt", packedText()));
+        ASSERT_TRUE(runTool({"gzip", "-k", "-9", nginx.root() + "/packed/text.txt"}));
+        ASSERT_TRUE(nginx.start("location = /moved { return 302 /small.txt; } location /packed/ { gzip_static on; }",
+                                testTls(nginx)))
+            << nginx.lastError();
 
         peerPort = freePort();
         ASSERT_NE(0, peerPort);
@@ -256,6 +272,17 @@ TEST_F(HttpClientE2ETest, HeaderAndBodyBytesEqualWhatCurlReceives) {
         EXPECT_EQ(readFile(bodyFile), got.body);
         EXPECT_NE(std::string::npos, got.header.find("\r\nDate: ")) << "the Date line was compared away only";
     }
+}
+
+TEST_F(HttpClientE2ETest, ABodyLongerThanItsAnnouncedLengthArrivesWhole) {
+    // The length the server announces sizes the body up front; a packed
+    // answer decodes to more than that and must still arrive whole.
+    sendAndRelease(false, makeRequest(Type::GET, nginx.url("/packed/text.txt"), "packed", log));
+    ASSERT_TRUE(pumpUntil([&] { return log.size() == 1; }));
+    Delivery got;
+    ASSERT_TRUE(log.find("packed", &got));
+    EXPECT_NE(std::string::npos, got.header.find("Content-Encoding: gzip")) << got.header;
+    EXPECT_EQ(packedText(), got.body);
 }
 
 TEST_F(HttpClientE2ETest, ManyImmediateRequestsAtOnceAreEachDeliveredOnce) {

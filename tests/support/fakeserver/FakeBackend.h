@@ -516,6 +516,7 @@ private:
     // (to the server) or from the hub (to its addr_id).
     bool answerZWaveSetValue(ZWaveHubRequest& hubRequest);   // 152
     bool answerZWaveSaveDevice(ZWaveHubRequest& hubRequest); // 153
+    bool answerZWaveFailedNode(ZWaveHubRequest& hubRequest); // 154 and 155 (FakeBackendZWaveConfig.cpp)
     void replyZWaveHub(const ZWaveHubRequest& hubRequest, const Json::Value& answer);
     bool zwaveRefuses(uint8_t cmd) const; // mutex held
     // One line to the log sink (any thread).

@@ -109,6 +109,9 @@ bool FakeBackend::answerZWaveHub(Connection& connection, const WireFrame& frame)
         return answerZWaveSetValue(hubRequest);
     case FRAME_CMD_ZWAVE_DEVICE_SAVE:
         return answerZWaveSaveDevice(hubRequest);
+    case FRAME_CMD_ZWAVE_NODE_FAILED_TEST:
+    case FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE:
+        return answerZWaveFailedNode(hubRequest);
     default:
         return false;
     }

@@ -1,0 +1,170 @@
+#include "app/alerts/AlarmScene.h"
+
+#include "app/account/AccountData.h"
+#include "app/account/AccountLinks.h"
+#include "app/cameramode/CameraController.h"
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/platform/AudioController.h"
+#include "app/widgets/PopListView.h"
+#include "engine/2d/ActionInterval.h"
+#include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerTouch.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/platform/FileUtils.h"
+
+namespace {
+
+tess::Scene* runningScene() {
+    tess::Director* director = tess::Director::getInstance();
+    return director != nullptr ? director->getRunningScene() : nullptr;
+}
+
+CameraController* cameraController() { return AccountData::getInstance()->getCameraController(); }
+
+} // namespace
+
+// ----- AlarmHelp --------------------------------------------------------------
+
+void AlarmHelp::ShowAlarm() {
+    tess::Scene* scene = runningScene();
+    if (scene == nullptr) {
+        return; // nothing to cover: no overlay, no siren
+    }
+    HideAlarm();
+    if (Alarm* overlay = Alarm::create()) {
+        scene->addChild(overlay, Alarm::kZOrder);
+        tess::log("AlarmHelp: the alarm overlay is shown");
+    }
+}
+
+void AlarmHelp::HideAlarm() {
+    if (tess::Scene* scene = runningScene()) {
+        if (scene->getChildByName(Alarm::kName) != nullptr) {
+            scene->removeChildByName(Alarm::kName, true);
+            tess::log("AlarmHelp: the alarm overlay is removed");
+        }
+    }
+}
+
+// ----- Alarm --------------------------------------------------------------------
+
+Alarm* Alarm::create() { return tess::initAutoreleased(new (std::nothrow) Alarm()); }
+
+Alarm::~Alarm() {
+    // An overlay freed without leaving the stage still silences its siren.
+    releaseAudio();
+}
+
+bool Alarm::init() {
+    if (!Layout::init()) {
+        return false;
+    }
+    m_audioController.reset();
+    setName(kName);
+    loadLayout();
+    return true;
+}
+
+void Alarm::loadLayout() {
+    const tess::Size window = WINSIZE;
+    setContentSize(window);
+    const tess::Vec2 centre(window.width / 2, window.height / 2);
+    if (tess::Sprite* background = tess::Sprite::create(AppBackGround)) {
+        background->setPosition(centre);
+        addChild(background, -1);
+    }
+    if (tess::Sprite* icon = tess::Sprite::create(kIcon)) {
+        icon->setPosition(centre);
+        icon->setName("alarmIcon");
+        addChild(icon);
+        icon->runAction(tess::RepeatForever::create(tess::Sequence::create(
+            tess::ScaleTo::create(kPulseSeconds, kPulseScale), tess::ScaleTo::create(kPulseSeconds, 1.0f), nullptr)));
+    }
+    SHOW_ALERM = true;
+    if (CameraController* camera = cameraController()) {
+        camera->cleanAudioData(); // talk-back still waiting is dropped for the siren
+    } else if (!m_audioController) {
+        m_audioController = std::make_unique<AudioController>(AudioController::kModeAlarm);
+        m_audioController->startPlay(AudioController::kSampleRate, 1);
+    }
+}
+
+void Alarm::onEnter() {
+    Layout::onEnter();
+    scheduleUpdate();
+    tess::EventListenerTouchOneByOne* listener = tess::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](tess::Touch*, tess::Event*) { return true; };
+    listener->onTouchEnded = [this](tess::Touch*, tess::Event*) { onTapped(); };
+    tess::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void Alarm::onExit() {
+    tess::Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this, false);
+    Layout::onExit();
+    unscheduleUpdate();
+    SHOW_ALERM = false;
+    if (CameraController* camera = cameraController()) {
+        camera->cleanAudioData(); // the siren chunks still queued
+    }
+    releaseAudio();
+}
+
+void Alarm::releaseAudio() {
+    if (m_audioController) {
+        m_audioController->cleanAudioData();
+        m_audioController->stopPlay();
+        m_audioController.reset();
+    }
+}
+
+void Alarm::update(float /*delta*/) { feedSiren(); }
+
+std::vector<std::string> Alarm::sirenChunks(const std::string& pcm) {
+    std::vector<std::string> chunks;
+    for (size_t offset = 0; offset < pcm.size(); offset += kChunkBytes) {
+        chunks.push_back(pcm.substr(offset, kChunkBytes));
+    }
+    return chunks;
+}
+
+void Alarm::feedSiren() {
+    CameraController* camera = cameraController();
+    AudioController* output = camera != nullptr ? camera->getAudioController() : m_audioController.get();
+    if (output == nullptr || output->getAudioDataSize() >= kRefillBelow) {
+        return;
+    }
+    const tess::Data siren = tess::FileUtils::getInstance()->getDataFromFile(kSirenFile);
+    if (siren.isNull()) {
+        return; // silent; read again on the next frame
+    }
+    const std::string pcm(reinterpret_cast<const char*>(siren.getBytes()), static_cast<size_t>(siren.getSize()));
+    for (const std::string& chunk : sirenChunks(pcm)) {
+        if (camera != nullptr) {
+            camera->pushAudioData(chunk, false);
+        } else {
+            output->pushAudioData(chunk, false);
+        }
+    }
+}
+
+void Alarm::onTapped() {
+    tess::log("Alarm: tapped; asking to disarm");
+    tess::RefPtr<Alarm> keep(this); // alive until this handler ends
+    removeFromParent();
+    showOKCancelBox(
+        Language::GetShowStringByKey(kConfirmText), "", nullptr,
+        [](tess::Ref*, PopListView::ButtonType) {
+            if (account::SecurityDataLink* security = AccountData::getInstance()->getSecurityData()) {
+                tess::log("Alarm: sending disarm");
+                security->sendFrameByMappings("disarm");
+            }
+        },
+        nullptr);
+}

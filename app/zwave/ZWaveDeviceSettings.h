@@ -1,0 +1,102 @@
+// ZWaveDeviceSettings: the "SETTINGS" form of a Z-Wave device that is
+// already installed. Rows, top to bottom: the name (editable), the hub the
+// device belongs to (shown only), the tile icon offered for the device's
+// generic class (each brings its panels; a stored icon none of them has
+// adds "Other Device", icon 99, panel 99), "Configuration" (opens the
+// configuration editor), the alarm type (sensors only: generic class 0x07,
+// 0x20, 0x21 or 0xA1) and "Remove device if failed".
+//
+// "Done" saves the name and the custom configuration in one request to the
+// server (153): the stored configuration with "icon", "models" and
+// "sensor_type" (the alarm type, or 2 for other devices) replaced, every
+// other key as it was, sent as JSON text. A successful reply renames and
+// re-presents every device of that id in the model and shows "Saved
+// successfully!", whose close opens the device's screen; another status
+// shows the offline box.
+//
+// Removal asks the device's hub whether the node has failed (154); the
+// hub's progress (push 144 kind 3, command 6) says it works (box 522) or
+// has failed, which sends the removal (155); the removal's progress
+// (command 5) may fail (box 429), and the push of a removed device (kind
+// 5) drops it from the model and shows the removal box, whose close opens
+// the home page. A stored alarm type of 4 or more shows and saves "Alarm
+// sensor". The back button and the back key open the device's screen.
+//
+// Main thread only. create gives the form autoreleased, or null. Widget
+// pointers are the node tree's.
+#pragma once
+
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/BaseLayout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tess::ui {
+class ListView;
+} // namespace tess::ui
+class ItemPopEditBox;
+class ItemSelectListStd;
+
+class ZWaveDeviceSettings : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    // One presentation a device can take.
+    struct m_genericUI {
+        uint32_t icon = 0;
+        std::string name;
+        std::vector<uint32_t> models;
+    };
+
+    static constexpr const char* kConfigurationRowName = "m_Configuration";
+    static constexpr uint32_t kOtherDeviceIcon = 99;
+
+    [[nodiscard]] static ZWaveDeviceSettings* create(tess::Size size, unsigned int deviceId);
+    ~ZWaveDeviceSettings() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void backCallback(tess::Ref* sender) override;
+    using BaseLayout::init;
+    virtual bool init(tess::Size size, unsigned int deviceId);
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    void doneCallback(tess::Ref* sender);
+    void loadLayout();
+    void loadHub(unsigned int controllerId);
+    void loadIcon(unsigned int iconId);
+    void loadConfiguration();
+    void loadAlarmType();
+    void loadRemove();
+    // The removal row's tap: asks the hub whether the node has failed.
+    void removeCallback(tess::Ref* sender);
+    // The product file of the device in the database, kept in
+    // m_configFilePath (nothing calls it: the editor reads the parameters).
+    void parsingXML(unsigned int manufacturerId, unsigned int productType, unsigned int productId);
+
+    // ----- Read by tests -----------------------------------------------------
+    tess::ui::ListView* getListView() const { return m_listView; }
+    ItemPopEditBox* getNameItem() const { return m_nameItem; }
+    ItemSelectListStd* getIconItem() const { return m_iconItem; }
+    ItemSelectListStd* getAlarmTypeItem() const { return m_alarmTypeItem; }
+    const std::vector<m_genericUI>& getGenericUIList() const { return m_genericUIList; }
+    const std::string& getConfigFilePath() const { return m_configFilePath; }
+    bool isSettingSaved() const { return m_isSettingSaved; }
+    bool isSensor() const { return m_isSensor; }
+
+protected:
+    ZWaveDeviceSettings() = default;
+
+private:
+    void showSaved();
+
+    tess::ui::ListView* m_listView = nullptr; // child
+    unsigned int m_deviceId = 0;
+    ItemPopEditBox* m_nameItem = nullptr;
+    ItemSelectListStd* m_iconItem = nullptr;
+    std::vector<m_genericUI> m_genericUIList;
+    std::string m_configFilePath;
+    bool m_isSettingSaved = false;
+    bool m_isSensor = false;
+    ItemSelectListStd* m_alarmTypeItem = nullptr;
+};

@@ -1,0 +1,67 @@
+#include "app/zwave/ZWaveSettingsCommon.h"
+
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "engine/base/Log.h"
+
+namespace zwave::settings {
+
+std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+
+bool isSensorClass(uint32_t genericClass) {
+    return genericClass == 0x07 || genericClass == 0x20 || genericClass == 0x21 || genericClass == 0xA1;
+}
+
+int alarmTypePosition(uint32_t storedType) {
+    const uint32_t last = static_cast<uint32_t>(kAlarmTypes.size() - 1);
+    return static_cast<int>(storedType > last ? last : storedType);
+}
+
+SendResult sendToHub(uint8_t cmd, const MYJson::Value& payload, const ZWaveData::t_ZWaveDevice& device) {
+    if (device.id == 0) {
+        tess::log("ZWaveSettings: no device in the model for request %d, nothing sent", cmd);
+        return SendResult::kNoDevice;
+    }
+    const bool sent = netlink::session().sendFrame(cmd, FRAME_CMD_REQ, QelUtils::getFastString(payload), kCryptoAES,
+                                                   device.addrId);
+    tess::log("ZWaveSettings: sent %d to hub %u: %s", cmd, device.addrId, sent ? "queued" : "refused");
+    return sent ? SendResult::kSent : SendResult::kLinkDown;
+}
+
+SendResult sendToServer(uint8_t cmd, const MYJson::Value& payload) {
+    const bool sent = netlink::session().sendFrame(cmd, FRAME_CMD_REQ, QelUtils::getFastString(payload), kCryptoAES,
+                                                   netlink::kServerAddress);
+    tess::log("ZWaveSettings: sent %d to the server: %s", cmd, sent ? "queued" : "refused");
+    return sent ? SendResult::kSent : SendResult::kLinkDown;
+}
+
+void showSendResult(SendResult result, bool waitForReply) {
+    if (result == SendResult::kSent) {
+        if (waitForReply) {
+            ShowLoading(false, true, kBusySeconds);
+        }
+    } else if (result == SendResult::kLinkDown) {
+        showMessageBox(text(kCannotConnectText), "", nullptr);
+    }
+}
+
+std::string readText(const MYJson::Value& value) {
+    if (value.isString() || value.isNumeric() || value.isBool()) {
+        return value.asString();
+    }
+    return std::string();
+}
+
+int replyStatus(const MYJson::Value& reply) { return reply.isObject() ? reply["status"].asInt() : 0; }
+
+void openDeviceView(uint32_t deviceId, const char* part) {
+    // The device view lands with the device view's own step; until then the
+    // way there is logged.
+    tess::log("ZWaveSettings: open the device view of %u under %s", deviceId, part);
+}
+
+} // namespace zwave::settings

@@ -1,0 +1,161 @@
+// The alarm overlay over the home page: one overlay at most, SHOW_ALERM
+// while it is up, its own siren output in viewer mode and the camera
+// controller's in camera mode (refilled with a whole copy of the siren
+// while fewer than five chunks wait), and a tap anywhere that removes it
+// and asks to disarm: OK asks the security link for exactly one disarm,
+// Cancel for none.
+#include "app/alerts/AlarmScene.h"
+
+#include "app/i18n/Language.h"
+#include "app/platform/AudioController.h"
+#include "engine/platform/FileUtils.h"
+#include "tests/app/alerts/AlertsTestSupport.h"
+#include "tests/app/cameramode/RecordingController.h"
+#include "tests/support/TempHome.h"
+
+namespace tess::test {
+namespace alarmoverlaytest {
+
+// The camera-mode controller whose audio controller really queues what is
+// pushed (its output never starts, so nothing drains).
+class QueueingController : public RecordingController {
+public:
+    using RecordingController::RecordingController;
+    void pushAudioData(const std::string& bytes, bool isAcc) override {
+        RecordingController::pushAudioData(bytes, isAcc);
+        audio->pushAudioData(bytes, isAcc);
+    }
+    void cleanAudioData() override {
+        RecordingController::cleanAudioData();
+        audio->cleanAudioData();
+    }
+};
+
+class AlarmOverlayInputGLTest : public AlertsWindowTest {
+protected:
+    void TearDown() override {
+        if (!savedSearchPaths.empty()) {
+            FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
+            FileUtils::getInstance()->purgeCachedEntries();
+        }
+        AlertsWindowTest::TearDown();
+    }
+    Alarm* overlay() const { return dynamic_cast<Alarm*>(sceneChild(Alarm::kName)); }
+    // A siren of `bytes` bytes found before the build's own.
+    void useSiren(size_t bytes) {
+        ASSERT_TRUE(writeFile(sirens.file(Alarm::kSirenFile), std::string(bytes, '\x11')));
+        savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
+        FileUtils::getInstance()->addSearchPath(sirens.path() + "/", true);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+    TempHome sirens;
+    std::vector<std::string> savedSearchPaths;
+};
+
+TEST_F(AlarmOverlayInputGLTest, ShownTwiceItIsOneOverlayWithItsOwnSirenUntilHidden) {
+    AlarmHelp::ShowAlarm();
+    Alarm* first = overlay();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->getAudioController(), nullptr) << "viewer mode: a siren output of its own";
+    AlarmHelp::ShowAlarm();
+    frames(2);
+    EXPECT_EQ(sceneChildren(Alarm::kName), 1);
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->getLocalZOrder(), Alarm::kZOrder);
+    EXPECT_TRUE(SHOW_ALERM) << "the old overlay's exit clears it before the new one sets it";
+    EXPECT_NE(overlay()->getAudioController(), nullptr);
+    runFor(0.5f); // the icon pulses
+    screenshot("alarm-overlay-over-home");
+
+    AlarmHelp::HideAlarm();
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(SHOW_ALERM);
+    AlarmHelp::HideAlarm(); // none left: nothing happens
+    EXPECT_EQ(sceneChildren(Alarm::kName), 0);
+}
+
+TEST_F(AlarmOverlayInputGLTest, ATapAnywhereRemovesItAndOkAsksForOneDisarm) {
+    struct Case {
+        bool ok;
+        std::vector<std::string> requests;
+    };
+    for (const Case& item : {Case{true, {"disarm"}}, Case{false, {}}}) {
+        SCOPED_TRACE(item.ok ? "OK" : "Cancel");
+        securityRequests().clear();
+        AlarmHelp::ShowAlarm();
+        frames(2);
+        click(Vec2(40, 60)); // far from the icon
+        EXPECT_EQ(overlay(), nullptr);
+        EXPECT_FALSE(SHOW_ALERM);
+        ASSERT_NE(box(), nullptr);
+        EXPECT_TRUE(boxShows(Language::GetShowStringByKey(Alarm::kConfirmText)));
+        if (item.ok) {
+            screenshot("alarm-disarm-question");
+        }
+        clickOn(item.ok ? box()->getLeftButton() : box()->getRightButton());
+        frames(2);
+        EXPECT_EQ(securityRequests(), item.requests);
+        EXPECT_EQ(overlay(), nullptr) << "the overlay stays away";
+        EXPECT_EQ(box(), nullptr);
+    }
+}
+
+TEST_F(AlarmOverlayInputGLTest, InCameraModeTheSirenGoesThroughTheCameraControllerInWholeCopies) {
+    useSiren(5000);
+    std::vector<std::string> calls;
+    QueueingController camera(&calls);
+    camera.audio->pushAudioData(std::string(2048, '\x22'), false); // talk-back still waiting
+    AccountData::getInstance()->setCameraController(&camera);
+
+    AlarmHelp::ShowAlarm();
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->getAudioController(), nullptr) << "no output of its own";
+    EXPECT_EQ(calls, (std::vector<std::string>{"cleanAudioData"})) << "the talk-back is dropped";
+    frame();
+    const std::vector<std::string> copy = {"pushAudioData 2048 pcm", "pushAudioData 2048 pcm", "pushAudioData 904 pcm"};
+    std::vector<std::string> expected = {"cleanAudioData"};
+    expected.insert(expected.end(), copy.begin(), copy.end());
+    EXPECT_EQ(calls, expected);
+    frame(); // 3 chunks wait: below 5, another copy
+    expected.insert(expected.end(), copy.begin(), copy.end());
+    EXPECT_EQ(calls, expected);
+    frames(3); // 6 wait: no more
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(camera.audio->getAudioDataSize(), 6);
+
+    camera.audio->cleanAudioData(); // played out
+    frame();
+    expected.insert(expected.end(), copy.begin(), copy.end());
+    EXPECT_EQ(calls, expected);
+
+    AlarmHelp::HideAlarm();
+    expected.push_back("cleanAudioData"); // the siren's rest is silenced
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(camera.audio->getAudioDataSize(), 0);
+    AccountData::getInstance()->setCameraController(nullptr);
+}
+
+TEST_F(AlarmOverlayInputGLTest, AnExactMultipleOfTheChunkIsQueuedWithoutAnEmptyChunk) {
+    useSiren(4096);
+    std::vector<std::string> calls;
+    QueueingController camera(&calls);
+    AccountData::getInstance()->setCameraController(&camera);
+    AlarmHelp::ShowAlarm();
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"cleanAudioData", "pushAudioData 2048 pcm", "pushAudioData 2048 pcm"}));
+    AlarmHelp::HideAlarm();
+    AccountData::getInstance()->setCameraController(nullptr);
+}
+
+using AlarmWithoutSceneInputGLTest = ShellWindowTest;
+
+TEST_F(AlarmWithoutSceneInputGLTest, WithoutARunningSceneNothingIsMade) {
+    ASSERT_EQ(director->getRunningScene(), nullptr);
+    AlarmHelp::ShowAlarm();
+    EXPECT_FALSE(SHOW_ALERM);
+    AlarmHelp::HideAlarm();
+}
+
+} // namespace alarmoverlaytest
+} // namespace tess::test
