@@ -79,13 +79,7 @@ bool SceneEditLayout::init(tess::Size size, unsigned int sceneId) {
     } else if (sceneId != 0) {
         m_editMode = 1;
     }
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        const float barHeight = m_topBar != nullptr ? m_topBar->getContentSize().height : fTopBarHeight;
-        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        addChild(m_listView);
-    }
+    m_listView = scenes::addFormList(this, m_topBar);
     return true;
 }
 
@@ -255,39 +249,10 @@ tess::ui::Layout* SceneEditLayout::operationRow(unsigned int index, const std::s
 
 tess::ui::Widget* SceneEditLayout::tapArea(tess::ui::Layout* row, const std::string& label, const std::string& value,
                                            std::function<void(tess::Ref*)> onTap) {
-    const float width = getContentSize().width;
-    const float height = scenes::kRowHeight;
-    tess::ui::Button* tap = tess::ui::Button::create();
-    if (tap == nullptr) {
-        return nullptr;
-    }
-    tap->setName("tap");
-    tap->setScale9Enabled(true);
-    tap->setContentSize(tess::Size(width, height));
-    tap->setZoomScale(0);
-    tap->setPosition(tess::Vec2(width / 2, height / 2));
-    if (tess::ui::ImageView* arrow = tess::ui::ImageView::create("video-setting-arrow-icon.png")) {
-        arrow->setAnchorPoint(tess::Vec2(1, 0.5f));
-        arrow->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), height / 2));
-        tap->addChild(arrow);
-    }
-    if (tess::ui::Text* name = tess::ui::Text::create(label, FONT_Regular, app_size_large)) {
-        name->setTextColor(AppFontColor4B);
-        name->setAnchorPoint(tess::Vec2(0, 0.5f));
-        name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), height / 2));
-        tap->addChild(name);
-    }
-    if (tess::ui::Text* current = tess::ui::Text::create(value, FONT_Regular, app_size_large - 4)) {
-        current->setName("value");
-        current->setTextColor(tess::Color4B::GRAY);
-        current->setAnchorPoint(tess::Vec2(1, 0.5f));
-        current->setPosition(tess::Vec2(width - 2.5f * static_cast<float>(UI_MARGIN), height / 2));
-        tap->addChild(current);
-    }
-    if (onTap) {
+    tess::ui::Button* tap = scenes::addTapArea(row, getContentSize().width, label, value);
+    if (tap != nullptr && onTap) {
         tap->addClickEventListener(onTap);
     }
-    row->addChild(tap);
     return tap;
 }
 

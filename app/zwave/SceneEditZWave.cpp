@@ -235,14 +235,7 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
         shown->setPosition(tess::Vec2(WIN_WIDTH - static_cast<float>(UI_MARGIN), kSliderLabelY));
         row->addChild(shown);
     }
-    if (tess::ui::Slider* slider = tess::ui::Slider::create()) {
-        slider->setName("slider");
-        slider->setTouchEnabled(true);
-        slider->loadBarTexture("zwave_device/zwave_device_dimmer_line.png");
-        slider->loadSlidBallTextures("zwave_device/zwave_device_dimmer_line_bt.png", "", "");
-        slider->setMaxPercent(100);
-        slider->setPercent(scenes::sliderPosition(percent));
-        slider->setPosition(tess::Vec2(WIN_WIDTH * 0.5f, kSliderY));
+    if (tess::ui::Slider* slider = scenes::levelSlider(scenes::sliderPosition(percent), tess::Vec2(WIN_WIDTH * 0.5f, kSliderY))) {
         slider->addEventListener([this, index, min, max, isInt, row](tess::Ref* sender,
                                                                      tess::ui::Slider::EventType type) {
             auto* moved = dynamic_cast<tess::ui::Slider*>(sender);

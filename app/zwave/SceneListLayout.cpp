@@ -52,13 +52,7 @@ bool SceneListLayout::init(tess::Size size, Mode mode) {
     m_mode = mode;
     setContentSize(size);
     m_topBar = scenes::addTitleBar(this, kTitleText, [](tess::Ref*) { GotoMainView(); });
-    m_list = tess::ui::ListView::create();
-    if (m_list != nullptr) {
-        const float barHeight = m_topBar != nullptr ? m_topBar->getContentSize().height : fTopBarHeight;
-        m_list->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        addChild(m_list);
-    }
+    m_list = scenes::addFormList(this, m_topBar);
     return true;
 }
 

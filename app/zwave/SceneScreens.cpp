@@ -14,6 +14,9 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UISlider.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
 
@@ -87,6 +90,67 @@ tess::ui::Widget* doneButton(const std::function<void(tess::Ref*)>& onClick) {
     done->setTitleFontSize(app_size_large);
     done->addClickEventListener(onClick);
     return done;
+}
+
+tess::ui::ListView* addFormList(tess::ui::Layout* page, const TopBar* bar) {
+    tess::ui::ListView* list = tess::ui::ListView::create();
+    if (list == nullptr) {
+        return nullptr;
+    }
+    const tess::Size size = page->getContentSize();
+    const float barHeight = bar != nullptr ? bar->getContentSize().height : fTopBarHeight;
+    list->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+    list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+    page->addChild(list);
+    return list;
+}
+
+tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::string& label, const std::string& value) {
+    const float height = kRowHeight;
+    tess::ui::Button* tap = tess::ui::Button::create();
+    if (tap == nullptr) {
+        return nullptr;
+    }
+    tap->setName("tap");
+    tap->setScale9Enabled(true);
+    tap->setZoomScale(0);
+    tap->setContentSize(tess::Size(width, height));
+    tap->setPosition(tess::Vec2(width / 2, height / 2));
+    if (tess::ui::ImageView* arrow = tess::ui::ImageView::create("video-setting-arrow-icon.png")) {
+        arrow->setAnchorPoint(tess::Vec2(1, 0.5f));
+        arrow->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), height / 2));
+        tap->addChild(arrow);
+    }
+    if (tess::ui::Text* name = tess::ui::Text::create(label, FONT_Regular, app_size_large)) {
+        name->setTextColor(AppFontColor4B);
+        name->setAnchorPoint(tess::Vec2(0, 0.5f));
+        name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), height / 2));
+        tap->addChild(name);
+    }
+    if (tess::ui::Text* current = tess::ui::Text::create(value, FONT_Regular, app_size_large - 4)) {
+        current->setName("value");
+        current->setTextColor(tess::Color4B::GRAY);
+        current->setAnchorPoint(tess::Vec2(1, 0.5f));
+        current->setPosition(tess::Vec2(width - 2.5f * static_cast<float>(UI_MARGIN), height / 2));
+        tap->addChild(current);
+    }
+    row->addChild(tap);
+    return tap;
+}
+
+tess::ui::Slider* levelSlider(int position, tess::Vec2 at) {
+    tess::ui::Slider* slider = tess::ui::Slider::create();
+    if (slider == nullptr) {
+        return nullptr;
+    }
+    slider->setName("slider");
+    slider->setTouchEnabled(true);
+    slider->loadBarTexture("zwave_device/zwave_device_dimmer_line.png");
+    slider->loadSlidBallTextures("zwave_device/zwave_device_dimmer_line_bt.png", "", "");
+    slider->setMaxPercent(100);
+    slider->setPercent(position);
+    slider->setPosition(at);
+    return slider;
 }
 
 tess::ui::Layout* editRow(float width, const std::string& name, const std::function<void(tess::Ref*)>& onEdit,

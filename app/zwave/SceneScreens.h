@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "engine/math/Vec2.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,10 @@ namespace tess {
 class Ref;
 class Node;
 namespace ui {
+class Button;
 class Layout;
+class ListView;
+class Slider;
 class Widget;
 } // namespace ui
 } // namespace tess
@@ -62,6 +66,17 @@ TopBar* addTitleBar(tess::ui::Layout* page, int titleKey, const std::function<vo
 tess::ui::Widget* imageButton(const std::string& image, const std::function<void(tess::Ref*)>& onClick);
 // The "Done" button of the editors.
 tess::ui::Widget* doneButton(const std::function<void(tess::Ref*)>& onClick);
+
+// The page's vertical list, as wide as the page and as high as the room
+// under its title bar, at the page's origin; null when it cannot be made.
+tess::ui::ListView* addFormList(tess::ui::Layout* page, const TopBar* bar);
+// The tap area of an operation or condition row (width by 100, centred in
+// its lower part): the arrow, the value name and the current value text
+// named "value"; added to the row.
+tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::string& label, const std::string& value);
+// The level slider of the slider rows, at (x, y), touch enabled, set to the
+// slider's own position.
+tess::ui::Slider* levelSlider(int position, tess::Vec2 at);
 
 // One row of an editing list: the name, the settings and delete buttons
 // (their clicks get the button; the row is its parent) and the separator.

@@ -113,39 +113,6 @@ tess::ui::Layout* TriggerEditLayout::conditionRow(const ZWaveData::t_ZWaveDevice
     return row;
 }
 
-// The tap area of the fixed and list rows.
-static tess::ui::Button* conditionTapArea(tess::ui::Layout* row, float width, const std::string& valueName,
-                                          const std::string& value) {
-    const float height = scenes::kRowHeight;
-    tess::ui::Button* tap = tess::ui::Button::create();
-    if (tap == nullptr) {
-        return nullptr;
-    }
-    tap->setName("tap");
-    tap->setScale9Enabled(true);
-    tap->setZoomScale(0);
-    tap->setContentSize(tess::Size(width, height));
-    tap->setPosition(tess::Vec2(width / 2, height / 2));
-    if (tess::ui::ImageView* arrow = tess::ui::ImageView::create("video-setting-arrow-icon.png")) {
-        arrow->setAnchorPoint(tess::Vec2(1, 0.5f));
-        arrow->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), height / 2));
-        tap->addChild(arrow);
-    }
-    if (tess::ui::Text* name = label(valueName, app_size_large, AppFontColor4B)) {
-        name->setAnchorPoint(tess::Vec2(0, 0.5f));
-        name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), height / 2));
-        tap->addChild(name);
-    }
-    if (tess::ui::Text* current = label(value, app_size_large - 4, tess::Color4B::GRAY)) {
-        current->setName("value");
-        current->setAnchorPoint(tess::Vec2(1, 0.5f));
-        current->setPosition(tess::Vec2(width - 2.5f * static_cast<float>(UI_MARGIN), height / 2));
-        tap->addChild(current);
-    }
-    row->addChild(tap);
-    return tap;
-}
-
 void TriggerEditLayout::addItemZWaveFixed(ZWaveData::t_ZWaveDevice device, ZWaveData::t_ZWaveTriggerConfig config) {
     if (!m_conditionLoaded) {
         triggers::writeFixed(m_condition, config.trigger);
@@ -155,7 +122,7 @@ void TriggerEditLayout::addItemZWaveFixed(ZWaveData::t_ZWaveDevice device, ZWave
     if (row == nullptr) {
         return;
     }
-    conditionTapArea(row, getContentSize().width, config.valueName, value.isString() ? value.asString() : "");
+    scenes::addTapArea(row, getContentSize().width, config.valueName, value.isString() ? value.asString() : "");
     finishRow(row);
 }
 
@@ -170,7 +137,7 @@ void TriggerEditLayout::addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveD
     if (!m_conditionLoaded) {
         triggers::writeListChoice(m_condition, first);
     }
-    tess::ui::Button* tap = conditionTapArea(row, getContentSize().width, config.valueName,
+    tess::ui::Button* tap = scenes::addTapArea(row, getContentSize().width, config.valueName,
                                              triggers::member(first, "valueName").asString());
     if (tap != nullptr) {
         tap->addClickEventListener([this, config](tess::Ref* sender) {
@@ -223,7 +190,11 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
     const int percent =
         scenes::sliderPercentOf(triggers::member(triggers::firstTest(m_condition), "value").asFloat(), min, max);
     const float lines = static_cast<float>(triggers::compareLines(triggers::member(trigger, "compareValueType")));
-    tess::ui::Layout* row = conditionRow(device, 150 + kLineHeight * lines, 175);
+    // The head stays at the top of the row and the compare lines run down
+    // from below it to the value line, however many lines there are (one
+    // line: the head at 175, the line at 125).
+    const float height = 150 + kLineHeight * lines;
+    tess::ui::Layout* row = conditionRow(device, height, height - 25);
     if (row == nullptr) {
         return;
     }
@@ -239,14 +210,7 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
         shown->setPosition(tess::Vec2(WIN_WIDTH - static_cast<float>(UI_MARGIN), 75));
         row->addChild(shown);
     }
-    if (tess::ui::Slider* slider = tess::ui::Slider::create()) {
-        slider->setName("slider");
-        slider->setTouchEnabled(true);
-        slider->loadBarTexture("zwave_device/zwave_device_dimmer_line.png");
-        slider->loadSlidBallTextures("zwave_device/zwave_device_dimmer_line_bt.png", "", "");
-        slider->setMaxPercent(100);
-        slider->setPercent(scenes::sliderPosition(percent));
-        slider->setPosition(tess::Vec2(WIN_WIDTH * 0.5f, 25));
+    if (tess::ui::Slider* slider = scenes::levelSlider(scenes::sliderPosition(percent), tess::Vec2(WIN_WIDTH * 0.5f, 25))) {
         slider->addEventListener([this, min, max, isInt, row](tess::Ref* sender, tess::ui::Slider::EventType type) {
             auto* moved = dynamic_cast<tess::ui::Slider*>(sender);
             if (moved == nullptr) {
@@ -273,7 +237,7 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
         row->addChild(slider);
     }
     if (tess::ui::Layout* block = addItemChooseWay(config)) {
-        block->setPosition(tess::Vec2(0, kLineHeight * lines + 100));
+        block->setPosition(tess::Vec2(0, 150));
         row->addChild(block);
     }
     finishRow(row);
@@ -292,7 +256,8 @@ void TriggerEditLayout::addItemZWaveTemperature(ZWaveData::t_ZWaveDevice device,
     }
     const int shownThreshold = triggers::temperatureShown(triggers::member(triggers::firstTest(m_condition), "value"), min, max);
     const float lines = static_cast<float>(triggers::compareLines(triggers::member(trigger, "compareValueType")));
-    tess::ui::Layout* row = conditionRow(device, 100 + kLineHeight * lines, 125);
+    const float height = 100 + kLineHeight * lines; // as the slider row: head on top, lines below it
+    tess::ui::Layout* row = conditionRow(device, height, height - 25);
     if (row == nullptr) {
         return;
     }
@@ -336,7 +301,7 @@ void TriggerEditLayout::addItemZWaveTemperature(ZWaveData::t_ZWaveDevice device,
         row->addChild(minus);
     }
     if (tess::ui::Layout* block = addItemChooseWay(config)) {
-        block->setPosition(tess::Vec2(0, kLineHeight * lines + 50));
+        block->setPosition(tess::Vec2(0, 100));
         row->addChild(block);
     }
     finishRow(row);

@@ -78,13 +78,7 @@ bool TriggerEditLayout::init(tess::Size size, unsigned int triggerId) {
             m_topBar->addRightButtion(done, tess::Size(0, 0));
         }
     }
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        const float barHeight = m_topBar != nullptr ? m_topBar->getContentSize().height : fTopBarHeight;
-        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        addChild(m_listView);
-    }
+    m_listView = scenes::addFormList(this, m_topBar);
     return true;
 }
 
