@@ -365,6 +365,75 @@ std::string EncodeCBCAES(const std::string& key, const std::string& data, unsign
     return out;
 }
 
+bool DecodeCBCAESInto(const std::string& key, const char* data, size_t length, unsigned char* iv, std::string& out,
+                      size_t* written) {
+    TESS_CHECK(iv != nullptr && written != nullptr, "DecodeCBCAESInto needs a vector and a count", false);
+    *written = 0;
+    const EVP_CIPHER* cipher = cbcCipherFor(key.size());
+    const size_t whole = length / aesBlockBytes * aesBlockBytes;
+    if (cipher == nullptr || whole == 0 || data == nullptr) {
+        return false;
+    }
+    if (out.size() < whole) {
+        out.resize(whole);
+    }
+    const auto* input = reinterpret_cast<const unsigned char*>(data);
+    if (!cbc(cipher, key, iv, input, whole, reinterpret_cast<unsigned char*>(&out[0]), false)) {
+        return false;
+    }
+    std::memcpy(iv, data + whole - aesBlockBytes, aesBlockBytes);
+    *written = whole;
+    return true;
+}
+
+struct CbcDecryptChain::Context {
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> cipher{EVP_CIPHER_CTX_new()};
+    std::string key;                      // the key the context holds; "" when none
+    unsigned char iv[aesBlockBytes] = {}; // the chain's last cipher block
+};
+
+CbcDecryptChain::CbcDecryptChain() : m_context(new Context()) {}
+
+CbcDecryptChain::~CbcDecryptChain() { delete m_context; }
+
+void CbcDecryptChain::restart() {
+    m_context->key.clear();
+    std::memset(m_context->iv, 0, sizeof m_context->iv);
+}
+
+size_t CbcDecryptChain::decrypt(const std::string& key, const char* data, size_t length, char* out) {
+    Context& c = *m_context;
+    const EVP_CIPHER* cipher = cbcCipherFor(key.size());
+    const size_t whole = length / aesBlockBytes * aesBlockBytes;
+    if (cipher == nullptr || whole == 0 || data == nullptr || out == nullptr || c.cipher == nullptr) {
+        return 0;
+    }
+    if (c.key != key) {
+        // A (new) key: the context takes it and the vector the chain is at.
+        if (EVP_CipherInit_ex2(c.cipher.get(), cipher, reinterpret_cast<const unsigned char*>(key.data()), c.iv, 0,
+                               nullptr) != 1 ||
+            EVP_CIPHER_CTX_set_padding(c.cipher.get(), 0) != 1) {
+            ERR_clear_error();
+            c.key.clear();
+            return 0;
+        }
+        c.key = key;
+    }
+    const auto* input = reinterpret_cast<const unsigned char*>(data);
+    auto* output = reinterpret_cast<unsigned char*>(out);
+    for (size_t at = 0; at < whole; at += aesPieceBytes) {
+        const int piece = static_cast<int>(std::min(aesPieceBytes, whole - at));
+        int written = 0;
+        if (EVP_DecryptUpdate(c.cipher.get(), output + at, &written, input + at, piece) != 1 || written != piece) {
+            ERR_clear_error();
+            c.key.clear(); // made again, from the last good block, at the next call
+            return 0;
+        }
+    }
+    std::memcpy(c.iv, data + whole - aesBlockBytes, aesBlockBytes);
+    return whole;
+}
+
 std::string DecodeCBCAES(const std::string& key, const std::string& data, unsigned char* iv) {
     TESS_CHECK(iv != nullptr, "DecodeCBCAES needs a vector", "");
     const EVP_CIPHER* cipher = cbcCipherFor(key.size());

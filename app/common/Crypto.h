@@ -66,3 +66,34 @@ std::string EncodeCBCAES(const std::string& key, const std::string& data, unsign
 // Decrypts the whole 16-byte blocks of the data (trailing bytes are ignored)
 // through the caller's vector; nothing is unpadded.
 std::string DecodeCBCAES(const std::string& key, const std::string& data, unsigned char* iv);
+// The same over length bytes at data, written to the front of out, which
+// grows when it is too short and is never shrunk (a kept buffer is reused
+// without clearing it); *written receives the bytes deciphered. False, with
+// *written 0, for a refused key or fewer than 16 bytes.
+[[nodiscard]] bool DecodeCBCAESInto(const std::string& key, const char* data, size_t length, unsigned char* iv,
+                                    std::string& out, size_t* written);
+
+// One AES-CBC decryption chain kept across calls, for a stream deciphered
+// piece by piece: the key schedule is made once, not at every piece. Each
+// call deciphers the whole 16-byte blocks of its piece (trailing bytes are
+// ignored, as DecodeCBCAES does) and continues from the last cipher block
+// of the call before. A new key continues the chain from that block.
+// Not shared between threads.
+class CbcDecryptChain {
+public:
+    CbcDecryptChain();
+    ~CbcDecryptChain();
+    CbcDecryptChain(const CbcDecryptChain&) = delete;
+    CbcDecryptChain& operator=(const CbcDecryptChain&) = delete;
+
+    // The next call starts a new chain from an all-zero vector.
+    void restart();
+    // Deciphers the whole blocks of length bytes at data into out, which
+    // holds at least that many bytes; the count written, 0 when there is no
+    // whole block or the key is refused (the chain is then unchanged).
+    [[nodiscard]] size_t decrypt(const std::string& key, const char* data, size_t length, char* out);
+
+private:
+    struct Context;
+    Context* m_context;
+};

@@ -1,4 +1,4 @@
-#include "app/hub/upload/CloudUploader.h"
+#include "app/hub/HubRegistry.h"
 
 namespace hub {
 

@@ -30,7 +30,7 @@ public:
         LANGUAGE_CHINESE = 3,
     };
 
-    // A text key, 1 to 649. Keys have no names: callers write the number.
+    // A text key, 1 to 650. Keys have no names: callers write the number.
     enum TextTag : int {};
 
     using TextMap = std::map<TextTag, std::string>;

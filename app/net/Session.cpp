@@ -53,6 +53,8 @@ public:
     }
     void changeRegisterServer() override { manager()->changeRegisterServer(); }
     void reconnect() override { link()->setIsDisConnect(true); }
+    void openVideoConnect() override { link()->openVideoConnect(); }
+    void stopVideoConnect() override { link()->stopVideoConnect(); }
     bool isLinked() override {
         LinuxNetMgr* current = link();
         return !current->CheckIsDisconnect() && current->GetConnectState() == kConnected;

@@ -15,7 +15,8 @@
 //   - queueFrameIfLinked: queued as queueFrame, but false at once (nothing
 //                       queued) while the link is down, so a page can say so.
 //   - sendP2PFrame, sendUDPFrame: the peer-to-peer and local-network sends.
-// changeRegisterServer and reconnect steer the connection itself.
+// changeRegisterServer, reconnect and the video connection's open and stop
+// steer the connections themselves.
 //
 // Threads: the sends and the state readers may be called from any thread
 // (the link serialises its own writes); `bus()` and `scheduler()` hand out
@@ -74,6 +75,10 @@ public:
     virtual void changeRegisterServer() = 0;
     // Asks the link to drop its connection; it connects again on its own.
     virtual void reconnect() = 0;
+    // Opens the video connection (the live streams' own server link) if it is
+    // not open, and closes it.
+    virtual void openVideoConnect() = 0;
+    virtual void stopVideoConnect() = 0;
 
     // ----- State --------------------------------------------------------------
 

@@ -119,28 +119,45 @@ HeadResult readClipHead(const std::string& head, const std::string& serverKey, C
 }
 
 std::string decryptUnit(const std::string& cameraKey, const char* bytes, size_t n) {
-    if (n < kCipherBlock) {
+    std::string plain;
+    size_t length = 0;
+    if (!decryptUnitInto(cameraKey, bytes, n, plain, &length)) {
         return std::string();
     }
-    return zeroVectorDecrypt(cameraKey, std::string(bytes, n - n % kCipherBlock));
+    plain.resize(length);
+    return plain;
 }
 
-CutEnd cutRecords(const std::string& plain, std::vector<std::string>& records) {
+bool decryptUnitInto(const std::string& cameraKey, const char* bytes, size_t n, std::string& plain, size_t* length) {
+    unsigned char iv[kCipherBlock] = {};
+    return DecodeCBCAESInto(cameraKey, bytes, n, iv, plain, length);
+}
+
+CutEnd cutRecordSpans(const char* plain, size_t n, std::vector<RecordSpan>& spans) {
     size_t at = 0;
-    while (plain.size() - at >= kMinRecordRun) {
-        const unsigned char* record = reinterpret_cast<const unsigned char*>(plain.data()) + at;
+    while (n - at >= kMinRecordRun) {
+        const unsigned char* record = reinterpret_cast<const unsigned char*>(plain) + at;
         if ((record[0] & kRecordMark) == 0) {
             return CutEnd::Filler;
         }
         const uint64_t size = readBE(record + 5, 4);
-        if (plain.size() - at < size + kVideoPacketHeaderSize) {
+        if (n - at < size + kVideoPacketHeaderSize) {
             return CutEnd::Overrun;
         }
         const size_t whole = static_cast<size_t>(size) + kVideoPacketHeaderSize;
-        records.push_back(plain.substr(at, whole));
+        spans.push_back(RecordSpan{at, whole});
         at += whole;
     }
     return CutEnd::Filler;
+}
+
+CutEnd cutRecords(const std::string& plain, std::vector<std::string>& records) {
+    std::vector<RecordSpan> spans;
+    const CutEnd end = cutRecordSpans(plain.data(), plain.size(), spans);
+    for (const RecordSpan& span : spans) {
+        records.push_back(plain.substr(span.offset, span.size));
+    }
+    return end;
 }
 
 std::string buildRecord(uint8_t flags, uint32_t time, const std::string& payload) {

@@ -96,6 +96,11 @@ inline size_t lastWalkedSecond(const t_VideoHeader& header) {
 // One unit deciphered under the camera key from a zero vector: whole blocks
 // only, nothing unpadded; "" when the key is refused or n is under a block.
 std::string decryptUnit(const std::string& cameraKey, const char* bytes, size_t n);
+// The same into the front of a kept buffer, which grows when too short and
+// is reused as it stands; *length receives the plain text's size. False
+// (and 0) when the key is refused or n is under a block.
+[[nodiscard]] bool decryptUnitInto(const std::string& cameraKey, const char* bytes, size_t n, std::string& plain,
+                                   size_t* length);
 
 // Appends every whole record at the front of a unit's plain text to
 // `records`, each record's 9 header bytes and payload unchanged. Cutting
@@ -103,6 +108,13 @@ std::string decryptUnit(const std::string& cameraKey, const char* bytes, size_t 
 // at a record longer than what is left; the result says which.
 enum class CutEnd { Filler, Overrun };
 CutEnd cutRecords(const std::string& plain, std::vector<std::string>& records);
+// The same cut without copying: where each whole record (its 9 header bytes
+// and payload) lies in the n bytes of plain text, appended to `spans`.
+struct RecordSpan {
+    size_t offset;
+    size_t size;
+};
+CutEnd cutRecordSpans(const char* plain, size_t n, std::vector<RecordSpan>& spans);
 
 // A clip's name in a store folder: one path component, never "", "." or
 // "..", no NUL. Names from outside are used only when they pass.

@@ -99,7 +99,7 @@ void NetCameraFileService::start(int offset, int code, Callback callback) {
         }
         return;
     }
-    m_vecPacketData.clear();
+    clearPackets();
     m_videoHeader.lead[0] = 0;
     if (m_videoHeader.length != 0) {
         startDownload();
@@ -113,7 +113,7 @@ void NetCameraFileService::stop() {
     m_strLastTag.clear();
     m_callback = nullptr;
     m_status = CameraFile_Stopped;
-    m_vecPacketData.clear();
+    clearPackets();
     m_cacheList.clear();
     m_listKeyCache.clear();
     keptAliveQueue().withdrawRequests(this);
@@ -345,7 +345,7 @@ void NetCameraFileService::local_getCache(const t_FileCache& chunk) {
                                                static_cast<int64_t>(chunk.size));
     }
     if (read.exists) {
-        resCacheBySecond(0, read.data, chunk.startSec);
+        storeRangeBySecond(0, std::move(read.data), chunk.startSec);
     } else {
         resCacheBySecond(1, std::string(), chunk.startSec);
     }
@@ -421,11 +421,11 @@ void NetCameraFileService::http_recv(HttpClient*, HttpResponse* response) {
         const std::vector<char>* headerBytes = response->getResponseHeader();
         const std::vector<char>* bodyBytes = response->getResponseData();
         const RangeInfo info = httpInfo(std::string(headerBytes->begin(), headerBytes->end()));
-        const std::string body(bodyBytes->begin(), bodyBytes->end());
+        std::string body(bodyBytes->begin(), bodyBytes->end());
         if (tag == kHeaderTag) {
             resHeader(0, body, static_cast<uint64_t>(std::max<int64_t>(info.total, 0)));
         } else {
-            resCache(0, body, tag);
+            storeRange(0, std::move(body), tag);
         }
         return;
     }
@@ -477,32 +477,48 @@ bool NetCameraFileService::httprecv(const KeptAliveResponse& response) {
 }
 
 void NetCameraFileService::resCache(int error, const std::string& data, const std::string& tag) {
+    storeRange(error, std::string(data), tag);
+}
+
+void NetCameraFileService::storeRange(int error, std::string&& data, const std::string& tag) {
     if (error != 0) {
         retryDownload(tag);
         return;
     }
-    storeChunk(data, [&tag](const t_FileCache& chunk) { return chunk.strTag == tag; });
+    storeChunk(std::move(data), [&tag](const t_FileCache& chunk) { return chunk.strTag == tag; });
     if (m_cacheList.size() == 1) {
         tess::log("if(m_cacheList.at(i).strTag:%s  strTag:%s)", m_cacheList.front().strTag.c_str(), tag.c_str());
     }
 }
 
 void NetCameraFileService::resCacheBySecond(int error, const std::string& data, uint64_t second) {
+    storeRangeBySecond(error, std::string(data), second);
+}
+
+void NetCameraFileService::storeRangeBySecond(int error, std::string&& data, uint64_t second) {
     if (error != 0) {
         retryDownload(second);
         return;
     }
-    storeChunk(data, [second](const t_FileCache& chunk) { return chunk.startSec == second; });
+    storeChunk(std::move(data), [second](const t_FileCache& chunk) { return chunk.startSec == second; });
 }
 
-void NetCameraFileService::storeChunk(const std::string& data, const std::function<bool(const t_FileCache&)>& matches) {
+void NetCameraFileService::storeChunk(std::string data, const std::function<bool(const t_FileCache&)>& matches) {
     if (m_cacheList.empty()) {
         return;
     }
+    // Every match gets the bytes; the last one takes them over.
+    t_FileCache* last = nullptr;
     for (t_FileCache& chunk : m_cacheList) {
         if (matches(chunk)) {
-            chunk.strData = data;
+            if (last != nullptr) {
+                last->strData = data;
+            }
+            last = &chunk;
         }
+    }
+    if (last != nullptr) {
+        last->strData = std::move(data);
     }
     updateList();
 }
@@ -568,9 +584,14 @@ int32_t NetCameraFileService::getIndexOffset(uint64_t offset) const {
     return -1;
 }
 
-bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
+void NetCameraFileService::clearPackets() {
     m_curPacketIndex = 0;
     m_vecPacketData.clear();
+    m_plainUnitsUsed = 0;
+}
+
+bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
+    clearPackets();
     if (chunk.startPos < m_dataStart) {
         return false;
     }
@@ -608,13 +629,21 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
         tess::log("@@@ (isKey = %s,currentPos = %" PRIu64 ",currentSize = %" PRIu64 ")", keyUnit ? "true" : "false",
                   pos, n);
         const size_t take = static_cast<size_t>(std::min<uint64_t>(n, rest));
-        const std::string plain = cliplayout::decryptUnit(m_strCameraKey, data.data() + consumed, take);
-        if (plain.empty()) {
+        if (m_plainUnitsUsed == m_plainUnits.size()) {
+            m_plainUnits.emplace_back();
+        }
+        PlainUnit& unit = m_plainUnits[m_plainUnitsUsed];
+        if (!cliplayout::decryptUnitInto(m_strCameraKey, data.data() + consumed, take, unit.bytes, &unit.length)) {
             return true;
         }
-        if (cliplayout::cutRecords(plain, m_vecPacketData) == cliplayout::CutEnd::Overrun) {
+        m_cutSpans.clear();
+        if (cliplayout::cutRecordSpans(unit.bytes.data(), unit.length, m_cutSpans) == cliplayout::CutEnd::Overrun) {
             tess::log("data.size()<packet.data_size+9");
         }
+        for (const cliplayout::RecordSpan& span : m_cutSpans) {
+            m_vecPacketData.push_back(PacketSpan{m_plainUnitsUsed, span.offset, span.size});
+        }
+        ++m_plainUnitsUsed;
         consumed += take;
         keyUnit = !keyUnit;
     }
@@ -622,22 +651,33 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
 }
 
 std::string NetCameraFileService::getPacket() {
+    std::string packet;
+    (void)takePacket(packet);
+    return packet;
+}
+
+bool NetCameraFileService::takePacket(std::string& packet) {
     for (;;) {
         if (m_curCacheIndex >= 0) {
             if (static_cast<size_t>(m_curCacheIndex) >= m_cacheList.size()) {
-                return std::string();
+                packet.clear();
+                return false;
             }
             if (static_cast<size_t>(m_curPacketIndex) < m_vecPacketData.size()) {
-                return m_vecPacketData[static_cast<size_t>(m_curPacketIndex++)];
+                const PacketSpan& span = m_vecPacketData[static_cast<size_t>(m_curPacketIndex++)];
+                packet.assign(m_plainUnits[span.unit].bytes, span.offset, span.size);
+                return true;
             }
         }
         const size_t next = static_cast<size_t>(m_curCacheIndex + 1);
         if (next >= m_cacheList.size()) {
-            return std::string();
+            packet.clear();
+            return false;
         }
         const t_FileCache& chunk = m_cacheList[next];
         if (chunk.strData.empty() && chunk.tryCount < kChunkAttempts) {
-            return std::string();
+            packet.clear();
+            return false;
         }
         m_curCacheIndex = static_cast<int32_t>(next);
         (void)decryptCache(chunk);

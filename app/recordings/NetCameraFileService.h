@@ -21,6 +21,7 @@
 // Main thread only; made by NetCameraFileV3::createFile.
 #pragma once
 
+#include "app/recordings/ClipLayout.h"
 #include "app/recordings/NetCameraFileV3.h"
 #include "app/recordings/RecordingHooks.h"
 
@@ -52,6 +53,7 @@ public:
 
     int32_t getCurrentSec() override;
     std::string getPacket() override;
+    bool takePacket(std::string& packet) override;
     using NetCameraFileV3::getPacket;
     void start(int offset, int code, Callback callback) override;
     void stop() override;
@@ -87,13 +89,32 @@ private:
     void retryDownload(uint64_t second);
     void retryDownload(const std::string& tag);
     // Gives the data to every chunk that matches, then asks for the next.
-    void storeChunk(const std::string& data, const std::function<bool(const t_FileCache&)>& matches);
+    void storeChunk(std::string data, const std::function<bool(const t_FileCache&)>& matches);
+    // resCache and resCacheBySecond for bytes this source owns: moved in, not copied.
+    void storeRange(int error, std::string&& data, const std::string& tag);
+    void storeRangeBySecond(int error, std::string&& data, uint64_t second);
     void retryChunk(const std::function<bool(const t_FileCache&)>& matches);
     void overDownload();
     bool decryptCache(const t_FileCache& chunk);
     bool chunkDone(const t_FileCache& chunk) const { return !chunk.strData.empty() || chunk.tryCount >= kChunkAttempts; }
 
-    std::vector<std::string> m_vecPacketData;
+    // The current range's records: its units deciphered into kept buffers
+    // (reused from range to range, so the hot path allocates nothing), and
+    // where each record lies in them.
+    struct PlainUnit {
+        std::string bytes; // only the first `length` bytes are this unit's
+        size_t length = 0;
+    };
+    struct PacketSpan {
+        size_t unit;
+        size_t offset;
+        size_t size;
+    };
+    void clearPackets();
+    std::vector<PlainUnit> m_plainUnits;
+    size_t m_plainUnitsUsed = 0;
+    std::vector<PacketSpan> m_vecPacketData;
+    std::vector<cliplayout::RecordSpan> m_cutSpans; // scratch of one unit's cut
     int32_t m_curCacheIndex = -1;
     int32_t m_curPacketIndex = 0;
     std::vector<t_FileCache> m_cacheList;

@@ -146,9 +146,7 @@ GetPacketStatus NetCameraFileV3::getPacket(std::string& packet) {
     if (m_status == CameraFile_Started || m_status == CameraFile_HeaderAsked) {
         return timedOut ? GetPacket_StartTimedOut : GetPacket_Starting;
     }
-    std::string next = getPacket();
-    if (!next.empty()) {
-        packet = std::move(next);
+    if (takePacket(packet)) {
         return GetPacket_Success;
     }
     if (m_status == CameraFile_Complete) {

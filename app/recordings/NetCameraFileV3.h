@@ -114,6 +114,13 @@ public:
     virtual CameraFileStatus getStatus() const { return m_status; }
     virtual void setStatus(CameraFileStatus status) { m_status = status; }
     virtual std::string getPacket() { return std::string(); }
+    // The next packet into `packet` (its buffer reused); false when none is
+    // ready. Sources that cut records in place override it to copy each
+    // record once; the rest take getPacket().
+    virtual bool takePacket(std::string& packet) {
+        packet = getPacket();
+        return !packet.empty();
+    }
     virtual void start(int offset, int code, Callback callback);
     virtual void stop() { m_bRunning = false; }
 

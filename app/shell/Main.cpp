@@ -41,7 +41,6 @@ constexpr int kTextUpdateNow = 369;
 constexpr int kTextCannotConnect = 611;
 constexpr int kTextExitApp = 641;
 constexpr const char* kMenuClosedName = "hide";
-constexpr const char* kMenuOpenName = "hideTwo";
 
 constexpr float kMinGridWidth = 220.0f;
 constexpr int kCellPitch = 200;   // horizontal distance of tile centres
@@ -372,22 +371,7 @@ void Main::openCommunityPage() {
     }
 }
 
-void Main::toggleMenu(tess::ui::Widget* button) {
-    BaseSceneControl* control = frame();
-    if (control != nullptr && control->getShowMenu()) {
-        HideLeftPart();
-        if (button != nullptr) {
-            button->setName(kMenuClosedName);
-        }
-        ResetMiddlePart();
-        return;
-    }
-    LoadLeftPart(MenuLayer::create(tess::Size(fMenuLayerWidth, WINSIZE.height)), "MenuLayer", "");
-    if (button != nullptr) {
-        button->setName(kMenuOpenName);
-    }
-    MoveToRightMiddlePart();
-}
+void Main::toggleMenu(tess::ui::Widget* button) { toggleSideMenu(button); }
 
 void Main::showMenu() { toggleMenu(topBar != nullptr ? topBar->getLeftButton() : nullptr); }
 

@@ -6,6 +6,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/About.h"
+#include "app/shell/BaseSceneControl.h"
 #include "app/shell/ContactsScene.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/Main.h"
@@ -229,4 +230,21 @@ void MenuLayer::signoutCallback(tess::Ref*) {
     // Signing out leaves the viewer: its frame is let go with its scene.
     GlobalMethod::getInstance()->setBaseSceneControl(nullptr);
     tess::Director::getInstance()->replaceScene(scene);
+}
+
+void toggleSideMenu(tess::Node* button) {
+    BaseSceneControl* control = GlobalMethod::getInstance()->getBaseSceneControl();
+    if (control != nullptr && control->getShowMenu()) {
+        HideLeftPart();
+        if (button != nullptr) {
+            button->setName("hide");
+        }
+        ResetMiddlePart();
+        return;
+    }
+    LoadLeftPart(MenuLayer::create(tess::Size(fMenuLayerWidth, WINSIZE.height)), "MenuLayer", "");
+    if (button != nullptr) {
+        button->setName("hideTwo");
+    }
+    MoveToRightMiddlePart();
 }

@@ -25,6 +25,12 @@
 #include <string>
 #include <vector>
 
+// The menu button of the home and security pages: with the side menu open,
+// closes it, names the button "hide" and slides the page back; otherwise
+// opens a new menu in the left pane, names the button "hideTwo" and slides
+// the page aside. A null button is not renamed.
+void toggleSideMenu(tess::Node* button);
+
 class MenuLayer : public tess::ui::Layout {
 public:
     struct t_MenuItem {

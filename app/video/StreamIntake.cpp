@@ -15,34 +15,63 @@ void StreamIntake::push(const std::string& cameraKey, const std::string& data, b
     std::lock_guard<std::mutex> guard(lock);
     if (isKey) {
         resetLocked();
-        const std::string record = DecodeCBCAES(cameraKey, data, m_iv);
+        // A key record is enciphered on its own from a zero vector.
+        unsigned char iv[kCipherBlockSize] = {};
+        size_t length = 0;
+        if (!DecodeCBCAESInto(cameraKey, data.data(), data.size(), iv, m_record, &length)) {
+            length = 0;
+        }
+        m_record.resize(length);
         // The runs that follow continue a new chain from a zero vector.
         resetLocked();
-        sink(record, true);
+        sink(m_record, true);
         return;
     }
     if (m_dropUntilKeyRecord) {
         return;
     }
-    const std::string plain = DecodeCBCAES(cameraKey, data, m_iv);
-    if (plain.empty()) {
+    const size_t whole = data.size() / kCipherBlockSize * kCipherBlockSize;
+    if (whole == 0) {
         return;
     }
-    if (m_decryptBuffer.size() + plain.size() > kIntakeBufferMaxSize) {
+    if (cameraKey.size() != 16 && cameraKey.size() != 24 && cameraKey.size() != 32) {
+        return; // a key AES refuses deciphers nothing and changes nothing
+    }
+    const size_t waiting = m_waitEnd - m_waitBegin;
+    if (waiting + whole > kIntakeBufferMaxSize) {
         tess::log("StreamIntake: %zu bytes wait uncut, past %zu: dropped until the next key record",
-                  m_decryptBuffer.size() + plain.size(), kIntakeBufferMaxSize);
+                  waiting + whole, kIntakeBufferMaxSize);
         m_decryptBuffer.clear();
         m_decryptBuffer.shrink_to_fit();
+        m_waitBegin = m_waitEnd = 0;
         m_dropUntilKeyRecord = true;
         return;
     }
-    m_decryptBuffer.append(plain);
+    char* tail = reserveTailLocked(whole);
+    const size_t plain = m_chain.decrypt(cameraKey, data.data(), data.size(), tail);
+    if (plain == 0) {
+        return;
+    }
+    m_waitEnd += plain;
     cutLocked(sink);
 }
 
+char* StreamIntake::reserveTailLocked(size_t more) {
+    if (m_decryptBuffer.size() - m_waitEnd < more && m_waitBegin > 0) {
+        const size_t waiting = m_waitEnd - m_waitBegin;
+        std::memmove(&m_decryptBuffer[0], m_decryptBuffer.data() + m_waitBegin, waiting);
+        m_waitBegin = 0;
+        m_waitEnd = waiting;
+    }
+    if (m_decryptBuffer.size() - m_waitEnd < more) {
+        m_decryptBuffer.resize(m_waitEnd + more);
+    }
+    return &m_decryptBuffer[m_waitEnd];
+}
+
 void StreamIntake::cutLocked(const RecordSink& sink) {
-    size_t at = 0;
-    const size_t size = m_decryptBuffer.size();
+    size_t at = m_waitBegin;
+    const size_t size = m_waitEnd;
     while (size - at >= kCutMinBytes) {
         const char* head = m_decryptBuffer.data() + at;
         if ((static_cast<uint8_t>(head[0]) & kRecordStartFlag) == 0) {
@@ -59,10 +88,14 @@ void StreamIntake::cutLocked(const RecordSink& sink) {
         if (size - at < recordSize) {
             break;
         }
-        sink(std::string(head, recordSize), false);
+        m_record.assign(head, recordSize);
+        sink(m_record, false);
         at += recordSize;
     }
-    m_decryptBuffer.erase(0, at);
+    m_waitBegin = at;
+    if (m_waitBegin == m_waitEnd) {
+        m_waitBegin = m_waitEnd = 0;
+    }
 }
 
 void StreamIntake::reset() {
@@ -71,14 +104,14 @@ void StreamIntake::reset() {
 }
 
 void StreamIntake::resetLocked() {
-    m_decryptBuffer.clear();
-    std::memset(m_iv, 0, sizeof m_iv);
+    m_waitBegin = m_waitEnd = 0;
+    m_chain.restart();
     m_dropUntilKeyRecord = false;
 }
 
 size_t StreamIntake::buffered() const {
     std::lock_guard<std::mutex> guard(lock);
-    return m_decryptBuffer.size();
+    return m_waitEnd - m_waitBegin;
 }
 
 bool StreamIntake::awaitingKeyRecord() const {

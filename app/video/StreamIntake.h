@@ -31,6 +31,7 @@
 // not call back into the intake.
 #pragma once
 
+#include "app/common/Crypto.h"
 #include "app/video/MemoryInput.h"
 #include "app/video/StreamRecords.h"
 
@@ -54,7 +55,8 @@ class StreamIntake {
 public:
     // One record: a key record's whole plain text (as decrypted, block fill
     // included; empty when the key was refused), or exactly the 9 + n bytes
-    // of a record cut from the runs.
+    // of a record cut from the runs. The string lives only for the call: a
+    // sink copies what it keeps.
     using RecordSink = std::function<void(const std::string& record, bool fromKeyRecord)>;
 
     StreamIntake();
@@ -73,10 +75,21 @@ public:
 private:
     void resetLocked();
     void cutLocked(const RecordSink& sink);
+    // Room for `more` plain bytes behind what waits, moving what waits to
+    // the front first when that makes room.
+    char* reserveTailLocked(size_t more);
 
     mutable std::mutex lock;
+    // The plain bytes waiting to be cut are m_decryptBuffer[m_waitBegin,
+    // m_waitEnd); the buffer's own size is only room, kept from run to run so
+    // that a run is deciphered straight behind what waits.
     std::string m_decryptBuffer;                 // guarded by lock
-    unsigned char m_iv[kCipherBlockSize] = {};   // guarded by lock
+    size_t m_waitBegin = 0;                      // guarded by lock
+    size_t m_waitEnd = 0;                        // guarded by lock
+    CbcDecryptChain m_chain;                     // guarded by lock
+    // The record handed to the sink, its room reused (the sink copies what
+    // it keeps).
+    std::string m_record;                        // guarded by lock
     bool m_dropUntilKeyRecord = false;           // guarded by lock
 };
 

@@ -165,11 +165,7 @@ void UIEditCellButton::loadValueRow(tess::Size size, const std::string& name, co
     const tess::Size button = m_button ? m_button->getContentSize() : size;
     const float margin = static_cast<float>(UI_MARGIN);
     if (showArrow) {
-        // Named, so that setDisable can hide it.
-        if (tess::ui::ImageView* arrow = addImage(m_button, kSettingArrow, kRightMiddle,
-                                                  tess::Vec2(button.width - margin, button.height / 2))) {
-            arrow->setName(kArrowName);
-        }
+        addImage(m_button, kSettingArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
     }
     m_textName = addText(m_button, name, app_size_large, tess::Vec2(margin, button.height / 2), kLeftMiddle);
     if (m_textName) m_textName->setTextColor(AppFontColor4B);

@@ -4,6 +4,7 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/zwave/SceneListLayout.h"
 #include "app/zwave/SecurityData.h"
+#include "app/zwave/SecurityLayer.h"
 #include "app/zwave/TriggerListLayout.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveMainIcon.h"
@@ -16,6 +17,9 @@ namespace zwave {
 void registerZWaveArea() {
     shell::registry().startZWaveModel = [] { (void)ZWaveData::getInstance(); };
     shell::registry().zwaveTiles = [] { return ZWaveMainIcon::getZWaveMainIconVector(); };
+    shell::registry().securityPage = [](const tess::Size& size) -> tess::Node* {
+        return SecurityLayer::createLayout(size);
+    };
     account::registry().securityData = []() -> std::unique_ptr<account::SecurityDataLink> {
         return std::unique_ptr<account::SecurityDataLink>(new (std::nothrow) SecurityData());
     };

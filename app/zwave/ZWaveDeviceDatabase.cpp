@@ -67,6 +67,19 @@ bool readParameter(const TiXmlElement& element, ZWaveConfigParameter* parameter,
     return true;
 }
 
+// The XML reader looks a few bytes ahead inside an entity ("&#x" ...), also
+// past the end of a text that stops in one; the padding keeps those reads
+// inside the buffer, where they meet a terminator.
+constexpr size_t kParsePadding = 8;
+
+// The root element of the text, or null when it does not parse.
+const TiXmlElement* parsedRoot(TiXmlDocument* document, const std::string& text) {
+    std::string padded = text;
+    padded.append(kParsePadding, '\0');
+    document->Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return document->Error() ? nullptr : document->RootElement();
+}
+
 std::string readResource(const std::string& path) {
     tess::FileUtils* files = tess::FileUtils::getInstance();
     if (files == nullptr) {
@@ -97,8 +110,7 @@ ZWaveIndexMatches findProducts(const std::string& indexText, uint32_t manufactur
                                uint32_t productId, bool logWalk) {
     ZWaveIndexMatches matches;
     TiXmlDocument document;
-    document.Parse(indexText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    const TiXmlElement* root = parsedRoot(&document, indexText);
     if (root == nullptr) {
         return matches;
     }
@@ -144,8 +156,7 @@ ZWaveIndexMatches findProducts(const std::string& indexText, uint32_t manufactur
 bool readProductParameters(const std::string& productText, std::vector<ZWaveConfigParameter>* parameters,
                            bool logParameters) {
     TiXmlDocument document;
-    document.Parse(productText.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    const TiXmlElement* root = parsedRoot(&document, productText);
     if (root == nullptr) {
         return false;
     }

@@ -4,7 +4,9 @@
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
 #include "app/widgets/UIUtils.h"
+#include "app/zwave/ZWaveDeviceView.h"
 #include "app/zwave/ZWaveIconLocks.h"
 #include "app/zwave/ZWaveIconSensors.h"
 #include "app/zwave/ZWaveIconValues.h"
@@ -107,8 +109,10 @@ void ZWaveMainIcon::onEnter() {
     m_bus = &netlink::session().bus();
     m_bus->addEventCustonListener(this);
     addClickEventListener([this](tess::Ref*) {
-        // The device's screen is not built yet; the tap says which device.
         tess::log("ZWaveMainIcon: device %u tapped", m_deviceId);
+        if (ZWaveDeviceView* view = ZWaveDeviceView::create(WINSIZE, m_deviceId)) {
+            LoadMiddlePart(view, ZWaveDeviceView::kTileName, ZWaveDeviceView::kTileName, true);
+        }
     });
 }
 

@@ -13,8 +13,8 @@
 // the value-change pushes of its own device and addresses, redrawing and
 // logging one line with its device id and value on each. Its value node is
 // the child named "value" (a fixed picture under it: "bg"), centred at
-// (90, 117); the name at (90, 36). A tap opens the device's screen (until
-// that screen exists, it logs "ZWaveMainIcon: device <id> tapped").
+// (90, 117); the name at (90, 36). A tap logs "ZWaveMainIcon: device <id>
+// tapped" and opens the device's screen (ZWaveDeviceView.h).
 //
 // The tile kinds are in ZWaveIconValues.h (switch, light, dimmer,
 // thermostat), ZWaveIconLocks.h and ZWaveIconSensors.h; ZWaveIconUnknow,

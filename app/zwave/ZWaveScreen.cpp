@@ -11,6 +11,14 @@ class LiveScreen final : public ZWaveScreen {
 public:
     void showMessage(const std::string& text) override { showMessageBox(text, "", nullptr); }
     void hideLoading() override { HideLoading(); }
+    void showMessage(const std::string& text, const std::function<void()>& onClose) override {
+        showMessageBox(text, "", [onClose](tess::Ref*) {
+            if (onClose) {
+                onClose();
+            }
+        });
+    }
+    void showLoading(bool noBox, bool timeOut, int seconds) override { ShowLoading(noBox, timeOut, seconds); }
 };
 
 } // namespace

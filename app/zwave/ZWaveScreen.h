@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zwave {
@@ -18,6 +19,18 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // HideLoading().
     virtual void hideLoading() = 0;
+    // showMessageBox(text, "", onClose): a box whose close runs onClose
+    // (a recorder without its own keeps the text only).
+    virtual void showMessage(const std::string& text, const std::function<void()>& onClose) {
+        (void)onClose;
+        showMessage(text);
+    }
+    // ShowLoading(noBox, timeOut, seconds); nothing unless the screen shows one.
+    virtual void showLoading(bool noBox, bool timeOut, int seconds) {
+        (void)noBox;
+        (void)timeOut;
+        (void)seconds;
+    }
 };
 
 // The screen over the widgets' boxes and overlay; never destroyed.

@@ -101,14 +101,18 @@ bool pushFor(const MYJson::Value& push, uint32_t addrId, uint32_t homeId, uint8_
     return pushFromHub(push, addrId) && pushFromNode(push, homeId, nodeId) && pushAt(push, address);
 }
 
-std::string valueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address) {
+MYJson::Value valueAddressObject(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address) {
     MYJson::Value request(MYJson::objectValue);
     request["deviceId"] = deviceId;
     request["nodeId"] = static_cast<int>(nodeId);
     request["instance"] = static_cast<int>(address.instance);
     request["classId"] = static_cast<int>(address.classId);
     request["index"] = static_cast<int>(address.index);
-    return QelUtils::getFastString(request);
+    return request;
+}
+
+std::string valueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address) {
+    return QelUtils::getFastString(valueAddressObject(deviceId, nodeId, address));
 }
 
 MYJson::Value storedValue(const MYJson::Value& parameters, const ValueAddress& address) {

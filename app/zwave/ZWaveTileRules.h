@@ -82,6 +82,8 @@ bool pushFor(const MYJson::Value& push, uint32_t addrId, uint32_t homeId, uint8_
 // value: {"classId","deviceId","index","instance","nodeId"} as compact
 // JSON text.
 std::string valueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address);
+// The object of that payload, which the set request (152) adds its "value" to.
+MYJson::Value valueAddressObject(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address);
 
 // The value stored at the address of a device's parameters (null when none).
 MYJson::Value storedValue(const MYJson::Value& parameters, const ValueAddress& address);

@@ -92,10 +92,18 @@ public:
         m_observer = std::move(observer);
     }
 
-    // What each kept send (sendFrame, sendFrame2, queueFrameIfLinked, the
-    // peer sends) answers; null: true. The frame is kept either way, as a
-    // link that took the frame and then failed to write it. Called on the
-    // sending thread, outside the lock, after the onFrame observer.
+    // Called on the calling thread, outside the lock, for each open (true)
+    // and stop (false) of the video connection (a test's own link, say).
+    void onVideoConnect(std::function<void(bool opened)> observer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_videoObserver = std::move(observer);
+    }
+
+    // What each kept send (sendFrame, sendFrame2, queueFrame,
+    // queueFrameIfLinked, the peer sends) answers; null: true. The frame is
+    // kept either way, as a link that took the frame and then failed to
+    // write it. Called on the sending thread, outside the lock, after the
+    // onFrame observer.
     void answerWith(std::function<bool(const Frame&)> verdict) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_verdict = std::move(verdict);
@@ -140,6 +148,15 @@ public:
     int reconnects() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_reconnects;
+    }
+    // How often the video connection was opened and stopped.
+    int videoConnectOpens() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_videoOpens;
+    }
+    int videoConnectStops() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_videoStops;
     }
     // The frames kept so far, in order, and none kept any more (one step,
     // so a frame sent meanwhile is in this answer or the next).
@@ -198,7 +215,7 @@ public:
         frame.crypto = crypto;
         frame.destination = destination;
         keep(frame);
-        return true;
+        return answer(frame);
     }
     bool queueFrameIfLinked(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                             uint32_t destination) override {
@@ -231,6 +248,8 @@ public:
         }
         m_changed.notify_all();
     }
+    void openVideoConnect() override { videoConnectCall(true); }
+    void stopVideoConnect() override { videoConnectCall(false); }
     bool isLinked() override {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_linked;
@@ -260,6 +279,18 @@ public:
     }
 
 private:
+    void videoConnectCall(bool opened) {
+        std::function<void(bool)> observer;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++(opened ? m_videoOpens : m_videoStops);
+            observer = m_videoObserver;
+        }
+        m_changed.notify_all();
+        if (observer) {
+            observer(opened);
+        }
+    }
     static bool isServerFrame(const Frame& frame) {
         return frame.road == Road::Sent || frame.road == Road::Queued || frame.road == Road::QueuedIfLinked;
     }
@@ -320,6 +351,7 @@ private:
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
     std::function<bool(const Frame&)> m_verdict;
+    std::function<void(bool)> m_videoObserver;
     bool m_linked = true;
     bool m_loginSuccess = true;
     bool m_videoConnected = true;
@@ -328,6 +360,8 @@ private:
     uint32_t m_sequence = 0;
     int m_registerServerChanges = 0;
     int m_reconnects = 0;
+    int m_videoOpens = 0;
+    int m_videoStops = 0;
 };
 
 } // namespace tess::test

@@ -11,13 +11,11 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
+#include "app/hub/HubRegistry.h"
 #include "app/hub/ftp/CameraFtp.h"
-#include "app/hub/service/HubContral.h"
 #include "app/i18n/Language.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
 #include "app/shell/SceneSwap.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
@@ -52,30 +50,6 @@ constexpr int kHubMode = 3;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
-hub::HubScreenLinks makeLinks() {
-    hub::HubScreenLinks made;
-    made.queueFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-        return netlink::session().queueFrame(cmd, type, payload, crypto, destination);
-    };
-    made.sendFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-        return netlink::session().sendFrame(cmd, type, payload, crypto, destination);
-    };
-    made.setIsDisConnect = [](bool flag) { LinuxNetMgr::getInstance()->setIsDisConnect(flag); };
-    made.changeRegisterServer = [] { (void)ServerChangeMgr::getInstance()->changeRegisterServer(); };
-    made.bus = [] { return &netlink::session().bus(); };
-    made.startService = [] { (void)HubContral::getInstance(); };
-    made.destroyService = [] { HubContral::Destory(); };
-    made.cameraInAlarm = [](uint32_t cameraId) {
-        HubContral* service = HubContral::getRunningInstance();
-        return service != nullptr && service->getCameraAlarmData(cameraId);
-    };
-    made.cameraRecording = [](uint32_t cameraId) {
-        HubContral* service = HubContral::getRunningInstance();
-        return service != nullptr && service->getIsRecording(cameraId);
-    };
-    return made;
-}
-
 HubData* ownHub() { return dynamic_cast<HubData*>(AccountData::getInstance()->getHubData()); }
 
 std::string ownHubName() {
@@ -93,14 +67,9 @@ void openCameraModeScene() {
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Links and rules
+// Registration and rules
 
 namespace hub {
-
-HubScreenLinks& screenLinks() {
-    static HubScreenLinks links = makeLinks();
-    return links;
-}
 
 void registerHubScreen() {
     shell::registry().hubModePage = [](const tess::Size& size) -> tess::Node* { return HubLayout::create(size); };
@@ -188,8 +157,8 @@ bool HubLayout::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
     }
-    if (const hub::HubScreenLinks& links = hub::screenLinks(); links.startService) {
-        links.startService();
+    if (const hub::HubRegistry& hooks = hub::registry(); hooks.startService) {
+        hooks.startService();
     }
     setContentSize(size);
     removeAllChildren();
@@ -344,11 +313,8 @@ void HubLayout::openCamera(uint32_t cameraId) {
 
 void HubLayout::onEnter() {
     BaseLayout::onEnter();
-    const hub::HubScreenLinks& links = hub::screenLinks();
-    m_bus = links.bus ? links.bus() : nullptr;
-    if (m_bus != nullptr) {
-        m_bus->addEventCustonListener(this);
-    }
+    m_bus = &netlink::session().bus();
+    m_bus->addEventCustonListener(this);
     scheduleUpdate();
     if (m_backView == nullptr && m_topBar != nullptr) {
         m_topBar->setLeftButtonVisiable(false);
@@ -374,19 +340,19 @@ void HubLayout::update(float /*dt*/) {
 }
 
 void HubLayout::refreshStatus() {
-    const hub::HubScreenLinks& links = hub::screenLinks();
+    const hub::HubRegistry& hooks = hub::registry();
     const cameramode::CameraModeHooks& camera = cameramode::hooks();
     AccountData* account = AccountData::getInstance();
     for (HubListItem* row : m_itemList) {
         const auto id = static_cast<uint32_t>(row->getTag());
         hub::HubRowFacts facts;
-        facts.inAlarm = links.cameraInAlarm && links.cameraInAlarm(id);
+        facts.inAlarm = hooks.cameraInAlarm && hooks.cameraInAlarm(id);
         if (facts.inAlarm) {
             facts.ownCamera = account->getCameraInfo().id == id;
             facts.motionKnown = static_cast<bool>(camera.getMotionStatus);
             facts.motion = facts.motionKnown && camera.getMotionStatus();
         } else {
-            facts.recording = links.cameraRecording && links.cameraRecording(id);
+            facts.recording = hooks.cameraRecording && hooks.cameraRecording(id);
             if (!facts.recording) {
                 facts.mode = account->getCurMode();
                 facts.accountType = facts.mode == kHubMode ? account->getCameraInfoByID(id).type : 0;
@@ -444,8 +410,7 @@ void HubLayout::backView() {
 // The camera list and the frame dispatch
 
 void HubLayout::requestCameraList() {
-    const hub::HubScreenLinks& links = hub::screenLinks();
-    if (!links.queueFrame || !links.queueFrame(FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, "{}", kCryptoAES, netlink::kServerAddress)) {
+    if (!netlink::session().queueFrame(FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, "{}", kCryptoAES, netlink::kServerAddress)) {
         showMessageBox(text(kTextCannotConnect), "", nullptr);
     }
 }

@@ -23,6 +23,10 @@
 // screen as its back view; this object then lives on there and enters
 // again, without being rebuilt, when the user comes back.
 //
+// Frames go through the session seam (netlink::session()); the calls into the
+// hub service (start, end, alarm and recording state) through the hub's
+// registry (app/hub/HubRegistry.h).
+//
 // Main thread only. create returns the screen autoreleased, or null; it
 // makes sure the hub service runs. Widget pointers are non-owning (the
 // widget tree owns them); the back view is retained.
@@ -59,33 +63,6 @@ struct MobileCameraData2 {
 };
 
 namespace hub {
-
-// The hub screen's frames and its calls into the hub service, in one place
-// so tests can watch them. Every entry starts as the program's own; tests
-// replace entries and put them back (tests/support/ScopedRegistration.h).
-struct HubScreenLinks {
-    using Sender =
-        std::function<bool(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination)>;
-    // ServerChangeMgr::sendFrame: queued for the session's tick.
-    Sender queueFrame;
-    // LinuxNetMgr::sendFrame: handed to the link now, false while it is down.
-    Sender sendFrame;
-    // LinuxNetMgr::setIsDisConnect: the link drops and connects again.
-    std::function<void(bool)> setIsDisConnect;
-    // ServerChangeMgr::changeRegisterServer.
-    std::function<void()> changeRegisterServer;
-    // The server-frame bus the screen listens to while entered.
-    std::function<qel::EventCustonListenerManager*()> bus;
-    // HubContral::getInstance (creates the service) and HubContral::Destory.
-    std::function<void()> startService;
-    std::function<void()> destroyService;
-    // HubContral::getCameraAlarmData and HubContral::getIsRecording on the
-    // running service; false while none runs.
-    std::function<bool(uint32_t cameraId)> cameraInAlarm;
-    std::function<bool(uint32_t cameraId)> cameraRecording;
-};
-
-HubScreenLinks& screenLinks();
 
 // Fills the shell registry's hubModePage and camera mode's hubPage with this
 // screen (the hub area's registration calls it; main thread, at start-up).

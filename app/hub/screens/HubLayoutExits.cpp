@@ -4,6 +4,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/HubRegistry.h"
 #include "app/hub/screens/HubLayout.h"
 #include "app/i18n/Language.h"
 #include "app/net/Session.h"
@@ -26,11 +27,7 @@ std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
 void HubLayout::networkError(const std::string& payload) {
     shell::NetErrorActions actions;
-    actions.reconnect = [] {
-        if (const hub::HubScreenLinks& links = hub::screenLinks(); links.setIsDisConnect) {
-            links.setIsDisConnect(true);
-        }
-    };
+    actions.reconnect = [] { netlink::session().reconnect(); };
     shell::actOnNetError("HubLayout", shell::netErrorCode(payload), actions);
 }
 
@@ -38,16 +35,13 @@ void HubLayout::switchAppCallback(tess::Ref* /*sender*/) {
     showOKCancelBox(
         text(kTextExitHubMode), "", this,
         [](tess::Ref*, PopListView::ButtonType) {
-            const hub::HubScreenLinks& links = hub::screenLinks();
             MYJson::Value mode(MYJson::objectValue);
             mode["mode"] = 0;
-            if (links.sendFrame) {
-                (void)links.sendFrame(FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(mode),
-                                      kCryptoAES, netlink::kServerAddress);
-            }
+            (void)netlink::session().sendFrame(FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(mode),
+                                               kCryptoAES, netlink::kServerAddress);
             AccountData::getInstance()->setCurMode(0);
-            if (links.destroyService) {
-                links.destroyService();
+            if (const hub::HubRegistry& hooks = hub::registry(); hooks.destroyService) {
+                hooks.destroyService();
             }
             const shell::ShellRegistry& pages = shell::registry();
             tess::Node* chooser = pages.changeModePage ? pages.changeModePage(WINSIZE) : nullptr;
@@ -61,14 +55,10 @@ void HubLayout::switchAppCallback(tess::Ref* /*sender*/) {
 }
 
 void HubLayout::logoutCallback(tess::Ref* /*sender*/) {
-    const hub::HubScreenLinks& links = hub::screenLinks();
-    if (links.sendFrame) {
-        (void)links.sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, netlink::kServerAddress);
-    }
+    netlink::Session& session = netlink::session();
+    (void)session.sendFrame(FRAME_CMD_USER_LOGOUT, FRAME_CMD_REQ, "{}", kCryptoNone, netlink::kServerAddress);
     AccountData::getInstance()->resetAccountData();
-    if (links.changeRegisterServer) {
-        links.changeRegisterServer();
-    }
+    session.changeRegisterServer();
     const shell::ShellRegistry& pages = shell::registry();
     if (tess::Scene* chooser = pages.changeModeScene ? pages.changeModeScene() : nullptr) {
         tess::Director::getInstance()->replaceScene(chooser);

@@ -53,9 +53,7 @@ void HubLayout::loadHubSettingLayout() {
     const strTag_Hub_Info record = ownHubRecord();
     MYJson::Value request(MYJson::objectValue);
     request["hubId"] = record.id;
-    const hub::HubScreenLinks& links = hub::screenLinks();
-    if (links.sendFrame &&
-        links.sendFrame(FRAME_CMD_HUB_RECORD, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress)) {
+    if (netlink::session().sendFrame(FRAME_CMD_HUB_RECORD, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress)) {
         ShowLoading(false, true, kBusySeconds);
     }
 
@@ -107,9 +105,8 @@ void HubLayout::saveButtonCallback(tess::Ref* /*sender*/) {
     update["hubId"] = record.id;
     update["name"] = name;
     update["parameters"] = QelUtils::getFastString(parameters);
-    const hub::HubScreenLinks& links = hub::screenLinks();
-    if (!links.queueFrame || !links.queueFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ,
-                                               QelUtils::getFastString(update), kCryptoAES, netlink::kServerAddress)) {
+    if (!netlink::session().queueFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, QelUtils::getFastString(update), kCryptoAES,
+                                       netlink::kServerAddress)) {
         showMessageBox(text(kTextCannotConnect), "", nullptr);
         return;
     }

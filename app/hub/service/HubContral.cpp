@@ -2,6 +2,7 @@
 #include "app/hub/service/HubContral.h"
 
 #include "app/account/AccountData.h"
+#include "app/hub/HubRegistry.h"
 #include "app/cameramode/CameraController.h"
 #include "app/hub/stream/CloudRecorder.h"
 #include "app/hub/stream/ConstRecordingClient.h"
@@ -11,7 +12,7 @@
 #include "app/hub/stream/RecordingClient.h"
 #include "app/hub/store/RecordingStore.h"
 #include "app/hub/stream/RelayClient.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/ConnectState.h"
 #include "app/net/Session.h"
 #include "app/platform/AudioController.h"
 #include "engine/base/Director.h"
@@ -21,33 +22,6 @@
 
 #include <chrono>
 #include <condition_variable>
-
-namespace hub {
-
-namespace {
-
-HubServiceLinks programLinks() {
-    HubServiceLinks links;
-    links.scheduler = [] { return netlink::session().scheduler(); };
-    links.bus = [] { return &netlink::session().bus(); };
-    links.sendFrame = [](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) {
-        return netlink::session().sendFrame(cmd, type, payload, crypto, destination);
-    };
-    links.openVideoConnect = [] { LinuxNetMgr::getInstance()->openVideoConnect(); };
-    links.stopVideoConnect = [] { LinuxNetMgr::getInstance()->stopVideoConnect(); };
-    links.connectState = [] { return netlink::session().connectState(); };
-    links.makeVideoServer = [] { return std::make_unique<LocalVideoServer>(); };
-    return links;
-}
-
-} // namespace
-
-HubServiceLinks& serviceLinks() {
-    static HubServiceLinks links = programLinks();
-    return links;
-}
-
-} // namespace hub
 
 namespace {
 
@@ -235,11 +209,12 @@ HubContral::HubContral() = default;
 bool HubContral::init() {
     m_fAudioIdleTime = 0.0f;
     AccountData* account = AccountData::getInstance();
-    const hub::HubServiceLinks& links = hub::serviceLinks();
+    const hub::HubRegistry& hooks = hub::registry();
+    netlink::Session& session = netlink::session();
 
     // The local video server runs in camera mode only.
-    if (account->getCurMode() == 2 && links.makeVideoServer) {
-        m_pVideoServer = links.makeVideoServer();
+    if (account->getCurMode() == 2 && hooks.makeVideoServer) {
+        m_pVideoServer = hooks.makeVideoServer();
         if (m_pVideoServer && !m_pVideoServer->start()) {
             tess::log("HubContral: the local video server did not start");
             m_pVideoServer.reset();
@@ -251,11 +226,9 @@ bool HubContral::init() {
     // it in camera and hub mode and reports its "ftpUrl" (114), so the
     // service finds a receiver held and starts none of its own.
 
-    m_bus = links.bus ? links.bus() : nullptr;
-    if (m_bus != nullptr) {
-        m_bus->addEventCustonListener(this);
-    }
-    m_scheduler = links.scheduler ? links.scheduler() : nullptr;
+    m_bus = &session.bus();
+    m_bus->addEventCustonListener(this);
+    m_scheduler = session.scheduler();
     if (m_scheduler != nullptr) {
         m_scheduler->schedule([this](float dt) { update(dt); }, this, kTickInterval, false, kTickKey);
     }
@@ -276,10 +249,7 @@ void HubContral::closeOnMainThread() {
     if (m_bus != nullptr) {
         m_bus->removeEventCustonListener(this);
     }
-    const hub::HubServiceLinks& links = hub::serviceLinks();
-    if (links.stopVideoConnect) {
-        links.stopVideoConnect();
-    }
+    netlink::session().stopVideoConnect();
 }
 
 void HubContral::endClients() {
@@ -309,8 +279,7 @@ void HubContral::update(float dt) {
         }
     }
 
-    const hub::HubServiceLinks& links = hub::serviceLinks();
-    const bool connected = links.connectState && links.connectState() == 1;
+    const bool connected = netlink::session().connectState() == netlink::kConnected;
     for (auto it = m_listVideoClient.begin(); it != m_listVideoClient.end();) {
         EncryptVideoClient* client = *it;
         if (client->getIsDel()) {
@@ -368,8 +337,7 @@ void HubContral::recordingCheck() {
     if (account->getCurMode() == 2) {
         if (ownRecorder == nullptr) {
             const uint32_t ownId = account->getCameraInfo().id;
-            const hub::HubServiceLinks& links = hub::serviceLinks();
-            ownRecorder = new ConstRecordingClient(0, ownId, links.cacheEnvironment);
+            ownRecorder = new ConstRecordingClient(0, ownId, hub::registry().cacheEnvironment);
             m_pConstRecordingClient.store(ownRecorder);
             tess::log("start m_pLocalRecordingClient [cameraId:%d]", static_cast<int>(ownId));
         }

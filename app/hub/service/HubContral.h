@@ -62,32 +62,6 @@ struct CameraAlarmData {
     float fRemainTime = 0.0f; // seconds the alarm is still held
 };
 
-namespace hub {
-
-// What the service reaches below it. Every entry starts as the program's own
-// (the Director's scheduler, the process-wide bus, the server link, port
-// 18080); tests replace entries and put them back
-// (tests/support/ScopedRegistration.h). Main thread, before getInstance.
-struct HubServiceLinks {
-    std::function<tess::Scheduler*()> scheduler;
-    std::function<qel::EventCustonListenerManager*()> bus;
-    // LinuxNetMgr::sendFrame.
-    std::function<bool(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination)>
-        sendFrame;
-    std::function<void()> openVideoConnect;
-    std::function<void()> stopVideoConnect;
-    // LinuxNetMgr::GetConnectState (1 connected).
-    std::function<int()> connectState;
-    // The recorders' cache environment (null: the process-wide one).
-    std::shared_ptr<CloudCacheEnvironment> cacheEnvironment;
-    // The local video server camera mode starts (null result: none).
-    std::function<std::unique_ptr<LocalVideoServer>()> makeVideoServer;
-};
-
-HubServiceLinks& serviceLinks();
-
-} // namespace hub
-
 class HubContral final : public qel::EventCustomDelegate {
 public:
     static constexpr float kTickInterval = 0.1f;          // seconds

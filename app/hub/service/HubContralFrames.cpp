@@ -64,10 +64,7 @@ void HubContral::onServerFrameEvent(EventCustonServerFrame* frame) {
 }
 
 void HubContral::replyServed(uint8_t cmd, uint32_t destination) {
-    const hub::HubServiceLinks& links = hub::serviceLinks();
-    if (links.sendFrame) {
-        links.sendFrame(cmd, FRAME_CMD_RES, statusOne(), kCryptoNone, destination);
-    }
+    (void)netlink::session().sendFrame(cmd, FRAME_CMD_RES, statusOne(), kCryptoNone, destination);
 }
 
 // ----- Live requests (83) ---------------------------------------------------
@@ -111,12 +108,9 @@ void HubContral::startLive(const EventCustonServerFrame& frame, uint32_t cameraI
         return; // names no camera
     }
     AccountData* account = AccountData::getInstance();
-    const hub::HubServiceLinks& links = hub::serviceLinks();
     const uint32_t viewer = frame.getSrc();
     if (cameraId == account->getCameraInfo().id) {
-        if (links.openVideoConnect) {
-            links.openVideoConnect();
-        }
+        netlink::session().openVideoConnect();
         if (m_pRecordingClient == nullptr) {
             m_pRecordingClient = new RecordingClient(viewer, cameraId);
             m_pRecordingClient->init();
@@ -159,9 +153,7 @@ void HubContral::startLive(const EventCustonServerFrame& frame, uint32_t cameraI
         removeVideoClient(cameraId);
         m_listDelVideoClient.push_back(current);
     }
-    if (links.openVideoConnect) {
-        links.openVideoConnect();
-    }
+    netlink::session().openVideoConnect();
     auto* client = new EncryptVideoClient(url, viewer, cameraId, false);
     client->init();
     client->setService(true);
@@ -222,10 +214,7 @@ void HubContral::hubSettings(const EventCustonServerFrame& frame) {
     settings["parameters"] = QelUtils::getFastString(parameters);
     const std::string text = QelUtils::getFastString(settings);
     hub::applyOwnHubSettings(text);
-    const hub::HubServiceLinks& links = hub::serviceLinks();
-    if (links.sendFrame) {
-        links.sendFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, text, kCryptoAES, netlink::kServerAddress);
-    }
+    (void)netlink::session().sendFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, text, kCryptoAES, netlink::kServerAddress);
     replyServed(FRAME_CMD_HUB_UPDATE, frame.getSrc());
 }
 

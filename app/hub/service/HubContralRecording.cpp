@@ -5,6 +5,7 @@
 #include "app/account/AccountData.h"
 #include "app/cameramode/CameraData.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/HubRegistry.h"
 #include "app/hub/stream/CloudRecorder.h"
 #include "app/hub/stream/ConstRecordingClient.h"
 #include "app/hub/stream/LocalRecordingClient.h"
@@ -37,8 +38,7 @@ void HubContral::startRecordingByCameraId(uint32_t cameraId) {
     if (url.empty()) {
         return;
     }
-    const hub::HubServiceLinks& links = hub::serviceLinks();
-    auto* recorder = new EncryptVideoB2Client(url, 0, cameraId, links.cacheEnvironment);
+    auto* recorder = new EncryptVideoB2Client(url, 0, cameraId, hub::registry().cacheEnvironment);
     recorder->init();
     recorder->start();
     m_listVideoB2Client.push_back(recorder);

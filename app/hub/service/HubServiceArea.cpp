@@ -1,10 +1,13 @@
-// The hub service's registrations: camera mode's calls into it, the
+// The hub service's registrations: the hub screen's and camera mode's calls
+// into it and the local video server it starts in camera mode. The
 // peer-to-peer transport's play requests and the FTP receiver's alarms reach
 // the running service only (HubContral::onRunning); none of them creates it
 // off the main thread.
 #include "app/hub/service/HubServiceArea.h"
 
 #include "app/cameramode/CameraModeHooks.h"
+#include "app/hub/HubRegistry.h"
+#include "app/hub/localvideo/LocalVideoServer.h"
 #include "app/hub/service/HubContral.h"
 #include "app/p2p/P2PHooks.h"
 
@@ -44,6 +47,19 @@ void registerHubService() {
     HubContral::setMainThread(std::this_thread::get_id());
     static ServicePeerLink peerLink;
     p2p::registry().hub = &peerLink;
+
+    HubRegistry& hub = registry();
+    hub.makeVideoServer = [] { return std::make_unique<LocalVideoServer>(); };
+    hub.startService = [] { (void)HubContral::getInstance(); };
+    hub.destroyService = [] { HubContral::Destory(); };
+    hub.cameraInAlarm = [](uint32_t cameraId) {
+        HubContral* service = HubContral::getRunningInstance();
+        return service != nullptr && service->getCameraAlarmData(cameraId);
+    };
+    hub.cameraRecording = [](uint32_t cameraId) {
+        HubContral* service = HubContral::getRunningInstance();
+        return service != nullptr && service->getIsRecording(cameraId);
+    };
 
     cameramode::CameraModeHooks& camera = cameramode::hooks();
     camera.startHubService = [] { HubContral::getInstance(); };

@@ -1,6 +1,8 @@
 // The hub service's part of the hub area's registration (HubArea.h calls
-// it): camera mode's hooks into the service (start, teardown, relay stop,
-// recording lamp, bit rate) and the peer-to-peer transport's play calls.
+// it): the hub screen's and camera mode's hooks into the service (start,
+// teardown, alarm and recording state, relay stop, bit rate), the local
+// video server it makes in camera mode and the peer-to-peer transport's
+// play calls.
 // Main thread, at start-up; the thread it runs on is the one that may
 // create the service.
 #pragma once

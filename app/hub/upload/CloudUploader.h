@@ -12,6 +12,8 @@
 // failed otherwise. No secret passed here is ever logged.
 #pragma once
 
+#include "app/hub/HubRegistry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -79,17 +81,5 @@ public:
     // The Drive folder's name as the queue last set it ("" before).
     virtual std::string curFolderName() = 0;
 };
-
-struct HubRegistry {
-    CloudUploader* cloudUploader = nullptr;
-    // Made by the store when it is created, from this maker; null: no Drive.
-    std::function<std::unique_ptr<DriveQueue>()> makeDriveQueue;
-    // Camera mode's encoder bitrate, as a share of its configured one (0.2
-    // to 1); null until camera mode registers it.
-    std::function<void(float)> updateBitrateRatio;
-};
-
-// Main thread; read by the store and the caches when they are made.
-HubRegistry& registry();
 
 } // namespace hub

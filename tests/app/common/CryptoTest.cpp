@@ -99,6 +99,61 @@ const std::vector<NistCase> nistCases = {
      "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"},
 };
 
+
+TEST(CbcDecryptChain, ContinuesOneChainAcrossPiecesOfTheNistVectors) {
+    for (const NistCase& c : nistCases) {
+        // The vector as a cipher block before the text: the chain starts
+        // from zeros, and the NIST text follows that block.
+        const std::string cipher = fromHex(nistVector) + fromHex(c.cipher);
+        CbcDecryptChain chain;
+        std::string plain;
+        size_t at = 0;
+        for (size_t piece : {16u, 32u, 16u, 16u}) {
+            std::string out(piece, '\0');
+            ASSERT_EQ(piece, chain.decrypt(fromHex(c.key), cipher.data() + at, piece, &out[0])) << c.name;
+            plain += out;
+            at += piece;
+        }
+        EXPECT_EQ(nistPlain, toHex(plain.substr(16))) << c.name;
+    }
+}
+
+TEST(CbcDecryptChain, GivesWhatDecodeCbcAesGivesPieceByPieceWithTheSameVector) {
+    const std::string keyA = "0123456789abcdef";
+    const std::string keyB = "fedcba9876543210fedcba9876543210";
+    std::string stream(4096, '\0');
+    for (size_t i = 0; i < stream.size(); ++i) {
+        stream[i] = static_cast<char>((i * 2654435761u) >> 24);
+    }
+    struct Piece {
+        const std::string* key;
+        size_t length;
+    };
+    const std::string refused = "short";
+    // Odd lengths lose their tail bytes, a refused key changes nothing, and
+    // a new key continues from the chain's last block.
+    const std::vector<Piece> pieces = {{&keyA, 48},      {&keyA, 37},  {&keyA, 15}, {&refused, 32}, {&keyB, 64},
+                                       {&keyB, 1000},   {&keyA, 160}, {&keyA, 1},  {&keyA, 512}};
+    CbcDecryptChain chain;
+    unsigned char iv[16] = {};
+    size_t at = 0;
+    for (const Piece& p : pieces) {
+        const std::string data = stream.substr(at, p.length);
+        const std::string expected = DecodeCBCAES(*p.key, data, iv);
+        std::string out(p.length, '\0');
+        const size_t written = chain.decrypt(*p.key, data.data(), data.size(), &out[0]);
+        EXPECT_EQ(expected.size(), written) << "piece at " << at;
+        EXPECT_EQ(expected, out.substr(0, written)) << "piece at " << at;
+        at += p.length;
+    }
+    // A restart begins again from zeros.
+    chain.restart();
+    unsigned char zero[16] = {};
+    std::string out(64, '\0');
+    ASSERT_EQ(64u, chain.decrypt(keyA, stream.data(), 64, &out[0]));
+    EXPECT_EQ(DecodeCBCAES(keyA, stream.substr(0, 64), zero), out);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The hub service on a scheduler and bus of the test's own, its frames and
-// its stream clients' frames caught by recording links, the account store
+// its stream clients' frames caught by one recording session, the account store
 // holding this computer's hub (801, siren on); the store's mode is left
 // alone (hub mode reads as any mode but 2), so no process-wide link starts. The fixture steps
 // the service's tick by hand or through the scheduler.
@@ -9,9 +9,11 @@
 #include "app/account/AccountLinks.h"
 #include "app/cameramode/HubData.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/HubRegistry.h"
 #include "app/hub/service/HubContral.h"
 #include "app/hub/stream/RelayClient.h"
 #include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommands.h"
 #include "app/shell/ShellRegistry.h"
 #include "engine/base/Scheduler.h"
 #include "tests/support/RecordingSession.h"
@@ -20,9 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,19 +43,34 @@ struct SentFrame {
     uint32_t destination = 0;
 };
 
-// Frames of the service itself and of its clients, with a wait on them.
+// One side of the session's log: the service's own frames (its replies and
+// its hub settings, 114) or its stream clients' (every other request),
+// with a wait on them. Only the frames sent to the server are read: the
+// peer sends are refused.
 class FrameLog {
 public:
-    void add(SentFrame frame) {
-        std::lock_guard<std::mutex> hold(lock);
-        frames.push_back(std::move(frame));
-        changed.notify_all();
+    using Frame = tess::test::RecordingSession::Frame;
+    using Road = tess::test::RecordingSession::Road;
+
+    FrameLog(const tess::test::RecordingSession& session, bool serviceSide)
+        : session(session), serviceSide(serviceSide) {}
+
+    // Whether the service itself sent the frame: the stream clients send
+    // requests only, and never the hub settings.
+    static bool fromService(const Frame& frame) {
+        return frame.type == FRAME_CMD_RES || frame.cmd == FRAME_CMD_HUB_UPDATE;
     }
-    std::vector<SentFrame> all() {
-        std::lock_guard<std::mutex> hold(lock);
-        return frames;
+
+    std::vector<SentFrame> all() const {
+        std::vector<SentFrame> picked;
+        for (const Frame& frame : session.frames()) {
+            if (frame.road == Road::Sent && fromService(frame) == serviceSide) {
+                picked.push_back(SentFrame{frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+            }
+        }
+        return picked;
     }
-    std::vector<SentFrame> of(uint8_t cmd, int type = -1) {
+    std::vector<SentFrame> of(uint8_t cmd, int type = -1) const {
         std::vector<SentFrame> picked;
         for (const SentFrame& frame : all()) {
             if (frame.cmd == cmd && (type < 0 || frame.type == type)) {
@@ -65,47 +80,15 @@ public:
         return picked;
     }
     // Waits until done() holds: woken by every frame, and looking again
-    // every 20 ms for conditions no frame announces (a client's thread end).
+    // every 10 ms for conditions no frame announces (a client's thread end).
     template <typename Predicate>
-    bool waitUntil(Predicate done, std::chrono::milliseconds deadline = 60000ms) {
-        const auto until = std::chrono::steady_clock::now() + deadline;
-        std::unique_lock<std::mutex> hold(lock);
-        while (true) {
-            hold.unlock();
-            if (done()) {
-                return true;
-            }
-            hold.lock();
-            if (std::chrono::steady_clock::now() >= until) {
-                hold.unlock();
-                return done();
-            }
-            changed.wait_for(hold, 20ms);
-        }
+    bool waitUntil(Predicate done, std::chrono::milliseconds deadline = 60000ms) const {
+        return session.waitFor(done, deadline);
     }
 
 private:
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<SentFrame> frames;
-};
-
-// The stream clients' frames, from the recording session into a log; the
-// peer sends are refused.
-class ClientLink {
-public:
-    using Frame = tess::test::RecordingSession::Frame;
-    using Road = tess::test::RecordingSession::Road;
-    explicit ClientLink(FrameLog& log) : log(log) {
-        session.answerWith([](const Frame& frame) { return frame.road == Road::Sent; });
-        session.onFrame([this](const Frame& frame) {
-            if (frame.road == Road::Sent) {
-                this->log.add(SentFrame{frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
-            }
-        });
-    }
-    FrameLog& log;
-    tess::test::RecordingSession session;
+    const tess::test::RecordingSession& session;
+    const bool serviceSide;
 };
 
 class HubServiceFixture : public ::testing::Test {
@@ -120,18 +103,9 @@ protected:
         store->setCameraList(MYJson::Value(MYJson::arrayValue));
 
         bus.init();
-        hub::HubServiceLinks& links = hub::serviceLinks();
-        links.scheduler = [this] { return &scheduler; };
-        links.bus = [this] { return &bus; };
-        links.sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                 uint32_t destination) {
-            service.add(SentFrame{cmd, type, payload, crypto, destination});
-            return true;
-        };
-        links.openVideoConnect = [this] { ++videoOpens; };
-        links.stopVideoConnect = [this] { ++videoStops; };
-        links.connectState = [this] { return connectState; };
-        links.makeVideoServer = nullptr;
+        session.answerWith([](const Frame& frame) { return frame.road == Road::Sent; });
+        session.onVideoConnect([this](bool opened) { ++(opened ? videoOpens : videoStops); });
+        hub::registry().makeVideoServer = nullptr;
 
         shell::registry().showAlarm = [this] { ++alarmsShown; };
         shell::registry().hideAlarm = [this] { ++alarmsHidden; };
@@ -176,15 +150,19 @@ protected:
         deliver(83, 0, QelUtils::getFastString(request), source);
     }
 
-    tess::test::ScopedRegistration<hub::HubServiceLinks> savedLinks{hub::serviceLinks()};
+    using Frame = tess::test::RecordingSession::Frame;
+    using Road = tess::test::RecordingSession::Road;
+
+    tess::test::ScopedRegistration<hub::HubRegistry> savedHub{hub::registry()};
     tess::test::ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
     tess::test::ScopedRegistration<account::AccountRegistry> savedAccount{account::registry()};
     tess::Scheduler scheduler;
     qel::EventCustonListenerManager bus{&scheduler};
-    FrameLog service; // the service's own frames
-    FrameLog clients; // its stream clients' frames
-    ClientLink clientLink{clients};
-    int connectState = 1;
+    // Every frame the service and its clients send (the link stays up
+    // until a test takes it down with setLinked).
+    tess::test::RecordingSession session{&bus, &scheduler};
+    FrameLog service{session, true};  // the service's own frames
+    FrameLog clients{session, false}; // its stream clients' frames
     int videoOpens = 0;
     int videoStops = 0;
     int alarmsShown = 0;

@@ -84,13 +84,19 @@ public:
     tess::test::RecordingSession session; // last: installed while the knobs above exist
 };
 
-// Hands every frame sent to the server on to a signed-in link of the
-// test's own (the peer sends are refused); the session keeps them too. Not
-// owned: the link outlives the session's senders.
+// Hands every frame sent to the server, and the video connection's opening,
+// on to a signed-in link of the test's own (the peer sends are refused);
+// the session keeps them too. Not owned: the link outlives the session's
+// senders.
 inline void forwardToLink(tess::test::RecordingSession& session, LinuxNetMgr* link) {
     session.answerWith([link](const tess::test::RecordingSession::Frame& frame) {
         return frame.road == tess::test::RecordingSession::Road::Sent &&
                link->sendFrame(frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination);
+    });
+    session.onVideoConnect([link](bool opened) {
+        if (opened) {
+            link->openVideoConnect();
+        }
     });
 }
 

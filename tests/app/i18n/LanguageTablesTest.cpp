@@ -88,7 +88,7 @@ const KeySet kChineseKeptEnglish = keyRange({{22, 23}, {52, 68}, {275, 275}, {28
 TEST(LanguageTablesTest, EachTableHoldsExactlyItsKeys) {
     // English and Chinese: every key but 51, which no screen reads. Japanese
     // also lacks the three texts no screen reads (264, 473, 474).
-    const KeySet everyKey = keyRange({{1, 50}, {52, 649}});
+    const KeySet everyKey = keyRange({{1, 50}, {52, 650}});
     KeySet japanese = everyKey;
     for (int key : {264, 473, 474}) {
         japanese.erase(key);
@@ -104,9 +104,9 @@ TEST(LanguageTablesTest, EachTableHoldsExactlyItsKeys) {
         EXPECT_TRUE(missing.empty()) << "missing " << ::testing::PrintToString(missing);
         EXPECT_TRUE(extra.empty()) << "extra " << ::testing::PrintToString(extra);
     }
-    EXPECT_EQ(648u, Language::loadEnglishData().size());
-    EXPECT_EQ(645u, Language::loadJapaneseData().size());
-    EXPECT_EQ(648u, Language::loadChineseData().size());
+    EXPECT_EQ(649u, Language::loadEnglishData().size());
+    EXPECT_EQ(646u, Language::loadJapaneseData().size());
+    EXPECT_EQ(649u, Language::loadChineseData().size());
 }
 
 // The rows as written in the data files: one "{key, text}," a line, keys
@@ -168,7 +168,7 @@ const FixedRow kFixedRows[] = {
     {0, 466, " once unsubscription"}, {0, 488, "Are you sure you want to spend "}, {0, 489, " for the "},
     {0, 512, "The zwave Device"}, {0, 513, " has been deleted"}, {0, 597, "English"}, {0, 598, "Japanese"},
     {0, 599, "Chinese"}, {0, 648, "There is a app new version, do you want to update now?"},
-    {0, 649, "SD card couldn't detected!"},
+    {0, 649, "SD card couldn't detected!"}, {0, 650, "Security PIN"},
     {0, 112, "Tessaview Console"},
     {0, 418, "End-to-end encryption cloud camera hub makes your exiting IP camera as an absolute private camera. Add "
              "your camera now by an Tessaviews console mode App"},
@@ -184,7 +184,7 @@ const FixedRow kFixedRows[] = {
     {1, 428, "既に削除しました"}, {1, 447, "WIFI AP"},
     {1, 465, "このストレージをキャンセルてもよろしいですか？ 有効期限"}, {1, 466, " 一度キャンセルする"},
     {1, 486, "/Weekly"}, {1, 488, "支払いを実行してよろしいですか？"}, {1, 489, " ＝ "}, {1, 513, "既に削除しました"},
-    {1, 597, "英語"}, {1, 598, "日本語"}, {1, 599, "中国語"},
+    {1, 597, "英語"}, {1, 598, "日本語"}, {1, 599, "中国語"}, {1, 650, "セキュリティPIN"},
     {1, 418, "End-to-end encryption cloud camera hub makes your exiting IP camera as an absolute private camera. Add "
              "your camera now by an Tessaviews console mode App"},
 
@@ -195,7 +195,7 @@ const FixedRow kFixedRows[] = {
     {2, 346, "你的摄像头每个月将会使用大约xxxGB的数据用于连续云存储"}, {2, 366, "当前固件:"}, {2, 367, "最新固件:"},
     {2, 418, "端到端加密云摄像头Hub使你的退出IP摄像头作为一个绝对的私人摄像头。现在通过tessaviews控制台模式的APP来添加你的摄像头"},
     {2, 428, "已被删除"}, {2, 465, "你确定要取消这个订阅吗？如果退订它将在"}, {2, 466, "到期"}, {2, 488, "你确定要花 "},
-    {2, 489, " 对于 "}, {2, 498, "Zwave Hub"}, {2, 513, " 已被删除"}, {2, 597, "英文"}, {2, 598, "日文"}, {2, 599, "中文"},
+    {2, 489, " 对于 "}, {2, 498, "Zwave Hub"}, {2, 513, " 已被删除"}, {2, 597, "英文"}, {2, 598, "日文"}, {2, 599, "中文"}, {2, 650, "安全PIN码"},
 };
 
 // The product's name is spelt one way in every table, inside longer words too.

@@ -141,7 +141,35 @@ TEST(ClipLayoutTest, CutsRecordsAtTheFillerRules) {
         std::vector<std::string> records;
         EXPECT_EQ(c.end, cliplayout::cutRecords(c.plain, records)) << c.what;
         EXPECT_EQ(c.records, records.size()) << c.what;
+        // The cut in place finds the same records where they lie.
+        std::vector<cliplayout::RecordSpan> spans;
+        EXPECT_EQ(c.end, cliplayout::cutRecordSpans(c.plain.data(), c.plain.size(), spans)) << c.what;
+        ASSERT_EQ(records.size(), spans.size()) << c.what;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(records[i], c.plain.substr(spans[i].offset, spans[i].size)) << c.what;
+        }
     }
+}
+
+TEST(ClipLayoutTest, AKeptBufferIsReusedWithoutClearingAndTheLengthSaysWhatIsNew) {
+    const std::string small = cliplayout::encryptUnit(kTestCameraKey, cliplayout::buildRecord(0x80, 1, "abc"));
+    const std::string large =
+        cliplayout::encryptUnit(kTestCameraKey, cliplayout::buildRecord(0x82, 2, std::string(100, 'k')));
+    std::string kept;
+    size_t length = 99;
+    ASSERT_TRUE(cliplayout::decryptUnitInto(kTestCameraKey, large.data(), large.size(), kept, &length));
+    EXPECT_EQ(large.size(), length);
+    EXPECT_EQ(cliplayout::decryptUnit(kTestCameraKey, large.data(), large.size()), kept.substr(0, length));
+    // A shorter unit after it: the buffer keeps its size, the length is the unit's.
+    ASSERT_TRUE(cliplayout::decryptUnitInto(kTestCameraKey, small.data(), small.size(), kept, &length));
+    EXPECT_EQ(small.size(), length);
+    EXPECT_EQ(large.size(), kept.size());
+    EXPECT_EQ(cliplayout::decryptUnit(kTestCameraKey, small.data(), small.size()), kept.substr(0, length));
+    // Refusals leave a length of 0.
+    EXPECT_FALSE(cliplayout::decryptUnitInto(kTestCameraKey, small.data(), 15, kept, &length));
+    EXPECT_EQ(0u, length);
+    EXPECT_FALSE(cliplayout::decryptUnitInto("bad key", small.data(), small.size(), kept, &length));
+    EXPECT_EQ(0u, length);
 }
 
 TEST(ClipLayoutTest, UnitsShorterThanABlockOrUnderAForeignKeyGiveNothing) {

@@ -89,6 +89,19 @@ TEST(ZWaveDeviceDatabaseTest, AnIndexThatDoesNotParseFindsNothing) {
     }
 }
 
+// Texts that stop inside an entity: the XML reader looks past their end
+// (the fuzzer's find), which the readers' padding keeps inside the buffer.
+TEST(ZWaveDeviceDatabaseTest, TextsThatStopInsideAnEntityAreReadWithinTheirBuffer) {
+    const std::vector<std::string> texts = {
+        "<a>&", "<a>&#", "<a>&#x", "<a>&am", "<a b=\"&#", "<Index><M id=\"1\"><P a=\"&#x",
+        zwavedatabasetest::fileText(tess::test::inputPath("app/zwave", "truncated-entity.xml"))};
+    for (const std::string& text : texts) {
+        std::vector<zwave::ZWaveConfigParameter> parameters;
+        EXPECT_FALSE(zwave::readProductParameters(text, &parameters, false)) << text;
+        EXPECT_TRUE(zwave::findProducts(text, 1, 1, 1, false).products.empty()) << text;
+    }
+}
+
 TEST(ZWaveDeviceDatabaseTest, ParametersComeFromEveryClass112ElementWithTheirHelpAndChoices) {
     std::vector<zwave::ZWaveConfigParameter> parameters;
     ASSERT_TRUE(zwave::readProductParameters(fixture("lookup/kinds.xml"), &parameters, false));

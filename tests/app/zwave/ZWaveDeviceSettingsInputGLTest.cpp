@@ -301,6 +301,52 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, AFreeEntryRowSubmitsItsTextAndUnknownProd
     EXPECT_NE(boxText(scene).find("This configuration cannot be set."), std::string::npos);
 }
 
+TEST_F(ZWaveDeviceSettingsInputGLTest, LongLabelsWrapAndTheRowRulesHold) {
+    // A product of the hand-made database (tests/app/zwave/inputs/database).
+    tess::FileUtils::getInstance()->addSearchPath(tess::test::inputPath("app/zwave", "database/"), true);
+    MYJson::Value parameters = QelUtils::getJsonFromString(
+        R"({"generic":16,"manufacturerId":"86","productType":"8","productId":"1",
+            "classes":{"1":{"37":{"0":{"type":0,"value":false}}}}})");
+    scoped.model.updateDevice(4300, zwavetest::deviceObject(4300, 30, parameters));
+    ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, 4300));
+    const std::vector<tess::ui::Widget*> shown = rows(editor->getListView());
+    // "true" hides a row; "True" does not.
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(rowOf(editor, "Read only"), nullptr);
+    EXPECT_NE(rowOf(editor, "Capital read only"), nullptr);
+
+    const float room = WINSIZE.width - 3 * UI_MARGIN;
+    const std::vector<std::pair<size_t, float>> wrapped = {{0, 168}, {1, 268}}; // text entry, free entry
+    for (const auto& [parameter, extra] : wrapped) {
+        tess::ui::Text* measure =
+            tess::ui::Text::create(editor->getConfigurationList()[parameter].label, FONT_Regular, app_size_large);
+        ASSERT_NE(measure, nullptr);
+        const int lines = static_cast<int>(measure->getContentSize().width / room);
+        ASSERT_GE(lines, 2) << "the fixture's label runs over two widths";
+        EXPECT_EQ(shown[parameter]->getContentSize().height, 32 * lines + extra) << parameter;
+    }
+    screenshot("zwave-configuration-long-labels.png");
+
+    // A list without items shows "select" and opens an empty pick list.
+    tess::ui::Widget* list = rowOf(editor, "A list without items");
+    EXPECT_NE(textsIn(list).find("|select|"), std::string::npos);
+    bringIntoView(editor->getListView(), list);
+    tapOn(list->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
+    auto* pick = dynamic_cast<PopListView*>(scene->getChildByName("select"));
+    ASSERT_NE(pick, nullptr);
+    EXPECT_TRUE(pick->getItemList().empty());
+    pick->removeFromParent();
+
+    // No type: a free entry row; a number that is not one is sent as 0.
+    tess::ui::Widget* untyped = rowOf(editor, "No type and no number");
+    ASSERT_NE(buttonTitled(untyped, "Submit"), nullptr);
+    bringIntoView(editor->getListView(), untyped);
+    tapOn(buttonTitled(untyped, "Submit"));
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 1u);
+    EXPECT_EQ(session.last().payload, zwavetest::pythonCompact(
+                                          R"({"deviceId":4300,"nodeId":30,"instance":1,"classId":112,"index":0,"value":""})"));
+}
+
 TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormSavesTheNameIconAndKeepsOtherKeys) {
     ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
     const std::string texts = textsIn(form);
@@ -309,11 +355,10 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormSavesTheNameIconAndKeepsOt
         EXPECT_NE(texts.find(std::string(shown) + "|"), std::string::npos) << shown << " in " << texts;
     }
     EXPECT_EQ(texts.find("Alarm Type"), std::string::npos) << "a switch has no alarm type";
-    // The hub row only shows the hub: its arrow is hidden.
+    // The hub row only shows the hub: taps do nothing.
     auto* hub = dynamic_cast<UIEditCellButton*>(rows(form->getListView())[1]);
     ASSERT_NE(hub, nullptr);
-    ASSERT_NE(hub->getButton()->getChildByName("arrow"), nullptr);
-    EXPECT_FALSE(hub->getButton()->getChildByName("arrow")->isVisible());
+    EXPECT_FALSE(hub->getButton()->isEnabled());
     // Class 16 offers the two switch presentations; icon 3 is the second.
     ASSERT_EQ(form->getGenericUIList().size(), 2u);
     EXPECT_EQ(form->getIconItem()->getState(), 1);

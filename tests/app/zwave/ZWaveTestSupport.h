@@ -20,6 +20,7 @@
 #include "tests/support/RunProgram.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,9 +31,17 @@ class RecordingScreen : public zwave::ZWaveScreen {
 public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void hideLoading() override { ++hides; }
+    // A box with a close action: the text, and the action kept for the test to run.
+    void showMessage(const std::string& text, const std::function<void()>& onClose) override {
+        messages.push_back(text);
+        closes.push_back(onClose);
+    }
+    void showLoading(bool, bool, int seconds) override { overlays.push_back(seconds); }
 
     std::vector<std::string> messages;
     int hides = 0;
+    std::vector<std::function<void()>> closes;
+    std::vector<int> overlays; // the seconds of each busy overlay shown
 };
 
 // The texts of the model's boxes.

@@ -346,6 +346,9 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     if (!loadHistoryMembers(script, loaded) || !accountService->loadUsers(script)) {
         return false;
     }
+    if (!loadSecurity(script, loaded)) {
+        return false;
+    }
     setAccount(loaded);
     return true;
 }
@@ -493,6 +496,7 @@ void FakeBackend::serve() {
         sendKeepAlives();
         sendTestViewerRequests();
         sendZWavePushes();
+        runSecurityPanel();
         sendZWaveLists();
         sendStreams();
         for (auto it = connections.begin(); it != connections.end();) {
@@ -596,6 +600,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     if (route(connection, frame) || answerHubStore(connection, frame, current) ||
         answerHubSettings(connection, frame) || answerZWave(connection, frame) ||
         answerScenes(connection, frame) || answerZWaveHub(connection, frame)) {
+        return;
+    }
+    if (answerSecurity(connection, frame)) {
         return;
     }
     const Json::Value request = parseJson(frame.payload);

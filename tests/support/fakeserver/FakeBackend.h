@@ -160,6 +160,26 @@ struct Account {
     // "custom_config", a model's "mutex" and "parameters" as JSON texts);
     // null (the default): none.
     Json::Value zwave;
+    // The account's alarm panel (FakeBackendSecurity.cpp): its arm level
+    // (1 disarmed, 2 stay, 3 away) and status (0 steady, 1 exit delay, 2
+    // entry delay, 9 alarm), and the PIN its arm and disarm requests must
+    // carry. Script member "security": {"armLevel":..,"armStatus":..,
+    // "pin":..,"exitDelay":<seconds>,"entryDelay":<seconds>}; the delays go
+    // into the "parameters" settings group (a delay of 0 is switched off).
+    struct SecurityPanel {
+        int armLevel = 1;
+        int armStatus = 0;
+        std::string pin = "3916";
+    };
+    SecurityPanel security;
+    // The account's settings groups by name, each an object: 53 answers the
+    // ones a request asks for (member name: true) as JSON texts, 54 keeps
+    // the ones it carries (member name: JSON text of an object). Besides the
+    // time zone, which 53 and 54 carry as before. "parameters" holds the
+    // alarm delays ("exitDelay", "exitDelayTime", "entryDelay",
+    // "entryDelayTime"; on, 30 s each by default).
+    std::map<std::string, Json::Value> settingGroups = defaultSettingGroups();
+    static std::map<std::string, Json::Value> defaultSettingGroups();
     // The account's scenes and triggers (FakeBackendScenes.cpp), as the
     // scene and trigger lists carry them: a scene's "id", "name" and
     // "parameters" (its operation array as JSON text), a trigger's "id",
@@ -280,6 +300,13 @@ public:
     // The whole device list as a reply to 150 ("accountDeviceList") to
     // every signed-in connection, as when the client asked for it.
     void sendZWaveDeviceList();
+
+    // ----- The account's alarm panel (FakeBackendSecurity.cpp) -----
+    // "entry": an armed panel starts its entry delay (then sounds the
+    // alarm), "alarm": it sounds the alarm now, "disarm": back to disarmed.
+    // False when the panel cannot (not armed, an unknown word).
+    bool triggerSecurity(const std::string& what);
+    Account::SecurityPanel securityPanel() const;
 
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
@@ -488,6 +515,19 @@ private:
     void addZWaveSignIn(const Account& current, Json::Value& answer) const;
     bool answerZWave(Connection& connection, const WireFrame& frame);
     void sendZWavePushes();
+    // The alarm panel (FakeBackendSecurity.cpp): the script's "security";
+    // the answers to 49 to 52 and to 53 and 54 naming a settings group
+    // (false for any other frame), serve thread; the delays run on the
+    // serve thread's clock and every change is pushed (48).
+    static bool loadSecurity(const Json::Value& script, Account& loaded);
+    bool answerSecurity(Connection& connection, const WireFrame& frame);
+    void runSecurityPanel();
+    // Sets the panel's pair (mutex held); a later status after `seconds`
+    // (negative: none).
+    void setSecurityState(int armLevel, int armStatus, int nextStatus, int seconds);
+    bool securityChanged = false;                             // mutex: a push is due
+    int securityNextStatus = -1;                              // mutex
+    std::chrono::steady_clock::time_point securityDeadline;  // mutex
     // The scenes and triggers (FakeBackendScenes.cpp), serve thread: the
     // script's "scenes", "triggers" and "zwaveDeviceListAtSignIn", the
     // answers to 97, 98, 101, 103-108 to the server (false for any other

@@ -295,6 +295,11 @@ void ZWaveRequestControl::poll(FakeBackend& application, void (*print)(const std
             break;
         }
         requestsRead += line.size() + 1;
+        if (line.rfind("security ", 0) == 0) { // the alarm panel's lines (FakeBackendSecurity.cpp)
+            const std::string what = line.substr(9);
+            print(application.triggerSecurity(what) ? "security panel: " + what : "security panel cannot: " + what);
+            continue;
+        }
         std::istringstream words(line);
         int kind = 0;
         long long device = 0;

@@ -7,6 +7,8 @@
 //   "6 <device id>"                      the device was added
 //   "2 <device id> <instance> <class> <index> <value>"
 //                                        a value changed (value: JSON text)
+//   "security entry" / "security alarm" / "security disarm"
+//                                        the alarm panel (FakeBackend::triggerSecurity)
 //   "150"                                the whole device list, as a reply to 150
 // Main thread of the back end program.
 #pragma once

@@ -14,11 +14,14 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/ftp/CameraFtp.h"
+#include "app/hub/HubRegistry.h"
 #include "app/hub/service/HubContral.h"
+#include "app/hub/service/HubServiceArea.h"
 #include "app/hub/screens/HubLayout.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/p2p/P2PHooks.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/signin/SignInServicesLive.h"
 #include "app/widgets/BottomButton.h"
@@ -131,31 +134,15 @@ protected:
         own["cameraInfo"] = camera(kOwnCamera, 1, kOwnAddress, "This computer", "");
         account->getCameraData()->setCameraInfo(QelUtils::getFastString(own));
 
-        hub::HubServiceLinks& service = hub::serviceLinks();
-        service.sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                   uint32_t destination) {
-            serviceSent.push_back({cmd, type, payload, crypto, destination});
-            return true;
-        };
-        service.openVideoConnect = [] {};
-        service.stopVideoConnect = [] {};
-        service.connectState = [] { return 1; };
-        service.makeVideoServer = nullptr;
-        HubContral::setMainThread(std::this_thread::get_id());
-
-        hub::HubScreenLinks& links = hub::screenLinks();
-        links.queueFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                  uint32_t destination) {
-            queued.push_back({cmd, type, payload, crypto, destination});
-            return queueAccepts;
-        };
-        links.sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                                 uint32_t destination) {
-            sent.push_back({cmd, type, payload, crypto, destination});
-            return sendAccepts;
-        };
-        links.setIsDisConnect = [this](bool flag) { disconnects.push_back(flag); };
-        links.changeRegisterServer = [this] { ++registerServerChanges; };
+        hub::registry().makeVideoServer = nullptr;
+        // The screen's own requests answer as the test sets; the rest (the
+        // service's, the camera settings page's) as sent.
+        recordingSession.answerWith([this](const RecordingSession::Frame& frame) {
+            if (frame.road == RecordingSession::Road::Queued) {
+                return queueAccepts;
+            }
+            return isScreenSend(frame) ? sendAccepts : true;
+        });
 
         shell::ShellRegistry& pages = shell::registry();
         pages.cameraModeScene = [this] { return marked("camera mode"); };
@@ -169,6 +156,7 @@ protected:
             return page;
         };
         pages.showAlarm = [this] { ++alarmsShown; };
+        hub::registerHubService();
         hub::registerHubScreen();
     }
 
@@ -244,6 +232,25 @@ protected:
         }
         return words;
     }
+    // What the screen sends now (the hub record, the mode switch, the
+    // logout); the hub service and its clients send other commands.
+    static bool isScreenSend(const RecordingSession::Frame& frame) {
+        return frame.road == RecordingSession::Road::Sent &&
+               (frame.cmd == FRAME_CMD_HUB_RECORD || frame.cmd == FRAME_CMD_USER_SET_MODE ||
+                frame.cmd == FRAME_CMD_USER_LOGOUT);
+    }
+    // The frames queued for the session's tick, and those the screen sent now.
+    std::vector<Sent> queued() const { return picked(RecordingSession::Road::Queued); }
+    std::vector<Sent> sent() const { return picked(RecordingSession::Road::Sent); }
+    std::vector<Sent> picked(RecordingSession::Road road) const {
+        std::vector<Sent> found;
+        for (const RecordingSession::Frame& frame : recordingSession.frames()) {
+            if (frame.road == road && (road != RecordingSession::Road::Sent || isScreenSend(frame))) {
+                found.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+            }
+        }
+        return found;
+    }
     std::vector<Sent> sentWith(const std::vector<Sent>& frames, uint8_t cmd) const {
         std::vector<Sent> found;
         std::copy_if(frames.begin(), frames.end(), std::back_inserter(found),
@@ -305,21 +312,17 @@ protected:
     }
     static HubData* ownHub() { return dynamic_cast<HubData*>(AccountData::getInstance()->getHubData()); }
 
-    ScopedRegistration<hub::HubScreenLinks> savedLinks{hub::screenLinks()};
-    ScopedRegistration<hub::HubServiceLinks> savedService{hub::serviceLinks()};
+    ScopedRegistration<hub::HubRegistry> savedHub{hub::registry()};
+    ScopedRegistration<p2p::P2PRegistry> savedPeer{p2p::registry()};
     ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
     ScopedRegistration<account::AccountRegistry> savedAccount{account::registry()};
     ScopedRegistration<cameramode::CameraModeHooks> savedHooks{cameramode::hooks()};
     ScopedRegistration<camerasettings::CameraSettingRegistry> savedSettings{camerasettings::registry()};
-    // The camera settings page's requests (answered as sent).
+    // Every frame of the screen, the hub service and the camera settings
+    // page, with the reconnects and the switches to the registration server.
     tess::test::RecordingSession recordingSession;
-    std::vector<Sent> queued;       // ServerChangeMgr::sendFrame
-    std::vector<Sent> sent;         // LinuxNetMgr::sendFrame
-    std::vector<Sent> serviceSent;  // the hub service's own
-    std::vector<bool> disconnects;
     bool queueAccepts = true;
     bool sendAccepts = true;
-    int registerServerChanges = 0;
     int alarmsShown = 0;
     uint32_t savedAddress = 0;
 };
@@ -333,7 +336,7 @@ TEST_F(HubLayoutGLTest, EntryStartsTheServiceAndAsksForTheCameraList) {
     EXPECT_FALSE(screen->getTopBar()->getLeftButton()->isVisible()) << "no back view, no back button";
     EXPECT_TRUE(screen->getTopBar()->getRightButton()->isVisible());
     EXPECT_EQ(screen->getTopBar()->getRightButton()->getName(), "RightButton");
-    const std::vector<Sent> asks = sentWith(queued, FRAME_CMD_CAMERA_LIST);
+    const std::vector<Sent> asks = sentWith(queued(), FRAME_CMD_CAMERA_LIST);
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(asks[0].type, FRAME_CMD_REQ);
     EXPECT_EQ(asks[0].payload, "{}");
@@ -390,7 +393,7 @@ TEST_F(HubLayoutGLTest, TheListKeepsOnlyTheCamerasThisComputerServesInEachStatus
     ASSERT_NE(service, nullptr);
     service->pushCameraAlarm(kOwnCamera);
     service->pushCameraAlarm(703);
-    hub::screenLinks().cameraRecording = [](uint32_t id) { return id == 704; };
+    hub::registry().cameraRecording = [](uint32_t id) { return id == 704; };
     frame();
     EXPECT_EQ(statuses(screen), (std::vector<std::string>{"Sound", "Offline", "Motion", "Rec", "Idle"}));
     screenshot("hub-main-statuses.png");
@@ -490,7 +493,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     EXPECT_FALSE(screen->getTopBar()->getRightButton()->isVisible());
     EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
 
-    const std::vector<Sent> asks = sentWith(sent, FRAME_CMD_HUB_RECORD);
+    const std::vector<Sent> asks = sentWith(sent(), FRAME_CMD_HUB_RECORD);
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(QelUtils::getJsonFromString(asks[0].payload)["hubId"].asInt(), kOwnHubId);
     EXPECT_EQ(asks[0].crypto, kCryptoAES);
@@ -519,7 +522,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     tapOn(screen->getSirenItem()->getSwitch());
     EXPECT_TRUE(screen->getSirenItem()->getState());
     screen->saveButtonCallback(nullptr);
-    std::vector<Sent> saves = sentWith(queued, FRAME_CMD_HUB_UPDATE);
+    std::vector<Sent> saves = sentWith(queued(), FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(saves.size(), 1u);
     const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
     EXPECT_EQ(save["hubId"].asInt(), kOwnHubId);
@@ -579,14 +582,14 @@ TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
 
     screen->getHubNameItem()->setString("");
     screen->saveButtonCallback(nullptr);
-    EXPECT_TRUE(sentWith(queued, FRAME_CMD_HUB_UPDATE).empty());
+    EXPECT_TRUE(sentWith(queued(), FRAME_CMD_HUB_UPDATE).empty());
     ASSERT_TRUE(boxShows("Hub Name can't be empty"));
     hideMessageBox();
     frame();
 
     screen->getHubNameItem()->setString("Hall hub");
     screen->saveButtonCallback(nullptr);
-    const std::vector<Sent> saves = sentWith(queued, FRAME_CMD_HUB_UPDATE);
+    const std::vector<Sent> saves = sentWith(queued(), FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(saves.size(), 1u);
     const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
     EXPECT_EQ(QelUtils::getJsonFromString(save["parameters"].asString())["siren"].asInt(), 1);
@@ -662,11 +665,11 @@ TEST_F(HubLayoutGLTest, RowTapsOpenTheCameraScreensWithThisScreenAsTheirWayBack)
     EXPECT_EQ(settings->getCameraInfo().id, kOwnCamera);
     EXPECT_EQ(screen->getParent(), nullptr);
 
-    queued.clear();
+    recordingSession.clear();
     settings->backCallback(nullptr);
     frame();
     EXPECT_EQ(screen->getParent(), director->getRunningScene()) << "the same screen, not rebuilt";
-    EXPECT_EQ(sentWith(queued, FRAME_CMD_CAMERA_LIST).size(), 1u) << "every entry asks again";
+    EXPECT_EQ(sentWith(queued(), FRAME_CMD_CAMERA_LIST).size(), 1u) << "every entry asks again";
     ASSERT_EQ(screen->getItemList().size(), 5u);
 
     tapOn(screen->getItemList()[2]); // type 2: the information editor
@@ -724,7 +727,7 @@ TEST_P(HubLayoutNetworkErrorGLTest, ActsOnTheCode) {
     }
     EXPECT_EQ(given.opened.empty() ? director->getRunningScene() == scene : runningMark() == given.opened, true)
         << runningMark();
-    EXPECT_EQ(static_cast<int>(disconnects.size()), given.disconnects);
+    EXPECT_EQ(recordingSession.reconnects(), given.disconnects);
     const int code = QelUtils::getJsonFromString(given.payload)["code"].asInt();
     const std::vector<std::string> lines = log.lines();
     const bool logged = std::any_of(lines.begin(), lines.end(), [code](const std::string& line) {
@@ -755,7 +758,7 @@ TEST_F(HubLayoutGLTest, SwitchAppCancelledSendsNothing) {
     EXPECT_TRUE(shows(box, "Are you sure to exit hub mode?"));
     pressButton(box, "Cancel");
     frame();
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(AccountData::getInstance()->getCurMode(), 3);
     EXPECT_NE(HubContral::getRunningInstance(), nullptr);
     EXPECT_EQ(director->getRunningScene(), scene);
@@ -770,11 +773,12 @@ TEST_F(HubLayoutGLTest, SwitchAppConfirmedLeavesHubModeForTheChooser) {
     ASSERT_NE(box, nullptr);
     pressButton(box, "OK");
     frame();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].cmd, FRAME_CMD_USER_SET_MODE);
-    EXPECT_EQ(QelUtils::getJsonFromString(sent[0].payload)["mode"].asInt(), 0);
-    EXPECT_EQ(sent[0].crypto, kCryptoAES);
-    EXPECT_EQ(sent[0].destination, 0xFFFFFFFFu);
+    const std::vector<Sent> switches = sent();
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0].cmd, FRAME_CMD_USER_SET_MODE);
+    EXPECT_EQ(QelUtils::getJsonFromString(switches[0].payload)["mode"].asInt(), 0);
+    EXPECT_EQ(switches[0].crypto, kCryptoAES);
+    EXPECT_EQ(switches[0].destination, 0xFFFFFFFFu);
     EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
     EXPECT_EQ(HubContral::getRunningInstance(), nullptr);
     EXPECT_EQ(runningMark(), "mode chooser page");
@@ -786,11 +790,12 @@ TEST_F(HubLayoutGLTest, LogoutSignsOutAndOpensTheChooserScene) {
     ASSERT_NE(screen, nullptr);
     screen->logoutCallback(nullptr);
     frame();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].cmd, FRAME_CMD_USER_LOGOUT);
-    EXPECT_EQ(sent[0].payload, "{}");
-    EXPECT_EQ(sent[0].crypto, kCryptoNone);
-    EXPECT_EQ(registerServerChanges, 1);
+    const std::vector<Sent> logouts = sent();
+    ASSERT_EQ(logouts.size(), 1u);
+    EXPECT_EQ(logouts[0].cmd, FRAME_CMD_USER_LOGOUT);
+    EXPECT_EQ(logouts[0].payload, "{}");
+    EXPECT_EQ(logouts[0].crypto, kCryptoNone);
+    EXPECT_EQ(recordingSession.registerServerChanges(), 1);
     EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Mode", -1), 0);
     EXPECT_EQ(runningMark(), "mode chooser scene");
     EXPECT_NE(HubContral::getRunningInstance(), nullptr) << "logout leaves the service to its owner";
@@ -814,7 +819,7 @@ TEST_F(HubLayoutGLTest, AHubModeSignInOpensTheScreenInASceneOfItsOwn) {
     ASSERT_NE(screen, nullptr);
     EXPECT_NE(director->getRunningScene(), scene);
     EXPECT_EQ(screen->getBackView(), nullptr);
-    EXPECT_EQ(sentWith(queued, FRAME_CMD_CAMERA_LIST).size(), 1u);
+    EXPECT_EQ(sentWith(queued(), FRAME_CMD_CAMERA_LIST).size(), 1u);
 }
 
 } // namespace

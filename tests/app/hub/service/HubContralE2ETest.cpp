@@ -192,7 +192,7 @@ TEST_F(HubContralE2ETest, WithTheLinkDownTheRelayIsStoppedByTheTick) {
     HubContral* hubService = HubContral::getInstance();
     live(1, record());
     ASSERT_TRUE(clients.waitUntil([&] { return blocksTo(kViewer, PACKET_TYPE_KEY) >= 1; })) << camera.output();
-    connectState = 0;
+    session.setLinked(false);
     hubService->update(0.1f);
     EncryptVideoClient* client = hubService->getVideoClient(kCamera);
     ASSERT_NE(client, nullptr);

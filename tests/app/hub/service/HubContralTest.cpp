@@ -375,7 +375,7 @@ TEST_F(HubContralOwnCameraTest, StartStopStartKeepsOneRelayClientAndAnswersEachS
         EXPECT_EQ(reply.crypto, 0xFD);
     }
     // The link down pauses it on the tick.
-    connectState = 0;
+    session.setLinked(false);
     hubService->update(0.1f);
     EXPECT_TRUE(client->getPuse());
 }
@@ -411,7 +411,7 @@ TEST_F(HubContralOwnCameraTest, PeerPlayMakesOnePeerClientAndTheTeardownEndsItWh
 }
 
 TEST_F(HubContralOwnCameraTest, CameraModeRunsTheLocalVideoServerUntilTheTeardown) {
-    hub::serviceLinks().makeVideoServer = [] {
+    hub::registry().makeVideoServer = [] {
         LocalVideoOptions options;
         options.port = 0;
         return std::make_unique<LocalVideoServer>(options);

@@ -8,6 +8,7 @@
 // stop signal.
 #include "app/hub/service/HubContral.h"
 
+#include "app/hub/HubRegistry.h"
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
 #include "app/hub/stream/RelayClient.h"
@@ -33,7 +34,10 @@ protected:
         AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
         nettest::SignInFixture::TearDown();
     }
-    tess::test::ScopedRegistration<hub::HubServiceLinks> savedLinks{hub::serviceLinks()};
+    tess::test::ScopedRegistration<hub::HubRegistry> savedHub{hub::registry()};
+    // Installed until after the teardown, which stops the video connection
+    // through it.
+    tess::test::RecordingSession relay{&bus, &scheduler};
 };
 
 TEST_F(HubServiceFakeBackendE2E, TheTestViewerStartsKeepsAndStopsTheHubsCameraThroughTheBackEnd) {
@@ -66,19 +70,9 @@ TEST_F(HubServiceFakeBackendE2E, TheTestViewerStartsKeepsAndStopsTheHubsCameraTh
     store->setHubInfo("{\"hubInfo\":" + Json::writeString(builder, scripted.hubs[0]) + "}");
     store->setCameraList(QelUtils::getJsonFromString(Json::writeString(builder, cameras)));
 
-    // The stream clients' frames through the signed-in link.
-    tess::test::RecordingSession relay;
+    // The service's and its stream clients' frames through the signed-in link.
     hub::test::forwardToLink(relay, link.get());
-    hub::HubServiceLinks& links = hub::serviceLinks();
-    links.scheduler = [this] { return &scheduler; };
-    links.bus = [this] { return &bus; };
-    links.sendFrame = [this](uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t to) {
-        return link->sendFrame(cmd, type, payload, crypto, to);
-    };
-    links.openVideoConnect = [this] { link->openVideoConnect(); };
-    links.stopVideoConnect = [] {};
-    links.connectState = [this] { return link->GetConnectState(); };
-    links.makeVideoServer = nullptr;
+    hub::registry().makeVideoServer = nullptr;
     HubContral::setMainThread(std::this_thread::get_id());
     HubContral* service = HubContral::getInstance();
 
