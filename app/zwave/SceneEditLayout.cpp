@@ -134,7 +134,10 @@ void SceneEditLayout::addItemName() {
         return;
     }
     row->setName("name");
-    row->setCallback([this](std::string name) { m_sceneName = name; });
+    row->setCallback([this](std::string name) {
+        m_sceneName = name;
+        tess::log("%s: name set to %s", kScreen, name.c_str());
+    });
     m_listView->pushBackCustomItem(row);
 }
 

@@ -7,6 +7,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -201,6 +202,13 @@ void showPickList(PopListView* list, const char* name) {
     }
     list->refreshLayout();
     scene->addChild(list, kPickListZOrder, name);
+    std::string rows;
+    for (tess::ui::Widget* row : list->getItemList()) {
+        if (auto* item = dynamic_cast<PopListItem*>(row)) {
+            rows += (rows.empty() ? "" : "|") + item->getString();
+        }
+    }
+    tess::log("scenes: pick list %s: %s", name, rows.c_str());
 }
 
 void removePickLists(const char* name) {

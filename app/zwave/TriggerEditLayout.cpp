@@ -123,7 +123,10 @@ void TriggerEditLayout::addItemName() {
         return;
     }
     row->setName("name");
-    row->setCallback([this](std::string name) { m_triggerName = name; });
+    row->setCallback([this](std::string name) {
+        m_triggerName = name;
+        tess::log("%s: name set to %s", kScreen, name.c_str());
+    });
     m_listView->pushBackCustomItem(row);
 }
 

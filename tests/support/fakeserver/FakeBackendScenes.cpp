@@ -7,7 +7,9 @@
 //
 //   97  {"sceneId"}          run: each Z-Wave operation's value is set on
 //                            the account's hub, which pushes it (144 kind
-//                            2); security operations are only logged
+//                            2); a security operation sets the alarm
+//                            panel's arm level (steady, no exit delay),
+//                            which the panel pushes
 //   98  "{}" / {"sceneId"}   "sceneList" / "sceneInfo"
 //   101 {"name","parameters"}            a new scene (ids from 5001)
 //   103 {"name","parameters","sceneId"}  the scene changed
@@ -199,7 +201,11 @@ bool FakeBackend::answerScenes(Connection& connection, const WireFrame& frame) {
                     const int type = element["type"].asInt();
                     if (type == kSecurityOperation) {
                         ++security;
-                        note += " security level " + std::to_string(element["operation"]["arm_level"].asInt()) + ";";
+                        const int level = element["operation"]["arm_level"].asInt();
+                        if (level >= 1 && level <= 3) {
+                            setSecurityState(level, 0, -1, -1); // steady at once: the panel pushes it
+                        }
+                        note += " security level " + std::to_string(level) + ";";
                     } else if (type == kZWaveOperation && element["operation"].isArray()) {
                         for (const Json::Value& set : element["operation"]) {
                             values.emplace_back(element["deviceId"].asUInt(), set["instance"].asInt(),
