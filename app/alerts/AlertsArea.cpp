@@ -2,6 +2,9 @@
 
 #include "app/alerts/AlarmScene.h"
 #include "app/alerts/EventManage.h"
+#include "app/alerts/MessageView.h"
+#include "app/alerts/Notifications.h"
+#include "app/alerts/PopNewsView.h"
 #include "app/cameramode/CameraModeHooks.h"
 #include "app/shell/ShellRegistry.h"
 
@@ -18,6 +21,12 @@ void registerAlertsArea() {
     shell::ShellRegistry& shell = shell::registry();
     shell.showAlarm = [] { AlarmHelp::ShowAlarm(); };
     shell.hideAlarm = [] { AlarmHelp::HideAlarm(); };
+    shell.showNews = [](const std::string& title, const std::string& content, std::function<void()> later,
+                        std::function<void()> ok, std::function<void()> done) {
+        PopNewsView::showNews(title, content, std::move(later), std::move(ok), std::move(done));
+    };
+    shell.notificationsPage = [](const tess::Size& size) -> tess::Node* { return Notifications::createLayout(size); };
+    shell.messagePage = []() -> tess::Node* { return MessageView::create(); };
 }
 
 } // namespace alerts

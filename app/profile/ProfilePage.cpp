@@ -47,37 +47,20 @@ bool ProfilePage::initFrame(tess::Size size, int titleText, const std::function<
         return false;
     }
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(titleText));
-    float barHeight = 0;
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        barHeight = m_topBar->getContentSize().height;
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->setName("Back");
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-        if (done) {
-            if (tess::ui::Button* button = tess::ui::Button::create()) {
-                button->setName("Done");
-                button->setScale9Enabled(true);
-                button->setContentSize(tess::Size(BUTTON_HIGHT, BUTTON_HIGHT));
-                button->setTitleText(text(kTextDone));
-                button->setTitleFontName(FONT_Regular);
-                button->setTitleFontSize(app_size_large);
-                button->addClickEventListener([done](tess::Ref*) { done(); });
-                m_topBar->addRightButtion(button, tess::Size(0, 0));
-            }
+    const float barHeight = addTitleBarWithBack(text(titleText), size);
+    if (m_topBar != nullptr && done) {
+        if (tess::ui::Button* button = tess::ui::Button::create()) {
+            button->setName("Done");
+            button->setScale9Enabled(true);
+            button->setContentSize(tess::Size(BUTTON_HIGHT, BUTTON_HIGHT));
+            button->setTitleText(text(kTextDone));
+            button->setTitleFontName(FONT_Regular);
+            button->setTitleFontSize(app_size_large);
+            button->addClickEventListener([done](tess::Ref*) { done(); });
+            m_topBar->addRightButtion(button, tess::Size(0, 0));
         }
     }
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_listView->setPosition(tess::Vec2(0, 0));
-        addChild(m_listView);
-    }
+    m_listView = addListBelowBar(size, barHeight);
     return true;
 }
 

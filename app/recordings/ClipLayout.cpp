@@ -2,6 +2,9 @@
 
 #include "app/common/Crypto.h"
 
+#include <openssl/err.h>
+#include <openssl/rand.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -178,7 +181,13 @@ std::string encodeClipHead(const t_VideoHeader& header, const std::string& video
     stored.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
     const std::string wire = headerToWire(stored);
     std::string sealed = wire.substr(kPlainLeadSize) + videoExtradata + audioExtradata;
+    // The rest of the head is filler of pseudo-random bytes; readers pass
+    // over it.
+    const size_t used = sealed.size();
     sealed.resize(kSealedHeadSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&sealed[used]), static_cast<int>(kSealedHeadSize - used)) != 1) {
+        ERR_clear_error(); // the zero bytes stay: readers ignore the filler either way
+    }
     unsigned char iv[kCipherBlock] = {};
     const std::string cipher = EncodeCBCAES(serverKey, sealed, iv);
     if (cipher.size() != kSealedHeadSize) {

@@ -41,9 +41,11 @@ constexpr size_t kOffsetTableEntry = 0;    // first index entry of the offset ta
 constexpr size_t kKeyTableEntry = kSecondSlots; // first index entry of the key table
 constexpr size_t kCipherBlock = 16;
 constexpr uint8_t kRecordMark = 0x80;      // set on the flags of every stored record
-// A record is cut only while this much of its unit is left: a 9-byte
-// record header and at least 8 more bytes (shorter tails are filler).
-constexpr size_t kMinRecordRun = 17;
+// A record is cut while its 9-byte header is left in its unit and its
+// payload fits in what follows; zero filler (no mark bit) ends the unit.
+// A record with a payload of a few bytes, or none, at a unit's end is the
+// writer's and is kept.
+constexpr size_t kMinRecordRun = kVideoPacketHeaderSize;
 // Extradata that fits behind the header inside the sealed head.
 constexpr size_t kMaxExtradataBytes = kSealedHeadSize - (kVideoHeaderSize - kPlainLeadSize); // 119
 
@@ -124,9 +126,10 @@ bool isPlainFileName(const std::string& name);
 
 // A record: flags, time and size big-endian, then the payload.
 std::string buildRecord(uint8_t flags, uint32_t time, const std::string& payload);
-// The 708-byte head of a header in host order and its extradata; "" when
-// the extradata does not fit (more than kMaxExtradataBytes together) or the
-// key is refused. The extradata lengths are written from the strings.
+// The 708-byte head of a header in host order and its extradata, the rest
+// of the head filled with pseudo-random bytes; "" when the extradata does
+// not fit (more than kMaxExtradataBytes together) or the key is refused.
+// The extradata lengths are written from the strings.
 std::string encodeClipHead(const t_VideoHeader& header, const std::string& videoExtradata,
                            const std::string& audioExtradata, const std::string& serverKey);
 // The head a writer closes a clip with: as encodeClipHead, but extradata

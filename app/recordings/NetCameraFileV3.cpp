@@ -142,9 +142,11 @@ GetPacketStatus NetCameraFileV3::getPacket(std::string& packet) {
     if (!m_bRunning || m_status == CameraFile_Stopped) {
         return GetPacket_Stopped;
     }
-    const bool timedOut = nowSeconds() - m_lastActiveTime > m_timeoutSec;
+    // The clock is read only where the answer depends on it, not for every
+    // packet handed out.
+    const auto timedOut = [this] { return nowSeconds() - m_lastActiveTime > m_timeoutSec; };
     if (m_status == CameraFile_Started || m_status == CameraFile_HeaderAsked) {
-        return timedOut ? GetPacket_StartTimedOut : GetPacket_Starting;
+        return timedOut() ? GetPacket_StartTimedOut : GetPacket_Starting;
     }
     if (takePacket(packet)) {
         return GetPacket_Success;
@@ -152,7 +154,7 @@ GetPacketStatus NetCameraFileV3::getPacket(std::string& packet) {
     if (m_status == CameraFile_Complete) {
         return GetPacket_Finished;
     }
-    return timedOut ? GetPacket_DataTimedOut : GetPacket_Waiting;
+    return timedOut() ? GetPacket_DataTimedOut : GetPacket_Waiting;
 }
 
 NetCameraFileV3* NetCameraFileV3::createFile(const std::string& host, const std::string& path, uint32_t srcAddrId,

@@ -73,24 +73,7 @@ bool ContactsScene::init(tess::Size size) {
         return false;
     }
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(kTextSettings));
-    float barHeight = 0;
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        barHeight = m_topBar->getContentSize().height;
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
-    list = tess::ui::ListView::create();
-    if (list != nullptr) {
-        list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        list->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        list->setPosition(tess::Vec2(0, 0));
-        addChild(list);
-    }
+    list = addListBelowBar(size, addTitleBarWithBack(text(kTextSettings), size));
     return true;
 }
 

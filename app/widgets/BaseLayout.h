@@ -28,6 +28,9 @@
 #include <string>
 
 class TopBar;
+namespace tess::ui {
+class ListView;
+}
 
 class BaseLayout : public tess::ui::Layout {
 public:
@@ -53,6 +56,15 @@ public:
 protected:
     BaseLayout() = default;
     ~BaseLayout() override = default;
+
+    // The page frame most screens share: the title bar at the top of a page
+    // of `size` (below STATUS_BAR_HEIGHT), kept in m_topBar, with the back
+    // button ("pub_back.png", named "Back") bound to backCallback; answers
+    // the bar's height, 0 when no bar could be made.
+    float addTitleBarWithBack(const std::string& title, tess::Size size);
+    // A vertical list filling the page below a bar of that height, added
+    // at the origin; null when it could not be made.
+    tess::ui::ListView* addListBelowBar(tess::Size size, float barHeight);
 
     std::string m_partType;
     TopBar* m_topBar = nullptr; // child of the screen, not owned

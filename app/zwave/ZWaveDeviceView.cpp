@@ -1,5 +1,7 @@
 #include "app/zwave/ZWaveDeviceView.h"
 
+#include "app/zwave/ZWaveDeviceSettings.h"
+
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
@@ -131,8 +133,8 @@ void ZWaveDeviceView::openEvents() {
 }
 
 void ZWaveDeviceView::openSettings() {
-    // The device settings form is not built yet.
     tess::log("ZWaveDeviceView: settings of device %u asked for", m_deviceId);
+    LoadMiddlePart(ZWaveDeviceSettings::create(WINSIZE, m_deviceId), "ZWaveDeviceSettings", "ZWaveDeviceSettings", true);
 }
 
 void ZWaveDeviceView::updateValue() {

@@ -1,11 +1,14 @@
 #include "app/zwave/ZWaveSettingsCommon.h"
 
+#include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/zwave/ZWaveDeviceView.h"
 #include "engine/base/Log.h"
 
 namespace zwave::settings {
@@ -59,9 +62,8 @@ std::string readText(const MYJson::Value& value) {
 int replyStatus(const MYJson::Value& reply) { return reply.isObject() ? reply["status"].asInt() : 0; }
 
 void openDeviceView(uint32_t deviceId, const char* part) {
-    // The device view lands with the device view's own step; until then the
-    // way there is logged.
     tess::log("ZWaveSettings: open the device view of %u under %s", deviceId, part);
+    LoadMiddlePart(ZWaveDeviceView::create(WINSIZE, deviceId), part, part, true);
 }
 
 } // namespace zwave::settings

@@ -2,7 +2,9 @@
 // in this computer's store (held in memory), from start to its last record,
 // beside a bare OpenSSL EVP AES-128-CBC decryption of the same clip's data
 // area in the same run. The reader's benchmark reports its time as a ratio
-// to the reference's ("ratio_to_evp").
+// to the reference's ("ratio_to_evp") and to one copy of the data area
+// followed by the same decryption ("ratio_to_copy_and_evp"): the reader
+// receives its ranges from a store, which hands them over as copies.
 //
 // The clip: per second one 24 KB key frame, 24 video frames of 2 KB and 16
 // audio frames of 256 bytes (about 5 MB in all).
@@ -118,6 +120,7 @@ void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
     std::string reference;
     double readerSeconds = 0;
     double evpSeconds = 0;
+    double copyAndEvpSeconds = 0;
     size_t records = 0;
     for (auto _ : state) {
         tess::AutoreleasePool pool;
@@ -133,13 +136,22 @@ void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
         const auto read = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(evpDecrypt(clip().dataArea, reference));
         const auto done = std::chrono::steady_clock::now();
+        // The second reference: the bytes copied once, as any store hands
+        // them over (a read from its file), then deciphered.
+        {
+            const std::string handed = clip().dataArea.substr(0);
+            benchmark::DoNotOptimize(evpDecrypt(handed, reference));
+        }
+        const auto copied = std::chrono::steady_clock::now();
         readerSeconds += secondsOf(read - start);
         evpSeconds += secondsOf(done - read);
+        copyAndEvpSeconds += secondsOf(copied - done);
         state.SetIterationTime(secondsOf(read - start));
     }
     setLocalStorageReader(nullptr);
     state.counters["records"] = static_cast<double>(records);
     state.counters["ratio_to_evp"] = evpSeconds > 0 ? readerSeconds / evpSeconds : 0;
+    state.counters["ratio_to_copy_and_evp"] = copyAndEvpSeconds > 0 ? readerSeconds / copyAndEvpSeconds : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * clip().bytes.size()));
 }
 BENCHMARK(BM_ReaderDecryptsAndCutsAClip)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -117,16 +117,33 @@ float ProgramSession::designTop() {
 }
 
 bool ProgramSession::startBackend(const std::vector<std::string>& extraArguments, const std::string& logName) {
-    const auto ports = freePortPair();
-    registration = ports.first;
-    application = ports.second;
-    if (registration == 0 || application == 0) {
-        return false;
+    // The ports were free when probed; among tests run side by side another
+    // process (a client's own end of a connection, say) can take one before
+    // the back end binds it. The back end then says so and ends, and is
+    // started again on two new ports.
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const auto ports = pickPorts();
+        registration = ports.first;
+        application = ports.second;
+        if (registration == 0 || application == 0) {
+            return false;
+        }
+        std::vector<std::string> argv = {fakeBackendProgramPath(), "--port", std::to_string(registration),
+                                         "--app-port", std::to_string(application)};
+        argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+        if (!server.start(argv, testArtifactPath(logName))) {
+            return false;
+        }
+        if (server.waitFor("application server on")) {
+            return true;
+        }
+        if (server.output().find("cannot listen on") == std::string::npos) {
+            return false;
+        }
+        (void)server.stop();
     }
-    std::vector<std::string> argv = {fakeBackendProgramPath(), "--port", std::to_string(registration), "--app-port",
-                                     std::to_string(application)};
-    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
-    return server.start(argv, testArtifactPath(logName)) && server.waitFor("application server on");
+    return false;
 }
 
 std::string ProgramSession::settingsFolder() const {

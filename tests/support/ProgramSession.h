@@ -28,12 +28,15 @@
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempHome.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tess::test {
@@ -95,8 +98,14 @@ public:
     // Starts tess-fake-backend on a free pair of ports with the extra
     // arguments (an "--account" script, say), its output to
     // test-artifacts/<test>-<logName>; true once both servers listen.
+    // When another process takes a probed port before the back end binds
+    // it, the back end is started again on a new pair (three tries in all).
     [[nodiscard]] bool startBackend(const std::vector<std::string>& extraArguments = {},
                                     const std::string& logName = "backend.log");
+    // Where startBackend gets its ports (freePortPair unless a test of the
+    // session itself names others).
+    using PortPicker = std::function<std::pair<uint16_t, uint16_t>()>;
+    void setPortPicker(PortPicker picker) { pickPorts = std::move(picker); }
     // Writes the settings file pointing at the back end (the tutorial
     // skipped unless asked for; with fileSecrets the secrets go to the
     // file back end, whatever keyring the session offers), starts the
@@ -192,6 +201,7 @@ private:
     ProgramRunner client;
     uint16_t registration = 0;
     uint16_t application = 0;
+    PortPicker pickPorts = freePortPair;
     std::string windowId;
 };
 

@@ -660,7 +660,7 @@ TEST_F(CameraMainGLTest, MinimisedThePreviewRestsWhileTheTickGoesOn) {
 TEST_F(CameraMainGLTest, ThePreviewRestsAfterAMinuteWithoutATouch) {
     CameraMain* page = open();
     ASSERT_NE(page, nullptr);
-    step(59);
+    idle(59);
     EXPECT_FALSE(page->cameraPlayer->getPause());
     step(1.5);
     EXPECT_TRUE(page->cameraPlayer->getPause());

@@ -143,7 +143,8 @@ struct LookupCase {
 const LookupCase kLookups[] = {
     {Language::LANGUAGE_ENGLISH, 51, ""},       {Language::LANGUAGE_ENGLISH, 275, ""},
     {Language::LANGUAGE_ENGLISH, 597, "English"}, {Language::LANGUAGE_ENGLISH, 0, ""},
-    {Language::LANGUAGE_ENGLISH, 650, ""},      {Language::LANGUAGE_ENGLISH, -3, ""},
+    {Language::LANGUAGE_ENGLISH, 650, "Security PIN"}, {Language::LANGUAGE_ENGLISH, 100000, ""},
+    {Language::LANGUAGE_ENGLISH, -3, ""},
     {Language::LANGUAGE_ENGLISH, 300, "Connecting..."},
     {Language::LANGUAGE_JAPANESE, 51, ""},      {Language::LANGUAGE_JAPANESE, 264, ""},
     {Language::LANGUAGE_JAPANESE, 473, ""},     {Language::LANGUAGE_JAPANESE, 474, ""},

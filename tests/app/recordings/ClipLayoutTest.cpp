@@ -61,7 +61,20 @@ TEST(ClipLayoutTest, OurWriterGivesTheBytesOfTheIndependentWriter) {
     ASSERT_EQ(HeadResult::Ok, cliplayout::readClipHead(clip.bytes, kTestServerKey, head));
     const std::string written =
         cliplayout::encodeClipHead(head.header, head.videoExtradata, head.audioExtradata, kTestServerKey);
-    EXPECT_EQ(clip.bytes.substr(0, cliplayout::kHeadSize), written);
+    // The same header and extradata; the rest of the head is filler of
+    // pseudo-random bytes, new at every writing.
+    std::string theirs;
+    std::string ours;
+    cliplayout::ClipHead again;
+    ASSERT_EQ(HeadResult::Ok, cliplayout::readClipHead(clip.bytes, kTestServerKey, head, &theirs));
+    ASSERT_EQ(HeadResult::Ok, cliplayout::readClipHead(written, kTestServerKey, again, &ours));
+    const size_t used = kVideoHeaderSize + spec.videoExtradata.size() + spec.audioExtradata.size();
+    ASSERT_EQ(cliplayout::kHeadSize, ours.size());
+    EXPECT_EQ(theirs.substr(0, used), ours.substr(0, used));
+    EXPECT_NE(std::string(cliplayout::kHeadSize - used, '\0'), ours.substr(used));
+    const std::string writtenAgain =
+        cliplayout::encodeClipHead(head.header, head.videoExtradata, head.audioExtradata, kTestServerKey);
+    EXPECT_NE(written, writtenAgain);
 
     std::string plain;
     for (const ClipRecord& record : spec.seconds[0]) {
@@ -130,8 +143,12 @@ TEST(ClipLayoutTest, CutsRecordsAtTheFillerRules) {
     const std::string fourteen = cliplayout::buildRecord(0x80, 7, "12345");
     const Case cases[] = {
         {"two records and 12 filler bytes", two + std::string(12, '\0'), 2, cliplayout::CutEnd::Filler},
-        {"9 + 5 bytes and 2 filler bytes are under 17", fourteen + std::string(2, '\0'), 0, cliplayout::CutEnd::Filler},
+        {"9 + 5 bytes and 2 filler bytes", fourteen + std::string(2, '\0'), 1, cliplayout::CutEnd::Filler},
         {"9 + 5 bytes and 3 filler bytes", fourteen + std::string(3, '\0'), 1, cliplayout::CutEnd::Filler},
+        {"a record ending the unit exactly", fourteen, 1, cliplayout::CutEnd::Filler},
+        {"an empty record ending the unit", cliplayout::buildRecord(0x81, 9, ""), 1, cliplayout::CutEnd::Filler},
+        {"8 bytes of a head", fourteen.substr(0, 8), 0, cliplayout::CutEnd::Filler},
+        {"a head whose payload is cut", fourteen.substr(0, 12), 0, cliplayout::CutEnd::Overrun},
         {"no mark bit", std::string(1, '\x02') + two.substr(1), 0, cliplayout::CutEnd::Filler},
         {"a size beyond the unit", cliplayout::buildRecord(0x80, 1, "ab").substr(0, 5) + std::string("\x7f\xff\xff\xff", 4) +
                                        std::string(20, 'q'),

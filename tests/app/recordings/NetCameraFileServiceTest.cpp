@@ -89,6 +89,32 @@ TEST_F(NetCameraFileServiceTest, PlaysAStoredClipRecordByRecordFromTheStartSecon
     }
 }
 
+TEST_F(NetCameraFileServiceTest, RecordsOfAFewBytesAtAUnitsEndAreReadAsTheWriterWroteThem) {
+    // A unit's last record with a payload of 0 to 8 bytes: every one is the
+    // writer's and must come out, also when the unit ends right behind it.
+    TempHome home;
+    for (size_t payload = 0; payload <= 8; ++payload) {
+        ClipSpecification spec = sampleClip(3);
+        for (auto& second : spec.seconds) {
+            ClipRecord tail;
+            tail.flags = 0x01;
+            tail.time = second.back().time + 20;
+            tail.payload = std::string(payload, 'z');
+            second.push_back(tail);
+        }
+        // A key frame of a few bytes alone in its unit, too.
+        spec.seconds[1].front().payload = std::string(payload, 'k');
+        store.files["clip.fm"] = writeClip(spec, home.file("clip.fm")).bytes;
+        NetCameraFileService* raw = makeSource();
+        ASSERT_NE(nullptr, raw);
+        raw->start(0, 0, nullptr);
+        GetPacketStatus last = 0;
+        EXPECT_EQ(storedRecords(spec), drain(raw, &last)) << payload << " payload bytes";
+        EXPECT_EQ(GetPacket_Finished, last);
+        raw->release();
+    }
+}
+
 TEST_F(NetCameraFileServiceTest, PlansTheWorkedChunksAndRunsTheLastToTheFileEnd) {
     std::vector<std::pair<uint32_t, uint32_t>> seconds(70, {0, 0});
     seconds[0] = {0, 50};

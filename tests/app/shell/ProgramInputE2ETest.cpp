@@ -9,6 +9,7 @@
 // to come to rest before it is compared; each leaves a screenshot in
 // test-artifacts/, and the program's log tells what it did.
 #include "app/common/Globals.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
@@ -16,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +68,77 @@ const Vec2 kSkipButton(540, 40);
 const Vec2 kMenuDragFrom(146, 61);
 const Vec2 kMenuDragTo(146, 792);
 } // namespace design
+
+// A listener on a loopback port of its own, as another process holding a
+// port a test probed as free; -1 when none could be made.
+namespace heldport {
+struct HeldPort {
+    int fd = -1;
+    uint16_t port = 0;
+    HeldPort() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 1) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port = ntohs(address.sin_port);
+    }
+    ~HeldPort() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+};
+} // namespace heldport
+
+// The session's back end, when a port it probed as free was taken before
+// the back end could bind it (either of the two): started again on a new
+// pair, so the test goes on.
+TEST(ProgramSessionPorts, ABackEndWhosePortWasTakenStartsAgainOnNewPorts) {
+    for (const bool registrationTaken : {true, false}) {
+        SCOPED_TRACE(registrationTaken ? "the registration port taken" : "the application port taken");
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        heldport::HeldPort held;
+        ASSERT_NE(held.port, 0);
+        int picks = 0;
+        session.setPortPicker([&]() {
+            ++picks;
+            if (picks > 1) {
+                return tess::test::freePortPair();
+            }
+            const uint16_t other = tess::test::freePort();
+            return registrationTaken ? std::make_pair(held.port, other) : std::make_pair(other, held.port);
+        });
+        ASSERT_TRUE(session.startBackend()) << session.backend().output();
+        EXPECT_EQ(picks, 2);
+        EXPECT_NE(session.registrationPort(), held.port);
+        EXPECT_NE(session.applicationPort(), held.port);
+        EXPECT_TRUE(session.backend().running());
+        EXPECT_NE(session.backend().output().find("application server on 127.0.0.1:" +
+                                                   std::to_string(session.applicationPort())),
+                  std::string::npos);
+    }
+}
+
+// A back end that fails for another reason is not started again.
+TEST(ProgramSessionPorts, ABackEndThatFailsOtherwiseIsNotStartedAgain) {
+    tess::test::TempHome home;
+    ProgramSession session(home);
+    int picks = 0;
+    session.setPortPicker([&]() {
+        ++picks;
+        return tess::test::freePortPair();
+    });
+    EXPECT_FALSE(session.startBackend({"--account", home.file("no-such-script.json")}));
+    EXPECT_EQ(picks, 1);
+}
 
 class ProgramE2ETest : public tess::test::TempHomeTest {
 protected:

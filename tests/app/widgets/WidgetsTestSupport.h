@@ -133,6 +133,22 @@ protected:
         }
     }
 
+    // Moves the clock on by the given seconds in frames as long as the
+    // director takes them as they come (a longer frame counts as 1/60 s):
+    // for waiting out a page's own time-out while nothing on it moves,
+    // in a twelfth of step()'s frames.
+    static constexpr int64_t kIdleFrameMicros = 187500; // 3/16 s
+    static_assert(kIdleFrameMicros < static_cast<int64_t>(Director::kMaxDeltaTime * 1000000));
+    void idle(double seconds) {
+        int64_t left = static_cast<int64_t>(seconds * 1000000);
+        while (left > 0) {
+            const int64_t now = left < kIdleFrameMicros ? left : kIdleFrameMicros;
+            Clock::advance(now);
+            frame();
+            left -= now;
+        }
+    }
+
     void touchBegin(Vec2 point) { send(&GLView::handleTouchesBegin, point); }
     void touchMove(Vec2 point) { send(&GLView::handleTouchesMove, point); }
     void touchEnd(Vec2 point) { send(&GLView::handleTouchesEnd, point); }

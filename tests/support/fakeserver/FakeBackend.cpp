@@ -332,6 +332,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.storageSpaces = script.get("storageSpaces", loaded.storageSpaces);
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     loadServiceAddresses(script, loaded);
+    loadNotificationSettings(script, loaded);
     if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded) || !loadZWave(script, loaded) ||
         !loadScenes(script, loaded)) {
         return false;
@@ -784,8 +785,13 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
     case FRAME_CMD_GET_TIMEZONE:
         out["status"] = 1;
         out["timezone"] = account.timezone;
+        addNotificationGroups(account, request, out);
         return true;
     case FRAME_CMD_SET_TIMEZONE:
+        if (keepNotificationGroups(account, request) && !(object && request.isMember("timezone"))) {
+            out["status"] = 1;
+            return true;
+        }
         if (object && request["timezone"].isString() && !request["timezone"].asString().empty()) {
             account.timezone = request["timezone"].asString();
             out["status"] = 1;

@@ -22,6 +22,8 @@
 // (36) and hub-list (116) requests; the latest news (180), the time zone
 // (53, kept by 54), the region (6) and the mode switch (19) are answered
 // too. The sign-out (29) has no reply.
+// The list of news (180 with "type" "list") answers with the same items;
+// 53 also carries the notification settings it asks for, which 54 keeps.
 //
 // The camera information editor's requests: the storage spaces (131), a
 // camera's record (35), the device list with the mobile cameras (116), a
@@ -213,6 +215,15 @@ void loadServiceAddresses(const Json::Value& script, Account& account);
 void addWebAddress(const Account& account, Json::Value& answer);
 void addSignInRecords(const Account& account, Json::Value& answer);
 bool answerPlanList(const Account& account, Json::Value& answer);
+// The notification settings (FakeBackendNotifications.cpp), kept among the
+// settings groups under the names 53 asks by ("alert_option",
+// "push_option", "notification_option"): the script's
+// "notificationSettings" object of those groups; the groups a 53 asks for
+// into its answer ("{}" for one never set); the groups a 54 carries under
+// its own names ("alertOption", ...), kept (false when it carries none).
+void loadNotificationSettings(const Json::Value& script, Account& account);
+void addNotificationGroups(const Account& account, const Json::Value& request, Json::Value& answer);
+bool keepNotificationGroups(Account& account, const Json::Value& request);
 
 class FakeBackend {
 public:
@@ -241,6 +252,7 @@ public:
     // "authCode":..,"recordings":[..],"events":[..],"serverKey":"<32 hex digits>","webDomain":..,
     // "ftpServer":..,"ftpPort":..,"plans":[..],"accountInfo":{..},"b2Upload":{..},"s3Keys":{..},
     // "role":..,"users":[..],"loggedInDevices":[..]} (FakeAccountService.h);
+    // also "notificationSettings":{..} (FakeBackendNotifications.cpp);
     // a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;

@@ -1,0 +1,154 @@
+// The device settings form and the configuration editor in the program as a
+// user runs them: ./tessaview signed in against the fake back end with the
+// Z-Wave account script (tests/support/ProgramSession.h). From a device's
+// tile through its screen to its settings: the device is renamed and saved
+// (153; the tile follows), a configuration parameter of the shipped
+// database is changed in the editor and the hub's report comes back into
+// its row, a failed device is removed through its hub and a working one is
+// refused.
+#include "tests/support/Paths.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+// Named, not anonymous: the test files of a program are built together.
+namespace settings_program_test {
+
+using tess::test::ProgramSession;
+
+namespace logged {
+// The program's.
+constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
+constexpr const char* kSensorView = "ZWaveDeviceView: device 7010 rebuilt";
+constexpr const char* kSensorSettings = "ZWaveDeviceSettings: device 7010 shown";
+constexpr const char* kSensorSaved = "ZWaveDeviceSettings: save of device 7010 accepted";
+constexpr const char* kSensorEditor = "ZWaveDeviceSetConfiguration: device 7010 shown with";
+constexpr const char* kPickSent = "ZWaveDeviceSetConfiguration: parameter 2 of device 7010 set to \"Enable\"";
+constexpr const char* kRowsRebuilt = "ZWaveDeviceSetConfiguration: rows of device 7010 rebuilt after parameter 2";
+constexpr const char* kTypedSent = "ZWaveDeviceSetConfiguration: parameter 3 of device 7010 set to \"300\"";
+constexpr const char* kTypedRebuilt = "ZWaveDeviceSetConfiguration: rows of device 7010 rebuilt after parameter 3";
+constexpr const char* kFailedView = "ZWaveDeviceView: device 7011 rebuilt";
+constexpr const char* kFailedSettings = "ZWaveDeviceSettings: device 7011 shown";
+constexpr const char* kRemoved = "remove2:";
+constexpr const char* kWorkingView = "ZWaveDeviceView: device 7012 rebuilt";
+constexpr const char* kWorkingSettings = "ZWaveDeviceSettings: device 7012 shown";
+constexpr const char* kWorking = "commandStata:9";
+// The back end's.
+constexpr const char* kSaveAnswered = "zwave hub 3001 answered 153 status 1";
+constexpr const char* kNameSaved = "\"name\":\"Cellar sensor\"";
+constexpr const char* kParameterAnswered = "zwave hub 3001 answered 152 status 1";
+constexpr const char* kRemovalAnswered = "zwave hub 3001 answered 155 status 1";
+} // namespace logged
+
+// Design units from the bottom left.
+namespace design {
+// The home page: the tiles of the multisensor (7010), the failed coffee
+// maker (7011) and the battery sensor (7012), second row.
+constexpr tess::Vec2 kSensorTile{510, 510};
+constexpr tess::Vec2 kFailedTile{320, 510};
+constexpr tess::Vec2 kWorkingTile{110, 510};
+// A device's screen: the settings button; every screen: the back button.
+constexpr tess::Vec2 kSettingsButton{585, 813};
+constexpr tess::Vec2 kBackButton{54, 813};
+// The settings form: its rows and Done.
+constexpr tess::Vec2 kNameRow{320, 724};
+constexpr tess::Vec2 kConfigurationRow{320, 424};
+constexpr tess::Vec2 kRemoveRow{320, 223};          // a sensor's form: under the alarm type
+constexpr tess::Vec2 kRemoveRowNoAlarmType{320, 323}; // any other device's
+constexpr tess::Vec2 kDoneButton{570, 813};
+// The one-button box.
+constexpr tess::Vec2 kBoxButton{320, 345};
+// The editor: the first row's value ("Wake up 10 minutes on Power On").
+constexpr tess::Vec2 kFirstValue{320, 623};
+// Its pick list's second entry, "Enable".
+constexpr tess::Vec2 kSecondPick{320, 462};
+// The second row's edit cell ("On time", a number typed on the input page).
+constexpr tess::Vec2 kSecondValue{320, 423};
+} // namespace design
+
+class ZWaveDeviceSettingsProgramE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        ASSERT_TRUE(session.startBackend(
+            {"--account", tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json"}))
+            << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    }
+    // From the home page through a device's screen to its settings.
+    void openSettings(tess::Vec2 tile, const char* view, const char* settings) {
+        session.clickAndWait(tile, view);
+        session.clickAndWait(design::kSettingsButton, settings);
+    }
+    ProgramSession session{home};
+    tess::test::WindowPicture page;
+};
+
+TEST_F(ZWaveDeviceSettingsProgramE2ETest, ADeviceIsRenamedAndItsTileFollows) {
+    const std::string homeBefore = session.screenshot("home");
+    openSettings(design::kSensorTile, logged::kSensorView, logged::kSensorSettings);
+    const std::string form = session.screenshot("sensor-settings");
+    session.click(design::kNameRow);
+    EXPECT_TRUE(session.showsOtherThan(form, "name-page")) << "the input page is up";
+    session.key("ctrl+a");
+    session.type("Cellar sensor\n");
+    EXPECT_TRUE(session.pictureAtRest(&page)) << "the input page has closed";
+    session.screenshot("renamed");
+    session.clickAndWait(design::kDoneButton, logged::kSensorSaved);
+    ASSERT_TRUE(session.backend().waitFor(logged::kSaveAnswered)) << session.backend().output();
+    EXPECT_NE(session.backend().output().find(logged::kNameSaved), std::string::npos) << session.backend().output();
+    session.screenshot("saved");
+    // The box's OK opens the device's screen; its back button the home page.
+    const size_t before = session.program().output().size();
+    session.click(design::kBoxButton);
+    ASSERT_TRUE(session.program().waitFor(logged::kSensorView, before)) << session.program().output();
+    session.clickAndWait(design::kBackButton, logged::kHomeGrid);
+    EXPECT_TRUE(session.showsOtherThan(homeBefore, "home-renamed")) << "the tile shows the new name";
+}
+
+TEST_F(ZWaveDeviceSettingsProgramE2ETest, AParameterChangedInTheEditorComesBackFromTheHub) {
+    openSettings(design::kSensorTile, logged::kSensorView, logged::kSensorSettings);
+    session.clickAndWait(design::kConfigurationRow, logged::kSensorEditor);
+    const std::string editor = session.screenshot("sensor-configuration");
+    session.click(design::kFirstValue);
+    EXPECT_TRUE(session.showsOtherThan(editor, "sensor-pick-list")) << "the pick list is up";
+    const size_t before = session.program().output().size();
+    session.click(design::kSecondPick);
+    ASSERT_TRUE(session.program().waitFor(logged::kPickSent, before)) << session.program().output();
+    ASSERT_TRUE(session.backend().waitFor(logged::kParameterAnswered)) << session.backend().output();
+    // The hub's value push rebuilds the rows, the first now at "Enable".
+    ASSERT_TRUE(session.program().waitFor(logged::kRowsRebuilt, before)) << session.program().output();
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    const std::string enabled = session.screenshot("sensor-configuration-enabled");
+    EXPECT_TRUE(ProgramSession::differ(editor, enabled));
+
+    // A number typed into a text entry row goes out as typed, and comes back.
+    session.click(design::kSecondValue);
+    EXPECT_TRUE(session.showsOtherThan(enabled, "sensor-on-time-page")) << "the input page is up";
+    const size_t typed = session.program().output().size();
+    session.key("ctrl+a");
+    session.type("300\n");
+    ASSERT_TRUE(session.program().waitFor(logged::kTypedSent, typed)) << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(logged::kTypedRebuilt, typed)) << session.program().output();
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    EXPECT_TRUE(session.showsOtherThan(enabled, "sensor-configuration-on-time"));
+}
+
+TEST_F(ZWaveDeviceSettingsProgramE2ETest, AFailedDeviceIsRemovedThroughItsHub) {
+    openSettings(design::kFailedTile, logged::kFailedView, logged::kFailedSettings);
+    session.clickAndWait(design::kRemoveRowNoAlarmType, logged::kRemoved);
+    ASSERT_TRUE(session.backend().waitFor(logged::kRemovalAnswered)) << session.backend().output();
+    session.screenshot("failed-removed");
+    session.clickAndWait(design::kBoxButton, logged::kHomeGrid);
+}
+
+TEST_F(ZWaveDeviceSettingsProgramE2ETest, AWorkingDeviceIsNotRemoved) {
+    openSettings(design::kWorkingTile, logged::kWorkingView, logged::kWorkingSettings);
+    session.clickAndWait(design::kRemoveRow, logged::kWorking);
+    session.screenshot("working-refused");
+    EXPECT_EQ(session.backend().output().find("answered 155"), std::string::npos) << "no removal is asked";
+}
+
+} // namespace settings_program_test
