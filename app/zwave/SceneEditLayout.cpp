@@ -159,47 +159,26 @@ void SceneEditLayout::addItemOperation() {
         add->addChild(line);
     }
     add->addClickEventListener([this](tess::Ref*) {
-        PopListView* list = PopListView::create();
-        if (list == nullptr) {
-            return;
-        }
-        int rows = 0;
+        std::vector<scenes::PickRow> rows;
         if (!isExsitSecurityConfig()) {
-            if (PopListItem* row = PopListItem::create(scenes::text(kSecurityText))) {
-                row->setName("Security");
-                row->setTag(kSecurityTag);
-                list->pushbackItem(row);
-                ++rows;
-            }
+            rows.push_back({scenes::text(kSecurityText), "Security", kSecurityTag});
         }
         for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
-            if (getZWaveDeviceSceneConfig(device.id).empty()) {
-                continue;
-            }
-            if (PopListItem* row = PopListItem::create(device.name)) {
-                row->setName(std::to_string(device.id));
-                row->setTag(kDeviceTag);
-                list->pushbackItem(row);
-                ++rows;
+            if (!getZWaveDeviceSceneConfig(device.id).empty()) {
+                rows.push_back({device.name, std::to_string(device.id), kDeviceTag});
             }
         }
-        if (rows == 0) {
+        if (rows.empty()) {
             scenes::showBox(kNoDeviceText);
             return;
         }
-        list->addmonitorRemoveEvent([this](tess::Ref* sender) {
-            auto* closed = dynamic_cast<PopListView*>(sender);
-            tess::ui::Widget* picked = closed != nullptr ? closed->getCurSelItem() : nullptr;
-            if (picked == nullptr) {
-                return;
-            }
+        scenes::openPickList(scenes::kScenePickList, rows, [this](tess::ui::Widget* picked) {
             if (picked->getTag() == kSecurityTag) {
                 popSecurityScene();
             } else if (picked->getTag() == kDeviceTag) {
                 popZwaveScene(static_cast<unsigned int>(std::strtoul(picked->getName().c_str(), nullptr, 10)));
             }
         });
-        scenes::showPickList(list, scenes::kScenePickList);
     });
     m_listView->pushBackCustomItem(add);
 }

@@ -20,24 +20,11 @@ constexpr float kTitleY = 125;
 } // namespace
 
 void SceneEditLayout::popLevels(std::function<void(tess::ui::Widget* picked)> picked) {
-    PopListView* list = PopListView::create();
-    if (list == nullptr) {
-        return;
-    }
+    std::vector<scenes::PickRow> rows;
     for (int level = 1; level <= scenes::kLevelCount; ++level) {
-        if (PopListItem* row = PopListItem::create(scenes::text(scenes::levelText(level)))) {
-            row->setName(scenes::levelName(level));
-            row->setTag(level);
-            list->pushbackItem(row);
-        }
+        rows.push_back({scenes::text(scenes::levelText(level)), scenes::levelName(level), level});
     }
-    list->addmonitorRemoveEvent([picked](tess::Ref* sender) {
-        auto* closed = dynamic_cast<PopListView*>(sender);
-        if (tess::ui::Widget* row = closed != nullptr ? closed->getCurSelItem() : nullptr) {
-            picked(row);
-        }
-    });
-    scenes::showPickList(list, scenes::kScenePickList);
+    scenes::openPickList(scenes::kScenePickList, rows, picked);
 }
 
 void SceneEditLayout::popSecurityScene() {

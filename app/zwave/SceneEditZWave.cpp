@@ -41,24 +41,11 @@ std::string valueText(const MYJson::Value& value) {
 // The pick list of the texts; the close callback gets the picked row.
 void popTexts(const std::vector<std::string>& texts, const std::vector<std::string>& names,
               std::function<void(tess::ui::Widget*)> picked) {
-    PopListView* list = PopListView::create();
-    if (list == nullptr) {
-        return;
-    }
+    std::vector<scenes::PickRow> rows;
     for (size_t i = 0; i < texts.size(); ++i) {
-        if (PopListItem* row = PopListItem::create(texts[i])) {
-            row->setTag(static_cast<int>(i));
-            row->setName(i < names.size() ? names[i] : texts[i]);
-            list->pushbackItem(row);
-        }
+        rows.push_back({texts[i], i < names.size() ? names[i] : texts[i], static_cast<int>(i)});
     }
-    list->addmonitorRemoveEvent([picked](tess::Ref* sender) {
-        auto* closed = dynamic_cast<PopListView*>(sender);
-        if (tess::ui::Widget* row = closed != nullptr ? closed->getCurSelItem() : nullptr) {
-            picked(row);
-        }
-    });
-    scenes::showPickList(list, scenes::kScenePickList);
+    scenes::openPickList(scenes::kScenePickList, rows, picked);
 }
 
 void setValueText(tess::Node* parent, const std::string& text) {

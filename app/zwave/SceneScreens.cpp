@@ -195,20 +195,31 @@ bool rowTagOf(tess::Ref* sender, uint32_t* tag) {
     return true;
 }
 
-void showPickList(PopListView* list, const char* name) {
+void openPickList(const char* name, const std::vector<PickRow>& rows,
+                  const std::function<void(tess::ui::Widget* picked)>& picked) {
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
-    if (list == nullptr || scene == nullptr) {
+    PopListView* list = scene != nullptr ? PopListView::create() : nullptr;
+    if (list == nullptr) {
         return;
     }
-    list->refreshLayout();
-    scene->addChild(list, kPickListZOrder, name);
-    std::string rows;
-    for (tess::ui::Widget* row : list->getItemList()) {
-        if (auto* item = dynamic_cast<PopListItem*>(row)) {
-            rows += (rows.empty() ? "" : "|") + item->getString();
+    std::string shown;
+    for (const PickRow& row : rows) {
+        if (PopListItem* item = PopListItem::create(row.text)) {
+            item->setName(row.name);
+            item->setTag(row.tag);
+            list->pushbackItem(item);
+            shown += (shown.empty() ? "" : "|") + row.text;
         }
     }
-    tess::log("scenes: pick list %s: %s", name, rows.c_str());
+    list->addmonitorRemoveEvent([picked](tess::Ref* sender) {
+        auto* closed = dynamic_cast<PopListView*>(sender);
+        if (tess::ui::Widget* row = closed != nullptr ? closed->getCurSelItem() : nullptr) {
+            picked(row);
+        }
+    });
+    list->refreshLayout();
+    scene->addChild(list, kPickListZOrder, name);
+    tess::log("scenes: pick list %s: %s", name, shown.c_str());
 }
 
 void removePickLists(const char* name) {

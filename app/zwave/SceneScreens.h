@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class EventCustonServerFrame;
 class PopListView;
@@ -85,8 +86,18 @@ tess::ui::Layout* editRow(float width, const std::string& name, const std::funct
 // The tag of the sender's parent (the row); false without one.
 bool rowTagOf(tess::Ref* sender, uint32_t* tag);
 
-// The pick list laid out and put on the running scene under that name.
-void showPickList(PopListView* list, const char* name);
+// One row of a pick list: the text shown, and the name and tag the pick
+// is read back from.
+struct PickRow {
+    std::string text;
+    std::string name;
+    int tag = 0;
+};
+// A pick list of the rows put on the running scene under that name; the
+// callback gets the picked row when the list closes with a pick (nothing
+// when it closes without one). Logs "scenes: pick list <name>: a|b|c".
+void openPickList(const char* name, const std::vector<PickRow>& rows,
+                  const std::function<void(tess::ui::Widget* picked)>& picked);
 // Every pick list of that name taken off the running scene (its close
 // callback does not run).
 void removePickLists(const char* name);

@@ -47,6 +47,13 @@ void setValueText(tess::Node* parent, const std::string& text) {
     }
 }
 
+// The device's live value at the descriptor's address (each number cut to a byte).
+MYJson::Value liveValueOf(const ZWaveData::t_ZWaveDevice& device, const MYJson::Value& trigger) {
+    return ZWaveData::getValue(device.id, static_cast<uint8_t>(triggers::member(trigger, "instance").asUInt()),
+                               static_cast<uint8_t>(triggers::member(trigger, "classId").asUInt()),
+                               static_cast<uint8_t>(triggers::member(trigger, "index").asUInt()));
+}
+
 void mark(tess::Node* sprite, bool marked) {
     if (auto* image = dynamic_cast<tess::Sprite*>(sprite)) {
         image->setTexture(marked ? kMarked : kUnmarked);
@@ -62,20 +69,12 @@ std::vector<ZWaveData::t_ZWaveTriggerConfig> TriggerEditLayout::getZWaveDeviceTr
 
 void TriggerEditLayout::popZwaveTrigger(unsigned int deviceId) {
     const std::vector<ZWaveData::t_ZWaveTriggerConfig> values = getZWaveDeviceTriggerConfig(deviceId);
-    PopListView* list = PopListView::create();
-    if (list == nullptr) {
-        return;
-    }
+    std::vector<scenes::PickRow> rows;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (PopListItem* row = PopListItem::create(values[i].valueName)) {
-            row->setTag(static_cast<int>(i));
-            list->pushbackItem(row);
-        }
+        rows.push_back({values[i].valueName, "", static_cast<int>(i)});
     }
-    list->addmonitorRemoveEvent([this, values, deviceId](tess::Ref* sender) {
-        auto* closed = dynamic_cast<PopListView*>(sender);
-        tess::ui::Widget* picked = closed != nullptr ? closed->getCurSelItem() : nullptr;
-        if (picked == nullptr || static_cast<size_t>(picked->getTag()) >= values.size()) {
+    scenes::openPickList(scenes::kTriggerPickList, rows, [this, values, deviceId](tess::ui::Widget* picked) {
+        if (static_cast<size_t>(picked->getTag()) >= values.size()) {
             return;
         }
         const ZWaveData::t_ZWaveTriggerConfig& config = values[static_cast<size_t>(picked->getTag())];
@@ -86,7 +85,6 @@ void TriggerEditLayout::popZwaveTrigger(unsigned int deviceId) {
         tess::log("%s: condition on device %u value %s", kScreen, deviceId, config.valueName.c_str());
         loadLayout();
     });
-    scenes::showPickList(list, scenes::kTriggerPickList);
 }
 
 tess::ui::Layout* TriggerEditLayout::conditionRow(const ZWaveData::t_ZWaveDevice& device, float height, float headY) {
@@ -143,22 +141,13 @@ void TriggerEditLayout::addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveD
         tap->addClickEventListener([this, config](tess::Ref* sender) {
             tess::RefPtr<tess::Node> area(dynamic_cast<tess::Node*>(sender));
             const MYJson::Value& elements = triggers::member(config.trigger, "valueList");
-            PopListView* list = PopListView::create();
-            if (list == nullptr) {
-                return;
-            }
+            std::vector<scenes::PickRow> rows;
             for (MYJson::ArrayIndex i = 0; elements.isArray() && i < elements.size(); ++i) {
-                if (PopListItem* item = PopListItem::create(triggers::member(elements[i], "valueName").asString())) {
-                    item->setTag(static_cast<int>(i));
-                    list->pushbackItem(item);
-                }
+                rows.push_back({triggers::member(elements[i], "valueName").asString(), "", static_cast<int>(i)});
             }
-            list->addmonitorRemoveEvent([this, config, area](tess::Ref* closedList) {
-                auto* closed = dynamic_cast<PopListView*>(closedList);
-                tess::ui::Widget* picked = closed != nullptr ? closed->getCurSelItem() : nullptr;
+            scenes::openPickList(scenes::kTriggerPickList, rows, [this, config, area](tess::ui::Widget* picked) {
                 const MYJson::Value& choices = triggers::member(config.trigger, "valueList");
-                if (picked == nullptr || !choices.isArray() ||
-                    static_cast<MYJson::ArrayIndex>(picked->getTag()) >= choices.size()) {
+                if (!choices.isArray() || static_cast<MYJson::ArrayIndex>(picked->getTag()) >= choices.size()) {
                     return;
                 }
                 const MYJson::Value& element = choices[static_cast<MYJson::ArrayIndex>(picked->getTag())];
@@ -166,7 +155,6 @@ void TriggerEditLayout::addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveD
                 tess::log("%s: condition test %s", kScreen, triggers::member(element, "valueName").asString().c_str());
                 setValueText(area.get(), triggers::member(element, "valueName").asString());
             });
-            scenes::showPickList(list, scenes::kTriggerPickList);
         });
     }
     finishRow(row);
@@ -182,10 +170,7 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
     const float max = triggers::member(trigger, "max").asFloat();
     const bool isInt = triggers::member(trigger, "isInt").asBool();
     if (!m_conditionLoaded) {
-        triggers::writeFresh(m_condition, trigger,
-                             ZWaveData::getValue(device.id, static_cast<uint8_t>(triggers::member(trigger, "instance").asUInt()),
-                                                 static_cast<uint8_t>(triggers::member(trigger, "classId").asUInt()),
-                                                 static_cast<uint8_t>(triggers::member(trigger, "index").asUInt())));
+        triggers::writeFresh(m_condition, trigger, liveValueOf(device, trigger));
     }
     const int percent =
         scenes::sliderPercentOf(triggers::member(triggers::firstTest(m_condition), "value").asFloat(), min, max);
@@ -249,10 +234,7 @@ void TriggerEditLayout::addItemZWaveTemperature(ZWaveData::t_ZWaveDevice device,
     const float min = triggers::member(trigger, "min").asFloat();
     const float max = triggers::member(trigger, "max").asFloat();
     if (!m_conditionLoaded) {
-        triggers::writeFresh(m_condition, trigger,
-                             ZWaveData::getValue(device.id, static_cast<uint8_t>(triggers::member(trigger, "instance").asUInt()),
-                                                 static_cast<uint8_t>(triggers::member(trigger, "classId").asUInt()),
-                                                 static_cast<uint8_t>(triggers::member(trigger, "index").asUInt())));
+        triggers::writeFresh(m_condition, trigger, liveValueOf(device, trigger));
     }
     const int shownThreshold = triggers::temperatureShown(triggers::member(triggers::firstTest(m_condition), "value"), min, max);
     const float lines = static_cast<float>(triggers::compareLines(triggers::member(trigger, "compareValueType")));

@@ -246,32 +246,19 @@ void TriggerEditLayout::addItemScene() {
 }
 
 void TriggerEditLayout::conditionCallback(tess::Ref*) {
-    PopListView* list = PopListView::create();
-    if (list == nullptr) {
-        return;
-    }
-    int rows = 0;
+    std::vector<scenes::PickRow> rows;
     for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
-        if (getZWaveDeviceTriggerConfig(device.id).empty()) {
-            continue;
-        }
-        if (PopListItem* row = PopListItem::create(device.name)) {
-            row->setName(std::to_string(device.id));
-            list->pushbackItem(row);
-            ++rows;
+        if (!getZWaveDeviceTriggerConfig(device.id).empty()) {
+            rows.push_back({device.name, std::to_string(device.id), 0});
         }
     }
-    if (rows == 0) {
+    if (rows.empty()) {
         scenes::showBox(kNoDeviceText);
         return;
     }
-    list->addmonitorRemoveEvent([this](tess::Ref* sender) {
-        auto* closed = dynamic_cast<PopListView*>(sender);
-        if (tess::ui::Widget* picked = closed != nullptr ? closed->getCurSelItem() : nullptr) {
-            popZwaveTrigger(static_cast<unsigned int>(std::atoi(picked->getName().c_str())));
-        }
+    scenes::openPickList(scenes::kTriggerPickList, rows, [this](tess::ui::Widget* picked) {
+        popZwaveTrigger(static_cast<unsigned int>(std::atoi(picked->getName().c_str())));
     });
-    scenes::showPickList(list, scenes::kTriggerPickList);
 }
 
 // ---------------------------------------------------------------------------
