@@ -88,8 +88,11 @@ bool AccountData::checkCameraRecordingType(uint32_t id) {
     const strTag_Camera_Info own = getCameraInfo();
     if (own.id == id) {
         const int recordingType = json::integer(parametersOf(own), "recording_type");
-        tess::log("recording_type:%d", recordingType);
-        tess::log(recordingType == 1 ? "iCameraId:%u recording_type 1" : "iCameraId:%u recording_type 0", id);
+        const uint64_t logged = (static_cast<uint64_t>(id) << 32) | static_cast<uint32_t>(recordingType + 1);
+        if (m_loggedRecordingType.exchange(logged) != logged) {
+            tess::log("recording_type:%d", recordingType);
+            tess::log(recordingType == 1 ? "iCameraId:%u recording_type 1" : "iCameraId:%u recording_type 0", id);
+        }
         return recordingType == 1;
     }
     AutoLinuxLock lock(&m_cameraListLock);

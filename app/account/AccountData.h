@@ -343,6 +343,11 @@ private:
 
     std::list<strTag_Camera_Info> m_cameraList; // m_cameraListLock
     LinuxLock m_cameraListLock;
+    // The own camera's recording type as last logged by
+    // checkCameraRecordingType (id in the high half, type + 1 in the low;
+    // 0 before the first): the recorder asks many times a second, and the
+    // lines are written only when the answer changes.
+    std::atomic<uint64_t> m_loggedRecordingType{0};
     std::list<strTag_Hub_Info> m_hubList; // main thread
     std::vector<NorvaleHubData> m_listNorvaleData; // m_norvaleLock
     LinuxLock m_norvaleLock;

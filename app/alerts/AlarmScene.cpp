@@ -110,6 +110,7 @@ void Alarm::onExit() {
     Layout::onExit();
     unscheduleUpdate();
     SHOW_ALERM = false;
+    tess::log("Alarm: the alarm overlay is gone");
     if (CameraController* camera = cameraController()) {
         camera->cleanAudioData(); // the siren chunks still queued
     }

@@ -149,6 +149,7 @@ void Notifications::loadLayout(std::string pushOption, std::string alertOption, 
         }
     }
     m_listView->requestRefreshView();
+    tess::log("Notifications: the options are shown");
 }
 
 void Notifications::addSwitchRows(const MYJson::Value& set, std::array<ItemSwitchButtonStd*, 5>& items) {

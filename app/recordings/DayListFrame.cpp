@@ -280,6 +280,8 @@ void DayListFrame::videoplayCallback(tess::Ref* sender) {
                 tess::Node* page = plans ? plans(WINSIZE, nullptr) : nullptr;
                 if (page != nullptr) {
                     LoadMiddlePart(page, "CloudStorage", "Cloud Storage", true);
+                } else {
+                    tess::log("DayListFrame: the storage plans page is not available");
                 }
             },
             [](tess::Ref*, PopListView::ButtonType) {});

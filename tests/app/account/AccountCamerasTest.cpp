@@ -17,6 +17,12 @@ class AccountCamerasTest : public AccountStoreTest {};
 
 MYJson::Value array(const std::string& text) { return QelUtils::getJsonFromString(text); }
 
+// How many times the line was logged.
+size_t recordingLogCount(const tess::test::LogCapture& log, const std::string& line) {
+    const std::vector<std::string> lines = log.lines();
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
 TEST_F(AccountCamerasTest, ARebuildTakesTheArrayInOrderAndKeepsEachWholeObject) {
     AccountData& account = makeStore();
     account.setCameraList(array(R"([{"id":7,"name":"Door","extra":{"a":1}},{"name":"No id"}])"));
@@ -133,6 +139,17 @@ TEST_F(AccountCamerasTest, ContinuousRecordingAskedOfTheSpaceThenTheOwnCameraThe
     EXPECT_TRUE(account.checkCameraRecordingType(77));
     EXPECT_TRUE(log.contains("recording_type:1"));
     EXPECT_TRUE(log.contains("iCameraId:77 recording_type 1"));
+    // Asked again and again (camera mode's recorder asks many times a
+    // second), the lines come again only when the answer changes.
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(account.checkCameraRecordingType(77));
+    }
+    EXPECT_EQ(1u, recordingLogCount(log, "iCameraId:77 recording_type 1"));
+    account.setCameraData(R"({"cameraInfo":{"id":77,"parameters":"{\"recording_type\":0}"}})");
+    EXPECT_FALSE(account.checkCameraRecordingType(77));
+    EXPECT_FALSE(account.checkCameraRecordingType(77));
+    EXPECT_EQ(1u, recordingLogCount(log, "iCameraId:77 recording_type 0"));
+    EXPECT_EQ(1u, recordingLogCount(log, "recording_type:0"));
 }
 
 TEST_F(AccountCamerasTest, HubsRebuildUpdateAndLookUpByTheirOwnRules) {

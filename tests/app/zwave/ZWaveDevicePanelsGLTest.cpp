@@ -932,5 +932,39 @@ TEST_F(ZWaveDeviceViewGLTest, ASavedDeviceTakesItsNameIconAndModelsInTheModel) {
     EXPECT_EQ(scoped->screen.messages, std::vector<std::string>{zwavetest::kOffline});
 }
 
+TEST_F(ZWaveDeviceViewGLTest, APushAndAPendingSendAfterARebuildReachOnlyTheLivingPanels) {
+    addDevice({6, 2}, parametersWith({{1, 67, 1, MYJson::Value(70)}, {1, 38, 0, MYJson::Value(10)}}));
+    ZWaveDeviceView* view = showView();
+    answerRecord(listOfDevice());
+    auto panelsOf = [&] {
+        std::vector<ZWaveDeviceModel*> panels;
+        for (Node* child : view->getContainer()->getChildren()) {
+            if (auto* panel = dynamic_cast<ZWaveDeviceModel*>(child)) {
+                panels.push_back(panel);
+            }
+        }
+        return panels;
+    };
+    auto* thermostat = dynamic_cast<ZWaveModelThermostat*>(panelsOf().at(0));
+    auto* level = dynamic_cast<ZWaveModelMultipleSwitch*>(panelsOf().at(1));
+    ASSERT_NE(thermostat, nullptr);
+    ASSERT_NE(level, nullptr);
+    session.clear();
+    thermostat->stepSetPoint(true); // sent 3 s later...
+    level->setValue(99);            // ...and a glide under way
+    runFor(0.25);
+
+    answerRecord(listOfDevice()); // the record again: new panels
+    frame();                      // the old ones are gone now
+    ASSERT_EQ(sets().size(), 2u) << "the level, then the thermostat's pending set-point at once";
+    EXPECT_EQ(sets()[1].payload, setPayload(1, 67, 1, MYJson::Value(71)));
+    auto* fresh = dynamic_cast<ZWaveModelThermostat*>(panelsOf().at(0));
+    ASSERT_NE(fresh, nullptr);
+    push(1, 67, 1, MYJson::Value(71));
+    EXPECT_FLOAT_EQ(fresh->heatSetPoint(), 71);
+    runFor(4);
+    EXPECT_EQ(sets().size(), 2u) << "nothing more from the panels that went";
+}
+
 } // namespace device_panels_gl_test
 } // namespace tess::test

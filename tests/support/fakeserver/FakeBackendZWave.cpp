@@ -305,6 +305,17 @@ void ZWaveRequestControl::poll(FakeBackend& application, void (*print)(const std
         long long device = 0;
         words >> kind;
         bool pushed = false;
+        if (line.rfind("refuse ", 0) == 0 || line.rfind("accept ", 0) == 0) {
+            // "refuse <command>" / "accept <command>": the hub's answers to it.
+            std::istringstream command(line.substr(7));
+            int cmd = 0;
+            if (command >> cmd && cmd > 0 && cmd < 256) {
+                application.refuseZWave(static_cast<uint8_t>(cmd), line[0] == 'r');
+                pushed = true;
+            }
+            print(pushed ? "zwave hub: " + line : "zwave hub: no such command: " + line);
+            continue;
+        }
         if (kind == kPushDeviceListChanged) {
             pushed = application.pushZWave(kind, 0);
         } else if ((kind == kPushDeviceRemoved || kind == kPushDeviceAdded) && words >> device && device > 0 &&

@@ -7,6 +7,10 @@
 //   "6 <device id>"                      the device was added
 //   "2 <device id> <instance> <class> <index> <value>"
 //                                        a value changed (value: JSON text)
+//   "refuse <command>", "accept <command>"
+//                                        the hub refuses (status 0) every
+//                                        request of that command from now
+//                                        on, or takes it again
 //   "security entry" / "security alarm" / "security disarm"
 //                                        the alarm panel (FakeBackend::triggerSecurity)
 //   "150"                                the whole device list, as a reply to 150
