@@ -109,6 +109,10 @@
     X(FRAME_CMD_GOOGLE_DRIVE_FOLDER, 0x8A, false)               \
     X(FRAME_CMD_GOOGLE_DRIVE_TOKEN, 0x8C, false)                \
     X(FRAME_CMD_ZWAVE_PUSH, 0x90, false)                        \
+    X(FRAME_CMD_ZWAVE_ADD_DEVICE, 0x91, false)                  \
+    X(FRAME_CMD_ZWAVE_REMOVE_DEVICE, 0x92, false)               \
+    X(FRAME_CMD_ZWAVE_STOP, 0x93, false)                        \
+    X(FRAME_CMD_ZWAVE_RESET, 0x94, false)                       \
     X(FRAME_CMD_ZWAVE_CONTROLLERS, 0x95, false)                 \
     X(FRAME_CMD_ZWAVE_DEVICES, 0x96, false)                     \
     X(FRAME_CMD_ZWAVE_VALUE_GET, 0x97, false)                   \
@@ -116,6 +120,7 @@
     X(FRAME_CMD_ZWAVE_DEVICE_SAVE, 0x99, false)                 \
     X(FRAME_CMD_ZWAVE_NODE_FAILED_TEST, 0x9A, false)            \
     X(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE, 0x9B, false)          \
+    X(FRAME_CMD_ZWAVE_UPDATE_NETWORK, 0x9C, false)              \
     X(FRAME_CMD_ZWAVE_CONFIG_SET, 0x9D, false)                  \
     X(FRAME_CMD_ZWAVE_UNSENT_REPLY, 0x9F, false)                \
     X(FRAME_CMD_ZWAVE_ICONS, 0xA0, false)                       \

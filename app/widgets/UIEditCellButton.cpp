@@ -8,6 +8,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
+#include "engine/base/RefPtr.h"
 
 #include <memory>
 #include <new>
@@ -383,7 +384,10 @@ void UIEditCellButton::addRows(PopListView* list, size_t from, size_t to) {
 
 void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
     if (m_buttonCallback) {
-        m_buttonCallback(this);
+        // The owner's callback may remove the row or replace the callback.
+        tess::RefPtr<UIEditCellButton> keep(this);
+        const Callback callback = m_buttonCallback;
+        callback(this);
         return;
     }
     if (m_popItemData.empty()) {

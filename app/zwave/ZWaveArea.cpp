@@ -6,6 +6,7 @@
 #include "app/zwave/SecurityData.h"
 #include "app/zwave/SecurityLayer.h"
 #include "app/zwave/TriggerListLayout.h"
+#include "app/zwave/ZWaveControllerList.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveMainIcon.h"
 
@@ -17,6 +18,9 @@ namespace zwave {
 void registerZWaveArea() {
     shell::registry().startZWaveModel = [] { (void)ZWaveData::getInstance(); };
     shell::registry().zwaveTiles = [] { return ZWaveMainIcon::getZWaveMainIconVector(); };
+    shell::registry().zwaveControllerPage = [](const tess::Size& size) -> tess::Node* {
+        return ZWaveControllerList::create(size);
+    };
     shell::registry().securityPage = [](const tess::Size& size) -> tess::Node* {
         return SecurityLayer::createLayout(size);
     };

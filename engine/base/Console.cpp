@@ -311,7 +311,9 @@ void Console::loop() {
                     removeClient(fd);
                     continue;
                 }
-                if (!parseCommand(fd)) {
+                const bool keep = parseCommand(fd);
+                queueReports(); // after the line's prompt went out
+                if (!keep) {
                     toRemove.push_back(fd);
                 }
             }

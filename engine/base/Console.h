@@ -134,14 +134,19 @@ private:
     void commandTouchSwipe(int fd, const std::vector<std::string>& words);
     // Queues the function on the main thread with its own copy of the
     // client socket (closed after the function ran), so a client that left
-    // meanwhile can never make it write into a reused descriptor.
+    // meanwhile can never make it write into a reused descriptor. It is
+    // queued once the command's line is answered (its prompt sent), so the
+    // report always follows that prompt.
     void performWithClient(int fd, const std::function<void(int taskSocket)>& function);
     void performInMainThread(const std::function<void()>& function);
+    // Queues the reports of the command just answered.
+    void queueReports();
 
     int _listenSocket = -1;
     std::vector<int> _clientSockets; // console thread, in order of acceptance
     std::thread _consoleThread;
     std::vector<int> _watchedSockets; // console thread: the listening socket and every client
+    std::vector<std::function<void()>> _reports; // console thread: main-thread reports of the current line
     std::atomic<bool> _isRunning{false};
     std::atomic<bool> _stopRequested{false};
     std::map<std::string, Command> _commandTable;

@@ -144,11 +144,18 @@ void Console::performInMainThread(const std::function<void()>& function) {
 
 void Console::performWithClient(int fd, const std::function<void(int taskSocket)>& function) {
     auto socket = std::make_shared<TaskSocket>(fd);
-    performInMainThread([socket, function] {
+    _reports.push_back([socket, function] {
         if (socket->fd() >= 0) {
             function(socket->fd());
         }
     });
+}
+
+void Console::queueReports() {
+    for (const std::function<void()>& report : _reports) {
+        performInMainThread(report);
+    }
+    _reports.clear();
 }
 
 // ---- the table's own commands ----

@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zwavetest {
 
@@ -57,6 +58,33 @@ protected:
             }
         }
         return Json::Value();
+    }
+    // The frames of one command and type received so far, oldest first.
+    std::vector<EventCustonServerFrame> framesOf(uint8_t cmd, uint8_t type) const {
+        std::vector<EventCustonServerFrame> out;
+        for (const auto& frame : recorder.frames) {
+            if (frame.getCmd() == cmd && frame.getType() == type) {
+                out.push_back(frame);
+            }
+        }
+        return out;
+    }
+    // Sends one request on the link and waits for its reply; the reply's
+    // payload parsed (null when none came).
+    Json::Value ask(uint8_t cmd, const std::string& payload, uint32_t destination) {
+        const size_t before = framesOf(cmd, FRAME_CMD_RES).size();
+        EXPECT_TRUE(link->sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, destination));
+        EXPECT_TRUE(pumpUntil([&] { return framesOf(cmd, FRAME_CMD_RES).size() > before; }));
+        const auto all = framesOf(cmd, FRAME_CMD_RES);
+        return all.size() > before ? parsedJson(all.back().getPayload()) : Json::Value();
+    }
+    static Json::Value parsedJson(const std::string& text) {
+        Json::Value value;
+        std::istringstream in(text);
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        (void)Json::parseFromStream(builder, in, &value, &errors);
+        return value;
     }
 
     tess::test::RecordingSession session{&bus, &scheduler};

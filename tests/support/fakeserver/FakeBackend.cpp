@@ -598,9 +598,9 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         std::lock_guard<std::mutex> lock(mutex);
         current = account;
     }
-    if (route(connection, frame) || answerHubStore(connection, frame, current) ||
-        answerHubSettings(connection, frame) || answerZWave(connection, frame) ||
-        answerScenes(connection, frame) || answerZWaveHub(connection, frame)) {
+    if (route(connection, frame) || answerZWaveController(connection, frame) ||
+        answerHubStore(connection, frame, current) || answerHubSettings(connection, frame) ||
+        answerZWave(connection, frame) || answerScenes(connection, frame) || answerZWaveHub(connection, frame)) {
         return;
     }
     if (answerSecurity(connection, frame)) {

@@ -313,6 +313,18 @@ public:
     // every signed-in connection, as when the client asked for it.
     void sendZWaveDeviceList();
 
+    // ----- The account's Z-Wave controllers (FakeBackendZWaveControllers.cpp) -----
+    // The controller check (4 naming a controller's "addr_id"), and at the
+    // controller's "addr_id": inclusion (145: learn and adding progress, a
+    // new device of a product in the shipped database, node finished),
+    // exclusion (146: learn and removing progress, the controller's newest
+    // device removed), stop (147), reset (148: the controller's devices
+    // go), network update (156) and discovery (162), each logged.
+    // The next inclusion or exclusion plays only its learn and progress
+    // pushes and then nothing (the client's time-out path).
+    void setZWaveControllerSilent(bool silent);
+    // A progress push (kind 3) from any hub address, the account's or not.
+    void pushZWaveProgress(uint32_t addrId, int command, int state);
     // ----- The account's alarm panel (FakeBackendSecurity.cpp) -----
     // "entry": an armed panel starts its entry delay (then sounds the
     // alarm), "alarm": it sounds the alarm now, "disarm": back to disarmed.
@@ -527,6 +539,11 @@ private:
     void addZWaveSignIn(const Account& current, Json::Value& answer) const;
     bool answerZWave(Connection& connection, const WireFrame& frame);
     void sendZWavePushes();
+    // The controllers' commands (FakeBackendZWaveControllers.cpp); false
+    // for any other frame.
+    bool answerZWaveController(Connection& connection, const WireFrame& frame);
+    bool zwaveControllerSilent = false; // mutex
+    uint32_t zwaveNewDevices = 0;       // mutex: devices the inclusions added
     // The alarm panel (FakeBackendSecurity.cpp): the script's "security";
     // the answers to 49 to 52 and to 53 and 54 naming a settings group
     // (false for any other frame), serve thread; the delays run on the

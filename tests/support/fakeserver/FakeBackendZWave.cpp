@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kPushDeviceListChanged = 1;
 constexpr int kPushValueChanged = 2;
+constexpr int kPushProgress = 3;
 constexpr int kPushDeviceRemoved = 5;
 constexpr int kPushDeviceAdded = 6;
 
@@ -316,7 +317,17 @@ void ZWaveRequestControl::poll(FakeBackend& application, void (*print)(const std
             print(pushed ? "zwave hub: " + line : "zwave hub: no such command: " + line);
             continue;
         }
-        if (kind == kPushDeviceListChanged) {
+        long long addrId = 0;
+        int command = 0;
+        int state = 0;
+        if (line == "silent") {
+            application.setZWaveControllerSilent(true);
+            pushed = true;
+        } else if (kind == kPushProgress && words >> addrId >> command >> state && addrId > 0 &&
+                   addrId <= 0xFFFFFFFFll) {
+            application.pushZWaveProgress(static_cast<uint32_t>(addrId), command, state);
+            pushed = true;
+        } else if (kind == kPushDeviceListChanged) {
             pushed = application.pushZWave(kind, 0);
         } else if ((kind == kPushDeviceRemoved || kind == kPushDeviceAdded) && words >> device && device > 0 &&
                    device <= 0xFFFFFFFFll) {

@@ -7,6 +7,9 @@
 //   "6 <device id>"                      the device was added
 //   "2 <device id> <instance> <class> <index> <value>"
 //                                        a value changed (value: JSON text)
+//   "3 <hub addr id> <command> <state>"  a controller's progress, from any hub
+//   "silent"                             the next inclusion or exclusion
+//                                        reports its progress, then nothing
 //   "refuse <command>", "accept <command>"
 //                                        the hub refuses (status 0) every
 //                                        request of that command from now

@@ -1,0 +1,222 @@
+// The security modes in the program as a user runs them against the fake
+// back end's alarm panel (short delays): arming stay and away, the exit
+// delay running to armed, an intrusion's entry delay running to the alarm
+// and its overlay, disarming through each question; then the delays and
+// the PIN changed on the delay page, in force after a restart, the panel
+// taking the new PIN. The PIN is in neither the log nor the settings file.
+#include "app/common/Globals.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace security_program_e2e_test {
+
+using namespace std::chrono_literals;
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+namespace logged {
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
+constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
+constexpr const char* kScreen = "BaseSceneControl: SecurityLayer page loaded";
+constexpr const char* kDelayPage = "BaseSceneControl: SecuritySettingLayer page loaded";
+constexpr const char* kKeypad = "SecuritySettingLayer: PIN keypad shown";
+constexpr const char* kPinChanged = "SecurityData: the security PIN was changed";
+constexpr const char* kDelaysSent = "SecuritySettingLayer: delays sent";
+constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
+constexpr const char* kOverlayTapped = "Alarm: tapped; asking to disarm";
+std::string status(const char* name) { return std::string("SecurityData: status ") + name + " "; }
+std::string panel(const std::string& what) { return "application server security panel: " + what; }
+} // namespace logged
+
+// Points of the program's design space (640 wide, origin bottom left).
+namespace design {
+const float kTop = ProgramSession::designTop();
+const float kTopBarY = kTop - fTopBarHeight / 2;
+const Vec2 kMenuButton(37, kTopBarY);
+const Vec2 kBackButton(37, kTopBarY);
+const Vec2 kSettingButton(586, kTopBarY);
+const Vec2 kDoneButton(570, kTopBarY);
+const Vec2 kSecurityRow(122, 651); // the side menu's second row
+// The tiles: the first at (W/2, 0.66 H), the second at (W/2 + 1, 0.4 H).
+const Vec2 kFirstTile(320, 0.66f * kTop);
+const Vec2 kSecondTile(321, 0.4f * kTop);
+// The buttons of the OK/Cancel questions (one line or three of text).
+const Vec2 kBoxOk(187, 310);
+const Vec2 kBoxCancel(452, 310);
+// The delay page's rows under the title bar: switch 100, band 80, slider 100.
+const float kListTop = kTop - fTopBarHeight;
+const float kExitSliderY = kListTop - 100 - 80 - 50;
+const float kEntrySwitchY = kListTop - 280 - 50;
+const float kPinRowY = kListTop - 2 * 280 - 50;
+// The exit slider's bar runs from x 90 to 550 for 0 to 120; only its ball
+// takes a touch: dragged from 30 to the middle of 3.
+Vec2 exitSlider(float value) { return Vec2(90 + value * 460 / 120, kExitSliderY); }
+const Vec2 kEntrySwitch(565, kEntrySwitchY);
+const Vec2 kPinRow(320, kPinRowY);
+// The keypad's keys: its panel 576 x 0.5 of the list's height, centred on
+// the list; four rows of keys in its lower 0.8.
+Vec2 key(int row, int column) {
+    const float w = 576;
+    const float h = 0.5f * kListTop;
+    const float b = w / 3 - 1.3f;
+    const float c = 0.2f * h - 1;
+    return Vec2(32 + b * (column + 0.5f) + column + 1, kListTop / 2 - h / 2 + c * (row + 0.5f) + row + 1);
+}
+const Vec2 kKey2 = key(3, 1);
+const Vec2 kKey4 = key(2, 0);
+const Vec2 kKey6 = key(2, 2);
+const Vec2 kKey8 = key(1, 1);
+const Vec2 kKeyEnter = key(0, 2);
+} // namespace design
+
+class SecurityProgramE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
+
+    void start(const std::string& security) {
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, "{\"security\":" + security + "}"));
+        ASSERT_TRUE(tess::test::writeFile(control, ""));
+        ASSERT_TRUE(session.startBackend({"--account", script, "--zwave-requests", control}))
+            << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram(false));
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    }
+    void openScreen(const std::string& shows) {
+        const size_t before = session.program().mark();
+        session.clickAndWait(design::kMenuButton, logged::kMenuIn);
+        session.clickAndWait(design::kSecurityRow, logged::kScreen);
+        ASSERT_TRUE(session.program().waitFor("SecurityLayer: shows " + shows, before)) << session.program().output();
+        // Taps land once the menu has gone and the page stands still.
+        ASSERT_TRUE(session.program().waitFor(logged::kMenuOut, before)) << session.program().output();
+        tess::test::WindowPicture still;
+        EXPECT_TRUE(session.pictureAtRest(&still));
+    }
+    // A click, then the state's line and the panel's, both after the click.
+    void tapAndSee(Vec2 at, const std::string& panelLine, const std::string& state) {
+        const size_t program = session.program().mark();
+        const size_t backend = session.backend().mark();
+        session.click(at);
+        EXPECT_TRUE(session.backend().waitFor(logged::panel(panelLine), backend)) << session.backend().output();
+        EXPECT_TRUE(session.program().waitFor(logged::status(state.c_str()), program)) << session.program().output();
+    }
+    void waitState(const char* state, size_t from) {
+        ASSERT_TRUE(session.program().waitFor(logged::status(state), from, 60s)) << session.program().output();
+    }
+    void panelLine(const std::string& line) {
+        std::ofstream out(control, std::ios::app);
+        out << line << "\n";
+    }
+    void expectPinNowhere(const std::string& pin) {
+        EXPECT_EQ(session.program().output().find(pin), std::string::npos) << "the PIN is never logged";
+        EXPECT_EQ(tess::test::readFile(session.settingsPath()).find(pin), std::string::npos)
+            << "nor kept in the plain settings";
+    }
+
+    ProgramSession session{home};
+    const std::string control = home.file("panel-control.txt");
+};
+
+TEST_F(SecurityProgramE2ETest, ArmsStayAndAwayRunsTheDelaysAndDisarmsThroughEachQuestion) {
+    ASSERT_NO_FATAL_FAILURE(start(R"({"armLevel":1,"armStatus":0,"exitDelay":3,"entryDelay":3})"));
+    ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
+    session.screenshot("security-program-01-disarmed");
+
+    // Stay: the exit delay runs on the panel and ends armed.
+    size_t from = session.program().mark();
+    tapAndSee(design::kFirstTile, "52 accepted", "exit_delay_stay");
+    session.capture("security-program-02-exit-delay");
+    waitState("armed_stay", from);
+    session.screenshot("security-program-03-armed-stay");
+
+    // Disarming an armed system asks first; Cancel keeps it armed.
+    from = session.backend().mark();
+    session.click(design::kFirstTile);
+    session.screenshot("security-program-04-disarm-question");
+    session.click(design::kBoxCancel);
+    session.screenshot("security-program-05-cancelled");
+    EXPECT_FALSE(session.backend().waitFor(logged::panel("50 accepted"), from, 1s)) << "Cancel sends nothing";
+    session.click(design::kFirstTile);
+    session.screenshot("security-program-06-asked-again");
+    tapAndSee(design::kBoxOk, "50 accepted", "disarmed");
+
+    // Away, then an intrusion: the entry delay runs to the alarm, whose
+    // overlay asks to disarm; Cancel leaves the screen in alarm, and its
+    // tile asks again (the siren warning) before it disarms.
+    from = session.program().mark();
+    tapAndSee(design::kSecondTile, "51 accepted", "exit_delay_away");
+    waitState("armed_away", from);
+    from = session.program().mark();
+    panelLine("security entry");
+    waitState("entry_delay", from);
+    session.capture("security-program-07-entry-delay");
+    waitState("alarm", from);
+    ASSERT_TRUE(session.program().waitFor(logged::kOverlayShown, from)) << session.program().output();
+    session.capture("security-program-08-alarm-overlay");
+    session.clickAndWait(design::kFirstTile, logged::kOverlayTapped);
+    session.click(design::kBoxCancel);
+    session.capture("security-program-09-alarm-screen");
+    session.click(design::kFirstTile);
+    session.capture("security-program-10-alarm-question"); // the tile blinks behind the box
+    tapAndSee(design::kBoxOk, "50 accepted", "disarmed");
+    session.screenshot("security-program-11-disarmed-again");
+    expectPinNowhere("3916");
+    EXPECT_TRUE(session.program().running());
+}
+
+TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(start(R"({"armLevel":1,"armStatus":0,"pin":"2468","exitDelay":30,"entryDelay":30})"));
+    ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
+    // The panel wants another PIN than the default one.
+    size_t backend = session.backend().mark();
+    session.click(design::kFirstTile);
+    EXPECT_TRUE(session.backend().waitFor(logged::panel("wrong PIN for 52"), backend)) << session.backend().output();
+
+    session.clickAndWait(design::kSettingButton, logged::kDelayPage);
+    ASSERT_TRUE(session.program().waitFor("SecuritySettingLayer: delays read (exit on 30, entry on 30)"));
+    tess::test::WindowPicture still;
+    EXPECT_TRUE(session.pictureAtRest(&still));
+    session.drag(design::exitSlider(30), design::exitSlider(3.5f));
+    session.click(design::kEntrySwitch);
+    session.clickAndWait(design::kPinRow, logged::kKeypad);
+    for (Vec2 digit : {design::kKey2, design::kKey4, design::kKey6, design::kKey8}) {
+        session.click(digit);
+    }
+    session.screenshot("security-program-21-keypad");
+    session.clickAndWait(design::kKeyEnter, logged::kPinChanged);
+    session.screenshot("security-program-22-delays-changed");
+    backend = session.backend().mark();
+    size_t program = session.program().mark();
+    session.clickAndWait(design::kDoneButton, logged::kDelaysSent);
+    ASSERT_TRUE(session.program().waitFor(logged::kScreen, program));
+    EXPECT_TRUE(session.backend().waitFor("application server received 54 request", backend));
+
+    expectPinNowhere("2468");
+    session.program().stop();
+    ASSERT_NO_FATAL_FAILURE(session.launch("security-program-restarted.log"));
+    ASSERT_TRUE(session.program().waitFor(logged::kHomeGrid)) << session.program().output();
+    ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
+    program = session.program().mark();
+    session.clickAndWait(design::kSettingButton, logged::kDelayPage);
+    EXPECT_TRUE(session.program().waitFor("SecuritySettingLayer: delays read (exit on 3, entry off 30)", program))
+        << session.program().output();
+    session.screenshot("security-program-23-delays-after-restart");
+    session.clickAndWait(design::kBackButton, logged::kScreen);
+
+    // The new PIN opens the panel, and the exit delay is the new one.
+    program = session.program().mark();
+    tapAndSee(design::kSecondTile, "51 accepted", "exit_delay_away");
+    waitState("armed_away", program);
+    session.screenshot("security-program-24-armed-with-new-pin");
+    expectPinNowhere("2468");
+}
+
+} // namespace security_program_e2e_test

@@ -1,0 +1,132 @@
+// What the controller screens' headless tests share: a recording host (the
+// boxes with their close actions, the overlay shown and removed, the
+// timers on a scheduler of the test's own, stepped with the engine clock),
+// and the controller's frames in the server's shapes.
+//
+//     zwavetest::HostOf<zwave::ZWaveRemoveDeviceView> view;  // + the view's own operations
+//     view.step(30);                                         // 30 s of engine clock and timers
+//
+// Main thread only.
+#pragma once
+
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/zwave/ZWaveControllerScreen.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Timer.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zwavetest {
+
+constexpr uint32_t kControllerAddress = 3001;
+constexpr uint32_t kHomeId = 0xC0FFEE;
+constexpr uint32_t kOtherHub = 3999;
+
+template <class View>
+class HostOf : public View, public zwave::ControllerHost {
+public:
+    HostOf() { tess::Clock::setManual(1700000000LL * 1000000LL, 1000000LL); }
+    ~HostOf() override {
+        scheduler.unscheduleAllForTarget(this);
+        tess::Clock::useSystem();
+    }
+
+    void showLoading() override { ++loadings; }
+    void hideLoading() override { ++hides; }
+    void showMessage(const std::string& text, std::function<void()> closed) override {
+        messages.push_back(text);
+        lastClose = std::move(closed);
+    }
+    void startTimer(const std::string& key, float seconds, bool repeat, std::function<void()> fire) override {
+        if (scheduler.isScheduled(key, this)) {
+            scheduler.unschedule(key, this);
+        }
+        scheduler.schedule([fire](float) { fire(); }, this, repeat ? seconds : 0, repeat ? tess::kRepeatForever : 0,
+                           repeat ? 0 : seconds, false, key);
+    }
+    void stopTimer(const std::string& key) override {
+        if (scheduler.isScheduled(key, this)) {
+            scheduler.unschedule(key, this);
+        }
+    }
+    bool timerScheduled(const std::string& key) override { return scheduler.isScheduled(key, this); }
+
+    // Seconds of engine clock, in quarter-second frames, running the timers.
+    void step(float seconds) {
+        constexpr float kFrame = 0.25f;
+        scheduler.update(0); // a timer's first pass only starts its count
+        for (float done = 0; done < seconds - 1e-4f; done += kFrame) {
+            tess::Clock::advance(static_cast<int64_t>(kFrame * 1e6f));
+            scheduler.update(kFrame);
+        }
+    }
+    // Closes the newest box as its button does.
+    void closeBox() {
+        std::function<void()> close = std::move(lastClose);
+        lastClose = nullptr;
+        if (close) {
+            close();
+        }
+    }
+
+    std::vector<std::string> messages;
+    std::function<void()> lastClose;
+    int loadings = 0;
+    int hides = 0;
+    tess::Scheduler scheduler;
+};
+
+inline EventCustonServerFrame frameOf(uint8_t cmd, uint8_t type, const std::string& payload,
+                                      uint32_t source = netlink::kServerAddress) {
+    return EventCustonServerFrame(EventCustonServerFrame::CRYPTO_AES, 1, source, 1001, cmd, type, payload);
+}
+inline EventCustonServerFrame replyOf(uint8_t cmd, const std::string& payload) {
+    return frameOf(cmd, FRAME_CMD_RES, payload);
+}
+
+// A controller progress push (144 kind 3).
+inline EventCustonServerFrame progressPush(int command, int state, uint32_t addrId = kControllerAddress) {
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = 3;
+    push["addrId"] = addrId;
+    push["data"]["command"] = command;
+    push["data"]["commandStata"] = state;
+    return frameOf(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, QelUtils::getFastString(push), addrId);
+}
+
+// Any push: the object as it stands.
+inline EventCustonServerFrame pushOf(const MYJson::Value& push) {
+    return frameOf(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, QelUtils::getFastString(push), push["addrId"].asUInt());
+}
+
+// The node-added push (kind 4) of a device on the controller.
+inline MYJson::Value nodeAdded(uint32_t deviceId, uint32_t addrId = kControllerAddress, uint32_t homeId = kHomeId) {
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = 4;
+    push["deviceId"] = deviceId;
+    push["accountId"] = 42;
+    push["addrId"] = addrId;
+    push["hubId"] = 601;
+    push["controllerId"] = 9001;
+    push["data"]["homeId"] = homeId;
+    push["data"]["nodeId"] = 12;
+    return push;
+}
+
+inline MYJson::Value kindPush(int kind, uint32_t deviceId, uint32_t addrId = kControllerAddress) {
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = kind;
+    push["deviceId"] = deviceId;
+    push["addrId"] = addrId;
+    return push;
+}
+
+} // namespace zwavetest
