@@ -1,7 +1,6 @@
 #include "app/account/AccountLinks.h"
 
 #include "app/common/QelUtils.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
 #include "app/net/Session.h"
 
@@ -20,16 +19,16 @@ std::unique_ptr<Record> makeOrPlain(const Factory& factory) {
 
 // ----- The process-wide link ------------------------------------------------
 
-void AccountLink::process(float dt) { LinuxNetMgr::getInstance()->Process(dt); }
+void AccountLink::process(float dt) { netlink::processLink(dt); }
 
 void AccountLink::setP2PType(uint8_t type) {
-    if (netlink::P2PClientLink* client = LinuxNetMgr::getInstance()->getP2PClient()) {
+    if (netlink::P2PClientLink* client = netlink::p2pClient()) {
         client->setP2PClient(type);
     }
 }
 
 void AccountLink::stopP2P() {
-    if (netlink::P2PClientLink* client = LinuxNetMgr::getInstance()->getP2PClient()) {
+    if (netlink::P2PClientLink* client = netlink::p2pClient()) {
         client->stopConnect();
     }
 }

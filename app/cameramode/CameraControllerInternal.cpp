@@ -10,6 +10,7 @@
 #include "app/platform/PlatformRegistry.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <opencv2/core.hpp>
 
@@ -51,10 +52,7 @@ std::vector<FrameRateRange> frameRatesOf(const CaptureDevice&) {
     return {{1, CaptureSession::kDefaultFrameRate}};
 }
 
-void say(const char* line) {
-    std::fputs(line, stdout);
-    std::fflush(stdout);
-}
+void say(const char* line) { tess::logToStdout("%s", line); }
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/cameramode/CameraController.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,11 +88,11 @@ size_t findStartCode(const uint8_t* bytes, size_t length, size_t from) {
 }
 
 void printParameterSet(const char* label, const std::vector<uint8_t>& set) {
-    std::printf(label, static_cast<int>(set.size()));
+    tess::logToStdout(label, static_cast<int>(set.size()));
     for (uint8_t byte : set) {
-        std::printf("%02X ", byte);
+        tess::logToStdout("%02X ", byte);
     }
-    std::printf("\n");
+    tess::logToStdout("\n");
 }
 
 } // namespace

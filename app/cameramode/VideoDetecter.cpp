@@ -7,6 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/base/StdoutLog.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -64,10 +65,7 @@ void loadCascade() {
     g_cascade = bytes;
 }
 
-void say(const char* line) {
-    std::fputs(line, stdout);
-    std::fflush(stdout);
-}
+void say(const char* line) { tess::logToStdout("%s", line); }
 
 void report(const std::function<void(bool)>& hook, bool on) {
     if (hook) {
@@ -228,7 +226,7 @@ void VideoDetecter::detect() {
                          static_cast<float>(std::min(height, width)));
         if (g_detectionCount > 0) {
             _lastEventSeconds = nowSeconds;
-            std::printf("face deteced: %d\n", g_detectionCount);
+            tess::logToStdout("face deteced: %d\n", g_detectionCount);
             std::fflush(stdout);
             report(cameramode::hooks().updatePeopleStatus, true);
             _state = kMoving;

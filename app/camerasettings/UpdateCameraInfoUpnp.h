@@ -14,6 +14,12 @@
 // first. The job object is
 // shared by the thread and its owner; cancel (main thread) only stops the
 // callback, the exchange ends by its own waits.
+//
+// The threads are never detached: a process-lifetime owner holds each one
+// (the page does not wait for it), joins the finished ones at the next
+// start and joins the rest when the process ends (joinMappingJobs, then its
+// own destruction), so no exchange outlives what it reaches. Joining waits
+// at most the client's bounded waits.
 #pragma once
 
 #include "app/lan/UPnPPortMap.h"
@@ -62,6 +68,8 @@ public:
     // The callback will not run (main thread).
     void cancel() { cancelled = true; }
     [[nodiscard]] bool finished() const { return done_.load(); }
+    // Waits for every mapping thread still running (the process's end; tests).
+    static void joinMappingJobs();
 
 private:
     UpnpMappingJob() = default;

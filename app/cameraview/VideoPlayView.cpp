@@ -87,13 +87,7 @@ VideoPlayView::~VideoPlayView() {
     stopTalkAudio(); // a talk the page was left in without its exit
 
 
-    if (m_checkUrlThread != nullptr) {
-        if (m_checkUrlThread->joinable()) {
-            m_checkUrlThread->join();
-        }
-        delete m_checkUrlThread;
-        m_checkUrlThread = nullptr;
-    }
+    m_checkUrlThread.join();
     delete m_tcpClient;
     m_tcpClient = nullptr;
 }

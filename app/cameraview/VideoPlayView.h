@@ -50,6 +50,7 @@
 #include "app/video/VideoPlayer.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/widgets/PopListView.h"
+#include "engine/base/JoiningThread.h"
 #include "engine/base/RefPtr.h"
 #include "engine/math/Vec2.h"
 
@@ -527,7 +528,7 @@ public:
     bool m_isTimelineTouching = false;
     bool m_isTimelineFling = false;
     int32_t m_missingFrameCount = 0;
-    std::thread* m_checkUrlThread = nullptr;           // owned: local RTSP probe
+    tess::JoiningThread m_checkUrlThread;              // the local RTSP probe; joined by the destructor
     std::atomic<bool> m_isRunning{false};              // the probe may run; read by the probe thread
     std::atomic<bool> m_isLocalConnect{false};
     std::atomic<bool> m_isPlayFailed{false};

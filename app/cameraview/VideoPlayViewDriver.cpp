@@ -9,7 +9,6 @@
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/net/Session.h"
 #include "app/net/ServerFrame.h"
 #include "app/recordings/RecordingScrollView.h"
@@ -101,8 +100,8 @@ void VideoPlayView::update(float dt) {
         return;
     }
     // 10. Relay start once the video connection has signed in.
-    LinuxNetMgr* link = LinuxNetMgr::getInstance();
-    if (m_isServicePlay && link->checkVideoConnect() && link->VideoConnectIsLoginSuccess()) {
+    netlink::Session& link = netlink::session();
+    if (m_isServicePlay && link.checkVideoConnect() && link.isVideoLoginSuccess()) {
         unschedule(kRelayRetryKey);
         m_isServicePlay = false;
         m_isVideoRequested = false;

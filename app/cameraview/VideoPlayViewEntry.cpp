@@ -13,7 +13,6 @@
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/net/Session.h"
 #include "app/recordings/NetCameraEventsV3.h"
 #include "app/shell/GlobalMethod.h"
@@ -42,8 +41,8 @@ std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 void VideoPlayView::onEnter() {
     BaseLayout::onEnter();
     tess::log("VideoPlayView::onEnter camera %u type %d", m_cameraInfo.id, m_cameraInfo.type);
-    LinuxNetMgr::getInstance()->setVideoPlayView(this);
-    LinuxNetMgr::getInstance()->openVideoConnect();
+    netlink::linkSession().setCameraView(this);
+    netlink::session().openVideoConnect();
     qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
 
     const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
@@ -69,7 +68,7 @@ void VideoPlayView::onEnter() {
         m_cameraKey = AccountData::getInstance()->getCameraKey();
         if (!m_isRunning && REMOTE_CONNECT == 0) {
             m_isRunning = true;
-            m_checkUrlThread = new std::thread(threadCheckUrl2, static_cast<void*>(this));
+            m_checkUrlThread.start([this](const std::atomic<bool>& /*stop*/) { threadCheckUrl2(this); });
         }
         break;
     default:

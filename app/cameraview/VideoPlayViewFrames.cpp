@@ -8,7 +8,7 @@
 #include "engine/base/ByteOrder.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SelectItem.h"
 #include "engine/base/Log.h"
@@ -166,7 +166,7 @@ void VideoPlayView::onRelayRecord(const std::string& payload, uint32_t sequence)
             hideVideoloading("delayplaystart");
             hideVideoloading("loading");
             startVideo1();
-            LinuxNetMgr::getInstance()->setVideoPlayView(this);
+            netlink::linkSession().setCameraView(this);
         }
         return;
     }

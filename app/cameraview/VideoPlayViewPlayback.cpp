@@ -5,7 +5,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/Log.h"
@@ -268,8 +268,8 @@ void VideoPlayView::stopSpeedVide() {
 
 void VideoPlayView::playByService() {
     if (getIsRealTime()) {
-        LinuxNetMgr::getInstance()->setVideoPlayView(this);
-        LinuxNetMgr::getInstance()->openVideoConnect();
+        netlink::linkSession().setCameraView(this);
+        netlink::session().openVideoConnect();
         tess::log("VideoPlayView::playByService");
         m_isServicePlay = true;
         schedule(

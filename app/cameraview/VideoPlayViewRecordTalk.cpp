@@ -6,6 +6,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "engine/ui/UIButton.h"
+#include "engine/base/StdoutLog.h"
 
 #include <cstdio>
 
@@ -14,7 +15,7 @@ constexpr const char* kRecordStartImage = "record_start_bt.png";
 constexpr const char* kRecordStopImage = "record_stop_bt.png";
 
 void console(const char* line) {
-    std::printf("%s\n", line);
+    tess::logToStdout("%s\n", line);
     std::fflush(stdout);
 }
 } // namespace

@@ -11,7 +11,7 @@
 #include "app/i18n/Language.h"
 #include "app/lan/LanStream.h"
 #include "app/lan/LinuxTcpClient.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/p2p/P2PClient.h"
 #include "app/recordings/NetCameraEventsV3.h"
 #include "app/recordings/RecordingScrollView.h"
@@ -60,7 +60,7 @@ int32_t newCookieId() {
     return static_cast<int32_t>(value & 0x7fffffffu);
 }
 
-p2p::P2PClient* peerClient() { return p2p::P2PClient::fromLink(LinuxNetMgr::getInstance()->getP2PClient()); }
+p2p::P2PClient* peerClient() { return p2p::P2PClient::fromLink(netlink::p2pClient()); }
 
 } // namespace
 
@@ -121,7 +121,7 @@ void VideoPlayView::startRealVideo() {
         playByP2P();
     } else {
         if (REMOTE_CONNECT == 0) {
-            tess::log(LinuxNetMgr::getInstance()->getP2PClient() != nullptr ? "getP2PClient" : "getP2PClient No");
+            tess::log(netlink::p2pClient() != nullptr ? "getP2PClient" : "getP2PClient No");
         }
         playByService();
     }
@@ -135,7 +135,7 @@ void VideoPlayView::startVideo2() {
         showVideoloading("delayplaystart");
         delete m_tcpClient;
         m_tcpClient = nullptr;
-        LinuxNetMgr::getInstance()->setVideoPlayView(this);
+        netlink::linkSession().setCameraView(this);
         m_tcpClient = new LinuxTcpClient();
         (void)m_tcpClient->init(m_cameraInfo.ipAddress, lanstream::kVideoPort);
         m_isLocalWaiting = true;
@@ -172,7 +172,7 @@ void VideoPlayView::playByP2P() {
             m_isP2PConnecting = true;
             m_isP2PRequested = false;
             m_p2pWaitTime = kP2PConnectWait;
-            LinuxNetMgr::getInstance()->setVideoPlayView(this);
+            netlink::linkSession().setCameraView(this);
             return;
         }
     }
@@ -281,7 +281,7 @@ void VideoPlayView::playFailed() {
 
 void VideoPlayView::onExit() {
     BaseLayout::onExit();
-    LinuxNetMgr::getInstance()->setVideoPlayView(nullptr);
+    netlink::linkSession().setCameraView(nullptr);
     qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
     unscheduleUpdate();
     unschedule(kLiveTransportKey);
@@ -310,8 +310,10 @@ void VideoPlayView::onExit() {
         m_recordingScrollView->removeFromParentAndCleanup(true);
         m_recordingScrollView = nullptr;
     }
-    // Network threads and the probe may still be finishing with the view.
-    retain();
+    // Network threads may still be finishing with the view: the queued entry
+    // keeps it for the release delay, and its reference goes with the
+    // entry, also when the entry is dropped before it runs.
+    tess::RefPtr<VideoPlayView> keep(this);
     if (m_netCameraEvents != nullptr) {
         m_netCameraEvents->clearAll();
     }
@@ -319,5 +321,5 @@ void VideoPlayView::onExit() {
     // opens, say) takes it within the release delay, and this view's end
     // must not stop that view's play. Entering again takes it back.
     m_netCameraEvents = nullptr;
-    AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [this]() { release(); }, kReleaseDelay);
+    AccountData::getInstance()->pushSchedule("VideoPlayViewrelease", [keep]() {}, kReleaseDelay);
 }

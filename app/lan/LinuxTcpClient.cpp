@@ -1,16 +1,18 @@
 #include "app/lan/LinuxTcpClient.h"
 
 #include "app/net/EventCustonServerFrame.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/NetHooks.h"
+#include "app/net/Session.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 
 LinuxTcpClient::LinuxTcpClient()
-    : LinuxTcpClient(LinuxNetMgr::getInstance(), qel::EventCustonListenerManager::getInstance(),
+    : LinuxTcpClient(&netlink::linkSession(), qel::EventCustonListenerManager::getInstance(),
                      tess::Director::getInstance()->getScheduler()) {}
 
-LinuxTcpClient::LinuxTcpClient(LinuxNetMgr* link, qel::EventCustonListenerManager* bus, tess::Scheduler* mainThread)
+LinuxTcpClient::LinuxTcpClient(netlink::Session* link, qel::EventCustonListenerManager* bus,
+                               tess::Scheduler* mainThread)
     : link(link), bus(bus), mainThread(mainThread) {}
 
 LinuxTcpClient::~LinuxTcpClient() { stopWorker(); }
@@ -47,7 +49,7 @@ void LinuxTcpClient::onSocketData(const std::string& data) { onBytes(data.data()
 
 void LinuxTcpClient::onBytes(const char* bytes, size_t length) {
     const auto onHeader = [this](const std::string& header) {
-        link->withVideoPlayView([&](netlink::CameraViewLink* view) {
+        link->withCameraView([&](netlink::CameraViewLink* view) {
             if (view == nullptr) {
                 return;
             }
@@ -57,7 +59,7 @@ void LinuxTcpClient::onBytes(const char* bytes, size_t length) {
         });
     };
     const auto onRecord = [this](uint8_t type, const std::string& body) {
-        link->withVideoPlayView([&](netlink::CameraViewLink* view) {
+        link->withCameraView([&](netlink::CameraViewLink* view) {
             if (view != nullptr) {
                 view->pushVideoPacket(body, type == lanstream::kKeyRecord);
             }
@@ -79,11 +81,11 @@ void LinuxTcpClient::handOverToRelay() {
     if (handedOver.exchange(true)) {
         return;
     }
-    LinuxNetMgr* server = link;
     // On the main thread the registered view cannot go away during the
     // call, and switchServicePlay may register or unregister views itself.
+    netlink::Session* server = link;
     mainThread->performFunctionInMainThread([server] {
-        if (netlink::CameraViewLink* view = server->getVideoPlayView()) {
+        if (netlink::CameraViewLink* view = server->cameraView()) {
             view->switchServicePlay();
         }
     });

@@ -6,9 +6,9 @@
 // goes on the server-frame bus as frame 84 (kind 1, the view's camera id,
 // the header), each data record to the view's live intake,
 // pushVideoPacket(body, type == 2) - type 2 being the key record the
-// device encrypts by itself. The view is the one registered with
-// LinuxNetMgr::setVideoPlayView, used through withVideoPlayView at each
-// delivery, so a view that unregisters waits for a delivery in progress;
+// device encrypts by itself. The view is the one registered with the
+// link's session (Session::setCameraView), used through withCameraView at
+// each delivery, so a view that unregisters waits for a delivery in progress;
 // with no view registered the records are cut and dropped.
 //
 // When the connect fails, or the connection ends by itself afterwards (the
@@ -30,22 +30,25 @@
 #include <atomic>
 #include <string>
 
-class LinuxNetMgr;
 namespace qel {
 class EventCustonListenerManager;
 }
 namespace tess {
 class Scheduler;
 }
+namespace netlink {
+class Session;
+}
 
 class LinuxTcpClient final : public lan::LanTcpConnection {
 public:
-    // The process-wide server link and bus, and the Director's scheduler
-    // for the main-thread hand-over (made on the main thread).
+    // The process-wide server link (netlink::linkSession()) and bus, and the
+    // Director's scheduler for the main-thread hand-over (made on the main
+    // thread).
     LinuxTcpClient();
-    // Another link, bus and main-thread scheduler (tests); none may be null
-    // and all must outlive the link and the queued hand-over.
-    LinuxTcpClient(LinuxNetMgr* link, qel::EventCustonListenerManager* bus, tess::Scheduler* mainThread);
+    // Another link's session, bus and main-thread scheduler (tests); none
+    // may be null and all must outlive the link and the queued hand-over.
+    LinuxTcpClient(netlink::Session* link, qel::EventCustonListenerManager* bus, tess::Scheduler* mainThread);
     ~LinuxTcpClient();
 
     // Stores the device's address and port and starts the worker; true.
@@ -62,7 +65,7 @@ private:
     void onConnectionLost() override;
     void handOverToRelay();
 
-    LinuxNetMgr* link;
+    netlink::Session* link;
     qel::EventCustonListenerManager* bus;
     tess::Scheduler* mainThread;
     std::string m_host; // worker after init: emptied by the one attempt

@@ -4,8 +4,9 @@
 #include "app/common/Crypto.h"
 #include "app/common/QelUtils.h"
 #include "app/lan/LanFrame.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -31,7 +32,7 @@ LinuxUDP::Hooks withDefaults(LinuxUDP::Hooks hooks) {
         };
     }
     if (!hooks.wantIpv6) {
-        hooks.wantIpv6 = [] { return LinuxNetMgr::getInstance()->getIsIpv6(); };
+        hooks.wantIpv6 = [] { return netlink::session().isIpv6(); };
     }
     if (!hooks.privateKey) {
         hooks.privateKey = [] { return QelUtils::UserGetStringForKey("privateKey"); };
@@ -134,7 +135,7 @@ bool LinuxUDP::ipv4UdpInit() {
     AutoLinuxLock lock(&m_socketLock);
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
-        printf("socket end\n");
+        tess::logToStdout("socket end\n");
         return false;
     }
     m_socket = fd;
@@ -163,7 +164,7 @@ bool LinuxUDP::ipv4UdpInit() {
 bool LinuxUDP::ipv6UdpInit() {
     AutoLinuxLock lock(&m_socketLock);
     const int fd = socket(AF_INET6, SOCK_DGRAM, IPPROTO_UDP);
-    printf("socket end\n");
+    tess::logToStdout("socket end\n");
     if (fd < 0) {
         return false;
     }
@@ -182,7 +183,7 @@ bool LinuxUDP::ipv6UdpInit() {
         tess::log("bind error...");
         return false;
     }
-    printf("Joining IPv6 multicast group...\n");
+    tess::logToStdout("Joining IPv6 multicast group...\n");
     m_groupInterfaces = linkLocalInterfaces();
     for (unsigned index : m_groupInterfaces) {
         ipv6_mreq membership{};

@@ -41,7 +41,7 @@ public:
                                         const std::string& address)>;
     struct Hooks {
         Receiver receive;                      // AccountData::recvUDPData of the process-wide store
-        std::function<bool()> wantIpv6;        // LinuxNetMgr::getIsIpv6 of the process-wide link
+        std::function<bool()> wantIpv6;        // the session's isIpv6
         std::function<std::string()> privateKey; // the account's private key (PEM)
     };
 

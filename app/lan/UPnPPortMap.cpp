@@ -3,6 +3,7 @@
 
 #include "app/lan/UPnPText.h"
 #include "app/net/SocketIo.h"
+#include "engine/base/StdoutLog.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,7 +27,7 @@ int remainingMs(SteadyClock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void printError(const char* label, int error) { printf("%s%s\n", label, strerror(error)); }
+void printError(const char* label, int error) { tess::logToStdout("%s%s\n", label, strerror(error)); }
 
 // One socket for the scope of an exchange.
 struct OwnedSocket {
@@ -96,14 +97,14 @@ int UPnPPortMap::GetRouterInfo() {
             return -1;
         }
         const std::string text(answer.data());
-        printf("MSearchRespone : %s\n", text.c_str());
+        tess::logToStdout("MSearchRespone : %s\n", text.c_str());
         char senderText[INET_ADDRSTRLEN] = "";
         inet_ntop(AF_INET, &sender.sin_addr, senderText, sizeof senderText);
         if (!upnp::cutLocation(text, location)) {
             continue;
         }
         if (!upnp::trustedGateway(location.host, senderText)) {
-            printf("error : an answer from %s naming %s is not used\n", senderText, location.host.c_str());
+            tess::logToStdout("error : an answer from %s naming %s is not used\n", senderText, location.host.c_str());
             continue;
         }
         break;

@@ -2,6 +2,7 @@
 #include "app/lan/UPnPPortMap.h"
 
 #include "app/lan/UPnPText.h"
+#include "engine/base/StdoutLog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ UPnPPortMap::Exchange UPnPPortMap::post(const char* action, const std::string& b
 
 int UPnPPortMap::addPortMapping(PortMapInfo info) {
     if (!upnp::validPort(info.externalPort) || !upnp::validPort(info.localPort) || !upnp::validIPv4(info.localIP)) {
-        printf("error : refused mapping %s -> %s:%s\n", upnp::xmlEscape(info.externalPort).c_str(),
+        tess::logToStdout("error : refused mapping %s -> %s:%s\n", upnp::xmlEscape(info.externalPort).c_str(),
                upnp::xmlEscape(info.localIP).c_str(), upnp::xmlEscape(info.localPort).c_str());
         return -1;
     }
@@ -33,11 +34,11 @@ int UPnPPortMap::addPortMapping(PortMapInfo info) {
     upnp::replaceFirst(body, "Velloria", upnp::xmlEscape(info.description));
     const Exchange result = post(upnp::kAddPortMappingAction, body, Reading::UntilClosed);
     if (!result.written) {
-        printf("error : %s\n", strerror(result.writeError));
+        tess::logToStdout("error : %s\n", strerror(result.writeError));
         return -1;
     }
     if (result.lastRead < 0) {
-        printf("error : %s\n", strerror(result.readError));
+        tess::logToStdout("error : %s\n", strerror(result.readError));
         return -1;
     }
     return upnp::succeeded(result.reply) ? 0 : -1;
@@ -45,7 +46,7 @@ int UPnPPortMap::addPortMapping(PortMapInfo info) {
 
 int UPnPPortMap::deletePortMapping(PortMapInfo info) {
     if (!upnp::validPort(info.externalPort)) {
-        printf("error : refused port %s\n", upnp::xmlEscape(info.externalPort).c_str());
+        tess::logToStdout("error : refused port %s\n", upnp::xmlEscape(info.externalPort).c_str());
         return -1;
     }
     std::string body = upnp::deletePortMappingBodyFmtStr;
@@ -53,10 +54,10 @@ int UPnPPortMap::deletePortMapping(PortMapInfo info) {
     upnp::replaceFirst(body, "[PM_ProtocolName]", upnp::xmlEscape(info.protocolName));
     const Exchange result = post(upnp::kDeletePortMappingAction, body, Reading::OneRead);
     if (!result.written) {
-        printf("error : %s\n", strerror(result.writeError));
+        tess::logToStdout("error : %s\n", strerror(result.writeError));
     }
     if (result.lastRead < 0) {
-        printf("error : %s\n", strerror(result.readError));
+        tess::logToStdout("error : %s\n", strerror(result.readError));
     }
     return result.lastRead;
 }
@@ -68,7 +69,7 @@ UPnPPortMap::PortMapInfo UPnPPortMap::getGenericPortMappingEntry(int index, bool
     upnp::replaceFirst(body, "[PM_Index]", std::to_string(index));
     Exchange result = post(upnp::kGetGenericPortMappingEntryAction, body, Reading::UntilClosed);
     if (!result.written) {
-        printf("error : %s\n", strerror(result.writeError));
+        tess::logToStdout("error : %s\n", strerror(result.writeError));
     }
     if (upnp::succeeded(result.reply)) {
         success = true;
@@ -94,10 +95,10 @@ std::string UPnPPortMap::getExternalIPAddress() {
     const std::string request = buildRequest(upnp::kGetExternalIPAddressAction, upnp::getExternalIPAddressFmtStr);
     const Exchange result = exchange(routerIP, routerPort, request, Reading::UntilClosed);
     if (!result.written) {
-        printf("error : %s\n", strerror(result.writeError));
+        tess::logToStdout("error : %s\n", strerror(result.writeError));
     }
-    printf("request : %s\n", request.c_str());
-    printf("response : %s\n", result.reply.c_str());
+    tess::logToStdout("request : %s\n", request.c_str());
+    tess::logToStdout("response : %s\n", result.reply.c_str());
     if (!upnp::succeeded(result.reply)) {
         return "";
     }

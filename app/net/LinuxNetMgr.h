@@ -28,8 +28,10 @@
 
 #include "app/common/LinuxLock.h"
 #include "app/net/ConnectState.h"
+#include "app/net/FtpUpload.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
+#include "app/net/Session.h" // endProcessLink
 #include "app/net/SocketIo.h"
 
 #include <atomic>
@@ -45,28 +47,12 @@
 
 struct sockaddr;
 
-namespace netlink {
-// Shuts the process-wide link down (LinuxNetMgr::shutDown) when it was made;
-// nothing otherwise, and it never makes one. The program's end and the
-// tests' main call it before the process's static objects go, so no thread
-// of the link calls into them while they are destroyed.
-void endProcessLink();
-} // namespace netlink
-
 namespace qel {
 class EventCustonListenerManager;
 }
 namespace tess {
 class Scheduler;
 }
-
-struct FTP_UPLOAD_DATA {
-    uint32_t fileId = 0xFFFFFFFF;
-    std::string path;
-    // 0 waiting, 1 accepted, -1 refused: set by the reply handler, polled
-    // by the hand-over on its own thread.
-    std::atomic<int> status{0};
-};
 
 class LinuxNetMgr {
 public:

@@ -55,6 +55,15 @@ public:
     void reconnect() override { link()->setIsDisConnect(true); }
     void openVideoConnect() override { link()->openVideoConnect(); }
     void stopVideoConnect() override { link()->stopVideoConnect(); }
+    bool changeServer(const std::string& host, uint16_t port) override { return manager()->changeServer(host, port); }
+    void waitForRegisterServer() override { manager()->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_CONNECT); }
+    void setCameraView(CameraViewLink* view) override { link()->setVideoPlayView(view); }
+    CameraViewLink* cameraView() override { return link()->getVideoPlayView(); }
+    void withCameraView(const std::function<void(CameraViewLink*)>& use) override {
+        link()->withVideoPlayView([&](CameraViewLink* view) { use(view); });
+    }
+    void pushUploadFile(FTP_UPLOAD_DATA* record) override { link()->pushUploadFile(record); }
+    void removeUploadFile(int fileId) override { link()->removeUploadFile(fileId); }
     bool isLinked() override {
         LinuxNetMgr* current = link();
         return !current->CheckIsDisconnect() && current->GetConnectState() == kConnected;
@@ -62,8 +71,12 @@ public:
     int connectState() override { return link()->GetConnectState(); }
     bool isLoginSuccess() override { return link()->getIsLoginSuccess(); }
     bool checkVideoConnect() override { return link()->checkVideoConnect(); }
+    bool isVideoLoginSuccess() override { return link()->VideoConnectIsLoginSuccess(); }
     bool isRegisterServer() override { return manager()->isRegisterServer(); }
     std::string hostIP() override { return link()->getHostIP(); }
+    bool isIpv6() override { return link()->getIsIpv6(); }
+    std::string currentHost() override { return link()->getCurrentHost(); }
+    unsigned currentPort() override { return link()->getCurrentPort(); }
     qel::EventCustonListenerManager& bus() override {
         return m_bus != nullptr ? *m_bus : *qel::EventCustonListenerManager::getInstance();
     }
@@ -99,5 +112,18 @@ Session& session() {
     Session* registered = registry().session;
     return registered != nullptr ? *registered : linkSession();
 }
+
+void startSessionManager(tess::Scheduler* scheduler) {
+    ServerChangeMgr::setDefaultScheduler(scheduler);
+    (void)ServerChangeMgr::getInstance();
+}
+
+void processLink(float dt) { LinuxNetMgr::getInstance()->Process(dt); }
+
+void checkNetworkStatus() { LinuxNetMgr::getInstance()->checkNetworkStatus(); }
+
+P2PClientLink* p2pClient() { return LinuxNetMgr::getInstance()->getP2PClient(); }
+
+bool receiveP2PFrame(const std::string& record) { return LinuxNetMgr::getInstance()->recvP2PFrame(record); }
 
 } // namespace netlink

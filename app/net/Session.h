@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,12 @@ class EventCustonListenerManager;
 }
 class LinuxNetMgr;
 class ServerChangeMgr;
+struct FTP_UPLOAD_DATA;
 
 namespace netlink {
+
+class CameraViewLink;
+class P2PClientLink;
 
 // The destination id of a frame meant for the server itself.
 constexpr uint32_t kServerAddress = 0xFFFFFFFFu;
@@ -79,6 +84,33 @@ public:
     // not open, and closes it.
     virtual void openVideoConnect() = 0;
     virtual void stopVideoConnect() = 0;
+    // The session manager's switch to the application server a sign-in's
+    // dispatch named; false for an unusable address.
+    virtual bool changeServer(const std::string& host, uint16_t port) = 0;
+    // After a reconnect while already on the registration server: the
+    // session manager waits for the new connection again before it lets
+    // its queue out.
+    virtual void waitForRegisterServer() = 0;
+
+    // ----- The camera view the live streams go to ------------------------------
+    //
+    // The view that shows a stream now (null: none): the video connection,
+    // the peer-to-peer client and the LAN direct link deliver to it. It
+    // belongs to the link that delivers: the camera view registers with
+    // linkSession(), the process-wide link, whatever session a test put in.
+
+    virtual void setCameraView(CameraViewLink* view) = 0;
+    [[nodiscard]] virtual CameraViewLink* cameraView() = 0;
+    // Calls use(view) with the registered view (or null) while holding the
+    // registration, so a view that unregisters itself waits for the call.
+    virtual void withCameraView(const std::function<void(CameraViewLink*)>& use) = 0;
+
+    // ----- Clip uploads over the FTP frames --------------------------------------
+
+    // Registers a clip being handed over, so the link's reply handler can set
+    // its status (not owned: removed before it goes), and removes it.
+    virtual void pushUploadFile(FTP_UPLOAD_DATA* record) = 0;
+    virtual void removeUploadFile(int fileId) = 0;
 
     // ----- State --------------------------------------------------------------
 
@@ -88,9 +120,16 @@ public:
     [[nodiscard]] virtual int connectState() = 0;
     [[nodiscard]] virtual bool isLoginSuccess() = 0;
     [[nodiscard]] virtual bool checkVideoConnect() = 0;
+    // The video connection has signed in.
+    [[nodiscard]] virtual bool isVideoLoginSuccess() = 0;
     [[nodiscard]] virtual bool isRegisterServer() = 0;
     // This computer's address on the server connection; "" before one.
     [[nodiscard]] virtual std::string hostIP() = 0;
+    // Whether that connection runs over IPv6.
+    [[nodiscard]] virtual bool isIpv6() = 0;
+    // The server the link connects to now ("" and 0 before one).
+    [[nodiscard]] virtual std::string currentHost() = 0;
+    [[nodiscard]] virtual unsigned currentPort() = 0;
 
     // ----- Main-thread objects ------------------------------------------------
 
@@ -113,5 +152,28 @@ Session& linkSession();
 std::unique_ptr<Session> makeLinkSession(LinuxNetMgr* link, ServerChangeMgr* manager,
                                          qel::EventCustonListenerManager* bus = nullptr,
                                          tess::Scheduler* scheduler = nullptr);
+
+// ----- The process-wide link's own wiring --------------------------------------
+//
+// What the program's start-up, its tick and the live transports plug into
+// the process-wide link itself. These are not sends and no test double
+// stands in for them: they always reach the process-wide link and session
+// manager.
+
+// Makes the session manager, ticking on the given (main-thread) scheduler.
+void startSessionManager(tess::Scheduler* scheduler);
+// Shuts the process-wide link down (LinuxNetMgr::shutDown) when it was made;
+// nothing otherwise, and it never makes one. The program's end and the
+// tests' main call it before the process's static objects go, so no thread
+// of the link calls into them while they are destroyed.
+void endProcessLink();
+// The link's main-thread tick (its idle times grow by dt).
+void processLink(float dt);
+// Looks at the network again (the program came back to the foreground).
+void checkNetworkStatus();
+// The peer-to-peer client, or null while none runs.
+P2PClientLink* p2pClient();
+// One live record a peer sent, delivered as the video connection's are.
+bool receiveP2PFrame(const std::string& record);
 
 } // namespace netlink

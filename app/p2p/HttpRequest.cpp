@@ -5,6 +5,7 @@
 #include "app/p2p/P2PHooks.h"
 #include "app/p2p/P2PPacket.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <cstdio>
 
@@ -68,7 +69,7 @@ void HttpRequest::writeOutBuffer(const std::string& data, int64_t dataOffset) {
         return;
     }
     if (dataOffset >= confirmPosition + static_cast<int64_t>(kRingSize)) {
-        std::printf("**TOO FAST**");
+        tess::logToStdout("**TOO FAST**");
         return;
     }
     // A chunk fills exactly its own slot, and the stream never passes the
@@ -92,7 +93,7 @@ void HttpRequest::writeOutBuffer(const std::string& data, int64_t dataOffset) {
             maxDataOffset = dataOffset;
         }
     }
-    std::printf("writeOutBuffer dataOffset=%d pos:%d datalength:%d buffer:%d data:%d\n",
+    tess::logToStdout("writeOutBuffer dataOffset=%d pos:%d datalength:%d buffer:%d data:%d\n",
                 static_cast<int>(dataOffset), static_cast<int>(slot),
                 bufferFrameSizeByPosition[slot], static_cast<int>(inputBuffer.size()),
                 static_cast<int>(data.size()));
@@ -125,7 +126,7 @@ void HttpRequest::flushOutputData() {
         confirmPosition += static_cast<int64_t>(length);
         bufferFrameSizeByPosition[slot] = 0;
         if (confirmPosition == lastDataOffset) {
-            std::printf("Remote end peer %d cookieId %d lastDataOffset\n", static_cast<int>(peerId),
+            tess::logToStdout("Remote end peer %d cookieId %d lastDataOffset\n", static_cast<int>(peerId),
                         static_cast<int>(cookieId));
             close();
             return;
@@ -189,7 +190,7 @@ void HttpRequest::sendConfirm() {
          position += static_cast<int64_t>(kChunkSize)) {
         ++lost;
     }
-    std::printf("send data confirm peerid:%d,cookieid:%d,confirmpos:%d,lost:%d\n",
+    tess::logToStdout("send data confirm peerid:%d,cookieid:%d,confirmpos:%d,lost:%d\n",
                 static_cast<int>(peerId), static_cast<int>(cookieId),
                 static_cast<int>(confirmPosition), lost);
     lastConfirmSent = confirmPosition;
@@ -211,7 +212,7 @@ void HttpRequest::checkRemoteEnd() {
         receiveDataRetriedTimes = 0;
     } else if (receiveDataRetriedTimes > receiveDataRetryLimit) {
         close();
-        std::printf("Remote end peer %d cookieId %d receiveDataRetriedTimes:%d\n",
+        tess::logToStdout("Remote end peer %d cookieId %d receiveDataRetriedTimes:%d\n",
                     static_cast<int>(peerId), static_cast<int>(cookieId), receiveDataRetriedTimes);
     } else {
         ++receiveDataRetriedTimes;

@@ -9,6 +9,7 @@
 #include "app/p2p/PeerResponse.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,8 +56,8 @@ void P2PClient::initData() {
     ownPeerId = kNoPeerId;
     isEnabled = true;
     init();
-    std::printf("My mac address: %s  session: %d", QelUtils::getMacAddr().c_str(), session);
-    std::printf("My local udp port %d\n", static_cast<int>(localPort));
+    tess::logToStdout("My mac address: %s  session: %d", QelUtils::getMacAddr().c_str(), session);
+    tess::logToStdout("My local udp port %d\n", static_cast<int>(localPort));
 }
 
 void P2PClient::onBound() {
@@ -103,7 +104,7 @@ void P2PClient::startHeartBeat() {
 
 void P2PClient::signOff() {
     sendUDPData(kSignOff, kServerId, "", serverAddress, serverPort);
-    std::printf("Sign off");
+    tess::logToStdout("Sign off");
 }
 
 void P2PClient::stopConnect() {
@@ -145,9 +146,9 @@ void P2PClient::registDone(const std::string& packet, const std::string& address
     isRegistered = true;
     isHeartBeat = true;
     startHeartBeat();
-    std::printf("register done received, from server %s:%d\n", address.c_str(), port);
-    std::printf("My peer id assigned by server is %d\n", static_cast<int>(ownPeerId.load()));
-    std::printf("My public IP %d.%d.%d.%d port %d, Cone NAT: %d\n", readU8(packet, kPublicAddressOffset),
+    tess::logToStdout("register done received, from server %s:%d\n", address.c_str(), port);
+    tess::logToStdout("My peer id assigned by server is %d\n", static_cast<int>(ownPeerId.load()));
+    tess::logToStdout("My public IP %d.%d.%d.%d port %d, Cone NAT: %d\n", readU8(packet, kPublicAddressOffset),
                 readU8(packet, kPublicAddressOffset + 1), readU8(packet, kPublicAddressOffset + 2),
                 readU8(packet, kPublicAddressOffset + 3), readU16(packet, kPublicPortOffset), nat);
 }

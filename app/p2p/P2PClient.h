@@ -21,7 +21,7 @@
 //
 // Made by the server link through netlink::makeP2PClient once it has an
 // address id, and owned by it for the life of the process; the camera view
-// reaches it as P2PClient::fromLink(LinuxNetMgr::getInstance()->getP2PClient()).
+// reaches it as P2PClient::fromLink(netlink::p2pClient()).
 //
 // Threads: the handlers and the timers run on the socket's receive thread;
 // the camera view calls connectToPeer, checkConnectStatus and the request

@@ -6,6 +6,7 @@
 #include "app/p2p/P2PPacket.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <cstdio>
 
@@ -21,7 +22,7 @@ constexpr int kStatusLinked = 2;
 } // namespace
 
 bool P2PClient::connectToPeer(uint32_t peerId) {
-    std::printf("connect to peerId %d\n", static_cast<int>(peerId));
+    tess::logToStdout("connect to peerId %d\n", static_cast<int>(peerId));
     if (!isRegistered || !isConeNat) {
         return false;
     }
@@ -99,9 +100,9 @@ void P2PClient::receivedInternalDetect(const std::string& packet, const std::str
     if (readU32(packet, kDestinationOffset) != ownPeerId) {
         return;
     }
-    std::printf("internal detect received, from %s:%d\n", address.c_str(), port);
+    tess::logToStdout("internal detect received, from %s:%d\n", address.c_str(), port);
     sendUDPData(kRemoteReady, readU32(packet, kSourceOffset), "", address, port);
-    std::printf("ask data request\n");
+    tess::logToStdout("ask data request\n");
 }
 
 void P2PClient::punchRequest(const std::string& packet) {
@@ -111,25 +112,25 @@ void P2PClient::punchRequest(const std::string& packet) {
     markIntroduced(peerId);
     tess::log("%s", QelUtils::aToHexString(packet.substr(kPeerAddressOffset, 4)).c_str());
     sendUDPData(kPunch, peerId, "", address, port);
-    std::printf("Punch data for %d sent to IP %d.%d.%d.%d port %d\n", static_cast<int>(peerId),
+    tess::logToStdout("Punch data for %d sent to IP %d.%d.%d.%d port %d\n", static_cast<int>(peerId),
                 readU8(packet, kPeerAddressOffset), readU8(packet, kPeerAddressOffset + 1),
                 readU8(packet, kPeerAddressOffset + 2), readU8(packet, kPeerAddressOffset + 3), port);
     sendUDPData(kPunchSent, kServerId, u32(peerId), serverAddress, serverPort);
 }
 
 void P2PClient::getPunchData(const std::string& /*packet*/, const std::string& address, uint16_t port) {
-    std::printf("punch data received, from %s:%d\n", address.c_str(), port);
+    tess::logToStdout("punch data received, from %s:%d\n", address.c_str(), port);
 }
 
 void P2PClient::peerReady(const std::string& packet) {
     const std::string address = readAddress(packet, kPeerAddressOffset);
     const uint16_t port = readU16(packet, kPeerPortOffset);
     const uint32_t peerId = readU32(packet, kPeerIdOffset);
-    std::printf("peer ready %s:%d id %d\n", address.c_str(), port, static_cast<int>(peerId));
+    tess::logToStdout("peer ready %s:%d id %d\n", address.c_str(), port, static_cast<int>(peerId));
     if (clientType != 0) {
         markIntroduced(peerId);
         sendUDPData(kRemoteReady, peerId, "", address, port);
-        std::printf("ask data request\n");
+        tess::logToStdout("ask data request\n");
         return;
     }
     AutoLinuxLock lock(&tableLock);
@@ -140,7 +141,7 @@ void P2PClient::peerReady(const std::string& packet) {
 bool P2PClient::repointLocked(uint32_t peerId, const std::string& address, int port) {
     auto found = peers.find(peerId);
     if (found == peers.end()) {
-        std::printf("didn't send request to peer %d\n", static_cast<int>(peerId));
+        tess::logToStdout("didn't send request to peer %d\n", static_cast<int>(peerId));
         return false;
     }
     found->second.ip = address;
@@ -154,7 +155,7 @@ void P2PClient::remoteReady(const std::string& packet, const std::string& addres
     if (!repointLocked(peerId, address, port)) {
         return;
     }
-    std::printf("#remoteReady ip:%s port:%d peerid:%d#\n", address.c_str(), port,
+    tess::logToStdout("#remoteReady ip:%s port:%d peerid:%d#\n", address.c_str(), port,
                 static_cast<int>(peerId));
 }
 

@@ -8,6 +8,7 @@
 #include "app/p2p/P2PPacket.h"
 #include "app/p2p/PeerResponse.h"
 #include "engine/base/Clock.h"
+#include "engine/base/StdoutLog.h"
 
 #include <cstdio>
 
@@ -24,7 +25,7 @@ constexpr uint32_t kLiveSource = 1;
 // The viewer's side (the camera view's thread, and the receive thread)
 
 void P2PClient::sentRequestToPeer(uint32_t peerId, uint32_t sourceId, uint32_t cookieId) {
-    std::printf("sent request=%d  peerId:%d\n", static_cast<int>(sourceId), static_cast<int>(peerId));
+    tess::logToStdout("sent request=%d  peerId:%d\n", static_cast<int>(sourceId), static_cast<int>(peerId));
     std::string payload = u32(sourceId);
     payload += u32(cookieId);
     sendUDPData(kDataRequest, peerId, payload);
@@ -124,7 +125,7 @@ void P2PClient::receiveResponse(const std::string& packet, const std::string& /*
             confirmAt = tess::Clock::monotonicSeconds() + kConfirmInterval;
         }
     } else {
-        std::printf("get header\n");
+        tess::logToStdout("get header\n");
         request.isHeaderReceived = true;
     }
 }

@@ -3,7 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 
 namespace p2p {
 
@@ -26,7 +26,7 @@ HubContralLink& hub() {
 }
 
 void RecordOutlet::liveRecord(const std::string& record) {
-    LinuxNetMgr::getInstance()->recvP2PFrame(record);
+    (void)netlink::receiveP2PFrame(record);
 }
 
 void RecordOutlet::storedRecord(uint32_t peerId, const std::string& payload) {

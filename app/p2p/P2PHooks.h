@@ -8,7 +8,7 @@
 // client exists; the object lives for the rest of the process.
 //
 // `RecordOutlet` is where the receiving stream hands what it reassembles:
-// by default live records go to `LinuxNetMgr::recvP2PFrame` and stored-video
+// by default live records go to `netlink::receiveP2PFrame` and stored-video
 // records to the process-wide server-frame bus as received frames of
 // command 86. A client can be given another outlet (tests, benchmarks).
 //

@@ -3,6 +3,7 @@
 #include "app/p2p/P2PClient.h"
 #include "app/p2p/P2PPacket.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,9 +77,9 @@ bool PeerResponse::writeOutBuffer(std::string chunk) {
         const int64_t unconfirmed =
             static_cast<int64_t>(chunk.size()) + bufferPosition - bufferConfirmedPosition;
         if (static_cast<uint64_t>(unconfirmed) >= kRingSize) {
-            std::printf("bufferConfirmedPosition %d \n", static_cast<int>(bufferConfirmedPosition));
-            std::printf("bufferPosition %d \n", static_cast<int>(bufferPosition));
-            std::printf("output buffer full, wait for ack peerId %d/sourceId %d/cookieId %d\n",
+            tess::logToStdout("bufferConfirmedPosition %d \n", static_cast<int>(bufferConfirmedPosition));
+            tess::logToStdout("bufferPosition %d \n", static_cast<int>(bufferPosition));
+            tess::logToStdout("output buffer full, wait for ack peerId %d/sourceId %d/cookieId %d\n",
                         static_cast<int>(peerId), static_cast<int>(sourceId),
                         static_cast<int>(cookieId));
             isWaitingAck = true;
@@ -88,7 +89,7 @@ bool PeerResponse::writeOutBuffer(std::string chunk) {
         if (bufferPosition + static_cast<int64_t>(chunk.size()) > kMaxStreamPosition) {
             // The positions' limit: end the stream as a confirm time-out does.
             isClosed = true;
-            std::printf("PeerId %d / sourceId %d / cookieId %d remote confirm timeout, stop\n",
+            tess::logToStdout("PeerId %d / sourceId %d / cookieId %d remote confirm timeout, stop\n",
                         static_cast<int>(peerId), static_cast<int>(sourceId),
                         static_cast<int>(cookieId));
             return false;
@@ -107,7 +108,7 @@ bool PeerResponse::writeOutBuffer(std::string chunk) {
 }
 
 void PeerResponse::confirmedData(int position, int lost) {
-    std::printf("%d:%d&", position, lost);
+    tess::logToStdout("%d:%d&", position, lost);
     if (lost > 0) {
         resend(position, lost);
     }
@@ -144,7 +145,7 @@ void PeerResponse::resend(int position, int count) {
 void PeerResponse::checkRemoteTimeout() {
     if (isWaitingAck) {
         isClosed = true;
-        std::printf("PeerId %d / sourceId %d / cookieId %d remote confirm timeout, stop\n",
+        tess::logToStdout("PeerId %d / sourceId %d / cookieId %d remote confirm timeout, stop\n",
                     static_cast<int>(peerId), static_cast<int>(sourceId), static_cast<int>(cookieId));
     } else {
         isBufferFull = false;

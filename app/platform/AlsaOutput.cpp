@@ -81,6 +81,8 @@ void AlsaSink::resume() {
     _interrupted = false;
 }
 
+int AlsaSink::prepare() { return snd_pcm_prepare(_pcm); }
+
 bool NullSink::write(const int16_t*, size_t frameCount) {
     noteWriteStart();
     if (_pace.wait(frameCount)) {

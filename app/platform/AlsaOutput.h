@@ -43,6 +43,9 @@ public:
     // Takes writes again after an interrupt, as if none had been played
     // yet; only while no write runs.
     virtual void resume() = 0;
+    // Readies the device to play before the first buffer comes; 0, or the
+    // device's negative error code.
+    virtual int prepare() { return 0; }
     virtual bool isNullSink() const = 0;
 
     AudioSinkCounters counters() const;
@@ -70,6 +73,7 @@ public:
     bool write(const int16_t* frames, size_t frameCount) override;
     void interrupt() override { _interrupted = true; }
     void resume() override;
+    int prepare() override;
     bool isNullSink() const override { return false; }
 
 private:

@@ -132,6 +132,9 @@ public:
     void setVolume(float volume);
     void setPan(float pan);
 
+    // Readies the sink to play the buffers queued so far: 0, or the sink's
+    // negative error code.
+    int prime() { return _activeSink.load()->prepare(); }
     bool isUsingNullSink() const { return _activeSink.load()->isNullSink(); }
     AudioSinkCounters counters() const { return _activeSink.load()->counters(); }
 

@@ -78,6 +78,10 @@ void AudioQueuePlayer::SetupAudioQueueForPlaying(AudioStreamFormat* format,
         std::memset(buffer->audioData, 0, bufferByteSize);
         (void)mQueue->enqueue(buffer);
     }
+    const int primed = mQueue->prime();
+    if (primed != kStatusOk) {
+        tess::log("AudioQueuePrime() error %ld", static_cast<long>(primed));
+    }
     mQueue->addListener(CheckAudioQueuePlayerRunningStatus, this);
 }
 

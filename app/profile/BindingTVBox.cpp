@@ -4,7 +4,6 @@
 #include "app/common/Crypto.h"
 #include "app/common/Globals.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/net/Session.h"
 #include "app/profile/ProfileCommands.h"
 #include "app/profile/ProfilePage.h"
@@ -318,8 +317,9 @@ void BindingTVBox::sendLogin(const std::string& name) {
     login.cameraKey = account->getCameraKey();
     login.serverHost = REGISTER_SERVERR_DOMAIN;
     login.serverPort = REGISTER_SERVERR_PORT;
-    login.appServerHost = LinuxNetMgr::getInstance()->getCurrentHost();
-    login.appServerPort = static_cast<int>(LinuxNetMgr::getInstance()->getCurrentPort());
+    // The application server this computer's own link is connected to.
+    login.appServerHost = netlink::linkSession().currentHost();
+    login.appServerPort = static_cast<int>(netlink::linkSession().currentPort());
     login.deviceName = name;
     const std::string sealed = EncodeRSAData(device.publicKey, profile::bindingLoginBody(login), kRsaBlock);
     if (sealed.empty()) {

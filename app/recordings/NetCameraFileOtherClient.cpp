@@ -3,7 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
 #include "app/common/QelUtils.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/NetCameraEventsV3.h"
 #include "app/recordings/StorageFrames.h"
@@ -80,7 +80,7 @@ void NetCameraFileOtherClient::start(int offset, int code, Callback callback) {
     m_status = CameraFile_Started;
     m_callback = std::move(callback);
     m_listPacketData.clear();
-    LinuxNetMgr::getInstance()->openVideoConnect();
+    netlink::session().openVideoConnect();
     if (code != kPictureCode) {
         startGetData();
         return;

@@ -6,8 +6,8 @@
 #include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "engine/2d/Scene.h"
@@ -201,9 +201,8 @@ void AppDelegate::initNetWork() {
     tess::Scheduler* scheduler = tess::Director::getInstance()->getScheduler();
     qel::EventCustonListenerManager::setDefaultScheduler(scheduler);
     AccountData::setDefaultScheduler(scheduler);
-    ServerChangeMgr::setDefaultScheduler(scheduler);
     AccountData::getInstance();
-    ServerChangeMgr::getInstance();
+    netlink::startSessionManager(scheduler);
     if (shell::registry().startZWaveModel) {
         shell::registry().startZWaveModel();
     }
@@ -329,13 +328,13 @@ void AppDelegate::applicationWillEnterForeground() {
         if (const std::function<void(bool)>& pause = shell::registry().pauseDevicePreview) {
             pause(false);
         }
-        LinuxNetMgr::getInstance()->checkNetworkStatus();
+        netlink::checkNetworkStatus();
         return;
     }
     tess::Director* director = tess::Director::getInstance();
     director->resume();
     director->startAnimation();
     isBackgroud = false;
-    LinuxNetMgr::getInstance()->checkNetworkStatus();
+    netlink::checkNetworkStatus();
     UTIME_ENTER_BACKGROUND = 0;
 }

@@ -6,7 +6,6 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
 #include "app/net/Session.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/OauthText.h"
@@ -253,16 +252,16 @@ void OauthLogin::changeRegisterServer() {
 }
 
 void OauthLogin::reconnectToRegisterServer() {
-    ServerChangeMgr* session = ServerChangeMgr::getInstance();
-    if (!session->isRegisterServer()) {
-        session->changeRegisterServer();
+    netlink::Session& session = netlink::session();
+    if (!session.isRegisterServer()) {
+        session.changeRegisterServer();
         return;
     }
     // Already there: the link reconnects all the same, and the session waits
     // for the new connection before it lets the dispatch request out.
     setServerEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
-    netlink::session().reconnect();
-    session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_CONNECT);
+    session.reconnect();
+    session.waitForRegisterServer();
 }
 
 void OauthLogin::showBusyView() {

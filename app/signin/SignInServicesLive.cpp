@@ -6,7 +6,6 @@
 #include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/ServerChangeMgr.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
@@ -50,7 +49,7 @@ std::string SignInServicesLive::text(int tag) {
 }
 
 void SignInServicesLive::changeServer(const std::string& host, uint16_t port) {
-    ServerChangeMgr::getInstance()->changeServer(host, port);
+    (void)netlink::session().changeServer(host, port);
 }
 
 void SignInServicesLive::changeRegisterServer() {

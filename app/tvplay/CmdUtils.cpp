@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/video/FfmpegLog.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -510,7 +511,7 @@ void show_help_options(const OptionRow* options, const char* msg, int req_flags,
             continue;
         }
         if (first) {
-            printf("%s\n", msg);
+            tess::logToStdout("%s\n", msg);
             first = false;
         }
         char name[kHelpNameBytes];
@@ -518,15 +519,15 @@ void show_help_options(const OptionRow* options, const char* msg, int req_flags,
         if (po->argname != nullptr) {
             av_strlcatf(name, sizeof(name), " %s", po->argname);
         }
-        printf("-%-17s  %s\n", name, po->help != nullptr ? po->help : "");
+        tess::logToStdout("-%-17s  %s\n", name, po->help != nullptr ? po->help : "");
     }
-    printf("\n");
+    tess::logToStdout("\n");
 }
 
 void show_help_children(const AVClass* cls, int flags) {
     if (cls->option != nullptr) {
         av_opt_show2(&cls, nullptr, flags, 0);
-        printf("\n");
+        tess::logToStdout("\n");
     }
     void* iter = nullptr;
     const AVClass* child = nullptr;

@@ -4,6 +4,7 @@
 #include "app/tvplay/CmdUtils.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavcodec/bsf.h>
@@ -38,7 +39,7 @@ int show_formats_devices(bool deviceOnly) {
     if (deviceOnly) {
         avdevice_register_all();
     }
-    printf("%s\n"
+    tess::logToStdout("%s\n"
            " D. = Demuxing supported\n"
            " .E = Muxing supported\n"
            " --\n",
@@ -82,7 +83,7 @@ int show_formats_devices(bool deviceOnly) {
             break;
         }
         lastName = name;
-        printf(" %s%s %-15s %s\n", decode ? "D" : " ", encode ? "E" : " ", name,
+        tess::logToStdout(" %s%s %-15s %s\n", decode ? "D" : " ", encode ? "E" : " ", name,
                longName != nullptr ? longName : " ");
     }
     return 0;
@@ -132,12 +133,12 @@ std::vector<const AVCodecDescriptor*> get_codecs_sorted() {
 
 void print_codecs_for_id(AVCodecID id, bool encoder) {
     void* iter = nullptr;
-    printf(" (%s: ", encoder ? "encoders" : "decoders");
+    tess::logToStdout(" (%s: ", encoder ? "encoders" : "decoders");
     const AVCodec* codec = nullptr;
     while ((codec = next_codec_for_id(id, &iter, encoder)) != nullptr) {
-        printf("%s ", codec->name);
+        tess::logToStdout("%s ", codec->name);
     }
-    printf(")");
+    tess::logToStdout(")");
 }
 
 // Whether any codec of the kind for this id is named otherwise than the id.
@@ -158,7 +159,7 @@ void print_codec(const AVCodec* codec) {
 
 int show_sinks_sources_parse_arg(const char* arg, char** dev, AVDictionary** opts) {
     if (arg == nullptr) {
-        printf("\nDevice name is not provided.\n"
+        tess::logToStdout("\nDevice name is not provided.\n"
                "You can pass devicename[,opt1=val1[,opt2=val2...]] as an argument.\n\n");
         return 0;
     }
@@ -182,7 +183,7 @@ int show_sinks_sources_parse_arg(const char* arg, char** dev, AVDictionary** opt
 
 void printDeviceList(const AVDeviceInfoList* list) {
     for (int i = 0; i < list->nb_devices; i++) {
-        printf("%s %s [%s]\n", list->default_device == i ? "*" : " ",
+        tess::logToStdout("%s %s [%s]\n", list->default_device == i ? "*" : " ",
                list->devices[i]->device_name, list->devices[i]->device_description);
     }
 }
@@ -191,9 +192,9 @@ void printDeviceList(const AVDeviceInfoList* list) {
 // freed either way.
 int reportDeviceList(int ret, AVDeviceInfoList** list, const char* what) {
     if (ret == AVERROR(ENOSYS)) {
-        printf("Cannot list %s. Not implemented.\n", what);
+        tess::logToStdout("Cannot list %s. Not implemented.\n", what);
     } else if (ret < 0) {
-        printf("Cannot list %s.\n", what);
+        tess::logToStdout("Cannot list %s.\n", what);
     } else {
         printDeviceList(*list);
     }
@@ -206,7 +207,7 @@ int print_device_sources(const AVInputFormat* fmt, AVDictionary* opts) {
         !AV_IS_INPUT_DEVICE(fmt->priv_class->category)) {
         return AVERROR(EINVAL);
     }
-    printf("Audo-detected sources for %s:\n", fmt->name);
+    tess::logToStdout("Audo-detected sources for %s:\n", fmt->name);
     AVDeviceInfoList* list = nullptr;
     return reportDeviceList(avdevice_list_input_sources(fmt, nullptr, opts, &list), &list, "sources");
 }
@@ -216,7 +217,7 @@ int print_device_sinks(const AVOutputFormat* fmt, AVDictionary* opts) {
         !AV_IS_OUTPUT_DEVICE(fmt->priv_class->category)) {
         return AVERROR(EINVAL);
     }
-    printf("Audo-detected sinks for %s:\n", fmt->name);
+    tess::logToStdout("Audo-detected sinks for %s:\n", fmt->name);
     AVDeviceInfoList* list = nullptr;
     return reportDeviceList(avdevice_list_output_sinks(fmt, nullptr, opts, &list), &list, "sinks");
 }
@@ -227,7 +228,7 @@ int show_license(void* optctx, const char* opt, const char* arg) {
     (void)optctx;
     (void)opt;
     (void)arg;
-    printf("%s is the standalone player of the Tessaview desktop client.\n"
+    tess::logToStdout("%s is the standalone player of the Tessaview desktop client.\n"
            "%s may be used, copied and distributed only under the terms of the\n"
            "Tessaview licence agreement; see the documents that came with %s.\n\n",
            program_name, program_name, program_name);
@@ -267,9 +268,9 @@ void print_buildconf(int flags, int level) {
         start = cut + 1;
         search = start;
     }
-    printf("\n%sconfiguration:\n", indent);
+    tess::logToStdout("\n%sconfiguration:\n", indent);
     for (const std::string& option : options) {
-        printf("%s%s%s\n", indent, indent, option.c_str());
+        tess::logToStdout("%s%s%s\n", indent, indent, option.c_str());
     }
 }
 
@@ -300,7 +301,7 @@ int show_codecs(void* optctx, const char* opt, const char* arg) {
     (void)optctx;
     (void)opt;
     (void)arg;
-    printf("Codecs:\n"
+    tess::logToStdout("Codecs:\n"
            " D..... = Decoding supported\n"
            " .E.... = Encoding supported\n"
            " ..V... = Video codec\n"
@@ -314,20 +315,20 @@ int show_codecs(void* optctx, const char* opt, const char* arg) {
         if (std::strstr(desc->name, "_deprecated") != nullptr) {
             continue;
         }
-        printf(" %c%c%c%c%c%c", avcodec_find_decoder(desc->id) != nullptr ? 'D' : '.',
+        tess::logToStdout(" %c%c%c%c%c%c", avcodec_find_decoder(desc->id) != nullptr ? 'D' : '.',
                avcodec_find_encoder(desc->id) != nullptr ? 'E' : '.',
                get_media_type_char(desc->type),
                (desc->props & AV_CODEC_PROP_INTRA_ONLY) ? 'I' : '.',
                (desc->props & AV_CODEC_PROP_LOSSY) ? 'L' : '.',
                (desc->props & AV_CODEC_PROP_LOSSLESS) ? 'S' : '.');
-        printf(" %-20s %s", desc->name, desc->long_name != nullptr ? desc->long_name : "");
+        tess::logToStdout(" %-20s %s", desc->name, desc->long_name != nullptr ? desc->long_name : "");
         if (hasOtherlyNamedCodec(desc, false)) {
             print_codecs_for_id(desc->id, false);
         }
         if (hasOtherlyNamedCodec(desc, true)) {
             print_codecs_for_id(desc->id, true);
         }
-        printf("\n");
+        tess::logToStdout("\n");
     }
     return 0;
 }
@@ -350,13 +351,13 @@ int show_bsfs(void* optctx, const char* opt, const char* arg) {
     (void)optctx;
     (void)opt;
     (void)arg;
-    printf("Bitstream filters:\n");
+    tess::logToStdout("Bitstream filters:\n");
     void* opaque = nullptr;
     const AVBitStreamFilter* bsf = nullptr;
     while ((bsf = av_bsf_iterate(&opaque)) != nullptr) {
-        printf("%s\n", bsf->name);
+        tess::logToStdout("%s\n", bsf->name);
     }
-    printf("\n");
+    tess::logToStdout("\n");
     return 0;
 }
 
@@ -364,16 +365,16 @@ int show_protocols(void* optctx, const char* opt, const char* arg) {
     (void)optctx;
     (void)opt;
     (void)arg;
-    printf("Supported file protocols:\nInput:\n");
+    tess::logToStdout("Supported file protocols:\nInput:\n");
     void* opaque = nullptr;
     const char* name = nullptr;
     while ((name = avio_enum_protocols(&opaque, 0)) != nullptr) {
-        printf("  %s\n", name);
+        tess::logToStdout("  %s\n", name);
     }
-    printf("Output:\n");
+    tess::logToStdout("Output:\n");
     opaque = nullptr;
     while ((name = avio_enum_protocols(&opaque, 1)) != nullptr) {
-        printf("  %s\n", name);
+        tess::logToStdout("  %s\n", name);
     }
     return 0;
 }
@@ -382,7 +383,7 @@ int show_filters(void* optctx, const char* opt, const char* arg) {
     (void)optctx;
     (void)opt;
     (void)arg;
-    printf("No filters available: libavfilter disabled\n");
+    tess::logToStdout("No filters available: libavfilter disabled\n");
     return 0;
 }
 
@@ -390,7 +391,7 @@ int show_pix_fmts(void* optctx, const char* opt, const char* arg) {
     (void)optctx;
     (void)opt;
     (void)arg;
-    printf("Pixel formats:\n"
+    tess::logToStdout("Pixel formats:\n"
            "I.... = Supported Input  format for conversion\n"
            ".O... = Supported Output format for conversion\n"
            "..H.. = Hardware accelerated format\n"
@@ -400,7 +401,7 @@ int show_pix_fmts(void* optctx, const char* opt, const char* arg) {
            "-----\n");
     for (const AVPixFmtDescriptor* desc = nullptr; (desc = av_pix_fmt_desc_next(desc)) != nullptr;) {
         AVPixelFormat format = av_pix_fmt_desc_get_id(desc);
-        printf("%c%c%c%c%c %-16s       %d            %2d\n",
+        tess::logToStdout("%c%c%c%c%c %-16s       %d            %2d\n",
                sws_isSupportedInput(format) ? 'I' : '.', sws_isSupportedOutput(format) ? 'O' : '.',
                (desc->flags & AV_PIX_FMT_FLAG_HWACCEL) ? 'H' : '.',
                (desc->flags & AV_PIX_FMT_FLAG_PAL) ? 'P' : '.',
@@ -418,31 +419,31 @@ int show_layouts(void* optctx, const char* opt, const char* arg) {
     (void)optctx;
     (void)opt;
     (void)arg;
-    printf("Individual channels:\nNAME           DESCRIPTION\n");
+    tess::logToStdout("Individual channels:\nNAME           DESCRIPTION\n");
     for (int i = 0; i < kChannelBits; i++) {
         const char* name = av_get_channel_name(uint64_t(1) << i);
         if (name == nullptr) {
             continue;
         }
         const char* description = av_get_channel_description(uint64_t(1) << i);
-        printf("%-14s %s\n", name, description != nullptr ? description : "");
+        tess::logToStdout("%-14s %s\n", name, description != nullptr ? description : "");
     }
-    printf("\nStandard channel layouts:\nNAME           DECOMPOSITION\n");
+    tess::logToStdout("\nStandard channel layouts:\nNAME           DECOMPOSITION\n");
     uint64_t layout = 0;
     const char* name = nullptr;
     for (unsigned i = 0; av_get_standard_channel_layout(i, &layout, &name) == 0; i++) {
         if (name == nullptr) {
             continue;
         }
-        printf("%-14s ", name);
+        tess::logToStdout("%-14s ", name);
         bool first = true;
         for (int j = 0; j < kChannelBits + 1; j++) {
             if (layout & (uint64_t(1) << j)) {
-                printf("%s%s", first ? "" : "+", av_get_channel_name(uint64_t(1) << j));
+                tess::logToStdout("%s%s", first ? "" : "+", av_get_channel_name(uint64_t(1) << j));
                 first = false;
             }
         }
-        printf("\n");
+        tess::logToStdout("\n");
     }
     return 0;
 }
@@ -454,7 +455,7 @@ int show_sample_fmts(void* optctx, const char* opt, const char* arg) {
     (void)arg;
     char text[128];
     for (int i = -1; i < AV_SAMPLE_FMT_NB; i++) {
-        printf("%s\n", av_get_sample_fmt_string(text, sizeof(text), static_cast<AVSampleFormat>(i)));
+        tess::logToStdout("%s\n", av_get_sample_fmt_string(text, sizeof(text), static_cast<AVSampleFormat>(i)));
     }
     return 0;
 }
@@ -463,11 +464,11 @@ int show_colors(void* optctx, const char* opt, const char* arg) {
     (void)optctx;
     (void)opt;
     (void)arg;
-    printf("%-32s #RRGGBB\n", "name");
+    tess::logToStdout("%-32s #RRGGBB\n", "name");
     const uint8_t* rgb = nullptr;
     const char* name = nullptr;
     for (int i = 0; (name = av_get_known_color_name(i, &rgb)) != nullptr; i++) {
-        printf("%-32s #%02x%02x%02x\n", name, rgb[0], rgb[1], rgb[2]);
+        tess::logToStdout("%-32s #%02x%02x%02x\n", name, rgb[0], rgb[1], rgb[2]);
     }
     return 0;
 }
@@ -508,9 +509,9 @@ void show_help_demuxer(const char* name) {
         av_log(nullptr, AV_LOG_ERROR, "Unknown format '%s'.\n", name != nullptr ? name : "");
         return;
     }
-    printf("Demuxer %s [%s]:\n", fmt->name, fmt->long_name != nullptr ? fmt->long_name : "");
+    tess::logToStdout("Demuxer %s [%s]:\n", fmt->name, fmt->long_name != nullptr ? fmt->long_name : "");
     if (fmt->extensions != nullptr) {
-        printf("    Common extensions: %s.\n", fmt->extensions);
+        tess::logToStdout("    Common extensions: %s.\n", fmt->extensions);
     }
     if (fmt->priv_class != nullptr) {
         show_help_children(fmt->priv_class, AV_OPT_FLAG_DECODING_PARAM);
@@ -523,12 +524,12 @@ void show_help_muxer(const char* name) {
         av_log(nullptr, AV_LOG_ERROR, "Unknown format '%s'.\n", name != nullptr ? name : "");
         return;
     }
-    printf("Muxer %s [%s]:\n", fmt->name, fmt->long_name != nullptr ? fmt->long_name : "");
+    tess::logToStdout("Muxer %s [%s]:\n", fmt->name, fmt->long_name != nullptr ? fmt->long_name : "");
     if (fmt->extensions != nullptr) {
-        printf("    Common extensions: %s.\n", fmt->extensions);
+        tess::logToStdout("    Common extensions: %s.\n", fmt->extensions);
     }
     if (fmt->mime_type != nullptr) {
-        printf("    Mime type: %s.\n", fmt->mime_type);
+        tess::logToStdout("    Mime type: %s.\n", fmt->mime_type);
     }
     const struct {
         AVCodecID id;
@@ -539,7 +540,7 @@ void show_help_muxer(const char* name) {
         const AVCodecDescriptor* desc =
             entry.id != AV_CODEC_ID_NONE ? avcodec_descriptor_get(entry.id) : nullptr;
         if (desc != nullptr) {
-            printf("    Default %s codec: %s.\n", entry.kind, desc->name);
+            tess::logToStdout("    Default %s codec: %s.\n", entry.kind, desc->name);
         }
     }
     if (fmt->priv_class != nullptr) {

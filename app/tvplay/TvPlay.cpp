@@ -7,6 +7,7 @@
 #include "app/video/PlayerDecoders.h"
 #include "app/video/PlayerQueues.h"
 #include "app/video/TvPlayEntry.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -210,14 +211,14 @@ void stream_close2(VideoState* is) {
     if (is) {
         closeState(is);
     }
-    std::printf("stream_close2 ");
+    tess::logToStdout("stream_close2 ");
 }
 
 void stream_close(void) {
     if (VideoState* is = tvplay_state.exchange(nullptr)) {
         closeState(is);
     }
-    std::printf("stream_close ");
+    tess::logToStdout("stream_close ");
 }
 
 int tvplay(int argc, char** argv, video::PlayViewLink* view) {

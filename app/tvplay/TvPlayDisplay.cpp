@@ -8,6 +8,7 @@
 #include "app/video/MediaDisplay.h"
 #include "app/video/PlayerAudio.h"
 #include "app/video/PlayerQueues.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavcodec/avfft.h>
@@ -279,7 +280,7 @@ int video_open(VideoState* is, int force_set_video_mode, QueuedFrame* vp) {
     av_free(screen);
     screen = MP_SetVideoMode(w, h, 0, 0);
     if (!screen) {
-        std::printf("Media layer: could not set video mode - exiting\n");
+        tess::logToStdout("Media layer: could not set video mode - exiting\n");
         // The player is torn down by the next pass, not under its caller.
         MP_Event event{};
         event.user.type = FF_QUIT_EVENT;
@@ -443,7 +444,7 @@ void video_audio_display(VideoState* s) {
         s->rdft_data = static_cast<float*>(av_malloc_array(nb_freq, 4 * sizeof(*s->rdft_data)));
     }
     if (!s->rdft || !s->rdft_data) {
-        std::printf("Failed to allocate buffers for RDFT, switching to waves display\n");
+        tess::logToStdout("Failed to allocate buffers for RDFT, switching to waves display\n");
         s->show_mode = SHOW_MODE_WAVES;
         return;
     }

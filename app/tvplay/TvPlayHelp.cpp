@@ -2,6 +2,7 @@
 // rows print. Kept in a file of its own: a program that brings its own
 // general help links the option layer without this one.
 #include "app/tvplay/TvPlay.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -15,11 +16,11 @@ extern "C" void show_help_default(const char*, const char*) {
     show_usage();
     show_help_options(options, "Main options:", 0, OPT_EXPERT, 0);
     show_help_options(options, "Advanced options:", OPT_EXPERT, 0, 0);
-    std::printf("\n");
+    tess::logToStdout("\n");
     show_help_children(avcodec_get_class(), AV_OPT_FLAG_DECODING_PARAM);
     show_help_children(avformat_get_class(), AV_OPT_FLAG_DECODING_PARAM);
     show_help_children(sws_get_class(), AV_OPT_FLAG_ENCODING_PARAM);
-    std::printf("\nWhile playing:\n"
+    tess::logToStdout("\nWhile playing:\n"
                 "  q, ESC             quit\n"
                 "  f                  full screen on or off\n"
                 "  p, space           pause or resume\n"

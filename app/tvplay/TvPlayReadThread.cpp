@@ -8,6 +8,7 @@
 #include "app/video/PlayerAudio.h"
 #include "app/video/PlayerDecoders.h"
 #include "app/video/PlayerQueues.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -255,12 +256,12 @@ ReadResult readServerPacket(VideoState* is, AVPacket* pkt, MP_mutex* wait_mutex)
         return ReadResult::Again;
     }
     if (!(packet.flags & kVideoPacketAudio) && (packet.flags & kVideoPacketKeyFrame)) {
-        std::printf("\n");
+        tess::logToStdout("\n");
         const uint32_t shown = packet.size < KEY_FRAME_DUMP_BYTES ? packet.size : KEY_FRAME_DUMP_BYTES;
         for (uint32_t i = 0; i < shown; ++i) {
-            std::printf("%02X ", packet.data[i]);
+            tess::logToStdout("%02X ", packet.data[i]);
         }
-        std::printf("\n");
+        tess::logToStdout("\n");
     }
     return video_take_packet(&packet, pkt) == kVideoTakeTaken ? ReadResult::Packet : ReadResult::Again;
 }

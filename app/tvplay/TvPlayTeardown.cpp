@@ -5,6 +5,7 @@
 #include "app/video/CodecOptions.h"
 #include "app/video/MediaDisplay.h"
 #include "app/video/MediaLayer.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -35,10 +36,10 @@ void do_exit(VideoState*) {
     }
     uninit_opts();
     if (show_status) {
-        std::printf("\n");
+        tess::logToStdout("\n");
     }
     MP_Quit();
-    std::printf("%s", "");
+    tess::logToStdout("%s", "");
     std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 #include "app/video/PlayerAudio.h"
 #include "app/video/PlayerDecoders.h"
 #include "app/video/PlayerQueues.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -143,9 +144,9 @@ int queue_picture(VideoState* is, AVFrame* src_frame, double pts, double duratio
     vp->sar = src_frame->sample_aspect_ratio;
     if (needsNewOverlay(vp, src_frame)) {
         const AVCodecContext* avctx = is->viddec.avctx;
-        std::printf("dec_ctx w %i, h %i, format %s\n", avctx->width, avctx->height,
+        tess::logToStdout("dec_ctx w %i, h %i, format %s\n", avctx->width, avctx->height,
                     AVPixelFormat_to_string(src_frame->format));
-        std::printf("queue_picture w %i, h %i, format %s\n", src_frame->width, src_frame->height,
+        tess::logToStdout("queue_picture w %i, h %i, format %s\n", src_frame->width, src_frame->height,
                     AVPixelFormat_to_string(src_frame->format));
         vp->allocated = 0;
         vp->reallocate = 0;

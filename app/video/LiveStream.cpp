@@ -12,6 +12,7 @@
 #include "app/video/VideoPlayer.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -272,22 +273,22 @@ void queuePacket(LiveSession& s, VideoGate& gate, AVPacket* packet) {
         const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
         bool queue = false;
         if (!gate.firstKey) {
-            std::printf("!bFirstKey \n");
+            tess::logToStdout("!bFirstKey \n");
             if (key) {
                 gate.firstKey = true;
-                std::printf("bFirstKey = true \n");
+                tess::logToStdout("bFirstKey = true \n");
                 queue = true;
             }
         } else if (s.run.isRealTime && is->videoq.nb_packets.load() > kLiveBacklogPackets) {
             gate.dropping = true;
             if (key) {
-                std::printf("packet_queue_put = AV_PKT_FLAG_KEY \n");
+                tess::logToStdout("packet_queue_put = AV_PKT_FLAG_KEY \n");
                 queue = true;
             }
         } else if (s.run.isRealTime && gate.dropping) {
             if (key) {
                 gate.dropping = false;
-                std::printf("paseRecvVideoPack = false \n");
+                tess::logToStdout("paseRecvVideoPack = false \n");
                 queue = true;
             }
         } else {

@@ -1,6 +1,7 @@
 #include "app/video/MemoryInput.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +218,7 @@ int video_build_streams(AVFormatContext* ic, const t_VideoHeader* header, const 
     if (!setExtradata(video->codecpar, videoExtradata, h.videoExtradataLength)) {
         return AVERROR(ENOMEM);
     }
-    std::printf("v_stream width %d height %d\n", int(h.width), int(h.height));
+    tess::logToStdout("v_stream width %d height %d\n", int(h.width), int(h.height));
 
     const AVCodecTag* const audioTags[] = {avformat_get_mov_audio_tags(), avformat_get_riff_audio_tags(),
                                            nullptr};
@@ -252,7 +253,7 @@ int video_take_packet(t_VideoPacket* viewPacket, AVPacket* out) {
         return kVideoTakeNone;
     }
     if (taken.data == nullptr) {
-        std::printf("vpacket.data NULL\n");
+        tess::logToStdout("vpacket.data NULL\n");
         return kVideoTakeNoData;
     }
     if (taken.size > kVideoPacketMaxSize || av_new_packet(out, int(taken.size)) < 0) {

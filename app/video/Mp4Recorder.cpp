@@ -5,6 +5,7 @@
 #include "app/common/Utils.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -79,14 +80,14 @@ VideoRecorder::VideoRecorder(std::string filename, Mode mode, const AVCodecParam
     // A time base that is not a positive fraction cannot place a packet in
     // time (and the MP4 muxer cannot derive a track scale from it).
     if (!isUsableTimeBase(videoTimeBase) || (audioCodec != nullptr && !isUsableTimeBase(audioTimeBase))) {
-        std::printf("Invalid time base: video[%d,%d] audio[%d,%d]\n", videoTimeBase.num, videoTimeBase.den,
+        tess::logToStdout("Invalid time base: video[%d,%d] audio[%d,%d]\n", videoTimeBase.num, videoTimeBase.den,
                     audioTimeBase.num, audioTimeBase.den);
         return;
     }
     m_videoParams = copyParameters(videoCodec);
     m_audioParams = audioCodec != nullptr ? copyParameters(audioCodec) : nullptr;
     if (m_videoParams == nullptr || (audioCodec != nullptr && m_audioParams == nullptr)) {
-        std::printf("avformat_alloc_output_context2 error\n");
+        tess::logToStdout("avformat_alloc_output_context2 error\n");
         return;
     }
     m_recordState = StateEmpty;
@@ -114,7 +115,7 @@ bool VideoRecorder::buildOutput() {
     const AVOutputFormat* format = av_guess_format("mp4", nullptr, nullptr);
     if (format == nullptr || avformat_alloc_output_context2(&m_outputCtx, format, nullptr, nullptr) < 0 ||
         m_outputCtx == nullptr) {
-        std::printf("avformat_alloc_output_context2 error\n");
+        tess::logToStdout("avformat_alloc_output_context2 error\n");
         m_outputCtx = nullptr;
         m_recordState = StateFailed;
         return false;
@@ -123,7 +124,7 @@ bool VideoRecorder::buildOutput() {
     m_videoStream = addStream(m_videoParams, m_videoTimeBase, "video_st");
     m_audioStream = m_audioParams != nullptr ? addStream(m_audioParams, m_audioTimeBase, "audio_st") : nullptr;
     if (m_videoStream == nullptr || (m_audioParams != nullptr && m_audioStream == nullptr)) {
-        std::printf("Could not add stream\n");
+        tess::logToStdout("Could not add stream\n");
         releaseOutput();
         m_recordState = StateFailed;
         return false;
@@ -139,7 +140,7 @@ AVStream* VideoRecorder::addStream(const AVCodecParameters* parameters, AVRation
     stream->time_base = timeBase;
     // The muxer picks the MP4 tag itself.
     stream->codecpar->codec_tag = 0;
-    std::printf("%s@timebase[%d,%d][%d,%d]\n", label, stream->time_base.num, stream->time_base.den, timeBase.num,
+    tess::logToStdout("%s@timebase[%d,%d][%d,%d]\n", label, stream->time_base.num, stream->time_base.den, timeBase.num,
                 timeBase.den);
     return stream;
 }
@@ -158,7 +159,7 @@ void VideoRecorder::releaseOutput() {
 
 void VideoRecorder::startRecording() {
     if (m_recordState != StateReady && m_recordState != StateClosed) {
-        std::printf("Error status\n");
+        tess::logToStdout("Error status\n");
         return;
     }
     if (m_recordState == StateClosed) {
@@ -175,13 +176,13 @@ void VideoRecorder::startRecording() {
     if (avio_open(&m_outputCtx->pb, m_filename.c_str(), AVIO_FLAG_WRITE) < 0) {
         releaseOutput();
         m_recordState = StateFailed;
-        std::printf("Could not open '%s'\n", m_filename.c_str());
+        tess::logToStdout("Could not open '%s'\n", m_filename.c_str());
         return;
     }
     m_recordState = StateFileOpen;
     if (avformat_write_header(m_outputCtx, nullptr) < 0) {
         releaseOutput();
-        std::printf("Could not write header\n");
+        tess::logToStdout("Could not write header\n");
         m_recordState = StateFailed;
         return;
     }
@@ -199,10 +200,10 @@ int VideoRecorder::addPacket(const AVPacket* packet) {
             return 0;
         }
         if (packet->pts <= 0 || packet->dts <= 0) {
-            std::printf("Timestamp Error: [pts:%" PRId64 ", dts:%" PRId64 "]\n", packet->pts, packet->dts);
+            tess::logToStdout("Timestamp Error: [pts:%" PRId64 ", dts:%" PRId64 "]\n", packet->pts, packet->dts);
             return 0;
         }
-        std::printf("start_st@ video[flags:%d,pts:%" PRId64 ",dts:%" PRId64 "]\n", packet->flags, packet->pts,
+        tess::logToStdout("start_st@ video[flags:%d,pts:%" PRId64 ",dts:%" PRId64 "]\n", packet->flags, packet->pts,
                     packet->dts);
         if (m_recordMode == WallClock) {
             m_startTimeMs = getMillTimestmap();
@@ -217,20 +218,20 @@ int VideoRecorder::addPacket(const AVPacket* packet) {
                 m_audioStartPts = rescale(packet->pts, m_inVideoTimeBase, m_audioStream->time_base);
                 m_audioStartDts = m_audioStartPts;
             }
-            std::printf("start_st@ video[pts:%" PRId64 ",dts:%" PRId64 "] audio[pts:%" PRId64 ",dts:%" PRId64 "]\n",
+            tess::logToStdout("start_st@ video[pts:%" PRId64 ",dts:%" PRId64 "] audio[pts:%" PRId64 ",dts:%" PRId64 "]\n",
                         m_videoStartPts, m_videoStartDts, m_audioStartPts, m_audioStartDts);
         }
         m_recordState = StateRecording;
     } else if (m_recordState != StateRecording) {
-        std::printf("Could not write packet\n");
+        tess::logToStdout("Could not write packet\n");
         return 0;
     }
 
     if (packet->pts <= 0 || packet->dts <= 0) {
-        std::printf("Timestamp Error: [pts:%" PRId64 ", dts:%" PRId64 "]\n", packet->pts, packet->dts);
+        tess::logToStdout("Timestamp Error: [pts:%" PRId64 ", dts:%" PRId64 "]\n", packet->pts, packet->dts);
         return 0;
     }
-    std::printf("io_st@[index:%d](video:%d,audio:%d)@[pts:%" PRId64 ",dts:%" PRId64 "]\n", packet->stream_index,
+    tess::logToStdout("io_st@[index:%d](video:%d,audio:%d)@[pts:%" PRId64 ",dts:%" PRId64 "]\n", packet->stream_index,
                 m_inVideoIndex, m_inAudioIndex, packet->pts, packet->dts);
     if (packet->stream_index == m_inVideoIndex) {
         return writePacket(packet, m_videoStream, m_inVideoTimeBase, m_videoStartPts, m_videoStartDts, "video_st");
@@ -258,7 +259,7 @@ int VideoRecorder::writePacket(const AVPacket* packet, AVStream* stream, AVRatio
         copy->pts = rescale(packet->pts, inputTimeBase, outputTimeBase) - startPts;
         copy->dts = rescale(packet->dts, inputTimeBase, outputTimeBase) - startDts;
         copy->duration = packet->duration > 0 ? rescale(packet->duration, inputTimeBase, outputTimeBase) : 0;
-        std::printf("%s@[%d/%d][pts:%" PRId64 "(%f),dts:%" PRId64 "(%f)]\n", label, outputTimeBase.num,
+        tess::logToStdout("%s@[%d/%d][pts:%" PRId64 "(%f),dts:%" PRId64 "(%f)]\n", label, outputTimeBase.num,
                     outputTimeBase.den, copy->pts, static_cast<double>(copy->pts) * av_q2d(outputTimeBase),
                     copy->dts, static_cast<double>(copy->dts) * av_q2d(outputTimeBase));
     }
@@ -380,7 +381,7 @@ VideoRecorder2::VideoRecorder2(std::string filename, VideoRecorder::Mode /*mode*
         built = setExtradata(v, videoExtradata) && setExtradata(a, recorderAudioExtradata(audioExtradata));
     }
     if (!built) {
-        std::printf("avformat_alloc_output_context2 error\n");
+        tess::logToStdout("avformat_alloc_output_context2 error\n");
     }
     // Without parameters the inner recorder still exists, failed, so that
     // every call is answered as for any failed recorder.
@@ -440,7 +441,7 @@ RecordingResult finishRecording(VideoRecorder& recorder) {
     // where it is and reaches no album.
     if (result.packets != 0 && result.finished) {
         const std::string name = recorder.getFilename();
-        std::printf("record file:%s\n", name.c_str());
+        tess::logToStdout("record file:%s\n", name.c_str());
         result.saved = Utils::saveToAlbum(name.c_str());
     }
     return result;

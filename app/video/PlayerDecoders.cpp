@@ -5,6 +5,7 @@
 #include "app/video/PlayViewBridge.h"
 #include "app/video/PlayerAudio.h"
 #include "app/video/PlayerQueues.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavcodec/avfft.h>
@@ -56,7 +57,7 @@ int receiveVideoFrame(Decoder* d, AVFrame* frame) {
     if (ret < 0) {
         av_frame_free(&copy);
         fprintf(stderr, "Error while decoding\n");
-        printf("Error while decoding");
+        tess::logToStdout("Error while decoding");
         return -1;
     }
     if (frame->hw_frames_ctx) {
@@ -108,7 +109,7 @@ bool takePacket(Decoder* d, AVPacket* pkt, decoder_packet_hook hook, void* hookA
             av_packet_move_ref(pkt, &d->pkt);
             d->packet_pending = 0;
         } else if (packet_queue_get(d->queue, pkt, 1, &d->pkt_serial) < 0) {
-            printf("Error packet_queue_get");
+            tess::logToStdout("Error packet_queue_get");
             return false;
         } else if (hook) {
             hook(hookArg, pkt);
@@ -280,7 +281,7 @@ int decoder_decode_frame_hooked(Decoder* d, AVFrame* frame, AVSubtitle* sub, dec
         if (d->queue->serial.load() == d->pkt_serial) {
             do {
                 if (d->queue->abort_request.load()) {
-                    printf("d->queue->abort_request error");
+                    tess::logToStdout("d->queue->abort_request error");
                     return -1;
                 }
                 if (type == AVMEDIA_TYPE_VIDEO) {
@@ -317,7 +318,7 @@ int decoder_decode_frame_hooked(Decoder* d, AVFrame* frame, AVSubtitle* sub, dec
         if (type == AVMEDIA_TYPE_SUBTITLE) {
             decodeSubtitlePacket(d, sub, &pkt, &ret);
         } else if (avcodec_send_packet(d->avctx, &pkt) == AVERROR(EAGAIN)) {
-            printf("Receive_frame and send_packet both returned EAGAIN, which is an API violation.\n");
+            tess::logToStdout("Receive_frame and send_packet both returned EAGAIN, which is an API violation.\n");
             d->packet_pending = 1;
             av_packet_move_ref(&d->pkt, &pkt);
         }
@@ -396,7 +397,7 @@ int stream_component_open(VideoState* is, int stream_index) {
     }
     ret = avcodec_open2(avctx, codec, &opts);
     if (ret < 0) {
-        printf("avcodec_open2 failed! \n");
+        tess::logToStdout("avcodec_open2 failed! \n");
         av_dict_free(&opts);
         avcodec_free_context(&avctx);
         return ret;

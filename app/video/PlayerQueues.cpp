@@ -1,6 +1,7 @@
 #include "app/video/PlayerQueues.h"
 
 #include "app/video/MediaDisplay.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -203,12 +204,12 @@ int frame_queue_init(FrameQueue* f, PacketQueue* pktq, int max_size, int keep_la
     }
     f->mutex = MP_CreateMutex();
     if (!f->mutex) {
-        std::printf("MP_CreateMutex(): %s\n", MP_GetError());
+        tess::logToStdout("MP_CreateMutex(): %s\n", MP_GetError());
         return AVERROR(ENOMEM);
     }
     f->cond = MP_CreateCond();
     if (!f->cond) {
-        std::printf("MP_CreateCond(): %s\n", MP_GetError());
+        tess::logToStdout("MP_CreateCond(): %s\n", MP_GetError());
         destroyLocks(&f->mutex, &f->cond);
         return AVERROR(ENOMEM);
     }

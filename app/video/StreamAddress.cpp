@@ -2,7 +2,7 @@
 
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/net/LogMask.h"
 #include "app/net/NetRecords.h"
 #include "engine/base/Log.h"
@@ -101,7 +101,7 @@ std::string buildCameraStreamUrl(const strTag_Camera_Info& camera, const std::st
 }
 
 std::string buildRTSPUrl3(const strTag_Camera_Info& camera) {
-    return buildCameraStreamUrl(camera, LinuxNetMgr::getInstance()->getHostIP());
+    return buildCameraStreamUrl(camera, netlink::session().hostIP());
 }
 
 const char* streamProtocolWhitelist() {

@@ -34,7 +34,7 @@ struct strTag_Camera_Info;
 [[nodiscard]] std::string buildCameraStreamUrl(const strTag_Camera_Info& camera, const std::string& hostIp);
 
 // The same with this computer's address from the server link
-// (LinuxNetMgr::getHostIP), as the stream thread asks for it.
+// (the session's hostIP), as the stream thread asks for it.
 [[nodiscard]] std::string buildRTSPUrl3(const strTag_Camera_Info& camera);
 
 // The value of FFmpeg's "protocol_whitelist" for opening a camera address:

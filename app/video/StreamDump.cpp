@@ -1,6 +1,7 @@
 #include "app/video/StreamDump.h"
 
 #include "app/common/NvFileSystem.h"
+#include "engine/base/StdoutLog.h"
 
 #include <utility>
 
@@ -24,7 +25,7 @@ int64_t NvRecorderTest::writeVideoData(std::string data) {
         return position;
     }
     if (m_dataFile == nullptr) {
-        std::printf("fp ERROR\n");
+        tess::logToStdout("fp ERROR\n");
         return position;
     }
     // Count what reached the file, so that later positions match it even

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/ui/UIText.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -376,7 +377,7 @@ void VideoSpeedPlay::runStream() {
         if (received < 0 && received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
             av_frame_unref(run.transfer);
             std::fprintf(stderr, "Error while decoding\n");
-            std::printf("Error while decoding");
+            tess::logToStdout("Error while decoding");
             std::fflush(stdout);
             break;
         }

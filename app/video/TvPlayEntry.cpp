@@ -3,6 +3,7 @@
 #include "app/video/MediaDisplay.h"
 #include "app/video/MediaLayer.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -214,7 +215,7 @@ void tvPlayUIUpdate(uint8_t** data, uint64_t* size, int* width, int* height, int
 
 int audio_decode_example(const char* outFile, const char* inFile) {
     TESS_CHECK(outFile && inFile, "audio_decode_example: a file name is null", 1);
-    std::printf("Decode audio file %s to %s\n", inFile, outFile);
+    tess::logToStdout("Decode audio file %s to %s\n", inFile, outFile);
     AudioDecodeRun run;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     if (!codec) {

@@ -7,6 +7,7 @@
 #include "app/video/LiveStream.h"
 #include "app/video/LiveThumbnail.h"
 #include "app/video/MediaLayer.h"
+#include "app/video/TvPlayEntry.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
@@ -16,8 +17,10 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 std::atomic<VideoPlayer*> _pVideoPlayer{nullptr};
 
@@ -37,6 +40,9 @@ constexpr float kBadgePadding = 20.0f;
 constexpr float kBadgeHeight = 40.0f;
 constexpr float kBadgeInset = 100.0f; // from the node's top right corner
 constexpr float kUpsideDownDegrees = 180.0f;
+// How long the standalone player's picture poll waits when no new picture
+// was ready.
+constexpr std::chrono::milliseconds kStandalonePollInterval{1};
 
 // An owned copy of stream parameters; null for null or when memory runs out.
 AVCodecParameters* copyParameters(const AVCodecParameters* parameters) {
@@ -71,7 +77,6 @@ bool VideoPlayer::init() {
     if (!tess::Node::init()) {
         return false;
     }
-    m_thread = nullptr;
     m_isRunning = false;
     m_isStop = true;
     m_isOvertrunCamera = false;
@@ -187,16 +192,7 @@ bool VideoPlayer::IsRunning() {
     return m_isRunning;
 }
 
-void VideoPlayer::joinThread() {
-    if (m_thread == nullptr) {
-        return;
-    }
-    if (m_thread->joinable()) {
-        m_thread->join();
-    }
-    delete m_thread;
-    m_thread = nullptr;
-}
+void VideoPlayer::joinThread() { m_thread.join(); }
 
 void VideoPlayer::startVideo(bool isLocalPlay) {
     _pVideoPlayer = this;
@@ -211,7 +207,11 @@ void VideoPlayer::startVideo(bool isLocalPlay) {
     setRunning(true);
     const uint64_t generation = ++m_runGeneration;
     tess::Scheduler* scheduler = getScheduler();
-    m_thread = new std::thread([this, generation, scheduler] { runPlayerThread(generation, scheduler); });
+    // The body ends by the running flag (cleared by stopVideo), not by the
+    // thread's own stop flag.
+    m_thread.start([this, generation, scheduler](const std::atomic<bool>& /*stop*/) {
+        runPlayerThread(generation, scheduler);
+    });
 }
 
 void VideoPlayer::stopVideo(bool /*unused*/) {
@@ -226,11 +226,39 @@ void VideoPlayer::stopVideo(bool /*unused*/) {
     _pVideoPlayer.compare_exchange_strong(self, nullptr);
 }
 
+void VideoPlayer::pollStandalonePictures(const std::function<bool()>& running,
+                                         const std::function<void(VideoPlayerData*)>& push) {
+    while (running()) {
+        uint8_t* data = nullptr;
+        uint64_t size = 0;
+        int width = 0;
+        int height = 0;
+        int got = 0;
+        double pts = 0.0;
+        int format = 0;
+        tvPlayUIUpdate(&data, &size, &width, &height, &got, &pts, &format);
+        if (got == 0 || data == nullptr) {
+            // Nothing new: wait a little instead of spinning a core.
+            std::this_thread::sleep_for(kStandalonePollInterval);
+            continue;
+        }
+        auto* record = new VideoPlayerData();
+        record->data = data;
+        record->size = size;
+        record->width = width;
+        record->height = height;
+        record->format = format;
+        record->pts = pts;
+        push(record);
+    }
+}
+
 void VideoPlayer::runPlayerThread(uint64_t generation, tess::Scheduler* scheduler) {
     bool failed = false;
     if (USER_TVPLAY) {
-        // The dormant standalone entry's picture poll (tvPlayUIUpdate, each
-        // picture pushed as a record) loops here while the player runs.
+        // The dormant standalone player's pictures.
+        pollStandalonePictures([this] { return IsRunning(); },
+                               [this](VideoPlayerData* record) { pushVideoPlayerData(record); });
     } else {
         failed = runLiveStream(this) == LiveRunEnd::Failed;
     }

@@ -39,6 +39,7 @@
 #include "app/video/YuvFrames.h"
 #include "app/video/YuvPrograms.h"
 #include "engine/2d/Node.h"
+#include "engine/base/JoiningThread.h"
 #include "engine/math/Geometry.h"
 
 extern "C" {
@@ -53,6 +54,7 @@ extern "C" {
 #include <list>
 #include <memory>
 #include <string>
+#include <functional>
 #include <thread>
 
 namespace tess {
@@ -137,6 +139,12 @@ public:
     void clearVideoPlayerData();
     // Frees a record and its buffer; nothing for null.
     static void freeVideoPlayerData(VideoPlayerData* data);
+    // The player thread's loop when the standalone player draws (the
+    // process-wide USER_TVPLAY): while running() holds, polls the standalone
+    // player's display (tvPlayUIUpdate) and hands each new picture to push
+    // as a record of its own, which push then owns.
+    static void pollStandalonePictures(const std::function<bool()>& running,
+                                       const std::function<void(VideoPlayerData*)>& push);
     // A record of one decoded frame in the hand-off's layout
     // (copyYuvFrame): YUV420P and YUVJ420P as three planes, NV12 as two;
     // any other format is converted to YUV420P first (`converter` keeps
@@ -267,7 +275,9 @@ private:
     void saveThumbnail(const VideoPlayerData& picture);
     void endRecordings();
 
-    std::thread* m_thread = nullptr;
+    // The stream thread; stopVideo, the next startVideo and the destructor
+    // join it.
+    tess::JoiningThread m_thread;
     bool m_isRunning = false; // guarded by m_lock
     LinuxLock m_lock;
     video::LivePlayViewLink* m_videoPlayView = nullptr; // not owned

@@ -3,6 +3,7 @@
 #include "engine/base/AssertObserver.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Console.h"
+#include "engine/base/StdoutLog.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace tess {
 
@@ -115,6 +117,42 @@ void log(const char* format, ...) {
         }
     }
     delete[] buffer;
+}
+
+void logToStdout(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0) {
+        va_end(args);
+        return;
+    }
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    text.resize(static_cast<size_t>(length));
+    if (text.empty()) {
+        return;
+    }
+
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(consoleMutex());
+        if (Console* current = console()) {
+            current->log(text.c_str());
+        }
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(sinkMutex());
+        if (const LogSink& current = sink()) {
+            current(text);
+        }
+    }
 }
 
 bool ts_assert_script_compatible(const char* /*message*/) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "app/net/ConnectState.h"
+#include "app/net/FtpUpload.h"
 #include "app/net/NetHooks.h"
 #include "app/net/Session.h"
 
@@ -85,6 +86,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_hostIP = address;
     }
+    // The server the link reads as connected to ("" and 0 by default).
+    void setCurrentServer(const std::string& host, unsigned port) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_currentHost = host;
+        m_currentPort = port;
+    }
     // Called for every frame kept, on the sending thread, outside the lock
     // (a test's fake reply, say).
     void onFrame(std::function<void(const Frame&)> observer) {
@@ -148,6 +155,21 @@ public:
     int reconnects() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_reconnects;
+    }
+    // The application servers the session was switched to ("host:port"), and
+    // how often it was told to wait for the registration server again.
+    std::vector<std::string> serverChanges() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_serverChanges;
+    }
+    int registerServerWaits() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_registerServerWaits;
+    }
+    // The clip uploads registered and not yet removed.
+    std::vector<FTP_UPLOAD_DATA*> uploads() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_uploads;
     }
     // How often the video connection was opened and stopped.
     int videoConnectOpens() const {
@@ -250,6 +272,47 @@ public:
     }
     void openVideoConnect() override { videoConnectCall(true); }
     void stopVideoConnect() override { videoConnectCall(false); }
+    bool changeServer(const std::string& host, uint16_t port) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_serverChanges.push_back(host + ":" + std::to_string(port));
+        }
+        m_changed.notify_all();
+        return true;
+    }
+    void waitForRegisterServer() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_registerServerWaits;
+        }
+        m_changed.notify_all();
+    }
+    // The camera view registration, kept as the link keeps it.
+    void setCameraView(netlink::CameraViewLink* view) override {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        m_view = view;
+    }
+    netlink::CameraViewLink* cameraView() override {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        return m_view;
+    }
+    void withCameraView(const std::function<void(netlink::CameraViewLink*)>& use) override {
+        std::lock_guard<std::mutex> lock(m_viewMutex);
+        use(m_view);
+    }
+    void pushUploadFile(FTP_UPLOAD_DATA* record) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_uploads.push_back(record);
+    }
+    void removeUploadFile(int fileId) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_uploads.begin(); it != m_uploads.end(); ++it) {
+            if (static_cast<int>((*it)->fileId) == fileId) {
+                m_uploads.erase(it);
+                return;
+            }
+        }
+    }
     bool isLinked() override {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_linked;
@@ -262,6 +325,19 @@ public:
     bool checkVideoConnect() override {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_videoConnected;
+    }
+    bool isVideoLoginSuccess() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_videoConnected;
+    }
+    bool isIpv6() override { return false; }
+    std::string currentHost() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_currentHost;
+    }
+    unsigned currentPort() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_currentPort;
     }
     bool isRegisterServer() override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -357,11 +433,19 @@ private:
     bool m_videoConnected = true;
     bool m_registerServer = false;
     std::string m_hostIP;
+    std::string m_currentHost;
+    unsigned m_currentPort = 0;
     uint32_t m_sequence = 0;
     int m_registerServerChanges = 0;
     int m_reconnects = 0;
     int m_videoOpens = 0;
     int m_videoStops = 0;
+    std::vector<std::string> m_serverChanges;
+    int m_registerServerWaits = 0;
+    std::vector<FTP_UPLOAD_DATA*> m_uploads;
+    // The registered camera view, under its own lock (a use may send).
+    std::mutex m_viewMutex;
+    netlink::CameraViewLink* m_view = nullptr;
 };
 
 } // namespace tess::test

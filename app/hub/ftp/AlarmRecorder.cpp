@@ -7,7 +7,6 @@
 #include "app/hub/stream/CameraStreamReader.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/recordings/ClipLayout.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -52,7 +51,7 @@ bool AlarmRecorderLink::sendFrame(uint8_t cmd, const std::string& payload, int c
 
 void AlarmRecorderLink::sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime,
                                     uint64_t endTime, const std::function<bool()>& keepWaiting) {
-    hub::sendFtpFile(*LinuxNetMgr::getInstance(), path, cameraId, startTime, endTime, keepWaiting);
+    hub::sendFtpFile(netlink::session(), path, cameraId, startTime, endTime, keepWaiting);
 }
 
 std::string AlarmRecorderLink::serverKey() { return AccountData::getInstance()->getServerKey(); }

@@ -6,7 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/net/FtpUpload.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -92,7 +92,7 @@ bool CameraFtpLink::sendFrame(uint8_t cmd, uint8_t type, const std::string& payl
 
 std::string CameraFtpLink::getHostIP() { return netlink::session().hostIP(); }
 
-bool CameraFtpLink::getIsIpv6() { return LinuxNetMgr::getInstance()->getIsIpv6(); }
+bool CameraFtpLink::getIsIpv6() { return netlink::session().isIpv6(); }
 
 std::unique_ptr<CameraFtpRecorder> CameraFtpLink::makeRecorder(const std::string& path, int cameraId,
                                                               uint64_t loginTime) {
@@ -339,12 +339,12 @@ uint32_t nextFtpFileId() {
 }
 
 void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime) {
-    sendFtpFile(*LinuxNetMgr::getInstance(), path, cameraId, startTime, endTime);
+    sendFtpFile(netlink::session(), path, cameraId, startTime, endTime);
 }
 
-void sendFtpFile(LinuxNetMgr& netMgr, const std::string& path, unsigned cameraId, uint64_t startTime,
+void sendFtpFile(netlink::Session& session, const std::string& path, unsigned cameraId, uint64_t startTime,
                  uint64_t endTime, const std::function<bool()>& keepWaiting) {
-    LinuxNetMgr* link = &netMgr;
+    netlink::Session* link = &session;
     uint32_t fileId = nextFtpFileId();
     unsigned long long size = 0;
     unsigned char* bytes = QelUtils::b_readFileData(path.c_str(), "rb", &size);

@@ -24,7 +24,9 @@
 #include <memory>
 #include <string>
 
-class LinuxNetMgr;
+namespace netlink {
+class Session;
+}
 
 namespace hub {
 
@@ -117,9 +119,9 @@ private:
 // then, once the server accepts, the file in 1024-byte frame-67 chunks.
 // Returns when the hand-over is over, whatever its outcome.
 void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime);
-// The same over a given server link; keepWaiting, when given, is asked
+// The same over a given session; keepWaiting, when given, is asked
 // before each wait for the server's answer (false: give up).
-void sendFtpFile(LinuxNetMgr& link, const std::string& path, unsigned cameraId, uint64_t startTime,
+void sendFtpFile(netlink::Session& session, const std::string& path, unsigned cameraId, uint64_t startTime,
                  uint64_t endTime, const std::function<bool()>& keepWaiting = {});
 // The upload id the next hand-over uses (1 ... 20000, then 1 again).
 uint32_t nextFtpFileId();

@@ -7,8 +7,6 @@
 #include "app/i18n/Language.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
-#include "app/net/ServerChangeMgr.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/signin/SignInLayout.h"
@@ -233,7 +231,7 @@ void ChangeMode::logoutCallback(tess::Ref* /*sender*/) {
     // A sign-out that cannot be queued is not reported: the local steps run all the same.
     (void)hub::sendModeScreenRequest(FRAME_CMD_USER_LOGOUT, "{}", kCryptoNone, netlink::kServerAddress);
     AccountData::getInstance()->resetAccountData();
-    ServerChangeMgr::getInstance()->changeRegisterServer();
+    netlink::session().changeRegisterServer();
     replaceWith(createScene(), "the mode chooser");
 }
 

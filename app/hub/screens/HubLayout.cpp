@@ -146,10 +146,6 @@ HubLayout::~HubLayout() {
         m_bus->removeEventCustonListener(this);
         m_bus = nullptr;
     }
-    if (m_backView != nullptr) {
-        m_backView->release();
-        m_backView = nullptr;
-    }
     Utils::stopCrashService();
 }
 
@@ -194,14 +190,10 @@ bool HubLayout::init(tess::Size size) {
 }
 
 void HubLayout::setBackView(tess::Node* node) {
-    if (node == nullptr || node == m_backView) {
+    if (node == nullptr) {
         return;
     }
-    if (m_backView != nullptr) {
-        m_backView->release();
-    }
     m_backView = node;
-    m_backView->retain();
 }
 
 // ---------------------------------------------------------------------------
@@ -388,7 +380,7 @@ void HubLayout::backCallback(tess::Ref* /*sender*/) {
         return;
     }
     if (m_backView != nullptr) {
-        shell::showAloneInNewScene(m_backView);
+        shell::showAloneInNewScene(m_backView.get());
         return;
     }
     openCameraModeScene();

@@ -29,12 +29,13 @@
 //
 // Main thread only. create returns the screen autoreleased, or null; it
 // makes sure the hub service runs. Widget pointers are non-owning (the
-// widget tree owns them); the back view is retained.
+// widget tree owns them); the back view is held by a RefPtr.
 #pragma once
 
 #include "app/hub/screens/HubListItem.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
+#include "engine/base/RefPtr.h"
 
 #include <cstdint>
 #include <functional>
@@ -132,7 +133,7 @@ public:
 
     // ----- Read by tests ------------------------------------------------------
     int getPageType() const { return m_pageType; }
-    tess::Node* getBackView() const { return m_backView; }
+    tess::Node* getBackView() const { return m_backView.get(); }
     tess::ui::ListView* getListView() const { return m_listView; }
     tess::ui::Layout* getCameraLayout() const { return m_cameraLayout; }
     const std::vector<MobileCameraData2>& getCameraList() const { return m_cameraList; }
@@ -157,7 +158,7 @@ private:
     // HubLayoutExits.cpp
     void networkError(const std::string& payload);
 
-    tess::Node* m_backView = nullptr; // retained, may be null
+    tess::RefPtr<tess::Node> m_backView; // may be null
     tess::ui::Layout* m_cameraLayout = nullptr;
     ItemPopEditBox* m_hubNameItem = nullptr;
     ItemSwitchButtonStd* m_sirenItem = nullptr;

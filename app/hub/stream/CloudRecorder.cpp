@@ -223,10 +223,10 @@ int EncryptVideoB2Client::openRtsp() {
     }
     m_header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
     m_header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
-    completeStreamHeader(&m_header);
+    const t_VideoHeader wire = completeStreamHeader(m_header);
     if (m_cache) {
-        // The cache keeps its header in host order.
-        m_cache->start(cliplayout::headerFromWire(reinterpret_cast<const unsigned char*>(&m_header)),
+        // The cache keeps its header in host order, as the stream's completed one reads.
+        m_cache->start(cliplayout::headerFromWire(reinterpret_cast<const unsigned char*>(&wire)),
                        videoExtradata + audioExtradata);
     }
     resetConnectNum();

@@ -181,7 +181,7 @@ int EncryptVideoClient::openRtsp() {
     header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
     bool headerFits = videoExtradata.size() <= kStreamExtradataMax && audioExtradata.size() <= kStreamExtradataMax;
     if (headerFits) {
-        (void)video_write_header(&header, videoExtradata, audioExtradata);
+        (void)video_write_header(header, videoExtradata, audioExtradata);
         if (m_saveLocal && !m_clipOpen) {
             // Without the store's clip nothing of this connection could be kept.
             tess::log("EncryptVideoClient: the recording store opened no clip for camera %u", m_cameraId);
@@ -192,6 +192,7 @@ int EncryptVideoClient::openRtsp() {
                   videoExtradata.size(), audioExtradata.size());
     }
 
+    const t_VideoHeader wireHeader = completeStreamHeader(header);
     KeyRecordChooser chooser;
     uint32_t startTime = 0;
     int handedOn = 0;
@@ -225,7 +226,7 @@ int EncryptVideoClient::openRtsp() {
             long result = 0;
             if (record.flags == kRecordFlagsVideoKey) {
                 if (m_headerMode.load() != 0) {
-                    (void)video_write_header2(header, videoExtradata, audioExtradata);
+                    (void)video_write_header2(wireHeader, videoExtradata, audioExtradata);
                     m_headerMode.store(0);
                 }
                 result = video_write_packet(&record, chooser.take(record.time));
@@ -265,10 +266,10 @@ bool EncryptVideoClient::sendHeaderBlock(int path, const std::string& body) {
     return anyViewerPath();
 }
 
-long EncryptVideoClient::video_write_header(t_VideoHeader* header, const std::string& videoExtradata,
+long EncryptVideoClient::video_write_header(const t_VideoHeader& header, const std::string& videoExtradata,
                                             const std::string& audioExtradata) {
-    completeStreamHeader(header);
-    const std::string body = streamHeaderBody(*header, videoExtradata, audioExtradata);
+    const t_VideoHeader wire = completeStreamHeader(header);
+    const std::string body = streamHeaderBody(wire, videoExtradata, audioExtradata);
     tess::log("hearddata size : %lu", static_cast<unsigned long>(body.size()));
     tess::log("\n----------Hearddata:%s ------------------\n", QelUtils::aToHexString(body).c_str());
     m_headerMode.store(0);
@@ -278,7 +279,7 @@ long EncryptVideoClient::video_write_header(t_VideoHeader* header, const std::st
         }
         // The store takes the header in host order and the two extradata
         // blocks back to back.
-        const t_VideoHeader hostHeader = cliplayout::headerFromWire(reinterpret_cast<const unsigned char*>(header));
+        const t_VideoHeader hostHeader = cliplayout::headerFromWire(reinterpret_cast<const unsigned char*>(&wire));
         m_clipOpen = clipStore()->createCacheFile(m_cameraId, hostHeader, videoExtradata + audioExtradata);
         return m_clipOpen ? static_cast<long>(kVideoHeaderSize) : 0;
     }

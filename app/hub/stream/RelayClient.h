@@ -86,8 +86,10 @@ public:
     // and the tests; call them only from the stream thread.
     void StartRecord();
     int openRtsp();
-    long video_write_header(t_VideoHeader* header, const std::string& videoExtradata,
+    // header: the codec fields in host order (completeStreamHeader).
+    long video_write_header(const t_VideoHeader& header, const std::string& videoExtradata,
                             const std::string& audioExtradata);
+    // header: as the stream carries it.
     long video_write_header2(const t_VideoHeader& header, const std::string& videoExtradata,
                              const std::string& audioExtradata);
     long video_write_packet(t_VideoPacket* packet, bool key);

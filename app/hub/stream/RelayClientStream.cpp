@@ -18,19 +18,21 @@ constexpr size_t kIndexTableEntries = 70;
 
 } // namespace
 
-void completeStreamHeader(t_VideoHeader* header) {
-    std::memcpy(header->lead, kHeaderLead, sizeof(kHeaderLead));
-    header->timeScale = htons(kTimeScaleMs);
-    header->length = 0;
-    header->videoCodecTag = htonl(header->videoCodecTag);
-    header->width = htons(header->width);
-    header->height = htons(header->height);
-    header->audioCodecTag = htonl(header->audioCodecTag);
-    header->audioSampleRate = htonl(header->audioSampleRate);
-    header->videoExtradataLength = htons(header->videoExtradataLength);
-    header->audioExtradataLength = htons(header->audioExtradataLength);
-    std::memset(reinterpret_cast<uint8_t*>(header) + offsetof(t_VideoHeader, index), 0,
+t_VideoHeader completeStreamHeader(const t_VideoHeader& host) {
+    t_VideoHeader wire = host;
+    std::memcpy(wire.lead, kHeaderLead, sizeof(kHeaderLead));
+    wire.timeScale = htons(kTimeScaleMs);
+    wire.length = 0;
+    wire.videoCodecTag = htonl(host.videoCodecTag);
+    wire.width = htons(host.width);
+    wire.height = htons(host.height);
+    wire.audioCodecTag = htonl(host.audioCodecTag);
+    wire.audioSampleRate = htonl(host.audioSampleRate);
+    wire.videoExtradataLength = htons(host.videoExtradataLength);
+    wire.audioExtradataLength = htons(host.audioExtradataLength);
+    std::memset(reinterpret_cast<uint8_t*>(&wire) + offsetof(t_VideoHeader, index), 0,
                 kIndexTableEntries * sizeof(uint32_t));
+    return wire;
 }
 
 std::string streamHeaderBody(const t_VideoHeader& header, const std::string& videoExtradata,

@@ -20,11 +20,12 @@ constexpr uint32_t kKeyRecordMinGapMs = 1000;      // key frames closer than thi
 constexpr uint32_t kStreamTimeLimitMs = 4200000000u; // later packet times end the stream
 constexpr size_t kStreamExtradataMax = 0xFFFF;     // the header's 16-bit length fields
 
-// Completes a header whose codec fields (tags, size, channels, rate and the
-// two extradata lengths) were filled in host order: lead bytes F1 00 02 00,
-// time scale 1000, no index entries, the multi-byte fields big-endian, the
-// first index table cleared.
-void completeStreamHeader(t_VideoHeader* header);
+// The header as the stream carries it, built from one whose codec fields
+// (tags, size, channels, rate and the two extradata lengths) are in host
+// order, which is left as it is: lead bytes F1 00 02 00, time scale 1000,
+// no index entries, the multi-byte fields big-endian, the first index table
+// cleared.
+[[nodiscard]] t_VideoHeader completeStreamHeader(const t_VideoHeader& host);
 
 // The header block body: the 589 header bytes as stored, the video
 // extradata, the audio extradata (when not empty), filled to 708 bytes

@@ -16,6 +16,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetConnect.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
 #include "app/video/LiveFeed.h"
@@ -283,7 +284,8 @@ bool lanDirectLink(FeedView& view, const std::vector<std::string>& payloads) {
     link.setVideoPlayView(&view);
     bool arrived = false;
     {
-        LinuxTcpClient client(&link, &bus, &scheduler);
+        const std::unique_ptr<netlink::Session> linkSession = netlink::makeLinkSession(&link, nullptr, &bus, &scheduler);
+        LinuxTcpClient client(linkSession.get(), &bus, &scheduler);
         EXPECT_TRUE(client.init("127.0.0.1", ntohs(address.sin_port)));
         // Each data record queues at most one packet; the last one's chain
         // is flushed by the closing key record.

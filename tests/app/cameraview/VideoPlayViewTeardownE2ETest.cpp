@@ -79,7 +79,7 @@ TEST(VideoPlayViewTeardownE2ETest, LeavingWhileEveryRoadDeliversAndTheProbeIsBlo
         view->m_isRealTime = true;
         view->m_isVideoStarted = true;
         view->m_isRunning = true;
-        view->m_checkUrlThread = new std::thread(threadCheckUrl2, static_cast<void*>(view));
+        view->m_checkUrlThread.start([view](const std::atomic<bool>& /*stop*/) { threadCheckUrl2(view); });
         ASSERT_TRUE(silent.waitFor("accepted")) << "the probe is under way";
 
         LinuxNetMgr* link = LinuxNetMgr::getInstance();

@@ -5,6 +5,7 @@
 #include "app/lan/LinuxTcpClient.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "engine/base/Scheduler.h"
 #include "tests/app/lan/LanTestView.h"
 #include "tests/support/FreePort.h"
@@ -88,7 +89,7 @@ protected:
     }
 
     std::unique_ptr<LinuxTcpClient> openLink(int port, const std::string& host = "127.0.0.1") {
-        auto client = std::make_unique<LinuxTcpClient>(&link, &bus, &scheduler);
+        auto client = std::make_unique<LinuxTcpClient>(linkSession.get(), &bus, &scheduler);
         EXPECT_TRUE(client->init(host, port));
         return client;
     }
@@ -104,6 +105,7 @@ protected:
     tess::Scheduler scheduler;
     qel::EventCustonListenerManager bus;
     LinuxNetMgr link;
+    std::unique_ptr<netlink::Session> linkSession = netlink::makeLinkSession(&link, nullptr, &bus, &scheduler);
     lantest::RecordingView view;
     lantest::RecordingFrames frames;
     tess::test::ProgramRunner device;

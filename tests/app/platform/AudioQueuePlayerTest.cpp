@@ -85,6 +85,10 @@ TEST_P(AudioQueuePlayerLayoutTest, PlaysThreeSilentBuffersThenThePulledSoundByte
     EXPECT_TRUE(log.contains("APlayer: playing through ALSA device \"default\" (" +
                              std::to_string(static_cast<int>(layout.rate)) + " Hz, " +
                              std::to_string(layout.channels) + " channels)"));
+    // The device was readied before the first buffer, without an error.
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(std::string::npos, line.find("AudioQueuePrime() error")) << line;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AudioQueuePlayerLayoutTest,

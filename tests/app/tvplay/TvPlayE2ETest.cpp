@@ -9,6 +9,7 @@
 #include "app/video/LiveFeed.h"
 #include "app/video/MediaLayer.h"
 #include "app/video/TvPlayEntry.h"
+#include "app/video/VideoPlayer.h"
 #include "tests/app/tvplay/TvPlayTestViews.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
@@ -259,6 +260,41 @@ TEST_F(TvPlayE2ETest, PicturesOfAClipServedOverHttpReachTheHandOffAndASecondEntr
     EXPECT_EQ(view.emptyTaps.load(), 0);
     tearDownPlayer();
     EXPECT_EQ(view.failures.load(), 0);  // detached before its thread ended
+}
+
+TEST_F(TvPlayE2ETest, TheLivePlayersThreadHandsOnEachPictureOfTheStandalonePlayerAsARecord) {
+    std::string clip;
+    ASSERT_TRUE(makeClip("clip.ts", true, &clip, media::Container::Ts));
+    const uint16_t port = tess::test::freePort();
+    ASSERT_NE(port, 0);
+    tess::test::ProgramRunner server;
+    ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1",
+                              std::to_string(port), "--directory", home.path()},
+                             tess::test::artifactPath("tvplay-poll-http.log")));
+    ASSERT_TRUE(server.waitFor("Serving HTTP")) << server.output();
+    TestView view;
+    tvPlayVideo(("http://127.0.0.1:" + std::to_string(port) + "/clip.ts").c_str(), &view);
+    ASSERT_NE(tvplay_state.load(), nullptr);
+
+    // The poll the live player's thread runs while the standalone player
+    // draws: it ends when the player stops running.
+    std::vector<VideoPlayer::VideoPlayerData*> records;
+    const auto deadline = std::chrono::steady_clock::now() + kPictureDeadline;
+    VideoPlayer::pollStandalonePictures(
+        [&] { return records.size() < 3 && std::chrono::steady_clock::now() < deadline; },
+        [&](VideoPlayer::VideoPlayerData* record) { records.push_back(record); });
+    ASSERT_EQ(records.size(), 3u);
+    for (VideoPlayer::VideoPlayerData* record : records) {
+        EXPECT_EQ(record->width, 320);
+        EXPECT_EQ(record->height, 240);
+        EXPECT_EQ(record->format, AV_PIX_FMT_YUV420P);
+        ASSERT_EQ(record->size, 320u * 240u * 3u / 2u);
+        Picture picture;
+        picture.bytes.assign(reinterpret_cast<char*>(record->data), record->size);
+        EXPECT_GE(referenceIndexOf(picture), 0) << "a picture of the clip";
+        VideoPlayer::freeVideoPlayerData(record);
+    }
+    tearDownPlayer();
 }
 
 TEST_F(TvPlayE2ETest, PicturesOfAClipServedOverRtspReachTheHandOffAndThePlayerStartsAgainAfterTeardown) {

@@ -12,6 +12,7 @@
 #include "app/video/MemoryInput.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Clock.h"
+#include "engine/base/RefPtr.h"
 #include "tests/app/video/VideoNodeGLTest.h"
 #include "tests/app/video/VideoTestFrames.h"
 #include "tests/support/LogCapture.h"
@@ -403,7 +404,9 @@ TEST_F(TimelapsePlayerGLTest, AnOddNv12PictureIsPublishedInWholePairsAndDrawnWit
     EXPECT_EQ(width, 0);
     frame();
     EXPECT_EQ(window->pixelAt(w / 2, h / 2), before);
-    // A new size makes both again.
+    // A new size makes both again. The old sprite is held meanwhile, so
+    // that the new one cannot be made at the address it leaves free.
+    RefPtr<Sprite> old(sprite);
     FramePtr other = flatFrame(64, 48, 100, 128, 128);
     player->publishFrame(other.get());
     frame();

@@ -114,10 +114,13 @@ TEST_F(VideoPlayerGLTest, AFirstPictureMakesASpriteOfItsSizeWithTheProgramOfItsF
     frame();
     EXPECT_EQ(player->getVideoImage(), sprite);
     EXPECT_EQ(VideoPlayer::sharedProgramFormat(), AV_PIX_FMT_NV12);
-    // A new size makes both again.
+    // A new size makes both again. The old sprite is held meanwhile, so
+    // that the new one cannot be made at the address it leaves free.
+    RefPtr<Sprite> old(sprite);
     player->pushVideoPlayerData(flatRecord(16, 16, AV_PIX_FMT_YUV420P, 100, 128, 128));
     frame();
     EXPECT_NE(player->getVideoImage(), sprite);
+    EXPECT_SIZE_EQ(16, 16, player->getVideoImage()->getContentSize());
     EXPECT_EQ(VideoPlayer::sharedProgramFormat(), AV_PIX_FMT_YUV420P);
 }
 

@@ -502,5 +502,30 @@ TEST_F(ZWaveControllersInputGLTest, TheInvalidDevicePageStartsRemovalAndStopsItW
     EXPECT_EQ(seam.frames(FRAME_CMD_ZWAVE_STOP).front().destination, kHub);
 }
 
+TEST_F(ZWaveControllersInputGLTest, DiscoveryAndTheResetPageReadTheSameInEveryLanguage) {
+    for (Language::LanguageType language : {Language::LANGUAGE_JAPANESE, Language::LANGUAGE_CHINESE}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        Language::getInstance()->setLanguageType(language);
+        ZWaveControllerSettings* settings = openSettings();
+        ASSERT_NE(settings, nullptr);
+        const std::vector<std::string> rows = rowTexts(settings->getListView());
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[0], text(500));
+        EXPECT_NE(rows[0], "Add Device") << "the table's own text";
+        EXPECT_EQ(rows[3], "Discovery");
+        settings->addPasswordView();
+        frame();
+        settings->getPasswordCell()->setEditBoxText("secret");
+        clickOn(settings->getResetBar()->getRightButton());
+        ASSERT_TRUE(boxShows(text(643)));
+        tapBoxOk();
+        ASSERT_NE(settings->getSkipButton(), nullptr);
+        EXPECT_EQ(settings->getSkipButton()->getTitleText(), "skip");
+        EXPECT_TRUE(nodeShows(settings->getListView(), "Zwave Controller is resetting."));
+        screenshot(language == Language::LANGUAGE_JAPANESE ? "zwave-reset-countdown-ja" : "zwave-reset-countdown-zh");
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
 } // namespace controllers_gl_test
 } // namespace tess::test

@@ -1,5 +1,6 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StdoutCapture.h"
 
@@ -9,9 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace tess {
@@ -75,6 +78,35 @@ TEST(Log, LongMessageIsCutAt16380Characters) {
     setLogSink(nullptr);
     EXPECT_EQ(received.size(), 16381u);
     EXPECT_EQ(received.back(), '\n');
+}
+
+// The standard-output sink writes exactly what was formatted: no date, no
+// line feed added, no cut; the log sink gets the same text.
+TEST(Log, TheStandardOutputSinkWritesTheTextExactlyAsFormatted) {
+    const std::string longText(20000, 'y');
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::string expected;
+    } cases[] = {
+        {"a line", [] { tess::logToStdout("face deteced: %d\n", 3); }, "face deteced: 3\n"},
+        {"no line feed", [] { tess::logToStdout("%02X ", 0xAB); }, "AB "},
+        {"several lines", [] { tess::logToStdout("a\nb\n"); }, "a\nb\n"},
+        {"past the log's cut", [&] { tess::logToStdout("%s|", longText.c_str()); }, longText + "|"},
+        {"empty", [] { tess::logToStdout("%s", ""); }, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> received;
+        setLogSink([&](const std::string& m) { received.push_back(m); });
+        const std::string out = captureStdout(c.write);
+        setLogSink(nullptr);
+        EXPECT_EQ(out, c.expected) << c.name;
+        if (c.expected.empty()) {
+            EXPECT_TRUE(received.empty()) << c.name;
+        } else {
+            EXPECT_EQ(received, std::vector<std::string>{c.expected}) << c.name;
+        }
+    }
 }
 
 int checkedDouble(int x) {

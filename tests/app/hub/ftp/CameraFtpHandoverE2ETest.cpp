@@ -3,6 +3,7 @@
 // clip in 1024-byte chunks numbered from 1; a refusal sends no chunk. The
 // upload ids wrap after 20000.
 #include "app/hub/ftp/CameraFtp.h"
+#include "app/net/Session.h"
 
 #include "tests/app/net/SignInFixture.h"
 
@@ -44,7 +45,7 @@ TEST_F(CameraFtpHandoverE2ETest, AcceptedClipsGoOutInChunksAndRefusedOnesDoNot) 
         const size_t before = application.received().size();
         std::atomic<bool> done{false};
         std::thread recorder([&] {
-            hub::sendFtpFile(*link, path, 7, 1700000000000ull, 1700000060000ull);
+            hub::sendFtpFile(*netlink::makeLinkSession(link.get(), nullptr), path, 7, 1700000000000ull, 1700000060000ull);
             done = true;
         });
         EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 30));

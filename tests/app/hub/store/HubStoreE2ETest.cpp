@@ -14,6 +14,7 @@
 #include "app/hub/ftp/AlarmRecorder.h"
 #include "app/hub/upload/B2Upload.h"
 #include "app/hub/ftp/CameraFtp.h"
+#include "app/net/Session.h"
 #include "app/hub/store/CloudCache.h"
 #include "app/recordings/ClipLayout.h"
 #include "engine/base/UserDefault.h"
@@ -329,7 +330,7 @@ public:
     bool getIsIpv6() override { return false; }
     void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime,
                      const std::function<bool()>& keepWaiting) override {
-        hub::sendFtpFile(*link, path, cameraId, startTime, endTime, keepWaiting);
+        hub::sendFtpFile(*netlink::makeLinkSession(link, nullptr), path, cameraId, startTime, endTime, keepWaiting);
     }
     std::unique_ptr<hub::CameraFtpRecorder> makeRecorder(const std::string& path, int cameraId,
                                                          uint64_t loginTime) override {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -23,8 +24,10 @@ TEST(RelayClientStreamTest, CompletedHeaderHasItsLeadTimeScaleAndBigEndianFields
     for (size_t i = 0; i < kVideoHeaderIndexEntries; ++i) {
         header.index[i] = 0xFFFFFFFFu;
     }
-    completeStreamHeader(&header);
-    const std::string bytes(reinterpret_cast<const char*>(&header), kVideoHeaderSize);
+    const t_VideoHeader host = header;
+    const t_VideoHeader wire = completeStreamHeader(header);
+    EXPECT_EQ(std::memcmp(&header, &host, sizeof header), 0) << "the host-order header is left as it is";
+    const std::string bytes(reinterpret_cast<const char*>(&wire), kVideoHeaderSize);
     EXPECT_EQ(QelUtils::aToHexString(bytes.substr(0, 29)),
               QelUtils::aToHexString(std::string("\xF1\x00\x02\x00", 4) + "1cva" + std::string("\x07\x80\x04\x38", 4) +
                                      "a4pm" + std::string("\x02\x00\x00\xAC\x44\x03\xE8\x01\x23\x00\x05\x00\x00", 13)));
@@ -34,8 +37,7 @@ TEST(RelayClientStreamTest, CompletedHeaderHasItsLeadTimeScaleAndBigEndianFields
 }
 
 TEST(RelayClientStreamTest, HeaderBodyIsFilledTo708BytesAndRefusesOversizeExtradata) {
-    t_VideoHeader header{};
-    completeStreamHeader(&header);
+    const t_VideoHeader header = completeStreamHeader(t_VideoHeader{});
     struct Case {
         size_t video;
         size_t audio;

@@ -3,6 +3,7 @@
 // waits for a video connection the link never reports, so the test drives
 // the writer itself); the cipher text is opened with openssl.
 #include "app/hub/stream/RelayClient.h"
+#include "app/hub/stream/RelayClientStream.h"
 
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
@@ -174,7 +175,7 @@ TEST_F(RelayClientTest, HeaderGoesToEveryPathAndIsResentOnlyToANewlySwitchedOnPa
     header.width = 640;
     header.height = 360;
     header.videoExtradataLength = 3;
-    EXPECT_EQ(client->video_write_header(&header, "vvv", ""), 589);
+    EXPECT_EQ(client->video_write_header(header, "vvv", ""), 589);
     EXPECT_EQ(client->getHeaderMode(), 0);
     auto frames = link.take();
     ASSERT_EQ(frames.size(), 1u);
@@ -186,7 +187,7 @@ TEST_F(RelayClientTest, HeaderGoesToEveryPathAndIsResentOnlyToANewlySwitchedOnPa
     EXPECT_EQ(client->getHeaderMode(), 0);
     client->setP2P(true);
     EXPECT_EQ(client->getHeaderMode(), 1);
-    EXPECT_EQ(client->video_write_header2(header, "vvv", ""), 589);
+    EXPECT_EQ(client->video_write_header2(completeStreamHeader(header), "vvv", ""), 589);
     frames = link.take();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_TRUE(frames[0].peer);
