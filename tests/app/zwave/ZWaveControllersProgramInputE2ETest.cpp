@@ -10,6 +10,7 @@
 // password, leaving the count-down with "skip". The back end's log shows
 // each inclusion and exclusion ending.
 #include "app/common/Globals.h"
+#include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
@@ -61,15 +62,7 @@ constexpr const char* kSavedAtHub = "zwave hub 3001 answered 153 status 1";
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const float kTopBarY = kTop - fTopBarHeight / 2;
-const Vec2 kMenuButton(37, kTopBarY);
-const Vec2 kBackButton(37, kTopBarY);
-const Vec2 kDoneButton(600, kTopBarY); // the new-device form's "Done"
-// The fifth menu row, "Zwave Device" (rows of 100 and their separators).
-const Vec2 kZWaveRow(122, 51 + 3 * 101);
-// Row i of a screen's list under the title bar (rows of 100).
-Vec2 listRow(int i) { return Vec2(320, kTop - fTopBarHeight - 100 * i - 50); }
+using namespace zwaveprogram::design; // the title bar, the menu's row, list rows
 // Outside every box: a tap there closes a message box as its button does.
 const Vec2 kOutside(320, 30);
 // The password form: a tenth of the height, the cell, 20, the bar of 60
@@ -86,11 +79,7 @@ class ZWaveControllersProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
 
-    void step(Vec2 at, const std::string& line) {
-        const size_t from = session.program().output().size();
-        session.click(at);
-        ASSERT_TRUE(session.program().waitFor(line, from)) << line << "\n" << session.program().output();
-    }
+    void step(Vec2 at, const std::string& line) { zwaveprogram::step(session, at, line); }
     void openController() {
         ASSERT_NO_FATAL_FAILURE(step(design::kMenuButton, logged::kMenuIn));
         const size_t menuFrom = session.program().output().size();

@@ -5,7 +5,8 @@
 // pushes (144) to every signed-in connection:
 //   145 inclusion: kind 3 (command 1) states 4 (waiting for the device)
 //       and 7 (completed), kind 4 with the new device (an AEON Labs ZW075
-//       switch of the shipped database, generic class 16), kind 6;
+//       switch of the shipped database, generic class 16, or the class the
+//       script's "zwave" "inclusion" "generic" names), kind 6;
 //   146 exclusion: kind 3 (command 4) states 4 and 7, kind 5 naming the
 //       controller's newest device, which leaves the installation;
 //   147 stops either; 148 empties the controller's devices and pushes
@@ -86,6 +87,11 @@ Json::Value newDevice(const Json::Value& zwave, const Json::Value& controller, u
     Json::Value parameters(Json::objectValue);
     parameters["classes"]["1"]["37"]["0"] = value;
     parameters["generic"] = 16;
+    // The script may name another generic class for the devices included
+    // ("zwave" "inclusion" {"generic": 32}: a binary sensor).
+    if (zwave["inclusion"].isObject() && zwave["inclusion"]["generic"].isIntegral()) {
+        parameters["generic"] = zwave["inclusion"]["generic"];
+    }
     parameters["specific"] = 1;
     parameters["manufacturerId"] = "0x0086";
     parameters["productType"] = "0x0003";
