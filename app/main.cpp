@@ -11,6 +11,7 @@
 // camera mode (the store's own records, the camera-mode scene, the settings
 // page's camera links), the hub area (the store's clip reads, the storage providers), the Z-Wave
 // area (the shell's start-up model), the schedules area (the settings pages' schedule list), the
+// plans area (the storage plans page of the settings pages and the day lists),
 // profile area (the side menu's user list and contact page). The command line is read only by
 // the sign-in area: a second start that carries a
 // social sign-in's hand-back passes it to the running program and exits
@@ -25,6 +26,7 @@
 #include "app/i18n/I18nArea.h"
 #include "app/lan/LanArea.h"
 #include "app/p2p/P2PArea.h"
+#include "app/plans/PlansArea.h"
 #include "app/profile/ProfileArea.h"
 #include "app/recordings/RecordingsArea.h"
 #include "app/schedules/SchedulesArea.h"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     hub::registerHubArea();
     zwave::registerZWaveArea();
     schedules::registerSchedulesArea();
+    plans::registerPlansArea();
     profile::registerProfileArea();
     alerts::registerAlertsArea();
     AppDelegate app;

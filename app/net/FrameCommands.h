@@ -92,13 +92,18 @@
     X(FRAME_CMD_USER_DEVICE_SET_ACTIVATED, 0x7B, false)         \
     X(FRAME_CMD_USER_SET_AUTH_KEY, 0x7C, false)                 \
     X(FRAME_CMD_USER_VERIFY_PASSWORD, 0x7D, false)              \
+    X(FRAME_CMD_PAY_CLIENT_TOKEN, 0x80, false)                  \
+    X(FRAME_CMD_PAY_NONCE, 0x81, false)                         \
     X(FRAME_CMD_STORAGE_SPACES, 0x83, false)                    \
+    X(FRAME_CMD_STORAGE_CANCEL, 0x84, false)                    \
     X(FRAME_CMD_STORAGE_BIND, 0x85, false)                      \
+    X(FRAME_CMD_PLAN_PAY, 0x86, false)                          \
     X(FRAME_CMD_PLAN_LIST, 0x87, false)                         \
     X(FRAME_CMD_GOOGLE_DRIVE, 0x88, false)                      \
     X(FRAME_CMD_GOOGLE_DRIVE_REVOKE, 0x89, false)               \
     X(FRAME_CMD_GOOGLE_DRIVE_FOLDER, 0x8A, false)               \
     X(FRAME_CMD_GOOGLE_DRIVE_TOKEN, 0x8C, false)                \
+    X(FRAME_CMD_STORE_PURCHASE, 0x8E, false)                    \
     X(FRAME_CMD_ZWAVE_PUSH, 0x90, false)                        \
     X(FRAME_CMD_ZWAVE_ADD_DEVICE, 0x91, false)                  \
     X(FRAME_CMD_ZWAVE_REMOVE_DEVICE, 0x92, false)               \

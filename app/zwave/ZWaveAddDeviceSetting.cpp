@@ -142,6 +142,8 @@ void ZWaveAddDeviceSetting::doneCallback(tess::Ref*) {
     if (m_configurationList.empty()) {
         m_isReportDone = true;
         m_isConfigSaved = true;
+    } else if (!saveConfiguration()) {
+        return;
     }
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
     MYJson::Value config = device.customConfig;
@@ -167,30 +169,6 @@ void ZWaveAddDeviceSetting::parsingXML(unsigned int manufacturerId, unsigned int
     zwave::ZWaveProductLookup lookup = zwave::lookUpProduct(manufacturerId, productType, productId, true);
     for (t_Configuration& parameter : lookup.parameters) {
         m_configurationList.push_back(std::move(parameter));
-    }
-}
-
-void ZWaveAddDeviceSetting::loadConfiguration() {
-    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
-    parsingXML(device.manufacturerId, device.productType, device.productId);
-    tess::log("manufacturerId =%u, productType =%u ,productId =%u\n", device.manufacturerId, device.productType,
-              device.productId);
-    // From the last parameter to the first, so the first that matches decides.
-    for (auto it = m_configurationList.rbegin(); it != m_configurationList.rend(); ++it) {
-        const std::string current = zwave::currentParameterValue(device.parameters, it->index);
-        if (it->items.empty()) {
-            if (current == it->value) {
-                m_reportLabel = it->label;
-                m_reportValue = it->value;
-            }
-            continue;
-        }
-        for (const t_Matching& item : it->items) {
-            if (item.label == current) {
-                m_reportLabel = it->label;
-                m_reportValue = item.label;
-            }
-        }
     }
 }
 

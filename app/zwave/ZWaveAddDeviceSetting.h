@@ -18,6 +18,7 @@
 
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveDeviceDatabase.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <vector>
 
 namespace tess::ui {
+class Button;
 class ListView;
 } // namespace tess::ui
 class ItemPopEditBox;
@@ -43,6 +45,13 @@ public:
 
     static constexpr const char* kTitle = "ADD ZWAVE DEVICE";
     static constexpr const char* kConfigurationRowName = "m_Configuration";
+    static constexpr const char* kParameterButtonName = "pButton1";
+    static constexpr const char* kParameterTextName = "pTitel";
+    static constexpr const char* kValueButtonName = "pButton2";
+    static constexpr const char* kValueTextName = "pValue";
+    static constexpr const char* kHelpAreaName = "help";
+    static constexpr const char* kParameterListName = "select";
+    static constexpr const char* kValueListName = "selects";
 
     [[nodiscard]] static ZWaveAddDeviceSetting* create(tess::Size size, unsigned int deviceId, unsigned int addrId,
                                                        unsigned int homeId, std::vector<unsigned int> genericClasses,
@@ -65,8 +74,9 @@ public:
     void doneCallback(tess::Ref* sender);
     // Appends the parameters of every matching product of the database.
     void parsingXML(unsigned int manufacturerId, unsigned int productType, unsigned int productId);
-    // Looks the device up and chooses the parameter and value first shown
-    // (the row itself is not part of this form's layout).
+    // Looks the device up, chooses the parameter and value first shown and
+    // appends the configuration row when there are parameters (this form's
+    // layout does not call it; ZWaveAddDeviceSettingConfiguration.cpp).
     void loadConfiguration();
 
     // ----- Read by tests -----------------------------------------------------
@@ -80,7 +90,7 @@ public:
     bool isSettingSaved() const { return m_isSettingSaved; }
     bool isConfigSaved() const { return m_isConfigSaved; }
     // The configuration step with a chosen parameter label and value text
-    // (what the row would show); false when it stops the save.
+    // (what the row shows); false when it stops the save.
     bool sendConfiguration(const std::string& label, const std::string& value);
 
 protected:
@@ -88,6 +98,15 @@ protected:
 
 private:
     void showSavedWhenDone();
+    // The configuration row's pick lists, help and save step.
+    void pickParameter(tess::ui::Button* parameterButton, tess::ui::Button* valueButton,
+                       const ZWaveData::t_ZWaveDevice& device);
+    void parameterPicked(const t_Configuration& parameter, tess::ui::Button* valueButton,
+                         const ZWaveData::t_ZWaveDevice& device);
+    void pickValue(tess::ui::Button* parameterButton, tess::ui::Button* valueButton);
+    void showParameterHelp(tess::ui::Button* parameterButton);
+    // The step with the row's two texts; false when it stops the save.
+    bool saveConfiguration();
 
     tess::ui::ListView* m_listView = nullptr; // child
     unsigned int m_deviceId = 0;

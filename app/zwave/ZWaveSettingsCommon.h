@@ -26,6 +26,7 @@ inline constexpr int kNameText = 420;
 inline constexpr int kHubText = 421;
 inline constexpr int kIconText = 422;
 inline constexpr int kConfigurationText = 424;
+inline constexpr int kHelpText = 425;
 inline constexpr int kRemoveIfFailedText = 426;
 inline constexpr int kDeviceRemovedBeforeText = 427;
 inline constexpr int kDeviceRemovedAfterText = 428;

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,6 +74,24 @@ inline std::string textsIn(Node* node) {
         shown += textsIn(child);
     }
     return shown;
+}
+
+// The first node of type T in tree order under root (root included) that
+// match accepts, or null.
+template <typename T>
+T* findInTree(Node* root, const std::function<bool(T*)>& match = [](T*) { return true; }) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (auto* node = dynamic_cast<T*>(root); node != nullptr && match(node)) {
+        return node;
+    }
+    for (Node* child : root->getChildren()) {
+        if (T* found = findInTree<T>(child, match)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 // Whether the texts inside node show text, however their lines were

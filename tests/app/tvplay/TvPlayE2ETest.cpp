@@ -224,24 +224,29 @@ protected:
         EXPECT_EQ(got, 0);
     }
 
+    // Makes the MPEG-TS clip and serves the test home over python3's HTTP
+    // server, which answers no ranges, so the player reads it front to back.
+    void serveClipOverHttp(tess::test::ProgramRunner& server, const char* log, std::string* url) {
+        std::string clip;
+        ASSERT_TRUE(makeClip("clip.ts", true, &clip, media::Container::Ts));
+        const uint16_t port = tess::test::freePort();
+        ASSERT_NE(port, 0);
+        ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1",
+                                  std::to_string(port), "--directory", home.path()},
+                                 tess::test::artifactPath(log)));
+        ASSERT_TRUE(server.waitFor("Serving HTTP")) << server.output();
+        *url = "http://127.0.0.1:" + std::to_string(port) + "/clip.ts";
+    }
+
     media::VideoDecode reference;
 };
 
 TEST_F(TvPlayE2ETest, PicturesOfAClipServedOverHttpReachTheHandOffAndASecondEntryReturns) {
-    std::string clip;
-    // MPEG-TS: python's server answers no ranges, so the player reads it
-    // front to back.
-    ASSERT_TRUE(makeClip("clip.ts", true, &clip, media::Container::Ts));
-    const uint16_t port = tess::test::freePort();
-    ASSERT_NE(port, 0);
     tess::test::ProgramRunner server;
-    ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1",
-                              std::to_string(port), "--directory", home.path()},
-                             tess::test::artifactPath("tvplay-http.log")));
-    ASSERT_TRUE(server.waitFor("Serving HTTP")) << server.output();
+    std::string url;
+    ASSERT_NO_FATAL_FAILURE(serveClipOverHttp(server, "tvplay-http.log", &url));
 
     TestView view;
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/clip.ts";
     tvPlayVideo(url.c_str(), &view);
     VideoState* running = tvplay_state.load();
     ASSERT_NE(running, nullptr);
@@ -263,17 +268,11 @@ TEST_F(TvPlayE2ETest, PicturesOfAClipServedOverHttpReachTheHandOffAndASecondEntr
 }
 
 TEST_F(TvPlayE2ETest, TheLivePlayersThreadHandsOnEachPictureOfTheStandalonePlayerAsARecord) {
-    std::string clip;
-    ASSERT_TRUE(makeClip("clip.ts", true, &clip, media::Container::Ts));
-    const uint16_t port = tess::test::freePort();
-    ASSERT_NE(port, 0);
     tess::test::ProgramRunner server;
-    ASSERT_TRUE(server.start({"/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1",
-                              std::to_string(port), "--directory", home.path()},
-                             tess::test::artifactPath("tvplay-poll-http.log")));
-    ASSERT_TRUE(server.waitFor("Serving HTTP")) << server.output();
+    std::string url;
+    ASSERT_NO_FATAL_FAILURE(serveClipOverHttp(server, "tvplay-poll-http.log", &url));
     TestView view;
-    tvPlayVideo(("http://127.0.0.1:" + std::to_string(port) + "/clip.ts").c_str(), &view);
+    tvPlayVideo(url.c_str(), &view);
     ASSERT_NE(tvplay_state.load(), nullptr);
 
     // The poll the live player's thread runs while the standalone player

@@ -6,6 +6,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
 #include "app/zwave/ZWaveAddDeviceSetting.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
@@ -139,18 +140,51 @@ TEST_F(ZWaveAddDeviceSettingInputGLTest, TheConfigurationStepSendsThePickedItems
     EXPECT_EQ(form->getReportLabel(), "A list");
     EXPECT_EQ(form->getReportValue(), "On");
 
+    // The row: the first parameter in list order whose current value matches.
+    tess::Node* row = form->getListView()->getChildByName(ZWaveAddDeviceSetting::kConfigurationRowName);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(textsIn(row).find("|A list|"), std::string::npos) << textsIn(row);
+    EXPECT_NE(textsIn(row).find("|On|"), std::string::npos) << textsIn(row);
+    screenshot("zwave-add-device-configuration.png");
+
+    // Help, then another item from the value list.
+    tapOn(row->getChildByName(ZWaveAddDeviceSetting::kHelpAreaName));
+    EXPECT_NE(boxText(scene).find("Picks the mode."), std::string::npos) << boxText(scene);
+    scene->getChildByName("PopListView")->removeFromParent();
+    tapOn(row->getChildByName(ZWaveAddDeviceSetting::kValueButtonName));
+    auto* values = dynamic_cast<PopListView*>(scene->getChildByName(ZWaveAddDeviceSetting::kValueListName));
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->getItemList().size(), 3u);
+    tapOn(values->getItemList()[0]); // "Off"
+    step(0.5);
+    EXPECT_NE(textsIn(row).find("|Off|"), std::string::npos) << textsIn(row);
+
+    // Done sends the pick (157) before the save (153).
+    form->getNameItem()->setString("Thermostat");
+    form->doneCallback(nullptr);
+    const std::vector<tess::test::RecordingSession::Frame> sent = session.frames();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].cmd, FRAME_CMD_ZWAVE_CONFIG_SET);
+    EXPECT_EQ(sent[0].destination, kHub);
+    EXPECT_EQ(sent[0].payload, zwavetest::pythonCompact(R"({"nodeId":12,"param":"1","value":"0","size":"1"})"));
+    EXPECT_EQ(sent[1].cmd, FRAME_CMD_ZWAVE_DEVICE_SAVE);
+    EXPECT_FALSE(form->isConfigSaved());
+    deliver(form, FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, R"({"status":1,"deviceId":7020,"name":"Thermostat"})");
+    frame();
+    EXPECT_EQ(scene->getChildByName("PopListView"), nullptr) << "the configuration is not confirmed yet";
+    deliver(form, FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, R"({"status":1})");
+    frame();
+    EXPECT_TRUE(form->isConfigSaved());
+    EXPECT_NE(boxText(scene).find("Saved successfully!"), std::string::npos);
+
+    // The step's own checks, with texts the row does not hold.
+    session.clear();
     EXPECT_FALSE(form->sendConfiguration("select", "x"));
     EXPECT_NE(boxText(scene).find("lableTitel cannot be empty"), std::string::npos);
     EXPECT_FALSE(form->sendConfiguration("A list", "select"));
     EXPECT_NE(boxText(scene).find("lableValue cannot be empty"), std::string::npos);
-    EXPECT_EQ(session.size(), 0u);
-
-    EXPECT_TRUE(form->sendConfiguration("A list", "On"));
-    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_CONFIG_SET), 1u);
-    EXPECT_EQ(session.last().destination, kHub);
-    EXPECT_EQ(session.last().payload, zwavetest::pythonCompact(R"({"nodeId":12,"param":"1","value":"1","size":"1"})"));
-    deliver(form, FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, R"({"status":1})");
-    EXPECT_TRUE(form->isConfigSaved());
+    EXPECT_TRUE(form->sendConfiguration("A list", "No such item"));
+    EXPECT_EQ(session.size(), 0u) << "an item no parameter has sends nothing";
 }
 
 TEST_F(ZWaveAddDeviceSettingInputGLTest, EveryPushTakesTheOverlayAwayAndTheReportCompletesTheSave) {

@@ -1,0 +1,391 @@
+// The cloud storage screen: its frame, the list page, the way back and the
+// storage replies. The editors' pages are built in their own files.
+#include "app/plans/CloudStorage.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/common/Utils.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/plans/StorageRules.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UIUtils.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+
+#include <new>
+
+namespace plans_screen {
+
+constexpr int kNoneText = 13;
+constexpr int kPaymentSuccessText = 646;
+constexpr int kCardBusySeconds = 10;
+constexpr int kValueFontSize = 24;
+constexpr float kValueWidth = 175;
+constexpr const char* kGoogleStoragePlan = "google_storage";
+
+using plans::text;
+
+std::string cameraValue(const strTag_Camera_Info& camera) {
+    return UIUtils::cutStrByLength(camera.name, FONT_Regular, kValueFontSize, kValueWidth);
+}
+
+void errorBox(const MYJson::Value& reply) {
+    const MYJson::Value& message = reply["message"];
+    showMessageBox(message.isString() ? message.asString() : std::string(), "", nullptr);
+}
+
+} // namespace plans_screen
+
+using namespace plans_screen;
+
+CloudStorage::CloudStorage() { m_selectedSpace.id = -1; }
+
+CloudStorage* CloudStorage::create(tess::Size size) {
+    auto* screen = new (std::nothrow) CloudStorage();
+    if (screen != nullptr && screen->init(size)) {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+CloudStorage::~CloudStorage() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool CloudStorage::init(tess::Size size) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    setContentSize(size);
+    const float barHeight = addTitleBarWithBack(text(kTitleText), size);
+    if (tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround)) {
+        background->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+        background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
+        addChild(background, -1);
+    }
+    m_listView = addListBelowBar(size, barHeight);
+    return true;
+}
+
+void CloudStorage::setBackView(tess::Node* node) {
+    if (node != nullptr) {
+        m_backView = node;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entry, exit and the list request
+
+void CloudStorage::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    tess::log("CloudStorage: shown");
+    showStorageList();
+}
+
+void CloudStorage::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void CloudStorage::showStorageList() { sendWithBusy(FRAME_CMD_STORAGE_SPACES, "{}"); }
+
+bool CloudStorage::send(uint8_t cmd, const std::string& payload) {
+    const bool queued =
+        netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
+    tess::log("CloudStorage: request %d %s", cmd, queued ? "sent" : "refused, the link is down");
+    return queued;
+}
+
+void CloudStorage::sendWithBusy(uint8_t cmd, const std::string& payload) {
+    if (send(cmd, payload)) {
+        ShowLoading(false, true, kBusySeconds);
+    } else {
+        showMessageBox(text(kCannotConnectText), "", nullptr);
+    }
+}
+
+void CloudStorage::updateState() {
+    const std::string nonce = AccountData::getInstance()->getPaymentNonce();
+    const std::string type = AccountData::getInstance()->getPaymentType();
+    if (!nonce.empty() && !type.empty()) {
+        ShowLoading(false, true, kBusySeconds);
+        payputNoce(0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+void CloudStorage::clearPage(int pageState) {
+    m_pageState = pageState;
+    m_cameraCell = nullptr;
+    m_planCell = nullptr;
+    m_billingCycleCell = nullptr;
+    m_priceCell = nullptr;
+    m_totalAmountCell = nullptr;
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    const tess::Size size = getContentSize();
+    m_listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+}
+
+void CloudStorage::addRow(tess::Node* row) {
+    auto* widget = dynamic_cast<tess::ui::Widget*>(row);
+    if (widget != nullptr && m_listView != nullptr) {
+        m_listView->pushBackCustomItem(widget);
+    }
+}
+
+void CloudStorage::addSpacer(float height) {
+    if (m_listView != nullptr) {
+        addRow(UIUtils::createLayout(tess::Size(m_listView->getContentSize().width, height)));
+    }
+}
+
+void CloudStorage::loadLayout() {
+    clearPage(kListPage);
+    if (m_topBar != nullptr) {
+        m_topBar->setRightButtonVisiable(false);
+        m_topBar->setTitle(text(kTitleText));
+    }
+    AccountData* account = AccountData::getInstance();
+    const float width = getContentSize().width;
+    auto makeRow = [&](const std::string& title, const std::string& value, int tag, const std::string& name) {
+        UIEditCellButton* row = UIEditCellButton::create3(tess::Size(width, kRowHeight), title, value, nullptr, true);
+        if (row == nullptr) {
+            return;
+        }
+        row->setTextNameSize(static_cast<int>(app_size_large - 2));
+        row->setTextValueSize(static_cast<int>(app_size_large - 8));
+        row->setTag(tag);
+        row->setName(name);
+        row->setTextValueOpacity(255);
+        row->addButtonCallback([this](tess::Ref* sender) { storageSpaceCallback(sender); });
+        addRow(row);
+    };
+    int spaces = 0;
+    for (const StorageSpaceData& space : account->getStorageSpaceData()) {
+        std::string value = text(kNoneText);
+        if (space.camera_id != 0) {
+            const strTag_Camera_Info camera = account->getCameraInfoByID(space.camera_id);
+            if (camera.id != 0) {
+                value = cameraValue(camera);
+            }
+        }
+        std::string title = plans::shortenTitle(space.plan_label);
+        if (space.label_number != 0) {
+            title += QelUtils::itoa(space.label_number, 0);
+        }
+        makeRow(title, value, space.id, space.plan_label);
+        ++spaces;
+    }
+    const uint64_t now = static_cast<uint64_t>(tess::Clock::wallNow().seconds);
+    int devices = 0;
+    for (const E2EEStorageSpaceData& record : account->getE2EEStorageSpaceList()) {
+        const strTag_Camera_Info camera = account->getCameraInfoByID(record.DID);
+        if (camera.id == 0 || !plans::e2eeStorageOn(camera.parameters)) {
+            continue;
+        }
+        std::string title;
+        const std::string planId = plans::e2eePlanInForce(record, now);
+        if (!planId.empty()) {
+            const strTag_Plan_Info plan = account->getPlanInfoById(planId);
+            if (!plan.planId.empty()) {
+                title = plans::shortenTitle(plan.planName);
+            }
+        }
+        makeRow(title, cameraValue(camera), kE2EERowTag, record.DID);
+        ++devices;
+    }
+    addSpacer(kSpacerHeight);
+    addSpacer(kSpacerHeight);
+    tess::log("CloudStorage: the list shows %d storage spaces and %d encrypted devices", spaces, devices);
+}
+
+void CloudStorage::storageSpaceCallback(tess::Ref* sender) {
+    auto* row = dynamic_cast<tess::Node*>(sender);
+    if (row == nullptr) {
+        return;
+    }
+    const int tag = row->getTag();
+    if (tag >= 1) {
+        m_selectedSpace = AccountData::getInstance()->getStorageSpaceDataById(tag);
+        if (m_selectedSpace.id == -1) {
+            tess::log("CloudStorage: storage space %d is gone from the store", tag);
+            return;
+        }
+        if (m_selectedSpace.group_id.empty()) {
+            showEditStorageSpaceLayout(m_selectedSpace.plan);
+        } else {
+            showIosEditStorageSpaceLayout(m_selectedSpace.plan);
+        }
+    } else if (tag == kE2EERowTag) {
+        showE2EEEditStorageSpaceLayout("", row->getName());
+    }
+}
+
+void CloudStorage::backCallback(tess::Ref*) {
+    if (m_pageState == kPurchasePage || m_pageState == kEditorPage) {
+        loadLayout();
+        return;
+    }
+    if (m_backView != nullptr) {
+        tess::Scene* scene = tess::Scene::create();
+        if (scene != nullptr) {
+            m_backView->removeFromParent();
+            scene->addChild(m_backView.get());
+            tess::Director::getInstance()->replaceScene(scene);
+        }
+        return;
+    }
+    GotoMainView();
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+void CloudStorage::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    const std::string payload = frame->getPayload();
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    const bool ok = reply.isObject() && reply["status"].isNumeric() && reply["status"].asInt() == 1;
+    switch (cmd) {
+    case FRAME_CMD_STORAGE_SPACES:
+        HideLoading();
+        if (ok) {
+            AccountData::getInstance()->setStorageSpaceData(payload);
+            loadLayout();
+        } else {
+            errorBox(reply);
+        }
+        return;
+    case FRAME_CMD_STORAGE_BIND:
+        if (m_storePurchasePending) {
+            tess::log("CloudStorage: a store purchase is pending, the bind reply waits for its result");
+            return;
+        }
+        [[fallthrough]];
+    case FRAME_CMD_STORAGE_CANCEL:
+    case FRAME_CMD_PAY_NONCE:
+        HideLoading();
+        if (ok) {
+            showStorageList();
+        } else {
+            errorBox(reply);
+        }
+        return;
+    case FRAME_CMD_STORE_PURCHASE:
+        HideLoading();
+        m_storePurchasePending = false;
+        if (ok) {
+            showStorageList();
+        } else {
+            errorBox(reply);
+        }
+        return;
+    case FRAME_CMD_PLAN_PAY:
+        HideLoading();
+        if (ok) {
+            if (m_selectedSpace.plan == kGoogleStoragePlan) {
+                showOKCancelBox(text(kPaymentSuccessText), "", nullptr, nullptr,
+                                [this](tess::Ref*, PopListView::ButtonType) { showStorageList(); });
+            } else {
+                showStorageList();
+            }
+        } else {
+            startCardPayment();
+        }
+        return;
+    case FRAME_CMD_PAY_CLIENT_TOKEN:
+        if (ok) {
+            const MYJson::Value& token = reply["client_token"];
+            AccountData::getInstance()->setPayToken(token.isString() ? token.asString() : std::string());
+            if (m_showDropInOnToken) {
+                // The drop-in does nothing here: the card payment ends, and
+                // its overlay with it.
+                tess::log("CloudStorage: the card drop-in is not available on this platform");
+                Utils::tappedToShowDropIn(AccountData::getInstance()->getPayToken());
+                HideLoading();
+            }
+        } else {
+            errorBox(reply);
+        }
+        return;
+    case FRAME_CMD_CAMERA_EDIT:
+        HideLoading();
+        if (ok) {
+            releaseEditedCamerasSpace();
+        } else {
+            errorBox(reply);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CloudStorage::releaseEditedCamerasSpace() {
+    if (m_cameraCell == nullptr || m_cameraCell->getPopItemData().key == plans::kNothingPicked) {
+        return;
+    }
+    const uint32_t cameraId = static_cast<uint32_t>(std::strtoul(m_cameraCell->getPopItemData().key.c_str(), nullptr, 10));
+    const StorageSpaceData space = AccountData::getInstance()->getStorageSpaceDataByCameraId(cameraId);
+    if (space.id == -1) {
+        showStorageList();
+        return;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["billingId"] = space.id;
+    request["cameraId"] = 0;
+    sendWithBusy(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(request));
+}
+
+// ---------------------------------------------------------------------------
+// Card payment: a failed plan payment asks for a client token for the card
+// drop-in, whose nonce would then be sent.
+
+void CloudStorage::startCardPayment() {
+    if (m_chosenPlanId.empty()) {
+        tess::log("CloudStorage: no plan was chosen, no card payment");
+        return;
+    }
+    m_showDropInOnToken = true;
+    MYJson::Value request(MYJson::objectValue);
+    request["customer_id"] = "";
+    request["planId"] = m_chosenPlanId;
+    if (send(FRAME_CMD_PAY_CLIENT_TOKEN, QelUtils::getFastString(request))) {
+        ShowLoading(true, true, kCardBusySeconds);
+    }
+}
+
+void CloudStorage::payputNoce(float) {
+    if (m_chosenPlanId.empty()) {
+        tess::log("CloudStorage: no plan was chosen, the payment nonce is not sent");
+        HideLoading();
+        return;
+    }
+    AccountData* account = AccountData::getInstance();
+    MYJson::Value request(MYJson::objectValue);
+    request["type_payment"] = account->getPaymentType();
+    request["planId"] = m_chosenPlanId;
+    request["payment_method_nonce"] = account->getPaymentNonce();
+    (void)send(FRAME_CMD_PAY_NONCE, QelUtils::getFastString(request));
+}

@@ -1,0 +1,168 @@
+// CloudStorage: the account's cloud storage screen. One list shows, one at
+// a time, the list page (a row per storage space, a row per device whose
+// end-to-end-encrypted storage is switched on) or the editor of a tapped
+// storage space. The screen handles every storage reply of the server,
+// those to the editors' requests included: a successful change asks for
+// the storage list again, and the list page is rebuilt from the account
+// store when it arrives. Back from an editor rebuilds the list page from
+// what the store holds; back from the list page shows the back view in a
+// new scene, or the main view when there is none.
+//
+// The cell pointers point into the list's rows: they are cleared whenever
+// the list is emptied and are valid only while their page is shown.
+//
+// Main thread only. create gives the screen autoreleased, or null. The
+// back view is retained.
+#pragma once
+
+#include "app/account/StorageRecords.h"
+#include "app/net/NetRecords.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/BaseLayout.h"
+#include "engine/base/RefPtr.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct PopItemData;
+
+class UIEditCellButton;
+namespace tess::ui {
+class ListView;
+}
+
+class CloudStorage : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    static constexpr int kTitleText = 452;
+    static constexpr int kE2EERowTag = -10002;
+    static constexpr int kBusySeconds = 120;
+    static constexpr int kCannotConnectText = 611;
+    static constexpr int kSaveText = 15;
+    static constexpr int kDetailText = 478;
+    static constexpr float kRowHeight = 90;
+    static constexpr float kSpacerHeight = 20;
+
+    enum PageState { kNoPage = 0, kListPage = 1, kPurchasePage = 2, kEditorPage = 3 };
+
+    [[nodiscard]] static CloudStorage* create(tess::Size size);
+    ~CloudStorage() override;
+
+    using BaseLayout::init;
+    virtual bool init(tess::Size size);
+    void onEnter() override;
+    void onExit() override;
+    void updateState() override;
+    void backCallback(tess::Ref* sender) override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+
+    // Null keeps the back view there is.
+    void setBackView(tess::Node* node);
+    void loadLayout();
+    void storageSpaceCallback(tess::Ref* row);
+    void showStorageList();
+    // Sends the card drop-in's payment nonce for the chosen plan; the
+    // argument has no effect.
+    void payputNoce(float dt);
+
+    // ----- The storage-space editor --------------------------------------
+    void showEditStorageSpaceLayout(std::string plan);
+    void selectCameraCallback(tess::Ref* sender);
+    void attachCallback(tess::Ref* sender);
+    void unsubscribeCallback(tess::Ref* sender);
+
+    // ----- The purchase-group and encrypted-storage editors --------------
+    void showIosEditStorageSpaceLayout(std::string plan);
+    void attachIOSCallback(tess::Ref* sender);
+    // The first argument is not used.
+    void showE2EEEditStorageSpaceLayout(std::string unused, std::string did);
+    // The sender is the page's button bar, named after the device.
+    void attachE2EECallback(tess::Ref* sender);
+
+    // ----- The plan purchase pages (no screen offers them) ---------------
+    void showPayLayout();
+    void selectStorageSpace(tess::Ref* sender);
+    void payNowCallback(tess::Ref* sender);
+    void showIosPayLayout();
+    void selectIosStorageSpace(tess::Ref* sender);
+    void iosPayNowCallback(tess::Ref* sender);
+
+    // ----- Read by tests -----------------------------------------------------
+    int getPageState() const { return m_pageState; }
+    tess::Node* getBackView() const { return m_backView.get(); }
+    tess::ui::ListView* getListView() const { return m_listView; }
+    TopBar* getTopBar() const { return m_topBar; }
+    UIEditCellButton* getCameraCell() const { return m_cameraCell; }
+    UIEditCellButton* getPlanCell() const { return m_planCell; }
+    UIEditCellButton* getPriceCell() const { return m_priceCell; }
+    UIEditCellButton* getBillingCycleCell() const { return m_billingCycleCell; }
+    UIEditCellButton* getTotalAmountCell() const { return m_totalAmountCell; }
+    bool showsDropInOnToken() const { return m_showDropInOnToken; }
+    const StorageSpaceData& getSelectedSpace() const { return m_selectedSpace; }
+    bool isStorePurchasePending() const { return m_storePurchasePending; }
+
+protected:
+    CloudStorage();
+
+private:
+    // Empties the list (clearing the cell pointers first) and gives it the
+    // page's size below the bar.
+    void clearPage(int pageState);
+    // A request to the server; false when the link refuses it.
+    bool send(uint8_t cmd, const std::string& payload);
+    // A request under the 120-second busy overlay, or the "cannot connect" box.
+    void sendWithBusy(uint8_t cmd, const std::string& payload);
+    void addRow(tess::Node* row);
+    void addSpacer(float height);
+    // The camera pick row of an editor, kept in m_cameraCell.
+    void addCameraCell(const std::string& value, std::vector<PopItemData> items);
+    // An editor's title ("DETAIL") with no right button.
+    void showEditorFrame();
+    // A disabled value row of the page's width.
+    void addReadOnlyRow(const std::string& name, const std::string& value);
+    // The bottom bar with one action button ("Save" or the given title).
+    void addSaveBar(const std::function<void(tess::Ref*)>& onSave, const std::string& name);
+    void addButtonBar(const std::string& title, const std::function<void(tess::Ref*)>& onClick,
+                      const std::string& name);
+    // A disabled value row, empty, kept by the caller.
+    UIEditCellButton* addValueRow(const std::string& name);
+    // The record, plan in force and camera an encrypted-storage page shows;
+    // false when one of them is missing.
+    bool findE2EEPage(const std::string& did, E2EEStorageSpaceData& record, strTag_Plan_Info& plan,
+                      strTag_Camera_Info& camera);
+    void releaseEditedCamerasSpace();
+    // A failed plan payment: a client token is asked for the card drop-in.
+    void startCardPayment();
+
+    tess::RefPtr<tess::Node> m_backView;
+    tess::ui::ListView* m_listView = nullptr;
+    int m_pageState = kNoPage;
+    UIEditCellButton* m_cameraCell = nullptr;
+    UIEditCellButton* m_planCell = nullptr;
+    UIEditCellButton* m_billingCycleCell = nullptr;
+    UIEditCellButton* m_priceCell = nullptr;
+    UIEditCellButton* m_totalAmountCell = nullptr;
+    StorageSpaceData m_selectedSpace;
+    bool m_showDropInOnToken = false;
+    bool m_waitingOauth = false;
+    float m_oauthTimeLeft = 0;
+    bool m_storePurchasePending = false;
+    // The plan of the last "Pay Now", kept past its page so a late reply
+    // still knows what was bought; empty until one is chosen.
+    std::string m_chosenPlanId;
+};
+
+namespace plans {
+
+// The camera row's items for a space: "None" first, then every camera of
+// the account that no space holds and that the space's type accepts, in
+// the account's order.
+[[nodiscard]] std::vector<PopItemData> cameraOffer(const StorageSpaceData& space);
+// The purchase page's plan items: every plan not priced 0, keyed by plan
+// id, under its translated name where the text tables have one.
+[[nodiscard]] std::vector<PopItemData> pricedPlans(const std::vector<strTag_Plan_Info>& plans);
+// "USD4.99/Camera/Month" and "USD9.98".
+[[nodiscard]] std::string planPriceText(const strTag_Plan_Info& plan);
+[[nodiscard]] std::string planAmountText(const strTag_Plan_Info& plan);
+
+} // namespace plans

@@ -1,0 +1,122 @@
+#include "app/plans/StorageRules.h"
+
+#include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
+#include "app/i18n/Language.h"
+
+namespace plans {
+namespace {
+
+constexpr int kCameraType = 1;
+constexpr unsigned short kTrialYear = 9999;
+constexpr int kContinuousText = 294;
+constexpr int kMotionText = 333;
+constexpr int kAnyCameraText = 295;
+constexpr int kOstrelCameraText = 296;
+constexpr int kMobileCameraText = 297;
+
+SGTime readDate(const std::string& dateTime) {
+    SGTime time; // zeroed
+    time.updateDayTime4(dateTime);
+    return time;
+}
+
+struct CameraFacts {
+    bool sized = false;
+    bool cloudSaving = false;
+    std::string serial;
+};
+
+CameraFacts readFacts(const std::string& parameters) {
+    const MYJson::Value root = QelUtils::getJsonFromString(parameters);
+    CameraFacts facts;
+    if (!root.isObject()) {
+        facts.cloudSaving = true; // no members: no encrypted storage, nothing saved locally
+        return facts;
+    }
+    facts.sized = root.isMember("cameraVideoSizes");
+    const MYJson::Value& e2ee = root["e2ee_storage"];
+    const MYJson::Value& local = root["video_save_local"];
+    const bool e2eeOn = e2ee.isBool() ? e2ee.asBool() : (e2ee.isNumeric() && e2ee.asInt() != 0);
+    const int saveLocal = local.isNumeric() || local.isBool() ? local.asInt() : 0;
+    facts.cloudSaving = !e2eeOn && saveLocal == 0;
+    const MYJson::Value& serial = root["serial_number"];
+    facts.serial = serial.isString() ? serial.asString() : std::string();
+    return facts;
+}
+
+} // namespace
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+std::string rowName(int key) { return text(key) + ": "; }
+
+std::string shortenTitle(std::string title) {
+    if (title.size() > kLongTitleBytes) {
+        QelUtils::replaceParameter(title, "History", "...");
+    }
+    return title;
+}
+
+std::string storageDateText(const std::string& dateTime) {
+    const SGTime time = readDate(dateTime);
+    return time.getDayString() + "/" + time.getMonthString() + "/" + time.getDefaultYearString();
+}
+
+bool isFreeTrial(const std::string& dateTime) { return readDate(dateTime).getYear() == kTrialYear; }
+
+int recordingTypeText(const std::string& planId) {
+    return !planId.empty() && planId.back() == 't' ? kContinuousText : kMotionText;
+}
+
+std::string spaceTypeText(const std::string& type, const std::string& subType) {
+    if (type == "Ostrel") {
+        return text(kOstrelCameraText);
+    }
+    if (type == "Mobile") {
+        return text(kMobileCameraText);
+    }
+    if (type == "Ostrel_type" || type == "DID_type") {
+        return subType;
+    }
+    return text(kAnyCameraText);
+}
+
+bool cameraOffered(const std::string& type, const std::string& subType, const strTag_Camera_Info& camera) {
+    const CameraFacts facts = readFacts(camera.parameters);
+    const bool ownCamera = camera.type == kCameraType;
+    if (type == "Ostrel") {
+        return ownCamera && facts.sized && facts.cloudSaving;
+    }
+    if (type == "Mobile") {
+        return ownCamera && !facts.sized;
+    }
+    if (type == "Ostrel_type") {
+        const std::string prefix = facts.serial.substr(0, facts.serial.find('-'));
+        return ownCamera && facts.sized && facts.cloudSaving && prefix == subType;
+    }
+    if (type == "DID_type") {
+        return ownCamera && facts.sized && facts.serial == subType && facts.cloudSaving;
+    }
+    return !(ownCamera && facts.sized && !facts.cloudSaving);
+}
+
+bool e2eeStorageOn(const std::string& parameters) {
+    const MYJson::Value root = QelUtils::getJsonFromString(parameters);
+    if (!root.isObject()) {
+        return false;
+    }
+    const MYJson::Value& on = root["e2ee_storage"];
+    return on.isBool() ? on.asBool() : (on.isNumeric() && on.asInt() != 0);
+}
+
+std::string e2eePlanInForce(const E2EEStorageSpaceData& record, uint64_t now) {
+    if (record.const_start < now && now < record.motion_start) {
+        return record.const_plan_id;
+    }
+    if (record.motion_start <= now && now < record.end) {
+        return record.motion_plan_id;
+    }
+    return "";
+}
+
+} // namespace plans

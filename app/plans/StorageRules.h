@@ -1,0 +1,56 @@
+// The display and offer rules of the cloud storage screen, apart from any
+// widget so they can be checked on their own: how a space's title, dates,
+// recording type and type are shown, which of the account's cameras a
+// storage space accepts, and which plan of an encrypted-storage period is
+// in force. Pure functions over plain records; any thread.
+#pragma once
+
+#include "app/account/StorageRecords.h"
+#include "app/net/NetRecords.h"
+
+#include <cstdint>
+#include <string>
+
+namespace plans {
+
+// Titles longer than this many bytes have every "History" shortened to "...".
+constexpr size_t kLongTitleBytes = 25;
+
+// The pick-row keys of the storage editors: nothing picked yet, and "None"
+// (no camera).
+constexpr const char* kNothingPicked = "-1";
+constexpr const char* kNoCamera = "0";
+
+// A text of the current language, and the same followed by ": " (a row name).
+[[nodiscard]] std::string text(int key);
+[[nodiscard]] std::string rowName(int key);
+
+[[nodiscard]] std::string shortenTitle(std::string title);
+
+// "YYYY-MM-DDThh:mm:ss" as "dd/mm/yy"; "00/00/00" for a text without "T"
+// or without a three-piece date.
+[[nodiscard]] std::string storageDateText(const std::string& dateTime);
+// The year 9999 marks a free trial.
+[[nodiscard]] bool isFreeTrial(const std::string& dateTime);
+
+// Text key of the recording type: 294 "Continuous" for a plan id ending in
+// a lower-case "t", 333 "Motion Alert" otherwise.
+[[nodiscard]] int recordingTypeText(const std::string& planId);
+// What the "Type" row shows: a localised text of the type tag, or the
+// sub-type itself for "Ostrel_type" and "DID_type".
+[[nodiscard]] std::string spaceTypeText(const std::string& type, const std::string& subType);
+
+// Whether a storage space of this type and sub-type accepts the camera
+// (its attachment to a space is checked by the caller).
+[[nodiscard]] bool cameraOffered(const std::string& type, const std::string& subType,
+                                 const strTag_Camera_Info& camera);
+
+// Whether the camera's parameters switch encrypted storage on.
+[[nodiscard]] bool e2eeStorageOn(const std::string& parameters);
+
+// The plan id in force at now (Unix seconds): the continuous plan strictly
+// after constStart and before motionStart, the motion plan from
+// motionStart until before end, otherwise none ("").
+[[nodiscard]] std::string e2eePlanInForce(const E2EEStorageSpaceData& record, uint64_t now);
+
+} // namespace plans

@@ -1,0 +1,473 @@
+// The cloud storage screen in the real window: the list page built from
+// the storage reply, a storage space's editor opened by a click on its
+// row, and the requests its buttons send, caught by the recording session
+// where they leave the program and compared byte for byte with what
+// Python's compact sorted JSON writes for the same object. Replies come
+// through the server-frame bus as the link delivers them.
+#include "app/account/AccountData.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/plans/CloudStorage.h"
+#include "app/plans/PlansArea.h"
+#include "app/shell/BaseSceneControl.h"
+#include "app/widgets/BottomButton.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/RecordingSession.h"
+#include "tests/support/RunProgram.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tess::test {
+namespace cloud_storage_gl_test {
+
+// json.dumps(<python literal>, separators=(',', ':'), sort_keys=True) + "\n"
+std::string python(const std::string& literal) {
+    const RunResult result = runPython(R"(import json, sys
+sys.stdout.write(json.dumps(eval(sys.argv[1]), separators=(',', ':'), sort_keys=True) + "\n"))",
+                                       {literal});
+    EXPECT_EQ(result.exitCode, 0) << literal;
+    return result.output;
+}
+
+const char* const kPlans = R"json({"status":1,"list":[
+  {"plan_id":"norvale_24h_const","plan_name":"Free 24 HRs Video History(Const.)","plan_period":24,
+   "billing_circle":"Monthly","price":0,"amount":0,"currency":"USD"},
+  {"plan_id":"norvale_7d","plan_name":"7 Days Video History","plan_period":168,
+   "billing_circle":"Monthly","price":4.99,"amount":9.98,"currency":"USD"},
+  {"plan_id":"norvale_e2ee_const","plan_name":"Encrypted 30 Days History(Const.)","plan_period":720,
+   "billing_circle":"Monthly","price":2.5,"amount":2.5,"currency":"USD"}]})json";
+
+const char* const kSpaces = R"({"status":1,"list":[
+  {"id":1,"camera_id":501,"plan":"norvale_7d","billing_expired":"2019-03-05T00:00:00","active":1,
+   "subscription_id":"sub-1","type":"General","sub_type":""},
+  {"id":2,"camera_id":999,"plan":"norvale_24h_const","billing_expired":"9999-12-31T00:00:00","active":0,
+   "subscription_id":"","type":"Ostrel_type","sub_type":"ABC"},
+  {"id":3,"camera_id":0,"plan":"norvale_7d","billing_expired":"2030-01-01T00:00:00","active":1,
+   "group_id":"A","product_id":"store.7d","type":"Mobile","sub_type":""}]})";
+
+class CloudStorageInputGLTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        plans::registerPlansArea();
+        AccountData* account = AccountData::getInstance();
+        account->setCameraList(MYJson::Value(QelUtils::getJsonFromString(R"([
+          {"id":501,"name":"Front door","type":1,"parameters":"{\"cameraVideoSizes\":[1],\"serial_number\":\"ABC-1\"}"},
+          {"id":502,"name":"Garage","type":1,"parameters":"{\"cameraVideoSizes\":[1],\"serial_number\":\"ABC-123\"}"},
+          {"id":503,"name":"Porch","type":1,"parameters":"{\"cameraVideoSizes\":[1],\"serial_number\":\"ABCD-1\"}"},
+          {"id":504,"name":"Vault","type":1,"parameters":"{\"cameraVideoSizes\":[1],\"serial_number\":\"E2E-1\",\"e2ee_storage\":true}"},
+          {"id":505,"name":"Shed","type":1,"parameters":"{\"serial_number\":\"E2E-2\"}"}])")));
+        account->updatePlanInfo(kPlans);
+        // The engine clock stands at 1700000000: Vault's continuous plan runs.
+        account->updateE2EEStorageSpaceList(R"({"info":[
+          {"DID":"E2E-1","const_start":1690000000,"const_plan_id":"norvale_e2ee_const",
+           "motion_start":1709985600,"motion_plan_id":"norvale_7d","end":1720008000},
+          {"DID":"E2E-2","const_start":1690000000,"const_plan_id":"norvale_e2ee_const",
+           "motion_start":1709985600,"motion_plan_id":"norvale_7d","end":1720008000}]})");
+        account->setStorageSpaceData(R"({"status":1,"list":[]})");
+        account->setCurMode(1);
+        run(Scene::create());
+        GotoBaseSence();
+        frames(4);
+    }
+    void TearDown() override {
+        AccountData* account = AccountData::getInstance();
+        account->setStorageSpaceData(R"({"status":1,"list":[]})");
+        account->updateE2EEStorageSpaceList(R"({"info":[]})");
+        account->setCameraList(MYJson::Value(MYJson::arrayValue));
+        ShellWindowTest::TearDown();
+    }
+
+    Node* scene() const { return director->getRunningScene(); }
+    CloudStorage* screen() const {
+        return findInTree<CloudStorage>(scene(), [](CloudStorage* page) { return page->isRunning(); });
+    }
+
+    // The screen in the middle pane, its first list request answered.
+    void openScreen(const std::string& spaces = kSpaces) {
+        session.clear();
+        LoadMiddlePart(shell::registry().cloudStoragePage(WINSIZE, nullptr), "CloudStorage", "Cloud Storage", true);
+        frames(3);
+        ASSERT_NE(screen(), nullptr);
+        ASSERT_EQ(session.size(), 1u);
+        EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+        EXPECT_EQ(session.last().payload, "{}");
+        EXPECT_EQ(session.last().crypto, kCryptoAES);
+        EXPECT_EQ(session.last().destination, 0xFFFFFFFFu);
+        EXPECT_TRUE(busy());
+        deliver(FRAME_CMD_STORAGE_SPACES, spaces);
+        EXPECT_FALSE(busy());
+        session.clear();
+    }
+
+    void deliver(uint8_t cmd, const std::string& payload) {
+        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, FRAME_CMD_RES, payload);
+        bus->update(0);
+        frames(3);
+    }
+
+    std::vector<UIEditCellButton*> rows() const {
+        std::vector<UIEditCellButton*> found;
+        for (ui::Widget* item : screen()->getListView()->getItems()) {
+            if (auto* row = dynamic_cast<UIEditCellButton*>(item)) {
+                found.push_back(row);
+            }
+        }
+        return found;
+    }
+    std::vector<std::string> rowTexts() const {
+        std::vector<std::string> texts;
+        for (UIEditCellButton* row : rows()) {
+            texts.push_back(row->getTextName() + "|" + row->getTextValue());
+        }
+        return texts;
+    }
+    void clickRow(int tag) {
+        for (UIEditCellButton* row : rows()) {
+            if (row->getTag() == tag) {
+                clickOn(row);
+                frames(3);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << tag;
+    }
+    void clickSave() {
+        screen()->getListView()->jumpToBottom();
+        frames(2);
+        auto* buttons = findInTree<BottomButton>(screen()->getListView());
+        ASSERT_NE(buttons, nullptr);
+        clickOn(buttons->getRightButton());
+        frames(2);
+    }
+    void clickBack() {
+        clickOn(screen()->getTopBar()->getLeftButton());
+        frames(3);
+    }
+    Node* box() const { return scene()->getChildByName("PopListView"); }
+    bool boxShows(const std::string& text) const { return box() != nullptr && nodeShows(box(), text); }
+    bool busy() const { return scene()->getChildByName("loading") != nullptr; }
+    void clickBoxButton(const std::string& title) {
+        ASSERT_NE(box(), nullptr) << title;
+        auto* button = findInTree<ui::Button>(box(), [&](ui::Button* b) { return b->getTitleText() == title; });
+        ASSERT_NE(button, nullptr) << title;
+        clickOn(button);
+        frames(2);
+    }
+    bool unsubscribeShown() const {
+        ui::Widget* right = screen()->getTopBar()->getRightButton();
+        return right != nullptr && right->isVisible();
+    }
+
+    RecordingSession session;
+};
+
+TEST_F(CloudStorageInputGLTest, TheListShowsEverySpaceAndEachEncryptedDeviceThatHasItOn) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"7 Days Video History|Front door",
+                                                     "Free 24 HRs Video ...(Const.)|None",
+                                                     "7 Days Video History|None",
+                                                     "Encrypted 30 Days ...(Const.)|Vault"}));
+    const std::vector<UIEditCellButton*> shown = rows();
+    EXPECT_EQ(shown[0]->getTag(), 1);
+    EXPECT_EQ(shown[1]->getTag(), 2);
+    EXPECT_EQ(shown[1]->getName(), "Free 24 HRs Video History(Const.)") << "the row keeps the whole name";
+    EXPECT_EQ(shown[3]->getTag(), CloudStorage::kE2EERowTag);
+    EXPECT_EQ(shown[3]->getName(), "E2E-1");
+    EXPECT_EQ(screen()->getListView()->getItems().size(), 6u) << "two spacers end the list";
+    EXPECT_FALSE(unsubscribeShown());
+    screenshot("cloud-storage-list");
+}
+
+TEST_F(CloudStorageInputGLTest, AFailedFirstListLeavesTheListEmptyAndAnErrorBox) {
+    session.clear();
+    LoadMiddlePart(shell::registry().cloudStoragePage(WINSIZE, nullptr), "CloudStorage", "Cloud Storage", true);
+    frames(3);
+    ASSERT_NE(screen(), nullptr);
+    deliver(FRAME_CMD_STORAGE_SPACES, R"({"status":0})");
+    EXPECT_TRUE(boxShows("Error"));
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(screen()->getListView()->getItems().empty());
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kNoPage);
+}
+
+TEST_F(CloudStorageInputGLTest, TheEditorOfASubscriptionSavesThePickedCameraAndRefreshesTheList) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    clickRow(1);
+    ASSERT_EQ(screen()->getPageState(), CloudStorage::kEditorPage);
+    EXPECT_EQ(screen()->getSelectedSpace().id, 1);
+    EXPECT_TRUE(nodeShows(screen()->getTopBar(), "DETAIL"));
+    EXPECT_TRUE(unsubscribeShown());
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |Front door", "Plan: |7 Days Video History",
+                                                     "Recording Type: |Motion Alert",
+                                                     "Price: |USD4.99/Camera/Month", "Billing cycle: |Monthly",
+                                                     "Next Billing: |05/03/19", "Type: |Any Camera"}));
+    // Every camera no space holds: Front door is this space's own.
+    std::vector<std::string> offered;
+    for (const PopItemData& item : screen()->getCameraCell()->getPopItems()) {
+        offered.push_back(item.key + " " + item.text);
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"0 None", "502 Garage", "503 Porch", "505 Shed"}));
+    EXPECT_EQ(screen()->getCameraCell()->getPopItemData().key, "-1") << "nothing picked yet";
+    screenshot("cloud-storage-editor");
+
+    clickSave();
+    EXPECT_TRUE(boxShows("Camera information without modification."));
+    EXPECT_EQ(session.size(), 0u) << "nothing picked, nothing sent";
+    clickBoxButton("OK");
+
+    screen()->getCameraCell()->setSelectPopItem("502");
+    clickSave();
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_BIND);
+    EXPECT_EQ(session.last().crypto, kCryptoAES);
+    EXPECT_EQ(session.last().destination, 0xFFFFFFFFu);
+    EXPECT_EQ(session.last().payload, python("{'billingId': 1, 'cameraId': 502}"));
+    EXPECT_TRUE(busy());
+
+    deliver(FRAME_CMD_STORAGE_BIND, R"({"status":0,"message":"Camera busy"})");
+    EXPECT_TRUE(boxShows("Camera busy"));
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kEditorPage) << "a failure leaves the editor";
+    clickBoxButton("OK");
+
+    screen()->getCameraCell()->setSelectPopItem("0");
+    clickSave();
+    ASSERT_EQ(session.size(), 2u);
+    EXPECT_EQ(session.last().payload, python("{'billingId': 1, 'cameraId': 0}")) << "None detaches";
+    deliver(FRAME_CMD_STORAGE_BIND, R"({"status":1})");
+    ASSERT_EQ(session.size(), 3u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES) << "a success asks for the list again";
+    deliver(FRAME_CMD_STORAGE_SPACES, R"({"status":1,"list":[{"id":1,"camera_id":0,"plan":"norvale_7d"}]})");
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"7 Days Video History|None",
+                                                     "Encrypted 30 Days ...(Const.)|Vault"}));
+}
+
+TEST_F(CloudStorageInputGLTest, UnsubscribeAsksFirstAndOnlyOKCancelsTheSubscription) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    clickRow(1);
+    ASSERT_TRUE(unsubscribeShown());
+    clickOn(screen()->getTopBar()->getRightButton());
+    frames(2);
+    EXPECT_TRUE(boxShows("Are you sure to unsubscribe this storage? It will expired at 05/03/19 once unsubscription"));
+    clickBoxButton("Cancel");
+    EXPECT_EQ(session.size(), 0u);
+
+    clickOn(screen()->getTopBar()->getRightButton());
+    frames(2);
+    clickBoxButton("OK");
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_CANCEL);
+    EXPECT_EQ(session.last().payload, python("{'subscriptionId': 'sub-1'}"));
+    EXPECT_TRUE(busy());
+    deliver(FRAME_CMD_STORAGE_CANCEL, R"({"status":1})");
+    EXPECT_FALSE(busy() && session.size() < 2u);
+    ASSERT_EQ(session.size(), 2u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+}
+
+TEST_F(CloudStorageInputGLTest, AFreeTrialShowsItsExpiryAndTheSpaceTypeAndOffersOnlyMatchingSerials) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    clickRow(2);
+    ASSERT_EQ(screen()->getPageState(), CloudStorage::kEditorPage);
+    EXPECT_FALSE(unsubscribeShown());
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |None", "Plan: |Free 24 HRs Video History(Const.)",
+                                                     "Recording Type: |Continuous", "Expired: |Free trial",
+                                                     "Type: |ABC"}));
+    std::vector<std::string> offered;
+    for (const PopItemData& item : screen()->getCameraCell()->getPopItems()) {
+        offered.push_back(item.key);
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"0", "502"})) << "ABC-123 only; ABCD-1 is another series";
+
+    session.clear();
+    clickBack();
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+    EXPECT_EQ(session.size(), 0u) << "back rebuilds from the store without asking";
+    EXPECT_EQ(rows().size(), 4u);
+}
+
+TEST_F(CloudStorageInputGLTest, BackFromTheListShowsTheBackViewAndRowsWithoutASpaceDoNothing) {
+    auto* back = ui::Layout::create();
+    back->setName("settings page");
+    back->setContentSize(WINSIZE);
+    Node* page = shell::registry().cloudStoragePage(WINSIZE, back);
+    ASSERT_NE(page, nullptr);
+    static_cast<CloudStorage*>(page)->setBackView(nullptr);
+    EXPECT_EQ(static_cast<CloudStorage*>(page)->getBackView(), back) << "null keeps the back view";
+    Scene* alone = Scene::create();
+    alone->addChild(page);
+    director->replaceScene(alone);
+    frames(3);
+    deliver(FRAME_CMD_STORAGE_SPACES, kSpaces);
+    screen()->storageSpaceCallback(screen()->getListView()->getItems().back()); // a spacer, tag 0
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+
+    // A camera edit's success with no editor open releases nothing.
+    session.clear();
+    deliver(FRAME_CMD_CAMERA_EDIT, R"({"status":1})");
+    EXPECT_EQ(session.size(), 0u);
+
+    clickBack();
+    EXPECT_EQ(scene()->getChildByName("settings page"), back);
+}
+
+TEST_F(CloudStorageInputGLTest, APurchaseGroupSpaceTakesAnyCloudCameraAndSavesOnlyAChange) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    clickRow(3);
+    ASSERT_EQ(screen()->getPageState(), CloudStorage::kEditorPage);
+    EXPECT_FALSE(unsubscribeShown());
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |None", "Plan: |7 Days Video History",
+                                                     "Recording Type: |Motion Alert", "Type: |Any Camera"}));
+    EXPECT_TRUE(nodeShows(screen()->getListView(), "Please manage this subscription in an iOS device."));
+    std::vector<std::string> offered;
+    for (const PopItemData& item : screen()->getCameraCell()->getPopItems()) {
+        offered.push_back(item.key);
+    }
+    // Not the "Mobile" rule: sized cameras that save to the cloud are taken too.
+    EXPECT_EQ(offered, (std::vector<std::string>{"0", "502", "503", "505"}));
+    screenshot("cloud-storage-group-editor");
+
+    clickSave();
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_EQ(box(), nullptr) << "no message without a pick";
+    screen()->getCameraCell()->setSelectPopItem("0");
+    clickSave();
+    EXPECT_EQ(session.size(), 0u) << "None on a space without a camera changes nothing";
+    EXPECT_FALSE(busy());
+    screen()->getCameraCell()->setSelectPopItem("503");
+    clickSave();
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_BIND);
+    EXPECT_EQ(session.last().payload, python("{'billingId': 3, 'cameraId': 503}"));
+    EXPECT_TRUE(busy());
+    deliver(FRAME_CMD_STORAGE_BIND, R"({"status":1})");
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+}
+
+TEST_F(CloudStorageInputGLTest, AnEncryptedDeviceShowsThePlanInForceAndBothPeriodsEnds) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    clickRow(CloudStorage::kE2EERowTag);
+    ASSERT_EQ(screen()->getPageState(), CloudStorage::kEditorPage);
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |Vault", "Plan: |Encrypted 30 Days History(Const.)",
+                                                     "Recording Type: |Continuous", "Expired: |09/03/24",
+                                                     "Recording Type: |Motion Alert", "Expired: |03/07/24",
+                                                     "Type: |E2E-1"}));
+    screenshot("cloud-storage-e2ee-editor");
+    clickSave();
+    EXPECT_TRUE(boxShows("Camera information without modification."));
+    EXPECT_EQ(session.size(), 0u) << "the camera row is inert: nothing changes";
+    clickBoxButton("OK");
+
+    // The switch behind it: on for a device whose storage is off; the edit's
+    // success releases the camera's storage space, here none, so the list is asked.
+    screen()->showE2EEEditStorageSpaceLayout("", "E2E-2");
+    frames(2);
+    EXPECT_EQ(rowTexts().front(), "Camera: |None") << "its storage is off";
+    screen()->getCameraCell()->setSelectPopItem("505");
+    clickSave();
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_CAMERA_EDIT);
+    const MYJson::Value edit = QelUtils::getJsonFromString(session.last().payload);
+    EXPECT_EQ(edit["cameraId"].asUInt(), 505u);
+    EXPECT_EQ(edit["parameters"].asString(),
+              python("{'serial_number': 'E2E-2', 'e2ee_storage': True, 'video_save_local': 0}"));
+    EXPECT_EQ(session.last().payload, QelUtils::getFastString(edit));
+    deliver(FRAME_CMD_CAMERA_EDIT, R"({"status":1})");
+    ASSERT_EQ(session.size(), 2u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+
+    session.clear();
+    screen()->showE2EEEditStorageSpaceLayout("", "E2E-1");
+    screen()->getCameraCell()->setSelectPopItem("504");
+    clickSave();
+    EXPECT_EQ(session.size(), 0u) << "already on: nothing to switch";
+}
+
+TEST_F(CloudStorageInputGLTest, ThePlanPageOffersPricedPlansAndAFailedPaymentEndsAtTheAbsentDropIn) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    screen()->showPayLayout();
+    frames(2);
+    ASSERT_EQ(screen()->getPageState(), CloudStorage::kPurchasePage);
+    std::vector<std::string> offered;
+    for (const PopItemData& item : screen()->getPlanCell()->getPopItems()) {
+        offered.push_back(item.key);
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"norvale_7d", "norvale_e2ee_const"})) << "plans priced 0 are not offered";
+    screen()->payNowCallback(nullptr);
+    EXPECT_EQ(box(), nullptr) << "no plan chosen: nothing";
+    screen()->getPlanCell()->setSelectPopItem("norvale_7d");
+    screen()->selectStorageSpace(screen()->getPlanCell());
+    frames(2);
+    EXPECT_EQ(screen()->getPriceCell()->getTextValue(), "USD4.99/Camera/Month");
+    EXPECT_EQ(screen()->getBillingCycleCell()->getTextValue(), "Monthly");
+    EXPECT_EQ(screen()->getTotalAmountCell()->getTextValue(), "USD9.98");
+    screenshot("cloud-storage-plan-page");
+
+    screen()->getListView()->jumpToBottom();
+    frames(2);
+    clickOn(findInTree<BottomButton>(screen()->getListView())->getRightButton());
+    frames(2);
+    EXPECT_TRUE(boxShows("Are you sure you want to spend USD9.98 for the 7 Days Video History"));
+    clickBoxButton("OK");
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_PLAN_PAY);
+    EXPECT_EQ(session.last().payload, python("{'planId': 'norvale_7d'}"));
+    EXPECT_TRUE(busy());
+
+    clickBack(); // the page goes; the plan is kept for the card payment
+    deliver(FRAME_CMD_PLAN_PAY, R"({"status":0,"message":"Declined"})");
+    ASSERT_EQ(session.size(), 2u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_PAY_CLIENT_TOKEN);
+    EXPECT_EQ(session.last().payload, python("{'customer_id': '', 'planId': 'norvale_7d'}"));
+    EXPECT_TRUE(screen()->showsDropInOnToken());
+    deliver(FRAME_CMD_PAY_CLIENT_TOKEN, R"({"status":1,"client_token":"tok-1"})");
+    EXPECT_EQ(AccountData::getInstance()->getPayToken(), "tok-1");
+    EXPECT_FALSE(busy()) << "the absent drop-in leaves no overlay";
+    EXPECT_EQ(session.size(), 2u);
+
+    // A later bind reply is still handled: nothing is pending.
+    deliver(FRAME_CMD_STORAGE_BIND, R"({"status":1})");
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+    AccountData::getInstance()->setPayToken("");
+}
+
+TEST_F(CloudStorageInputGLTest, PayNowForAPlanThatHasVanishedIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    screen()->showPayLayout();
+    screen()->getPlanCell()->setSelectPopItem("norvale_e2ee_const");
+    AccountData::getInstance()->updatePlanInfo(R"({"status":1,"list":[{"plan_id":"norvale_7d","plan_name":"7 Days","price":4.99,"amount":9.98,"currency":"USD"}]})");
+    screen()->payNowCallback(nullptr);
+    frames(2);
+    EXPECT_TRUE(boxShows("Oops! Please Try Again."));
+    EXPECT_EQ(session.size(), 0u);
+    AccountData::getInstance()->updatePlanInfo(kPlans);
+}
+
+TEST_F(CloudStorageInputGLTest, ThePurchaseGroupPageHasNoProductsHereAndPayNowDoesNothing) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    screen()->showIosPayLayout();
+    frames(2);
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kPurchasePage);
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Plan: |", "Price: |", "Renew: |Auto"}));
+    screen()->iosPayNowCallback(nullptr);
+    frames(2);
+    EXPECT_FALSE(busy());
+    EXPECT_FALSE(screen()->isStorePurchasePending());
+    EXPECT_EQ(session.size(), 0u);
+    clickBack();
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+}
+
+} // namespace cloud_storage_gl_test
+} // namespace tess::test
