@@ -651,6 +651,20 @@ public:
     uint32_t m_frameCount = 0;        // frames decoded since the current history file began
     // Whether the last stopped recording to file reached the album.
     bool m_isRecordingSaved = false;
+    // A stopped recording's way into the album (main thread): its copies
+    // still running, whether one reached the album, and whether their end
+    // is to be announced. Each stop makes its own; the last is kept here.
+    struct RecordingSave {
+        int copies = 0;
+        bool saved = false;
+        bool announce = false;
+    };
+    std::shared_ptr<RecordingSave> m_recordingSave;
+    // What a player's album copy calls when it ends: the result, on the
+    // main thread, for as long as the view exists.
+    Utils::AlbumCopied recordingCopiedReport();
+    void recordingCopied(const std::shared_ptr<RecordingSave>& save, bool saved);
+    void showRecordingSaved(bool saved);
     // The camera's address id as the talk audio thread reads it: copied on
     // the main thread every frame.
     std::atomic<uint32_t> m_talkAddressId{0};

@@ -88,7 +88,13 @@ void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
     if (m_isRecordingVideo && sender != nullptr) {
         // Saved is said only once the recorder has written the file.
         stopRecordVideo();
-        showMessage(text(m_isRecordingSaved ? kRecordSavedText : kRecordFailedText), "");
+        // A clip still being copied into the album is announced when the
+        // copy ends (recordingCopied).
+        if (m_recordingSave != nullptr && m_recordingSave->copies > 0) {
+            m_recordingSave->announce = true;
+            return;
+        }
+        showRecordingSaved(m_isRecordingSaved);
         return;
     }
     if (m_isRecordingVideo) {
@@ -100,6 +106,10 @@ void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
     showOKCancelBoxVideo(
         text(kStartRecordingText), "", [this](tess::Ref*, PopListView::ButtonType) { startRecordVideo(); },
         [](tess::Ref*, PopListView::ButtonType) {});
+}
+
+void VideoPlayView::showRecordingSaved(bool saved) {
+    showMessage(text(saved ? kRecordSavedText : kRecordFailedText), "");
 }
 
 void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {

@@ -5,10 +5,13 @@
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "engine/ui/UIButton.h"
 #include "engine/base/StdoutLog.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 constexpr const char* kRecordStartImage = "record_start_bt.png";
@@ -50,22 +53,55 @@ void VideoPlayView::stopRecordVideo() {
     if (!m_isRecordingVideo) {
         return;
     }
-    bool saved = false;
+    auto save = std::make_shared<RecordingSave>();
+    m_recordingSave = save;
+    const Utils::AlbumCopied copied = recordingCopiedReport();
+    auto take = [&save](const RecordingResult& result) {
+        save->saved = save->saved || result.saved;
+        save->copies += result.copying ? 1 : 0;
+    };
     if (m_videoSpeedPlay != nullptr && m_videoSpeedPlay->getIsRecording()) {
         console("stop RECORD 002");
-        saved = m_videoSpeedPlay->stopRecording().saved || saved;
+        take(m_videoSpeedPlay->stopRecording(copied));
     }
     if (m_videoPlayer != nullptr && m_videoPlayer->getIsRecording()) {
         console("stop RECORD 001");
-        const RecordingResult result =
-            m_isLocalVideo ? m_videoPlayer->stopRecording() : m_videoPlayer->stopRecording2();
-        saved = result.saved || saved;
+        take(m_isLocalVideo ? m_videoPlayer->stopRecording(copied) : m_videoPlayer->stopRecording2(copied));
     }
     // A stop always ends the recording state, whatever the players held.
     m_isRecordingVideo = false;
-    m_isRecordingSaved = saved;
+    m_isRecordingSaved = save->saved;
     if (m_saveVideoButton != nullptr) {
         m_saveVideoButton->loadTextureNormal(kRecordStartImage, tess::ui::Widget::TextureResType::LOCAL);
+    }
+}
+
+Utils::AlbumCopied VideoPlayView::recordingCopiedReport() {
+    // Made on the main thread, called on the copy's: the result crosses
+    // through the scheduler, and only to a view that still exists.
+    std::weak_ptr<int> alive = m_mainThreadToken;
+    tess::Scheduler* scheduler = tess::Director::getInstance()->getScheduler();
+    std::weak_ptr<RecordingSave> weakSave = m_recordingSave;
+    return [this, alive, scheduler, weakSave](bool saved) {
+        scheduler->performFunctionInMainThread([this, alive, weakSave, saved]() {
+            if (alive.lock()) {
+                recordingCopied(weakSave.lock(), saved);
+            }
+        });
+    };
+}
+
+void VideoPlayView::recordingCopied(const std::shared_ptr<RecordingSave>& save, bool saved) {
+    if (save == nullptr || save->copies == 0) {
+        return;
+    }
+    save->saved = save->saved || saved;
+    if (save == m_recordingSave) {
+        m_isRecordingSaved = save->saved;
+    }
+    if (--save->copies == 0 && save->announce) {
+        save->announce = false;
+        showRecordingSaved(save->saved);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/platform/linux/UserDirectories.h"
 #include "app/common/HexDigit.h"
 
+#include "engine/base/JoiningThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 
@@ -18,13 +19,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <system_error>
 
 extern char** environ;
 
@@ -199,9 +205,14 @@ int createUniqueFile(const std::string& folder, const std::string& name, std::st
     return -1;
 }
 
-bool copyAll(int from, int to) {
+// Copies the rest of `from` into `to`; false on a failed read or write,
+// and when a stop is asked for (the stop flag, if any) before the end.
+bool copyAll(int from, int to, const std::atomic<bool>* stop = nullptr) {
     char buffer[kCopyChunkBytes];
     for (;;) {
+        if (stop != nullptr && stop->load()) {
+            return false;
+        }
         ssize_t got = read(from, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -223,6 +234,101 @@ bool copyAll(int from, int to) {
             sent += wrote;
         }
     }
+}
+
+// A clip on its way into the album: the source open, the album's name
+// reserved (an empty file made under it), both closed by the end.
+struct AlbumTransfer {
+    int from = -1;
+    int to = -1;
+    std::string folder;
+    std::string destination;
+};
+
+// Ends a copy: closes both files, and on a failure removes what was
+// written under the reserved name, so no partial clip stays in the album.
+bool endAlbumCopy(AlbumTransfer& transfer, bool copied) {
+    if (transfer.to >= 0 && close(transfer.to) != 0) {
+        copied = false;
+    }
+    if (transfer.from >= 0) {
+        close(transfer.from);
+    }
+    transfer.from = -1;
+    transfer.to = -1;
+    if (!copied) {
+        if (!transfer.destination.empty()) {
+            unlink(transfer.destination.c_str());
+        }
+        tess::log("saveToAlbum: the clip could not be copied into %s", transfer.folder.c_str());
+        return false;
+    }
+    tess::log("saveToAlbum: saved as %s", transfer.destination.c_str());
+    return true;
+}
+
+// Reserves the album's name for the clip at `source` and moves the clip
+// onto it where the two share a file system. Saved or Failed when that
+// settled it; Copying when the file must be copied (`transfer` then holds
+// both open files).
+Utils::AlbumSave beginAlbumSave(const char* path, AlbumTransfer& transfer) {
+    std::string source = path;
+    std::string::size_type slash = source.rfind('/');
+    std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+    std::string::size_type point = name.rfind('.');
+    std::string extension = point == std::string::npos ? "" : name.substr(point + 1);
+    tess::log("%s", extension.c_str());
+    tess::log("%s", extension == "mp4" ? "MP4" : "Other");
+
+    transfer.from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (transfer.from < 0 || fstat(transfer.from, &info) != 0 || !S_ISREG(info.st_mode) || name.empty()) {
+        if (transfer.from >= 0) {
+            close(transfer.from);
+        }
+        transfer.from = -1;
+        tess::log("saveToAlbum: %s is not a readable file", source.c_str());
+        return Utils::AlbumSave::Failed;
+    }
+    transfer.folder = videosFolder();
+    transfer.to = makeFolders(transfer.folder) ? createUniqueFile(transfer.folder, name, &transfer.destination) : -1;
+    if (transfer.to < 0) {
+        (void)endAlbumCopy(transfer, false);
+        return Utils::AlbumSave::Failed;
+    }
+    // The rename puts the whole clip under the reserved name at once; only
+    // between two file systems must its bytes be copied.
+    if (rename(source.c_str(), transfer.destination.c_str()) == 0) {
+        return endAlbumCopy(transfer, true) ? Utils::AlbumSave::Saved : Utils::AlbumSave::Failed;
+    }
+    if (errno != EXDEV) {
+        (void)endAlbumCopy(transfer, false);
+        return Utils::AlbumSave::Failed;
+    }
+    return Utils::AlbumSave::Copying;
+}
+
+// One copy's worker; `finished` is set as its last step.
+struct AlbumCopy {
+    std::atomic<bool> finished{false};
+    tess::JoiningThread thread; // last: joined before the flag goes
+};
+
+// The album's copies. A finished one is joined when the next starts; the
+// rest are asked to stop and joined at exit (a stopped copy leaves no
+// partial file, and its source stays where it was).
+struct AlbumCopies {
+    std::mutex lock;
+    std::list<std::unique_ptr<AlbumCopy>> copies; // lock
+    ~AlbumCopies() {
+        std::lock_guard<std::mutex> hold(lock);
+        copies.clear();
+    }
+};
+
+AlbumCopies& albumCopies() {
+    static AlbumCopies copies;
+    return copies;
 }
 
 } // namespace
@@ -404,40 +510,41 @@ void Utils::setLightOn(bool) {}
 
 bool Utils::saveToAlbum(const char* path) {
     TESS_CHECK(path, "Utils::saveToAlbum needs a path", false);
-    std::string source = path;
-    std::string::size_type slash = source.rfind('/');
-    std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
-    std::string::size_type point = name.rfind('.');
-    std::string extension = point == std::string::npos ? "" : name.substr(point + 1);
-    tess::log("%s", extension.c_str());
-    tess::log("%s", extension == "mp4" ? "MP4" : "Other");
+    AlbumTransfer transfer;
+    const AlbumSave begun = beginAlbumSave(path, transfer);
+    if (begun != AlbumSave::Copying) {
+        return begun == AlbumSave::Saved;
+    }
+    return endAlbumCopy(transfer, copyAll(transfer.from, transfer.to));
+}
 
-    int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (from < 0 || fstat(from, &info) != 0 || !S_ISREG(info.st_mode) || name.empty()) {
-        if (from >= 0) {
-            close(from);
-        }
-        tess::log("saveToAlbum: %s is not a readable file", source.c_str());
-        return false;
+Utils::AlbumSave Utils::saveToAlbumInBackground(const char* path, AlbumCopied copied) {
+    TESS_CHECK(path, "Utils::saveToAlbumInBackground needs a path", AlbumSave::Failed);
+    AlbumTransfer transfer;
+    const AlbumSave begun = beginAlbumSave(path, transfer);
+    if (begun != AlbumSave::Copying) {
+        return begun;
     }
-    std::string folder = videosFolder();
-    std::string destination;
-    int to = makeFolders(folder) ? createUniqueFile(folder, name, &destination) : -1;
-    bool copied = to >= 0 && copyAll(from, to);
-    if (to >= 0 && close(to) != 0) {
-        copied = false;
+    AlbumCopies& copies = albumCopies();
+    std::lock_guard<std::mutex> hold(copies.lock);
+    copies.copies.remove_if([](const std::unique_ptr<AlbumCopy>& copy) { return copy->finished.load(); });
+    auto copy = std::make_unique<AlbumCopy>();
+    AlbumCopy* self = copy.get();
+    try {
+        self->thread.start([transfer, copied = std::move(copied), self](const std::atomic<bool>& stop) mutable {
+            const bool saved = endAlbumCopy(transfer, copyAll(transfer.from, transfer.to, &stop));
+            if (!stop.load() && copied) {
+                copied(saved);
+            }
+            self->finished.store(true);
+        });
+    } catch (const std::system_error& error) {
+        tess::log("saveToAlbum: the copy cannot start: %s", error.what());
+        (void)endAlbumCopy(transfer, false);
+        return AlbumSave::Failed;
     }
-    close(from);
-    if (!copied) {
-        if (!destination.empty()) {
-            unlink(destination.c_str());
-        }
-        tess::log("saveToAlbum: the clip could not be copied into %s", folder.c_str());
-        return false;
-    }
-    tess::log("saveToAlbum: saved as %s", destination.c_str());
-    return true;
+    copies.copies.push_back(std::move(copy));
+    return AlbumSave::Copying;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,14 +9,17 @@
 //   - web addresses opened in the browser through xdg-open (http and https
 //     only, the address one argument, no shell);
 //   - a name lookup of the probe host; no camera torch (reported absent);
-//   - finished clips copied into the user's Videos folder;
+//   - finished clips moved into the user's Videos folder (renamed there,
+//     or copied where it lies on another file system);
 //   - fixed answers for the other platforms' services.
 //
-// Static members only; no state of its own. Call on the main thread (the
-// lookup and the clip copy block). Returned C texts are constants the
+// Static members only; no state of its own but the album's copy threads.
+// Call on the main thread (the lookup and saveToAlbum's copy block;
+// saveToAlbumInBackground copies on a thread of its own). Returned C texts are constants the
 // caller does not free, never null. Failures are the results named below.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,10 +46,24 @@ public:
     // No torch to switch: no effect.
     static void setLightOn(bool on);
     // Logs the clip's extension and "MP4" (for "mp4") or "Other", then
-    // copies the file into the Videos folder (XDG "VIDEOS", else ~/Videos)
-    // under its own name, or "name (n).ext" where that is taken. True when
-    // the whole file arrived; the source is never changed.
+    // moves the file into the Videos folder (XDG "VIDEOS", else ~/Videos)
+    // under its own name, or "name (n).ext" where that is taken: renamed
+    // onto that name where both folders share a file system (the source
+    // is then gone), copied otherwise (the source is kept). True when the
+    // whole file arrived; after a failure the album holds no part of it.
     static bool saveToAlbum(const char* path);
+    // How saveToAlbumInBackground went: the clip renamed into the album,
+    // refused, or being copied.
+    enum class AlbumSave { Failed, Saved, Copying };
+    // Called on the copy's thread with true when the whole file arrived.
+    using AlbumCopied = std::function<void(bool saved)>;
+    // saveToAlbum, with the copy between two file systems on a thread the
+    // album owns: the name is reserved and the source opened here, so a new
+    // file at the same path later changes nothing. Saved or Failed when it
+    // is settled here (a rename, a refusal); Copying when the copy runs, and
+    // `copied` says how it ended. A copy still running at exit is stopped:
+    // no partial file stays, no `copied` call is made, the source is kept.
+    static AlbumSave saveToAlbumInBackground(const char* path, AlbumCopied copied);
     // "144", "240", "360", "480", "720".
     static std::vector<std::string> getSupportVideoSizes();
     static std::vector<std::string> getBackSupportVideoSizes();

@@ -35,7 +35,7 @@ constexpr int kValueFontSize = 24;
 constexpr float kValueWidth = 175;
 constexpr const char* kGoogleStoragePlan = "google_storage";
 
-std::string text(int key) { return Language::GetShowStringByKey(key); }
+using plans::text;
 
 std::string cameraValue(const strTag_Camera_Info& camera) {
     return UIUtils::cutStrByLength(camera.name, FONT_Regular, kValueFontSize, kValueWidth);
@@ -97,6 +97,9 @@ void CloudStorage::onEnter() {
 
 void CloudStorage::onExit() {
     netlink::session().bus().removeEventCustonListener(this);
+    if (m_waitingOauth) {
+        endOauthWait(); // nobody listens once the screen has gone
+    }
     BaseLayout::onExit();
 }
 
@@ -232,11 +235,10 @@ void CloudStorage::storageSpaceCallback(tess::Ref* sender) {
         if (m_selectedSpace.group_id.empty()) {
             showEditStorageSpaceLayout(m_selectedSpace.plan);
         } else {
-            tess::log("CloudStorage: storage space %d belongs to purchase group %s", tag,
-                      m_selectedSpace.group_id.c_str());
+            showIosEditStorageSpaceLayout(m_selectedSpace.plan);
         }
     } else if (tag == kE2EERowTag) {
-        tess::log("CloudStorage: encrypted storage of %s", row->getName().c_str());
+        showE2EEEditStorageSpaceLayout("", row->getName());
     }
 }
 
@@ -320,8 +322,11 @@ void CloudStorage::onServerFrameEvent(EventCustonServerFrame* frame) {
             const MYJson::Value& token = reply["client_token"];
             AccountData::getInstance()->setPayToken(token.isString() ? token.asString() : std::string());
             if (m_showDropInOnToken) {
+                // The drop-in does nothing here: the card payment ends, and
+                // its overlay with it.
                 tess::log("CloudStorage: the card drop-in is not available on this platform");
                 Utils::tappedToShowDropIn(AccountData::getInstance()->getPayToken());
+                HideLoading();
             }
         } else {
             errorBox(reply);

@@ -16,10 +16,13 @@
 #pragma once
 
 #include "app/account/StorageRecords.h"
+#include "app/net/NetRecords.h"
+#include "app/signin/OauthHandBack.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/base/RefPtr.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,8 @@ public:
     static constexpr int kE2EERowTag = -10002;
     static constexpr int kBusySeconds = 120;
     static constexpr int kCannotConnectText = 611;
+    static constexpr int kSaveText = 15;
+    static constexpr int kDetailText = 478;
     static constexpr float kRowHeight = 90;
     static constexpr float kSpacerHeight = 20;
 
@@ -49,6 +54,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void updateState() override;
+    // Polls the Drive authorisation wait (scheduled only while it is armed).
+    void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
     void onServerFrameEvent(EventCustonServerFrame* frame) override;
 
@@ -67,12 +74,38 @@ public:
     void attachCallback(tess::Ref* sender);
     void unsubscribeCallback(tess::Ref* sender);
 
+    // ----- The purchase-group and encrypted-storage editors --------------
+    void showIosEditStorageSpaceLayout(std::string plan);
+    void attachIOSCallback(tess::Ref* sender);
+    // The first argument is not used.
+    void showE2EEEditStorageSpaceLayout(std::string unused, std::string did);
+    // The sender is the page's button bar, named after the device.
+    void attachE2EECallback(tess::Ref* sender);
+
+    // ----- The plan purchase pages (no screen offers them) ---------------
+    void showPayLayout();
+    void selectStorageSpace(tess::Ref* sender);
+    void payNowCallback(tess::Ref* sender);
+    void showIosPayLayout();
+    void selectIosStorageSpace(tess::Ref* sender);
+    void iosPayNowCallback(tess::Ref* sender);
+
+    // ----- The Google Drive link (no screen offers it) -------------------
+    void googleDriveOauth();
+    bool isWaitingOauth() const { return m_waitingOauth; }
+    float getOauthTimeLeft() const { return m_oauthTimeLeft; }
+
     // ----- Read by tests -----------------------------------------------------
     int getPageState() const { return m_pageState; }
     tess::Node* getBackView() const { return m_backView.get(); }
     tess::ui::ListView* getListView() const { return m_listView; }
     TopBar* getTopBar() const { return m_topBar; }
     UIEditCellButton* getCameraCell() const { return m_cameraCell; }
+    UIEditCellButton* getPlanCell() const { return m_planCell; }
+    UIEditCellButton* getPriceCell() const { return m_priceCell; }
+    UIEditCellButton* getBillingCycleCell() const { return m_billingCycleCell; }
+    UIEditCellButton* getTotalAmountCell() const { return m_totalAmountCell; }
+    bool showsDropInOnToken() const { return m_showDropInOnToken; }
     const StorageSpaceData& getSelectedSpace() const { return m_selectedSpace; }
     bool isStorePurchasePending() const { return m_storePurchasePending; }
 
@@ -89,7 +122,24 @@ private:
     void sendWithBusy(uint8_t cmd, const std::string& payload);
     void addRow(tess::Node* row);
     void addSpacer(float height);
+    // The camera pick row of an editor, kept in m_cameraCell.
+    void addCameraCell(const std::string& value, std::vector<PopItemData> items);
+    // An editor's title ("DETAIL") with no right button.
+    void showEditorFrame();
+    // A disabled value row of the page's width.
+    void addReadOnlyRow(const std::string& name, const std::string& value);
+    // The bottom bar with one action button ("Save" or the given title).
+    void addSaveBar(const std::function<void(tess::Ref*)>& onSave, const std::string& name);
+    void addButtonBar(const std::string& title, const std::function<void(tess::Ref*)>& onClick,
+                      const std::string& name);
+    // A disabled value row, empty, kept by the caller.
+    UIEditCellButton* addValueRow(const std::string& name);
+    // The record, plan in force and camera an encrypted-storage page shows;
+    // false when one of them is missing.
+    bool findE2EEPage(const std::string& did, E2EEStorageSpaceData& record, strTag_Plan_Info& plan,
+                      strTag_Camera_Info& camera);
     void releaseEditedCamerasSpace();
+    void endOauthWait();
     // A failed plan payment: a client token is asked for the card drop-in.
     void startCardPayment();
 
@@ -109,6 +159,8 @@ private:
     // The plan of the last "Pay Now", kept past its page so a late reply
     // still knows what was bought; empty until one is chosen.
     std::string m_chosenPlanId;
+    // Hears the browser's hand-back while the Drive wait is armed.
+    signin::OauthHandBack m_handBack;
 };
 
 namespace plans {
@@ -117,5 +169,11 @@ namespace plans {
 // the account that no space holds and that the space's type accepts, in
 // the account's order.
 [[nodiscard]] std::vector<PopItemData> cameraOffer(const StorageSpaceData& space);
+// The purchase page's plan items: every plan not priced 0, keyed by plan
+// id, under its translated name where the text tables have one.
+[[nodiscard]] std::vector<PopItemData> pricedPlans(const std::vector<strTag_Plan_Info>& plans);
+// "USD4.99/Camera/Month" and "USD9.98".
+[[nodiscard]] std::string planPriceText(const strTag_Plan_Info& plan);
+[[nodiscard]] std::string planAmountText(const strTag_Plan_Info& plan);
 
 } // namespace plans

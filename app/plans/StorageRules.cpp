@@ -47,6 +47,9 @@ CameraFacts readFacts(const std::string& parameters) {
 
 } // namespace
 
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+std::string rowName(int key) { return text(key) + ": "; }
+
 std::string shortenTitle(std::string title) {
     if (title.size() > kLongTitleBytes) {
         QelUtils::replaceParameter(title, "History", "...");
@@ -67,15 +70,15 @@ int recordingTypeText(const std::string& planId) {
 
 std::string spaceTypeText(const std::string& type, const std::string& subType) {
     if (type == "Ostrel") {
-        return Language::GetShowStringByKey(kOstrelCameraText);
+        return text(kOstrelCameraText);
     }
     if (type == "Mobile") {
-        return Language::GetShowStringByKey(kMobileCameraText);
+        return text(kMobileCameraText);
     }
     if (type == "Ostrel_type" || type == "DID_type") {
         return subType;
     }
-    return Language::GetShowStringByKey(kAnyCameraText);
+    return text(kAnyCameraText);
 }
 
 bool cameraOffered(const std::string& type, const std::string& subType, const strTag_Camera_Info& camera) {

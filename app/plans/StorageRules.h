@@ -21,6 +21,10 @@ constexpr size_t kLongTitleBytes = 25;
 constexpr const char* kNothingPicked = "-1";
 constexpr const char* kNoCamera = "0";
 
+// A text of the current language, and the same followed by ": " (a row name).
+[[nodiscard]] std::string text(int key);
+[[nodiscard]] std::string rowName(int key);
+
 [[nodiscard]] std::string shortenTitle(std::string title);
 
 // "YYYY-MM-DDThh:mm:ss" as "dd/mm/yy"; "00/00/00" for a text without "T"

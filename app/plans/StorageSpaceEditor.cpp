@@ -24,7 +24,6 @@
 
 namespace plans_editor {
 
-constexpr int kDetailText = 478;
 constexpr int kCameraText = 479;
 constexpr int kNoneText = 13;
 constexpr int kPlanText = 470;
@@ -36,15 +35,14 @@ constexpr int kSubscriptionEndText = 483;
 constexpr int kExpiredText = 484;
 constexpr int kFreeTrialText = 485;
 constexpr int kTypeText = 335;
-constexpr int kSaveText = 15;
 constexpr int kUnsubscribeText = 464;
 constexpr int kUnsubscribeQuestionText = 465;
 constexpr int kUnsubscribeQuestionEndText = 466;
 constexpr int kNoChangeText = 497;
 constexpr float kButtonSpacer = 30;
 
-std::string text(int key) { return Language::GetShowStringByKey(key); }
-std::string rowName(int key) { return text(key) + ": "; }
+using plans::rowName;
+using plans::text;
 
 } // namespace plans_editor
 
@@ -71,7 +69,6 @@ std::vector<PopItemData> cameraOffer(const StorageSpaceData& space) {
 void CloudStorage::showEditStorageSpaceLayout(std::string plan) {
     clearPage(kEditorPage);
     const StorageSpaceData& space = m_selectedSpace;
-    const float width = getContentSize().width;
     if (m_topBar != nullptr) {
         m_topBar->setTitle(text(kDetailText));
         if (tess::ui::Button* unsubscribe = tess::ui::Button::create()) {
@@ -85,24 +82,9 @@ void CloudStorage::showEditStorageSpaceLayout(std::string plan) {
     }
 
     const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfoByID(space.camera_id);
-    m_cameraCell = UIEditCellButton::create3(tess::Size(width, kRowHeight), rowName(kCameraText),
-                                             camera.id != 0 ? camera.name : text(kNoneText),
-                                             [this](tess::Ref* sender) { selectCameraCallback(sender); }, true);
-    if (m_cameraCell != nullptr) {
-        m_cameraCell->setName("camera");
-        m_cameraCell->setTextValueOpacity(255);
-        std::vector<PopItemData> items = plans::cameraOffer(space);
-        m_cameraCell->setPopItemData(items);
-        addRow(m_cameraCell);
-    }
+    addCameraCell(camera.id != 0 ? camera.name : text(kNoneText), plans::cameraOffer(space));
 
-    auto readOnly = [&](int name, const std::string& value) {
-        if (UIEditCellButton* row = UIEditCellButton::create7(tess::Size(width, kRowHeight), rowName(name), value,
-                                                              nullptr)) {
-            row->setDisable(false);
-            addRow(row);
-        }
-    };
+    auto readOnly = [this](int name, const std::string& value) { addReadOnlyRow(rowName(name), value); };
     readOnly(kPlanText, space.plan_label);
     readOnly(kRecordingTypeText, text(plans::recordingTypeText(plan)));
     if (!space.subscription_id.empty()) {
@@ -117,16 +99,50 @@ void CloudStorage::showEditStorageSpaceLayout(std::string plan) {
     }
     readOnly(kTypeText, plans::spaceTypeText(space.type, space.sub_type));
     addSpacer(kButtonSpacer);
-    if (BottomButton* buttons =
-            BottomButton::create(tess::Size(width, BUTTON_HIGHT), "", text(kSaveText), nullptr,
-                                 [this](tess::Ref* sender) { attachCallback(sender); })) {
-        buttons->setName("buttons");
-        addRow(buttons);
-    }
+    addSaveBar([this](tess::Ref* sender) { attachCallback(sender); }, "buttons");
     tess::log("CloudStorage: the editor of storage space %d shows", space.id);
 }
 
 void CloudStorage::selectCameraCallback(tess::Ref*) {}
+
+void CloudStorage::addCameraCell(const std::string& value, std::vector<PopItemData> items) {
+    m_cameraCell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight), rowName(kCameraText),
+                                             value, [this](tess::Ref* sender) { selectCameraCallback(sender); }, true);
+    if (m_cameraCell != nullptr) {
+        m_cameraCell->setName("camera");
+        m_cameraCell->setTextValueOpacity(255);
+        m_cameraCell->setPopItemData(items);
+        addRow(m_cameraCell);
+    }
+}
+
+void CloudStorage::showEditorFrame() {
+    if (m_topBar != nullptr) {
+        m_topBar->setTitle(text(kDetailText));
+        m_topBar->setRightButtonVisiable(false);
+    }
+}
+
+void CloudStorage::addReadOnlyRow(const std::string& name, const std::string& value) {
+    if (UIEditCellButton* row =
+            UIEditCellButton::create7(tess::Size(getContentSize().width, kRowHeight), name, value, nullptr)) {
+        row->setDisable(false);
+        addRow(row);
+    }
+}
+
+void CloudStorage::addSaveBar(const std::function<void(tess::Ref*)>& onSave, const std::string& name) {
+    addButtonBar(Language::GetShowStringByKey(kSaveText), onSave, name);
+}
+
+void CloudStorage::addButtonBar(const std::string& title, const std::function<void(tess::Ref*)>& onClick,
+                                const std::string& name) {
+    if (BottomButton* buttons = BottomButton::create(tess::Size(getContentSize().width, BUTTON_HIGHT), "", title,
+                                                     nullptr, onClick)) {
+        buttons->setName(name);
+        addRow(buttons);
+    }
+}
 
 void CloudStorage::attachCallback(tess::Ref*) {
     if (m_cameraCell == nullptr || m_cameraCell->getPopItemData().key == plans::kNothingPicked) {

@@ -433,7 +433,7 @@ void removeOldRecording(const std::string& path) {
     }
 }
 
-RecordingResult finishRecording(VideoRecorder& recorder) {
+RecordingResult finishRecording(VideoRecorder& recorder, const Utils::AlbumCopied& copied) {
     RecordingResult result;
     result.packets = recorder.stopRecording();
     result.finished = recorder.finishFile();
@@ -442,12 +442,16 @@ RecordingResult finishRecording(VideoRecorder& recorder) {
     if (result.packets != 0 && result.finished) {
         const std::string name = recorder.getFilename();
         tess::logToStdout("record file:%s\n", name.c_str());
-        result.saved = Utils::saveToAlbum(name.c_str());
+        const Utils::AlbumSave save = Utils::saveToAlbumInBackground(name.c_str(), copied);
+        result.saved = save == Utils::AlbumSave::Saved;
+        result.copying = save == Utils::AlbumSave::Copying;
     }
     return result;
 }
 
-RecordingResult finishRecording(VideoRecorder2& recorder) { return finishRecording(*recorder.innerRecorder()); }
+RecordingResult finishRecording(VideoRecorder2& recorder, const Utils::AlbumCopied& copied) {
+    return finishRecording(*recorder.innerRecorder(), copied);
+}
 
 namespace {
 
@@ -471,12 +475,12 @@ bool keepStarted(Recorder*& slot, Recorder* made, bool* isRecording, int64_t* pa
 }
 
 template <class Recorder>
-RecordingResult endKept(Recorder*& slot, bool* isRecording, int64_t* packetCount) {
+RecordingResult endKept(Recorder*& slot, bool* isRecording, int64_t* packetCount, const Utils::AlbumCopied& copied) {
     if (slot == nullptr) {
         return RecordingResult{};
     }
     *isRecording = false;
-    const RecordingResult result = finishRecording(*slot);
+    const RecordingResult result = finishRecording(*slot, copied);
     delete slot;
     slot = nullptr;
     *packetCount = 0;
@@ -493,10 +497,12 @@ bool keepStartedRecorder(VideoRecorder2*& slot, VideoRecorder2* made, bool* isRe
     return keepStarted(slot, made, isRecording, packetCount);
 }
 
-RecordingResult endRecorder(VideoRecorder*& slot, bool* isRecording, int64_t* packetCount) {
-    return endKept(slot, isRecording, packetCount);
+RecordingResult endRecorder(VideoRecorder*& slot, bool* isRecording, int64_t* packetCount,
+                            const Utils::AlbumCopied& copied) {
+    return endKept(slot, isRecording, packetCount, copied);
 }
 
-RecordingResult endRecorder(VideoRecorder2*& slot, bool* isRecording, int64_t* packetCount) {
-    return endKept(slot, isRecording, packetCount);
+RecordingResult endRecorder(VideoRecorder2*& slot, bool* isRecording, int64_t* packetCount,
+                            const Utils::AlbumCopied& copied) {
+    return endKept(slot, isRecording, packetCount, copied);
 }

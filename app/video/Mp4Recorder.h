@@ -29,6 +29,8 @@
 // says whether the file was finished and saved to the album.
 #pragma once
 
+#include "app/common/Utils.h"
+
 #include <cstdint>
 #include <string>
 
@@ -174,23 +176,29 @@ void removeOldRecording(const std::string& path);
 struct RecordingResult {
     int64_t packets = 0;   // packets written
     bool finished = false; // the file was completed and closed
-    bool saved = false;    // the file reached the album (Utils::saveToAlbum)
+    bool saved = false;    // the file reached the album (renamed into it)
+    bool copying = false;  // the file is being copied into the album
 };
 // Stops the recorder and finishes its file; a finished file with packets
-// is announced ("record file:%s") and handed to Utils::saveToAlbum, which
-// keeps it under a name of its own, so the next "temp.mp4" loses nothing.
-// The caller then deletes the recorder.
-RecordingResult finishRecording(VideoRecorder& recorder);
-RecordingResult finishRecording(VideoRecorder2& recorder);
+// is announced ("record file:%s") and handed to
+// Utils::saveToAlbumInBackground, which keeps it under a name of its own,
+// so the next "temp.mp4" loses nothing. Where the album lies on another
+// file system the copy runs on, `copying` is set and `copied` (may be
+// empty) is called on the copy's thread when it ends. The caller then
+// deletes the recorder.
+RecordingResult finishRecording(VideoRecorder& recorder, const Utils::AlbumCopied& copied = {});
+RecordingResult finishRecording(VideoRecorder2& recorder, const Utils::AlbumCopied& copied = {});
 
 // A player's start and end of a recording in its recorder slot, with the
 // player's recorder lock held. keepStartedRecorder starts `made` (the
 // slot empty) and keeps it there, the recording flag set and the packet
 // count at 0; a recorder whose file or header failed is deleted, the flag
 // cleared, and the answer is false. endRecorder finishes the slot's
-// recorder (finishRecording), deletes it and clears the flag and the
-// count; all zero when the slot is empty.
+// recorder (finishRecording, handing it `copied`), deletes it and clears
+// the flag and the count; all zero when the slot is empty.
 bool keepStartedRecorder(VideoRecorder*& slot, VideoRecorder* made, bool* isRecording, int64_t* packetCount);
 bool keepStartedRecorder(VideoRecorder2*& slot, VideoRecorder2* made, bool* isRecording, int64_t* packetCount);
-RecordingResult endRecorder(VideoRecorder*& slot, bool* isRecording, int64_t* packetCount);
-RecordingResult endRecorder(VideoRecorder2*& slot, bool* isRecording, int64_t* packetCount);
+RecordingResult endRecorder(VideoRecorder*& slot, bool* isRecording, int64_t* packetCount,
+                            const Utils::AlbumCopied& copied = {});
+RecordingResult endRecorder(VideoRecorder2*& slot, bool* isRecording, int64_t* packetCount,
+                            const Utils::AlbumCopied& copied = {});

@@ -569,9 +569,9 @@ void VideoSpeedPlay::startRecording() {
     (void)keepStartedRecorder(m_recorder, recorder, &m_isRecording, &m_recordPacketCount);
 }
 
-RecordingResult VideoSpeedPlay::stopRecording() {
+RecordingResult VideoSpeedPlay::stopRecording(const Utils::AlbumCopied& copied) {
     std::lock_guard<std::mutex> guard(m_recorderLock);
-    return endRecorder(m_recorder, &m_isRecording, &m_recordPacketCount);
+    return endRecorder(m_recorder, &m_isRecording, &m_recordPacketCount, copied);
 }
 
 void VideoSpeedPlay::appPacket(AVPacket* packet) {

@@ -155,9 +155,9 @@ public:
     // open is dropped at once and the node is not recording.
     void startRecording();
     // Main thread. Finishes the recording; a finished file with packets is
-    // announced and saved to the album (finishRecording). All zero when
-    // nothing was recording.
-    RecordingResult stopRecording();
+    // announced and saved to the album (finishRecording; `copied` says how
+    // a copy there ended). All zero when nothing was recording.
+    RecordingResult stopRecording(const Utils::AlbumCopied& copied = {});
     // Stream thread: every received packet, sound included, while recording.
     void appPacket(AVPacket* packet);
     [[nodiscard]] bool getIsRecording();

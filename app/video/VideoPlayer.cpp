@@ -571,9 +571,9 @@ bool VideoPlayer::startRecording() {
     return keepStartedRecorder(m_recorder, recorder, &m_isRecording, &m_packetCount);
 }
 
-RecordingResult VideoPlayer::stopRecording() {
+RecordingResult VideoPlayer::stopRecording(const Utils::AlbumCopied& copied) {
     AutoLinuxLock guard(&m_recorderLock);
-    return endRecorder(m_recorder, &m_isRecording, &m_packetCount);
+    return endRecorder(m_recorder, &m_isRecording, &m_packetCount, copied);
 }
 
 void VideoPlayer::setRecorderInfo2(int videoStreamIndex, uint32_t videoCodecTag, int width, int height,
@@ -618,9 +618,9 @@ bool VideoPlayer::startRecording2() {
     return keepStartedRecorder(m_recorder2, recorder, &m_isRecording, &m_packetCount);
 }
 
-RecordingResult VideoPlayer::stopRecording2() {
+RecordingResult VideoPlayer::stopRecording2(const Utils::AlbumCopied& copied) {
     AutoLinuxLock guard(&m_recorderLock);
-    return endRecorder(m_recorder2, &m_isRecording, &m_packetCount);
+    return endRecorder(m_recorder2, &m_isRecording, &m_packetCount, copied);
 }
 
 int64_t VideoPlayer::getRecordingPacketCount() {

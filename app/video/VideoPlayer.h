@@ -197,15 +197,16 @@ public:
     // header failed is dropped at once.
     bool startRecording();
     // Ends the recording: its packets, whether the file was finished and
-    // whether it reached the album. All zero when none ran.
-    RecordingResult stopRecording();
+    // whether it reached the album or is being copied there (`copied` then
+    // says how that ended). All zero when none ran.
+    RecordingResult stopRecording(const Utils::AlbumCopied& copied = {});
     void setRecorderInfo2(int videoStreamIndex, uint32_t videoCodecTag, int width, int height,
                           AVRational videoTimeBase, const std::string& videoExtradata, int audioStreamIndex,
                           uint32_t audioCodecTag, int channels, int sampleRate, AVRational audioTimeBase,
                           const std::string& audioExtradata);
     void appPacket2(int streamIndex, int64_t timestamp, int flags, const std::string& payload);
     bool startRecording2();
-    RecordingResult stopRecording2();
+    RecordingResult stopRecording2(const Utils::AlbumCopied& copied = {});
     // Packets handed to the running recording so far (it writes them from
     // its first key frame on); 0 when none runs.
     [[nodiscard]] int64_t getRecordingPacketCount();

@@ -1,6 +1,7 @@
 #include "app/common/Utils.h"
 #include "app/common/NvFileSystem.h"
 #include "engine/base/UserDefault.h"
+#include "tests/support/AlbumElsewhere.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
@@ -11,11 +12,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -274,21 +280,101 @@ TEST_F(UtilsWithHome, SupportPageAndProbeHostAreSettings) {
     EXPECT_FALSE(Utils::hasConnection());
 }
 
-TEST_F(UtilsWithHome, SaveToAlbumCopiesIntoTheVideosFolder) {
-    std::string clip = home.file("recording.mp4");
-    std::string bytes(200000, '\0');
+namespace utilsalbum {
+// A clip's bytes: no two neighbours alike, so a shifted copy shows.
+std::string clipBytes(size_t size) {
+    std::string bytes(size, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<char>(i * 7);
     }
+    return bytes;
+}
+} // namespace utilsalbum
+
+// Where the Videos folder shares the home's file system the clip is
+// renamed into it (the source is gone); on another one it is copied (the
+// source stays). Either way a taken name gets " (1)".
+TEST_F(UtilsWithHome, SaveToAlbumRenamesOrCopiesIntoTheVideosFolder) {
+    struct Case {
+        const char* name;
+        bool otherFileSystem;
+    };
+    for (const Case& c : {Case{"same file system", false}, Case{"another file system", true}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<tess::test::AlbumElsewhere> elsewhere;
+        if (c.otherFileSystem) {
+            elsewhere.emplace();
+        }
+        if (c.otherFileSystem && !elsewhere->available()) {
+            std::printf("no /dev/shm on another file system: the copy is left untried\n");
+            continue;
+        }
+        const std::string videos = c.otherFileSystem ? elsewhere->folder() : home.file("Videos");
+        std::string clip = home.file("recording.mp4");
+        const std::string bytes = utilsalbum::clipBytes(200000);
+        for (const char* saved : {"recording.mp4", "recording (1).mp4"}) {
+            ASSERT_TRUE(writeFile(clip, bytes));
+            tess::test::LogCapture log;
+            EXPECT_TRUE(Utils::saveToAlbum(clip.c_str()));
+            EXPECT_EQ(log.lines().at(0), "mp4");
+            EXPECT_EQ(log.lines().at(1), "MP4");
+            EXPECT_TRUE(log.contains("saveToAlbum: saved as " + videos + "/" + saved));
+            EXPECT_TRUE(readFile(videos + "/" + saved) == bytes);
+            struct stat info {};
+            EXPECT_EQ(stat(clip.c_str(), &info) == 0, c.otherFileSystem);
+        }
+    }
+}
+
+// The background save settles a rename at once; a copy runs on its own
+// thread, which reports the whole file's arrival, and a fresh file at the
+// source's path meanwhile changes nothing of what is copied.
+TEST_F(UtilsWithHome, SaveToAlbumInBackgroundRenamesAtOnceAndCopiesOnAThread) {
+    std::string clip = home.file("clip.mp4");
+    const std::string bytes = utilsalbum::clipBytes(3 << 20);
     ASSERT_TRUE(writeFile(clip, bytes));
-    tess::test::LogCapture log;
-    EXPECT_TRUE(Utils::saveToAlbum(clip.c_str()));
-    EXPECT_EQ(log.lines().at(0), "mp4");
-    EXPECT_EQ(log.lines().at(1), "MP4");
-    EXPECT_EQ(readFile(home.file("Videos/recording.mp4")), bytes);
-    EXPECT_TRUE(Utils::saveToAlbum(clip.c_str()));
-    EXPECT_EQ(readFile(home.file("Videos/recording (1).mp4")), bytes);
-    EXPECT_EQ(readFile(clip), bytes);
+    bool called = false;
+    EXPECT_EQ(Utils::saveToAlbumInBackground(clip.c_str(), [&called](bool) { called = true; }),
+              Utils::AlbumSave::Saved);
+    EXPECT_TRUE(readFile(home.file("Videos/clip.mp4")) == bytes);
+    EXPECT_FALSE(called);
+
+    tess::test::AlbumElsewhere elsewhere;
+    if (!elsewhere.available()) {
+        GTEST_SKIP() << "no /dev/shm on another file system";
+    }
+    ASSERT_TRUE(writeFile(clip, bytes));
+    std::mutex lock;
+    std::condition_variable ended;
+    std::vector<std::pair<bool, std::thread::id>> reports;
+    const Utils::AlbumSave save = Utils::saveToAlbumInBackground(clip.c_str(), [&](bool saved) {
+        std::lock_guard<std::mutex> hold(lock);
+        reports.emplace_back(saved, std::this_thread::get_id());
+        ended.notify_all();
+    });
+    ASSERT_EQ(save, Utils::AlbumSave::Copying);
+    // The next recording's file at the same path.
+    unlink(clip.c_str());
+    ASSERT_TRUE(writeFile(clip, "the next recording"));
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(ended.wait_for(hold, std::chrono::seconds(60), [&] { return !reports.empty(); }));
+    EXPECT_TRUE(reports.at(0).first);
+    EXPECT_NE(reports.at(0).second, std::this_thread::get_id());
+    EXPECT_TRUE(readFile(elsewhere.file("clip.mp4")) == bytes);
+    EXPECT_EQ(readFile(clip), "the next recording");
+}
+
+// A refused clip is settled at once, with no thread and no report.
+TEST_F(UtilsWithHome, SaveToAlbumInBackgroundRefusesAtOnce) {
+    bool called = false;
+    EXPECT_EQ(Utils::saveToAlbumInBackground(home.file("missing.mp4").c_str(), [&called](bool) { called = true; }),
+              Utils::AlbumSave::Failed);
+    ASSERT_TRUE(writeFile(home.file("Videos"), "not a folder"));
+    ASSERT_TRUE(writeFile(home.file("clip.mp4"), "x"));
+    EXPECT_EQ(Utils::saveToAlbumInBackground(home.file("clip.mp4").c_str(), [&called](bool) { called = true; }),
+              Utils::AlbumSave::Failed);
+    EXPECT_EQ(readFile(home.file("clip.mp4")), "x");
+    EXPECT_FALSE(called);
 }
 
 TEST_F(UtilsWithHome, SaveToAlbumFollowsTheUserDirsFile) {

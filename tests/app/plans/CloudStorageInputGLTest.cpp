@@ -17,9 +17,16 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "app/common/Globals.h"
+#include "app/signin/OauthHandBack.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/RunProgram.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,7 +55,9 @@ const char* const kSpaces = R"({"status":1,"list":[
   {"id":1,"camera_id":501,"plan":"norvale_7d","billing_expired":"2019-03-05T00:00:00","active":1,
    "subscription_id":"sub-1","type":"General","sub_type":""},
   {"id":2,"camera_id":999,"plan":"norvale_24h_const","billing_expired":"9999-12-31T00:00:00","active":0,
-   "subscription_id":"","type":"Ostrel_type","sub_type":"ABC"}]})";
+   "subscription_id":"","type":"Ostrel_type","sub_type":"ABC"},
+  {"id":3,"camera_id":0,"plan":"norvale_7d","billing_expired":"2030-01-01T00:00:00","active":1,
+   "group_id":"A","product_id":"store.7d","type":"Mobile","sub_type":""}]})";
 
 class CloudStorageInputGLTest : public ShellWindowTest {
 protected:
@@ -66,9 +75,9 @@ protected:
         // The engine clock stands at 1700000000: Vault's continuous plan runs.
         account->updateE2EEStorageSpaceList(R"({"info":[
           {"DID":"E2E-1","const_start":1690000000,"const_plan_id":"norvale_e2ee_const",
-           "motion_start":1710000000,"motion_plan_id":"norvale_7d","end":1720000000},
+           "motion_start":1709985600,"motion_plan_id":"norvale_7d","end":1720008000},
           {"DID":"E2E-2","const_start":1690000000,"const_plan_id":"norvale_e2ee_const",
-           "motion_start":1710000000,"motion_plan_id":"norvale_7d","end":1720000000}]})");
+           "motion_start":1709985600,"motion_plan_id":"norvale_7d","end":1720008000}]})");
         account->setStorageSpaceData(R"({"status":1,"list":[]})");
         account->setCurMode(1);
         run(Scene::create());
@@ -173,14 +182,15 @@ TEST_F(CloudStorageInputGLTest, TheListShowsEverySpaceAndEachEncryptedDeviceThat
     EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"7 Days Video History|Front door",
                                                      "Free 24 HRs Video ...(Const.)|None",
+                                                     "7 Days Video History|None",
                                                      "Encrypted 30 Days ...(Const.)|Vault"}));
     const std::vector<UIEditCellButton*> shown = rows();
     EXPECT_EQ(shown[0]->getTag(), 1);
     EXPECT_EQ(shown[1]->getTag(), 2);
     EXPECT_EQ(shown[1]->getName(), "Free 24 HRs Video History(Const.)") << "the row keeps the whole name";
-    EXPECT_EQ(shown[2]->getTag(), CloudStorage::kE2EERowTag);
-    EXPECT_EQ(shown[2]->getName(), "E2E-1");
-    EXPECT_EQ(screen()->getListView()->getItems().size(), 5u) << "two spacers end the list";
+    EXPECT_EQ(shown[3]->getTag(), CloudStorage::kE2EERowTag);
+    EXPECT_EQ(shown[3]->getName(), "E2E-1");
+    EXPECT_EQ(screen()->getListView()->getItems().size(), 6u) << "two spacers end the list";
     EXPECT_FALSE(unsubscribeShown());
     screenshot("cloud-storage-list");
 }
@@ -214,6 +224,7 @@ TEST_F(CloudStorageInputGLTest, TheEditorOfASubscriptionSavesThePickedCameraAndR
         offered.push_back(item.key + " " + item.text);
     }
     EXPECT_EQ(offered, (std::vector<std::string>{"0 None", "502 Garage", "503 Porch", "505 Shed"}));
+    EXPECT_EQ(screen()->getCameraCell()->getPopItemData().key, "-1") << "nothing picked yet";
     screenshot("cloud-storage-editor");
 
     clickSave();
@@ -290,7 +301,7 @@ TEST_F(CloudStorageInputGLTest, AFreeTrialShowsItsExpiryAndTheSpaceTypeAndOffers
     clickBack();
     EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
     EXPECT_EQ(session.size(), 0u) << "back rebuilds from the store without asking";
-    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows().size(), 4u);
 }
 
 TEST_F(CloudStorageInputGLTest, BackFromTheListShowsTheBackViewAndRowsWithoutASpaceDoNothing) {
@@ -316,6 +327,235 @@ TEST_F(CloudStorageInputGLTest, BackFromTheListShowsTheBackViewAndRowsWithoutASp
 
     clickBack();
     EXPECT_EQ(scene()->getChildByName("settings page"), back);
+}
+
+TEST_F(CloudStorageInputGLTest, APurchaseGroupSpaceTakesAnyCloudCameraAndSavesOnlyAChange) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    clickRow(3);
+    ASSERT_EQ(screen()->getPageState(), CloudStorage::kEditorPage);
+    EXPECT_FALSE(unsubscribeShown());
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |None", "Plan: |7 Days Video History",
+                                                     "Recording Type: |Motion Alert", "Type: |Any Camera"}));
+    EXPECT_TRUE(nodeShows(screen()->getListView(), "Please manage this subscription in an iOS device."));
+    std::vector<std::string> offered;
+    for (const PopItemData& item : screen()->getCameraCell()->getPopItems()) {
+        offered.push_back(item.key);
+    }
+    // Not the "Mobile" rule: sized cameras that save to the cloud are taken too.
+    EXPECT_EQ(offered, (std::vector<std::string>{"0", "502", "503", "505"}));
+    screenshot("cloud-storage-group-editor");
+
+    clickSave();
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_EQ(box(), nullptr) << "no message without a pick";
+    screen()->getCameraCell()->setSelectPopItem("0");
+    clickSave();
+    EXPECT_EQ(session.size(), 0u) << "None on a space without a camera changes nothing";
+    EXPECT_FALSE(busy());
+    screen()->getCameraCell()->setSelectPopItem("503");
+    clickSave();
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_BIND);
+    EXPECT_EQ(session.last().payload, python("{'billingId': 3, 'cameraId': 503}"));
+    EXPECT_TRUE(busy());
+    deliver(FRAME_CMD_STORAGE_BIND, R"({"status":1})");
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+}
+
+TEST_F(CloudStorageInputGLTest, AnEncryptedDeviceShowsThePlanInForceAndBothPeriodsEnds) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    clickRow(CloudStorage::kE2EERowTag);
+    ASSERT_EQ(screen()->getPageState(), CloudStorage::kEditorPage);
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |Vault", "Plan: |Encrypted 30 Days History(Const.)",
+                                                     "Recording Type: |Continuous", "Expired: |09/03/24",
+                                                     "Recording Type: |Motion Alert", "Expired: |03/07/24",
+                                                     "Type: |E2E-1"}));
+    screenshot("cloud-storage-e2ee-editor");
+    clickSave();
+    EXPECT_TRUE(boxShows("Camera information without modification."));
+    EXPECT_EQ(session.size(), 0u) << "the camera row is inert: nothing changes";
+    clickBoxButton("OK");
+
+    // The switch behind it: on for a device whose storage is off; the edit's
+    // success releases the camera's storage space, here none, so the list is asked.
+    screen()->showE2EEEditStorageSpaceLayout("", "E2E-2");
+    frames(2);
+    EXPECT_EQ(rowTexts().front(), "Camera: |None") << "its storage is off";
+    screen()->getCameraCell()->setSelectPopItem("505");
+    clickSave();
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_CAMERA_EDIT);
+    const MYJson::Value edit = QelUtils::getJsonFromString(session.last().payload);
+    EXPECT_EQ(edit["cameraId"].asUInt(), 505u);
+    EXPECT_EQ(edit["parameters"].asString(),
+              python("{'serial_number': 'E2E-2', 'e2ee_storage': True, 'video_save_local': 0}"));
+    EXPECT_EQ(session.last().payload, QelUtils::getFastString(edit));
+    deliver(FRAME_CMD_CAMERA_EDIT, R"({"status":1})");
+    ASSERT_EQ(session.size(), 2u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+
+    session.clear();
+    screen()->showE2EEEditStorageSpaceLayout("", "E2E-1");
+    screen()->getCameraCell()->setSelectPopItem("504");
+    clickSave();
+    EXPECT_EQ(session.size(), 0u) << "already on: nothing to switch";
+}
+
+TEST_F(CloudStorageInputGLTest, ThePlanPageOffersPricedPlansAndAFailedPaymentEndsAtTheAbsentDropIn) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    screen()->showPayLayout();
+    frames(2);
+    ASSERT_EQ(screen()->getPageState(), CloudStorage::kPurchasePage);
+    std::vector<std::string> offered;
+    for (const PopItemData& item : screen()->getPlanCell()->getPopItems()) {
+        offered.push_back(item.key);
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"norvale_7d", "norvale_e2ee_const"})) << "plans priced 0 are not offered";
+    screen()->payNowCallback(nullptr);
+    EXPECT_EQ(box(), nullptr) << "no plan chosen: nothing";
+    screen()->getPlanCell()->setSelectPopItem("norvale_7d");
+    screen()->selectStorageSpace(screen()->getPlanCell());
+    frames(2);
+    EXPECT_EQ(screen()->getPriceCell()->getTextValue(), "USD4.99/Camera/Month");
+    EXPECT_EQ(screen()->getBillingCycleCell()->getTextValue(), "Monthly");
+    EXPECT_EQ(screen()->getTotalAmountCell()->getTextValue(), "USD9.98");
+    screenshot("cloud-storage-plan-page");
+
+    screen()->getListView()->jumpToBottom();
+    frames(2);
+    clickOn(findInTree<BottomButton>(screen()->getListView())->getRightButton());
+    frames(2);
+    EXPECT_TRUE(boxShows("Are you sure you want to spend USD9.98 for the 7 Days Video History"));
+    clickBoxButton("OK");
+    ASSERT_EQ(session.size(), 1u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_PLAN_PAY);
+    EXPECT_EQ(session.last().payload, python("{'planId': 'norvale_7d'}"));
+    EXPECT_TRUE(busy());
+
+    clickBack(); // the page goes; the plan is kept for the card payment
+    deliver(FRAME_CMD_PLAN_PAY, R"({"status":0,"message":"Declined"})");
+    ASSERT_EQ(session.size(), 2u);
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_PAY_CLIENT_TOKEN);
+    EXPECT_EQ(session.last().payload, python("{'customer_id': '', 'planId': 'norvale_7d'}"));
+    EXPECT_TRUE(screen()->showsDropInOnToken());
+    deliver(FRAME_CMD_PAY_CLIENT_TOKEN, R"({"status":1,"client_token":"tok-1"})");
+    EXPECT_EQ(AccountData::getInstance()->getPayToken(), "tok-1");
+    EXPECT_FALSE(busy()) << "the absent drop-in leaves no overlay";
+    EXPECT_EQ(session.size(), 2u);
+
+    // A later bind reply is still handled: nothing is pending.
+    deliver(FRAME_CMD_STORAGE_BIND, R"({"status":1})");
+    EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+    AccountData::getInstance()->setPayToken("");
+}
+
+TEST_F(CloudStorageInputGLTest, PayNowForAPlanThatHasVanishedIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    screen()->showPayLayout();
+    screen()->getPlanCell()->setSelectPopItem("norvale_e2ee_const");
+    AccountData::getInstance()->updatePlanInfo(R"({"status":1,"list":[{"plan_id":"norvale_7d","plan_name":"7 Days","price":4.99,"amount":9.98,"currency":"USD"}]})");
+    screen()->payNowCallback(nullptr);
+    frames(2);
+    EXPECT_TRUE(boxShows("Oops! Please Try Again."));
+    EXPECT_EQ(session.size(), 0u);
+    AccountData::getInstance()->updatePlanInfo(kPlans);
+}
+
+TEST_F(CloudStorageInputGLTest, ThePurchaseGroupPageHasNoProductsHereAndPayNowDoesNothing) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    screen()->showIosPayLayout();
+    frames(2);
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kPurchasePage);
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Plan: |", "Price: |", "Renew: |Auto"}));
+    screen()->iosPayNowCallback(nullptr);
+    frames(2);
+    EXPECT_FALSE(busy());
+    EXPECT_FALSE(screen()->isStorePurchasePending());
+    EXPECT_EQ(session.size(), 0u);
+    clickBack();
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+}
+
+// The browser's hand-back reaches the screen over this user's socket in a
+// runtime directory of the test's own.
+class CloudStorageDriveInputGLTest : public CloudStorageInputGLTest {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        hadRuntime = old != nullptr;
+        savedRuntime = old != nullptr ? old : "";
+        const std::string runtime = home.file("run");
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        savedWebServer = WEBSERVERIP;
+        WEBSERVERIP = ""; // no http address: the browser is not started
+        CloudStorageInputGLTest::SetUp();
+    }
+    void TearDown() override {
+        CloudStorageInputGLTest::TearDown();
+        WEBSERVERIP = savedWebServer;
+        oauthInfo.clear();
+        if (hadRuntime) {
+            setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    void startWait() {
+        screen()->googleDriveOauth();
+        frames(1);
+        ASSERT_TRUE(screen()->isWaitingOauth());
+    }
+
+    TempHome home;
+    bool hadRuntime = false;
+    std::string savedRuntime;
+    std::string savedWebServer;
+};
+
+TEST_F(CloudStorageDriveInputGLTest, TheAuthorisationAddressCarriesTheAccountId) {
+    AccountData::getInstance()->setAccountId(1234);
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startWait());
+    EXPECT_TRUE(log.contains("CloudStorage: the Drive authorisation opens /auth/google?state=1234"));
+    // Nothing comes back: after 15 seconds the wait ends in "Oauth Failed".
+    runFor(16);
+    EXPECT_FALSE(screen()->isWaitingOauth());
+    EXPECT_TRUE(boxShows("Oauth Failed"));
+    EXPECT_FALSE(signin::OauthHandBack::forward("type=a&uuid=b")) << "nobody listens after the wait";
+    AccountData::getInstance()->setAccountId(0);
+}
+
+TEST_F(CloudStorageDriveInputGLTest, HandBacksAreReadOnlyWhileTheWaitIsArmed) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    struct Case {
+        const char* handBack;
+        bool failed;
+    } cases[] = {
+        {"type=a&uuid=b", false},
+        {"type=&uuid=b", true},
+        {"type&uuid=b", true},          // a part without "=" is skipped
+        {"type=a&type=c&uuid=b", false},
+    };
+    for (const Case& c : cases) {
+        hideMessageBox();
+        frames(1);
+        ASSERT_NO_FATAL_FAILURE(startWait());
+        ASSERT_TRUE(signin::OauthHandBack::forward(c.handBack)) << c.handBack;
+        frames(3);
+        EXPECT_FALSE(screen()->isWaitingOauth()) << c.handBack;
+        EXPECT_EQ(boxShows("Oauth Failed"), c.failed) << c.handBack;
+        EXPECT_TRUE(oauthInfo.empty()) << c.handBack;
+    }
+
+    // The page leaves while waiting: its listener goes with it.
+    hideMessageBox();
+    ASSERT_NO_FATAL_FAILURE(startWait());
+    LoadMiddlePart(ui::Layout::create(), "Other", "Other", true);
+    frames(3);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_FALSE(signin::OauthHandBack::forward("type=a&uuid=b")) << "nobody listens";
 }
 
 } // namespace cloud_storage_gl_test

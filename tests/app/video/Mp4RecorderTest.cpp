@@ -370,24 +370,25 @@ TEST_F(Mp4RecorderTest, ARecordingOfAClipHoldsItsPicturesAndSoundAndReachesTheAl
     EXPECT_TRUE(result.finished);
     EXPECT_TRUE(result.saved);
     EXPECT_NE(printed.find("record file:" + path + "\n"), std::string::npos);
+    // Renamed into the album: the clip is read there.
+    EXPECT_FALSE(exists(path));
+    const std::string saved = home.file("Videos/temp.mp4");
 
-    const MediaInfo info = mediainfoOf(path);
+    const MediaInfo info = mediainfoOf(saved);
     EXPECT_EQ(info.video, "AVC");
     EXPECT_EQ(info.audio, "AAC");
     media::VideoDecode expected;
     media::VideoDecode made;
     ASSERT_TRUE(media::decodeVideo(sourcePath, &expected));
-    ASSERT_TRUE(media::decodeVideo(path, &made));
+    ASSERT_TRUE(media::decodeVideo(saved, &made));
     EXPECT_EQ(made.width, 721);
     EXPECT_EQ(made.height, 405);
     ASSERT_EQ(made.pictures.size(), expected.pictures.size());
     EXPECT_TRUE(made.pictures == expected.pictures);
     media::AudioDecode sound;
-    ASSERT_TRUE(media::decodeAudio(path, &sound));
+    ASSERT_TRUE(media::decodeAudio(saved, &sound));
     EXPECT_EQ(sound.sampleRate, 16000);
 
-    // The album holds a copy under the clip's name.
-    EXPECT_EQ(tess::test::readFile(home.file("Videos/temp.mp4")), tess::test::readFile(path));
 }
 
 TEST_F(Mp4RecorderTest, TwoRecordingsInARowKeepBothInTheAlbum) {
@@ -405,7 +406,8 @@ TEST_F(Mp4RecorderTest, TwoRecordingsInARowKeepBothInTheAlbum) {
         recordWhole(source, recorder, 1000 * (take + 1), 0);
         const RecordingResult result = finishRecording(recorder);
         EXPECT_TRUE(result.saved);
-        EXPECT_EQ(mediainfoOf(path).audio, ""); // video only
+        EXPECT_EQ(mediainfoOf(home.file(take == 0 ? "Videos/temp.mp4" : "Videos/temp (1).mp4")).audio,
+                  ""); // video only
     }
     EXPECT_TRUE(exists(home.file("Videos/temp.mp4")));
     EXPECT_TRUE(exists(home.file("Videos/temp (1).mp4")));

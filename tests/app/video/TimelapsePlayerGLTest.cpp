@@ -480,9 +480,12 @@ TEST_F(TimelapsePlayerGLTest, ARecordingHoldsTheVideoPacketsStampedWithTheEngine
     EXPECT_EQ(result.packets, videoPackets);
     EXPECT_TRUE(result.finished);
     EXPECT_TRUE(result.saved);
-    const std::string path = home.path() + "/temp.mp4";
-    EXPECT_NE(printed.find("record file:" + path + "\n"), std::string::npos);
-    EXPECT_EQ(readFile(home.file("Videos/temp.mp4")), readFile(path));
+    const std::string recordedPath = home.path() + "/temp.mp4";
+    EXPECT_NE(printed.find("record file:" + recordedPath + "\n"), std::string::npos);
+    // Renamed into the album (one file system): the album holds the clip.
+    const std::string path = home.file("Videos/temp.mp4");
+    EXPECT_FALSE(readFile(path).empty());
+    EXPECT_TRUE(readFile(recordedPath).empty());
     EXPECT_EQ(player->stopRecording().packets, 0); // nothing left to stop
 
     EXPECT_EQ(mediainfoField("Video;%Format%", path), "AVC");
@@ -511,7 +514,8 @@ TEST_F(TimelapsePlayerGLTest, ARecordingHoldsTheVideoPacketsStampedWithTheEngine
     ASSERT_TRUE(clipView.waitDrained());
     (void)captureStdout([&] { result = player->stopRecording(); });
     EXPECT_EQ(result.packets, videoPackets);
-    EXPECT_TRUE(readFile(home.file("Videos/temp (1).mp4")) == readFile(path));
+    EXPECT_FALSE(readFile(home.file("Videos/temp (1).mp4")).empty());
+    EXPECT_FALSE(readFile(path).empty());
 }
 
 TEST_F(TimelapsePlayerGLTest, ARecorderThatCannotOpenItsFileLeavesTheNodeNotRecording) {
@@ -665,7 +669,8 @@ TEST_F(TimelapsePlayerGLTest, APlayerDestroyedWhilePlayingStopsAndJoinsItsThread
     // The last reference goes while packets may still be decoding: the
     // destructor stops the run, joins the thread and finishes the file.
     (void)captureStdout([] { PoolManager::getInstance()->getCurrentPool()->clear(); });
-    EXPECT_FALSE(readFile(home.path() + "/temp.mp4").empty());
+    // Finished: in the album when a packet reached it, else where it was.
+    EXPECT_FALSE(readFile(home.file("Videos/temp.mp4")).empty() && readFile(home.path() + "/temp.mp4").empty());
 
     // A node removed from its scene while it plays ends its thread there.
     ASSERT_NE(addPixelExactPlayer(160, 120), nullptr);

@@ -387,7 +387,7 @@ TEST_F(VideoPlayerGLTest, ARecordingOfAQueuedStreamIsAnH264AndAacFileStartingAtA
     EXPECT_GT(result.packets, 25);
     EXPECT_TRUE(result.finished);
     EXPECT_TRUE(result.saved);
-    const std::string file = recordingFilePath();
+    const std::string file = home.file("Videos/temp.mp4"); // renamed into the album
     expectH264AndAac(file, "320x240");
     media::VideoDecode decoded;
     ASSERT_TRUE(media::decodeVideo(file, &decoded));

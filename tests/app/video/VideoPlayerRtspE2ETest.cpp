@@ -155,7 +155,7 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraStreamPlaysRecordsAndEndsWithOneReport) {
     EXPECT_GT(recording.packets, 10);
     EXPECT_TRUE(recording.finished);
     EXPECT_TRUE(recording.saved);
-    const std::string file = recordingFilePath();
+    const std::string file = home.file("Videos/temp.mp4"); // renamed into the album
     expectH264AndAac(file, "320x240");
     media::VideoDecode recorded;
     EXPECT_TRUE(media::decodeVideo(file, &recorded)); // it begins at a key frame: every picture decodes
