@@ -200,6 +200,7 @@ Json::Value Account::defaultCameras() {
     frontDoor["serial_number"] = "TV1-0501";
     frontDoor["firmware"] = "1.0.0";
     frontDoor["is_live"] = 1;
+    frontDoor["has_audio"] = 1; // talk works at once
     list.append(camera(501, "Front door", 1, 2001, frontDoor));
     list.append(rtspCamera(502, "Garage", 2, 2002, kGarageRtspPort, "/garage"));
     list.append(rtspCamera(503, "Porch", 0, 2003, kPorchRtspPort, "/porch"));
@@ -970,18 +971,18 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
             account.cameras.append(added);
         }
         Json::Value* record = findCamera(account.cameras, id);
-        if (record != nullptr && named) {
-            for (const char* key : {"name", "username", "password", "ip_address", "rtsp_port", "type", "hub_id"}) {
+        if (record == nullptr || !request["parameters"].isString() ||
+            !parseJson(request["parameters"].asString()).isObject()) {
+            out["status"] = 0; // a refused edit changes nothing
+            out["message"] = record == nullptr ? "No such camera" : "Bad parameters";
+            return true;
+        }
+        if (named) {
+            for (const char* key : {"name", "username", "password", "ip_address", "rtsp_port", "http_port", "type", "hub_id"}) {
                 if (request.isMember(key)) {
                     (*record)[key] = request[key];
                 }
             }
-        }
-        if (record == nullptr || !request["parameters"].isString() ||
-            !parseJson(request["parameters"].asString()).isObject()) {
-            out["status"] = 0;
-            out["message"] = record == nullptr ? "No such camera" : "Bad parameters";
-            return true;
         }
         (*record)["parameters"] = request["parameters"];
         out["status"] = 1;

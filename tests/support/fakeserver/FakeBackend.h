@@ -37,6 +37,11 @@
 // edits of that camera (34 to the server) are kept and answered, its live
 // notices (39) and detection events (65) answered. A viewer's edit (34) or
 // talk-back (80) addressed to the device's id reaches it by routing.
+// An edit (34) addressed to a camera of the account that no connection
+// holds is applied to the account's record of it and answered from the
+// camera's id, and the record goes to every signed-in connection in a
+// "camera edit" notice (FakeBackendNotices.cpp), as when a real camera
+// takes the edit.
 //
 // The camera view's commands: the relay stream control (83: start, keep
 // the stream, stop), the camera edit (34, the record with "is_live"
