@@ -97,6 +97,9 @@ void CloudStorage::onEnter() {
 
 void CloudStorage::onExit() {
     netlink::session().bus().removeEventCustonListener(this);
+    if (m_waitingOauth) {
+        endOauthWait(); // nobody listens once the screen has gone
+    }
     BaseLayout::onExit();
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/account/StorageRecords.h"
 #include "app/net/NetRecords.h"
+#include "app/signin/OauthHandBack.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/base/RefPtr.h"
@@ -53,6 +54,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void updateState() override;
+    // Polls the Drive authorisation wait (scheduled only while it is armed).
+    void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
     void onServerFrameEvent(EventCustonServerFrame* frame) override;
 
@@ -86,6 +89,11 @@ public:
     void showIosPayLayout();
     void selectIosStorageSpace(tess::Ref* sender);
     void iosPayNowCallback(tess::Ref* sender);
+
+    // ----- The Google Drive link (no screen offers it) -------------------
+    void googleDriveOauth();
+    bool isWaitingOauth() const { return m_waitingOauth; }
+    float getOauthTimeLeft() const { return m_oauthTimeLeft; }
 
     // ----- Read by tests -----------------------------------------------------
     int getPageState() const { return m_pageState; }
@@ -131,6 +139,7 @@ private:
     bool findE2EEPage(const std::string& did, E2EEStorageSpaceData& record, strTag_Plan_Info& plan,
                       strTag_Camera_Info& camera);
     void releaseEditedCamerasSpace();
+    void endOauthWait();
     // A failed plan payment: a client token is asked for the card drop-in.
     void startCardPayment();
 
@@ -150,6 +159,8 @@ private:
     // The plan of the last "Pay Now", kept past its page so a late reply
     // still knows what was bought; empty until one is chosen.
     std::string m_chosenPlanId;
+    // Hears the browser's hand-back while the Drive wait is armed.
+    signin::OauthHandBack m_handBack;
 };
 
 namespace plans {

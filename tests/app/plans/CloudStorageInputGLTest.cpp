@@ -17,9 +17,16 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "app/common/Globals.h"
+#include "app/signin/OauthHandBack.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/RunProgram.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -467,6 +474,88 @@ TEST_F(CloudStorageInputGLTest, ThePurchaseGroupPageHasNoProductsHereAndPayNowDo
     EXPECT_EQ(session.size(), 0u);
     clickBack();
     EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+}
+
+// The browser's hand-back reaches the screen over this user's socket in a
+// runtime directory of the test's own.
+class CloudStorageDriveInputGLTest : public CloudStorageInputGLTest {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        hadRuntime = old != nullptr;
+        savedRuntime = old != nullptr ? old : "";
+        const std::string runtime = home.file("run");
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        savedWebServer = WEBSERVERIP;
+        WEBSERVERIP = ""; // no http address: the browser is not started
+        CloudStorageInputGLTest::SetUp();
+    }
+    void TearDown() override {
+        CloudStorageInputGLTest::TearDown();
+        WEBSERVERIP = savedWebServer;
+        oauthInfo.clear();
+        if (hadRuntime) {
+            setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    void startWait() {
+        screen()->googleDriveOauth();
+        frames(1);
+        ASSERT_TRUE(screen()->isWaitingOauth());
+    }
+
+    TempHome home;
+    bool hadRuntime = false;
+    std::string savedRuntime;
+    std::string savedWebServer;
+};
+
+TEST_F(CloudStorageDriveInputGLTest, TheAuthorisationAddressCarriesTheAccountId) {
+    AccountData::getInstance()->setAccountId(1234);
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startWait());
+    EXPECT_TRUE(log.contains("CloudStorage: the Drive authorisation opens /auth/google?state=1234"));
+    // Nothing comes back: after 15 seconds the wait ends in "Oauth Failed".
+    runFor(16);
+    EXPECT_FALSE(screen()->isWaitingOauth());
+    EXPECT_TRUE(boxShows("Oauth Failed"));
+    EXPECT_FALSE(signin::OauthHandBack::forward("type=a&uuid=b")) << "nobody listens after the wait";
+    AccountData::getInstance()->setAccountId(0);
+}
+
+TEST_F(CloudStorageDriveInputGLTest, HandBacksAreReadOnlyWhileTheWaitIsArmed) {
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    struct Case {
+        const char* handBack;
+        bool failed;
+    } cases[] = {
+        {"type=a&uuid=b", false},
+        {"type=&uuid=b", true},
+        {"type&uuid=b", true},          // a part without "=" is skipped
+        {"type=a&type=c&uuid=b", false},
+    };
+    for (const Case& c : cases) {
+        hideMessageBox();
+        frames(1);
+        ASSERT_NO_FATAL_FAILURE(startWait());
+        ASSERT_TRUE(signin::OauthHandBack::forward(c.handBack)) << c.handBack;
+        frames(3);
+        EXPECT_FALSE(screen()->isWaitingOauth()) << c.handBack;
+        EXPECT_EQ(boxShows("Oauth Failed"), c.failed) << c.handBack;
+        EXPECT_TRUE(oauthInfo.empty()) << c.handBack;
+    }
+
+    // The page leaves while waiting: its listener goes with it.
+    hideMessageBox();
+    ASSERT_NO_FATAL_FAILURE(startWait());
+    LoadMiddlePart(ui::Layout::create(), "Other", "Other", true);
+    frames(3);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_FALSE(signin::OauthHandBack::forward("type=a&uuid=b")) << "nobody listens";
 }
 
 } // namespace cloud_storage_gl_test
