@@ -78,9 +78,18 @@
     X(FRAME_CMD_VIEWER_LOGIN, 0x5B, false)                      \
     X(FRAME_CMD_RECORD_REPLY, 0x5D, false)                      \
     X(FRAME_CMD_SCHEDULE_ADD, 0x60, false)                      \
+    X(FRAME_CMD_SCENE_RUN, 0x61, false)                         \
+    X(FRAME_CMD_SCENE_LIST, 0x62, false)                        \
+    X(FRAME_CMD_SCENE_ADD, 0x65, false)                         \
     X(FRAME_CMD_SCHEDULE_EDIT, 0x63, false)                     \
     X(FRAME_CMD_SCHEDULE_DELETE, 0x64, false)                   \
     X(FRAME_CMD_SCHEDULE_LIST, 0x66, false)                     \
+    X(FRAME_CMD_SCENE_EDIT, 0x67, false)                        \
+    X(FRAME_CMD_SCENE_DELETE, 0x68, false)                      \
+    X(FRAME_CMD_TRIGGER_ADD, 0x69, false)                       \
+    X(FRAME_CMD_TRIGGER_LIST, 0x6A, false)                      \
+    X(FRAME_CMD_TRIGGER_EDIT, 0x6B, false)                      \
+    X(FRAME_CMD_TRIGGER_DELETE, 0x6C, false)                    \
     X(FRAME_CMD_HUB_DELETE, 0x71, false)                        \
     X(FRAME_CMD_HUB_UPDATE, 0x72, false)                        \
     X(FRAME_CMD_HUB_RECORD, 0x73, false)                        \

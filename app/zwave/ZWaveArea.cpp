@@ -2,8 +2,10 @@
 
 #include "app/account/AccountLinks.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/zwave/SceneListLayout.h"
 #include "app/zwave/SecurityData.h"
 #include "app/zwave/SecurityLayer.h"
+#include "app/zwave/TriggerListLayout.h"
 #include "app/zwave/ZWaveControllerList.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveMainIcon.h"
@@ -24,6 +26,12 @@ void registerZWaveArea() {
     };
     account::registry().securityData = []() -> std::unique_ptr<account::SecurityDataLink> {
         return std::unique_ptr<account::SecurityDataLink>(new (std::nothrow) SecurityData());
+    };
+    shell::registry().sceneListPage = [](const tess::Size& size, int mode) -> tess::Node* {
+        return SceneListLayout::create(size, mode == SceneListLayout::EDIT ? SceneListLayout::EDIT : SceneListLayout::RUN);
+    };
+    shell::registry().triggerListPage = [](const tess::Size& size) -> tess::Node* {
+        return TriggerListLayout::create(size);
     };
 }
 

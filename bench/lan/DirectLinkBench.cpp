@@ -11,6 +11,7 @@
 #include "app/lan/LinuxTcpClient.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/net/Session.h"
 #include "engine/base/Scheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -122,12 +124,13 @@ void BM_DirectLink(benchmark::State& state) {
     tess::Scheduler scheduler;
     qel::EventCustonListenerManager bus(nullptr);
     LinuxNetMgr link(&bus);
+    const std::unique_ptr<netlink::Session> session = netlink::makeLinkSession(&link, nullptr, &bus, &scheduler);
     CountingView view;
     link.setVideoPlayView(&view);
     for (auto _ : state) {
         view.reset(bodyBytes);
         Device device(stream, true);
-        LinuxTcpClient client(&link, &bus, &scheduler);
+        LinuxTcpClient client(session.get(), &bus, &scheduler);
         (void)client.init("127.0.0.1", device.port);
         view.waitFor(bodyBytes);
     }

@@ -41,6 +41,11 @@ Json::Value parsed(const std::string& text) {
     return value;
 }
 
+// The record as text: numbers read back signed or unsigned compare alike.
+std::string recordText(const Json::Value& value) {
+    return Json::writeString(Json::StreamWriterBuilder(), value);
+}
+
 class FakeBackendRouting : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()); }
@@ -198,6 +203,77 @@ TEST_F(FakeBackendRouting, EachInstallGetsAnAddressOfItsOwnAndKeepsIt) {
     EXPECT_EQ(addressFor("second"), 1002u);
     EXPECT_EQ(addressFor("first"), 1001u);
     EXPECT_EQ(addressFor("third"), 1003u);
+}
+
+// An edit sent to a camera the back end answers for is taken as the camera
+// takes it: the account's record changes, the answer comes from the
+// camera's id, and every signed-in connection is told of the new record.
+TEST_F(FakeBackendRouting, AnEditSentToACameraChangesItsRecordAndIsNoticed) {
+    auto editor = signedIn(kViewerAddress, 1, "viewer-key-16byt");
+    auto other = signedIn(7002, 1, "other-key-16byte");
+
+    Json::Value edit(Json::objectValue);
+    edit["cameraId"] = 501;
+    edit["name"] = "Front step";
+    edit["ip_address"] = "192.168.1.40";
+    edit["rtsp_port"] = 554;
+    edit["parameters"] = R"({"serial_number":"TV1-0501","firmware":"1.0.0","is_live":1,"has_audio":0})";
+    ASSERT_TRUE(editor->send(frameOf(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, kCameraAddress,
+                                     recordText(edit), kCryptoAES)));
+    WireFrame got;
+    ASSERT_TRUE(editor->nextOf(FRAME_CMD_CAMERA_EDIT, got));
+    EXPECT_EQ(got.type, FRAME_CMD_RES);
+    EXPECT_EQ(got.src, kCameraAddress) << "the camera answers";
+    EXPECT_EQ(parsed(got.payload)["status"].asInt(), 1) << got.payload;
+    EXPECT_EQ(server.framesRouted(), 0u);
+
+    const Json::Value stored = server.currentAccount().cameras[0];
+    EXPECT_EQ(stored["id"].asUInt(), 501u);
+    EXPECT_EQ(stored["name"].asString(), "Front step");
+    EXPECT_EQ(stored["ip_address"].asString(), "192.168.1.40");
+    EXPECT_EQ(stored["rtsp_port"].asInt(), 554);
+    EXPECT_EQ(parsed(stored["parameters"].asString())["has_audio"].asInt(), 0) << stored["parameters"];
+    EXPECT_EQ(stored["addr_id"].asUInt(), kCameraAddress) << "the camera keeps its address id";
+
+    for (FakeWireClient* client : {editor.get(), other.get()}) {
+        ASSERT_TRUE(client->nextOf(FRAME_CMD_EVENT_BROADCAST, got)) << client->source();
+        EXPECT_EQ(got.dst, client->source());
+        const Json::Value pushed = parsed(got.payload);
+        EXPECT_EQ(pushed["type"].asString(), "camera edit") << got.payload;
+        EXPECT_EQ(recordText(pushed["info"]), recordText(stored));
+    }
+}
+
+// An edit the camera refuses changes nothing and tells nobody; so does an
+// edit of another camera sent to this camera's id.
+TEST_F(FakeBackendRouting, ARefusedOrMisaddressedCameraEditIsNotNoticed) {
+    struct Case {
+        const char* what;
+        const char* payload;
+        int status;
+    };
+    const Case cases[] = {
+        {"parameters that are not an object", R"({"cameraId":501,"name":"Front step","parameters":"[1]"})", 0},
+        {"a name over 32 bytes", R"({"cameraId":501,"name":"A name far longer than the camera takes","parameters":"{}"})",
+         0},
+        {"no such camera", R"({"cameraId":999,"name":"Front step","parameters":"{}"})", 0},
+        {"another camera's id", R"({"cameraId":502,"name":"Garage","parameters":"{\"videoAddress\":\"/garage\"}"})",
+         -1},
+    };
+    auto editor = signedIn(kViewerAddress, 1, "viewer-key-16byt");
+    auto other = signedIn(7002, 1, "other-key-16byte");
+    const std::string frontDoor = recordText(server.currentAccount().cameras[0]);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(editor->send(frameOf(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, kCameraAddress, c.payload, kCryptoAES)));
+        WireFrame got;
+        ASSERT_TRUE(editor->nextOf(FRAME_CMD_CAMERA_EDIT, got)) << c.what;
+        if (c.status >= 0) { // -1: whatever the answer, no notice follows
+            EXPECT_EQ(parsed(got.payload)["status"].asInt(), c.status) << c.what << ": " << got.payload;
+        }
+        expectNothingPending(*editor);
+        expectNothingPending(*other);
+    }
+    EXPECT_EQ(recordText(server.currentAccount().cameras[0]), frontDoor);
 }
 
 } // namespace

@@ -200,6 +200,7 @@ Json::Value Account::defaultCameras() {
     frontDoor["serial_number"] = "TV1-0501";
     frontDoor["firmware"] = "1.0.0";
     frontDoor["is_live"] = 1;
+    frontDoor["has_audio"] = 1; // talk works at once
     list.append(camera(501, "Front door", 1, 2001, frontDoor));
     list.append(rtspCamera(502, "Garage", 2, 2002, kGarageRtspPort, "/garage"));
     list.append(rtspCamera(503, "Porch", 0, 2003, kPorchRtspPort, "/porch"));
@@ -333,7 +334,8 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loaded.authCode = script.get("authCode", loaded.authCode).asString();
     loadServiceAddresses(script, loaded);
     loadNotificationSettings(script, loaded);
-    if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded) || !loadZWave(script, loaded)) {
+    if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded) || !loadZWave(script, loaded) ||
+        !loadScenes(script, loaded)) {
         return false;
     }
     if (script.isMember("cameraKey")) {
@@ -497,6 +499,7 @@ void FakeBackend::serve() {
         sendTestViewerRequests();
         sendZWavePushes();
         runSecurityPanel();
+        sendZWaveLists();
         sendStreams();
         for (auto it = connections.begin(); it != connections.end();) {
             if (it->broken) {
@@ -598,7 +601,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
     }
     if (route(connection, frame) || answerZWaveController(connection, frame) ||
         answerHubStore(connection, frame, current) || answerHubSettings(connection, frame) ||
-        answerZWave(connection, frame) || answerZWaveHub(connection, frame)) {
+        answerZWave(connection, frame) || answerScenes(connection, frame) || answerZWaveHub(connection, frame)) {
         return;
     }
     if (answerSecurity(connection, frame)) {
@@ -674,6 +677,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             showViewerRecords(connection, current, answer);
             deviceKeyOfInstall(connection, current, answer);
             addZWaveSignIn(current, answer);
+            holdZWaveDeviceList(current, answer);
         } else {
             answer["message"] = "Wrong e-mail address or password";
         }
@@ -967,18 +971,18 @@ bool FakeBackend::answerCamera(const WireFrame& frame, const Json::Value& reques
             account.cameras.append(added);
         }
         Json::Value* record = findCamera(account.cameras, id);
-        if (record != nullptr && named) {
-            for (const char* key : {"name", "username", "password", "ip_address", "rtsp_port", "type", "hub_id"}) {
+        if (record == nullptr || !request["parameters"].isString() ||
+            !parseJson(request["parameters"].asString()).isObject()) {
+            out["status"] = 0; // a refused edit changes nothing
+            out["message"] = record == nullptr ? "No such camera" : "Bad parameters";
+            return true;
+        }
+        if (named) {
+            for (const char* key : {"name", "username", "password", "ip_address", "rtsp_port", "http_port", "type", "hub_id"}) {
                 if (request.isMember(key)) {
                     (*record)[key] = request[key];
                 }
             }
-        }
-        if (record == nullptr || !request["parameters"].isString() ||
-            !parseJson(request["parameters"].asString()).isObject()) {
-            out["status"] = 0;
-            out["message"] = record == nullptr ? "No such camera" : "Bad parameters";
-            return true;
         }
         (*record)["parameters"] = request["parameters"];
         out["status"] = 1;

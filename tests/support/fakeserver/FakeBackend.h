@@ -37,6 +37,11 @@
 // edits of that camera (34 to the server) are kept and answered, its live
 // notices (39) and detection events (65) answered. A viewer's edit (34) or
 // talk-back (80) addressed to the device's id reaches it by routing.
+// An edit (34) addressed to a camera of the account that no connection
+// holds is applied to the account's record of it and answered from the
+// camera's id, and the record goes to every signed-in connection in a
+// "camera edit" notice (FakeBackendNotices.cpp), as when a real camera
+// takes the edit.
 //
 // The camera view's commands: the relay stream control (83: start, keep
 // the stream, stop), the camera edit (34, the record with "is_live"
@@ -182,6 +187,16 @@ struct Account {
     // "entryDelayTime"; on, 30 s each by default).
     std::map<std::string, Json::Value> settingGroups = defaultSettingGroups();
     static std::map<std::string, Json::Value> defaultSettingGroups();
+    // The account's scenes and triggers (FakeBackendScenes.cpp), as the
+    // scene and trigger lists carry them: a scene's "id", "name" and
+    // "parameters" (its operation array as JSON text), a trigger's "id",
+    // "name", "scene_id", "is_activated", "type", "object_id" and
+    // "parameters" (its condition as JSON text); none by default. With
+    // "zwaveDeviceListAtSignIn" false the sign-in reply leaves the device
+    // list out, so the client waits for one (a control line sends it).
+    Json::Value scenes = Json::Value(Json::arrayValue);
+    Json::Value triggers = Json::Value(Json::arrayValue);
+    bool zwaveDeviceListAtSignIn = true;
 
     // A camera of a hub (type 2, the hub's "addr_id" and "hub_id", an RTSP
     // address on loopback; FakeBackendHubMode.cpp).
@@ -299,6 +314,9 @@ public:
     // The hub refuses (answers "status" 0 to) every request of that command
     // while set, as the script's "zwave" "refuse" list of commands says.
     void refuseZWave(uint8_t cmd, bool refused);
+    // The whole device list as a reply to 150 ("accountDeviceList") to
+    // every signed-in connection, as when the client asked for it.
+    void sendZWaveDeviceList();
 
     // ----- The account's Z-Wave controllers (FakeBackendZWaveControllers.cpp) -----
     // The controller check (4 naming a controller's "addr_id"), and at the
@@ -544,6 +562,16 @@ private:
     bool securityChanged = false;                             // mutex: a push is due
     int securityNextStatus = -1;                              // mutex
     std::chrono::steady_clock::time_point securityDeadline;  // mutex
+    // The scenes and triggers (FakeBackendScenes.cpp), serve thread: the
+    // script's "scenes", "triggers" and "zwaveDeviceListAtSignIn", the
+    // answers to 97, 98, 101, 103-108 to the server (false for any other
+    // frame; a scene run sets each Z-Wave operation's value on the hub,
+    // which pushes it), and the device list held back from a sign-in.
+    static bool loadScenes(const Json::Value& script, Account& loaded);
+    bool answerScenes(Connection& connection, const WireFrame& frame);
+    void holdZWaveDeviceList(const Account& current, Json::Value& answer) const;
+    void sendZWaveLists();
+    std::vector<std::string> zwaveListsOut; // mutex: 150 payloads to send
     // The account's Z-Wave hub answering the requests that reach it
     // (FakeBackendZWaveValues.cpp), serve thread: a request addressed to a
     // controller's "addr_id" that no connection holds, or one to the server

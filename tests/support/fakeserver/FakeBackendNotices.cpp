@@ -3,7 +3,9 @@
 // with "type" and "info"), as the client's link expects them: "camera
 // remove" and "hub remove" with the removed record's "id" after an
 // accepted removal (33, 113), "camera add" or "camera edit" with the
-// stored record after an accepted edit sent to the server (34), "schedule
+// stored record after an accepted edit sent to the server (34) or to a
+// camera of the account that the back end answers for (the camera applies
+// the edit, and the service tells every connection of it), "schedule
 // add" and "schedule edit" with the stored schedule after an accepted 96 or
 // 99, "schedule remove" with the schedule's "id" after an accepted 100. The
 // home page rebuilds its tiles from them, the schedule list its rows.
@@ -28,7 +30,9 @@ Json::Value idOnly(const Json::Value& request, const char* key) {
 } // namespace
 
 void FakeBackend::pushChangeNotice(const WireFrame& frame, const Json::Value& request, const Json::Value& answer) {
-    if (!answer.isObject() || answer.get("status", 0).asInt() != 1 || frame.dst != kServerAddress) {
+    const bool toServer = frame.dst == kServerAddress;
+    if (!answer.isObject() || answer.get("status", 0).asInt() != 1 ||
+        (!toServer && frame.cmd != FRAME_CMD_CAMERA_EDIT)) {
         return;
     }
     Json::Value pushed;
@@ -36,12 +40,16 @@ void FakeBackend::pushChangeNotice(const WireFrame& frame, const Json::Value& re
         pushed = notice("camera remove", idOnly(request, "cameraId"));
     } else if (frame.cmd == FRAME_CMD_HUB_DELETE) {
         pushed = notice("hub remove", idOnly(request, "hubId"));
-    } else if (frame.cmd == FRAME_CMD_CAMERA_EDIT && request.isObject() && request.isMember("name")) {
+    } else if (frame.cmd == FRAME_CMD_CAMERA_EDIT && request.isObject() && (!toServer || request.isMember("name"))) {
+        // An edit sent to a camera changes that camera alone.
         const uint32_t id = answer.get("cameraId", 0).asUInt();
         std::lock_guard<std::mutex> lock(mutex);
         for (const Json::Value& record : account.cameras) {
-            if (id != 0 && record.get("id", 0).asUInt() == id) {
-                pushed = notice(request.get("cameraId", 0).asUInt() == 0 ? "camera add" : "camera edit", record);
+            if (id != 0 && record.get("id", 0).asUInt() == id &&
+                (toServer || (record["addr_id"].isIntegral() &&
+                              record["addr_id"].asLargestInt() == static_cast<int64_t>(frame.dst)))) {
+                pushed = notice(toServer && request.get("cameraId", 0).asUInt() == 0 ? "camera add" : "camera edit",
+                                record);
             }
         }
     } else if (frame.cmd == FRAME_CMD_SCHEDULE_DELETE) {

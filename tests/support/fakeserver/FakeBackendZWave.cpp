@@ -342,6 +342,9 @@ void ZWaveRequestControl::poll(FakeBackend& application, void (*print)(const std
                 pushed = !value.empty() &&
                          application.pushZWaveValue(static_cast<uint32_t>(device), instance, classId, index, parsed);
             }
+        } else if (kind == FRAME_CMD_ZWAVE_DEVICES) {
+            application.sendZWaveDeviceList();
+            pushed = true;
         }
         print(pushed ? "zwave hub pushes: " + line : "zwave hub: no such push: " + line);
     }

@@ -16,6 +16,7 @@
 //                                        on, or takes it again
 //   "security entry" / "security alarm" / "security disarm"
 //                                        the alarm panel (FakeBackend::triggerSecurity)
+//   "150"                                the whole device list, as a reply to 150
 // Main thread of the back end program.
 #pragma once
 

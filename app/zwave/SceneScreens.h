@@ -1,0 +1,105 @@
+// What the scene and trigger screens share: the one road of their
+// requests to the server (with the busy overlay or the "Cannot connect"
+// box), the reading of a reply, the boxes, the title bar with its back
+// button, the editing-list row of both lists, the pick lists the editors
+// put on the running scene, and the layout figures.
+//
+// Main thread only.
+#pragma once
+
+#include "app/common/MYJson.h"
+#include "engine/math/Vec2.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class EventCustonServerFrame;
+class PopListView;
+class TopBar;
+namespace tess {
+class Ref;
+class Node;
+namespace ui {
+class Button;
+class Layout;
+class ListView;
+class Slider;
+class Widget;
+} // namespace ui
+} // namespace tess
+
+namespace scenes {
+
+constexpr int kBusySeconds = 120;
+constexpr float kRowHeight = 100;
+constexpr float kOperationRowHeight = 150;
+constexpr int kCannotConnectText = 611;
+constexpr int kFailedText = 616;
+// The editors' pick lists on the running scene.
+constexpr int kPickListZOrder = 10;
+constexpr const char* kScenePickList = "SceneList";
+constexpr const char* kTriggerPickList = "TriggerList";
+
+[[nodiscard]] std::string text(int key);
+
+// One request to the server (type 0, AES with the account key, to the
+// server), queued for the session while the link is up: then the busy
+// overlay (120 s), else the "Cannot connect" box. Logs "<screen>: sends
+// <cmd> <payload>" or that it was refused. True when it was queued.
+bool sendRequest(const char* screen, uint8_t cmd, const std::string& payload);
+
+// A reply's payload parsed (null when it does not parse) and its status.
+struct Reply {
+    MYJson::Value body;
+    bool ok = false; // "status" 1
+};
+[[nodiscard]] Reply readReply(const EventCustonServerFrame& frame);
+
+// The message box, no title; the callback (may be empty) when it closes.
+void showBox(int key, const std::function<void(tess::Ref*)>& closed = nullptr);
+
+// The title bar with the title and the back button ("pub_back.png"), at
+// the top of the page; null when it cannot be made.
+TopBar* addTitleBar(tess::ui::Layout* page, int titleKey, const std::function<void(tess::Ref*)>& onBack);
+// A title-bar button of one normal image.
+tess::ui::Widget* imageButton(const std::string& image, const std::function<void(tess::Ref*)>& onClick);
+// The "Done" button of the editors.
+tess::ui::Widget* doneButton(const std::function<void(tess::Ref*)>& onClick);
+
+// The page's vertical list, as wide as the page and as high as the room
+// under its title bar, at the page's origin; null when it cannot be made.
+tess::ui::ListView* addFormList(tess::ui::Layout* page, const TopBar* bar);
+// The tap area of an operation or condition row (width by 100, centred in
+// its lower part): the arrow, the value name and the current value text
+// named "value"; added to the row.
+tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::string& label, const std::string& value);
+// The level slider of the slider rows, at (x, y), touch enabled, set to the
+// slider's own position.
+tess::ui::Slider* levelSlider(int position, tess::Vec2 at);
+
+// One row of an editing list: the name, the settings and delete buttons
+// (their clicks get the button; the row is its parent) and the separator.
+tess::ui::Layout* editRow(float width, const std::string& name, const std::function<void(tess::Ref*)>& onEdit,
+                          const std::function<void(tess::Ref*)>& onDelete);
+// The tag of the sender's parent (the row); false without one.
+bool rowTagOf(tess::Ref* sender, uint32_t* tag);
+
+// One row of a pick list: the text shown, and the name and tag the pick
+// is read back from.
+struct PickRow {
+    std::string text;
+    std::string name;
+    int tag = 0;
+};
+// A pick list of the rows put on the running scene under that name; the
+// callback gets the picked row when the list closes with a pick (nothing
+// when it closes without one). Logs "scenes: pick list <name>: a|b|c".
+void openPickList(const char* name, const std::vector<PickRow>& rows,
+                  const std::function<void(tess::ui::Widget* picked)>& picked);
+// Every pick list of that name taken off the running scene (its close
+// callback does not run).
+void removePickLists(const char* name);
+
+} // namespace scenes

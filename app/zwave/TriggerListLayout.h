@@ -1,0 +1,73 @@
+// TriggerListLayout: the account's triggers as the server keeps them, each
+// with an edit and a delete button, and an add button in the title bar.
+// The side menu's "Trigger" opens it; the trigger editor returns to it.
+// A delete goes at once, without a question.
+//
+// On entry it asks for the trigger list (106 "{}"). A trigger whose
+// condition names a device the Z-Wave model no longer holds is not listed
+// and is deleted on the server, but only once the model's device list has
+// arrived: before that every trigger is listed and none deleted.
+//
+// A 106 reply is taken only with "triggerList" (a refusal only while the
+// request is out), so the trigger editor's information passes it by.
+//
+// Main thread only; on the bus between onEnter and onExit.
+#pragma once
+
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/BaseLayout.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tess::ui {
+class ListView;
+}
+
+class TriggerListLayout : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    struct t_TriggerListInfo {
+        std::string name;
+        uint32_t id = 0;
+    };
+
+    [[nodiscard]] static TriggerListLayout* create(tess::Size size);
+    ~TriggerListLayout() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void backCallback(tess::Ref* sender) override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    using BaseLayout::init;
+    virtual bool init(tess::Size size);
+    virtual void loadLayout();
+
+    tess::ui::Layout* getEditItem(std::string name, std::function<void(tess::Ref*)> onEdit,
+                                  std::function<void(tess::Ref*)> onDelete);
+    void editTrigger(unsigned int triggerId);
+    void deleteTrigger(unsigned int triggerId);
+
+    // ----- Read by tests -----------------------------------------------------
+    const std::vector<t_TriggerListInfo>& getTriggers() const { return m_triggers; }
+    tess::ui::ListView* getListView() const { return m_list; }
+
+protected:
+    TriggerListLayout() = default;
+
+private:
+    struct StoredTrigger {
+        t_TriggerListInfo info;
+        uint32_t deviceId = 0;
+    };
+    void keepListed();
+    void removeWhatCannotRun();
+
+    tess::ui::ListView* m_list = nullptr; // child
+    std::vector<t_TriggerListInfo> m_triggers;
+    std::vector<StoredTrigger> m_received;
+    bool m_haveTriggers = false;
+    bool m_removalDone = false;
+    int m_listAsked = 0;
+};
