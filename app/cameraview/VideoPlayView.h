@@ -653,7 +653,8 @@ public:
     bool m_isRecordingSaved = false;
     // A stopped recording's way into the album (main thread): its copies
     // still running, whether one reached the album, and whether their end
-    // is to be announced. Each stop makes its own; the last is kept here.
+    // is to be announced. Each stop makes its own and holds it here alone:
+    // a later stop, or leaving the page, ends what an earlier copy says.
     struct RecordingSave {
         int copies = 0;
         bool saved = false;

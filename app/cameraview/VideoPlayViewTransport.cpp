@@ -296,6 +296,9 @@ void VideoPlayView::onExit() {
     }
     stopVideo1();
     stopVideo2();
+    // A clip still being copied into the album is saved all the same; a
+    // page that was left says nothing of it.
+    m_recordingSave.reset();
     Utils::hideSystemStatusBar(false);
     AccountData::getInstance()->setPopMessage(true);
     m_isRunning = false;

@@ -29,10 +29,13 @@
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
+#include "tests/support/AlbumElsewhere.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <dirent.h>
 #include <filesystem>
 
@@ -655,6 +658,167 @@ TEST_F(VideoPlayViewGLTest, RecordFlagFollowsThePlayerAndEachStopRestoresTheStar
         hideMessageBox();
         frame();
     }
+}
+
+namespace videoplayalbum {
+
+// A packet's picture followed by a filler unit of about `bytes` (decoders
+// skip filler), written as the packet writes its own units: after a start
+// code or a four-byte length.
+std::string withFiller(const std::string& payload, size_t bytes) {
+    const bool startCodes = payload.compare(0, 4, std::string("\0\0\0\1", 4)) == 0;
+    std::string unit(1, '\x0C');
+    unit.append(bytes, '\xFF');
+    unit.push_back('\x80');
+    std::string out = payload;
+    if (startCodes) {
+        out.append("\0\0\0\1", 4);
+    } else {
+        const uint32_t size = static_cast<uint32_t>(unit.size());
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<char>((size >> shift) & 0xFF));
+        }
+    }
+    return out + unit;
+}
+
+// True when both files hold the same bytes, read a MiB at a time.
+bool sameFiles(const std::string& a, const std::string& b) {
+    std::ifstream left(a, std::ios::binary);
+    std::ifstream right(b, std::ios::binary);
+    if (!left || !right) {
+        return false;
+    }
+    std::string x(1 << 20, '\0');
+    std::string y(1 << 20, '\0');
+    for (;;) {
+        left.read(&x[0], static_cast<std::streamsize>(x.size()));
+        right.read(&y[0], static_cast<std::streamsize>(y.size()));
+        if (left.gcount() != right.gcount() || x.compare(0, left.gcount(), y, 0, right.gcount()) != 0) {
+            return false;
+        }
+        if (left.gcount() == 0) {
+            return true;
+        }
+    }
+}
+
+} // namespace videoplayalbum
+
+// A recording of `passes` seconds with `fillerPerPicture` bytes more per
+// picture, started on the page's player and fed; the stop is the caller's.
+class VideoPlayViewAlbumGLTest : public VideoPlayViewGLTest {
+protected:
+    void SetUp() override {
+        VideoPlayViewGLTest::SetUp();
+        savedWritablePath = WRITABLEPATH; // the recording goes to the test's home
+        WRITABLEPATH = std::string(getenv("HOME")) + "/";
+    }
+    void TearDown() override {
+        VideoPlayViewGLTest::TearDown();
+        WRITABLEPATH = savedWritablePath;
+    }
+
+    VideoPlayView* recordLongClip(size_t fillerPerPicture, uint32_t passes) {
+        media::ClipSpec spec;
+        spec.width = 320;
+        spec.height = 240;
+        spec.videoFrames = 25;
+        spec.audioBuffers = 16;
+        spec.keyFrameInterval = 5;
+        const std::string source = std::string(getenv("HOME")) + "/source.mp4";
+        EXPECT_TRUE(media::makeClip(spec, source));
+        media::ClipPackets clip;
+        EXPECT_TRUE(media::demuxClip(source, &clip));
+        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+        if (page == nullptr) {
+            return nullptr;
+        }
+        showPicture(page);
+        page->m_isVideoStarted = true;
+        const t_VideoHeader& header = clip.header;
+        page->m_videoPlayer->setRecorderInfo2(0, header.videoCodecTag, header.width, header.height,
+                                              AVRational{1, 1000}, clip.videoExtradata, 1, header.audioCodecTag,
+                                              header.audioChannels, static_cast<int>(header.audioSampleRate),
+                                              AVRational{1, 1000}, clip.audioExtradata);
+        page->startRecordVideo();
+        EXPECT_TRUE(page->m_isRecordingVideo);
+        // The one-second clip again and again, each pass a second later
+        // (the clip's first times are below 0: its pictures are reordered).
+        for (uint32_t pass = 0; pass < passes; ++pass) {
+            for (const media::ClipPacket& packet : clip.packets) {
+                const bool sound = (packet.flags & kVideoPacketAudio) != 0;
+                page->m_videoPlayer->appPacket2(
+                    sound ? 1 : 0, int64_t(static_cast<int32_t>(packet.time)) + 1000 * (pass + 1),
+                    (packet.flags & kVideoPacketKeyFrame) != 0 ? AV_PKT_FLAG_KEY : 0,
+                    sound ? packet.payload : videoplayalbum::withFiller(packet.payload, fillerPerPicture));
+            }
+        }
+        return page;
+    }
+
+    std::string savedWritablePath;
+};
+
+// A clip of some 300 MB stopped with the Videos folder on another file
+// system: the stop returns at once, the view draws frames while the clip
+// is copied, and "saved" (381) shows once the whole file arrived.
+TEST_F(VideoPlayViewAlbumGLTest, ALongClipIsCopiedWhileTheViewKeepsDrawing) {
+    AlbumElsewhere album;
+    if (!album.available()) {
+        GTEST_SKIP() << "no /dev/shm on another file system";
+    }
+    VideoPlayView* page = recordLongClip(1 << 20, 13);
+    ASSERT_NE(page, nullptr);
+    page->saveVideoButtonCallback(page->m_saveVideoButton.get());
+    EXPECT_FALSE(page->m_isRecordingVideo);
+    const std::string recorded = recordingFilePath();
+    EXPECT_GT(std::filesystem::file_size(recorded), uintmax_t(300) << 20);
+    const unsigned drawnBefore = director->getTotalFrames();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!showsText(scene, Language::GetShowStringByKey(381)) && std::chrono::steady_clock::now() < giveUp) {
+        EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(616)));
+        frame();
+    }
+    ASSERT_TRUE(showsText(scene, Language::GetShowStringByKey(381)));
+    EXPECT_GT(director->getTotalFrames() - drawnBefore, 1u) << "frames drawn while the clip was copied";
+    EXPECT_TRUE(page->m_isRecordingSaved);
+    EXPECT_TRUE(videoplayalbum::sameFiles(album.file("temp.mp4"), recorded));
+    screenshot("camera-view-long-clip-saved.png");
+    hideMessageBox();
+    frame();
+}
+
+// The view left (and destroyed) while its clip is still copied: the copy
+// ends, nothing is shown and nothing reaches the view that went.
+TEST_F(VideoPlayViewAlbumGLTest, AViewLeftDuringTheCopyHearsNothingOfIt) {
+    AlbumElsewhere album;
+    if (!album.available()) {
+        GTEST_SKIP() << "no /dev/shm on another file system";
+    }
+    LogCapture log;
+    VideoPlayView* page = recordLongClip(1 << 20, 4);
+    ASSERT_NE(page, nullptr);
+    page->saveVideoButtonCallback(page->m_saveVideoButton.get());
+    const bool copyEndedBeforeTheViewWent = log.contains("saveToAlbum: saved as " + album.file("temp.mp4"));
+    page->removeFromParent();
+    frame();
+    // The release delay of a page that was left: the view is destroyed.
+    AccountData::getInstance()->update(4.0f);
+    frame();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!log.contains("saveToAlbum: saved as " + album.file("temp.mp4")) &&
+           std::chrono::steady_clock::now() < giveUp) {
+        frame();
+    }
+    ASSERT_TRUE(log.contains("saveToAlbum: saved as " + album.file("temp.mp4")));
+    EXPECT_FALSE(copyEndedBeforeTheViewWent) << "the copy was over before the view went: nothing was tried";
+    for (int i = 0; i < 3; ++i) {
+        frame(); // the report's turn on the main thread
+    }
+    EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(381)));
+    EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(616)));
+    EXPECT_TRUE(videoplayalbum::sameFiles(album.file("temp.mp4"), recordingFilePath()));
 }
 
 // A busy indicator shown again under the same name replaces the first, so
