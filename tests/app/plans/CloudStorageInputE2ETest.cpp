@@ -1,0 +1,122 @@
+// The cloud storage screen as a person reaches it in the program:
+// ./tessaview signs in as a viewer against the fake back end; the camera's
+// settings page's plan row offers more storage, which opens the screen;
+// a storage space's editor attaches the camera, picked by clicking, and
+// the refreshed list shows it; then it is detached again. Screenshots go
+// to test-artifacts/.
+#include "tests/app/camerasettings/SettingsProgramSteps.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cloud_storage_e2e_test {
+
+using settingstest::clickUntil;
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+namespace logged {
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kFrontDoorView = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kSettingsPage = "BaseSceneControl: CameraSettingView page loaded";
+constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 501";
+constexpr const char* kStoragePage = "BaseSceneControl: CloudStorage page loaded";
+constexpr const char* kListShown = "CloudStorage: the list shows 1 storage spaces and 0 encrypted devices";
+constexpr const char* kEditor = "CloudStorage: the editor of storage space 8 shows";
+} // namespace logged
+
+namespace design {
+const float kTop = ProgramSession::designTop();
+const Vec2 kSettingsButton(590, kTop - 35);
+const Vec2 kFrontDoorTile(114, 706);
+const Vec2 kPlanRow(320, 170);
+// The plan row's third choice, "More cloud storage".
+const Vec2 kMoreStorage(320, 357);
+// The storage list's first row; in the editor, the camera row in its place.
+const Vec2 kFirstRow(320, 729);
+const Vec2 kSaveButton(508, 73);
+// The camera row's pick list: "None", then "Front door"; once the camera
+// is attached, "None" alone (the space's own camera is not offered).
+const Vec2 kPickFrontDoor(320, 391);
+const Vec2 kPickOnlyNone(320, 427);
+} // namespace design
+
+constexpr const char* kAccount = R"({"authCode":"",
+  "cameras":[
+    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"002.002.030\",\"is_live\":1,\"ntsc_pal\":2,\"cameraVideoSizes\":[\"1280:720\"],\"video_size\":\"1280:720\"}"}],
+  "storageSpaces":[{"id":8,"camera_id":0,"plan":"norvale_7d","type":"General","active":1,
+                    "billing_expired":"2030-01-05T00:00:00","subscription_id":"sub-8"}],
+  "plans":[{"plan_id":"norvale_7d","plan_name":"7 Days Video History","plan_period":168,
+            "billing_circle":"Monthly","price":4.99,"amount":4.99,"currency":"USD"}]})";
+
+class CloudStorageE2ETest : public tess::test::TempHomeTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        const std::string script = home.file("account.json");
+        ASSERT_TRUE(tess::test::writeFile(script, kAccount));
+        ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
+    }
+    tess::test::ProgramRunner& program() { return session.program(); }
+    tess::test::ProgramRunner& backend() { return session.backend(); }
+
+    // Opens the first space's editor, picks the item at `pick` from the
+    // camera row and saves; the server's acceptance brings the list back.
+    void saveCamera(Vec2 pick, const std::string& payload, const std::string& name) {
+        clickUntil(session, design::kFirstRow, program(), logged::kEditor);
+        const std::string editor = session.screenshot("storage-" + name + "-1-editor");
+        session.click(design::kFirstRow);
+        const std::string picking = session.capture("storage-" + name + "-2-pick");
+        EXPECT_TRUE(ProgramSession::differ(picking, editor));
+        session.click(pick);
+        session.screenshot("storage-" + name + "-3-picked");
+        const size_t saved = program().mark();
+        const size_t sent = backend().mark();
+        session.click(design::kSaveButton);
+        ASSERT_TRUE(backend().waitFor("received 133 request", sent)) << backend().output();
+        EXPECT_TRUE(backend().waitFor(payload, sent)) << backend().output();
+        EXPECT_TRUE(backend().waitFor("received 131 request", sent)) << backend().output();
+        ASSERT_TRUE(program().waitFor(logged::kListShown, saved)) << program().output();
+        lastList = session.screenshot("storage-" + name + "-4-list");
+    }
+
+    std::string lastList;
+
+    ProgramSession session{home};
+};
+
+TEST_F(CloudStorageE2ETest, ACameraIsAttachedToAStorageSpaceAndDetachedAgain) {
+    const std::string home = session.capture("storage-00-home");
+    clickUntil(session, design::kFrontDoorTile, program(), logged::kFrontDoorView);
+    EXPECT_TRUE(session.showsOtherThan(home, "storage-01-camera-view"));
+    clickUntil(session, design::kSettingsButton, program(), logged::kSettingsPage);
+    ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << program().output();
+    settingstest::dragAndStop(session, Vec2(320, 100), Vec2(320, 710));
+    const std::string list = session.screenshot("storage-02-settings");
+    session.click(design::kPlanRow);
+    const std::string plans = session.capture("storage-03-plans");
+    EXPECT_TRUE(ProgramSession::differ(plans, list));
+
+    const size_t opened = program().mark();
+    const size_t asked = backend().mark();
+    clickUntil(session, design::kMoreStorage, program(), logged::kStoragePage);
+    EXPECT_TRUE(backend().waitFor("received 131 request", asked)) << backend().output();
+    ASSERT_TRUE(program().waitFor(logged::kListShown, opened)) << program().output();
+    const std::string before = session.screenshot("storage-04-list");
+
+    // Attach: the space's editor, the camera picked from its row, Save.
+    ASSERT_NO_FATAL_FAILURE(saveCamera(design::kPickFrontDoor, "{\"billingId\":8,\"cameraId\":501}", "attach"));
+    EXPECT_TRUE(ProgramSession::differ(lastList, before)) << "the row names the camera now";
+    // Detach: "None" in the same row.
+    ASSERT_NO_FATAL_FAILURE(saveCamera(design::kPickOnlyNone, "{\"billingId\":8,\"cameraId\":0}", "detach"));
+    EXPECT_FALSE(ProgramSession::differ(lastList, before)) << "the row shows None again";
+    EXPECT_TRUE(program().running());
+}
+
+} // namespace cloud_storage_e2e_test
