@@ -559,6 +559,20 @@ TEST_F(VideoPlayViewGLTest, StoppingARecordThatWasNotSavedSaysSo) {
     EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(381)));
 }
 
+namespace videoplayalbum {
+// The clip the recording tests feed: one second of 320 by 240 with sound,
+// a key frame every fifth picture.
+media::ClipSpec recordedClipSpec() {
+    media::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.videoFrames = 25;
+    spec.audioBuffers = 16;
+    spec.keyFrameInterval = 5;
+    return spec;
+}
+} // namespace videoplayalbum
+
 // The texture a button shows now, and the one of an image file.
 Texture2D* shownTexture(ui::Button* button) {
     ui::Scale9Sprite* normal = button->getRendererNormal();
@@ -585,12 +599,7 @@ size_t filesIn(const std::string& folder) {
 // only when the clip reached the Videos folder, else 616; each stop ends
 // the recording state and brings the start image back.
 TEST_F(VideoPlayViewGLTest, RecordFlagFollowsThePlayerAndEachStopRestoresTheStartImage) {
-    media::ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.videoFrames = 25;
-    spec.audioBuffers = 16;
-    spec.keyFrameInterval = 5;
+    const media::ClipSpec spec = videoplayalbum::recordedClipSpec();
     const std::string homeFolder = getenv("HOME"); // the test's own
     const std::string source = homeFolder + "/source.mp4";
     ASSERT_TRUE(media::makeClip(spec, source));
@@ -720,12 +729,7 @@ protected:
     }
 
     VideoPlayView* recordLongClip(size_t fillerPerPicture, uint32_t passes) {
-        media::ClipSpec spec;
-        spec.width = 320;
-        spec.height = 240;
-        spec.videoFrames = 25;
-        spec.audioBuffers = 16;
-        spec.keyFrameInterval = 5;
+        const media::ClipSpec spec = videoplayalbum::recordedClipSpec();
         const std::string source = std::string(getenv("HOME")) + "/source.mp4";
         EXPECT_TRUE(media::makeClip(spec, source));
         media::ClipPackets clip;
