@@ -37,8 +37,8 @@ const Vec2 kPreviousDay(50, kDayBarY);
 const Vec2 kNextDay(580, kDayBarY);
 // The first row of the list, under the day bar.
 const Vec2 kFirstRow(320, kTop - fTopBarHeight - 50 - 65);
-// The storage offer's "OK", left of the middle of the box.
-const Vec2 kOfferOk(186, 307);
+// The storage offer's "Cancel", right of the middle of the box.
+const Vec2 kOfferCancel(452, 307);
 // A drag up the list, from near its bottom to near its top.
 const Vec2 kListDragFrom(320, 60);
 const Vec2 kListDragTo(320, kTop - fTopBarHeight - 80);
@@ -137,8 +137,9 @@ TEST_F(EventListE2ETest, BrowsesTheDaysEventsFromTheSideMenu) {
     const std::string list = session.screenshot("events-05-before-tap");
     session.click(kFirstRow);
     EXPECT_TRUE(session.showsOtherThan(list, "events-06-storage-offer"));
-    // Its "OK" closes the box (the storage plans page is not in this build).
-    session.click(kOfferOk);
+    // Its "Cancel" closes the box and leaves the list as it was ("OK" opens
+    // the cloud storage page in place of the list).
+    session.click(kOfferCancel);
     EXPECT_TRUE(session.showsAgain(list, "events-07-offer-closed"));
 
     // An event with a recording opens the camera view on its camera.
