@@ -198,7 +198,9 @@ void FtpServer::onControlClientRecv(int socket, std::string& data, int& length) 
             return;
         }
         Session& session = it->second;
-        session.lastActive = tess::Clock::monotonicSeconds();
+        if (session.loggedIn) {
+            session.lastActive = tess::Clock::monotonicSeconds();
+        }
         session.input.append(data, 0, static_cast<size_t>(std::max(length, 0)));
         size_t start = 0;
         size_t end;
@@ -402,7 +404,8 @@ void FtpServer::startPut(int socket, const std::string& name) {
 void FtpServer::endIdleSessions() {
     const double now = tess::Clock::monotonicSeconds();
     for (auto& entry : m_commandMap) {
-        if (now - entry.second.lastActive > kIdleSeconds && !entry.second.closing) {
+        const double limit = entry.second.loggedIn ? kIdleSeconds : kLoginSeconds;
+        if (now - entry.second.lastActive > limit && !entry.second.closing) {
             entry.second.closing = true;
             tess::log("ftp: session %d idle, ended", entry.first);
             std::lock_guard<std::mutex> holdSend(m_sendMutex);
@@ -453,6 +456,14 @@ bool FtpServer::answer(int socket, const FtpCommandRequest& request) {
             } else {
                 ending = ++login.failures >= kMaxPasswordFailures;
                 tess::log("ftp: session %d: login of \"%s\" refused", socket, login.userName.c_str());
+            }
+        }
+        if (accepted) {
+            std::lock_guard<std::mutex> hold(m_commandMutex);
+            auto session = m_commandMap.find(socket);
+            if (session != m_commandMap.end()) {
+                session->second.loggedIn = true;
+                session->second.lastActive = tess::Clock::monotonicSeconds();
             }
         }
         queueReply(socket, accepted ? "230 User logged in\r\n" : kNotLoggedIn);

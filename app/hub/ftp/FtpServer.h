@@ -10,8 +10,9 @@
 // connections are taken only from the control connection's peer address,
 // passive ports are chosen by the system, a session holds one passive port
 // at a time (the next PASV replaces it, the session's end closes it),
-// uploads beyond 64 MiB are cut off with 552, and a session idle for 60 s
-// is ended. STOR waits up to 10 s for the session's data connection and
+// uploads beyond 64 MiB are cut off with 552, a session not signed in
+// 10 s after its accept is ended (its lines before the login do not count
+// as activity), and a session idle for 60 s is ended. STOR waits up to 10 s for the session's data connection and
 // gets 425 without one. Lines are collected per session, so split and
 // pipelined commands are served in order; a session that queues more than
 // kMaxQueuedCommands commands or leaves more than kMaxUnsentReplyBytes of
@@ -49,6 +50,7 @@ class FtpServer {
 public:
     static constexpr int kMaxPasswordFailures = 3;
     static constexpr double kIdleSeconds = 60.0;
+    static constexpr double kLoginSeconds = 10.0; // to sign in, from the accept
     static constexpr uint64_t kMaxUploadBytes = 64ull << 20;
     static constexpr size_t kMaxLineBytes = 4096;
     static constexpr size_t kMaxQueuedCommands = 48;
@@ -105,6 +107,7 @@ private:
         std::list<FtpCommandRequest> commands;
         double lastActive = 0.0; // engine monotonic seconds
         bool closing = false;    // end the connection once its replies are out
+        bool loggedIn = false;    // only then do lines count as activity
         bool storWaiting = false; // a STOR waits for its data connection
         std::string storName;
         double storSince = 0.0;

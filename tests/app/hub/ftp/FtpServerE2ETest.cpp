@@ -424,18 +424,30 @@ print('flood ended', not t.is_alive() and not stalled[0])
     }
 }
 
-// The engine clock stands still and is stepped past the idle limit.
+// The engine clock stands still and is stepped past the limits: 10 s to
+// sign in, lines before the login not counting, then 60 s idle.
 TEST_F(FtpServerE2ETest, IdleSessionsAreEnded) {
     tess::Clock::setManual(1700000000000000, 5000000000);
+    const int stranger = connectControl();
+    EXPECT_EQ(readLines(stranger, 1), "220 Camera Hub Ftp Server\r\n");
     const int fd = connectControl();
     EXPECT_EQ(readLines(fd, 1), "220 Camera Hub Ftp Server\r\n");
+    const std::string login = "USER 42-7\r\nPASS " + kPassword + "\r\n";
+    send(fd, login.data(), login.size(), 0);
+    EXPECT_EQ(readLines(fd, 2), "331 Password required\r\n230 User logged in\r\n");
+    tess::Clock::advance(9 * 1000000);
+    send(stranger, "NOOP\r\n", 6, 0);
+    EXPECT_EQ(readLines(stranger, 1), "502 Command not implemented\r\n");
+    tess::Clock::advance(2 * 1000000);
+    char byte;
+    EXPECT_EQ(recv(stranger, &byte, 1, 0), 0) << "not signed in after 10 s";
+    close(stranger);
     send(fd, "SYST\r\n", 6, 0);
     EXPECT_EQ(readLines(fd, 1), "215 UNIX \r\n");
     tess::Clock::advance(59 * 1000000);
     send(fd, "PWD\r\n", 5, 0);
     EXPECT_EQ(readLines(fd, 1), "257 \"/\" is the current directory\r\n") << "activity restarts the idle time";
     tess::Clock::advance(61 * 1000000);
-    char byte;
     EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
     tess::Clock::useSystem();
     close(fd);
