@@ -666,14 +666,17 @@ TEST_F(Mp4HeaderRecorderTest, ACamerasStreamIsRecordedWithItsPicturesAndSound) {
         EXPECT_GT(result.packets, 10);
         EXPECT_TRUE(result.finished);
         EXPECT_TRUE(result.saved);
+        // Renamed into the album: the clip is read there, the second under
+        // a name of its own.
+        const std::string saved = home.file(crc ? "Videos/record (1).mp4" : "Videos/record.mp4");
 
-        const MediaInfo info = mediainfoOf(output());
+        const MediaInfo info = mediainfoOf(saved);
         EXPECT_EQ(info.video, "AVC");
         EXPECT_EQ(info.audio, "AAC");
         media::VideoDecode expected;
         media::VideoDecode made;
         ASSERT_TRUE(media::decodeVideo(home.file("source.ts"), &expected));
-        ASSERT_TRUE(media::decodeVideo(output(), &made));
+        ASSERT_TRUE(media::decodeVideo(saved, &made));
         // The camera's packets carry no duration, so the file's last
         // picture ends where it starts and readers leave it out.
         ASSERT_GE(made.pictures.size() + 1, expected.pictures.size());
@@ -686,7 +689,7 @@ TEST_F(Mp4HeaderRecorderTest, ACamerasStreamIsRecordedWithItsPicturesAndSound) {
         media::AudioDecode soundExpected;
         ASSERT_TRUE(media::decodeAudio(home.file("source.ts"), &soundExpected));
         media::AudioDecode soundMade;
-        ASSERT_TRUE(media::decodeAudio(output(), &soundMade));
+        ASSERT_TRUE(media::decodeAudio(saved, &soundMade));
         ASSERT_GT(soundMade.samples.size(), soundExpected.samples.size() / 2);
         const std::vector<int16_t> settled(soundMade.samples.begin() + 2048, soundMade.samples.end());
         double best = INFINITY;
