@@ -3,6 +3,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
+#include "app/zwave/ZWaveControllerCommands.h"
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveJson.h"
 #include "engine/base/Log.h"
@@ -20,7 +21,6 @@ constexpr int kPushNodeFinished = 6;
 constexpr int kPushManufacturer = 7;
 
 // The controller's command and states in a progress push.
-constexpr int kCommandAddDevice = 1;
 constexpr int kStateWaiting = 4;
 constexpr int kStateCompleted = 7;
 constexpr int kStateFailed = 8;
@@ -142,7 +142,7 @@ void ZWaveAddDeviceFlow::push(const MYJson::Value& push) {
 }
 
 void ZWaveAddDeviceFlow::progress(const MYJson::Value& data) {
-    if (data["command"].asInt() != kCommandAddDevice) {
+    if (!isControllerCommand(data["command"].asInt(), ControllerCommand::AddDevice)) {
         return;
     }
     const int controllerState = data["commandStata"].asInt();

@@ -2,6 +2,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
+#include "app/zwave/ZWaveControllerCommands.h"
 #include "app/zwave/ZWaveData.h"
 #include "engine/base/Log.h"
 
@@ -14,7 +15,6 @@ namespace {
 constexpr int kPushProgress = 3;
 constexpr int kPushDeviceRemoved = 5;
 
-constexpr int kCommandRemoveDevice = 4;
 constexpr int kStateWaiting = 4;
 constexpr int kStateInProgress = 7;
 constexpr int kStateDone = 8;
@@ -106,7 +106,7 @@ void ZWaveRemoveDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
         return;
     }
     const MYJson::Value& data = push["data"];
-    if (data["command"].asInt() != kCommandRemoveDevice) {
+    if (!isControllerCommand(data["command"].asInt(), ControllerCommand::RemoveDevice)) {
         return;
     }
     switch (data["commandStata"].asInt()) {

@@ -5,6 +5,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/zwave/ZWaveControllerCommands.h"
 #include "app/zwave/ZWaveSettingsCommon.h"
 #include "engine/base/Log.h"
 
@@ -48,7 +49,7 @@ void followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& d
     const int error = data["commandError"].asInt();
     const int state = data["commandStata"].asInt();
     if (push["addrId"].asUInt() == device.addrId) {
-        if (command == kCommandHasNodeFailed && error == 0) {
+        if (isControllerCommand(command, ControllerCommand::HasNodeFailed) && error == 0) {
             if (state == kStateStarting) {
                 tess::log("Get ready to start.");
             } else if (state == kStateNodeOK) {
@@ -63,7 +64,7 @@ void followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& d
                 showSendResult(result, waitForRemoval);
             }
         }
-        if (command == kCommandRemoveFailedNode && error == 0) {
+        if (isControllerCommand(command, ControllerCommand::RemoveFailedNode) && error == 0) {
             if (state == kStateStarting) {
                 tess::log("Ready to start.\n");
             } else if (state == kStateInProgress) {

@@ -21,8 +21,8 @@ namespace zwaveconfig {
 
 constexpr int kPushProgress = 3;
 constexpr int kPushDeviceRemoved = 5;
-constexpr int kCommandRemoveFailedNode = 5;
-constexpr int kCommandHasNodeFailed = 6;
+// The hub controller's command numbers its progress pushes name.
+enum ProgressCommand : int { kRemoveFailedNode = 5, kHasNodeFailed = 6 };
 
 Json::Value progress(uint32_t hub, int command, int state) {
     Json::Value push(Json::objectValue);
@@ -73,14 +73,14 @@ bool FakeBackend::answerZWaveFailedNode(ZWaveHubRequest& hubRequest) {
         } else if (!removal) {
             const bool failed = device->get("failed", false).asBool();
             answer["status"] = 1;
-            pushes.push_back(zwaveconfig::progress(hubRequest.hub, zwaveconfig::kCommandHasNodeFailed, 1));
-            pushes.push_back(zwaveconfig::progress(hubRequest.hub, zwaveconfig::kCommandHasNodeFailed, failed ? 10 : 9));
+            pushes.push_back(zwaveconfig::progress(hubRequest.hub, zwaveconfig::kHasNodeFailed, 1));
+            pushes.push_back(zwaveconfig::progress(hubRequest.hub, zwaveconfig::kHasNodeFailed, failed ? 10 : 9));
         } else if (!device->get("failed", false).asBool()) {
             answer = zwaveconfig::refused("The node has not failed");
         } else {
             answer["status"] = 1;
             for (int state : {1, 6, 7}) {
-                pushes.push_back(zwaveconfig::progress(hubRequest.hub, zwaveconfig::kCommandRemoveFailedNode, state));
+                pushes.push_back(zwaveconfig::progress(hubRequest.hub, zwaveconfig::kRemoveFailedNode, state));
             }
             Json::Value removed(Json::objectValue);
             removed["type"] = zwaveconfig::kPushDeviceRemoved;
