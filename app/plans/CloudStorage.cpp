@@ -18,6 +18,7 @@
 #include "app/widgets/UIUtils.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
@@ -53,13 +54,7 @@ using namespace plans_screen;
 CloudStorage::CloudStorage() { m_selectedSpace.id = -1; }
 
 CloudStorage* CloudStorage::create(tess::Size size) {
-    auto* screen = new (std::nothrow) CloudStorage();
-    if (screen != nullptr && screen->init(size)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return tess::initAutoreleased(new (std::nothrow) CloudStorage(), size);
 }
 
 CloudStorage::~CloudStorage() { netlink::session().bus().removeEventCustonListener(this); }

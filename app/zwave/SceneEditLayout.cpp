@@ -13,6 +13,7 @@
 #include "app/widgets/UITemplateLayout.h"
 #include "app/zwave/SceneListLayout.h"
 #include "app/zwave/SceneScreens.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
@@ -47,13 +48,7 @@ void openSceneList() {
 } // namespace
 
 SceneEditLayout* SceneEditLayout::create(tess::Size size, unsigned int sceneId) {
-    auto* editor = new (std::nothrow) SceneEditLayout();
-    if (editor != nullptr && editor->init(size, sceneId)) {
-        editor->autorelease();
-        return editor;
-    }
-    delete editor;
-    return nullptr;
+    return tess::initAutoreleased(new (std::nothrow) SceneEditLayout(), size, sceneId);
 }
 
 SceneEditLayout::~SceneEditLayout() { netlink::session().bus().removeEventCustonListener(this); }

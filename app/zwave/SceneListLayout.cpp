@@ -13,6 +13,7 @@
 #include "app/zwave/SceneRules.h"
 #include "app/zwave/SceneScreens.h"
 #include "app/zwave/ZWaveData.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIListView.h"
 
@@ -34,13 +35,7 @@ void sendDelete(uint32_t sceneId) {
 } // namespace
 
 SceneListLayout* SceneListLayout::create(tess::Size size, Mode mode) {
-    auto* screen = new (std::nothrow) SceneListLayout();
-    if (screen != nullptr && screen->init(size, mode)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return tess::initAutoreleased(new (std::nothrow) SceneListLayout(), size, mode);
 }
 
 SceneListLayout::~SceneListLayout() { netlink::session().bus().removeEventCustonListener(this); }

@@ -16,6 +16,7 @@
 #include "app/zwave/SceneScreens.h"
 #include "app/zwave/TriggerListLayout.h"
 #include "app/zwave/TriggerRules.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIListView.h"
@@ -46,13 +47,7 @@ void openTriggerList() {
 } // namespace
 
 TriggerEditLayout* TriggerEditLayout::create(tess::Size size, unsigned int triggerId) {
-    auto* editor = new (std::nothrow) TriggerEditLayout();
-    if (editor != nullptr && editor->init(size, triggerId)) {
-        editor->autorelease();
-        return editor;
-    }
-    delete editor;
-    return nullptr;
+    return tess::initAutoreleased(new (std::nothrow) TriggerEditLayout(), size, triggerId);
 }
 
 TriggerEditLayout::~TriggerEditLayout() { netlink::session().bus().removeEventCustonListener(this); }

@@ -11,6 +11,7 @@
 #include "app/zwave/TriggerEditLayout.h"
 #include "app/zwave/TriggerRules.h"
 #include "app/zwave/ZWaveData.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIListView.h"
 
@@ -25,13 +26,7 @@ constexpr int kTitleText = 541;
 } // namespace
 
 TriggerListLayout* TriggerListLayout::create(tess::Size size) {
-    auto* screen = new (std::nothrow) TriggerListLayout();
-    if (screen != nullptr && screen->init(size)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return tess::initAutoreleased(new (std::nothrow) TriggerListLayout(), size);
 }
 
 TriggerListLayout::~TriggerListLayout() { netlink::session().bus().removeEventCustonListener(this); }

@@ -13,6 +13,7 @@
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveSettingsCommon.h"
 #include "app/zwave/ZWaveSettingsReplies.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -24,13 +25,7 @@ using namespace zwave::settings;
 ZWaveAddDeviceSetting* ZWaveAddDeviceSetting::create(tess::Size size, unsigned int deviceId, unsigned int addrId,
                                                      unsigned int homeId, std::vector<unsigned int> genericClasses,
                                                      std::vector<m_tempUI> choices) {
-    auto* form = new (std::nothrow) ZWaveAddDeviceSetting();
-    if (form != nullptr && form->init(size, deviceId, addrId, homeId, genericClasses, choices)) {
-        form->autorelease();
-        return form;
-    }
-    delete form;
-    return nullptr;
+    return tess::initAutoreleased(new (std::nothrow) ZWaveAddDeviceSetting(), size, deviceId, addrId, homeId, genericClasses, choices);
 }
 
 ZWaveAddDeviceSetting::~ZWaveAddDeviceSetting() { netlink::session().bus().removeEventCustonListener(this); }

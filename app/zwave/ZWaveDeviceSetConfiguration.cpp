@@ -13,6 +13,7 @@
 #include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveDeviceSettings.h"
 #include "app/zwave/ZWaveSettingsCommon.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -22,13 +23,7 @@
 using namespace zwave::settings;
 
 ZWaveDeviceSetConfiguration* ZWaveDeviceSetConfiguration::create(tess::Size size, unsigned int deviceId) {
-    auto* screen = new (std::nothrow) ZWaveDeviceSetConfiguration();
-    if (screen != nullptr && screen->init(size, deviceId)) {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceSetConfiguration(), size, deviceId);
 }
 
 ZWaveDeviceSetConfiguration::~ZWaveDeviceSetConfiguration() {

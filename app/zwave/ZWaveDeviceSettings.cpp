@@ -17,6 +17,7 @@
 #include "app/zwave/ZWaveDeviceDatabase.h"
 #include "app/zwave/ZWaveDeviceSetConfiguration.h"
 #include "app/zwave/ZWaveSettingsCommon.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/UIButton.h"
@@ -29,13 +30,7 @@
 using namespace zwave::settings;
 
 ZWaveDeviceSettings* ZWaveDeviceSettings::create(tess::Size size, unsigned int deviceId) {
-    auto* form = new (std::nothrow) ZWaveDeviceSettings();
-    if (form != nullptr && form->init(size, deviceId)) {
-        form->autorelease();
-        return form;
-    }
-    delete form;
-    return nullptr;
+    return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceSettings(), size, deviceId);
 }
 
 ZWaveDeviceSettings::~ZWaveDeviceSettings() { netlink::session().bus().removeEventCustonListener(this); }
