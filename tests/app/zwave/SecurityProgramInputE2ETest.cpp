@@ -115,9 +115,22 @@ protected:
         std::ofstream out(control, std::ios::app);
         out << line << "\n";
     }
+    // Where the four digits stand as a number of their own in the text (a
+    // log line's time or an address may hold them inside a longer number).
+    static size_t pinAt(const std::string& text, const std::string& pin) {
+        const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+        for (size_t at = text.find(pin); at != std::string::npos; at = text.find(pin, at + 1)) {
+            const bool digitBefore = at > 0 && isDigit(text[at - 1]);
+            const bool digitAfter = at + pin.size() < text.size() && isDigit(text[at + pin.size()]);
+            if (!digitBefore && !digitAfter) {
+                return at;
+            }
+        }
+        return std::string::npos;
+    }
     void expectPinNowhere(const std::string& pin) {
-        EXPECT_EQ(session.program().output().find(pin), std::string::npos) << "the PIN is never logged";
-        EXPECT_EQ(tess::test::readFile(session.settingsPath()).find(pin), std::string::npos)
+        EXPECT_EQ(pinAt(session.program().output(), pin), std::string::npos) << "the PIN is never logged";
+        EXPECT_EQ(pinAt(tess::test::readFile(session.settingsPath()), pin), std::string::npos)
             << "nor kept in the plain settings";
     }
 
