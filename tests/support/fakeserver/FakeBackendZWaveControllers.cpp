@@ -30,8 +30,8 @@ constexpr int kPushNodeAdded = 4;
 constexpr int kPushRemoved = 5;
 constexpr int kPushNodeFinished = 6;
 
-constexpr int kCommandAdd = 1;
-constexpr int kCommandRemove = 4;
+// The hub controller's command numbers its progress pushes name.
+enum ProgressCommand : int { kAddDevice = 1, kRemoveDevice = 4 };
 constexpr int kStateWaiting = 4;
 constexpr int kStateCompleted = 7;
 
@@ -163,8 +163,8 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
                 break;
             case FRAME_CMD_ZWAVE_ADD_DEVICE: {
                 zwaveControllerSilent = false;
-                queue(progress(addrId, kCommandAdd, kStateWaiting));
-                queue(progress(addrId, kCommandAdd, kStateCompleted));
+                queue(progress(addrId, kAddDevice, kStateWaiting));
+                queue(progress(addrId, kAddDevice, kStateCompleted));
                 if (silent) {
                     note = "inclusion started, silent";
                     break;
@@ -191,8 +191,8 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
             }
             case FRAME_CMD_ZWAVE_REMOVE_DEVICE: {
                 zwaveControllerSilent = false;
-                queue(progress(addrId, kCommandRemove, kStateWaiting));
-                queue(progress(addrId, kCommandRemove, kStateCompleted));
+                queue(progress(addrId, kRemoveDevice, kStateWaiting));
+                queue(progress(addrId, kRemoveDevice, kStateCompleted));
                 if (silent) {
                     note = "exclusion started, silent";
                     break;
