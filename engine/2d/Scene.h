@@ -25,6 +25,7 @@ namespace tess {
 
 class Camera;
 class EventCustom;
+class NavMesh;
 class EventListenerCustom;
 class Renderer;
 
@@ -57,9 +58,16 @@ public:
     // Draws the scene once per visible camera and executes the queued
     // commands after each pass; binds the default frame buffer at the end.
     void render(Renderer* renderer);
-    // Steps the physics worlds and the navigation mesh; none exists in this
-    // program, so a frame's step does nothing.
+    // Steps the physics worlds and the navigation mesh, in that order.
     void stepPhysicsAndNavigation(float deltaTime);
+
+    // Navigation: the scene's mesh, retained; stepped every frame after the
+    // physics worlds. setNavMesh with the mesh it holds does nothing.
+    NavMesh* getNavMesh() const { return _navMesh; }
+    void setNavMesh(NavMesh* navMesh);
+    // The camera in whose pass the mesh draws its debug overlay, retained.
+    void setNavMeshDebugCamera(Camera* camera);
+    Camera* getNavMeshDebugCamera() const { return _navMeshDebugCamera; }
 
     // The Director changed its projection: the default camera takes it.
     void onProjectionChanged(EventCustom* event);
@@ -74,6 +82,10 @@ protected:
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr; // retained
     std::vector<Node*> _lights; // not retained
+
+    // Navigation.
+    NavMesh* _navMesh = nullptr;            // retained
+    Camera* _navMeshDebugCamera = nullptr;  // retained
 };
 
 } // namespace tess
