@@ -79,10 +79,10 @@ std::string headerToWire(const t_VideoHeader& header);
 // Second s's offset from the data area and its key unit's size; 0 for a
 // slot beyond the tables.
 inline uint32_t secondOffset(const t_VideoHeader& header, size_t second) {
-    return second < kSecondSlots ? header.index[kOffsetTableEntry + second] : 0;
+    return second < kSecondSlots ? header.key_offset[second] : 0;
 }
 inline uint32_t keySize(const t_VideoHeader& header, size_t second) {
-    return second < kSecondSlots ? header.index[kKeyTableEntry + second] : 0;
+    return second < kSecondSlots ? header.key_size[second] : 0;
 }
 // A second carries data when it has a key unit and (after second 0) an offset.
 inline bool secondHasData(const t_VideoHeader& header, size_t second) {
