@@ -34,11 +34,9 @@ namespace cliplayout {
 constexpr size_t kHeadSize = 708;          // header area; the data area starts here
 constexpr size_t kPlainLeadSize = 4;       // header bytes stored in plain
 constexpr size_t kSealedHeadSize = kHeadSize - kPlainLeadSize; // 704
-constexpr size_t kSecondSlots = 70;        // slots of each per-second table
+constexpr size_t kSecondSlots = kVideoHeaderSecondSlots; // slots of each per-second table
 constexpr size_t kLastSlot = kSecondSlots - 1;
 constexpr uint16_t kMaxLength = 70;        // most seconds a clip header may claim
-constexpr size_t kOffsetTableEntry = 0;    // first index entry of the offset table
-constexpr size_t kKeyTableEntry = kSecondSlots; // first index entry of the key table
 constexpr size_t kCipherBlock = 16;
 constexpr uint8_t kRecordMark = 0x80;      // set on the flags of every stored record
 // A record is cut while its 9-byte header is left in its unit and its

@@ -9,8 +9,8 @@
 //
 // t_VideoPacket is one media packet as the camera view hands it out; its
 // data is a malloc'd buffer that belongs to whoever holds the record (free
-// it with free()). On the wire a packet is a 9-byte header (flags, then the
-// time and the size big-endian) and the payload.
+// it with free()). On the wire a packet is a 9-byte header (type, then the
+// timestamp and the data size big-endian) and the payload.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,7 @@ constexpr size_t kVideoHeaderSize = 589;
 constexpr size_t kVideoHeaderSecondSlots = 70; // slots of each per-second table
 constexpr size_t kVideoPacketHeaderSize = 9;
 
-// Packet flags.
+// Bits of a packet's type.
 constexpr uint8_t kVideoPacketAudio = 0x01;    // clear: video
 constexpr uint8_t kVideoPacketKeyFrame = 0x02;
 
