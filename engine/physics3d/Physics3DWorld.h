@@ -84,6 +84,8 @@ public:
     void removePhysics3DObject(Physics3DObject* physicsObj);
     void removeAllPhysics3DObjects();
     const std::vector<Physics3DObject*>& getPhysicsObjects() const { return _objects; }
+    // The components stepped with the world, in the order they run.
+    const std::vector<Physics3DComponent*>& getPhysicsComponents() const { return _physicsComponents; }
     // The held object whose Bullet object is btObj, first in list order.
     Physics3DObject* getPhysicsObject(const btCollisionObject* btObj);
 
