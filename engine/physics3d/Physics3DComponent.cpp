@@ -2,6 +2,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/physics3d/Physics3DObject.h"
 #include "engine/physics3d/Physics3DWorld.h"
 
@@ -71,18 +72,14 @@ Vec3 s_translation;
 
 Physics3DComponent* Physics3DComponent::create(Physics3DObject* physicsObj, const Vec3& translateInPhysics,
                                                const Quaternion& rotInPhsyics) {
-    auto* component = new (std::nothrow) Physics3DComponent();
-    if (component == nullptr) {
-        return nullptr;
-    }
-    if (!component->init()) {
-        delete component;
-        return nullptr;
-    }
-    component->setPhysics3DObject(physicsObj);
-    component->setTransformInPhysics(translateInPhysics, rotInPhsyics);
-    component->autorelease();
-    return component;
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DComponent(), [&](Physics3DComponent* made) {
+        if (!made->init()) {
+            return false;
+        }
+        made->setPhysics3DObject(physicsObj);
+        made->setTransformInPhysics(translateInPhysics, rotInPhsyics);
+        return true;
+    });
 }
 
 const std::string& Physics3DComponent::getPhysics3DComponentName() {

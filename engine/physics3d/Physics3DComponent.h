@@ -40,8 +40,9 @@ public:
         BOTH_WAYS = 3,
     };
 
-    static Physics3DComponent* create(Physics3DObject* physicsObj, const Vec3& translateInPhysics = Vec3::ZERO,
-                                      const Quaternion& rotInPhsyics = Quaternion::identity());
+    [[nodiscard]] static Physics3DComponent* create(Physics3DObject* physicsObj,
+                                                    const Vec3& translateInPhysics = Vec3::ZERO,
+                                                    const Quaternion& rotInPhsyics = Quaternion::identity());
     // "___Physics3DComponent___".
     static const std::string& getPhysics3DComponentName();
 

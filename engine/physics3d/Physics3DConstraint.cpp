@@ -1,5 +1,6 @@
 #include "engine/physics3d/Physics3DConstraint.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/physics3d/Physics3DObject.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -7,22 +8,6 @@
 #include <new>
 
 namespace tess {
-
-namespace {
-template <class T, class... Args>
-T* createConstraint(Args&&... args) {
-    auto* constraint = new (std::nothrow) T();
-    if (constraint == nullptr) {
-        return nullptr;
-    }
-    if (!constraint->init(std::forward<Args>(args)...)) {
-        delete constraint;
-        return nullptr;
-    }
-    constraint->autorelease();
-    return constraint;
-}
-} // namespace
 
 Physics3DConstraint::~Physics3DConstraint() {
     delete _constraint;
@@ -60,7 +45,8 @@ void Physics3DConstraint::bodyDestroyed(Physics3DRigidBody* body) {
 
 Physics3DPointToPointConstraint* Physics3DPointToPointConstraint::create(Physics3DRigidBody* rbA,
                                                                          const Vec3& pivotPointInA) {
-    return createConstraint<Physics3DPointToPointConstraint>(rbA, nullptr, pivotPointInA, Vec3::ZERO);
+    return initAutoreleased(new (std::nothrow) Physics3DPointToPointConstraint(), rbA, nullptr, pivotPointInA,
+                            Vec3::ZERO);
 }
 
 Physics3DPointToPointConstraint* Physics3DPointToPointConstraint::create(Physics3DRigidBody* rbA,
@@ -70,7 +56,8 @@ Physics3DPointToPointConstraint* Physics3DPointToPointConstraint::create(Physics
     if (rbB == nullptr) {
         return nullptr;
     }
-    return createConstraint<Physics3DPointToPointConstraint>(rbA, rbB, pivotPointInA, pivotPointInB);
+    return initAutoreleased(new (std::nothrow) Physics3DPointToPointConstraint(), rbA, rbB, pivotPointInA,
+                            pivotPointInB);
 }
 
 bool Physics3DPointToPointConstraint::init(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB, const Vec3& pivotA,
@@ -110,7 +97,8 @@ Vec3 Physics3DPointToPointConstraint::getPivotPointInB() const {
 
 Physics3DHingeConstraint* Physics3DHingeConstraint::create(Physics3DRigidBody* rbA, const Vec3& pivotInA,
                                                            const Vec3& axisInA) {
-    return createConstraint<Physics3DHingeConstraint>(rbA, nullptr, pivotInA, Vec3::ZERO, axisInA, Vec3::ZERO);
+    return initAutoreleased(new (std::nothrow) Physics3DHingeConstraint(), rbA, nullptr, pivotInA, Vec3::ZERO,
+                            axisInA, Vec3::ZERO);
 }
 
 Physics3DHingeConstraint* Physics3DHingeConstraint::create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB,
@@ -119,7 +107,8 @@ Physics3DHingeConstraint* Physics3DHingeConstraint::create(Physics3DRigidBody* r
     if (rbB == nullptr) {
         return nullptr;
     }
-    return createConstraint<Physics3DHingeConstraint>(rbA, rbB, pivotInA, pivotInB, axisInA, axisInB);
+    return initAutoreleased(new (std::nothrow) Physics3DHingeConstraint(), rbA, rbB, pivotInA, pivotInB, axisInA,
+                            axisInB);
 }
 
 bool Physics3DHingeConstraint::init(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB, const Vec3& pivotA,

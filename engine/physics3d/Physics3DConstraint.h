@@ -63,9 +63,9 @@ protected:
 class Physics3DPointToPointConstraint : public Physics3DConstraint {
 public:
     // To the world: the point of A stays where it is.
-    static Physics3DPointToPointConstraint* create(Physics3DRigidBody* rbA, const Vec3& pivotPointInA);
-    static Physics3DPointToPointConstraint* create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB,
-                                                   const Vec3& pivotPointInA, const Vec3& pivotPointInB);
+    [[nodiscard]] static Physics3DPointToPointConstraint* create(Physics3DRigidBody* rbA, const Vec3& pivotPointInA);
+    [[nodiscard]] static Physics3DPointToPointConstraint* create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB,
+                                                                 const Vec3& pivotPointInA, const Vec3& pivotPointInB);
 
     void setPivotPointInA(const Vec3& pivotA);
     void setPivotPointInB(const Vec3& pivotB);
@@ -81,10 +81,11 @@ public:
 // A rotation about one axis through a pivot: a door hinge.
 class Physics3DHingeConstraint : public Physics3DConstraint {
 public:
-    static Physics3DHingeConstraint* create(Physics3DRigidBody* rbA, const Vec3& pivotInA, const Vec3& axisInA);
-    static Physics3DHingeConstraint* create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB,
-                                            const Vec3& pivotInA, const Vec3& pivotInB, const Vec3& axisInA,
-                                            const Vec3& axisInB);
+    [[nodiscard]] static Physics3DHingeConstraint* create(Physics3DRigidBody* rbA, const Vec3& pivotInA,
+                                                          const Vec3& axisInA);
+    [[nodiscard]] static Physics3DHingeConstraint* create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB,
+                                                          const Vec3& pivotInA, const Vec3& pivotInB,
+                                                          const Vec3& axisInA, const Vec3& axisInB);
 
     // Radians.
     float getHingeAngle() const;

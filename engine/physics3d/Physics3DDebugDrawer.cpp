@@ -57,7 +57,9 @@ void Physics3DDebugDrawer::pointAttributes() {
 
 void Physics3DDebugDrawer::init() {
     _program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR);
-    ensureCapacity(kInitialCapacity);
+    if (!ensureCapacity(kInitialCapacity)) {
+        log("Physics3DDebugDrawer: no memory for the line buffer");
+    }
 
     if (useVAO()) {
         glGenVertexArrays(1, &_vao);

@@ -59,7 +59,7 @@ public:
 
     // Room for count more vertices; false (nothing changed) when the buffer
     // could not grow. Precondition: count >= 0.
-    bool ensureCapacity(int count);
+    [[nodiscard]] bool ensureCapacity(int count);
 
     int getCapacity() const { return _bufferCapacity; }
     int getVertexCount() const { return _bufferCount; }

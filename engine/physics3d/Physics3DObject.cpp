@@ -1,5 +1,6 @@
 #include "engine/physics3d/Physics3DObject.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/physics3d/Physics3DConstraint.h"
 #include "engine/physics3d/Physics3DShape.h"
@@ -79,16 +80,8 @@ uint64_t Physics3DObject::collisionCallbackGeneration() {
 // ---------------------------------------------------------------- rigid body
 
 Physics3DRigidBody* Physics3DRigidBody::create(Physics3DRigidBodyDes* info) {
-    auto* body = new (std::nothrow) Physics3DRigidBody();
-    if (body == nullptr) {
-        return nullptr;
-    }
-    if (!body->init(info)) {
-        delete body;
-        return nullptr;
-    }
-    body->autorelease();
-    return body;
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DRigidBody(),
+                                    [info](Physics3DRigidBody* made) { return made->init(info); });
 }
 
 bool Physics3DRigidBody::init(Physics3DRigidBodyDes* info) {
@@ -357,16 +350,8 @@ Physics3DObject* btCollider::getPhysicsObject(const btCollisionObject* btObj) {
 // ---------------------------------------------------------------- collider
 
 Physics3DCollider* Physics3DCollider::create(Physics3DColliderDes* info) {
-    auto* collider = new (std::nothrow) Physics3DCollider();
-    if (collider == nullptr) {
-        return nullptr;
-    }
-    if (!collider->init(info)) {
-        delete collider;
-        return nullptr;
-    }
-    collider->autorelease();
-    return collider;
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DCollider(),
+                                    [info](Physics3DCollider* made) { return made->init(info); });
 }
 
 bool Physics3DCollider::init(Physics3DColliderDes* info) {

@@ -106,7 +106,7 @@ struct Physics3DRigidBodyDes {
 class Physics3DRigidBody : public Physics3DObject {
 public:
     // Null when the description has no shape.
-    static Physics3DRigidBody* create(Physics3DRigidBodyDes* info);
+    [[nodiscard]] static Physics3DRigidBody* create(Physics3DRigidBodyDes* info);
 
     ~Physics3DRigidBody() override;
 
@@ -215,7 +215,7 @@ private:
 
 class Physics3DCollider : public Physics3DObject {
 public:
-    static Physics3DCollider* create(Physics3DColliderDes* info);
+    [[nodiscard]] static Physics3DCollider* create(Physics3DColliderDes* info);
 
     ~Physics3DCollider() override;
 

@@ -1,5 +1,6 @@
 #include "engine/physics3d/Physics3DShape.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/physics3d/Physics3DObject.h"
 
 #include <btBulletCollisionCommon.h>
@@ -8,44 +9,29 @@
 
 namespace tess {
 
-namespace {
-template <class Make>
-Physics3DShape* makeShape(Physics3DShape* shape, Make&& make) {
-    if (shape == nullptr) {
-        return nullptr;
-    }
-    if (!make(shape)) {
-        delete shape;
-        return nullptr;
-    }
-    shape->autorelease();
-    return shape;
-}
-} // namespace
-
 Physics3DShape* Physics3DShape::createBox(const Vec3& extent) {
-    return makeShape(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
         shape->set(ShapeType::BOX, new btBoxShape(convertVec3TobtVector3(extent * 0.5f)));
         return true;
     });
 }
 
 Physics3DShape* Physics3DShape::createSphere(float radius) {
-    return makeShape(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
         shape->set(ShapeType::SPHERE, new btSphereShape(radius));
         return true;
     });
 }
 
 Physics3DShape* Physics3DShape::createCylinder(float radius, float height) {
-    return makeShape(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
         shape->set(ShapeType::CYLINDER, new btCylinderShape(btVector3(radius, height * 0.5f, radius)));
         return true;
     });
 }
 
 Physics3DShape* Physics3DShape::createCapsule(float radius, float height) {
-    return makeShape(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
         const float cylinder = height - 2.0f * radius;
         shape->set(ShapeType::CAPSULE, new btCapsuleShape(radius, cylinder > 0 ? cylinder : 0));
         return true;
@@ -53,7 +39,7 @@ Physics3DShape* Physics3DShape::createCapsule(float radius, float height) {
 }
 
 Physics3DShape* Physics3DShape::createConvexHull(const std::vector<Vec3>& points) {
-    return makeShape(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
         if (points.empty()) {
             return false;
         }
@@ -68,7 +54,7 @@ Physics3DShape* Physics3DShape::createConvexHull(const std::vector<Vec3>& points
 }
 
 Physics3DShape* Physics3DShape::createMesh(const std::vector<Vec3>& triangles) {
-    return makeShape(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DShape(), [&](Physics3DShape* shape) {
         if (triangles.size() < 3) {
             return false;
         }

@@ -30,17 +30,17 @@ public:
     };
 
     // Full extents along x, y and z.
-    static Physics3DShape* createBox(const Vec3& extent);
-    static Physics3DShape* createSphere(float radius);
+    [[nodiscard]] static Physics3DShape* createBox(const Vec3& extent);
+    [[nodiscard]] static Physics3DShape* createSphere(float radius);
     // Along the y axis; height is the full height.
-    static Physics3DShape* createCylinder(float radius, float height);
+    [[nodiscard]] static Physics3DShape* createCylinder(float radius, float height);
     // Along the y axis; height is the full height including both caps.
-    static Physics3DShape* createCapsule(float radius, float height);
+    [[nodiscard]] static Physics3DShape* createCapsule(float radius, float height);
     // The convex hull of the points; null for an empty list.
-    static Physics3DShape* createConvexHull(const std::vector<Vec3>& points);
+    [[nodiscard]] static Physics3DShape* createConvexHull(const std::vector<Vec3>& points);
     // A static triangle mesh, three points per triangle; null when the list
     // holds no whole triangle. Meshes cannot be swept.
-    static Physics3DShape* createMesh(const std::vector<Vec3>& triangles);
+    [[nodiscard]] static Physics3DShape* createMesh(const std::vector<Vec3>& triangles);
 
     ~Physics3DShape() override;
 

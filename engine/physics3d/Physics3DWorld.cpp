@@ -1,5 +1,6 @@
 #include "engine/physics3d/Physics3DWorld.h"
 
+#include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 #include "engine/physics3d/Physics3DComponent.h"
 #include "engine/physics3d/Physics3DConstraint.h"
@@ -33,16 +34,8 @@ private:
 } // namespace
 
 Physics3DWorld* Physics3DWorld::create(Physics3DWorldDes* info) {
-    auto* world = new (std::nothrow) Physics3DWorld();
-    if (world == nullptr) {
-        return nullptr;
-    }
-    if (!world->init(info)) {
-        delete world;
-        return nullptr;
-    }
-    world->autorelease();
-    return world;
+    return autoreleaseIfInitialised(new (std::nothrow) Physics3DWorld(),
+                                    [info](Physics3DWorld* made) { return made->init(info); });
 }
 
 bool Physics3DWorld::init(Physics3DWorldDes* info) {

@@ -71,7 +71,7 @@ public:
     };
 
     // Autoreleased; null only when it cannot be allocated.
-    static Physics3DWorld* create(Physics3DWorldDes* info);
+    [[nodiscard]] static Physics3DWorld* create(Physics3DWorldDes* info);
 
     ~Physics3DWorld() override;
 
