@@ -23,13 +23,8 @@ namespace fx = test::navfixture;
 // The level written once to a folder of its own; the mesh loaded from it.
 NavMesh* benchMesh() {
     static NavMesh* mesh = [] {
-        char pattern[] = "/tmp/tess_navmesh_bench.XXXXXX";
-        if (!mkdtemp(pattern)) {
-            std::abort();
-        }
-        const std::string dir = pattern;
-        fx::writeFile(dir + "/level.bin", fx::tileSetBytes(fx::buildTileSet(fx::makeLevel())));
-        fx::writeFile(dir + "/level.gset", std::string(fx::kLinkRow));
+        const std::string dir = fx::scratchFolder("tess_navmesh_bench");
+        fx::writeLevel(dir + "/level.bin", dir + "/level.gset");
         AutoreleasePool pool;
         NavMesh* made = NavMesh::create(dir + "/level.bin", dir + "/level.gset");
         if (!made) {

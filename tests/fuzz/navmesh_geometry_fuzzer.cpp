@@ -17,28 +17,13 @@ namespace {
 
 std::string g_dir;
 
-void writeBytes(const std::string& path, const unsigned char* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::abort();
-    }
-    if (size > 0) {
-        std::fwrite(data, 1, size, f);
-    }
-    std::fclose(f);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/fuzz_navmesh_geometry.XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::abort();
-    }
-    g_dir = pattern;
+    g_dir = tess::test::navfixture::scratchFolder("fuzz_navmesh_geometry");
     const std::vector<unsigned char> level = tess::test::navfixture::tileSetBytes(
         tess::test::navfixture::buildTileSet(tess::test::navfixture::makeLevel(), 4));
-    writeBytes(g_dir + "/level.bin", level.data(), level.size());
+    tess::test::navfixture::writeFile(g_dir + "/level.bin", level);
     return 0;
 }
 
@@ -47,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const std::string path = g_dir + "/level.gset";
-    writeBytes(path, data, size);
+    tess::test::navfixture::writeFile(path, std::string(reinterpret_cast<const char*>(data), size));
     tess::NavMesh* mesh = tess::NavMesh::create(g_dir + "/level.bin", path);
     if (mesh) {
         const tess::GeomData* links = mesh->getGeomData();

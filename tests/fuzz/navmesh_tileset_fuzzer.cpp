@@ -22,29 +22,14 @@ namespace {
 std::string g_dir;
 std::vector<unsigned char> g_level;
 
-void writeBytes(const std::string& path, const unsigned char* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::abort();
-    }
-    if (size > 0) {
-        std::fwrite(data, 1, size, f);
-    }
-    std::fclose(f);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/fuzz_navmesh_tileset.XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::abort();
-    }
-    g_dir = pattern;
+    g_dir = tess::test::navfixture::scratchFolder("fuzz_navmesh_tileset");
     g_level = tess::test::navfixture::tileSetBytes(
         tess::test::navfixture::buildTileSet(tess::test::navfixture::makeLevel(), 16));
     const std::string row = tess::test::navfixture::kLinkRow;
-    writeBytes(g_dir + "/level.gset", reinterpret_cast<const unsigned char*>(row.data()), row.size());
+    tess::test::navfixture::writeFile(g_dir + "/level.gset", row);
     return 0;
 }
 
@@ -71,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     const std::string path = g_dir + "/level.bin";
-    writeBytes(path, file.data(), file.size());
+    tess::test::navfixture::writeFile(path, file);
 
     tess::NavMesh* mesh = tess::NavMesh::create(path, g_dir + "/level.gset");
     if (mesh) {

@@ -29,15 +29,9 @@ constexpr float kFrame = 1.0f / 30.0f;
 
 class NavMeshAgentTest : public tess::test::TempHomeTest {
 protected:
-    static void SetUpTestSuite() { set = new fx::TileSet(fx::buildTileSet(fx::makeLevel())); }
-    static void TearDownTestSuite() {
-        delete set;
-        set = nullptr;
-    }
     void SetUp() override {
         const std::string tiles = home.file("level.bin"), geometry = home.file("level.gset");
-        ASSERT_TRUE(fx::writeFile(tiles, fx::tileSetBytes(*set)));
-        ASSERT_TRUE(fx::writeFile(geometry, std::string(fx::kLinkRow)));
+        ASSERT_TRUE(fx::writeLevel(tiles, geometry));
         mesh = NavMesh::create(tiles, geometry);
         ASSERT_NE(mesh.get(), nullptr);
     }
@@ -53,12 +47,10 @@ protected:
     }
     Vec3 positionOf(const NavMeshAgent* agent) const { return agent->getOwner()->getPosition3D(); }
 
-    static fx::TileSet* set;
     AutoreleasePool pool;
     RefPtr<NavMesh> mesh;
     std::vector<RefPtr<Node>> nodes;
 };
-fx::TileSet* NavMeshAgentTest::set = nullptr;
 
 TEST(NavMeshAgentParamTest, DefaultsAndRangesFromTheDefaultRadius) {
     NavMeshAgentParam p;
@@ -119,7 +111,7 @@ TEST_F(NavMeshAgentTest, WalksToItsTargetExactlyAsADetourCrowdDoes) {
     });
 
     // The same crowd in Detour directly.
-    fx::DirectMesh direct(*set, fx::linkTable());
+    fx::DirectMesh direct(fx::sharedTileSet(), fx::linkTable());
     dtCrowd* crowd = dtAllocCrowd();
     ASSERT_TRUE(crowd->init(128, fx::kAgentRadius, direct.mesh));
     dtCrowdAgentParams params;

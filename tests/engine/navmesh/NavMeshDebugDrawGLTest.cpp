@@ -153,10 +153,8 @@ TEST_F(NavMeshDebugDrawGLTest, DrawsOneCallPerPrimitiveWithItsLineWidthAndPastSi
 }
 
 TEST_F(NavMeshDebugDrawGLTest, TheSceneDrawsTheLevelThroughItsDebugCamera) {
-    const fx::TileSet set = fx::buildTileSet(fx::makeLevel());
     const std::string tiles = home.file("level.bin"), geometry = home.file("level.gset");
-    ASSERT_TRUE(fx::writeFile(tiles, fx::tileSetBytes(set)));
-    ASSERT_TRUE(fx::writeFile(geometry, std::string(fx::kLinkRow)));
+    ASSERT_TRUE(fx::writeLevel(tiles, geometry));
     NavMesh* mesh = NavMesh::create(tiles, geometry);
     ASSERT_NE(mesh, nullptr);
     scene->setNavMesh(mesh);

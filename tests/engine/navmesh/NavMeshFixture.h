@@ -20,11 +20,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tess::test::navfixture {
 
@@ -191,6 +194,12 @@ inline TileSet buildTileSet(const Level& level, int maxObstacles = 128) {
     return set;
 }
 
+// The level's tiles, built once per program.
+inline const TileSet& sharedTileSet() {
+    static const TileSet set = buildTileSet(makeLevel());
+    return set;
+}
+
 // The tile-set file: the header, then each tile's record.
 inline std::vector<unsigned char> tileSetBytes(const TileSet& set) {
     std::vector<unsigned char> out(sizeof(NavTileSetHeader));
@@ -205,6 +214,16 @@ inline std::vector<unsigned char> tileSetBytes(const TileSet& set) {
     return out;
 }
 
+// A new folder under /tmp for programs without a test home (fuzzers,
+// benchmarks); aborts when none can be made.
+inline std::string scratchFolder(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::abort();
+    }
+    return pattern;
+}
+
 inline bool writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -213,6 +232,12 @@ inline bool writeFile(const std::string& path, const std::string& bytes) {
 
 inline bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     return writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Writes the level's two files (the geometry file holding the connection).
+inline bool writeLevel(const std::string& tileSetPath, const std::string& geometryPath) {
+    return writeFile(tileSetPath, tileSetBytes(sharedTileSet())) &&
+           writeFile(geometryPath, std::string("# the door level\n") + kLinkRow);
 }
 
 // The same tiles in Detour directly, with the same plug-ins and

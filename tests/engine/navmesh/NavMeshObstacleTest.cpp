@@ -23,15 +23,9 @@ namespace fx = tess::test::navfixture;
 
 class NavMeshObstacleTest : public tess::test::TempHomeTest {
 protected:
-    static void SetUpTestSuite() { set = new fx::TileSet(fx::buildTileSet(fx::makeLevel())); }
-    static void TearDownTestSuite() {
-        delete set;
-        set = nullptr;
-    }
     void SetUp() override {
         const std::string tiles = home.file("level.bin"), geometry = home.file("level.gset");
-        ASSERT_TRUE(fx::writeFile(tiles, fx::tileSetBytes(*set)));
-        ASSERT_TRUE(fx::writeFile(geometry, std::string(fx::kLinkRow)));
+        ASSERT_TRUE(fx::writeLevel(tiles, geometry));
         mesh = NavMesh::create(tiles, geometry);
         ASSERT_NE(mesh.get(), nullptr);
     }
@@ -53,12 +47,10 @@ protected:
             mesh->update(1.0f / 30.0f);
         }
     }
-    static fx::TileSet* set;
     AutoreleasePool pool;
     RefPtr<NavMesh> mesh;
     std::vector<RefPtr<Node>> nodes;
 };
-fx::TileSet* NavMeshObstacleTest::set = nullptr;
 
 TEST_F(NavMeshObstacleTest, AnObstacleInTheDoorCutsTheWayThroughLikeDetourDirectly) {
     std::vector<Vec3> before;
@@ -79,7 +71,7 @@ TEST_F(NavMeshObstacleTest, AnObstacleInTheDoorCutsTheWayThroughLikeDetourDirect
 
     // Detour directly with the same obstacle: a partial path, ending on
     // the same side.
-    fx::DirectMesh direct(*set, fx::linkTable());
+    fx::DirectMesh direct(fx::sharedTileSet(), fx::linkTable());
     const float pos[3] = {10, 0, 9.5f};
     dtObstacleRef ref = 0;
     ASSERT_TRUE(dtStatusSucceed(direct.cache->addObstacle(pos, 2.0f, 2.0f, &ref)));

@@ -28,8 +28,7 @@ protected:
         Clock::setManual(1000000000LL * 1000000LL, 0);
         DirectorGLTest::SetUp();
         const std::string tiles = home.file("level.bin"), geometry = home.file("level.gset");
-        ASSERT_TRUE(fx::writeFile(tiles, fx::tileSetBytes(fx::buildTileSet(fx::makeLevel()))));
-        ASSERT_TRUE(fx::writeFile(geometry, std::string(fx::kLinkRow)));
+        ASSERT_TRUE(fx::writeLevel(tiles, geometry));
         mesh = NavMesh::create(tiles, geometry);
         ASSERT_NE(mesh.get(), nullptr);
         scene = Scene::create();

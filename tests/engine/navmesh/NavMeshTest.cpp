@@ -34,36 +34,28 @@ int builtTiles(const dtNavMesh* mesh) {
 
 class NavMeshTest : public tess::test::TempHomeTest {
 protected:
-    static void SetUpTestSuite() { set = new fx::TileSet(fx::buildTileSet(fx::makeLevel())); }
-    static void TearDownTestSuite() {
-        delete set;
-        set = nullptr;
-    }
     void SetUp() override {
         tileSetPath = home.file("level.bin");
         geometryPath = home.file("level.gset");
-        ASSERT_TRUE(fx::writeFile(tileSetPath, fx::tileSetBytes(*set)));
-        ASSERT_TRUE(fx::writeFile(geometryPath, std::string("# the door level\n") + fx::kLinkRow));
+        ASSERT_TRUE(fx::writeLevel(tileSetPath, geometryPath));
     }
     // A mesh from the two files, kept by the test.
     RefPtr<NavMesh> load() { return RefPtr<NavMesh>(NavMesh::create(tileSetPath, geometryPath)); }
 
-    static fx::TileSet* set;
     std::string tileSetPath;
     std::string geometryPath;
     AutoreleasePool pool;
 };
-fx::TileSet* NavMeshTest::set = nullptr;
 
 float horizontal(const Vec3& a, const Vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
 TEST_F(NavMeshTest, LoadsTheTilesDetourBuildsFromTheSameLayers) {
-    ASSERT_GE(set->tiles.size(), 3u);
+    ASSERT_GE(fx::sharedTileSet().tiles.size(), 3u);
     auto mesh = load();
     ASSERT_NE(mesh.get(), nullptr);
-    fx::DirectMesh direct(*set, fx::linkTable());
+    fx::DirectMesh direct(fx::sharedTileSet(), fx::linkTable());
     EXPECT_EQ(builtTiles(mesh->getDetourMesh()), builtTiles(direct.mesh));
     EXPECT_GE(builtTiles(mesh->getDetourMesh()), 3);
     EXPECT_EQ(mesh->getAgentSlots().size(), 128u);
@@ -95,7 +87,7 @@ TEST_F(NavMeshTest, FindPathWalksThroughTheDoorInHalfUnitSteps) {
     ASSERT_GT(points.size(), 10u);
 
     // Detour directly: the corridor and its straight path.
-    fx::DirectMesh direct(*set, fx::linkTable());
+    fx::DirectMesh direct(fx::sharedTileSet(), fx::linkTable());
     const dtQueryFilter filter;
     const float ext[3] = {2, 4, 2};
     const float s[3] = {2, 0, 2}, e[3] = {18, 0, 2};
@@ -172,8 +164,8 @@ TEST_F(NavMeshTest, FindPathCrossesTheOffMeshConnectionAndPairsItsStart) {
     EXPECT_NEAR(points.back().z, 10.0f, 0.01f);
 
     // Detour agrees the island is reached only over the connection.
-    fx::DirectMesh direct(*set, fx::linkTable());
-    fx::DirectMesh unlinked(*set, GeomData());
+    fx::DirectMesh direct(fx::sharedTileSet(), fx::linkTable());
+    fx::DirectMesh unlinked(fx::sharedTileSet(), GeomData());
     const dtQueryFilter filter;
     const float ext[3] = {2, 4, 2};
     const float s[3] = {2, 0, 10}, e[3] = {25, 0, 10};
@@ -259,7 +251,7 @@ std::vector<unsigned char> edited(std::vector<unsigned char> bytes, size_t offse
 }
 
 TEST_F(NavMeshTest, RefusesADamagedHeaderOrAMissingFile) {
-    const std::vector<unsigned char> good = fx::tileSetBytes(*set);
+    const std::vector<unsigned char> good = fx::tileSetBytes(fx::sharedTileSet());
     float zero = 0;
     int32_t zeroBits;
     std::memcpy(&zeroBits, &zero, sizeof(zeroBits));
@@ -296,22 +288,22 @@ TEST_F(NavMeshTest, RefusesADamagedHeaderOrAMissingFile) {
 }
 
 TEST_F(NavMeshTest, ADamagedTileListKeepsTheTilesBeforeTheDamage) {
-    const std::vector<unsigned char> good = fx::tileSetBytes(*set);
-    ASSERT_GE(set->tiles.size(), 3u);
+    const std::vector<unsigned char> good = fx::tileSetBytes(fx::sharedTileSet());
+    ASSERT_GE(fx::sharedTileSet().tiles.size(), 3u);
     // Offsets of the records.
     std::vector<size_t> records;
     size_t at = sizeof(NavTileSetHeader);
-    for (const auto& tile : set->tiles) {
+    for (const auto& tile : fx::sharedTileSet().tiles) {
         records.push_back(at);
         at += sizeof(NavTileRecordHeader) + tile.size();
     }
     auto tilesOf = [&](size_t first) {
-        fx::TileSet part = *set;
+        fx::TileSet part = fx::sharedTileSet();
         part.tiles.resize(first);
         fx::DirectMesh direct(part, fx::linkTable());
         return builtTiles(direct.mesh);
     };
-    const int all = tilesOf(set->tiles.size());
+    const int all = tilesOf(fx::sharedTileSet().tiles.size());
     auto withCount = [&](int32_t count, size_t keep) {
         std::vector<unsigned char> b = edited(good, 8, count);
         b.resize(keep);

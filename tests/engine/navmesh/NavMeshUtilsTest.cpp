@@ -177,14 +177,6 @@ TEST(FixupCorridorTest, MergesTheVisitedPolygons) {
 
 class NavCorridorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        set = new tess::test::navfixture::TileSet(
-            tess::test::navfixture::buildTileSet(tess::test::navfixture::makeLevel()));
-    }
-    static void TearDownTestSuite() {
-        delete set;
-        set = nullptr;
-    }
     dtPolyRef nearest(float x, float y, float z, float* onMesh = nullptr) {
         const float p[3] = {x, y, z};
         const float ext[3] = {2, 4, 2};
@@ -196,11 +188,9 @@ protected:
         }
         return ref;
     }
-    static tess::test::navfixture::TileSet* set;
-    DirectMesh mesh{*set, tess::test::navfixture::linkTable()};
+    DirectMesh mesh{tess::test::navfixture::sharedTileSet(), tess::test::navfixture::linkTable()};
     dtQueryFilter filter;
 };
-tess::test::navfixture::TileSet* NavCorridorTest::set = nullptr;
 
 TEST_F(NavCorridorTest, SteerTargetPassesOverPointsTooCloseButNotAConnection) {
     float from[3];
