@@ -3,7 +3,8 @@
 // 240 frames of 1/60 s, built afresh (untimed) for each episode. The
 // engine's side runs through Physics3DWorld, once with bare bodies and
 // once with a node and component per body (both copies every step); each
-// episode times both sides back to back and reports the ratio to Bullet.
+// episode times both sides back to back (thread CPU time) and reports the
+// ratio to Bullet.
 #include "engine/2d/Node.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/physics3d/Physics3DComponent.h"
@@ -15,7 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -36,8 +37,12 @@ Vec3 boxPosition(int i) {
     return Vec3((column - kColumns / 2) * kSpacing, 1.0f + layer * kSpacing, (row - kRows / 2) * kSpacing);
 }
 
-double secondsOf(const std::chrono::steady_clock::time_point& start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The calling thread's CPU time: the machine may be shared, and both sides
+// run on this thread alone.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Bullet alone, built as Physics3DWorld builds its pipeline.
@@ -72,11 +77,11 @@ struct RawEpisode {
         world.addRigidBody(bodies.back().get());
     }
     double run() {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         for (int frame = 0; frame < kFrames; ++frame) {
             world.stepSimulation(kFrame, 3, kFrame);
         }
-        return secondsOf(start);
+        return threadSeconds() - start;
     }
 
     btDefaultCollisionConfiguration configuration;
@@ -128,11 +133,11 @@ struct EngineEpisode {
         nodes.push_back(node);
     }
     double run() {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         for (int frame = 0; frame < kFrames; ++frame) {
             world->stepSimulate(kFrame);
         }
-        return secondsOf(start);
+        return threadSeconds() - start;
     }
 
     Physics3DWorld* world = nullptr;
