@@ -90,12 +90,20 @@ protected:
         leaveCameraMode();
     }
     static std::unique_ptr<LocalVideoServer> makeServer(uint16_t port = 0, int workers = 7,
-                                                        int receiveTimeoutMs = kReceiveTimeoutMs) {
+                                                        int receiveTimeoutMs = kReceiveTimeoutMs,
+                                                        int firstLineTimeoutMs = 2000) {
         LocalVideoOptions options;
         options.port = port;
         options.workers = workers;
         options.receiveTimeoutMs = receiveTimeoutMs;
+        options.firstLineTimeoutMs = firstLineTimeoutMs;
         return std::make_unique<LocalVideoServer>(options);
+    }
+    // The fixture's server replaced by one of these workers and deadlines, on a free port.
+    void restartServer(int workers, int receiveTimeoutMs, int firstLineTimeoutMs) {
+        server = makeServer(0, workers, receiveTimeoutMs, firstLineTimeoutMs);
+        ASSERT_TRUE(server->start());
+        port = server->port();
     }
     std::string url(const std::string& target) const {
         return "http://127.0.0.1:" + std::to_string(port) + target;
@@ -445,13 +453,7 @@ TEST_F(LocalVideoServerTest, ASilentClientIsClosedWithoutAReplyAfterTheReceiveTi
 // Sixty idle connections of sixty addresses hold no worker: a request of
 // another peer is answered by the one worker while they wait.
 TEST_F(LocalVideoServerTest, IdleConnectionsHoldNoWorker) {
-    LocalVideoOptions options;
-    options.port = 0;
-    options.workers = 1;
-    options.receiveTimeoutMs = options.firstLineTimeoutMs = 60000;
-    server = std::make_unique<LocalVideoServer>(options);
-    ASSERT_TRUE(server->start());
-    port = server->port();
+    ASSERT_NO_FATAL_FAILURE(restartServer(1, 60000, 60000));
     std::vector<int> idle;
     for (uint32_t index = 1; index <= 60; ++index) {
         idle.push_back(connectTo(port, INADDR_LOOPBACK, kLoopback + 256 + index));
@@ -499,9 +501,7 @@ TEST_F(LocalVideoServerTest, OneAddressHoldsAtMostFourConnections) {
 // With the one worker busy and the queue full, what does not fit is closed
 // without a reply; the queued requests are answered once the worker is free.
 TEST_F(LocalVideoServerTest, AFullQueueClosesTheConnectionThatDoesNotFit) {
-    server = makeServer(0, 1, 60000);
-    ASSERT_TRUE(server->start());
-    port = server->port();
+    ASSERT_NO_FATAL_FAILURE(restartServer(1, 60000, 2000));
     const int busy = connectTo(port, INADDR_LOOPBACK, kLoopback + 512);
     ASSERT_TRUE(sendText(busy, "GET /busy HTTP/1.1\r\n")); // a line, the headers never end
     ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 1; }));
@@ -527,13 +527,7 @@ TEST_F(LocalVideoServerTest, AFullQueueClosesTheConnectionThatDoesNotFit) {
 // Bytes without a line end do not hold a connection for the whole receive
 // time: its first line has a deadline of its own.
 TEST_F(LocalVideoServerTest, ARequestWithoutItsFirstLineIsClosedAtTheFirstLineDeadline) {
-    LocalVideoOptions options;
-    options.port = 0;
-    options.receiveTimeoutMs = 600000;
-    options.firstLineTimeoutMs = 300;
-    server = std::make_unique<LocalVideoServer>(options);
-    ASSERT_TRUE(server->start());
-    port = server->port();
+    ASSERT_NO_FATAL_FAILURE(restartServer(7, 600000, 300));
     for (const char* start : {"", "GET /slow"}) {
         const int fd = connectTo(port);
         if (*start != '\0') {
@@ -547,13 +541,7 @@ TEST_F(LocalVideoServerTest, ARequestWithoutItsFirstLineIsClosedAtTheFirstLineDe
 }
 
 TEST_F(LocalVideoServerTest, StopEndsServedAndQueuedConnectionsAndTheServerStartsAgain) {
-    LocalVideoOptions options;
-    options.port = 0;
-    options.workers = 1;
-    options.receiveTimeoutMs = options.firstLineTimeoutMs = 60000;
-    server = std::make_unique<LocalVideoServer>(options);
-    ASSERT_TRUE(server->start());
-    port = server->port();
+    ASSERT_NO_FATAL_FAILURE(restartServer(1, 60000, 60000));
     const int served = connectTo(port);
     ASSERT_TRUE(sendText(served, "GET /"));
     ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 1; }));
