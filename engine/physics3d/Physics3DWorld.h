@@ -9,9 +9,9 @@
 // then reports each touching contact manifold to the objects' collision
 // callbacks. Ray and sweep tests report the closest hit.
 //
-// Changes asked while Bullet steps or while the manifolds are walked (from
-// a trigger or collision callback) wait until the step is over and are then
-// made in the order they were asked.
+// Changes asked while Bullet steps, adds or removes an object, or while the
+// manifolds are walked (so from a trigger or collision callback) wait until
+// that is over and are then made in the order they were asked.
 //
 // Main thread only; every callback runs synchronously inside stepSimulate
 // (or inside the Bullet call that starts or ends a trigger overlap).
@@ -142,6 +142,7 @@ protected:
     };
     void defer(Pending kind, Ref* target, bool flag = false);
     void applyPendingChanges();
+    void applyPendingChangesWhenUnlocked();
     void doAddObject(Physics3DObject* physicsObj);
     void doRemoveObject(Physics3DObject* physicsObj);
     void doRemoveAllObjects();
@@ -165,6 +166,7 @@ protected:
     bool _needGhostPairCallbackChecking = false;
     uint64_t _callbackGenerationSeen = 0;
     bool _locked = false;
+    bool _applyingPending = false;
     std::vector<PendingChange> _pending;
 
     btDiscreteDynamicsWorld* _btPhyiscsWorld = nullptr;
