@@ -59,17 +59,17 @@ bool Physics3DWorld::init(Physics3DWorldDes* info) {
 }
 
 Physics3DWorld::~Physics3DWorld() {
-    // Nothing is held back any more: what waited is dropped with the world.
+    // Locked to the end: what a trigger told of an object leaving asks for
+    // now is dropped with the world, as is what still waited.
+    _locked = true;
+    doRemoveAllConstraints();
+    doRemoveAllObjects();
     for (PendingChange& change : _pending) {
         if (change.target) {
             change.target->release();
         }
     }
     _pending.clear();
-    _locked = false;
-
-    doRemoveAllConstraints();
-    doRemoveAllObjects();
 
     // In reverse order of creation; Bullet's world drops the drawer first.
     if (_btPhyiscsWorld) {
@@ -117,6 +117,10 @@ void Physics3DWorld::defer(Pending kind, Ref* target, bool flag) {
 }
 
 void Physics3DWorld::applyPendingChanges() {
+    if (_applyingPending) {
+        return; // the loop below reaches what was just queued
+    }
+    _applyingPending = true;
     // A change may ask for more; those join the end of the queue.
     for (size_t i = 0; i < _pending.size(); ++i) {
         const PendingChange change = _pending[i];
@@ -145,6 +149,13 @@ void Physics3DWorld::applyPendingChanges() {
         }
     }
     _pending.clear();
+    _applyingPending = false;
+}
+
+void Physics3DWorld::applyPendingChangesWhenUnlocked() {
+    if (!_locked && !_pending.empty()) {
+        applyPendingChanges();
+    }
 }
 
 // ---------------------------------------------------------------- objects
@@ -180,6 +191,8 @@ void Physics3DWorld::removeAllPhysics3DObjects() {
 }
 
 void Physics3DWorld::addToBullet(Physics3DObject* physicsObj) {
+    // Bullet may report a trigger overlap ending or starting from here.
+    LockScope lock(_locked);
     if (physicsObj->getObjType() == Physics3DObject::ObjType::RIGID_BODY) {
         _btPhyiscsWorld->addRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
     } else if (physicsObj->getObjType() == Physics3DObject::ObjType::COLLIDER) {
@@ -188,6 +201,7 @@ void Physics3DWorld::addToBullet(Physics3DObject* physicsObj) {
 }
 
 void Physics3DWorld::removeFromBullet(Physics3DObject* physicsObj) {
+    LockScope lock(_locked);
     if (physicsObj->getObjType() == Physics3DObject::ObjType::RIGID_BODY) {
         takeOutConstraintsOf(physicsObj);
         _btPhyiscsWorld->removeRigidBody(static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody());
@@ -222,33 +236,44 @@ void Physics3DWorld::doAddObject(Physics3DObject* physicsObj) {
     }
     _objects.push_back(physicsObj);
     physicsObj->retain();
+    if (physicsObj->getObjType() == Physics3DObject::ObjType::COLLIDER) {
+        // Installed before Bullet pairs the collider with what already
+        // overlaps it; a pair made without the callback would never be
+        // reported.
+        _btPhyiscsWorld->getPairCache()->setInternalGhostPairCallback(_ghostCallback);
+    }
     addToBullet(physicsObj);
     _needCollisionChecking = true;
     _needGhostPairCallbackChecking = true;
+    applyPendingChangesWhenUnlocked();
 }
 
 void Physics3DWorld::doRemoveObject(Physics3DObject* physicsObj) {
-    auto it = std::find(_objects.begin(), _objects.end(), physicsObj);
-    if (it == _objects.end()) {
+    if (std::find(_objects.begin(), _objects.end(), physicsObj) == _objects.end()) {
         return;
     }
-    _objects.erase(it);
+    // Out of Bullet while still listed: a trigger told of the leaving
+    // object finds it.
     removeFromBullet(physicsObj);
+    _objects.erase(std::find(_objects.begin(), _objects.end(), physicsObj));
     if (physicsObj->getPhysicsWorld() == this) {
         physicsObj->setPhysicsWorld(nullptr);
     }
     physicsObj->release();
     _needCollisionChecking = true;
     _needGhostPairCallbackChecking = true;
+    applyPendingChangesWhenUnlocked();
 }
 
 void Physics3DWorld::doRemoveAllObjects() {
-    // Taken out of the list first: a destructor run by the releases sees
-    // only what is still held.
+    // Out of Bullet while still listed, then off the list before the
+    // releases: a destructor they run sees only what is still held.
+    for (Physics3DObject* physicsObj : _objects) {
+        removeFromBullet(physicsObj);
+    }
     std::vector<Physics3DObject*> objects;
     objects.swap(_objects);
     for (Physics3DObject* physicsObj : objects) {
-        removeFromBullet(physicsObj);
         if (physicsObj->getPhysicsWorld() == this) {
             physicsObj->setPhysicsWorld(nullptr);
         }
@@ -258,6 +283,7 @@ void Physics3DWorld::doRemoveAllObjects() {
     }
     _needCollisionChecking = true;
     _needGhostPairCallbackChecking = true;
+    applyPendingChangesWhenUnlocked();
 }
 
 Physics3DObject* Physics3DWorld::getPhysicsObject(const btCollisionObject* btObj) {
@@ -391,9 +417,7 @@ void Physics3DWorld::stepSimulate(float dt) {
     if (needCollisionChecking()) {
         collisionChecking();
     }
-    if (!_locked) {
-        applyPendingChanges();
-    }
+    applyPendingChangesWhenUnlocked();
 }
 
 bool Physics3DWorld::needCollisionChecking() {

@@ -7,11 +7,14 @@
 // them to scene nodes. A step runs the components' node-to-physics copies,
 // Bullet's fixed 1/60 s steps (at most three per call), the copies back, and
 // then reports each touching contact manifold to the objects' collision
-// callbacks. Ray and sweep tests report the closest hit.
+// callbacks. Ray and sweep tests report the closest hit. The ghost-pair
+// callback that feeds the triggers is installed as soon as a collider is
+// added (so a body it already overlaps is reported) and taken away at the
+// first step after the last collider has left.
 //
-// Changes asked while Bullet steps or while the manifolds are walked (from
-// a trigger or collision callback) wait until the step is over and are then
-// made in the order they were asked.
+// Changes asked while Bullet steps, adds or removes an object, or while the
+// manifolds are walked (so from a trigger or collision callback) wait until
+// that is over and are then made in the order they were asked.
 //
 // Main thread only; every callback runs synchronously inside stepSimulate
 // (or inside the Bullet call that starts or ends a trigger overlap).
@@ -142,6 +145,7 @@ protected:
     };
     void defer(Pending kind, Ref* target, bool flag = false);
     void applyPendingChanges();
+    void applyPendingChangesWhenUnlocked();
     void doAddObject(Physics3DObject* physicsObj);
     void doRemoveObject(Physics3DObject* physicsObj);
     void doRemoveAllObjects();
@@ -165,6 +169,7 @@ protected:
     bool _needGhostPairCallbackChecking = false;
     uint64_t _callbackGenerationSeen = 0;
     bool _locked = false;
+    bool _applyingPending = false;
     std::vector<PendingChange> _pending;
 
     btDiscreteDynamicsWorld* _btPhyiscsWorld = nullptr;

@@ -322,6 +322,78 @@ TEST_F(Physics3DWorldTest, TriggersEnterAndLeaveOnTheStepsBulletReports) {
     raw.world.getPairCache()->setInternalGhostPairCallback(nullptr);
 }
 
+// Bullet's broadphase pairs an object when it is added and unpairs it when
+// it is removed: the trigger hears of both at once, finds the leaving body
+// still listed, and what its callback asks waits until the removal is over.
+TEST_F(Physics3DWorldTest, ABodyTakenOutOfATriggerLeavesItDuringTheRemoval) {
+    Physics3DWorldDes des;
+    Physics3DWorld* world = Physics3DWorld::create(&des);
+    Physics3DShape* zone = Physics3DShape::createBox(Vec3(4, 4, 4));
+    Physics3DCollider* trigger = makeCollider(zone, true);
+    trigger->setPhysicsWorld(world);
+    world->addPhysics3DObject(trigger);
+    world->setGravity(Vec3::ZERO);
+    Physics3DRigidBody* ball = makeBody(Physics3DShape::createSphere(0.5f), 1.0f, Mat4::IDENTITY, true);
+    Physics3DRigidBody* later = makeBody(Physics3DShape::createSphere(0.5f), 1.0f, translationMat4(9, 9, 9));
+    std::vector<Physics3DObject*> entered, left;
+    trigger->onTriggerEnter = [&](Physics3DObject* other) { entered.push_back(other); };
+    world->stepSimulate(1.0f / 60); // installs the ghost-pair callback
+    world->addPhysics3DObject(ball); // the broadphase pairs it at once
+    trigger->onTriggerExit = [&](Physics3DObject* other) {
+        left.push_back(other);
+        EXPECT_EQ(2u, world->getPhysicsObjects().size());
+        world->addPhysics3DObject(later);
+        EXPECT_EQ(2u, world->getPhysicsObjects().size());
+    };
+    EXPECT_EQ((std::vector<Physics3DObject*>{ball}), entered);
+    world->stepSimulate(1.0f / 60);
+    EXPECT_EQ(1u, entered.size());
+    world->removePhysics3DObject(ball);
+    EXPECT_EQ((std::vector<Physics3DObject*>{ball}), left);
+    ASSERT_EQ(2u, world->getPhysicsObjects().size());
+    EXPECT_EQ(later, world->getPhysicsObjects()[1]);
+    EXPECT_EQ(0, trigger->getGhostObject()->getNumOverlappingObjects());
+}
+
+// A trigger placed over a body that is already there reports it at once, as
+// a ghost object does with Bullet's ghost-pair callback installed.
+TEST_F(Physics3DWorldTest, ATriggerPlacedOverABodyReportsItAtOnce) {
+    Physics3DWorldDes des;
+    Physics3DWorld* world = Physics3DWorld::create(&des);
+    world->setGravity(Vec3::ZERO);
+    Physics3DShape* ball = Physics3DShape::createSphere(0.5f);
+    Physics3DShape* zone = Physics3DShape::createBox(Vec3(4, 4, 4));
+    Physics3DRigidBody* resting = makeBody(ball, 1.0f, Mat4::IDENTITY);
+    world->addPhysics3DObject(resting);
+    world->stepSimulate(1.0f / 60);
+
+    RawBulletWorld raw;
+    raw.world.setGravity(btVector3(0, 0, 0));
+    raw.addBody(ball->getbtShape(), 1.0f, translation(0, 0, 0));
+    raw.step(1.0f / 60);
+    btGhostPairCallback ghostPairs;
+    raw.world.getPairCache()->setInternalGhostPairCallback(&ghostPairs);
+    btGhostObject ghost;
+    ghost.setCollisionShape(zone->getbtShape());
+    ghost.setCollisionFlags(ghost.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    raw.world.addCollisionObject(&ghost, 1, -1);
+
+    Physics3DCollider* trigger = makeCollider(zone, true);
+    trigger->setPhysicsWorld(world);
+    std::vector<Physics3DObject*> entered;
+    trigger->onTriggerEnter = [&](Physics3DObject* other) { entered.push_back(other); };
+    world->addPhysics3DObject(trigger);
+    EXPECT_EQ(ghost.getNumOverlappingObjects(), trigger->getGhostObject()->getNumOverlappingObjects());
+    EXPECT_EQ((std::vector<Physics3DObject*>{resting}), entered);
+    world->stepSimulate(1.0f / 60);
+    raw.step(1.0f / 60);
+    EXPECT_EQ(1, ghost.getNumOverlappingObjects());
+    EXPECT_EQ(1, trigger->getGhostObject()->getNumOverlappingObjects());
+    EXPECT_EQ(1u, entered.size());
+    raw.world.removeCollisionObject(&ghost);
+    raw.world.getPairCache()->setInternalGhostPairCallback(nullptr);
+}
+
 // The ghost object's list, fed as Bullet's ghost-pair callback feeds it.
 TEST_F(Physics3DWorldTest, OverlapListKeepsEachObjectOnceAndCallsOnlyAsATrigger) {
     Physics3DShape* zone = Physics3DShape::createBox(Vec3(1, 1, 1));
