@@ -96,13 +96,14 @@ bool headerFits(const NavTileSetHeader& h) {
         !finite(c.cs) || !finite(c.ch)) {
         return false;
     }
-    const float lengths[] = {c.walkableHeight, c.walkableRadius, c.walkableClimb, c.maxSimplificationError};
-    for (float v : lengths) {
-        if (!finite(v) || v < 0) {
+    // The agent's sizes in cells (the layer's heights are 8-bit cells).
+    const float cellsOf[] = {c.walkableHeight / c.ch, c.walkableRadius / c.cs, c.walkableClimb / c.ch};
+    for (float v : cellsOf) {
+        if (!finite(v) || v < 0 || v > NavMesh::kMaxTileCells) {
             return false;
         }
     }
-    return true;
+    return finite(c.maxSimplificationError) && c.maxSimplificationError >= 0;
 }
 
 // Whether a compressed layer holds together before the tile cache builds

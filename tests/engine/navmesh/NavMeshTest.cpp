@@ -275,6 +275,7 @@ TEST_F(NavMeshTest, RefusesADamagedHeaderOrAMissingFile) {
         {"cache tile cells beyond a layer", edited(good, 64, 256)},
         {"cache tile maximum huge", edited(good, 84, 1 << 30)},
         {"obstacle maximum huge", edited(good, 88, 1 << 30)},
+        {"walkable climb of a billion cells", edited(good, 76, 0x4E6E6B28)},
         {"negative obstacle maximum", edited(good, 88, -5)},
     };
     for (const Case& c : cases) {
