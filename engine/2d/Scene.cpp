@@ -6,10 +6,12 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/StringUtils.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace tess {
@@ -40,6 +42,9 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    // The 2-D world goes first, while the children still hold their bodies.
+    delete _physicsWorld;
+    _physicsWorld = nullptr;
     if (_event) {
         // The node's own dispatcher: the Director may be gone already.
         if (_eventDispatcher) {
@@ -70,6 +75,47 @@ Scene* Scene::createWithSize(const Size& size) {
     return nullptr;
 }
 
+Scene* Scene::createWithPhysics() {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithPhysics()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::initWithPhysics() {
+    Director* director = Director::getInstance();
+    if (director == nullptr) {
+        return false;
+    }
+    setContentSize(director->getWinSize());
+    // The 2-D world.
+    _physicsWorld = PhysicsWorld::construct(*this);
+    if (_physicsWorld == nullptr) {
+        return false;
+    }
+    return true;
+}
+
+void Scene::addChildToPhysicsWorld(Node* child) {
+    if (_physicsWorld == nullptr) {
+        return;
+    }
+    // Each node before its children.
+    std::function<void(Node*)> addToWorld = [&](Node* node) {
+        node->_physicsWorld = _physicsWorld;
+        if (PhysicsBody* body = node->getPhysicsBody()) {
+            _physicsWorld->addBody(body);
+        }
+        for (Node* grandChild : node->getChildren()) {
+            addToWorld(grandChild);
+        }
+    };
+    addToWorld(child);
+}
+
 bool Scene::init() {
     return initWithSize(Director::getInstance()->getWinSize());
 }
@@ -84,12 +130,13 @@ std::string Scene::getDescription() const {
 }
 
 void Scene::addChild(Node* child, int localZOrder, int tag) {
-    // Without a physics world there is nothing to add the subtree to.
     Node::addChild(child, localZOrder, tag);
+    addChildToPhysicsWorld(child);
 }
 
 void Scene::addChild(Node* child, int localZOrder, const std::string& name) {
     Node::addChild(child, localZOrder, name);
+    addChildToPhysicsWorld(child);
 }
 
 void Scene::removeAllChildren() {
@@ -144,8 +191,11 @@ void Scene::render(Renderer* renderer) {
     experimental::FrameBuffer::applyDefaultFBO();
 }
 
-void Scene::stepPhysicsAndNavigation(float /*deltaTime*/) {
-    // No physics world and no navigation mesh exist in this program.
+void Scene::stepPhysicsAndNavigation(float deltaTime) {
+    // The 2-D world.
+    if (_physicsWorld && _physicsWorld->isAutoStep()) {
+        _physicsWorld->update(deltaTime, false);
+    }
 }
 
 void Scene::onProjectionChanged(EventCustom* /*event*/) {

@@ -25,6 +25,7 @@ namespace tess {
 
 class Camera;
 class EventCustom;
+class PhysicsWorld;
 class EventListenerCustom;
 class Renderer;
 
@@ -33,6 +34,8 @@ public:
     // A scene of the Director's window size, autoreleased.
     static Scene* create();
     static Scene* createWithSize(const Size& size);
+    // A scene of the window's size with its physics worlds.
+    static Scene* createWithPhysics();
 
     ~Scene() override;
 
@@ -46,6 +49,16 @@ public:
     bool init() override;
 
     bool initWithSize(const Size& size);
+    // Sizes the scene to the window and creates its physics worlds; false
+    // without a Director or when a world cannot be made.
+    bool initWithPhysics();
+
+    // ---- 2-D physics ----
+    // The scene's 2-D world (owned), or null for a scene without physics.
+    PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
+    // Records the world in the node and its descendants and adds their
+    // bodies to it; nothing without a world.
+    void addChildToPhysicsWorld(Node* child);
 
     // The registered cameras in ascending render order, equal orders in the
     // order they joined; sorted here when the order was marked dirty.
@@ -57,8 +70,8 @@ public:
     // Draws the scene once per visible camera and executes the queued
     // commands after each pass; binds the default frame buffer at the end.
     void render(Renderer* renderer);
-    // Steps the physics worlds and the navigation mesh; none exists in this
-    // program, so a frame's step does nothing.
+    // Each frame: the 2-D world (while it steps automatically), then the 3-D
+    // world and the navigation mesh.
     void stepPhysicsAndNavigation(float deltaTime);
 
     // The Director changed its projection: the default camera takes it.
@@ -74,6 +87,7 @@ protected:
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr; // retained
     std::vector<Node*> _lights; // not retained
+    PhysicsWorld* _physicsWorld = nullptr; // the 2-D world, owned
 };
 
 } // namespace tess
