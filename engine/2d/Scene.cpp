@@ -7,6 +7,7 @@
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/StringUtils.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics3d/Physics3DWorld.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 
@@ -45,6 +46,15 @@ Scene::~Scene() {
     // The 2-D world goes first, while the children still hold their bodies.
     delete _physicsWorld;
     _physicsWorld = nullptr;
+    // 3D physics.
+    if (_physics3DWorld) {
+        _physics3DWorld->release();
+        _physics3DWorld = nullptr;
+    }
+    if (_physics3DDebugCamera) {
+        _physics3DDebugCamera->release();
+        _physics3DDebugCamera = nullptr;
+    }
     if (_event) {
         // The node's own dispatcher: the Director may be gone already.
         if (_eventDispatcher) {
@@ -85,20 +95,6 @@ Scene* Scene::createWithPhysics() {
     return nullptr;
 }
 
-bool Scene::initWithPhysics() {
-    Director* director = Director::getInstance();
-    if (director == nullptr) {
-        return false;
-    }
-    setContentSize(director->getWinSize());
-    // The 2-D world.
-    _physicsWorld = PhysicsWorld::construct(*this);
-    if (_physicsWorld == nullptr) {
-        return false;
-    }
-    return true;
-}
-
 void Scene::addChildToPhysicsWorld(Node* child) {
     if (_physicsWorld == nullptr) {
         return;
@@ -123,6 +119,39 @@ bool Scene::init() {
 bool Scene::initWithSize(const Size& size) {
     setContentSize(size);
     return true;
+}
+
+bool Scene::initWithPhysics() {
+    Director* director = Director::getInstance();
+    if (director == nullptr) {
+        return false;
+    }
+    setContentSize(director->getWinSize());
+
+    // The 2-D world.
+    _physicsWorld = PhysicsWorld::construct(*this);
+    if (_physicsWorld == nullptr) {
+        return false;
+    }
+
+    // 3D physics.
+    Physics3DWorldDes description;
+    _physics3DWorld = Physics3DWorld::create(&description);
+    if (_physics3DWorld == nullptr) {
+        return false;
+    }
+    _physics3DWorld->retain();
+    return true;
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera) {
+    if (camera) {
+        camera->retain();
+    }
+    if (_physics3DDebugCamera) {
+        _physics3DDebugCamera->release();
+    }
+    _physics3DDebugCamera = camera;
 }
 
 std::string Scene::getDescription() const {
@@ -184,8 +213,17 @@ void Scene::render(Renderer* renderer) {
         renderer->render();
         director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     }
-    // The 3D physics debug pass would use this camera; no such world exists.
-    (void)defaultCamera;
+    // 3D physics: the debug lines over every pass.
+    // Without a camera to draw them with (none visible) they are skipped.
+    Camera* physics3DCamera = _physics3DDebugCamera ? _physics3DDebugCamera : defaultCamera;
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled() && physics3DCamera) {
+        director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+        director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION,
+                             physics3DCamera->getViewProjectionMatrix());
+        _physics3DWorld->debugDraw(renderer);
+        renderer->render();
+        director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    }
 
     Camera::_visitingCamera = nullptr;
     experimental::FrameBuffer::applyDefaultFBO();
@@ -195,6 +233,10 @@ void Scene::stepPhysicsAndNavigation(float deltaTime) {
     // The 2-D world.
     if (_physicsWorld && _physicsWorld->isAutoStep()) {
         _physicsWorld->update(deltaTime, false);
+    }
+    // 3D physics.
+    if (_physics3DWorld) {
+        _physics3DWorld->stepSimulate(deltaTime);
     }
 }
 

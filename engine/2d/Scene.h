@@ -27,6 +27,7 @@ class Camera;
 class EventCustom;
 class PhysicsWorld;
 class EventListenerCustom;
+class Physics3DWorld;
 class Renderer;
 
 class Scene : public Node {
@@ -34,7 +35,7 @@ public:
     // A scene of the Director's window size, autoreleased.
     static Scene* create();
     static Scene* createWithSize(const Size& size);
-    // A scene of the window's size with its physics worlds.
+    // A scene of the window's size with its physics worlds; null on failure.
     static Scene* createWithPhysics();
 
     ~Scene() override;
@@ -49,8 +50,8 @@ public:
     bool init() override;
 
     bool initWithSize(const Size& size);
-    // Sizes the scene to the window and creates its physics worlds; false
-    // without a Director or when a world cannot be made.
+    // The window's size and the physics worlds; false without a Director or
+    // when a world cannot be made.
     bool initWithPhysics();
 
     // ---- 2-D physics ----
@@ -70,9 +71,17 @@ public:
     // Draws the scene once per visible camera and executes the queued
     // commands after each pass; binds the default frame buffer at the end.
     void render(Renderer* renderer);
-    // Each frame: the 2-D world (while it steps automatically), then the 3-D
-    // world and the navigation mesh.
+    // Steps, in this order, the 2-D world (while it steps automatically),
+    // the 3D physics world and the navigation mesh, each when the scene has
+    // one.
     void stepPhysicsAndNavigation(float deltaTime);
+
+    // 3D physics: the world made by initWithPhysics (retained), and the
+    // camera whose view-projection its debug lines are drawn with after all
+    // camera passes (retained; null: the last default-flag camera drawn).
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    void setPhysics3DDebugCamera(Camera* camera);
+    Camera* getPhysics3DDebugCamera() const { return _physics3DDebugCamera; }
 
     // The Director changed its projection: the default camera takes it.
     void onProjectionChanged(EventCustom* event);
@@ -88,6 +97,10 @@ protected:
     EventListenerCustom* _event = nullptr; // retained
     std::vector<Node*> _lights; // not retained
     PhysicsWorld* _physicsWorld = nullptr; // the 2-D world, owned
+
+    // 3D physics.
+    Physics3DWorld* _physics3DWorld = nullptr; // retained
+    Camera* _physics3DDebugCamera = nullptr;   // retained
 };
 
 } // namespace tess
