@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsDebugDraw.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "tests/engine/base/DirectorTestSupport.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,36 +23,17 @@ const Rgba kOpaqueRed{255, 0, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kGreen{0, 255, 0, 255};
 
-class PhysicsDebugDrawTest : public DirectorGLTest {
+class PhysicsDebugDrawTest : public PhysicsSceneGLTest {
 protected:
     void SetUp() override {
-        DirectorGLTest::SetUp();
-        director->setProjection(Director::Projection::_2D);
-        Clock::setManual(1000000000LL * 1000000LL, 0);
-        scene = Scene::createWithPhysics();
-        world = scene->getPhysicsWorld();
+        PhysicsSceneGLTest::SetUp();
         world->setGravity(Vec2::ZERO);
-        box = add(PhysicsBody::createBox(Size(16, 16)), Vec2(16, 16));
-        add(PhysicsBody::createEdgeSegment(Vec2(4, 56), Vec2(60, 56), PHYSICSBODY_MATERIAL_DEFAULT, 0), Vec2::ZERO);
-        left = add(PhysicsBody::create(), Vec2(10, 38));
-        right = add(PhysicsBody::create(), Vec2(54, 38));
+        box = place(PhysicsBody::createBox(Size(16, 16)), Vec2(16, 16));
+        place(PhysicsBody::createEdgeSegment(Vec2(4, 56), Vec2(60, 56), PHYSICSBODY_MATERIAL_DEFAULT, 0), Vec2::ZERO);
+        left = place(PhysicsBody::create(), Vec2(10, 38));
+        right = place(PhysicsBody::create(), Vec2(54, 38));
         world->addJoint(PhysicsJointDistance::construct(left, right, Vec2::ZERO, Vec2::ZERO));
         director->runWithScene(scene);
-        frame();
-    }
-    void TearDown() override {
-        Clock::useSystem();
-        DirectorGLTest::TearDown();
-    }
-    PhysicsBody* add(PhysicsBody* body, const Vec2& at) {
-        Node* node = Node::create();
-        node->setPosition(at);
-        node->setPhysicsBody(body);
-        scene->addChild(node);
-        return body;
-    }
-    void step() {
-        Clock::advance(16667);
         frame();
     }
     Rgba background() const { return window->pixelAt(40, 4); }
@@ -60,8 +41,6 @@ protected:
         return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
     }
 
-    Scene* scene = nullptr;
-    PhysicsWorld* world = nullptr;
     PhysicsBody* box = nullptr;
     PhysicsBody* left = nullptr;
     PhysicsBody* right = nullptr;
