@@ -354,5 +354,26 @@ TEST_F(PhysicsWorldTest, ChangesTheSpaceCannotTakeDuringAStepAreRefused) {
     EXPECT_TRUE(inSpace(body));
 }
 
+TEST_F(PhysicsWorldTest, VelocityLimitsAndTheGravitySwitchHoldInEveryStep) {
+    PhysicsBody* limited = place(PhysicsBody::create(), Vec2(0, 0));
+    PhysicsBody* floating = place(PhysicsBody::create(), Vec2(100, 0));
+    PhysicsBody* spinning = place(PhysicsBody::create(), Vec2(200, 0));
+    limited->setVelocityLimit(10);
+    floating->setGravityEnable(false);
+    floating->setVelocityLimit(5);
+    floating->setVelocity(Vec2(30, 40));
+    spinning->setAngularVelocityLimit(2);
+    spinning->setAngularVelocity(-9);
+    EXPECT_EQ(10.0f, limited->getVelocityLimit());
+    world->update(0);
+    for (int i = 0; i < 30; ++i) {
+        world->update(1.0f / 60);
+    }
+    EXPECT_NEAR(-10.0f, limited->getVelocity().y, 1e-4) << "gravity up to the limit";
+    EXPECT_NEAR(3.0f, floating->getVelocity().x, 1e-4) << "clamped to 5, in its own direction, and no fall";
+    EXPECT_NEAR(4.0f, floating->getVelocity().y, 1e-4);
+    EXPECT_NEAR(-2.0f, spinning->getAngularVelocity(), 1e-5);
+}
+
 } // namespace physics_world
 } // namespace tess::test
