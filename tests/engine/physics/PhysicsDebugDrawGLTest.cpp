@@ -29,6 +29,7 @@ protected:
         PhysicsSceneGLTest::SetUp();
         world->setGravity(Vec2::ZERO);
         box = place(PhysicsBody::createBox(Size(16, 16)), Vec2(16, 16));
+        place(PhysicsBody::createCircle(8), Vec2(46, 16));
         place(PhysicsBody::createEdgeSegment(Vec2(4, 56), Vec2(60, 56), PHYSICSBODY_MATERIAL_DEFAULT, 0), Vec2::ZERO);
         left = place(PhysicsBody::create(), Vec2(10, 38));
         right = place(PhysicsBody::create(), Vec2(54, 38));
@@ -57,6 +58,9 @@ TEST_F(PhysicsDebugDrawTest, ShapesAndJointsAreDrawnInTheirColoursWhereTheLibrar
                             static_cast<uint8_t>(bg.g * 0.7f + 0.5f), static_cast<uint8_t>(bg.b * 0.7f + 0.5f), 255};
     EXPECT_TRUE(near(expectedFill, fill)) << int(fill.r) << "," << int(fill.g) << "," << int(fill.b);
     EXPECT_EQ(kOpaqueRed, window->pixelAt(8, 16)) << "the box's outline";
+    EXPECT_TRUE(near(expectedFill, window->pixelAt(46, 16))) << "the circle's fill";
+    EXPECT_EQ(kOpaqueRed, window->pixelAt(54, 16)) << "the circle's first point, radius to the right";
+    EXPECT_EQ(bg, window->pixelAt(57, 16));
     EXPECT_EQ(kOpaqueRed, window->pixelAt(32, 56)) << "a thin edge drawn one wide each side";
     EXPECT_EQ(bg, window->pixelAt(32, 59));
     EXPECT_EQ(kBlue, window->pixelAt(32, 38)) << "the joint's line";
