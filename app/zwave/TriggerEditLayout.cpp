@@ -300,6 +300,7 @@ void TriggerEditLayout::readScenes(const MYJson::Value& reply) {
         scene.id = list[i]["id"].asUInt();
         m_sceneList.push_back(scene);
     }
+    tess::log("%s: %zu scenes to pick", kScreen, m_sceneList.size());
 }
 
 void TriggerEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
