@@ -69,9 +69,9 @@ const Vec2 kConditionTap = below(300);
 Vec2 sceneRow(bool conditionRow) { return below(conditionRow ? 400 : 350); }
 // A condition row's settings image (top right), which opens the device list.
 const Vec2 kConditionSettings(600, below(225).y);
-// The dining lamp's slider row (250: two compare lines): "Less than" is the
-// third code, the second line's left.
-const Vec2 kLessThan(160, below(200 + 125).y);
+// The dining lamp's slider row (200: one compare line, "Greater than" and
+// "Less than").
+const Vec2 kLessThan(480, below(200 + 75).y);
 // Row i (from 0) of a pick list of n rows, 70 high each, centred on the window.
 Vec2 pickRow(size_t n, size_t i) {
     return Vec2(320, kTop / 2 + 35.0f * static_cast<float>(n) - 35.0f - 70.0f * static_cast<float>(i));
