@@ -253,13 +253,13 @@ void VideoPlayView::pullHistoryPacket() {
         m_isSpeedPlay || !m_isArchiveRequested) {
         return;
     }
-    const uint32_t timeBase = m_liveFeed.getVideoHeader().timeScale;
+    const uint32_t timeBase = m_liveFeed.getVideoHeader().time_base;
     std::string record;
     if (m_isHistoryStart) {
         if (m_netCameraEvents->getPacket(record) == kResultPacket && !record.empty()) {
             t_VideoPacket packet;
             videoReadPacket(&packet, record);
-            const uint32_t time = packet.time;
+            const uint32_t time = packet.timestamp;
             pushVideoPacket(packet);
             m_isHistoryStart = false;
             if (timeBase != 0) {
@@ -276,7 +276,7 @@ void VideoPlayView::pullHistoryPacket() {
         if (!record.empty()) {
             t_VideoPacket packet;
             videoReadPacket(&packet, record);
-            const uint32_t time = packet.time;
+            const uint32_t time = packet.timestamp;
             pushVideoPacket(packet);
             m_historyWaitTime = 0.0f;
             if (m_fileStartTime == 0 && m_filePtsTime == 0 && timeBase != 0) {
@@ -315,7 +315,7 @@ void VideoPlayView::pullTimelapsePicture(float dt) {
         if (!record.empty()) {
             t_VideoPacket packet;
             videoReadPacket(&packet, record);
-            time = packet.time;
+            time = packet.timestamp;
             pushVideoPacket(packet);
         }
         if (m_speedTimeOffset != 0) {

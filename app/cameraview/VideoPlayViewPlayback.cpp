@@ -198,7 +198,7 @@ void VideoPlayView::playNextFile2Callback(NetCameraEventsV3::CameraEvent event, 
         playVideoSpeed();
         return;
     }
-    header.timeScale = 1;
+    header.time_base = 1;
     takeStreamDescription(header, videoExtradata, audioExtradata);
     if (m_sgTime != nullptr) {
         m_sgTime->updateTime2(record->startTime + static_cast<int64_t>(event.offset) * 1000);

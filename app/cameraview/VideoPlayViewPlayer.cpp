@@ -144,7 +144,7 @@ void VideoPlayView::updatePtsTime(double pts) {
     m_historyWaitTime = 0;
     hideVideoloading("loading");
     m_missingFrameCount = 0;
-    const unsigned timeBase = m_liveFeed.getVideoHeader().timeScale;
+    const unsigned timeBase = m_liveFeed.getVideoHeader().time_base;
     VideoPlayData oldest;
     if (!m_liveFeed.takePlayed(m_isRealTime, &oldest)) {
         return;

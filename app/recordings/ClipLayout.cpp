@@ -20,6 +20,7 @@ struct Field {
 };
 constexpr Field kConvertedFields[] = {{4, 4}, {8, 2}, {10, 2}, {12, 4}, {17, 4}, {21, 2}, {23, 2}, {25, 2}, {27, 2}};
 constexpr size_t kIndexOffset = 29;
+constexpr size_t kIndexWords = 2 * kVideoHeaderSecondSlots; // both tables
 
 uint32_t readBE(const unsigned char* bytes, size_t width) {
     uint32_t value = 0;
@@ -68,7 +69,7 @@ t_VideoHeader headerFromWire(const unsigned char* bytes) {
     for (const Field& field : kConvertedFields) {
         writeHost(raw + field.offset, field.width, readBE(bytes + field.offset, field.width));
     }
-    for (size_t entry = 0; entry < kVideoHeaderIndexEntries; ++entry) {
+    for (size_t entry = 0; entry < kIndexWords; ++entry) {
         writeHost(raw + kIndexOffset + 4 * entry, 4, readBE(bytes + kIndexOffset + 4 * entry, 4));
     }
     t_VideoHeader header;
@@ -82,7 +83,7 @@ std::string headerToWire(const t_VideoHeader& header) {
     for (const Field& field : kConvertedFields) {
         writeBE(raw + field.offset, field.width, readHost(raw + field.offset, field.width));
     }
-    for (size_t entry = 0; entry < kVideoHeaderIndexEntries; ++entry) {
+    for (size_t entry = 0; entry < kIndexWords; ++entry) {
         unsigned char* at = raw + kIndexOffset + 4 * entry;
         writeBE(at, 4, readHost(at, 4));
     }
@@ -102,7 +103,7 @@ HeadResult readClipHead(const std::string& head, const std::string& serverKey, C
         *plain = text;
     }
     const t_VideoHeader header = headerFromWire(reinterpret_cast<const unsigned char*>(text.data()));
-    if (header.timeScale == 0) {
+    if (header.time_base == 0) {
         return HeadResult::BadTimeBase;
     }
     if (header.length > kMaxLength) {
@@ -111,8 +112,8 @@ HeadResult readClipHead(const std::string& head, const std::string& serverKey, C
     out.header = header;
     out.videoExtradata.clear();
     out.audioExtradata.clear();
-    const size_t videoLength = header.videoExtradataLength;
-    const size_t audioLength = header.audioExtradataLength;
+    const size_t videoLength = header.video_extra_size;
+    const size_t audioLength = header.audio_extra_size;
     if (kVideoHeaderSize + videoLength + audioLength > text.size()) {
         return HeadResult::ShortExtradata;
     }
@@ -177,8 +178,8 @@ std::string encodeClipHead(const t_VideoHeader& header, const std::string& video
         return std::string();
     }
     t_VideoHeader stored = header;
-    stored.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
-    stored.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
+    stored.video_extra_size = static_cast<uint16_t>(videoExtradata.size());
+    stored.audio_extra_size = static_cast<uint16_t>(audioExtradata.size());
     const std::string wire = headerToWire(stored);
     std::string sealed = wire.substr(kPlainLeadSize) + videoExtradata + audioExtradata;
     // The rest of the head is filler of pseudo-random bytes; readers pass

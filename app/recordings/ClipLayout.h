@@ -34,11 +34,9 @@ namespace cliplayout {
 constexpr size_t kHeadSize = 708;          // header area; the data area starts here
 constexpr size_t kPlainLeadSize = 4;       // header bytes stored in plain
 constexpr size_t kSealedHeadSize = kHeadSize - kPlainLeadSize; // 704
-constexpr size_t kSecondSlots = 70;        // slots of each per-second table
+constexpr size_t kSecondSlots = kVideoHeaderSecondSlots; // slots of each per-second table
 constexpr size_t kLastSlot = kSecondSlots - 1;
 constexpr uint16_t kMaxLength = 70;        // most seconds a clip header may claim
-constexpr size_t kOffsetTableEntry = 0;    // first index entry of the offset table
-constexpr size_t kKeyTableEntry = kSecondSlots; // first index entry of the key table
 constexpr size_t kCipherBlock = 16;
 constexpr uint8_t kRecordMark = 0x80;      // set on the flags of every stored record
 // A record is cut while its 9-byte header is left in its unit and its
@@ -79,10 +77,10 @@ std::string headerToWire(const t_VideoHeader& header);
 // Second s's offset from the data area and its key unit's size; 0 for a
 // slot beyond the tables.
 inline uint32_t secondOffset(const t_VideoHeader& header, size_t second) {
-    return second < kSecondSlots ? header.index[kOffsetTableEntry + second] : 0;
+    return second < kSecondSlots ? header.key_offset[second] : 0;
 }
 inline uint32_t keySize(const t_VideoHeader& header, size_t second) {
-    return second < kSecondSlots ? header.index[kKeyTableEntry + second] : 0;
+    return second < kSecondSlots ? header.key_size[second] : 0;
 }
 // A second carries data when it has a key unit and (after second 0) an offset.
 inline bool secondHasData(const t_VideoHeader& header, size_t second) {

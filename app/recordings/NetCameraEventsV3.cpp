@@ -241,7 +241,7 @@ int NetCameraEventsV3::getPacket(std::string& packet) {
                 first_timestamp = timestamp;
                 const t_VideoHeader header = getHeader();
                 video_length = header.length;
-                vodeo_timebase = header.timeScale;
+                vodeo_timebase = header.time_base;
                 tess::log("packetstatus == GetPacketStatus::GetPacket_Success m_callback");
                 if (m_callback) {
                     m_callback(getArchive(), header, getVideoExtradata(), getAudioExtradate());

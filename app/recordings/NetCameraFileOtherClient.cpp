@@ -286,12 +286,12 @@ bool NetCameraFileOtherClient::resHeader(const std::string& data) {
         return false;
     }
     const t_VideoHeader header = cliplayout::headerFromWire(reinterpret_cast<const unsigned char*>(head.data()));
-    if (header.timeScale == 0) {
+    if (header.time_base == 0) {
         return false;
     }
     m_videoHeader = header;
-    const size_t video = header.videoExtradataLength;
-    const size_t audio = header.audioExtradataLength;
+    const size_t video = header.video_extra_size;
+    const size_t audio = header.audio_extra_size;
     if (head.size() < kVideoHeaderSize + video + audio) {
         return false;
     }

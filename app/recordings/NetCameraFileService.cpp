@@ -56,7 +56,7 @@ NetCameraFileService::NetCameraFileService(const std::string& host, const std::s
                                            const std::string& serverKey, const std::string& cameraKey, int offset,
                                            int code)
     : NetCameraFileV3(host, path, srcAddrId, serverKey, cameraKey, offset, code) {
-    m_videoHeader.lead[0] = 0;
+    m_videoHeader.header_type = 0;
     tess::log("NetCameraFileService():%" PRId64, nowSeconds());
 }
 
@@ -100,7 +100,7 @@ void NetCameraFileService::start(int offset, int code, Callback callback) {
         return;
     }
     clearPackets();
-    m_videoHeader.lead[0] = 0;
+    m_videoHeader.header_type = 0;
     if (m_videoHeader.length != 0) {
         startDownload();
     } else if (code != kBreakPointCode || m_strLastTag != kHeaderTag) {

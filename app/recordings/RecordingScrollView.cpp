@@ -523,7 +523,7 @@ void* decoderVideoData(void* view) {
             continue;
         }
         t_VideoPacket packet = cell->getVideoPacket();
-        if (packet.data != nullptr && packet.size != 0) {
+        if (packet.data != nullptr && packet.data_size != 0) {
             decoder.decode(
                 packet, [cell](VideoDataFrame frame) { cell->updateFrameData(std::move(frame)); },
                 [timeline] { return timeline->IsRunning(); });

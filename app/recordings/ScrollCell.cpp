@@ -262,9 +262,9 @@ void ScrollCell::getMotionVideoDataCallback(NetCameraFileV3* /*file*/, std::stri
         if (block != nullptr) {
             std::memcpy(block, bytes + kPacketRecordHeaderSize, size);
         }
-        m_videoPacket.flags = flags;
-        m_videoPacket.time = time;
-        m_videoPacket.size = size;
+        m_videoPacket.type = flags;
+        m_videoPacket.timestamp = time;
+        m_videoPacket.data_size = size;
         m_videoPacket.data = block;
         if (m_motionData.motionData.empty()) {
             m_motionData.motionData = data;

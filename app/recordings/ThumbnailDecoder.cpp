@@ -98,22 +98,22 @@ void ThumbnailDecoder::freeConversion() {
 
 int ThumbnailDecoder::decode(const t_VideoPacket& packet, const std::function<void(VideoDataFrame)>& deliver,
                              const std::function<bool()>& keepGoing) {
-    if (m_context == nullptr || packet.data == nullptr || packet.size == 0 || packet.size > INT32_MAX) {
+    if (m_context == nullptr || packet.data == nullptr || packet.data_size == 0 || packet.data_size > INT32_MAX) {
         return 0;
     }
-    if (av_new_packet(m_packet, static_cast<int>(packet.size)) < 0) {
+    if (av_new_packet(m_packet, static_cast<int>(packet.data_size)) < 0) {
         return 0;
     }
-    std::memcpy(m_packet->data, packet.data, packet.size);
-    m_packet->pts = packet.time;
-    m_packet->dts = packet.time;
+    std::memcpy(m_packet->data, packet.data, packet.data_size);
+    m_packet->pts = packet.timestamp;
+    m_packet->dts = packet.timestamp;
     m_packet->duration = 0;
     m_packet->pos = -1;
-    if ((packet.flags & kVideoPacketAudio) != 0) {
+    if ((packet.type & kVideoPacketAudio) != 0) {
         m_packet->stream_index = kAudioStream;
     } else {
         m_packet->stream_index = 0;
-        if ((packet.flags & kVideoPacketKeyFrame) != 0) {
+        if ((packet.type & kVideoPacketKeyFrame) != 0) {
             m_packet->flags |= AV_PKT_FLAG_KEY;
         }
     }

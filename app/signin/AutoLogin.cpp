@@ -134,12 +134,7 @@ void AutoLogin::showTryAgainBox() {
 }
 
 void AutoLogin::scheduleWatch(const char* key) {
-    const std::string name = key;
-    if (name == signin::RetryMachine::kNetWatch) {
-        schedule([this](float) { m_machine.netWatch(); }, name);
-    } else {
-        schedule([this](float) { m_machine.loginWatch(); }, name);
-    }
+    signin::scheduleRetryWatch(this, m_machine, key);
 }
 
 void AutoLogin::unscheduleWatch(const char* key) {

@@ -252,16 +252,7 @@ void OauthLogin::changeRegisterServer() {
 }
 
 void OauthLogin::reconnectToRegisterServer() {
-    netlink::Session& session = netlink::session();
-    if (!session.isRegisterServer()) {
-        session.changeRegisterServer();
-        return;
-    }
-    // Already there: the link reconnects all the same, and the session waits
-    // for the new connection before it lets the dispatch request out.
-    setServerEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
-    session.reconnect();
-    session.waitForRegisterServer();
+    signin::reconnectToRegisterServer();
 }
 
 void OauthLogin::showBusyView() {
@@ -281,12 +272,7 @@ void OauthLogin::showTryAgainBox() {
 }
 
 void OauthLogin::scheduleWatch(const char* key) {
-    const std::string name = key;
-    if (name == signin::RetryMachine::kNetWatch) {
-        schedule([this](float) { m_machine.netWatch(); }, name);
-    } else {
-        schedule([this](float) { m_machine.loginWatch(); }, name);
-    }
+    signin::scheduleRetryWatch(this, m_machine, key);
 }
 
 void OauthLogin::unscheduleWatch(const char* key) {

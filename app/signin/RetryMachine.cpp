@@ -1,13 +1,27 @@
 // The wait-and-retry machine of the silent re-login and social sign-in pages.
 #include "app/signin/RetryMachine.h"
 
+#include "app/common/Globals.h"
 #include "app/net/ConnectState.h"
+#include "app/net/Session.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
 namespace signin {
 
-RetryMachine::RetryMachine(Variant variant, RetryHost* host) : m_variant(variant), m_host(host) {}
+RetryMachine::RetryMachine(Variant variant, RetryHost* host, const char* page)
+    : m_variant(variant), m_host(host), m_page(page != nullptr ? page : "") {}
+
+void reconnectToRegisterServer() {
+    netlink::Session& session = netlink::session();
+    if (!session.isRegisterServer()) {
+        session.changeRegisterServer();
+        return;
+    }
+    setServerEndpoint(REGISTER_SERVERR_DOMAIN, REGISTER_SERVERR_PORT);
+    session.reconnect();
+    session.waitForRegisterServer();
+}
 
 int64_t RetryMachine::now() {
     return tess::Clock::wallNow().seconds;
@@ -29,7 +43,7 @@ void RetryMachine::tryNetWork(bool retry) {
         m_state = State::WaitingForSignIn;
         m_host->scheduleWatch(kLoginWatch);
         if (m_variant == Variant::Oauth) {
-            tess::log("OauthLogin:tryNetWork");
+            tess::log("%s:tryNetWork", m_page);
             m_host->reconnectToRegisterServer();
         } else if (!m_host->isRegisterServer()) {
             // The dispatch request is the registration server's: move there

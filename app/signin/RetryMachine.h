@@ -45,7 +45,8 @@ public:
     static constexpr const char* kNetWatch = "net";
     static constexpr const char* kLoginWatch = "login";
 
-    RetryMachine(Variant variant, RetryHost* host);
+    // `page` names the page in the log line of a switch ("<page>:tryNetWork").
+    RetryMachine(Variant variant, RetryHost* host, const char* page = "OauthLogin");
 
     // One attempt; retry false shows Try Again at once when the link is down.
     void tryNetWork(bool retry);
@@ -67,8 +68,15 @@ private:
 
     Variant m_variant;
     RetryHost* m_host; // not owned
+    const char* m_page; // a literal
     State m_state = State::Idle;
     int64_t m_startTime = 0;
 };
+
+// The social sign-in's move to the registration server: the session's
+// switch when the link is elsewhere; when it is there already, the link
+// reconnects all the same and the session waits for the new connection
+// before it lets its queue out.
+void reconnectToRegisterServer();
 
 } // namespace signin

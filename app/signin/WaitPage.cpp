@@ -82,4 +82,17 @@ void showTryAgainView(const WaitPageParts& parts) {
     }
 }
 
+void scheduleRetryWatch(tess::Node* page, RetryMachine& machine, const char* key) {
+    if (page == nullptr || key == nullptr) {
+        return;
+    }
+    const std::string name = key;
+    RetryMachine* watched = &machine;
+    if (name == RetryMachine::kNetWatch) {
+        page->schedule([watched](float) { watched->netWatch(); }, name);
+    } else {
+        page->schedule([watched](float) { watched->loginWatch(); }, name);
+    }
+}
+
 } // namespace signin

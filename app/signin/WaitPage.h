@@ -3,6 +3,7 @@
 // Again button; and their busy and Try Again views. Main thread only.
 #pragma once
 
+#include "app/signin/RetryMachine.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
@@ -24,5 +25,8 @@ WaitPageParts buildWaitPage(tess::ui::Layout* page, const std::function<void()>&
 void showBusyView(const WaitPageParts& parts);
 // The overlay gone, the status hidden, the button shown and enabled.
 void showTryAgainView(const WaitPageParts& parts);
+
+// The retry machine's watch of that name as a per-frame timer of the page.
+void scheduleRetryWatch(tess::Node* page, RetryMachine& machine, const char* key);
 
 } // namespace signin

@@ -62,8 +62,8 @@ int openServerInput(VideoState* is, AVFormatContext* ic, t_VideoHeader* header) 
     *header = getVideoHeader(view);
     const uint8_t* videoExtradata = getExtradata1(view);
     const uint8_t* audioExtradata = getExtradata2(view);
-    return video_build_streams(ic, header, videoExtradata, videoExtradata ? header->videoExtradataLength : 0,
-                               audioExtradata, audioExtradata ? header->audioExtradataLength : 0,
+    return video_build_streams(ic, header, videoExtradata, videoExtradata ? header->video_extra_size : 0,
+                               audioExtradata, audioExtradata ? header->audio_extra_size : 0,
                                getIsHWDecord(view));
 }
 
@@ -170,13 +170,13 @@ void setUpRecording(VideoState* is, const t_VideoHeader& header) {
     }
     video::PlayViewLink* view = is->play_view.load();
     if (server_play) {
-        const AVRational timeBase{1, header.timeScale};
+        const AVRational timeBase{1, header.time_base};
         const uint8_t* videoExtradata = getExtradata1(view);
         const uint8_t* audioExtradata = getExtradata2(view);
-        setRecorderInfo2(view, kMemoryVideoStream, header.videoCodecTag, header.width, header.height, timeBase,
-                         videoExtradata, videoExtradata ? header.videoExtradataLength : 0, kMemoryAudioStream,
-                         header.audioCodecTag, header.audioChannels, static_cast<int>(header.audioSampleRate),
-                         timeBase, audioExtradata, audioExtradata ? header.audioExtradataLength : 0);
+        setRecorderInfo2(view, kMemoryVideoStream, header.video_codec_tag, header.width, header.height, timeBase,
+                         videoExtradata, videoExtradata ? header.video_extra_size : 0, kMemoryAudioStream,
+                         header.audio_codec_tag, header.audio_channels, static_cast<int>(header.audio_sample_rate),
+                         timeBase, audioExtradata, audioExtradata ? header.audio_extra_size : 0);
         return;
     }
     AVCodecContext* videoCodec = lastVideo == is->video_stream ? is->viddec.avctx : nullptr;
@@ -237,7 +237,7 @@ ReadResult readServerPacket(VideoState* is, AVPacket* pkt, MP_mutex* wait_mutex)
         return ReadResult::End;
     }
     t_VideoPacket packet = getVideoPacket(view);
-    for (int retry = 0; packet.size == 0 && retry < SERVER_PLAY_EMPTY_RETRIES; ++retry) {
+    for (int retry = 0; packet.data_size == 0 && retry < SERVER_PLAY_EMPTY_RETRIES; ++retry) {
         std::free(packet.data);
         packet = t_VideoPacket();
         if (!(view = is->play_view.load())) {
@@ -249,15 +249,15 @@ ReadResult readServerPacket(VideoState* is, AVPacket* pkt, MP_mutex* wait_mutex)
         std::free(packet.data);
         return ReadResult::End;
     }
-    if (packet.size == 0 || !packet.data) {
+    if (packet.data_size == 0 || !packet.data) {
         std::free(packet.data);
         // Nothing queued yet: wait a little rather than spin.
         waitForMore(is, wait_mutex);
         return ReadResult::Again;
     }
-    if (!(packet.flags & kVideoPacketAudio) && (packet.flags & kVideoPacketKeyFrame)) {
+    if (!(packet.type & kVideoPacketAudio) && (packet.type & kVideoPacketKeyFrame)) {
         tess::logToStdout("\n");
-        const uint32_t shown = packet.size < KEY_FRAME_DUMP_BYTES ? packet.size : KEY_FRAME_DUMP_BYTES;
+        const uint32_t shown = packet.data_size < KEY_FRAME_DUMP_BYTES ? packet.data_size : KEY_FRAME_DUMP_BYTES;
         for (uint32_t i = 0; i < shown; ++i) {
             tess::logToStdout("%02X ", packet.data[i]);
         }

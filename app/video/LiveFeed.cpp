@@ -113,9 +113,9 @@ t_VideoPacket LiveFeed::getVideoPacket() {
         }
         rebasing = int64_t(m_queue.startTimestamp) - int64_t(m_queue.baseTimestamp);
     }
-    if ((packet.flags & kVideoPacketAudio) == 0 && packet.size != 0) {
+    if ((packet.type & kVideoPacketAudio) == 0 && packet.data_size != 0) {
         // The camera's own time: the queue's rebasing undone.
-        notePlayed({packet.flags, static_cast<int32_t>(int64_t(packet.time) + rebasing)});
+        notePlayed({packet.type, static_cast<int32_t>(int64_t(packet.timestamp) + rebasing)});
     }
     return packet;
 }
@@ -223,7 +223,7 @@ void LiveFeed::takeStreamDescription(const t_VideoHeader& header, const std::str
     }
     // The sizes go with the buffers: the player reads the set-up data by
     // them (a recording file opened without a live stream before it had none).
-    setExtradataLocked(videoExtradata, header.videoExtradataLength, audioExtradata, header.audioExtradataLength,
+    setExtradataLocked(videoExtradata, header.video_extra_size, audioExtradata, header.audio_extra_size,
                        !videoExtradata.empty(), !audioExtradata.empty());
 }
 
@@ -231,7 +231,7 @@ void LiveFeed::replaceStreamDescription(const t_VideoHeader& header, const std::
                                         const std::string& audioExtradata) {
     std::lock_guard<std::mutex> lock(m_descriptionMutex);
     m_videoHeader = header;
-    setExtradataLocked(videoExtradata, header.videoExtradataLength, audioExtradata, header.audioExtradataLength,
+    setExtradataLocked(videoExtradata, header.video_extra_size, audioExtradata, header.audio_extra_size,
                        true, true);
 }
 

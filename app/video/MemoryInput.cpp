@@ -26,6 +26,7 @@ constexpr size_t kVideoExtradataLengthOffset = 23;
 constexpr size_t kAudioExtradataLengthOffset = 25;
 constexpr size_t kEntryCountOffset = 27;
 constexpr size_t kIndexOffset = 29;
+constexpr size_t kIndexEntries = 2 * kVideoHeaderSecondSlots; // both tables, one run of words
 
 // Wire offsets of a packet's header.
 constexpr size_t kPacketFlagsOffset = 0;
@@ -61,11 +62,11 @@ bool refuse(const char* why) {
 // trust the header's lengths.
 bool headerFits(const t_VideoHeader& header, const uint8_t* videoExtradata, size_t videoAvailable,
                 const uint8_t* audioExtradata, size_t audioAvailable) {
-    if (header.timeScale == 0) {
+    if (header.time_base == 0) {
         return refuse("time scale 0");
     }
-    const size_t videoLength = header.videoExtradataLength;
-    const size_t audioLength = header.audioExtradataLength;
+    const size_t videoLength = header.video_extra_size;
+    const size_t audioLength = header.audio_extra_size;
     if (videoLength > kVideoExtradataMaxLength || audioLength > kVideoExtradataMaxLength) {
         return refuse("codec set-up data longer than the limit");
     }
@@ -133,7 +134,7 @@ void* video_read_header(t_VideoHeader* h) {
     swapU16(bytes + kAudioExtradataLengthOffset);
     uint16_t count = 0;
     std::memcpy(&count, bytes + kEntryCountOffset, sizeof count);
-    const size_t entries = count < kVideoHeaderIndexEntries ? count : kVideoHeaderIndexEntries;
+    const size_t entries = count < kIndexEntries ? count : kIndexEntries;
     for (size_t i = 0; i < entries; ++i) {
         swapU32(bytes + kIndexOffset + 4 * i);
     }
@@ -184,9 +185,9 @@ long video_parse_packet(const uint8_t* bytes, size_t length, t_VideoPacket* out)
         }
         std::memcpy(data, bytes + kPacketDataOffset, size);
     }
-    out->flags = bytes[kPacketFlagsOffset];
-    out->time = readU32BE(bytes + kPacketTimeOffset);
-    out->size = size;
+    out->type = bytes[kPacketFlagsOffset];
+    out->timestamp = readU32BE(bytes + kPacketTimeOffset);
+    out->data_size = size;
     out->data = data;
     return long(kVideoPacketHeaderSize + size);
 }
@@ -202,12 +203,12 @@ int video_build_streams(AVFormatContext* ic, const t_VideoHeader* header, const 
     if (!headerFits(h, videoExtradata, videoExtradataAvailable, audioExtradata, audioExtradataAvailable)) {
         return AVERROR_INVALIDDATA;
     }
-    const AVRational timeBase{1, int(h.timeScale)};
+    const AVRational timeBase{1, int(h.time_base)};
     ic->iformat = av_find_input_format("mp4");
 
     const AVCodecTag* const videoTags[] = {avformat_get_mov_video_tags(), avformat_get_riff_video_tags(),
                                            nullptr};
-    AVStream* video = newStream(ic, AVMEDIA_TYPE_VIDEO, h.videoCodecTag, videoTags, hwDecode);
+    AVStream* video = newStream(ic, AVMEDIA_TYPE_VIDEO, h.video_codec_tag, videoTags, hwDecode);
     if (video == nullptr) {
         return AVERROR(ENOMEM);
     }
@@ -215,27 +216,27 @@ int video_build_streams(AVFormatContext* ic, const t_VideoHeader* header, const 
     video->codecpar->height = h.height;
     video->codecpar->format = AV_PIX_FMT_YUV420P;
     video->time_base = timeBase;
-    if (!setExtradata(video->codecpar, videoExtradata, h.videoExtradataLength)) {
+    if (!setExtradata(video->codecpar, videoExtradata, h.video_extra_size)) {
         return AVERROR(ENOMEM);
     }
     tess::logToStdout("v_stream width %d height %d\n", int(h.width), int(h.height));
 
     const AVCodecTag* const audioTags[] = {avformat_get_mov_audio_tags(), avformat_get_riff_audio_tags(),
                                            nullptr};
-    AVStream* audio = newStream(ic, AVMEDIA_TYPE_AUDIO, h.audioCodecTag, audioTags, hwDecode);
+    AVStream* audio = newStream(ic, AVMEDIA_TYPE_AUDIO, h.audio_codec_tag, audioTags, hwDecode);
     if (audio == nullptr) {
         return AVERROR(ENOMEM);
     }
-    if (h.audioSampleRate > kAudioSampleRateMax) {
-        tess::log("stream header: audio sample rate %u left out", h.audioSampleRate);
+    if (h.audio_sample_rate > kAudioSampleRateMax) {
+        tess::log("stream header: audio sample rate %u left out", h.audio_sample_rate);
         audio->codecpar->codec_type = AVMEDIA_TYPE_UNKNOWN;
     } else {
-        audio->codecpar->sample_rate = int(h.audioSampleRate);
+        audio->codecpar->sample_rate = int(h.audio_sample_rate);
     }
-    av_channel_layout_default(&audio->codecpar->ch_layout, h.audioChannels);
+    av_channel_layout_default(&audio->codecpar->ch_layout, h.audio_channels);
     audio->codecpar->bits_per_coded_sample = kBitsPerCodedSample;
     audio->time_base = timeBase;
-    if (!setExtradata(audio->codecpar, audioExtradata, h.audioExtradataLength)) {
+    if (!setExtradata(audio->codecpar, audioExtradata, h.audio_extra_size)) {
         return AVERROR(ENOMEM);
     }
     return 0;
@@ -248,7 +249,7 @@ int video_take_packet(t_VideoPacket* viewPacket, AVPacket* out) {
     }
     const t_VideoPacket taken = *viewPacket;
     *viewPacket = t_VideoPacket();
-    if (taken.size == 0) {
+    if (taken.data_size == 0) {
         std::free(taken.data);
         return kVideoTakeNone;
     }
@@ -256,22 +257,22 @@ int video_take_packet(t_VideoPacket* viewPacket, AVPacket* out) {
         tess::logToStdout("vpacket.data NULL\n");
         return kVideoTakeNoData;
     }
-    if (taken.size > kVideoPacketMaxSize || av_new_packet(out, int(taken.size)) < 0) {
-        tess::log("stream packet refused: %u bytes", taken.size);
+    if (taken.data_size > kVideoPacketMaxSize || av_new_packet(out, int(taken.data_size)) < 0) {
+        tess::log("stream packet refused: %u bytes", taken.data_size);
         std::free(taken.data);
         return kVideoTakeRefused;
     }
-    std::memcpy(out->data, taken.data, taken.size);
+    std::memcpy(out->data, taken.data, taken.data_size);
     std::free(taken.data);
-    out->pts = int64_t(taken.time);
+    out->pts = int64_t(taken.timestamp);
     out->dts = out->pts;
     out->duration = 0;
     out->pos = -1;
-    if ((taken.flags & kVideoPacketAudio) != 0) {
+    if ((taken.type & kVideoPacketAudio) != 0) {
         out->stream_index = kMemoryAudioStream;
     } else {
         out->stream_index = kMemoryVideoStream;
-        if ((taken.flags & kVideoPacketKeyFrame) != 0) {
+        if ((taken.type & kVideoPacketKeyFrame) != 0) {
             out->flags |= AV_PKT_FLAG_KEY;
         }
     }
@@ -289,21 +290,21 @@ bool video_recorder_info(const t_VideoHeader* header, const uint8_t* videoExtrad
     if (!headerFits(h, videoExtradata, videoExtradataAvailable, audioExtradata, audioExtradataAvailable)) {
         return false;
     }
-    const AVRational timeBase{1, int(h.timeScale)};
+    const AVRational timeBase{1, int(h.time_base)};
     t_VideoRecorderInfo info;
-    info.videoCodecTag = h.videoCodecTag;
+    info.videoCodecTag = h.video_codec_tag;
     info.width = h.width;
     info.height = h.height;
     info.videoTimeBase = timeBase;
-    if (h.videoExtradataLength > 0) {
-        info.videoExtradata.assign(reinterpret_cast<const char*>(videoExtradata), h.videoExtradataLength);
+    if (h.video_extra_size > 0) {
+        info.videoExtradata.assign(reinterpret_cast<const char*>(videoExtradata), h.video_extra_size);
     }
-    info.audioCodecTag = h.audioCodecTag;
-    info.channels = h.audioChannels;
-    info.sampleRate = h.audioSampleRate > kAudioSampleRateMax ? 0 : int(h.audioSampleRate);
+    info.audioCodecTag = h.audio_codec_tag;
+    info.channels = h.audio_channels;
+    info.sampleRate = h.audio_sample_rate > kAudioSampleRateMax ? 0 : int(h.audio_sample_rate);
     info.audioTimeBase = timeBase;
-    if (h.audioExtradataLength > 0) {
-        info.audioExtradata.assign(reinterpret_cast<const char*>(audioExtradata), h.audioExtradataLength);
+    if (h.audio_extra_size > 0) {
+        info.audioExtradata.assign(reinterpret_cast<const char*>(audioExtradata), h.audio_extra_size);
     }
     *out = std::move(info);
     return true;

@@ -17,11 +17,11 @@ constexpr size_t kRecordSizeOffset = 5; // big-endian u32
 std::atomic<int> liveCutCount{0}; // numbers the latency-cut log lines
 
 bool isAudio(const t_VideoPacket& p) {
-    return (p.flags & kVideoPacketAudio) != 0;
+    return (p.type & kVideoPacketAudio) != 0;
 }
 
 bool isKeyVideo(const t_VideoPacket& p) {
-    return !isAudio(p) && (p.flags & kVideoPacketKeyFrame) != 0;
+    return !isAudio(p) && (p.type & kVideoPacketKeyFrame) != 0;
 }
 
 } // namespace
@@ -39,8 +39,8 @@ bool readPacketRecord(t_VideoPacket* packet, const std::string& record) {
     uint32_t size = 0;
     (void)tess::bytes::readU32BE(record, kRecordTimeOffset, &time); // the header is whole: both fit
     (void)tess::bytes::readU32BE(record, kRecordSizeOffset, &size);
-    packet->flags = static_cast<uint8_t>(record[0]);
-    packet->time = time;
+    packet->type = static_cast<uint8_t>(record[0]);
+    packet->timestamp = time;
     if (static_cast<uint64_t>(record.size()) < kRecordHeaderBytes + static_cast<uint64_t>(size)) {
         tess::log("VideoPlayView::videoReadPacket error strData.size()%lu", static_cast<unsigned long>(record.size()));
         return false;
@@ -53,37 +53,37 @@ bool readPacketRecord(t_VideoPacket* packet, const std::string& record) {
         return false;
     }
     std::memcpy(packet->data, record.data() + kRecordHeaderBytes, size);
-    packet->size = size;
+    packet->data_size = size;
     return true;
 }
 
 PacketAdmission admitPacket(PacketQueue& queue, t_VideoPacket packet, bool live, bool timelapse) {
-    if (packet.size == 0) {
+    if (packet.data_size == 0) {
         std::free(packet.data);
         return PacketAdmission::Ignored;
     }
     std::lock_guard<std::mutex> lock(queue.mutex);
     uint32_t start = static_cast<uint32_t>(queue.startTimestamp);
     if (start == 0) {
-        start = packet.time;
+        start = packet.timestamp;
         queue.startTimestamp = static_cast<int32_t>(start);
     }
-    if (packet.time < start) {
+    if (packet.timestamp < start) {
         std::free(packet.data);
         return PacketAdmission::DroppedEarly;
     }
     const uint32_t base = static_cast<uint32_t>(queue.baseTimestamp);
     const uint32_t last = static_cast<uint32_t>(queue.lastTimestamp);
-    packet.time = packet.time + base - start;
-    if (!live && !timelapse && packet.time > last && packet.time - last > kMaxHistoryJumpMs) {
+    packet.timestamp = packet.timestamp + base - start;
+    if (!live && !timelapse && packet.timestamp > last && packet.timestamp - last > kMaxHistoryJumpMs) {
         std::free(packet.data);
         return PacketAdmission::DroppedJump;
     }
-    queue.lastTimestamp = static_cast<int32_t>(packet.time);
+    queue.lastTimestamp = static_cast<int32_t>(packet.timestamp);
     if (live && isKeyVideo(packet) && queue.packets.size() > kLiveCutQueued) {
         tess::log("-----void VideoPlayView::pushVideoPacket:%d  time:%u m_uStarttimestamp:%u "
                   "m_listVideoPacket.size:%lu-----\n",
-                  ++liveCutCount, packet.time, start, static_cast<unsigned long>(queue.packets.size()));
+                  ++liveCutCount, packet.timestamp, start, static_cast<unsigned long>(queue.packets.size()));
         for (auto it = queue.packets.begin(); it != queue.packets.end();) {
             if (!isAudio(*it) && !isKeyVideo(*it)) {
                 std::free(it->data);

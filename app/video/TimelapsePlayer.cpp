@@ -91,8 +91,8 @@ AVCodecID codecIdForTag(uint32_t tag) {
 // used: no time scale, or set-up data longer than the limit or missing.
 bool setUpVideoStream(AVStream* stream, AVCodecContext* codec, AVCodecID codecId, const t_VideoHeader& header,
                       const uint8_t* extradata) {
-    const uint16_t timeScale = header.timeScale;
-    const uint16_t extradataLength = header.videoExtradataLength;
+    const uint16_t timeScale = header.time_base;
+    const uint16_t extradataLength = header.video_extra_size;
     if (timeScale == 0 || extradataLength > kVideoExtradataMaxLength ||
         (extradataLength > 0 && extradata == nullptr)) {
         tess::log("timelapse: the stream header is refused (time scale %u, set-up data %u bytes)", timeScale,
@@ -322,7 +322,7 @@ void VideoSpeedPlay::runStream() {
     video::LiveFeed* feed = getLiveFeed();
     run.format->iformat = av_find_input_format("mp4");
 
-    const AVCodecID codecId = codecIdForTag(header.videoCodecTag);
+    const AVCodecID codecId = codecIdForTag(header.video_codec_tag);
     const AVCodec* decoder =
         getIsHWDecord(nullptr) != 0 ? avcodec_find_hw_decoder(codecId) : avcodec_find_decoder(codecId);
     bool opened = false;
@@ -338,7 +338,7 @@ void VideoSpeedPlay::runStream() {
     }
     if (!opened) {
         if (!runStopped(stopCount)) {
-            tess::log("timelapse: no decoder opens for codec tag 0x%08x", unsigned(header.videoCodecTag));
+            tess::log("timelapse: no decoder opens for codec tag 0x%08x", unsigned(header.video_codec_tag));
         }
         clearRecorderParameters();
         endRun(startCount);

@@ -38,7 +38,7 @@ std::string payload(size_t n, uint32_t seed) {
 struct Clip {
     Clip() {
         t_VideoHeader header{};
-        header.timeScale = 1000;
+        header.time_base = 1000;
         header.length = kSeconds;
         std::string data;
         for (uint32_t s = 0; s < kSeconds; ++s) {
@@ -52,8 +52,8 @@ struct Clip {
                     others += cliplayout::buildRecord(0x81, base + f * 40, payload(256, s * 100 + f + 50));
                 }
             }
-            header.index[cliplayout::kOffsetTableEntry + s] = static_cast<uint32_t>(data.size());
-            header.index[cliplayout::kKeyTableEntry + s] = static_cast<uint32_t>(key.size());
+            header.key_offset[s] = static_cast<uint32_t>(data.size());
+            header.key_size[s] = static_cast<uint32_t>(key.size());
             data += key + cliplayout::encryptUnit(kCameraKey, others);
         }
         dataArea = data;

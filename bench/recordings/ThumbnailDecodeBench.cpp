@@ -111,8 +111,8 @@ void ThumbnailDecodeBesideBare(benchmark::State& state) {
         return;
     }
     t_VideoPacket packet;
-    packet.flags = kVideoPacketKeyFrame;
-    packet.size = static_cast<uint32_t>(key.size());
+    packet.type = kVideoPacketKeyFrame;
+    packet.data_size = static_cast<uint32_t>(key.size());
     packet.data = reinterpret_cast<uint8_t*>(&key[0]);
     double decoderSeconds = 0;
     double bareSeconds = 0;

@@ -175,9 +175,9 @@ public:
     // never holds one back and the figure is the road's own.
     void give(const AVPacket* packet) {
         t_VideoPacket record;
-        record.flags = (packet->flags & AV_PKT_FLAG_KEY) != 0 ? kVideoPacketKeyFrame : 0;
-        record.time = 1000;
-        record.size = static_cast<uint32_t>(packet->size);
+        record.type = (packet->flags & AV_PKT_FLAG_KEY) != 0 ? kVideoPacketKeyFrame : 0;
+        record.timestamp = 1000;
+        record.data_size = static_cast<uint32_t>(packet->size);
         record.data = static_cast<uint8_t*>(std::malloc(size_t(packet->size)));
         std::memcpy(record.data, packet->data, size_t(packet->size));
         std::lock_guard<std::mutex> guard(mutex);
@@ -234,12 +234,12 @@ void BM_LivePlayerLockstep(benchmark::State& state) {
     director->mainLoop();
 
     LockstepView view;
-    view.header.videoCodecTag = MKTAG('a', 'v', 'c', '1');
+    view.header.video_codec_tag = MKTAG('a', 'v', 'c', '1');
     view.header.width = kWidth;
     view.header.height = kHeight;
-    view.header.timeScale = 1000;
+    view.header.time_base = 1000;
     view.extradata.assign(c.video->extradata, c.video->extradata + c.video->extradata_size);
-    view.header.videoExtradataLength = static_cast<uint16_t>(view.extradata.size());
+    view.header.video_extra_size = static_cast<uint16_t>(view.extradata.size());
     VideoPlayer* player = VideoPlayer::create();
     player->setVideoPlayView(&view);
     player->setLiveFeed(&view);

@@ -6,6 +6,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/StringUtils.h"
+#include "engine/physics3d/Physics3DWorld.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 
@@ -40,6 +41,15 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    // 3D physics.
+    if (_physics3DWorld) {
+        _physics3DWorld->release();
+        _physics3DWorld = nullptr;
+    }
+    if (_physics3DDebugCamera) {
+        _physics3DDebugCamera->release();
+        _physics3DDebugCamera = nullptr;
+    }
     if (_event) {
         // The node's own dispatcher: the Director may be gone already.
         if (_eventDispatcher) {
@@ -70,6 +80,16 @@ Scene* Scene::createWithSize(const Size& size) {
     return nullptr;
 }
 
+Scene* Scene::createWithPhysics() {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithPhysics()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
 bool Scene::init() {
     return initWithSize(Director::getInstance()->getWinSize());
 }
@@ -77,6 +97,33 @@ bool Scene::init() {
 bool Scene::initWithSize(const Size& size) {
     setContentSize(size);
     return true;
+}
+
+bool Scene::initWithPhysics() {
+    Director* director = Director::getInstance();
+    if (director == nullptr) {
+        return false;
+    }
+    setContentSize(director->getWinSize());
+
+    // 3D physics.
+    Physics3DWorldDes description;
+    _physics3DWorld = Physics3DWorld::create(&description);
+    if (_physics3DWorld == nullptr) {
+        return false;
+    }
+    _physics3DWorld->retain();
+    return true;
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera) {
+    if (camera) {
+        camera->retain();
+    }
+    if (_physics3DDebugCamera) {
+        _physics3DDebugCamera->release();
+    }
+    _physics3DDebugCamera = camera;
 }
 
 std::string Scene::getDescription() const {
@@ -137,15 +184,27 @@ void Scene::render(Renderer* renderer) {
         renderer->render();
         director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     }
-    // The 3D physics debug pass would use this camera; no such world exists.
-    (void)defaultCamera;
+    // 3D physics: the debug lines over every pass.
+    // Without a camera to draw them with (none visible) they are skipped.
+    Camera* physics3DCamera = _physics3DDebugCamera ? _physics3DDebugCamera : defaultCamera;
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled() && physics3DCamera) {
+        director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+        director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION,
+                             physics3DCamera->getViewProjectionMatrix());
+        _physics3DWorld->debugDraw(renderer);
+        renderer->render();
+        director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    }
 
     Camera::_visitingCamera = nullptr;
     experimental::FrameBuffer::applyDefaultFBO();
 }
 
-void Scene::stepPhysicsAndNavigation(float /*deltaTime*/) {
-    // No physics world and no navigation mesh exist in this program.
+void Scene::stepPhysicsAndNavigation(float deltaTime) {
+    // 3D physics.
+    if (_physics3DWorld) {
+        _physics3DWorld->stepSimulate(deltaTime);
+    }
 }
 
 void Scene::onProjectionChanged(EventCustom* /*event*/) {

@@ -26,6 +26,7 @@ namespace tess {
 class Camera;
 class EventCustom;
 class EventListenerCustom;
+class Physics3DWorld;
 class Renderer;
 
 class Scene : public Node {
@@ -33,6 +34,8 @@ public:
     // A scene of the Director's window size, autoreleased.
     static Scene* create();
     static Scene* createWithSize(const Size& size);
+    // A scene of the window's size with its physics worlds; null on failure.
+    static Scene* createWithPhysics();
 
     ~Scene() override;
 
@@ -46,6 +49,9 @@ public:
     bool init() override;
 
     bool initWithSize(const Size& size);
+    // The window's size and the physics worlds; false without a Director or
+    // when a world cannot be made.
+    bool initWithPhysics();
 
     // The registered cameras in ascending render order, equal orders in the
     // order they joined; sorted here when the order was marked dirty.
@@ -57,9 +63,16 @@ public:
     // Draws the scene once per visible camera and executes the queued
     // commands after each pass; binds the default frame buffer at the end.
     void render(Renderer* renderer);
-    // Steps the physics worlds and the navigation mesh; none exists in this
-    // program, so a frame's step does nothing.
+    // Steps, in this order, the 3D physics world and the navigation mesh,
+    // each when the scene has one.
     void stepPhysicsAndNavigation(float deltaTime);
+
+    // 3D physics: the world made by initWithPhysics (retained), and the
+    // camera whose view-projection its debug lines are drawn with after all
+    // camera passes (retained; null: the last default-flag camera drawn).
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    void setPhysics3DDebugCamera(Camera* camera);
+    Camera* getPhysics3DDebugCamera() const { return _physics3DDebugCamera; }
 
     // The Director changed its projection: the default camera takes it.
     void onProjectionChanged(EventCustom* event);
@@ -74,6 +87,10 @@ protected:
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr; // retained
     std::vector<Node*> _lights; // not retained
+
+    // 3D physics.
+    Physics3DWorld* _physics3DWorld = nullptr; // retained
+    Camera* _physics3DDebugCamera = nullptr;   // retained
 };
 
 } // namespace tess

@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         t_VideoPacket packet;
-        packet.flags = flags;
-        packet.time = time;
-        packet.size = length;
+        packet.type = flags;
+        packet.timestamp = time;
+        packet.data_size = length;
         packet.data = reinterpret_cast<uint8_t*>(&payload[0]);
         decoder.decode(
             packet,

@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // available counts what is really there.
     const uint8_t* videoBlock = rest;
     const size_t videoAvailable = left;
-    const size_t videoTaken = header.videoExtradataLength < left ? header.videoExtradataLength : left;
+    const size_t videoTaken = header.video_extra_size < left ? header.video_extra_size : left;
     const uint8_t* audioBlock = rest + videoTaken;
     const size_t audioAvailable = left - videoTaken;
-    const size_t audioTaken = header.audioExtradataLength < audioAvailable ? header.audioExtradataLength : audioAvailable;
+    const size_t audioTaken = header.audio_extra_size < audioAvailable ? header.audio_extra_size : audioAvailable;
     rest += videoTaken + audioTaken;
     left -= videoTaken + audioTaken;
 
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (taken < 0) {
             break;
         }
-        if (size_t(taken) > left || size_t(taken) != kVideoPacketHeaderSize + viewPacket.size) {
+        if (size_t(taken) > left || size_t(taken) != kVideoPacketHeaderSize + viewPacket.data_size) {
             std::abort();
         }
-        const std::string payload(reinterpret_cast<const char*>(rest + kVideoPacketHeaderSize), viewPacket.size);
+        const std::string payload(reinterpret_cast<const char*>(rest + kVideoPacketHeaderSize), viewPacket.data_size);
         const int answer = video_take_packet(&viewPacket, packet);
         if (answer == kVideoTakeTaken) {
             if (packet->size != int(payload.size()) || std::memcmp(packet->data, payload.data(), payload.size()) != 0 ||

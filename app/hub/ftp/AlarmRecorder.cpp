@@ -127,7 +127,7 @@ int RecordCameraFtpFile::resetIV(FILE* file) {
 
 int RecordCameraFtpFile::video_write_packet(t_VideoPacket& packet, FILE* file, bool alone) {
     const std::string record =
-        cliplayout::buildRecord(packet.flags, packet.time, std::string(reinterpret_cast<const char*>(packet.data), packet.size));
+        cliplayout::buildRecord(packet.type, packet.timestamp, std::string(reinterpret_cast<const char*>(packet.data), packet.data_size));
     if (!alone) {
         return pushVideoPackData(record, file);
     }
@@ -141,13 +141,13 @@ int RecordCameraFtpFile::video_write_packet(t_VideoPacket& packet, FILE* file, b
 
 int RecordCameraFtpFile::video_write_header(t_VideoHeader& header, const std::string& videoExtra,
                                             const std::string& audioExtra, FILE* file) {
-    header.lead[0] = 0xF1;
-    header.lead[1] = 0;
-    header.lead[2] = 2;
-    header.lead[3] = 0;
-    header.timeScale = kTimeScale;
+    header.header_type = 0xF1;
+    header.reserved1 = 0;
+    header.version = 2;
+    header.reserved3 = 0;
+    header.time_base = kTimeScale;
     header.length = 0;
-    std::memset(header.index, 0, sizeof(header.index));
+    clearKeyIndex(header);
     const std::string block = headBlock(header, videoExtra, audioExtra);
     if (fseek(file, 0, SEEK_SET) != 0 || fwrite(block.data(), 1, block.size(), file) != block.size()) {
         m_writeFailed = true;
@@ -157,7 +157,7 @@ int RecordCameraFtpFile::video_write_header(t_VideoHeader& header, const std::st
 
 int RecordCameraFtpFile::video_write_done(t_VideoHeader& header, FILE* file, const std::string& videoExtra,
                                           const std::string& audioExtra) {
-    header.lead[0] = 0xF2;
+    header.header_type = 0xF2;
     size_t cut = 0;
     const std::string head = cliplayout::sealClipHead(header, videoExtra, audioExtra, m_link->serverKey(), &cut);
     const bool written = head.size() == cliplayout::kHeadSize && cut == 0 && fflush(file) == 0 &&
@@ -248,8 +248,8 @@ void RecordCameraFtpFile::record() {
         return;
     }
 
-    header.videoExtradataLength = static_cast<uint16_t>(videoExtra.size());
-    header.audioExtradataLength = static_cast<uint16_t>(audioExtra.size());
+    header.video_extra_size = static_cast<uint16_t>(videoExtra.size());
+    header.audio_extra_size = static_cast<uint16_t>(audioExtra.size());
     video_write_header(header, videoExtra, audioExtra, output);
 
     uint64_t dataCounter = 0;
@@ -285,22 +285,22 @@ void RecordCameraFtpFile::record() {
         if (stamp == AV_NOPTS_VALUE) {
             return true;
         }
-        const uint64_t recordBytes = cliplayout::kCipherBlock + kVideoPacketHeaderSize + record.size;
+        const uint64_t recordBytes = cliplayout::kCipherBlock + kVideoPacketHeaderSize + record.data_size;
         if (cliplayout::kHeadSize + dataCounter + m_pending.size() + recordBytes > kMaxClipBytes) {
             tess::log("Alarm clip of camera %u ends at its size limit", m_cameraId);
             return false;
         }
         ++packetCount;
-        record.time = static_cast<uint32_t>(av_rescale_q_rnd(
+        record.timestamp = static_cast<uint32_t>(av_rescale_q_rnd(
             stamp, timeBase, AVRational{1, 1000}, static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
         if (baseTime == 0) {
             wallStartMs = nowMs32();
-            baseTime = isMjpeg ? wallStartMs : record.time;
+            baseTime = isMjpeg ? wallStartMs : record.timestamp;
         }
         if (isMjpeg) {
             elapsed = nowMs32() - wallStartMs;
-        } else if (record.time > baseTime) {
-            elapsed = record.time - baseTime;
+        } else if (record.timestamp > baseTime) {
+            elapsed = record.timestamp - baseTime;
         }
         const bool keyMarked = (packet->flags & AV_PKT_FLAG_KEY) != 0;
         const uint32_t second = elapsed / 1000;
@@ -313,10 +313,10 @@ void RecordCameraFtpFile::record() {
             indexed[second] = true;
             anyIndexed = true;
             dataCounter += static_cast<uint64_t>(resetIV(output));
-            header.index[cliplayout::kOffsetTableEntry + second] = static_cast<uint32_t>(dataCounter);
+            header.key_offset[second] = static_cast<uint32_t>(dataCounter);
             header.length = static_cast<uint16_t>(second);
             const int keyBytes = video_write_packet(record, output, true);
-            header.index[cliplayout::kKeyTableEntry + second] = static_cast<uint32_t>(keyBytes);
+            header.key_size[second] = static_cast<uint32_t>(keyBytes);
             dataCounter += static_cast<uint64_t>(keyBytes);
             resetIV(output);
         } else {
@@ -332,7 +332,7 @@ void RecordCameraFtpFile::record() {
         if (wallSeconds > kMjpegRateAfterSeconds) {
             const uint64_t rate = packetCount / static_cast<uint64_t>(wallSeconds);
             if (rate > 0) {
-                header.timeScale = static_cast<uint16_t>(rate * 1000 / 25);
+                header.time_base = static_cast<uint16_t>(rate * 1000 / 25);
             }
         }
     }

@@ -74,9 +74,9 @@ void task::runVideoStream() {
                     continue;
                 }
                 t_VideoPacket packet;
-                packet.flags = static_cast<uint8_t>(header.flags | kRecordStart);
-                packet.time = header.timestamp;
-                packet.size = header.length;
+                packet.type = static_cast<uint8_t>(header.flags | kRecordStart);
+                packet.timestamp = header.timestamp;
+                packet.data_size = header.length;
                 packet.data = payload.data();
                 streaming = video_write_packet(packet, isKey) != 0 && m_server->running();
             }
@@ -105,7 +105,7 @@ uint32_t task::video_write_packet(t_VideoPacket& packet, bool isKey) {
     } else if (!pushVideoPackData(streamRecord(packet))) {
         return 0;
     }
-    return packet.size;
+    return packet.data_size;
 }
 
 bool task::pushVideoPackData(const std::string& record) { return m_packer.pushVideoPackData(record); }

@@ -117,7 +117,7 @@ void LocalStorageB2Cache::start(const t_VideoHeader& streamHeader, const std::st
     m_bConstRecording = false;
     clearCacheData();
     header.length = 0;
-    std::memset(header.index, 0, sizeof(header.index));
+    clearKeyIndex(header);
     m_pendingReports.clear();
     m_session.reset();
     if (CloudUploader* uploader = registry().cloudUploader) {
@@ -166,7 +166,7 @@ void LocalStorageB2Cache::clearCacheData() {
 }
 
 void LocalStorageB2Cache::clipReset() {
-    std::memset(header.index, 0, sizeof(header.index));
+    clearKeyIndex(header);
     std::memset(m_cacheBuffer.get(), 0, kCacheBufferSize);
     header.length = 0;
     m_uStartTime = m_env->nowMs();
@@ -178,11 +178,11 @@ bool LocalStorageB2Cache::indexKeyFrame(uint32_t second, uint32_t offset, uint32
     if (second > kLastSlot) {
         return false;
     }
-    if (second != 0 && (header.index[cliplayout::kOffsetTableEntry + second] != 0 || second <= header.length)) {
+    if (second != 0 && (header.key_offset[second] != 0 || second <= header.length)) {
         return false;
     }
-    header.index[cliplayout::kOffsetTableEntry + second] = offset;
-    header.index[cliplayout::kKeyTableEntry + second] = size;
+    header.key_offset[second] = offset;
+    header.key_size[second] = size;
     header.length = static_cast<uint16_t>(second);
     return true;
 }
@@ -239,8 +239,8 @@ bool LocalStorageB2Cache::writePiece(const std::string& data) {
 
 std::string LocalStorageB2Cache::getEncodeHeader() {
     t_VideoHeader closed = header;
-    closed.lead[0] = 0xF2;
-    const std::string video = m_strExtraData.substr(0, std::min<size_t>(header.videoExtradataLength,
+    closed.header_type = 0xF2;
+    const std::string video = m_strExtraData.substr(0, std::min<size_t>(header.video_extra_size,
                                                                       m_strExtraData.size()));
     const std::string audio = m_strExtraData.substr(video.size());
     size_t cut = 0;
@@ -337,14 +337,14 @@ bool LocalStorageB2Cache::flushPreRecord(uint32_t timestamp) {
     }
     packets_size = 0;
     m_uStartTime = first->uTime;
-    std::memset(header.index, 0, sizeof(header.index));
+    clearKeyIndex(header);
     header.length = 0;
     for (auto it = first; it != m_listCacheData.end(); ++it) {
         const uint32_t second = (it->uTimestamp - first->uTimestamp) / 1000;
         if (it->strData.size() > kCacheBufferSize - packets_size ||
             !indexKeyFrame(second, packets_size, it->uKeyFrameSize)) {
             tess::log("not offset keyframe, get rid of it -currentIndex:%u -offsetValue:%u -lastIndex:%u\n", second,
-                      second <= kLastSlot ? header.index[second] : 0u, static_cast<unsigned>(header.length));
+                      second <= kLastSlot ? header.key_offset[second] : 0u, static_cast<unsigned>(header.length));
             packets_size = 0;
             return false;
         }

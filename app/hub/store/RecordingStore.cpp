@@ -146,7 +146,7 @@ bool LocalStorage::createCacheFile(uint32_t cameraId, t_VideoHeader header, std:
     }
     cache->extraData = std::move(extraData);
     cache->header.length = 0;
-    std::memset(cache->header.index, 0, sizeof(cache->header.index));
+    clearKeyIndex(cache->header);
     m_cacheList.push_back(std::move(cache));
     return true;
 }
@@ -172,7 +172,7 @@ bool LocalStorage::appendCacheFile(uint32_t cameraId, bool isKeyFrame, uint32_t 
             cache->fileName = newFileName(cameraId);
             cache->file = initNewCacheFile(cache->fileName);
             cache->header.length = 0;
-            std::memset(cache->header.index, 0, sizeof(cache->header.index));
+            clearKeyIndex(cache->header);
             if (!cache->file) {
                 return false;
             }
@@ -183,11 +183,11 @@ bool LocalStorage::appendCacheFile(uint32_t cameraId, bool isKeyFrame, uint32_t 
         }
         const uint32_t second = cache->duration / 1000;
         if (second != 0 &&
-            (cache->header.index[cliplayout::kOffsetTableEntry + second] != 0 || second <= cache->header.length)) {
+            (cache->header.key_offset[second] != 0 || second <= cache->header.length)) {
             return false;
         }
-        cache->header.index[cliplayout::kOffsetTableEntry + second] = cache->dataSize;
-        cache->header.index[cliplayout::kKeyTableEntry + second] = static_cast<uint32_t>(data.size());
+        cache->header.key_offset[second] = cache->dataSize;
+        cache->header.key_size[second] = static_cast<uint32_t>(data.size());
         cache->header.length = static_cast<uint16_t>(second);
     } else if (cache->dataSize == 0) {
         return true;
@@ -204,11 +204,11 @@ bool LocalStorage::appendCacheFile(uint32_t cameraId, bool isKeyFrame, uint32_t 
 // announced. The record's file is closed in every case but a failed head.
 bool LocalStorage::saveLocked(Cache& cache) {
     size_t cut = 0;
-    std::string extraVideo = cache.extraData.substr(0, std::min<size_t>(cache.header.videoExtradataLength,
+    std::string extraVideo = cache.extraData.substr(0, std::min<size_t>(cache.header.video_extra_size,
                                                                         cache.extraData.size()));
     std::string extraAudio = cache.extraData.substr(extraVideo.size());
     t_VideoHeader finished = cache.header;
-    finished.lead[0] = 0xF2;
+    finished.header_type = 0xF2;
     const std::string head = cliplayout::sealClipHead(finished, extraVideo, extraAudio, m_serverKey, &cut);
     if (cut != 0) {
         tess::log("LocalStorage: %zu bytes of extradata do not fit the head of %s and were cut", cut,

@@ -10,15 +10,15 @@ CameraStreams chooseCameraStreams(const AVFormatContext* input, t_VideoHeader* h
         if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
             streams.videoIndex = static_cast<int>(i);
             streams.motionJpeg = par->codec_id == AV_CODEC_ID_MJPEG;
-            header->videoCodecTag = streamCodecTag(AVMEDIA_TYPE_VIDEO, par->codec_id);
+            header->video_codec_tag = streamCodecTag(AVMEDIA_TYPE_VIDEO, par->codec_id);
             header->width = static_cast<uint16_t>(par->width);
             header->height = static_cast<uint16_t>(par->height);
         } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
             streams.audioIndex = static_cast<int>(i);
             streams.audioCodec = par->codec_id;
-            header->audioCodecTag = streamCodecTag(AVMEDIA_TYPE_AUDIO, par->codec_id);
-            header->audioChannels = static_cast<uint8_t>(par->ch_layout.nb_channels);
-            header->audioSampleRate = static_cast<uint32_t>(par->sample_rate);
+            header->audio_codec_tag = streamCodecTag(AVMEDIA_TYPE_AUDIO, par->codec_id);
+            header->audio_channels = static_cast<uint8_t>(par->ch_layout.nb_channels);
+            header->audio_sample_rate = static_cast<uint32_t>(par->sample_rate);
         }
     }
     return streams;
@@ -40,35 +40,35 @@ ADTSContext* cameraSoundFraming(AVFormatContext* input, const CameraStreams& str
 bool recordFromPacket(const AVPacket* packet, int videoIndex, int audioIndex, ADTSContext* adts,
                       t_VideoPacket* record, uint8_t** framed) {
     if (packet->stream_index == videoIndex) {
-        record->flags = (packet->flags & AV_PKT_FLAG_KEY) ? kRecordFlagsVideoKey : kRecordFlagsVideo;
+        record->type = (packet->flags & AV_PKT_FLAG_KEY) ? kRecordFlagsVideoKey : kRecordFlagsVideo;
         record->data = packet->data;
-        record->size = static_cast<uint32_t>(packet->size);
+        record->data_size = static_cast<uint32_t>(packet->size);
         return true;
     }
     if (packet->stream_index != audioIndex) {
         return false;
     }
-    record->flags = kRecordFlagsAudio;
+    record->type = kRecordFlagsAudio;
     if (adts == nullptr) {
         record->data = packet->data;
-        record->size = static_cast<uint32_t>(packet->size);
+        record->data_size = static_cast<uint32_t>(packet->size);
         return true;
     }
     int length = 0;
     *framed = packet_add_adts(adts, packet, nullptr, &length);
     record->data = *framed;
-    record->size = static_cast<uint32_t>(length);
+    record->data_size = static_cast<uint32_t>(length);
     return *framed != nullptr;
 }
 
 std::string streamRecord(const t_VideoPacket& packet) {
     std::string record;
-    record.reserve(kVideoPacketHeaderSize + packet.size);
-    tess::bytes::appendU8(record, packet.flags);
-    tess::bytes::appendU32BE(record, packet.time);
-    tess::bytes::appendU32BE(record, packet.size);
+    record.reserve(kVideoPacketHeaderSize + packet.data_size);
+    tess::bytes::appendU8(record, packet.type);
+    tess::bytes::appendU32BE(record, packet.timestamp);
+    tess::bytes::appendU32BE(record, packet.data_size);
     if (packet.data != nullptr) {
-        record.append(reinterpret_cast<const char*>(packet.data), packet.size);
+        record.append(reinterpret_cast<const char*>(packet.data), packet.data_size);
     }
     return record;
 }

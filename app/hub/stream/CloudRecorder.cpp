@@ -221,8 +221,8 @@ int EncryptVideoB2Client::openRtsp() {
                   videoExtradata.size(), audioExtradata.size());
         return -1;
     }
-    m_header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
-    m_header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
+    m_header.video_extra_size = static_cast<uint16_t>(videoExtradata.size());
+    m_header.audio_extra_size = static_cast<uint16_t>(audioExtradata.size());
     const t_VideoHeader wire = completeStreamHeader(m_header);
     if (m_cache) {
         // The cache keeps its header in host order, as the stream's completed one reads.
@@ -243,22 +243,22 @@ int EncryptVideoB2Client::openRtsp() {
         t_VideoPacket& record = pulled.record;
         const AVPacket* packet = pulled.packet;
         const AVStream* stream = pulled.stream;
-        if (!pulled.isRecord || !packetTimeMs(packet, stream->time_base, &record.time)) {
+        if (!pulled.isRecord || !packetTimeMs(packet, stream->time_base, &record.timestamp)) {
             return true;
         }
         if (!startTimeSet) {
             startTimeSet = true;
-            startTime = streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
+            startTime = streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.timestamp;
         }
-        if (record.time > kStreamTimeLimitMs) {
+        if (record.timestamp > kStreamTimeLimitMs) {
             tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
                       static_cast<unsigned long>(startTime));
-            tess::log("%d in_stream->time_base %d / %d   %lld   %lld", static_cast<int>(record.time),
+            tess::log("%d in_stream->time_base %d / %d   %lld   %lld", static_cast<int>(record.timestamp),
                       stream->time_base.den, stream->time_base.num, static_cast<long long>(packet->pts),
                       static_cast<long long>(packet->dts));
-            record.time = 1;
+            record.timestamp = 1;
         }
-        const bool newGroup = record.flags == kRecordFlagsVideoKey && groups.take(record.time);
+        const bool newGroup = record.type == kRecordFlagsVideoKey && groups.take(record.timestamp);
         ++handedOn;
         bool more = true;
         if (video_write_packet(&record, newGroup) == 0) {
@@ -283,23 +283,23 @@ int EncryptVideoB2Client::openRtsp() {
 }
 
 uint32_t EncryptVideoB2Client::video_write_packet(t_VideoPacket* packet, bool newGroup) {
-    if (!m_running.load() || !m_cache || packet == nullptr || (packet->size > 0 && packet->data == nullptr)) {
+    if (!m_running.load() || !m_cache || packet == nullptr || (packet->data_size > 0 && packet->data == nullptr)) {
         return 0;
     }
-    if (packet->time > kStreamTimeLimitMs) {
+    if (packet->timestamp > kStreamTimeLimitMs) {
         tess::log("\n EncryptVideoB2Client error cameraId:%d EncryptVideoB2Client::video_write_packet %d type:%d  "
                   "time:%u  Size:%u\n",
-                  static_cast<int>(m_cameraId), 1, packet->flags, packet->time, packet->size);
+                  static_cast<int>(m_cameraId), 1, packet->type, packet->timestamp, packet->data_size);
         return 0;
     }
     if (newGroup) {
         m_packer.resetIV();
-        m_motion.handOver(*m_cache, m_cameraId, true, packet->time, m_packer.encryptUnit(streamRecord(*packet)));
+        m_motion.handOver(*m_cache, m_cameraId, true, packet->timestamp, m_packer.encryptUnit(streamRecord(*packet)));
         m_packer.resetIV();
     } else {
         (void)m_packer.pushVideoPackData(streamRecord(*packet));
     }
-    return packet->size;
+    return packet->data_size;
 }
 
 bool EncryptVideoB2Client::sendVideoPackData(const std::string& chunk) {

@@ -150,24 +150,24 @@ void ConstRecordingClient::openRtsp() {
 }
 
 uint32_t ConstRecordingClient::video_write_packet(t_VideoPacket* packet, bool newGroup) {
-    if (!IsRuning() || packet == nullptr || (packet->size > 0 && packet->data == nullptr)) {
+    if (!IsRuning() || packet == nullptr || (packet->data_size > 0 && packet->data == nullptr)) {
         return 0;
     }
-    if (packet->time > kStreamTimeLimit) {
+    if (packet->timestamp > kStreamTimeLimit) {
         tess::log("\n EncryptVideoClient error cameraId:%d EncryptVideoClient::video_write_packet %d type:%d  time:%u  "
                   "Size:%u\n",
-                  static_cast<int>(m_cameraId), 1, packet->flags, packet->time, packet->size);
+                  static_cast<int>(m_cameraId), 1, packet->type, packet->timestamp, packet->data_size);
         return 0;
     }
-    const std::string record = ownWireRecord(packet->flags, packet->time, packet->data, packet->size);
+    const std::string record = ownWireRecord(packet->type, packet->timestamp, packet->data, packet->data_size);
     if (newGroup) {
         m_packer.resetIV();
-        m_motion.handOver(*m_cache, m_cameraId, true, packet->time, m_packer.encryptUnit(record));
+        m_motion.handOver(*m_cache, m_cameraId, true, packet->timestamp, m_packer.encryptUnit(record));
         m_packer.resetIV();
     } else if (!m_packer.pushVideoPackData(record)) {
         return 0;
     }
-    return packet->size;
+    return packet->data_size;
 }
 
 bool ConstRecordingClient::sendVideoPackData(const std::string& chunk) {

@@ -161,15 +161,15 @@ long LocalRecordingClient::video_write_header(const uint8_t* head, size_t headLe
 }
 
 uint32_t LocalRecordingClient::video_write_packet(t_VideoPacket* packet, bool newGroup) {
-    if (!IsRuning() || packet == nullptr || (packet->size > 0 && packet->data == nullptr)) {
+    if (!IsRuning() || packet == nullptr || (packet->data_size > 0 && packet->data == nullptr)) {
         return 0;
     }
-    const std::string record = ownWireRecord(packet->flags, packet->time, packet->data, packet->size);
+    const std::string record = ownWireRecord(packet->type, packet->timestamp, packet->data, packet->data_size);
     if (!newGroup) {
-        return m_packer.pushVideoPackData(record) ? packet->size : 0;
+        return m_packer.pushVideoPackData(record) ? packet->data_size : 0;
     }
     tess::log("\n-----\nvoid LocalRecordingClient::video_write_packet %d type:%d  time:%u  Size:%u\n-----\n",
-              keyRecordsWritten.fetch_add(1), packet->flags, packet->time, packet->size);
+              keyRecordsWritten.fetch_add(1), packet->type, packet->timestamp, packet->data_size);
     m_packer.resetIV();
     const std::string cipher = m_packer.encryptUnit(record);
     m_packer.resetIV();
@@ -177,13 +177,13 @@ uint32_t LocalRecordingClient::video_write_packet(t_VideoPacket* packet, bool ne
         return 0;
     }
     if (m_local.load()) {
-        return clipStore()->appendCacheFile(m_cameraId, true, packet->time, cipher) ? packet->size : 0;
+        return clipStore()->appendCacheFile(m_cameraId, true, packet->timestamp, cipher) ? packet->data_size : 0;
     }
     if (m_p2p.load()) {
         tess::log("LinuxNetMgr::getInstance()->sendP2PFrame key");
         // The length field of a key block holds the plain payload size.
-        return netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId, packet->size, cipher))
-                   ? packet->size
+        return netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId, packet->data_size, cipher))
+                   ? packet->data_size
                    : 0;
     }
     return 0;

@@ -55,9 +55,9 @@ std::string ownHeaderBlock(const uint8_t* head, size_t headLength) {
 
 t_VideoPacket ownSlotRecord(const PacketHeader& slotHeader, uint8_t* payload) {
     t_VideoPacket packet;
-    packet.flags = static_cast<uint8_t>(slotHeader.flags | kOwnRecordMark);
-    packet.time = slotHeader.timestamp;
-    packet.size = slotHeader.length;
+    packet.type = static_cast<uint8_t>(slotHeader.flags | kOwnRecordMark);
+    packet.timestamp = slotHeader.timestamp;
+    packet.data_size = slotHeader.length;
     packet.data = payload;
     return packet;
 }

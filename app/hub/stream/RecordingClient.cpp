@@ -243,15 +243,15 @@ void RecordingClient::openRtsp() {
 }
 
 uint32_t RecordingClient::video_write_packet(t_VideoPacket* packet, bool isGroupStart) {
-    if (!m_running.load() || packet == nullptr || (packet->size > 0 && packet->data == nullptr)) {
+    if (!m_running.load() || packet == nullptr || (packet->data_size > 0 && packet->data == nullptr)) {
         return 0;
     }
-    const std::string record = ownWireRecord(packet->flags, packet->time, packet->data, packet->size);
+    const std::string record = ownWireRecord(packet->type, packet->timestamp, packet->data, packet->data_size);
     if (isGroupStart) {
         tess::log("\n-----\nvoid RecordingClient::video_write_packet %d type:%d  time:%u  Size:%u\n-----\n",
-                  groupStartsWritten.fetch_add(1), packet->flags, packet->time, packet->size);
+                  groupStartsWritten.fetch_add(1), packet->type, packet->timestamp, packet->data_size);
         m_packer.resetIV();
-        const std::string prefixTime = QelUtils::uint32ToNetworkString(packet->time);
+        const std::string prefixTime = QelUtils::uint32ToNetworkString(packet->timestamp);
         const std::string cipher = m_packer.encryptUnit(record);
         m_packer.resetIV();
         if (cipher.empty()) {
@@ -261,15 +261,15 @@ uint32_t RecordingClient::video_write_packet(t_VideoPacket* packet, bool isGroup
         if (!netlink::session().sendFrame(FRAME_CMD_VIDEO_DATA, FRAME_CMD_REQ,
                                relayBlock(PACKET_TYPE_KEY, m_cameraId, prefixTime + cipher), kCryptoNone, m_dst)) {
             m_failure.setSendFailed(true);
-            return netlink::session().checkVideoConnect() ? packet->size : 0;
+            return netlink::session().checkVideoConnect() ? packet->data_size : 0;
         }
         m_failure.setSendFailed(wholeSeconds() - started > kSlowSendSeconds);
-        return packet->size;
+        return packet->data_size;
     }
     if (m_failure.getSendFailed()) {
-        return packet->size; // dropped until a group start gets through
+        return packet->data_size; // dropped until a group start gets through
     }
-    return m_packer.pushVideoPackData(record) ? packet->size : 0;
+    return m_packer.pushVideoPackData(record) ? packet->data_size : 0;
 }
 
 bool RecordingClient::sendVideoPackData(const std::string& chunk) {

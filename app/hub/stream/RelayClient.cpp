@@ -177,8 +177,8 @@ int EncryptVideoClient::openRtsp() {
     tess::log("header.width: %d  header.height:%d", header.width, header.height);
     const std::string& videoExtradata = reader.videoExtradata();
     const std::string& audioExtradata = reader.audioExtradata();
-    header.videoExtradataLength = static_cast<uint16_t>(videoExtradata.size());
-    header.audioExtradataLength = static_cast<uint16_t>(audioExtradata.size());
+    header.video_extra_size = static_cast<uint16_t>(videoExtradata.size());
+    header.audio_extra_size = static_cast<uint16_t>(audioExtradata.size());
     bool headerFits = videoExtradata.size() <= kStreamExtradataMax && audioExtradata.size() <= kStreamExtradataMax;
     if (headerFits) {
         (void)video_write_header(header, videoExtradata, audioExtradata);
@@ -201,8 +201,8 @@ int EncryptVideoClient::openRtsp() {
             t_VideoPacket& record = read.record;
             const AVPacket* packet = read.packet;
             const AVStream* stream = read.stream;
-            bool keep = read.isRecord && packetTimeMs(packet, stream->time_base, &record.time);
-            if (keep && record.time > kStreamTimeLimitMs) {
+            bool keep = read.isRecord && packetTimeMs(packet, stream->time_base, &record.timestamp);
+            if (keep && record.timestamp > kStreamTimeLimitMs) {
                 tess::log("vPacket.timestamp > 4200000000 set to 1 at video_start_time = %lu\n",
                           static_cast<unsigned long>(startTime));
                 if (startTime == 0) {
@@ -213,23 +213,23 @@ int EncryptVideoClient::openRtsp() {
                           static_cast<long long>(packet->dts));
                 tess::log("\n EncryptVideoClient error! cameraId:%d EncryptVideoClient::video_write_packet %d "
                           "type:%d  time:%u  Size:%u\n",
-                          static_cast<int>(m_cameraId), static_cast<int>(videoKey.load()), record.flags,
-                          record.time, record.size);
+                          static_cast<int>(m_cameraId), static_cast<int>(videoKey.load()), record.type,
+                          record.timestamp, record.data_size);
                 return false;
             }
             if (!keep) {
                 return true;
             }
             if (startTime == 0) {
-                startTime = streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.time;
+                startTime = streams.motionJpeg ? static_cast<uint32_t>(tess::Clock::wallMicros() / 1000) : record.timestamp;
             }
             long result = 0;
-            if (record.flags == kRecordFlagsVideoKey) {
+            if (record.type == kRecordFlagsVideoKey) {
                 if (m_headerMode.load() != 0) {
                     (void)video_write_header2(wireHeader, videoExtradata, audioExtradata);
                     m_headerMode.store(0);
                 }
-                result = video_write_packet(&record, chooser.take(record.time));
+                result = video_write_packet(&record, chooser.take(record.timestamp));
             } else {
                 result = video_write_packet(&record, false);
             }
@@ -319,15 +319,15 @@ bool EncryptVideoClient::sendRelay(const std::string& block, bool keyRecord) {
 }
 
 long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
-    if (!m_running.load() || packet == nullptr || (packet->size > 0 && packet->data == nullptr)) {
+    if (!m_running.load() || packet == nullptr || (packet->data_size > 0 && packet->data == nullptr)) {
         return 0;
     }
     if (key) {
         tess::log("\n-----\nvoid EncryptVideoClient::video_write_packet %d type:%d  time:%u  Size:%u\n-----\n",
-                  static_cast<int>(videoKey.fetch_add(1)), packet->flags, packet->time, packet->size);
+                  static_cast<int>(videoKey.fetch_add(1)), packet->type, packet->timestamp, packet->data_size);
         m_packer.resetIV();
-        const uint32_t time = packet->time;
-        const uint32_t size = packet->size;
+        const uint32_t time = packet->timestamp;
+        const uint32_t size = packet->data_size;
         const std::string relayPrefixTime = QelUtils::uint32ToNetworkString(time);
         const std::string cipher = m_packer.encryptUnit(streamRecord(*packet));
         if (m_saveLocal) {
@@ -336,7 +336,7 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
             }
             (void)clipStore()->appendCacheFile(m_cameraId, true, time, cipher);
             m_packer.resetIV();
-            return static_cast<long>(packet->size);
+            return static_cast<long>(packet->data_size);
         }
         if (!anyViewerPath() || cipher.empty()) {
             return 0;
@@ -346,7 +346,7 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
         }
         if (m_p2p.load()) {
             tess::log("\n-----\n sendP2PFrame %d type:%d  time:%u  Size:%u\n-----\n",
-                      static_cast<int>(videoKey.fetch_add(1)), packet->flags, time, size);
+                      static_cast<int>(videoKey.fetch_add(1)), packet->type, time, size);
             if (!netlink::session().sendP2PFrame(kP2PStreamKind, peerBlock(PACKET_TYPE_KEY, m_cameraId,
                                                                 static_cast<uint32_t>(cipher.size()), cipher))) {
                 m_p2p.store(false);
@@ -356,15 +356,15 @@ long EncryptVideoClient::video_write_packet(t_VideoPacket* packet, bool key) {
             return 0;
         }
         m_packer.resetIV();
-        return static_cast<long>(packet->size);
+        return static_cast<long>(packet->data_size);
     }
     if (getSendFailed()) {
-        return static_cast<long>(packet->size);
+        return static_cast<long>(packet->data_size);
     }
     if (!m_packer.pushVideoPackData(streamRecord(*packet))) {
         return 0;
     }
-    return static_cast<long>(packet->size);
+    return static_cast<long>(packet->data_size);
 }
 
 bool EncryptVideoClient::resetIV() {

@@ -14,24 +14,26 @@ namespace {
 
 constexpr uint8_t kHeaderLead[4] = {0xF1, 0x00, 0x02, 0x00};
 constexpr uint16_t kTimeScaleMs = 1000;
-constexpr size_t kIndexTableEntries = 70;
 
 } // namespace
 
 t_VideoHeader completeStreamHeader(const t_VideoHeader& host) {
     t_VideoHeader wire = host;
-    std::memcpy(wire.lead, kHeaderLead, sizeof(kHeaderLead));
-    wire.timeScale = htons(kTimeScaleMs);
+    wire.header_type = kHeaderLead[0];
+    wire.reserved1 = kHeaderLead[1];
+    wire.version = kHeaderLead[2];
+    wire.reserved3 = kHeaderLead[3];
+    wire.time_base = htons(kTimeScaleMs);
     wire.length = 0;
-    wire.videoCodecTag = htonl(host.videoCodecTag);
+    wire.video_codec_tag = htonl(host.video_codec_tag);
     wire.width = htons(host.width);
     wire.height = htons(host.height);
-    wire.audioCodecTag = htonl(host.audioCodecTag);
-    wire.audioSampleRate = htonl(host.audioSampleRate);
-    wire.videoExtradataLength = htons(host.videoExtradataLength);
-    wire.audioExtradataLength = htons(host.audioExtradataLength);
-    std::memset(reinterpret_cast<uint8_t*>(&wire) + offsetof(t_VideoHeader, index), 0,
-                kIndexTableEntries * sizeof(uint32_t));
+    wire.audio_codec_tag = htonl(host.audio_codec_tag);
+    wire.audio_sample_rate = htonl(host.audio_sample_rate);
+    wire.video_extra_size = htons(host.video_extra_size);
+    wire.audio_extra_size = htons(host.audio_extra_size);
+    std::memset(reinterpret_cast<uint8_t*>(&wire) + offsetof(t_VideoHeader, key_offset), 0,
+                sizeof(wire.key_offset));
     return wire;
 }
 

@@ -339,7 +339,7 @@ TEST_P(LiveFeedRoads, TheFeedGivesEveryRecordInOrderWithItsKeyMarkAndTheHeader) 
     const t_VideoHeader header = view.feed.getVideoHeader();
     EXPECT_EQ(+header.width, 320);
     EXPECT_EQ(+header.height, 240);
-    EXPECT_EQ(+header.timeScale, 1000);
+    EXPECT_EQ(+header.time_base, 1000);
     EXPECT_EQ(view.feed.videoExtradata(), std::string("\0\0\0\x01sp", 6));
     EXPECT_EQ(view.feed.audioExtradata(), "\x14\x08");
 
@@ -350,14 +350,14 @@ TEST_P(LiveFeedRoads, TheFeedGivesEveryRecordInOrderWithItsKeyMarkAndTheHeader) 
         SCOPED_TRACE(i);
         t_VideoPacket packet = view.feed.getVideoPacket();
         ASSERT_NE(packet.data, nullptr);
-        EXPECT_EQ(packet.flags, sent[i].flags);
-        EXPECT_EQ((packet.flags & kVideoPacketKeyFrame) != 0, sent[i].flags == fakeserver::LiveClip::kVideoKey);
-        EXPECT_EQ(packet.time, sent[i].time - sent.front().time);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(packet.data), packet.size), sent[i].payload);
+        EXPECT_EQ(packet.type, sent[i].flags);
+        EXPECT_EQ((packet.type & kVideoPacketKeyFrame) != 0, sent[i].flags == fakeserver::LiveClip::kVideoKey);
+        EXPECT_EQ(packet.timestamp, sent[i].time - sent.front().time);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(packet.data), packet.data_size), sent[i].payload);
         std::free(packet.data);
         pictures += (sent[i].flags & kVideoPacketAudio) == 0 ? 1 : 0;
     }
-    EXPECT_EQ(view.feed.getVideoPacket().size, 0u) << "nothing more";
+    EXPECT_EQ(view.feed.getVideoPacket().data_size, 0u) << "nothing more";
 
     // The pictures handed out are dated by their camera time.
     ASSERT_EQ(view.feed.playedCount(), pictures);

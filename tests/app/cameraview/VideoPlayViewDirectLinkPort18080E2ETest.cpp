@@ -276,7 +276,7 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
     // The header comes over the bus; the 5 s wait must not run out first.
     ASSERT_TRUE(framesUntil([&] { return page->m_isVideoStarted.load(); }, 400)) << "no stream header reached the page";
     EXPECT_FALSE(page->m_isLocalWaiting);
-    EXPECT_EQ(+page->getVideoHeader().timeScale, 1000);
+    EXPECT_EQ(+page->getVideoHeader().time_base, 1000);
     EXPECT_EQ(+page->getVideoHeader().width, 320);
     EXPECT_EQ(page->getExtradata1Size(), clip.videoExtradata.size());
     ASSERT_NE(page->m_videoPlayer, nullptr);

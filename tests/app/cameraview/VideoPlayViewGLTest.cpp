@@ -623,9 +623,9 @@ TEST_F(VideoPlayViewGLTest, RecordFlagFollowsThePlayerAndEachStopRestoresTheStar
     const t_VideoHeader& header = clip.header;
     // What the stream thread hands the player: the stream's description,
     // then every packet (video on stream 0, sound on 1).
-    page->m_videoPlayer->setRecorderInfo2(0, header.videoCodecTag, header.width, header.height, AVRational{1, 1000},
-                                          clip.videoExtradata, 1, header.audioCodecTag, header.audioChannels,
-                                          static_cast<int>(header.audioSampleRate), AVRational{1, 1000},
+    page->m_videoPlayer->setRecorderInfo2(0, header.video_codec_tag, header.width, header.height, AVRational{1, 1000},
+                                          clip.videoExtradata, 1, header.audio_codec_tag, header.audio_channels,
+                                          static_cast<int>(header.audio_sample_rate), AVRational{1, 1000},
                                           clip.audioExtradata);
     auto feed = [&] {
         for (const media::ClipPacket& packet : clip.packets) {
@@ -741,9 +741,9 @@ protected:
         showPicture(page);
         page->m_isVideoStarted = true;
         const t_VideoHeader& header = clip.header;
-        page->m_videoPlayer->setRecorderInfo2(0, header.videoCodecTag, header.width, header.height,
-                                              AVRational{1, 1000}, clip.videoExtradata, 1, header.audioCodecTag,
-                                              header.audioChannels, static_cast<int>(header.audioSampleRate),
+        page->m_videoPlayer->setRecorderInfo2(0, header.video_codec_tag, header.width, header.height,
+                                              AVRational{1, 1000}, clip.videoExtradata, 1, header.audio_codec_tag,
+                                              header.audio_channels, static_cast<int>(header.audio_sample_rate),
                                               AVRational{1, 1000}, clip.audioExtradata);
         page->startRecordVideo();
         EXPECT_TRUE(page->m_isRecordingVideo);
@@ -900,12 +900,12 @@ TEST_F(VideoPlayViewGLTest, ARecordingFilesDescriptionGivesTheSetUpDataItsLength
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         t_VideoHeader header{};
-        header.videoCodecTag = 0x31637661u;
+        header.video_codec_tag = 0x31637661u;
         header.width = 320;
         header.height = 240;
-        header.timeScale = 1000;
-        header.videoExtradataLength = c.videoLength;
-        header.audioExtradataLength = c.audioLength;
+        header.time_base = 1000;
+        header.video_extra_size = c.videoLength;
+        header.audio_extra_size = c.audioLength;
         page->takeStreamDescription(header, c.video, c.audio);
         EXPECT_EQ(page->getExtradata1Size(), c.videoSize);
         EXPECT_EQ(page->getExtradata2Size(), c.audioSize);

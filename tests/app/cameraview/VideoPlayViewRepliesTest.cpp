@@ -380,7 +380,7 @@ TEST(VideoPlayViewFrames, ANewPictureStepsThePlayedListAndLiveCatchesUp) {
         Page page;
         page->m_isRealTime = live;
         t_VideoHeader header{};
-        header.timeScale = 1000;
+        header.time_base = 1000;
         page->takeStreamDescription(header, "", "");
         for (int i = 0; i < 62; ++i) {
             page->m_liveFeed.notePlayed({0, 5000 + i * 40});

@@ -82,21 +82,21 @@ TEST(VideoPlayViewStream, EmptyQueueGivesTheEmptyPacketAndNoPlayedEntry) {
     tess::AutoreleasePool pool;
     Page page;
     const t_VideoPacket packet = page->getVideoPacket();
-    EXPECT_EQ(packet.size, 0u);
+    EXPECT_EQ(packet.data_size, 0u);
     EXPECT_EQ(packet.data, nullptr);
     EXPECT_FALSE(page->m_liveFeed.hasPlayed());
 
     // An audio packet is handed out but never dated.
     t_VideoPacket audio;
-    audio.flags = kVideoPacketAudio;
-    audio.size = 1;
+    audio.type = kVideoPacketAudio;
+    audio.data_size = 1;
     audio.data = static_cast<uint8_t*>(malloc(1));
     t_VideoPacket video;
-    video.flags = kVideoPacketKeyFrame;
-    video.time = 100;
-    video.size = 1;
+    video.type = kVideoPacketKeyFrame;
+    video.timestamp = 100;
+    video.data_size = 1;
     video.data = static_cast<uint8_t*>(malloc(1));
-    audio.time = 100;
+    audio.timestamp = 100;
     // Queued at their own times (a time base of 1 and 1), then rebased.
     const video::FeedGate live{true, true, false};
     page->m_liveFeed.setTimeBase({1, 1, 0});

@@ -42,6 +42,9 @@ const Vec2 kSaveButton(508, 73);
 // is attached, "None" alone (the space's own camera is not offered).
 const Vec2 kPickFrontDoor(320, 391);
 const Vec2 kPickOnlyNone(320, 427);
+// The editor's "Unsubscribe", and the "OK" of its question.
+const Vec2 kUnsubscribe(545, kTop - 35);
+const Vec2 kQuestionOk(188, 300);
 } // namespace design
 
 constexpr const char* kAccount = R"({"authCode":"",
@@ -116,6 +119,21 @@ TEST_F(CloudStorageE2ETest, ACameraIsAttachedToAStorageSpaceAndDetachedAgain) {
     // Detach: "None" in the same row.
     ASSERT_NO_FATAL_FAILURE(saveCamera(design::kPickOnlyNone, "{\"billingId\":8,\"cameraId\":0}", "detach"));
     EXPECT_FALSE(ProgramSession::differ(lastList, before)) << "the row shows None again";
+
+    // Unsubscribe, confirmed: the back end ends the subscription, the list
+    // comes back, and the editor then shows when the space ends.
+    clickUntil(session, design::kFirstRow, program(), logged::kEditor);
+    const std::string running = session.screenshot("storage-cancel-1-editor");
+    session.click(design::kUnsubscribe);
+    session.screenshot("storage-cancel-2-question");
+    const size_t cancelled = program().mark();
+    const size_t asked2 = backend().mark();
+    session.click(design::kQuestionOk);
+    ASSERT_TRUE(backend().waitFor("storage: cancelled subscription sub-8", asked2)) << backend().output();
+    ASSERT_TRUE(program().waitFor(logged::kListShown, cancelled)) << program().output();
+    clickUntil(session, design::kFirstRow, program(), logged::kEditor);
+    const std::string ending = session.screenshot("storage-cancel-3-editor");
+    EXPECT_TRUE(ProgramSession::differ(ending, running)) << "Subscription End, no Unsubscribe";
     EXPECT_TRUE(program().running());
 }
 

@@ -8,6 +8,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/plans/CloudStorage.h"
+#include "app/plans/GoogleDriveOauth.h"
 #include "app/plans/PlansArea.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/widgets/BottomButton.h"
@@ -19,6 +20,8 @@
 #include "tests/app/shell/ShellTestSupport.h"
 #include "app/common/Globals.h"
 #include "app/signin/OauthHandBack.h"
+#include "app/signin/OauthLogin.h"
+#include "tests/support/ScopedRegistration.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/TempHome.h"
@@ -556,6 +559,292 @@ TEST_F(CloudStorageDriveInputGLTest, HandBacksAreReadOnlyWhileTheWaitIsArmed) {
     frames(3);
     EXPECT_EQ(screen(), nullptr);
     EXPECT_FALSE(signin::OauthHandBack::forward("type=a&uuid=b")) << "nobody listens";
+}
+
+// The full-window link page, opened on an address no browser takes (so
+// the page counts itself back in the window at once), the window's focus
+// played by the test.
+class GoogleDriveOauthInputGLTest : public CloudStorageDriveInputGLTest {
+protected:
+    void SetUp() override {
+        CloudStorageDriveInputGLTest::SetUp();
+        OauthLogin::s_windowFocused = [this] { return focused; };
+    }
+    GoogleDriveOauth* page() const {
+        return findInTree<GoogleDriveOauth>(scene(), [](GoogleDriveOauth* found) { return found->isRunning(); });
+    }
+    void openPage() {
+        director->replaceScene(GoogleDriveOauth::createScene("drive-link"));
+        frames(3);
+        session.clear();
+        ASSERT_NE(page(), nullptr);
+        ASSERT_TRUE(page()->isListening());
+    }
+    int overlays() const {
+        int count = 0;
+        for (Node* child : scene()->getChildren()) {
+            count += child->getName() == "loading" ? 1 : 0;
+        }
+        return count;
+    }
+    bool tryAgainShown() const {
+        return page()->tryAgainButton()->isVisible() && page()->tryAgainButton()->isEnabled();
+    }
+
+    bool focused = true;
+    ScopedRegistration<std::function<bool()>> savedFocus{OauthLogin::s_windowFocused};
+};
+
+TEST_F(GoogleDriveOauthInputGLTest, BackWithoutAResultSaysOauthFailedAndALateHandBackStillSwitches) {
+    LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    EXPECT_EQ(page()->url(), "drive-link");
+    EXPECT_TRUE(log.contains("GoogleDriveOauth: the authorisation cannot open drive-link"));
+    EXPECT_EQ(overlays(), 1);
+    EXPECT_TRUE(page()->loadingText()->isVisible());
+    EXPECT_FALSE(page()->tryAgainButton()->isVisible());
+    screenshot("google-drive-waiting");
+
+    // While the browser has the focus the page waits, however long.
+    focused = false;
+    runFor(5);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(overlays(), 1);
+    // Back in the window: more than a second later, "Oauth Failed".
+    focused = true;
+    runFor(1);
+    EXPECT_EQ(box(), nullptr);
+    runFor(1.5f);
+    EXPECT_TRUE(boxShows("Oauth Failed"));
+    EXPECT_EQ(overlays(), 0);
+    EXPECT_FALSE(page()->tryAgainButton()->isVisible()) << "no Try Again after Oauth Failed";
+    EXPECT_FALSE(page()->watchesForeground());
+    hideMessageBox();
+    frames(1);
+
+    // A hand-back after that is still read, and with both values the link
+    // moves to the registration server.
+    ASSERT_TRUE(signin::OauthHandBack::forward("state=9&type=google&uuid=u-1"));
+    frames(3);
+    EXPECT_EQ(page()->type(), "google");
+    EXPECT_EQ(page()->uuid(), "u-1");
+    EXPECT_TRUE(oauthInfo.empty());
+    EXPECT_TRUE(log.contains("GoogleDriveOauth:tryNetWork"));
+    EXPECT_EQ(session.registerServerChanges(), 1);
+    EXPECT_EQ(page()->machine().state(), signin::RetryMachine::State::WaitingForSignIn);
+    EXPECT_EQ(overlays(), 1);
+    EXPECT_EQ(session.size(), 0u) << "nothing carries the values on";
+    // Nothing completes the link: 30 seconds on, Try Again.
+    runFor(31);
+    EXPECT_TRUE(boxShows("Oops! Please Try Again."));
+    EXPECT_TRUE(tryAgainShown());
+    EXPECT_FALSE(page()->loadingText()->isVisible());
+    EXPECT_EQ(overlays(), 0);
+    screenshot("google-drive-try-again");
+}
+
+TEST_F(GoogleDriveOauthInputGLTest, AnEarlyResultReplacesTheEntryOverlaySoNoneIsLeftOverTryAgain) {
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    session.setRegisterServer(true); // already there: the link reconnects in place
+    ASSERT_TRUE(signin::OauthHandBack::forward("type=google&type=drive&uuid=u-2"));
+    frames(3);
+    EXPECT_EQ(page()->type(), "drive") << "the later type wins";
+    EXPECT_FALSE(page()->watchesForeground()) << "the result ends the foreground watch";
+    EXPECT_EQ(overlays(), 1) << "the switch's overlay in place of the entry's";
+    EXPECT_EQ(session.reconnects(), 1);
+    EXPECT_EQ(session.registerServerChanges(), 0);
+    runFor(31);
+    EXPECT_TRUE(tryAgainShown());
+    EXPECT_EQ(overlays(), 0);
+}
+
+TEST_F(GoogleDriveOauthInputGLTest, AnIncompleteResultFailsAndTryAgainWaitsForTheLink) {
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_TRUE(signin::OauthHandBack::forward("type=&uuid=u-3"));
+    frames(3);
+    EXPECT_TRUE(boxShows("Oauth Failed"));
+    EXPECT_EQ(overlays(), 0);
+    EXPECT_EQ(session.registerServerChanges(), 0);
+    hideMessageBox();
+    frames(1);
+
+    // A complete one while the link is down: Try Again at once, no box.
+    session.setLinked(false);
+    ASSERT_TRUE(signin::OauthHandBack::forward("type=google&uuid=u-3"));
+    frames(3);
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_TRUE(tryAgainShown());
+    EXPECT_EQ(overlays(), 0);
+    // Try Again waits for the link under one overlay, then switches.
+    clickOn(page()->tryAgainButton());
+    frames(2);
+    EXPECT_EQ(page()->machine().state(), signin::RetryMachine::State::WaitingForLink);
+    EXPECT_EQ(overlays(), 1);
+    EXPECT_FALSE(page()->tryAgainButton()->isVisible());
+    session.setLinked(true);
+    frames(2);
+    EXPECT_EQ(page()->machine().state(), signin::RetryMachine::State::WaitingForSignIn);
+    EXPECT_EQ(session.registerServerChanges(), 1);
+    EXPECT_EQ(overlays(), 1);
+
+    // Leaving the page stops its listener.
+    director->replaceScene(Scene::create());
+    frames(3);
+    EXPECT_FALSE(signin::OauthHandBack::forward("type=google&uuid=u-3"));
+}
+
+// The screen against the fake back end's storage: every request the screen
+// sends is answered by the back end's own storage service, and its replies
+// and pushes come through the bus as the link delivers them.
+const char* const kBackendAccount = R"json({
+  "cameras":[
+    {"id":501,"name":"Front door","type":1,"parameters":"{\"cameraVideoSizes\":[1],\"serial_number\":\"ABC-1\"}"},
+    {"id":502,"name":"Garage","type":1,"parameters":"{\"cameraVideoSizes\":[1],\"serial_number\":\"ABC-123\"}"}],
+  "storageSpaces":[{"id":8,"camera_id":0,"plan":"norvale_7d","type":"General","active":1,
+                    "billing_expired":"2030-01-05T00:00:00","subscription_id":"sub-8"}],
+  "purchaseGroups":[{"id":9,"camera_id":0,"plan":"norvale_7d","type":"General","active":1,
+                     "billing_expired":"2030-02-01T00:00:00","group_id":"A","product_id":"store.7d"}],
+  "e2eeSpaces":[{"DID":"E2E-1","const_start":1690000000,"const_plan_id":"norvale_e2ee_const",
+                 "motion_start":1709985600,"motion_plan_id":"norvale_7d","end":1720008000}],
+  "plans":[{"plan_id":"norvale_7d","plan_name":"7 Days Video History","plan_period":168,
+            "billing_circle":"Monthly","price":4.99,"amount":9.98,"currency":"USD"},
+           {"plan_id":"norvale_e2ee_const","plan_name":"Encrypted 30 Days History(Const.)","plan_period":720,
+            "billing_circle":"Monthly","price":2.5,"amount":2.5,"currency":"USD"}]})json";
+
+class CloudStorageBackendInputGLTest : public CloudStorageInputGLTest {
+protected:
+    void SetUp() override {
+        CloudStorageInputGLTest::SetUp();
+        ASSERT_TRUE(backend().loadAccount(kBackendAccount));
+        session.onFrame([](const RecordingSession::Frame& sent) {
+            Json::Value pushed;
+            const Json::Value answer =
+                backend().answerStorageRequest(sent.cmd, fakeserver::parseJson(sent.payload), &pushed);
+            if (answer.isNull()) {
+                return;
+            }
+            qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+            bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, sent.cmd, FRAME_CMD_RES,
+                                    fakeserver::compactJson(answer));
+            if (!pushed.isNull()) {
+                bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 2, 0, 0, FRAME_CMD_STORE_PURCHASE,
+                                        FRAME_CMD_RES, fakeserver::compactJson(pushed));
+            }
+        });
+        // The encrypted storage as the sign-in's request for it brings it.
+        Json::Value none;
+        AccountData::getInstance()->updateE2EEStorageSpaceList(
+            fakeserver::compactJson(backend().answerStorageRequest(FRAME_CMD_E2EE_LIST, Json::Value(), &none)));
+        // And the plan list (135) as the back end answers it.
+        Json::Value plans;
+        ASSERT_TRUE(fakeserver::answerPlanList(backend().currentAccount(), plans));
+        AccountData::getInstance()->updatePlanInfo(fakeserver::compactJson(plans));
+    }
+    void TearDown() override {
+        session.onFrame(nullptr);
+        backend().setAccount(fakeserver::Account());
+        AccountData::getInstance()->updatePlanInfo(kPlans);
+        AccountData::getInstance()->setPayToken("");
+        AccountData::getInstance()->setPaymentNonce("");
+        AccountData::getInstance()->setPaymentType("");
+        CloudStorageInputGLTest::TearDown();
+    }
+    // Hands out what the back end answered, and what those answers sent on.
+    void settle() {
+        for (int round = 0; round < 4; ++round) {
+            qel::EventCustonListenerManager::getInstance()->update(0);
+            frames(2);
+        }
+    }
+    void open() {
+        LoadMiddlePart(shell::registry().cloudStoragePage(WINSIZE, nullptr), "CloudStorage", "Cloud Storage", true);
+        frames(3);
+        ASSERT_NE(screen(), nullptr);
+        settle();
+        ASSERT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+    }
+    std::vector<std::string> sentCommands() const {
+        std::vector<std::string> sent;
+        for (const RecordingSession::Frame& frame : session.frames()) {
+            sent.push_back(std::to_string(frame.cmd));
+        }
+        return sent;
+    }
+    // Pay Now on the plan page for the plan, confirmed.
+    void payFor(const std::string& planId) {
+        screen()->showPayLayout();
+        frames(2);
+        screen()->getPlanCell()->setSelectPopItem(planId);
+        screen()->selectStorageSpace(screen()->getPlanCell());
+        screen()->getListView()->jumpToBottom();
+        frames(2);
+        clickOn(findInTree<BottomButton>(screen()->getListView())->getRightButton());
+        frames(2);
+        clickBoxButton("OK");
+    }
+};
+
+TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheBackEndKeepsThem) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"7 Days Video History|None", "7 Days Video History|None",
+                                                     "Encrypted 30 Days ...(Const.)|Vault"}))
+        << "the space, the purchase group's space, the encrypted device";
+
+    // The editor attaches Garage; the refreshed list shows it.
+    clickRow(8);
+    screen()->getCameraCell()->setSelectPopItem("502");
+    clickSave();
+    settle();
+    EXPECT_EQ(rowTexts()[0], "7 Days Video History|Garage");
+    EXPECT_EQ(backend().currentAccount().storageSpaces[0]["camera_id"].asUInt(), 502u);
+
+    // The purchase group's space takes Front door.
+    clickRow(9);
+    screen()->getCameraCell()->setSelectPopItem("501");
+    clickSave();
+    settle();
+    EXPECT_EQ(rowTexts()[1], "7 Days Video History|Front door");
+
+    // Unsubscribe: the space runs on, and its editor says when it ends.
+    clickRow(8);
+    clickOn(screen()->getTopBar()->getRightButton());
+    frames(2);
+    clickBoxButton("OK");
+    settle();
+    clickRow(8);
+    EXPECT_FALSE(unsubscribeShown());
+    EXPECT_EQ(rowTexts()[5], "Subscription End: |05/01/30");
+    clickBack();
+
+    // A paid plan: a new space, then the store's result asks again.
+    session.clear();
+    ASSERT_NO_FATAL_FAILURE(payFor("norvale_7d"));
+    settle();
+    EXPECT_EQ(sentCommands(), (std::vector<std::string>{"134", "131", "131"}));
+    EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
+    EXPECT_EQ(rows().size(), 4u) << "the bought space joins the list";
+    EXPECT_FALSE(busy());
+
+    // A declined payment turns to the card: the back end's token reaches the
+    // store and the chain stops at the absent drop-in.
+    fakeserver::Account declined = backend().currentAccount();
+    declined.payment = 0;
+    backend().setAccount(declined);
+    session.clear();
+    ASSERT_NO_FATAL_FAILURE(payFor("norvale_7d"));
+    settle();
+    EXPECT_EQ(sentCommands(), (std::vector<std::string>{"134", "128"}));
+    EXPECT_EQ(AccountData::getInstance()->getPayToken(), "fake-client-token-norvale_7d");
+    EXPECT_FALSE(busy());
+    // A drop-in elsewhere would leave its nonce: the card payment buys the space.
+    AccountData::getInstance()->setPaymentNonce("nonce-1");
+    AccountData::getInstance()->setPaymentType("card");
+    screen()->updateState();
+    settle();
+    EXPECT_EQ(sentCommands(), (std::vector<std::string>{"134", "128", "129", "131", "131"}));
+    EXPECT_EQ(backend().currentAccount().storageSpaces.size(), 3u);
+    EXPECT_FALSE(busy());
+    screenshot("cloud-storage-bought");
 }
 
 } // namespace cloud_storage_gl_test

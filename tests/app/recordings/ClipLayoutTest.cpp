@@ -24,9 +24,9 @@ TEST(ClipLayoutTest, ReadsTheHeadTablesUnitsAndRecordsTheWriterWrote) {
     ASSERT_EQ(HeadResult::Ok, cliplayout::readClipHead(clip.bytes, kTestServerKey, head));
     EXPECT_EQ(uint32_t(640), uint32_t(head.header.width));
     EXPECT_EQ(uint32_t(360), uint32_t(head.header.height));
-    EXPECT_EQ(uint32_t(16000u), uint32_t(head.header.audioSampleRate));
-    EXPECT_EQ(0x31637661u, uint32_t(head.header.videoCodecTag));
-    EXPECT_EQ(uint32_t(1000), uint32_t(head.header.timeScale));
+    EXPECT_EQ(uint32_t(16000u), uint32_t(head.header.audio_sample_rate));
+    EXPECT_EQ(0x31637661u, uint32_t(head.header.video_codec_tag));
+    EXPECT_EQ(uint32_t(1000), uint32_t(head.header.time_base));
     EXPECT_EQ(uint32_t(4), uint32_t(head.header.length));
     EXPECT_EQ(spec.videoExtradata, head.videoExtradata);
     EXPECT_EQ(spec.audioExtradata, head.audioExtradata);
@@ -115,12 +115,12 @@ TEST(ClipLayoutTest, RefusesHeadsThatCannotServe) {
 
 TEST(ClipLayoutTest, ExtradataLongerThanTheHeadKeepsTheHeaderOnly) {
     t_VideoHeader header{};
-    header.timeScale = 1000;
+    header.time_base = 1000;
     header.length = 5;
     std::string head = cliplayout::encodeClipHead(header, "", "", kTestServerKey);
     ASSERT_EQ(cliplayout::kHeadSize, head.size());
     // Claim 200 bytes of video extradata: more than the sealed head holds.
-    header.videoExtradataLength = 200;
+    header.video_extra_size = 200;
     std::string plain = cliplayout::headerToWire(header);
     plain.resize(cliplayout::kHeadSize, '\0');
     unsigned char iv[16] = {};

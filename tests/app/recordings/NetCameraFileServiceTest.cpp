@@ -51,11 +51,11 @@ size_t readsAt(const MemoryStore& store, int64_t offset) {
 // up to the file's size: enough to plan, nothing to play.
 std::string plannedClip(const std::vector<std::pair<uint32_t, uint32_t>>& seconds, uint16_t length, size_t dataBytes) {
     t_VideoHeader header{};
-    header.timeScale = 1000;
+    header.time_base = 1000;
     header.length = length;
     for (size_t s = 0; s < seconds.size(); ++s) {
-        header.index[cliplayout::kOffsetTableEntry + s] = seconds[s].first;
-        header.index[cliplayout::kKeyTableEntry + s] = seconds[s].second;
+        header.key_offset[s] = seconds[s].first;
+        header.key_size[s] = seconds[s].second;
     }
     return cliplayout::encodeClipHead(header, "v", "a", kTestServerKey) + std::string(dataBytes, '\0');
 }

@@ -521,8 +521,8 @@ TEST_F(RecordingScrollViewTest, PacketRecordsAreCheckedBeforeTheyWait) {
     cell->getMotionVideoDataCallback(nullptr, packetRecord("other"));
     t_VideoPacket waiting = cell->getVideoPacket();
     ASSERT_NE(waiting.data, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(waiting.data), waiting.size), "payload");
-    EXPECT_EQ(waiting.flags, kVideoPacketKeyFrame);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(waiting.data), waiting.data_size), "payload");
+    EXPECT_EQ(waiting.type, kVideoPacketKeyFrame);
     std::free(waiting.data);
     EXPECT_EQ(cell->getMotionData().motionData, packetRecord("payload"));
 

@@ -185,12 +185,12 @@ TEST_F(StorageFramesTest, TheServerRefusesWhatItCannotServe) {
     store("clip.fm", spec);
     // An index that runs backwards: second 2 claims to start inside second 1.
     t_VideoHeader header{};
-    header.timeScale = 1000;
+    header.time_base = 1000;
     header.length = 3;
-    header.index[cliplayout::kOffsetTableEntry + 1] = 64;
-    header.index[cliplayout::kOffsetTableEntry + 2] = 32;
+    header.key_offset[1] = 64;
+    header.key_offset[2] = 32;
     for (size_t s = 0; s < 3; ++s) {
-        header.index[cliplayout::kKeyTableEntry + s] = 32;
+        header.key_size[s] = 32;
     }
     ASSERT_TRUE(writeFile(home.file("storage/backwards.fm"),
                           cliplayout::encodeClipHead(header, "v", "a", kTestServerKey) + std::string(256, 'x')));
@@ -477,13 +477,13 @@ TEST_F(OtherClientTest, AHeaderReplyIsAcceptedOrStopsTheFetch) {
     deliver(reply(replyJson(5, "clip.fm"), clip.bytes.substr(0, 708)));
     EXPECT_TRUE(source->headerOK());
     EXPECT_EQ(spec.audioExtradata, source->getAudioExtradate());
-    EXPECT_EQ(1000, static_cast<int>(source->getHeader().timeScale));
+    EXPECT_EQ(1000, static_cast<int>(source->getHeader().time_base));
 
     // Time base 0, and extradata longer than the head holds, are refused.
     t_VideoHeader header{};
     header.length = 1;
     const std::string noTimeBase = cliplayout::encodeClipHead(header, "v", "a", kTestServerKey);
-    header.timeScale = 1000;
+    header.time_base = 1000;
     // The extradata fill the head to its end; a head cut short lacks them.
     const std::string full =
         cliplayout::encodeClipHead(header, std::string(100, 'v'), std::string(19, 'a'), kTestServerKey);

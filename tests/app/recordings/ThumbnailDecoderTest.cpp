@@ -20,9 +20,9 @@ using tess::test::LogCapture;
 
 t_VideoPacket packetOf(std::string& bytes, uint8_t flags = kVideoPacketKeyFrame) {
     t_VideoPacket packet;
-    packet.flags = flags;
-    packet.time = 1000;
-    packet.size = static_cast<uint32_t>(bytes.size());
+    packet.type = flags;
+    packet.timestamp = 1000;
+    packet.data_size = static_cast<uint32_t>(bytes.size());
     packet.data = reinterpret_cast<uint8_t*>(&bytes[0]);
     return packet;
 }

@@ -327,19 +327,19 @@ TEST_F(TvPlayE2ETest, PicturesOfTheCameraViewsOwnStreamReachTheHandOff) {
     ASSERT_GE(avformat_find_stream_info(ic, nullptr), 0);
     const AVStream* st = ic->streams[0];
     ASSERT_EQ(st->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
-    view.header.videoCodecTag = MKTAG('a', 'v', 'c', '1');
+    view.header.video_codec_tag = MKTAG('a', 'v', 'c', '1');
     view.header.width = 320;
     view.header.height = 240;
-    view.header.timeScale = 1000;
-    view.header.videoExtradataLength = static_cast<uint16_t>(st->codecpar->extradata_size);
+    view.header.time_base = 1000;
+    view.header.video_extra_size = static_cast<uint16_t>(st->codecpar->extradata_size);
     view.videoExtradata.assign(st->codecpar->extradata, st->codecpar->extradata + st->codecpar->extradata_size);
     AVPacket* pkt = av_packet_alloc();
     while (av_read_frame(ic, pkt) >= 0) {
         if (pkt->stream_index == 0) {
             t_VideoPacket packet;
-            packet.flags = (pkt->flags & AV_PKT_FLAG_KEY) ? kVideoPacketKeyFrame : 0;
-            packet.time = static_cast<uint32_t>(av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000}));
-            packet.size = static_cast<uint32_t>(pkt->size);
+            packet.type = (pkt->flags & AV_PKT_FLAG_KEY) ? kVideoPacketKeyFrame : 0;
+            packet.timestamp = static_cast<uint32_t>(av_rescale_q(pkt->pts, st->time_base, AVRational{1, 1000}));
+            packet.data_size = static_cast<uint32_t>(pkt->size);
             packet.data = static_cast<uint8_t*>(std::malloc(pkt->size));
             std::memcpy(packet.data, pkt->data, pkt->size);
             view.packets.push_back(packet);

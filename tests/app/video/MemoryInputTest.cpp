@@ -67,7 +67,7 @@ std::vector<uint8_t> wireHeader(const HeaderValues& v) {
     putU16BE(&bytes[23], v.videoExtradataLength);
     putU16BE(&bytes[25], v.audioExtradataLength);
     putU16BE(&bytes[27], v.entries);
-    for (size_t i = 0; i < kVideoHeaderIndexEntries; ++i) {
+    for (size_t i = 0; i < 2 * kVideoHeaderSecondSlots; ++i) {
         putU32BE(&bytes[29 + 4 * i], 0x01020300u + uint32_t(i));
     }
     return bytes;
@@ -115,19 +115,20 @@ TEST(MemoryInputTest, TheHeaderConverterTurnsTheFieldsAndOnlyTheCountedEntries) 
         EXPECT_EQ(video_read_header(header), nullptr);
 
         const t_VideoHeader h = *header;
-        EXPECT_EQ(+h.videoCodecTag, uint32_t(MKTAG('H', '2', '6', '4')));
+        EXPECT_EQ(+h.video_codec_tag, uint32_t(MKTAG('H', '2', '6', '4')));
         EXPECT_EQ(+h.width, 641);
         EXPECT_EQ(+h.height, 0xFEDC);
-        EXPECT_EQ(+h.audioCodecTag, 0xFFu);
-        EXPECT_EQ(+h.audioChannels, 0x82);
-        EXPECT_EQ(+h.audioSampleRate, 0x89ABCDEFu);
-        EXPECT_EQ(+h.timeScale, 90);
-        EXPECT_EQ(+h.videoExtradataLength, 0x0123);
-        EXPECT_EQ(+h.audioExtradataLength, 0x4567);
+        EXPECT_EQ(+h.audio_codec_tag, 0xFFu);
+        EXPECT_EQ(+h.audio_channels, 0x82);
+        EXPECT_EQ(+h.audio_sample_rate, 0x89ABCDEFu);
+        EXPECT_EQ(+h.time_base, 90);
+        EXPECT_EQ(+h.video_extra_size, 0x0123);
+        EXPECT_EQ(+h.audio_extra_size, 0x4567);
         EXPECT_EQ(+h.length, row.count);
         EXPECT_EQ(std::memcmp(buffer.data(), wire.data(), 4), 0); // the lead bytes are not read
-        for (size_t i = 0; i < kVideoHeaderIndexEntries; ++i) {
-            const uint32_t entry = h.index[i];
+        for (size_t i = 0; i < 2 * kVideoHeaderSecondSlots; ++i) {
+            const uint32_t entry =
+                i < kVideoHeaderSecondSlots ? h.key_offset[i] : h.key_size[i - kVideoHeaderSecondSlots];
             if (i < row.converted) {
                 EXPECT_EQ(entry, 0x01020300u + i) << i;
             } else {
@@ -205,11 +206,11 @@ TEST(MemoryInputTest, AWirePacketIsTakenOnlyWhenItsPayloadIsAllThere) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         t_VideoPacket packet;
-        packet.size = 77;
+        packet.data_size = 77;
         const long taken = video_parse_packet(row.bytes.data(), row.bytes.size(), &packet);
         EXPECT_EQ(taken, row.taken);
         if (taken < 0) {
-            EXPECT_EQ(packet.size, 0u);
+            EXPECT_EQ(packet.data_size, 0u);
             EXPECT_EQ(packet.data, nullptr);
         }
         std::free(packet.data);
@@ -217,10 +218,10 @@ TEST(MemoryInputTest, AWirePacketIsTakenOnlyWhenItsPayloadIsAllThere) {
 
     t_VideoPacket packet;
     ASSERT_EQ(video_parse_packet(one.data(), one.size(), &packet), long(one.size()));
-    EXPECT_EQ(packet.flags, kVideoPacketKeyFrame);
-    EXPECT_EQ(packet.time, 4294967295u);
-    ASSERT_EQ(packet.size, payload.size());
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(packet.data), packet.size), payload);
+    EXPECT_EQ(packet.type, kVideoPacketKeyFrame);
+    EXPECT_EQ(packet.timestamp, 4294967295u);
+    ASSERT_EQ(packet.data_size, payload.size());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(packet.data), packet.data_size), payload);
     std::free(packet.data);
 }
 
@@ -421,16 +422,16 @@ TEST(MemoryInputTest, AViewPacketBecomesItsOwnReferenceCountedPacket) {
     for (const Row& row : rows) {
         SCOPED_TRACE(int(row.flags));
         t_VideoPacket viewPacket;
-        viewPacket.flags = row.flags;
-        viewPacket.time = row.time;
-        viewPacket.size = uint32_t(payload.size());
+        viewPacket.type = row.flags;
+        viewPacket.timestamp = row.time;
+        viewPacket.data_size = uint32_t(payload.size());
         viewPacket.data = mallocCopy(payload);
         AVPacket* packet = av_packet_alloc();
 
         ASSERT_EQ(video_take_packet(&viewPacket, packet), kVideoTakeTaken);
 
         EXPECT_EQ(viewPacket.data, nullptr); // freed; ASan reports a leak otherwise
-        EXPECT_EQ(viewPacket.size, 0u);
+        EXPECT_EQ(viewPacket.data_size, 0u);
         ASSERT_NE(packet->buf, nullptr);
         ASSERT_EQ(packet->size, int(payload.size()));
         EXPECT_EQ(std::string(reinterpret_cast<char*>(packet->data), payload.size()), payload);
@@ -461,8 +462,8 @@ TEST(MemoryInputTest, EmptyDatalessAndOversizedViewPacketsAreNotTaken) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         t_VideoPacket viewPacket;
-        viewPacket.flags = kVideoPacketKeyFrame;
-        viewPacket.size = row.size;
+        viewPacket.type = kVideoPacketKeyFrame;
+        viewPacket.data_size = row.size;
         // The buffer is smaller than a refused size states: nothing may read it.
         viewPacket.data = row.data ? mallocCopy("abc") : nullptr;
         AVPacket* packet = av_packet_alloc();
@@ -552,7 +553,7 @@ TEST_F(MemoryInputClipTest, AClipsPacketsDecodeFromTheHeaderBuiltStreamsAsTheCli
     tess::test::media::ClipPackets demuxed;
     ASSERT_TRUE(tess::test::media::demuxClip(clip, &demuxed));
     ASSERT_GT(demuxed.packets.size(), 12u);
-    ASSERT_NE(demuxed.header.audioCodecTag, 0u); // the clip has its sound stream
+    ASSERT_NE(demuxed.header.audio_codec_tag, 0u); // the clip has its sound stream
     Context context;
     const auto* videoBlock = reinterpret_cast<const uint8_t*>(demuxed.videoExtradata.data());
     const auto* audioBlock = reinterpret_cast<const uint8_t*>(demuxed.audioExtradata.data());

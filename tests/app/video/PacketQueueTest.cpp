@@ -28,9 +28,9 @@ std::string record(uint8_t flags, uint32_t time, uint32_t size, size_t payloadBy
 
 t_VideoPacket packet(uint8_t flags, uint32_t time) {
     t_VideoPacket p;
-    p.flags = flags;
-    p.time = time;
-    p.size = 4;
+    p.type = flags;
+    p.timestamp = time;
+    p.data_size = 4;
     p.data = static_cast<uint8_t*>(std::malloc(4));
     std::memcpy(p.data, "abcd", 4);
     return p;
@@ -59,9 +59,9 @@ protected:
 TEST_F(PacketQueueTest, RecordsAreReadOrRefused) {
     t_VideoPacket p;
     ASSERT_TRUE(readPacketRecord(&p, record(0x82, 0x01020304, 3, 3)));
-    EXPECT_EQ(p.flags, 0x82);
-    EXPECT_EQ(p.time, 0x01020304u);
-    ASSERT_EQ(p.size, 3u);
+    EXPECT_EQ(p.type, 0x82);
+    EXPECT_EQ(p.timestamp, 0x01020304u);
+    ASSERT_EQ(p.data_size, 3u);
     EXPECT_EQ(std::memcmp(p.data, "ppp", 3), 0);
     std::free(p.data);
 
@@ -79,7 +79,7 @@ TEST_F(PacketQueueTest, RecordsAreReadOrRefused) {
         SCOPED_TRACE(c.what);
         LogCapture log;
         EXPECT_FALSE(readPacketRecord(&p, c.bytes));
-        EXPECT_EQ(p.size, 0u);
+        EXPECT_EQ(p.data_size, 0u);
         EXPECT_EQ(p.data, nullptr);
         EXPECT_TRUE(log.contains("VideoPlayView::videoReadPacket error strData.size()" + std::to_string(c.bytes.size())));
         EXPECT_EQ(admitPacket(queue(), p, false, false), PacketAdmission::Ignored);
@@ -90,24 +90,24 @@ TEST_F(PacketQueueTest, RecordsAreReadOrRefused) {
 TEST_F(PacketQueueTest, QueueTimeRebasesOntoOneTimeline) {
     base = 500;
     EXPECT_EQ(admit(0x02, 900), PacketAdmission::Queued);
-    EXPECT_EQ(packets.back().time, 500u);
+    EXPECT_EQ(packets.back().timestamp, 500u);
     EXPECT_EQ(start, 900);
     EXPECT_EQ(admit(0x00, 850), PacketAdmission::DroppedEarly);
     EXPECT_EQ(admit(0x01, 1900), PacketAdmission::Queued);
-    EXPECT_EQ(packets.back().time, 1500u);
+    EXPECT_EQ(packets.back().timestamp, 1500u);
     EXPECT_EQ(last, 1500);
     // A hand-over: the next file continues 100 ms after the last packet.
     base = last + 100;
     start = 0;
     EXPECT_EQ(admit(0x02, 70), PacketAdmission::Queued);
-    EXPECT_EQ(packets.back().time, 1600u);
+    EXPECT_EQ(packets.back().timestamp, 1600u);
     // Record times past 2^31 keep unsigned arithmetic.
     start = 0;
     base = 1700;
     EXPECT_EQ(admit(0x00, 0xF0000000u), PacketAdmission::Queued);
-    EXPECT_EQ(packets.back().time, 1700u);
+    EXPECT_EQ(packets.back().timestamp, 1700u);
     EXPECT_EQ(admit(0x00, 0xF0000000u + 40), PacketAdmission::Queued);
-    EXPECT_EQ(packets.back().time, 1740u);
+    EXPECT_EQ(packets.back().timestamp, 1740u);
 }
 
 // History play drops a jump of more than 10 s, and the last time stays;
@@ -182,9 +182,9 @@ TEST_F(PacketQueueTest, LiveKeyFrameCutsQueuedVideoBeyondSixty) {
                       std::string::npos);
             uint32_t previous = 0;
             for (const t_VideoPacket& p : packets) {
-                EXPECT_TRUE((p.flags & kVideoPacketAudio) != 0 || (p.flags & kVideoPacketKeyFrame) != 0);
-                EXPECT_GE(p.time, previous);
-                previous = p.time;
+                EXPECT_TRUE((p.type & kVideoPacketAudio) != 0 || (p.type & kVideoPacketKeyFrame) != 0);
+                EXPECT_GE(p.timestamp, previous);
+                previous = p.timestamp;
             }
         }
     }

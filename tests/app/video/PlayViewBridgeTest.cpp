@@ -24,8 +24,8 @@ public:
         t_VideoHeader header{};
         header.width = 721;
         header.height = 405;
-        header.timeScale = 1000;
-        header.videoExtradataLength = 30;
+        header.time_base = 1000;
+        header.video_extra_size = 30;
         return header;
     }
     t_VideoPacket getVideoPacket() override {
@@ -33,11 +33,11 @@ public:
             return t_VideoPacket();
         }
         t_VideoPacket packet;
-        packet.flags = kVideoPacketKeyFrame;
-        packet.time = 40;
-        packet.size = static_cast<uint32_t>(queued.front().size());
-        packet.data = static_cast<uint8_t*>(std::malloc(packet.size));
-        std::memcpy(packet.data, queued.front().data(), packet.size);
+        packet.type = kVideoPacketKeyFrame;
+        packet.timestamp = 40;
+        packet.data_size = static_cast<uint32_t>(queued.front().size());
+        packet.data = static_cast<uint8_t*>(std::malloc(packet.data_size));
+        std::memcpy(packet.data, queued.front().data(), packet.data_size);
         queued.erase(queued.begin());
         return packet;
     }
@@ -75,13 +75,13 @@ public:
 
 TEST(PlayViewBridge, WithoutAViewEveryCallGivesItsEmptyValue) {
     const t_VideoHeader header = getVideoHeader(nullptr);
-    EXPECT_EQ(int(header.videoExtradataLength), 0);
-    EXPECT_EQ(int(header.audioExtradataLength), 0);
+    EXPECT_EQ(int(header.video_extra_size), 0);
+    EXPECT_EQ(int(header.audio_extra_size), 0);
     EXPECT_EQ(int(header.width), 0) << "nothing but zeros";
     const t_VideoPacket packet = getVideoPacket(nullptr);
-    EXPECT_EQ(packet.flags, 0);
-    EXPECT_EQ(packet.time, 0u);
-    EXPECT_EQ(packet.size, 0u);
+    EXPECT_EQ(packet.type, 0);
+    EXPECT_EQ(packet.timestamp, 0u);
+    EXPECT_EQ(packet.data_size, 0u);
     EXPECT_EQ(packet.data, nullptr);
     EXPECT_EQ(getIsHaveSound(nullptr), 0);
     EXPECT_EQ(getIsRealTime(nullptr), 0);
@@ -109,7 +109,7 @@ TEST(PlayViewBridge, AViewWithoutAFeedGivesAnEmptyStream) {
     view.queued = {"never"};
     EXPECT_EQ(int(getVideoHeader(&view).width), 0);
     const t_VideoPacket packet = getVideoPacket(&view);
-    EXPECT_EQ(packet.size, 0u);
+    EXPECT_EQ(packet.data_size, 0u);
     EXPECT_EQ(packet.data, nullptr);
     EXPECT_EQ(getExtradata1(&view), nullptr);
     EXPECT_EQ(getExtradata2(&view), nullptr);
@@ -121,7 +121,7 @@ TEST(PlayViewBridge, AViewWithoutAFeedGivesAnEmptyStream) {
 TEST(PlayViewBridge, AViewAnswersAndTakesEveryCall) {
     RecordingView view;
     EXPECT_EQ(int(getVideoHeader(&view).width), 721);
-    EXPECT_EQ(int(getVideoHeader(&view).videoExtradataLength), 30);
+    EXPECT_EQ(int(getVideoHeader(&view).video_extra_size), 30);
     EXPECT_EQ(getIsHaveSound(&view), 1);
     view.sound = false;
     EXPECT_EQ(getIsHaveSound(&view), 0);
@@ -135,15 +135,15 @@ TEST(PlayViewBridge, AViewAnswersAndTakesEveryCall) {
     // Packets leave the view's list oldest first; an empty list gives zeros.
     view.queued = {"first", "second"};
     t_VideoPacket packet = getVideoPacket(&view);
-    ASSERT_EQ(packet.size, 5u);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(packet.data), packet.size), "first");
-    EXPECT_EQ(packet.flags, kVideoPacketKeyFrame);
+    ASSERT_EQ(packet.data_size, 5u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(packet.data), packet.data_size), "first");
+    EXPECT_EQ(packet.type, kVideoPacketKeyFrame);
     std::free(packet.data);
     packet = getVideoPacket(&view);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(packet.data), packet.size), "second");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(packet.data), packet.data_size), "second");
     std::free(packet.data);
     packet = getVideoPacket(&view);
-    EXPECT_EQ(packet.size, 0u);
+    EXPECT_EQ(packet.data_size, 0u);
     EXPECT_EQ(packet.data, nullptr);
 }
 

@@ -36,10 +36,10 @@ TEST(StreamHeaderRecord, ReadsTheHeaderInHostOrderAndBothSetUpBlocks) {
     const std::string bytes = headerRecord(20, 5, 25) + "trailing";
     StreamHeaderRecord out;
     ASSERT_EQ(readStreamHeaderRecord(bytes.data(), bytes.size(), out), HeaderRecordResult::Ok);
-    EXPECT_EQ(+out.header.timeScale, 1000);
+    EXPECT_EQ(+out.header.time_base, 1000);
     EXPECT_EQ(+out.header.width, 1280);
-    EXPECT_EQ(+out.header.videoExtradataLength, 20);
-    EXPECT_EQ(+out.header.audioExtradataLength, 5);
+    EXPECT_EQ(+out.header.video_extra_size, 20);
+    EXPECT_EQ(+out.header.audio_extra_size, 5);
     EXPECT_EQ(out.videoExtradata, std::string(20, 'v'));
     EXPECT_EQ(out.audioExtradata, std::string(5, 'a'));
 }
@@ -66,7 +66,7 @@ TEST(StreamHeaderRecord, RefusesRecordsThatDoNotHoldWhatTheyState) {
         out.videoExtradata = "kept";
         EXPECT_EQ(readStreamHeaderRecord(c.bytes.data(), c.bytes.size(), out), c.result);
         EXPECT_EQ(out.videoExtradata, "kept");
-        EXPECT_EQ(+out.header.timeScale, 0);
+        EXPECT_EQ(+out.header.time_base, 0);
     }
 }
 

@@ -561,7 +561,7 @@ TEST_F(TimelapsePlayerGLTest, EveryStartMakesAFreshRunAndAStopDuringTheHeaderWai
     // A header whose codec no decoder knows ends the run with the stop set;
     // the last picture stays.
     t_VideoHeader unknown = clip.header;
-    unknown.videoCodecTag = MKTAG('Z', 'Z', 'Z', 'Z');
+    unknown.video_codec_tag = MKTAG('Z', 'Z', 'Z', 'Z');
     clipView.setHeader(unknown);
     const int asked = clipView.headerAskCount();
     player->stopVideo();
@@ -579,7 +579,7 @@ TEST_F(TimelapsePlayerGLTest, EveryStartMakesAFreshRunAndAStopDuringTheHeaderWai
 
     // Set-up data longer than the limit is refused the same way.
     t_VideoHeader oversized = clip.header;
-    oversized.videoExtradataLength = kVideoExtradataMaxLength + 1;
+    oversized.video_extra_size = kVideoExtradataMaxLength + 1;
     clipView.setHeader(oversized);
     player->startVideo();
     ASSERT_TRUE(clipView.waitHeaderAsks(asked + 2));
@@ -600,10 +600,10 @@ TEST_F(TimelapsePlayerGLTest, BrokenPacketRecordsAreSkippedAndGarbageDoesNotStop
     ASSERT_TRUE(clipView.waitEmptyAsk());
     std::string printed = captureStdout([&] {
         t_VideoPacket noData;
-        noData.size = 100; // a size without its data
+        noData.data_size = 100; // a size without its data
         clipView.queueRecord(noData);
         t_VideoPacket oversized;
-        oversized.size = kVideoPacketMaxSize + 1; // never read: refused on its size
+        oversized.data_size = kVideoPacketMaxSize + 1; // never read: refused on its size
         oversized.data = static_cast<uint8_t*>(std::malloc(16));
         clipView.queueRecord(oversized);
         // Bytes that are no H.264, marked as a key frame and not.

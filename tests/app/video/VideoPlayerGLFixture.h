@@ -59,10 +59,10 @@ public:
     // without set-up data, and no packets.
     static t_VideoHeader idleHeader() {
         t_VideoHeader idle{};
-        idle.videoCodecTag = MKTAG('a', 'v', 'c', '1');
+        idle.video_codec_tag = MKTAG('a', 'v', 'c', '1');
         idle.width = 16;
         idle.height = 16;
-        idle.timeScale = 1000;
+        idle.time_base = 1000;
         return idle;
     }
 
@@ -97,9 +97,9 @@ public:
     // Test side. A packet of these flags and time with a copy of `bytes`.
     void queuePacket(uint8_t flags, uint32_t time, const std::string& bytes) {
         t_VideoPacket packet;
-        packet.flags = flags;
-        packet.time = time;
-        packet.size = static_cast<uint32_t>(bytes.size());
+        packet.type = flags;
+        packet.timestamp = time;
+        packet.data_size = static_cast<uint32_t>(bytes.size());
         packet.data = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
         std::memcpy(packet.data, bytes.data(), bytes.size());
         std::lock_guard<std::mutex> guard(mutex);
@@ -110,7 +110,7 @@ public:
     void queuePacketWithStatedSize(uint8_t flags, uint32_t time, const std::string& bytes, uint32_t statedSize) {
         queuePacket(flags, time, bytes);
         std::lock_guard<std::mutex> guard(mutex);
-        packets.back().size = statedSize;
+        packets.back().data_size = statedSize;
     }
     void setFlowing(bool on) {
         std::lock_guard<std::mutex> guard(mutex);

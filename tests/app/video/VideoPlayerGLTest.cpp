@@ -335,7 +335,7 @@ TEST_F(VideoPlayerGLTest, AQueuedStreamWithSoundPlaysAndShowsItsPictures) {
         ReportingView& view = newView();
         view.sound = true;
         ASSERT_GT(view.loadClip(path), 5);
-        const uint32_t sampleRate = view.header.audioSampleRate; // packed: read by value
+        const uint32_t sampleRate = view.header.audio_sample_rate; // packed: read by value
         ASSERT_GT(sampleRate, 0u);
         reports.reports.clear();
         ASSERT_NE(addPixelExactPlayer(c.width, c.height), nullptr);
@@ -421,8 +421,8 @@ TEST_F(VideoPlayerGLTest, AStreamThatCannotBeSetUpEndsTheRunAndTellsTheViewOnce)
     const Case cases[] = {
         {"set-up data longer than what the view holds",
          [](ReportingView* v) { v->extradata1.resize(v->extradata1.size() / 2); }},
-        {"a video codec no table knows", [](ReportingView* v) { v->header.videoCodecTag = MKTAG('z', 'z', 'z', 'z'); }},
-        {"no time scale", [](ReportingView* v) { v->header.timeScale = 0; }},
+        {"a video codec no table knows", [](ReportingView* v) { v->header.video_codec_tag = MKTAG('z', 'z', 'z', 'z'); }},
+        {"no time scale", [](ReportingView* v) { v->header.time_base = 0; }},
         {"no view at all", nullptr},
     };
     const std::string path = makeTestClip("spoilt.mp4", 64, 48, 2);

@@ -335,7 +335,7 @@ bool FakeBackend::loadAccount(const std::string& jsonText) {
     loadServiceAddresses(script, loaded);
     loadNotificationSettings(script, loaded);
     if (!loadHubStore(script, loaded) || !loadHubProgram(script, loaded) || !loadZWave(script, loaded) ||
-        !loadScenes(script, loaded)) {
+        !loadScenes(script, loaded) || !loadStorage(script, loaded)) {
         return false;
     }
     if (script.isMember("cameraKey")) {
@@ -604,7 +604,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         answerZWave(connection, frame) || answerScenes(connection, frame) || answerZWaveHub(connection, frame)) {
         return;
     }
-    if (answerSecurity(connection, frame)) {
+    if (answerSecurity(connection, frame) || answerStorage(connection, frame)) {
         return;
     }
     const Json::Value request = parseJson(frame.payload);
@@ -809,10 +809,6 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
             out["list"].append(device);
         }
         return true;
-    case FRAME_CMD_STORAGE_SPACES:
-        out["status"] = 1;
-        out["list"] = account.storageSpaces;
-        return true;
     case FRAME_CMD_PLAN_LIST:
         return answerPlanList(account, out);
     case FRAME_CMD_CAMERA_GET: {
@@ -824,19 +820,6 @@ bool FakeBackend::answerHome(uint8_t cmd, const Json::Value& request, Json::Valu
         }
         out["status"] = 1;
         out["info"] = *record;
-        return true;
-    }
-    case FRAME_CMD_STORAGE_BIND: {
-        const int billingId = object ? request.get("billingId", 0).asInt() : 0;
-        out["status"] = 0;
-        out["message"] = "No such storage space";
-        for (Json::Value& space : account.storageSpaces) {
-            if (space.get("id", 0).asInt() == billingId) {
-                space["camera_id"] = cameraIdOf(request);
-                out["status"] = 1;
-                out.removeMember("message");
-            }
-        }
         return true;
     }
     case FRAME_CMD_NEWS: // the latest news

@@ -126,6 +126,16 @@ struct Account {
     // The storage spaces of the storage-space reply (131): "id",
     // "camera_id" (0: bound to none), "plan", "type". None by default.
     Json::Value storageSpaces = Json::Value(Json::arrayValue);
+    // The rest of the cloud storage (FakeBackendStorage.cpp): the spaces of
+    // purchase groups ("purchaseGroups": storage-space records that name
+    // their "group_id" and "product_id"), listed in 131 after the spaces
+    // above; the devices' end-to-end-encrypted storage ("e2eeSpaces":
+    // "DID", "const_start", "const_plan_id", "motion_start",
+    // "motion_plan_id", "end"; the reply to 179); and the status a plan
+    // payment (134) gets ("payment": 1 accepted, 0 declined).
+    Json::Value purchaseGroups = Json::Value(Json::arrayValue);
+    Json::Value e2eeSpaces = Json::Value(Json::arrayValue);
+    int payment = 1;
     // The account's server key (16 bytes), under which the heads of its
     // cloud recordings are sealed; the sign-in reply carries it as
     // "accountInfo"."server_key" when set. "" (the default): no account
@@ -257,7 +267,8 @@ public:
     // "authCode":..,"recordings":[..],"events":[..],"serverKey":"<32 hex digits>","webDomain":..,
     // "ftpServer":..,"ftpPort":..,"plans":[..],"accountInfo":{..},"b2Upload":{..},"s3Keys":{..},
     // "role":..,"users":[..],"loggedInDevices":[..]} (FakeAccountService.h);
-    // also "notificationSettings":{..} (FakeBackendNotifications.cpp);
+    // also "notificationSettings":{..} (FakeBackendNotifications.cpp),
+    // "purchaseGroups":[..],"e2eeSpaces":[..],"payment":.. (FakeBackendStorage.cpp);
     // a member left out keeps its current value.
     bool loadAccount(const std::string& jsonText);
     Account currentAccount() const;
@@ -336,6 +347,13 @@ public:
     // False when the panel cannot (not armed, an unknown word).
     bool triggerSecurity(const std::string& what);
     Account::SecurityPanel securityPanel() const;
+
+    // ----- The account's cloud storage (FakeBackendStorage.cpp) -----
+    // The server's answer to a storage request (131 to 134, 128, 129, 179),
+    // the account changed as the service changes it; null for any other
+    // command. An accepted purchase also leaves the store's purchase result
+    // (142) in `pushed`, which follows the reply.
+    Json::Value answerStorageRequest(uint8_t cmd, const Json::Value& request, Json::Value* pushed);
 
     // Test controls.
     // The server's error code 3 (signed out of this server) as a plain frame.
@@ -571,6 +589,11 @@ private:
     // frame; a scene run sets each Z-Wave operation's value on the hub,
     // which pushes it), and the device list held back from a sign-in.
     static bool loadScenes(const Json::Value& script, Account& loaded);
+    // The script's "purchaseGroups", "e2eeSpaces" and "payment", and the
+    // storage requests to the server (FakeBackendStorage.cpp; false for any
+    // other frame), serve thread.
+    static bool loadStorage(const Json::Value& script, Account& loaded);
+    bool answerStorage(Connection& connection, const WireFrame& frame);
     bool answerScenes(Connection& connection, const WireFrame& frame);
     void holdZWaveDeviceList(const Account& current, Json::Value& answer) const;
     void sendZWaveLists();

@@ -42,17 +42,17 @@ bool demuxClip(const std::string& path, ClipPackets* out, uint32_t timeOffsetMs)
         const AVCodecParameters* audio = audioIndex >= 0 ? input->streams[audioIndex]->codecpar : nullptr;
         out->videoExtradata = bytesOf(video->extradata, video->extradata_size);
         t_VideoHeader& h = out->header;
-        h.videoCodecTag = MKTAG('a', 'v', 'c', '1');
+        h.video_codec_tag = MKTAG('a', 'v', 'c', '1');
         h.width = uint16_t(video->width);
         h.height = uint16_t(video->height);
-        h.timeScale = kTimeScale;
-        h.videoExtradataLength = uint16_t(out->videoExtradata.size());
+        h.time_base = kTimeScale;
+        h.video_extra_size = uint16_t(out->videoExtradata.size());
         if (audio != nullptr) {
             out->audioExtradata = bytesOf(audio->extradata, audio->extradata_size);
-            h.audioCodecTag = MKTAG('m', 'p', '4', 'a');
-            h.audioChannels = uint8_t(audio->ch_layout.nb_channels);
-            h.audioSampleRate = uint32_t(audio->sample_rate);
-            h.audioExtradataLength = uint16_t(out->audioExtradata.size());
+            h.audio_codec_tag = MKTAG('m', 'p', '4', 'a');
+            h.audio_channels = uint8_t(audio->ch_layout.nb_channels);
+            h.audio_sample_rate = uint32_t(audio->sample_rate);
+            h.audio_extra_size = uint16_t(out->audioExtradata.size());
         }
         uint32_t last = 0;
         while (av_read_frame(input, packet) >= 0) {
@@ -71,9 +71,9 @@ bool demuxClip(const std::string& path, ClipPackets* out, uint32_t timeOffsetMs)
             av_packet_unref(packet);
         }
         const uint32_t seconds = last / 1000 + 1;
-        h.length = uint16_t(std::min<uint32_t>(seconds, kVideoHeaderIndexEntries));
+        h.length = uint16_t(std::min<uint32_t>(seconds, kVideoHeaderSecondSlots));
         for (uint32_t i = 0; i < h.length; ++i) {
-            h.index[i] = i * 1000;
+            h.key_offset[i] = i * 1000;
         }
     }
     av_packet_free(&packet);
@@ -83,9 +83,9 @@ bool demuxClip(const std::string& path, ClipPackets* out, uint32_t timeOffsetMs)
 
 t_VideoPacket viewPacket(const ClipPacket& packet) {
     t_VideoPacket made;
-    made.flags = packet.flags;
-    made.time = packet.time;
-    made.size = uint32_t(packet.payload.size());
+    made.type = packet.flags;
+    made.timestamp = packet.time;
+    made.data_size = uint32_t(packet.payload.size());
     made.data = static_cast<uint8_t*>(std::malloc(packet.payload.empty() ? 1 : packet.payload.size()));
     std::memcpy(made.data, packet.payload.data(), packet.payload.size());
     return made;

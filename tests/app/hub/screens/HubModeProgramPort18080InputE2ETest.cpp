@@ -188,7 +188,7 @@ void expectRelayedStreamDecodes(const std::vector<Block>& blocks, const std::str
     t_VideoHeader head;
     std::memcpy(&head, blocks[0].payload.data() + 5, sizeof(head));
     EXPECT_EQ(ntohs(head.width), 320);
-    const std::string videoExtradata = blocks[0].payload.substr(5 + sizeof(t_VideoHeader), ntohs(head.videoExtradataLength));
+    const std::string videoExtradata = blocks[0].payload.substr(5 + sizeof(t_VideoHeader), ntohs(head.video_extra_size));
     std::vector<std::string> records;
     std::string chain;
     auto closeGroup = [&] {

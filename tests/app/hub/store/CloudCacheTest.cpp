@@ -182,13 +182,13 @@ public:
 
 t_VideoHeader streamHeader() {
     t_VideoHeader header{};
-    header.lead[0] = 0xF1;
-    header.lead[2] = 2;
-    header.videoCodecTag = 0x31637661;
+    header.header_type = 0xF1;
+    header.version = 2;
+    header.video_codec_tag = 0x31637661;
     header.width = 1280;
     header.height = 720;
-    header.timeScale = 1000;
-    header.videoExtradataLength = 3;
+    header.time_base = 1000;
+    header.video_extra_size = 3;
     return header;
 }
 
@@ -246,7 +246,7 @@ TEST_F(CloudCacheTest, ContinuousClipIsHandedOverWithItsHeadNameAndIndex) {
     ASSERT_EQ(upload.bytes.size(), 708u + 60 * 80);
     cliplayout::ClipHead head;
     ASSERT_EQ(cliplayout::readClipHead(upload.bytes.substr(0, 708), kServerKey, head), cliplayout::HeadResult::Ok);
-    EXPECT_EQ(static_cast<int>(head.header.lead[0]), 0xF2);
+    EXPECT_EQ(static_cast<int>(head.header.header_type), 0xF2);
     EXPECT_EQ(static_cast<int>(head.header.length), 59);
     EXPECT_EQ(head.videoExtradata, "SPS");
     for (size_t s = 0; s < 60; ++s) {

@@ -51,17 +51,17 @@ std::vector<std::string> namesIn(const std::string& folder) {
 
 t_VideoHeader streamHeader(uint16_t videoExtra, uint16_t audioExtra) {
     t_VideoHeader header{};
-    header.lead[0] = 0xF1;
-    header.lead[2] = 2;
-    header.videoCodecTag = 0x31637661; // "avc1"
+    header.header_type = 0xF1;
+    header.version = 2;
+    header.video_codec_tag = 0x31637661; // "avc1"
     header.width = 1920;
     header.height = 1080;
-    header.audioCodecTag = 0x6134706d; // "mp4a"
-    header.audioChannels = 1;
-    header.audioSampleRate = 16000;
-    header.timeScale = 1000;
-    header.videoExtradataLength = videoExtra;
-    header.audioExtradataLength = audioExtra;
+    header.audio_codec_tag = 0x6134706d; // "mp4a"
+    header.audio_channels = 1;
+    header.audio_sample_rate = 16000;
+    header.time_base = 1000;
+    header.video_extra_size = videoExtra;
+    header.audio_extra_size = audioExtra;
     return header;
 }
 
@@ -133,7 +133,7 @@ TEST_F(RecordingStoreTest, KeyFramesFillOneSlotPerSecondAndRotateAtSixty) {
     cliplayout::ClipHead head;
     ASSERT_EQ(cliplayout::readClipHead(clip.substr(0, cliplayout::kHeadSize), kServerKey, head),
               cliplayout::HeadResult::Ok);
-    EXPECT_EQ(static_cast<int>(head.header.lead[0]), 0xF2);
+    EXPECT_EQ(static_cast<int>(head.header.header_type), 0xF2);
     EXPECT_EQ(static_cast<int>(head.header.length), 59);
     EXPECT_EQ(head.videoExtradata, "VVVV");
     EXPECT_EQ(head.audioExtradata, "AA");

@@ -117,10 +117,10 @@ protected:
 void expectClipDecodes(const std::string& bytes) {
     hub::test::ClipRead clip;
     ASSERT_TRUE(hub::test::readClipBack(bytes, hub::test::RecorderEnvironment::kServerKey, kKey, &clip)) << clip.why;
-    EXPECT_EQ(+clip.head.header.videoCodecTag, static_cast<uint32_t>(MKTAG('a', 'v', 'c', '1')));
-    EXPECT_EQ(+clip.head.header.audioCodecTag, static_cast<uint32_t>(MKTAG('m', 'p', '4', 'a')));
+    EXPECT_EQ(+clip.head.header.video_codec_tag, static_cast<uint32_t>(MKTAG('a', 'v', 'c', '1')));
+    EXPECT_EQ(+clip.head.header.audio_codec_tag, static_cast<uint32_t>(MKTAG('m', 'p', '4', 'a')));
     EXPECT_EQ(+clip.head.header.width, 320);
-    EXPECT_EQ(+clip.head.header.audioSampleRate, 16000u);
+    EXPECT_EQ(+clip.head.header.audio_sample_rate, 16000u);
     EXPECT_GE(clip.keyUnits, 3u);
     EXPECT_GT(hub::test::adtsRecords(clip.records), 10u);
     const std::vector<std::string> units = hub::test::videoUnits(clip.records);

@@ -166,9 +166,9 @@ void viewBlocks(const std::vector<Sent>& blocks, bool peer, ViewedStream* out) {
             }
             t_VideoHeader head;
             std::memcpy(&head, b.payload.data() + bodyAt, sizeof(head));
-            EXPECT_EQ(head.lead[0], 0xF1);
-            EXPECT_EQ(ntohl(head.videoCodecTag), static_cast<uint32_t>(('a') | ('v' << 8) | ('c' << 16) | ('1' << 24)));
-            out->videoExtradata = b.payload.substr(bodyAt + 589, ntohs(head.videoExtradataLength));
+            EXPECT_EQ(head.header_type, 0xF1);
+            EXPECT_EQ(ntohl(head.video_codec_tag), static_cast<uint32_t>(('a') | ('v' << 8) | ('c' << 16) | ('1' << 24)));
+            out->videoExtradata = b.payload.substr(bodyAt + 589, ntohs(head.video_extra_size));
             continue;
         }
         if (type == PACKET_TYPE_KEY) {
@@ -527,7 +527,7 @@ TEST_F(OwnCameraTest, ContinuousRecorderFeedsItsCloudCacheAndReportsStartAndStop
     ASSERT_TRUE(hub::test::readClipBack(uploader.clips[0].bytes, hub::test::RecorderEnvironment::kServerKey, kKey, &clip))
         << clip.why;
     EXPECT_EQ(+clip.head.header.width, 640);
-    EXPECT_EQ(+clip.head.header.audioExtradataLength, 2);
+    EXPECT_EQ(+clip.head.header.audio_extra_size, 2);
     size_t audio = 0;
     for (const std::string& r : clip.records) {
         audio += static_cast<uint8_t>(r[0]) == 0x81;
@@ -637,9 +637,9 @@ TEST(RecordingClientWriter, GroupStartsChunksAndTheSendFailureRules) {
     auto write = [&](uint8_t flags, uint32_t time, size_t size, bool group) {
         payloads.emplace_back(size, static_cast<char>(0x40 + payloads.size()));
         t_VideoPacket packet;
-        packet.flags = flags;
-        packet.time = time;
-        packet.size = static_cast<uint32_t>(size);
+        packet.type = flags;
+        packet.timestamp = time;
+        packet.data_size = static_cast<uint32_t>(size);
         packet.data = reinterpret_cast<uint8_t*>(&payloads.back()[0]);
         return client.video_write_packet(&packet, group);
     };

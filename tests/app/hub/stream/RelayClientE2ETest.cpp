@@ -118,13 +118,13 @@ TEST_F(RelayClientE2ETest, CameraStreamReachesTheViewerAsHeaderKeyRecordsAndCont
     ASSERT_GE(header.size(), 5u + 708u);
     t_VideoHeader head;
     std::memcpy(&head, header.data() + 5, sizeof(head));
-    EXPECT_EQ(ntohl(head.videoCodecTag), static_cast<uint32_t>(MKTAG('a', 'v', 'c', '1')));
-    EXPECT_EQ(ntohl(head.audioCodecTag), static_cast<uint32_t>(MKTAG('m', 'p', '4', 'a')));
+    EXPECT_EQ(ntohl(head.video_codec_tag), static_cast<uint32_t>(MKTAG('a', 'v', 'c', '1')));
+    EXPECT_EQ(ntohl(head.audio_codec_tag), static_cast<uint32_t>(MKTAG('m', 'p', '4', 'a')));
     EXPECT_EQ(ntohs(head.width), 320);
     EXPECT_EQ(ntohs(head.height), 240);
-    EXPECT_EQ(head.audioChannels, 1);
-    EXPECT_EQ(ntohl(head.audioSampleRate), 16000u);
-    EXPECT_EQ(ntohs(head.timeScale), 1000);
+    EXPECT_EQ(head.audio_channels, 1);
+    EXPECT_EQ(ntohl(head.audio_sample_rate), 16000u);
+    EXPECT_EQ(ntohs(head.time_base), 1000);
 
     // Every key record opens on its own and starts with a key-frame record;
     // the continuation blocks after it hold video and ADTS-framed sound records.
@@ -218,7 +218,7 @@ TEST_F(RelayClientE2ETest, SaveLocallyStoresAClipThatDecryptsAndDecodes) {
     hub::test::ClipRead clip;
     ASSERT_TRUE(hub::test::readClipBack(bytes, serverKey, kKey, &clip)) << clip.why;
     EXPECT_EQ(+clip.head.header.width, 320);
-    EXPECT_EQ(+clip.head.header.videoCodecTag, static_cast<uint32_t>(MKTAG('a', 'v', 'c', '1')));
+    EXPECT_EQ(+clip.head.header.video_codec_tag, static_cast<uint32_t>(MKTAG('a', 'v', 'c', '1')));
     EXPECT_GE(clip.keyUnits, 2u);
     EXPECT_GT(hub::test::adtsRecords(clip.records), 10u);
     tess::test::media::VideoDecode decoded;
@@ -257,10 +257,10 @@ TEST_F(RelayClientE2ETest, HeaderTagsAreMediainfosCodecIdsOfAnMp4OfTheSameCodecs
     ASSERT_TRUE(tess::test::media::makeClip(spec, mp4));
     const tess::test::RunResult video = tess::test::runProgram({"mediainfo", "--Inform=Video;%CodecID%", mp4}, "");
     const tess::test::RunResult audio = tess::test::runProgram({"mediainfo", "--Inform=Audio;%CodecID%", mp4}, "");
-    EXPECT_EQ(video.output.substr(0, 4), fourcc(head.videoCodecTag)) << video.output;
-    EXPECT_EQ(audio.output.substr(0, 4), fourcc(head.audioCodecTag)) << audio.output; // "mp4a-40-2"
-    EXPECT_EQ(fourcc(head.videoCodecTag), "avc1");
-    EXPECT_EQ(fourcc(head.audioCodecTag), "mp4a");
+    EXPECT_EQ(video.output.substr(0, 4), fourcc(head.video_codec_tag)) << video.output;
+    EXPECT_EQ(audio.output.substr(0, 4), fourcc(head.audio_codec_tag)) << audio.output; // "mp4a-40-2"
+    EXPECT_EQ(fourcc(head.video_codec_tag), "avc1");
+    EXPECT_EQ(fourcc(head.audio_codec_tag), "mp4a");
 }
 
 } // namespace

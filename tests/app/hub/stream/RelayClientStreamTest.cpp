@@ -13,16 +13,17 @@ namespace {
 
 TEST(RelayClientStreamTest, CompletedHeaderHasItsLeadTimeScaleAndBigEndianFields) {
     t_VideoHeader header{};
-    header.videoCodecTag = 0x31637661; // "avc1" as av_codec_get_tag gives it
+    header.video_codec_tag = 0x31637661; // "avc1" as av_codec_get_tag gives it
     header.width = 1920;
     header.height = 1080;
-    header.audioCodecTag = 0x6134706d; // "mp4a"
-    header.audioChannels = 2;
-    header.audioSampleRate = 44100;
-    header.videoExtradataLength = 0x0123;
-    header.audioExtradataLength = 5;
-    for (size_t i = 0; i < kVideoHeaderIndexEntries; ++i) {
-        header.index[i] = 0xFFFFFFFFu;
+    header.audio_codec_tag = 0x6134706d; // "mp4a"
+    header.audio_channels = 2;
+    header.audio_sample_rate = 44100;
+    header.video_extra_size = 0x0123;
+    header.audio_extra_size = 5;
+    for (size_t i = 0; i < kVideoHeaderSecondSlots; ++i) {
+        header.key_offset[i] = 0xFFFFFFFFu;
+        header.key_size[i] = 0xFFFFFFFFu;
     }
     const t_VideoHeader host = header;
     const t_VideoHeader wire = completeStreamHeader(header);

@@ -74,9 +74,9 @@ protected:
     long write(uint8_t flags, uint32_t time, std::string payload, bool key) {
         payloads.push_back(std::move(payload));
         t_VideoPacket packet;
-        packet.flags = flags;
-        packet.time = time;
-        packet.size = static_cast<uint32_t>(payloads.back().size());
+        packet.type = flags;
+        packet.timestamp = time;
+        packet.data_size = static_cast<uint32_t>(payloads.back().size());
         packet.data = reinterpret_cast<uint8_t*>(&payloads.back()[0]);
         return client->video_write_packet(&packet, key);
     }
@@ -174,7 +174,7 @@ TEST_F(RelayClientTest, HeaderGoesToEveryPathAndIsResentOnlyToANewlySwitchedOnPa
     t_VideoHeader header{};
     header.width = 640;
     header.height = 360;
-    header.videoExtradataLength = 3;
+    header.video_extra_size = 3;
     EXPECT_EQ(client->video_write_header(header, "vvv", ""), 589);
     EXPECT_EQ(client->getHeaderMode(), 0);
     auto frames = link.take();

@@ -83,7 +83,7 @@ TEST_F(RelayToTestViewerE2E, TheCameraStreamReachesTheTestViewerAndTheCameraGone
     ASSERT_EQ(frames[0].payload[0], PACKET_TYPE_HEADER);
     t_VideoHeader head;
     std::memcpy(&head, frames[0].payload.data() + 5, sizeof(head));
-    const std::string videoExtradata = frames[0].payload.substr(5 + 589, ntohs(head.videoExtradataLength));
+    const std::string videoExtradata = frames[0].payload.substr(5 + 589, ntohs(head.video_extra_size));
     std::vector<std::string> records;
     std::string chain;
     auto closeGroup = [&] {
