@@ -14,14 +14,15 @@
 #include <algorithm>
 #include <json/json.h>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 // Named, not anonymous: the test files of a program are built together.
 namespace fake_scenes_test {
 
+using fakeserver::compactJson;
 using fakeserver::FakeBackend;
 using fakeserver::FakeWireClient;
+using fakeserver::parseJson;
 using fakeserver::WireFrame;
 
 constexpr uint32_t kViewer = 7301;
@@ -36,23 +37,8 @@ constexpr const char* kOddScene =
     "[ {\"type\":7, \"z\":1.50, \"a\":\"Caf\xC3\xA9 \\u00e9 \\\"q\\\"\"} ]";
 constexpr const char* kCondition = "{\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":true}]}\n";
 
-Json::Value parsed(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    std::string errors;
-    Json::parseFromStream(builder, in, &value, &errors);
-    return value;
-}
-
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
 Json::Value script() {
-    Json::Value account = parsed(zwavetest::zwaveAccountScript());
+    Json::Value account = parseJson(zwavetest::zwaveAccountScript());
     Json::Value lock(Json::objectValue);
     lock["id"] = 5001;
     lock["name"] = "Leave home";
@@ -84,7 +70,7 @@ protected:
             std::lock_guard<std::mutex> hold(linesMutex);
             lines.push_back(line);
         });
-        ASSERT_TRUE(server.loadAccount(compact(account)));
+        ASSERT_TRUE(server.loadAccount(compactJson(account)));
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(client.connectTo(server.port()));
         ASSERT_TRUE(client.signIn(kViewer, "user@example.com", "secret", 1));
@@ -101,7 +87,7 @@ protected:
         WireFrame answer;
         EXPECT_TRUE(client.nextOf(cmd, answer)) << "no answer to " << int(cmd);
         EXPECT_EQ(answer.type, FRAME_CMD_RES);
-        return parsed(answer.payload);
+        return parseJson(answer.payload);
     }
     Json::Value sceneInfo(uint32_t id) {
         return ask(FRAME_CMD_SCENE_LIST, "{\"sceneId\":" + std::to_string(id) + "}\n");
@@ -168,42 +154,42 @@ TEST_F(FakeBackendScenes, AddedEditedAndDeletedRecordsKeepWhatWasSent) {
     Json::Value add(Json::objectValue);
     add["name"] = "Night";
     add["parameters"] = kOddScene;
-    Json::Value added = ask(FRAME_CMD_SCENE_ADD, compact(add) + "\n");
+    Json::Value added = ask(FRAME_CMD_SCENE_ADD, compactJson(add) + "\n");
     EXPECT_EQ(added["status"].asInt(), 1);
     EXPECT_EQ(added["sceneId"].asUInt(), 5005u);
     EXPECT_EQ(sceneInfo(5005)["sceneInfo"]["parameters"].asString(), kOddScene);
     add["name"] = "";
-    EXPECT_EQ(ask(FRAME_CMD_SCENE_ADD, compact(add))["status"].asInt(), 0) << "a scene needs a name";
+    EXPECT_EQ(ask(FRAME_CMD_SCENE_ADD, compactJson(add))["status"].asInt(), 0) << "a scene needs a name";
 
     Json::Value edit(Json::objectValue);
     edit["sceneId"] = 5005;
     edit["name"] = "Night light";
     edit["parameters"] = kLockScene;
-    EXPECT_EQ(ask(FRAME_CMD_SCENE_EDIT, compact(edit))["status"].asInt(), 1);
+    EXPECT_EQ(ask(FRAME_CMD_SCENE_EDIT, compactJson(edit))["status"].asInt(), 1);
     const Json::Value info = sceneInfo(5005)["sceneInfo"];
     EXPECT_EQ(info["name"].asString(), "Night light");
     EXPECT_EQ(info["parameters"].asString(), kLockScene);
 
     // A trigger: refused for a scene the account does not have; stored
     // under the server's key names, activation as 0 or 1.
-    Json::Value trigger = parsed(R"({"isActivated":false,"name":"Door shut","objectId":7007,"sceneId":5999,"type":2})");
+    Json::Value trigger = parseJson(R"({"isActivated":false,"name":"Door shut","objectId":7007,"sceneId":5999,"type":2})");
     trigger["parameters"] = kCondition;
-    EXPECT_EQ(ask(FRAME_CMD_TRIGGER_ADD, compact(trigger))["status"].asInt(), 0);
+    EXPECT_EQ(ask(FRAME_CMD_TRIGGER_ADD, compactJson(trigger))["status"].asInt(), 0);
     trigger["sceneId"] = 5005;
-    added = ask(FRAME_CMD_TRIGGER_ADD, compact(trigger));
+    added = ask(FRAME_CMD_TRIGGER_ADD, compactJson(trigger));
     EXPECT_EQ(added["status"].asInt(), 1);
     EXPECT_EQ(added["triggerId"].asUInt(), 8002u);
-    Json::Value expected = parsed(R"({"id":8002,"is_activated":0,"name":"Door shut","object_id":7007,"scene_id":5005,"type":2})");
+    Json::Value expected = parseJson(R"({"id":8002,"is_activated":0,"name":"Door shut","object_id":7007,"scene_id":5005,"type":2})");
     expected["parameters"] = kCondition;
-    EXPECT_EQ(compact(ask(FRAME_CMD_TRIGGER_LIST, "{\"triggerId\":8002}")["triggerInfo"]), compact(expected));
+    EXPECT_EQ(compactJson(ask(FRAME_CMD_TRIGGER_LIST, "{\"triggerId\":8002}")["triggerInfo"]), compactJson(expected));
 
     trigger["triggerId"] = 8002;
     trigger["isActivated"] = true;
     trigger["name"] = "Door open";
-    EXPECT_EQ(ask(FRAME_CMD_TRIGGER_EDIT, compact(trigger))["status"].asInt(), 1);
+    EXPECT_EQ(ask(FRAME_CMD_TRIGGER_EDIT, compactJson(trigger))["status"].asInt(), 1);
     expected["is_activated"] = 1;
     expected["name"] = "Door open";
-    EXPECT_EQ(compact(ask(FRAME_CMD_TRIGGER_LIST, "{\"triggerId\":8002}")["triggerInfo"]), compact(expected));
+    EXPECT_EQ(compactJson(ask(FRAME_CMD_TRIGGER_LIST, "{\"triggerId\":8002}")["triggerInfo"]), compactJson(expected));
 
     // Deleting a scene leaves its triggers; each goes once.
     EXPECT_EQ(ask(FRAME_CMD_SCENE_DELETE, "{\"sceneId\":5005}\n")["status"].asInt(), 1);
@@ -240,21 +226,21 @@ TEST_F(FakeBackendScenes, ARunSetsTheHubsValuesAndThePanelWhichPushThem) {
             status = frame;
         }
     }
-    const Json::Value pushed = parsed(push.payload);
+    const Json::Value pushed = parseJson(push.payload);
     EXPECT_EQ(pushed["type"].asInt(), 2);
     EXPECT_EQ(pushed["addrId"].asUInt(), 3001u);
     EXPECT_EQ(pushed["data"]["classId"].asInt(), 98);
     EXPECT_EQ(pushed["data"]["label"].asString(), "Locked");
     EXPECT_EQ(pushed["data"]["value"], Json::Value(false));
     // The panel armed away at once, whatever its exit delay.
-    EXPECT_EQ(parsed(status.payload)["arm_level"].asInt(), 3) << status.payload;
+    EXPECT_EQ(parseJson(status.payload)["arm_level"].asInt(), 3) << status.payload;
     EXPECT_EQ(server.securityPanel().armLevel, 3);
     // The hub keeps the value: the device list says so.
     Json::Value lock;
     const fakeserver::Account account = server.currentAccount();
     for (const Json::Value& device : account.zwave["devices"]) {
         if (device["id"].asUInt() == 7005) {
-            lock = parsed(device["parameters"].asString());
+            lock = parseJson(device["parameters"].asString());
         }
     }
     EXPECT_EQ(lock["classes"]["1"]["98"]["0"]["value"], Json::Value(false));
@@ -265,7 +251,7 @@ TEST_F(FakeBackendScenes, ARunSetsTheHubsValuesAndThePanelWhichPushThem) {
     gone["name"] = "Gone";
     gone["parameters"] = "[{\"deviceId\":9999,\"modelId\":1,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,"
                          "\"value\":true}],\"type\":2}]\n";
-    const uint32_t id = ask(FRAME_CMD_SCENE_ADD, compact(gone))["sceneId"].asUInt();
+    const uint32_t id = ask(FRAME_CMD_SCENE_ADD, compactJson(gone))["sceneId"].asUInt();
     EXPECT_EQ(ask(FRAME_CMD_SCENE_RUN, "{\"sceneId\":" + std::to_string(id) + "}")["status"].asInt(), 1);
     EXPECT_TRUE(logged("scenes: no device 9999 to set")) << "nothing to push";
 }
@@ -274,7 +260,7 @@ TEST_F(FakeBackendScenes, TheDeviceListHeldBackFromTheSignInComesWhenSent) {
     Json::Value account = script();
     account["zwaveDeviceListAtSignIn"] = false;
     ASSERT_NO_FATAL_FAILURE(start(account));
-    const Json::Value reply = parsed(client.signInReply());
+    const Json::Value reply = parseJson(client.signInReply());
     EXPECT_TRUE(reply.isMember("zwaveControllerList")) << client.signInReply();
     EXPECT_FALSE(reply.isMember("zwaveDeviceList"));
 
@@ -282,18 +268,18 @@ TEST_F(FakeBackendScenes, TheDeviceListHeldBackFromTheSignInComesWhenSent) {
     WireFrame list;
     ASSERT_TRUE(client.nextOf(FRAME_CMD_ZWAVE_DEVICES, list));
     EXPECT_EQ(list.type, FRAME_CMD_RES);
-    const Json::Value devices = parsed(list.payload);
+    const Json::Value devices = parseJson(list.payload);
     EXPECT_EQ(devices["status"].asInt(), 1);
     EXPECT_TRUE(devices["accountDeviceList"].asBool());
     EXPECT_EQ(devices["deviceList"].size(), 12u);
 
     // Signed in again with the list allowed: the reply carries it.
     account["zwaveDeviceListAtSignIn"] = true;
-    ASSERT_TRUE(server.loadAccount(compact(account)));
+    ASSERT_TRUE(server.loadAccount(compactJson(account)));
     FakeWireClient again("scenes-key-2-16b");
     ASSERT_TRUE(again.connectTo(server.port()));
     ASSERT_TRUE(again.signIn(kViewer + 1, "user@example.com", "secret", 1));
-    EXPECT_EQ(parsed(again.signInReply())["zwaveDeviceList"].size(), 12u);
+    EXPECT_EQ(parseJson(again.signInReply())["zwaveDeviceList"].size(), 12u);
 }
 
 } // namespace fake_scenes_test

@@ -11,6 +11,7 @@
 #include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/fakeserver/FakeWire.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -22,6 +23,8 @@
 // Named, not anonymous: the test files of a program are built together.
 namespace scenes_program_test {
 
+using fakeserver::compactJson;
+using fakeserver::parseJson;
 using tess::Vec2;
 using tess::test::ProgramSession;
 using zwaveprogram::design::kBackButton;
@@ -83,21 +86,6 @@ const Vec2 kQuestionCancel(452, 310);
 const Vec2 kOutside(320, 20);
 } // namespace design
 
-Json::Value parse(const std::string& text) {
-    Json::Value value;
-    std::istringstream in(text);
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    Json::parseFromStream(builder, in, &value, &errors);
-    return value;
-}
-
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
 class ScenesProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
@@ -107,12 +95,12 @@ protected:
         std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
         std::stringstream text;
         text << in.rdbuf();
-        Json::Value script = parse(text.str());
+        Json::Value script = parseJson(text.str());
         for (const std::string& name : members.getMemberNames()) {
             script[name] = members[name];
         }
         const std::string path = home.file("scenes.json");
-        ASSERT_TRUE(tess::test::writeFile(path, compact(script)));
+        ASSERT_TRUE(tess::test::writeFile(path, compactJson(script)));
         ASSERT_TRUE(tess::test::writeFile(controls, ""));
         ASSERT_TRUE(session.startBackend({"--account", path, "--zwave-requests", controls}))
             << session.backend().output();
@@ -242,7 +230,7 @@ TEST_F(ScenesProgramE2ETest, ASceneBuiltFromTheSideMenuRunsAndTheHubsPushChanges
 
 // Two scenes and a trigger on the account; the first scene is the trigger's.
 Json::Value storedScript() {
-    return parse(R"({
+    return parseJson(R"({
       "scenes": [
         {"id": 5001, "name": "Hall on", "parameters": "[{\"deviceId\":7001,\"modelId\":1,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":true,\"valueName\":\"On\"}],\"type\":2}]\n"},
         {"id": 5002, "name": "Quiet", "parameters": "[{\"operation\":{\"arm_level\":1,\"arm_level_name\":\"Disarm\"},\"type\":1}]\n"}
@@ -339,7 +327,7 @@ TEST_F(ScenesProgramE2ETest, ATriggerIsBuiltEditedAndDeletedFromItsList) {
 // A scene on a device the account no longer has, used by a trigger on a
 // device that is there; a trigger on a gone device; an unused scene.
 Json::Value removalScript() {
-    return parse(R"({
+    return parseJson(R"({
       "zwaveDeviceListAtSignIn": false,
       "scenes": [
         {"id": 5001, "name": "Hall on", "parameters": "[{\"deviceId\":7001,\"modelId\":1,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":true}],\"type\":2}]\n"},
