@@ -527,8 +527,7 @@ int CameraServer::startRemoteGetData() {
     return claim(1);
 }
 
-int CameraServer::startGetData(int* slot) {
-    std::lock_guard<std::mutex> lock(_lock);
+int CameraServer::claimFreeSlot(int* slot) {
     for (int candidate = kFirstSharedSlot; candidate <= kLastSlot; ++candidate) {
         if (_clients[candidate] != nullptr && _clients[candidate]->getCurUserId() != 0) {
             continue;
@@ -541,10 +540,24 @@ int CameraServer::startGetData(int* slot) {
         }
         return claim(candidate);
     }
+    return -1;
+}
+
+int CameraServer::startGetData(int* slot) {
+    std::lock_guard<std::mutex> lock(_lock);
+    const int userId = claimFreeSlot(slot);
+    if (userId != -1) {
+        return userId;
+    }
     if (slot != nullptr) {
         *slot = kLastSlot;
     }
     return claim(kLastSlot);
+}
+
+int CameraServer::startFreeGetData(int* slot) {
+    std::lock_guard<std::mutex> lock(_lock);
+    return claimFreeSlot(slot);
 }
 
 void CameraServer::endGetData(int slot, int userId) {

@@ -129,7 +129,12 @@ public:
     int startRemote0GetData();
     void endRemote0GetData();
     int startRemoteGetData();
+    // Slots 2-5: the first free one; with none free, slot 5 is taken over
+    // (its reader's claim ends).
     int startGetData(int* slot);
+    // Slots 2-5: the first free one, -1 when every one is held (nothing is
+    // taken over): for readers that anyone on the network may start.
+    int startFreeGetData(int* slot);
     void endGetData(int slot, int userId);
     void restartAll();
     // capacity: the bytes out can take; kHeadTooLong when the head does
@@ -150,6 +155,7 @@ private:
     CameraServer() = default;
     ~CameraServer();
     int claim(int slot);
+    int claimFreeSlot(int* slot); // under _lock: -1 when slots 2-5 are all held
 
     std::mutex _lock;
     CameraClient* _clients[kSlotCount] = {}; // guarded by _lock (created and deleted under it)

@@ -6,6 +6,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/StringUtils.h"
+#include "engine/navmesh/NavMesh.h"
 #include "engine/physics3d/Physics3DWorld.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
@@ -49,6 +50,15 @@ Scene::~Scene() {
     if (_physics3DDebugCamera) {
         _physics3DDebugCamera->release();
         _physics3DDebugCamera = nullptr;
+    }
+    // Navigation.
+    if (_navMesh) {
+        _navMesh->release();
+        _navMesh = nullptr;
+    }
+    if (_navMeshDebugCamera) {
+        _navMeshDebugCamera->release();
+        _navMeshDebugCamera = nullptr;
     }
     if (_event) {
         // The node's own dispatcher: the Director may be gone already.
@@ -181,6 +191,10 @@ void Scene::render(Renderer* renderer) {
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
+        // Navigation: the mesh's overlay in its debug camera's pass.
+        if (_navMesh && camera == _navMeshDebugCamera) {
+            _navMesh->debugDraw(renderer);
+        }
         renderer->render();
         director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     }
@@ -205,6 +219,34 @@ void Scene::stepPhysicsAndNavigation(float deltaTime) {
     if (_physics3DWorld) {
         _physics3DWorld->stepSimulate(deltaTime);
     }
+    // Navigation, after the physics worlds.
+    if (_navMesh) {
+        _navMesh->update(deltaTime);
+    }
+}
+
+// Navigation.
+void Scene::setNavMesh(NavMesh* navMesh) {
+    if (navMesh == _navMesh) {
+        return;
+    }
+    if (navMesh) {
+        navMesh->retain();
+    }
+    if (_navMesh) {
+        _navMesh->release();
+    }
+    _navMesh = navMesh;
+}
+
+void Scene::setNavMeshDebugCamera(Camera* camera) {
+    if (camera) {
+        camera->retain();
+    }
+    if (_navMeshDebugCamera) {
+        _navMeshDebugCamera->release();
+    }
+    _navMeshDebugCamera = camera;
 }
 
 void Scene::onProjectionChanged(EventCustom* /*event*/) {

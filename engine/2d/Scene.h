@@ -25,6 +25,7 @@ namespace tess {
 
 class Camera;
 class EventCustom;
+class NavMesh;
 class EventListenerCustom;
 class Physics3DWorld;
 class Renderer;
@@ -74,6 +75,14 @@ public:
     void setPhysics3DDebugCamera(Camera* camera);
     Camera* getPhysics3DDebugCamera() const { return _physics3DDebugCamera; }
 
+    // Navigation: the scene's mesh, retained; stepped every frame after the
+    // physics worlds. setNavMesh with the mesh it holds does nothing.
+    NavMesh* getNavMesh() const { return _navMesh; }
+    void setNavMesh(NavMesh* navMesh);
+    // The camera in whose pass the mesh draws its debug overlay, retained.
+    void setNavMeshDebugCamera(Camera* camera);
+    Camera* getNavMeshDebugCamera() const { return _navMeshDebugCamera; }
+
     // The Director changed its projection: the default camera takes it.
     void onProjectionChanged(EventCustom* event);
 
@@ -91,6 +100,10 @@ protected:
     // 3D physics.
     Physics3DWorld* _physics3DWorld = nullptr; // retained
     Camera* _physics3DDebugCamera = nullptr;   // retained
+
+    // Navigation.
+    NavMesh* _navMesh = nullptr;            // retained
+    Camera* _navMeshDebugCamera = nullptr;  // retained
 };
 
 } // namespace tess

@@ -41,6 +41,9 @@ public:
 
     Physics3DDebugDrawer();
     ~Physics3DDebugDrawer() override;
+    // Owns GL names and a heap buffer.
+    Physics3DDebugDrawer(const Physics3DDebugDrawer&) = delete;
+    Physics3DDebugDrawer& operator=(const Physics3DDebugDrawer&) = delete;
 
     void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override;
     void drawContactPoint(const btVector3& PointOnB, const btVector3& normalOnB, btScalar distance, int lifeTime,

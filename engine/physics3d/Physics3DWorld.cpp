@@ -236,6 +236,12 @@ void Physics3DWorld::doAddObject(Physics3DObject* physicsObj) {
     }
     _objects.push_back(physicsObj);
     physicsObj->retain();
+    if (physicsObj->getObjType() == Physics3DObject::ObjType::COLLIDER) {
+        // Installed before Bullet pairs the collider with what already
+        // overlaps it; a pair made without the callback would never be
+        // reported.
+        _btPhyiscsWorld->getPairCache()->setInternalGhostPairCallback(_ghostCallback);
+    }
     addToBullet(physicsObj);
     _needCollisionChecking = true;
     _needGhostPairCallbackChecking = true;

@@ -7,7 +7,10 @@
 // them to scene nodes. A step runs the components' node-to-physics copies,
 // Bullet's fixed 1/60 s steps (at most three per call), the copies back, and
 // then reports each touching contact manifold to the objects' collision
-// callbacks. Ray and sweep tests report the closest hit.
+// callbacks. Ray and sweep tests report the closest hit. The ghost-pair
+// callback that feeds the triggers is installed as soon as a collider is
+// added (so a body it already overlaps is reported) and taken away at the
+// first step after the last collider has left.
 //
 // Changes asked while Bullet steps, adds or removes an object, or while the
 // manifolds are walked (so from a trigger or collision callback) wait until

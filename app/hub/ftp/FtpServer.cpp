@@ -150,24 +150,84 @@ void FtpServer::setAddress(std::string address) {
 }
 
 void FtpServer::onNewControlClient(int, int socket) {
-    tess::log("ftp: session %d accepted", socket);
+    std::string address;
+    if (!peerAddress(socket, address)) {
+        m_socketDelegate.clearConnectedSocket(socket);
+        return;
+    }
+    if (m_signIns.peerLocked(address)) {
+        refuse(socket, address, "421 Too many failed logins from this address\r\n");
+        return;
+    }
+    int evicted = -1;
+    std::string refusal;
     {
         std::lock_guard<std::mutex> hold(m_commandMutex);
-        Session session;
-        session.lastActive = tess::Clock::monotonicSeconds();
-        m_commandMap[socket] = session;
-        std::lock_guard<std::mutex> holdSend(m_sendMutex);
-        m_sendMap[socket] = kGreeting;
-        m_closingAfterSend.erase(socket);
+        refusal = placeFor(address, &evicted);
+        if (refusal.empty()) {
+            Session session;
+            session.address = address;
+            session.acceptedAt = session.lastActive = tess::Clock::monotonicSeconds();
+            m_commandMap[socket] = session;
+            std::lock_guard<std::mutex> holdSend(m_sendMutex);
+            m_sendMap[socket] = kGreeting;
+            m_closingAfterSend.erase(socket);
+        }
+    }
+    if (!refusal.empty()) {
+        refuse(socket, address, refusal);
+        return;
+    }
+    tess::log("ftp: session %d accepted from %s", socket, address.c_str());
+    if (evicted >= 0) {
+        // Still the reactor's until it sees the end: only this thread closes it.
+        tess::log("ftp: session %d not signed in, ended for a new one", evicted);
+        resetOnClose(evicted);
+        ::shutdown(evicted, SHUT_RDWR);
     }
     {
         std::lock_guard<std::mutex> hold(m_userMutex);
-        m_userMap[socket] = UsernameAndPassword();
+        UsernameAndPassword login;
+        login.address = address;
+        m_userMap[socket] = login;
     }
     m_socketDelegate.setSendCallback(socket, [this](int s, std::string& o, int& n) { onControlClientSend(s, o, n); });
     m_socketDelegate.setRecvCallback(socket, [this](int s, std::string& d, int& n) { onControlClientRecv(s, d, n); });
     m_socketDelegate.setCloseCallback(socket, [this](int s) { onControlClientClose(s); });
     m_socketDelegate.setErrCallback(socket, [this](int s) { onControlClientErr(s); });
+}
+
+std::string FtpServer::placeFor(const std::string& address, int* evicted) {
+    size_t strangers = 0;
+    size_t fromAddress = 0;
+    int oldest = -1;
+    double oldestAt = 0.0;
+    for (const auto& entry : m_commandMap) {
+        const Session& session = entry.second;
+        if (session.loggedIn || session.closing) {
+            continue;
+        }
+        ++strangers;
+        fromAddress += session.address == address ? 1 : 0;
+        if (oldest < 0 || session.acceptedAt < oldestAt) {
+            oldest = entry.first;
+            oldestAt = session.acceptedAt;
+        }
+    }
+    if (fromAddress >= kMaxStrangersPerAddress) {
+        return "421 Too many connections from this address\r\n";
+    }
+    if (strangers >= kMaxStrangers && oldest >= 0) {
+        m_commandMap[oldest].closing = true;
+        *evicted = oldest;
+    }
+    return std::string();
+}
+
+void FtpServer::refuse(int socket, const std::string& address, const std::string& reply) {
+    tess::log("ftp: connection from %s refused: %s", address.c_str(), reply.substr(4, reply.size() - 6).c_str());
+    (void)!::send(socket, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    m_socketDelegate.clearConnectedSocket(socket);
 }
 
 void FtpServer::onControlErr(int listenSocket) { m_socketDelegate.clearListenSocket(listenSocket); }
@@ -444,18 +504,26 @@ bool FtpServer::answer(int socket, const FtpCommandRequest& request) {
                 return true;
             }
             UsernameAndPassword& login = found->second;
-            accepted = !login.m_loggedIn && m_loginCheck && m_loginCheck(login.userName, request.argument);
+            // An address over its failures, or a stranger while all addresses
+            // together are, is refused without a check.
+            const bool checked = !login.m_loggedIn && m_signIns.allowed(login.address);
+            accepted = checked && m_loginCheck && m_loginCheck(login.userName, request.argument);
             if (login.m_loggedIn) {
                 accepted = true; // a second PASS changes nothing
             } else if (accepted) {
+                m_signIns.recordSuccess(login.address);
                 login.password = request.argument;
                 login.m_loggedIn = true;
                 if (m_sessionOpenCallback) {
                     m_sessionOpenCallback(socket, login.userName, login.password);
                 }
             } else {
-                ending = ++login.failures >= kMaxPasswordFailures;
-                tess::log("ftp: session %d: login of \"%s\" refused", socket, login.userName.c_str());
+                if (checked) {
+                    m_signIns.recordFailure(login.address);
+                }
+                ending = ++login.failures >= kMaxPasswordFailures || !checked || m_signIns.peerLocked(login.address);
+                tess::log("ftp: session %d: login of \"%s\" refused%s", socket, login.userName.c_str(),
+                          checked ? "" : " unchecked: too many failed logins");
             }
         }
         if (accepted) {

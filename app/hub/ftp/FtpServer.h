@@ -6,7 +6,14 @@
 //
 // A login is accepted only when the owner's login check accepts the user
 // name and the password (by default the account's FTP password, compared in
-// constant time); three refused passwords end the session. Data
+// constant time); three refused passwords end the session. Failed logins
+// are also counted per peer address across sessions (kAddressFailures in
+// kFailureWindowSeconds lock the address out: its new sessions are closed
+// at once) and for all addresses together (kOverallFailures in the window:
+// then only addresses that signed in before are checked). A peer address
+// holds at most kMaxStrangersPerAddress sessions not signed in, and all
+// such sessions together at most kMaxStrangers (a new one ends the oldest),
+// so strangers never take every place of the reactor. Data
 // connections are taken only from the control connection's peer address,
 // passive ports are chosen by the system, a session holds one passive port
 // at a time (the next PASV replaces it, the session's end closes it),
@@ -29,6 +36,7 @@
 // around onControlClientSend, so m_sendMutex nests inside it.
 #pragma once
 
+#include "app/common/SignInLimits.h"
 #include "app/hub/ftp/SocketReactor.h"
 
 #include "engine/base/JoiningThread.h"
@@ -56,10 +64,16 @@ public:
     static constexpr size_t kMaxQueuedCommands = 48;
     static constexpr size_t kMaxUnsentReplyBytes = 64 * 1024;
     static constexpr double kDataWaitSeconds = 10.0;
+    static constexpr size_t kMaxStrangersPerAddress = 3;
+    static constexpr size_t kMaxStrangers = SocketDelegate::kMaxConnections / 2;
+    static constexpr int kAddressFailures = 5;
+    static constexpr int kOverallFailures = 20;
+    static constexpr double kFailureWindowSeconds = 600.0;
 
     struct UsernameAndPassword {
         std::string userName;
         std::string password;
+        std::string address; // the peer's
         bool m_loggedIn = false;
         int failures = 0;
     };
@@ -104,6 +118,8 @@ public:
 private:
     struct Session {
         std::string input; // bytes after the last whole line
+        std::string address; // the peer's
+        double acceptedAt = 0.0;
         std::list<FtpCommandRequest> commands;
         double lastActive = 0.0; // engine monotonic seconds
         bool closing = false;    // end the connection once its replies are out
@@ -115,6 +131,10 @@ private:
     enum class DataState { None, Listening, Connected };
 
     void onNewControlClient(int listenSocket, int socket);
+    // Under m_commandMutex: why a new session of the address is not taken
+    // ("" when it is), and the oldest stranger to end for its place (-1: none).
+    std::string placeFor(const std::string& address, int* evicted);
+    void refuse(int socket, const std::string& address, const std::string& reply);
     void onControlErr(int listenSocket);
     void onControlClientSend(int socket, std::string& out, int& length);
     void onControlClientRecv(int socket, std::string& data, int& length);
@@ -143,6 +163,7 @@ private:
     SocketCallback m_endPutCallback;
     SocketCallback m_errPutCallback;
     LoginCheck m_loginCheck;
+    common::SignInLimits m_signIns{{kAddressFailures, kOverallFailures, kFailureWindowSeconds, 64}};
 
     std::string m_address; // m_dataMutex
     SocketDelegate::SocketVersion m_socketVersion = SocketDelegate::IPV4;

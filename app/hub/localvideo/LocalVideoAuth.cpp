@@ -1,7 +1,6 @@
 #include "app/hub/localvideo/LocalVideoAuth.h"
 
 #include "app/common/MD5.h"
-#include "engine/base/Clock.h"
 
 #include <algorithm>
 
@@ -29,40 +28,16 @@ bool credentialsMatch(const Token& user, const Token& digest, const std::string&
     return userMatches && digestMatches && !user.cut && !digest.cut;
 }
 
-bool CredentialGate::allowed(uint32_t peer) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_peers.find(peer);
-    if (it == m_peers.end()) {
-        return true;
-    }
-    if (tess::Clock::monotonicSeconds() - it->second.windowStart > kFailureWindowSeconds) {
-        m_peers.erase(it);
-        return true;
-    }
-    return it->second.count < kMaxFailures;
-}
+namespace {
 
-void CredentialGate::recordFailure(uint32_t peer) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    const double now = tess::Clock::monotonicSeconds();
-    auto it = m_peers.find(peer);
-    if (it == m_peers.end()) {
-        if (m_peers.size() >= kMaxPeers) {
-            auto oldest = std::min_element(m_peers.begin(), m_peers.end(), [](const auto& a, const auto& b) {
-                return a.second.windowStart < b.second.windowStart;
-            });
-            m_peers.erase(oldest);
-        }
-        it = m_peers.emplace(peer, Failures{0, now}).first;
-    } else if (now - it->second.windowStart > kFailureWindowSeconds) {
-        it->second = Failures{0, now};
-    }
-    ++it->second.count;
-}
+std::string peerKey(uint32_t peer) { return std::to_string(peer); }
 
-void CredentialGate::recordSuccess(uint32_t peer) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_peers.erase(peer);
-}
+} // namespace
+
+bool CredentialGate::allowed(uint32_t peer) { return m_limits.allowed(peerKey(peer)); }
+
+void CredentialGate::recordFailure(uint32_t peer) { m_limits.recordFailure(peerKey(peer)); }
+
+void CredentialGate::recordSuccess(uint32_t peer) { m_limits.recordSuccess(peerKey(peer)); }
 
 } // namespace localvideo

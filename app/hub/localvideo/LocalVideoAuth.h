@@ -4,17 +4,19 @@
 // constant time, with a limit on failed attempts per peer address.
 //
 // A peer that failed kMaxFailures times within kFailureWindowSeconds is
-// refused without a check until that window has passed. Times come from the
-// engine clock. The gate is shared by the server's workers: every call
-// takes its lock. Nothing here logs a value it is given.
+// refused without a check until that window has passed; once all peers
+// together failed kOverallFailures times in the window, only peers that
+// signed in before are checked, so no number of addresses makes the gate
+// forget a locked one (common::SignInLimits). Times come from the engine
+// clock. The gate is shared by the server's workers: every call takes its
+// lock. Nothing here logs a value it is given.
 #pragma once
 
+#include "app/common/SignInLimits.h"
 #include "app/hub/localvideo/LocalVideoRequest.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 
 namespace localvideo {
@@ -32,7 +34,7 @@ class CredentialGate {
 public:
     static constexpr int kMaxFailures = 5;
     static constexpr double kFailureWindowSeconds = 60.0;
-    static constexpr size_t kMaxPeers = 256; // the table forgets the oldest beyond this
+    static constexpr int kOverallFailures = 20; // all peers together, in the window
 
     // Whether the peer may be checked now.
     [[nodiscard]] bool allowed(uint32_t peer);
@@ -40,12 +42,7 @@ public:
     void recordSuccess(uint32_t peer);
 
 private:
-    struct Failures {
-        int count = 0;
-        double windowStart = 0;
-    };
-    std::mutex m_lock;
-    std::map<uint32_t, Failures> m_peers; // guarded by m_lock
+    common::SignInLimits m_limits{{kMaxFailures, kOverallFailures, kFailureWindowSeconds, 64}};
 };
 
 } // namespace localvideo

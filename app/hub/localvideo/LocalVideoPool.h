@@ -1,10 +1,10 @@
 // The worker pool of the local video server: a fixed number of threads
-// taking owned tasks from one first-in first-out queue and running each
-// task's doit() to its end, then deleting it.
+// taking owned tasks from one first-in first-out queue of bounded length
+// and running each task's doit() to its end, then deleting it.
 //
-//     threadpool<task> pool(7);
+//     threadpool<task> pool(7, 16);  // 7 workers, at most 16 tasks waiting
 //     pool.start();                 // throws std::system_error when a thread cannot start
-//     pool.append_task(new task(...));
+//     if (!pool.append_task(t)) { ...the queue is full: t stays the caller's... }
 //     pool.stop();                  // idle workers leave now, busy ones after their task
 //     pool.join();                  // waits for every worker (the destructor does both)
 //     while (task* t = pool.getTask()) { ...never served: the owner disposes of it... }
@@ -19,6 +19,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -67,7 +68,8 @@ private:
 template <class T>
 class threadpool {
 public:
-    explicit threadpool(int thread_number) : m_thread_number(thread_number) {
+    explicit threadpool(int thread_number, size_t max_queued = SIZE_MAX)
+        : m_thread_number(thread_number), m_max_queued(max_queued) {
         if (thread_number <= 0) {
             tess::log("threadpool can't init because thread_number = 0");
         }
@@ -91,13 +93,18 @@ public:
         }
     }
 
-    // Always true: the queue has no bound.
-    bool append_task(T* t) {
+    // False when max_queued tasks wait already: the task is not taken.
+    [[nodiscard]] bool append_task(T* t) {
         m_queue_locker.mutex_lock();
-        m_task_queue.push_back(t);
+        const bool taken = m_task_queue.size() < m_max_queued;
+        if (taken) {
+            m_task_queue.push_back(t);
+        }
         m_queue_locker.mutex_unlock();
-        m_queue_cond.signal();
-        return true;
+        if (taken) {
+            m_queue_cond.signal();
+        }
+        return taken;
     }
 
     void stop() {
@@ -165,6 +172,7 @@ private:
     }
 
     const int m_thread_number;
+    const size_t m_max_queued;
     std::vector<std::thread> m_threads; // started and joined by the owner's thread
     std::deque<T*> m_task_queue;        // guarded by m_queue_locker
     mutex_locker m_queue_locker;

@@ -11,10 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 std::atomic<bool> stRunning{false};
 
@@ -86,7 +88,14 @@ bool LocalVideoServer::start() {
         close(fd);
         return false;
     }
-    m_pool = std::make_unique<threadpool<task>>(m_options.workers);
+    // Accepts never wait: the listener serves its waiting connections too.
+    const int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        tess::log("local video server: fcntl: %s", std::strerror(errno));
+        close(fd);
+        return false;
+    }
+    m_pool = std::make_unique<threadpool<task>>(m_options.workers, kMaxQueued);
     try {
         m_pool->start();
     } catch (const std::exception& error) {
@@ -186,13 +195,62 @@ void LocalVideoServer::detachAndClose(int fd) {
     close(fd);
 }
 
+bool LocalVideoServer::admit(uint32_t peer) {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    int& held = m_perAddress[peer];
+    if (held >= kMaxPerAddress) {
+        return false;
+    }
+    ++held;
+    return true;
+}
+
+void LocalVideoServer::release(uint32_t peer) {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    auto it = m_perAddress.find(peer);
+    if (it != m_perAddress.end() && --it->second <= 0) {
+        m_perAddress.erase(it);
+    }
+}
+
+bool LocalVideoServer::claimStream(uint32_t peer) {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_streaming.insert(peer).second;
+}
+
+void LocalVideoServer::endStream(uint32_t peer) {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    m_streaming.erase(peer);
+}
+
+namespace {
+
+void dispose(task* connection) {
+    connection->closeUnserved();
+    delete connection;
+}
+
+} // namespace
+
+// Accepted connections wait here, costing no worker, until their first
+// bytes come; then they go to the pool, or are closed when it is full.
 void ProcessProc3(LocalVideoServer* server) {
+    struct Waiting {
+        task* connection;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::vector<Waiting> waiting;
+    std::vector<pollfd> watched;
     const int listenFd = server->m_listenFd;
-    pollfd watched[2] = {{listenFd, POLLIN, 0}, {server->m_wakeFds[0], POLLIN, 0}};
     while (stRunning.load()) {
-        watched[0].revents = 0;
-        watched[1].revents = 0;
-        if (poll(watched, 2, -1) < 0) {
+        watched.assign({{listenFd, POLLIN, 0}, {server->m_wakeFds[0], POLLIN, 0}});
+        int timeoutMs = -1;
+        for (const Waiting& entry : waiting) {
+            watched.push_back({entry.connection->connfd, POLLIN, 0});
+            const int left = millisecondsUntil(entry.deadline);
+            timeoutMs = timeoutMs < 0 ? left : std::min(timeoutMs, left);
+        }
+        if (poll(watched.data(), watched.size(), timeoutMs) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -202,17 +260,47 @@ void ProcessProc3(LocalVideoServer* server) {
         if (watched[1].revents != 0) {
             break;
         }
-        sockaddr_in peer{};
-        socklen_t length = sizeof(peer);
-        const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-        if (fd >= 0) {
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<Waiting> still;
+        for (size_t index = 0; index < waiting.size(); ++index) {
+            task* connection = waiting[index].connection;
+            if (watched[index + 2].revents != 0) {
+                if (!server->m_pool->append_task(connection)) {
+                    dispose(connection); // every worker busy and the queue full
+                }
+            } else if (now >= waiting[index].deadline) {
+                tess::log("goto read failed");
+                dispose(connection);
+            } else {
+                still.push_back(waiting[index]);
+            }
+        }
+        waiting.swap(still);
+        for (int accepted = 0; (watched[0].revents & POLLIN) && accepted < LocalVideoServer::kAcceptsPerWake;
+             ++accepted) {
+            sockaddr_in peer{};
+            socklen_t length = sizeof(peer);
+            const int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+                    (void)server->pause(LocalVideoServer::kAcceptErrorPauseMs); // out of descriptors: no busy loop
+                }
+                break;
+            }
+            if (waiting.size() >= LocalVideoServer::kMaxWaiting || !server->admit(peer.sin_addr.s_addr)) {
+                close(fd);
+                continue;
+            }
             setTimeout(fd, SO_SNDTIMEO, server->options().sendTimeoutMs);
-            (void)server->m_pool->append_task(new task(fd, server, peer.sin_addr.s_addr));
+            waiting.push_back({new task(fd, server, peer.sin_addr.s_addr),
+                               now + std::chrono::milliseconds(server->options().firstLineTimeoutMs)});
         }
-        if (!server->pause(LocalVideoServer::kAcceptPauseMs)) {
-            break;
-        }
+        server->m_waiting.store(waiting.size());
     }
+    for (const Waiting& entry : waiting) {
+        dispose(entry.connection);
+    }
+    server->m_waiting.store(0);
     close(listenFd);
     server->m_pool->stop();
 }
@@ -223,7 +311,7 @@ task::task(int fd, LocalVideoServer* server, uint32_t peerAddress)
     : connfd(fd), m_server(server), m_peerAddress(peerAddress),
       m_packer([this](const std::string& cipher) { return sendVideoPackData(cipher); }) {}
 
-task::~task() = default;
+task::~task() { m_server->release(m_peerAddress); }
 
 void task::closeUnserved() { close(connfd); }
 
@@ -244,15 +332,20 @@ void task::doit() {
 }
 
 task::ReadOutcome task::readRequest(std::string& received) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_server->options().receiveTimeoutMs);
+    const auto whole = m_acceptedAt + std::chrono::milliseconds(m_server->options().receiveTimeoutMs);
+    const auto firstLine =
+        std::min(whole, m_acceptedAt + std::chrono::milliseconds(m_server->options().firstLineTimeoutMs));
     char buffer[localvideo::kRequestCapacity];
     bool failed = false;
     while (!localvideo::requestComplete(received)) {
+        const bool lineSeen = received.find('\n') != std::string::npos;
         pollfd watched{connfd, POLLIN, 0};
-        const int ready = poll(&watched, 1, millisecondsUntil(deadline));
+        const int ready = poll(&watched, 1, millisecondsUntil(lineSeen ? whole : firstLine));
         if (ready < 0 && errno == EINTR) {
             continue;
+        }
+        if (ready <= 0 && !lineSeen) {
+            received.clear(); // no first line in time: not served at all
         }
         if (ready <= 0) {
             failed = true; // time-out or error

@@ -5,10 +5,16 @@
 // and the MD5 of its password receives encrypted snapshot pictures every
 // 500 ms; other requests get the error pages of LocalVideoRequest.h.
 //
-// One listening thread (ProcessProc3) accepts connections and hands each,
-// as a `task`, to a pool of 7 workers; a worker serves its connection from
-// the first byte read to the close. The hub service starts the server in
-// camera mode only and stops it first in its teardown:
+// One listening thread (ProcessProc3) accepts connections and keeps each,
+// as a `task`, until its first bytes arrive (at most kMaxWaiting, each for
+// firstLineTimeoutMs), then hands it to a pool of 7 workers (at most
+// kMaxQueued waiting for one); a worker serves its connection from the
+// first byte read to the close. So idle connections hold no worker. A peer
+// address holds at most kMaxPerAddress connections and one "GET_VIDEO"
+// stream; what does not fit is closed at once. A stream takes a free camera
+// slot only: with none free it is closed, never a live reader's slot taken
+// over. The hub service starts the server in camera mode only and stops it
+// first in its teardown:
 //
 //     LocalVideoServer* server = new LocalVideoServer();   // port 18080
 //     if (!server->start()) { ...console "bind error" and the like; no server... }
@@ -24,7 +30,9 @@
 // Both from one thread (the hub service's, the main thread).
 //
 // A request is read until its headers end (CRLFCRLF), it is exactly
-// "GET_VIDEO", 4095 bytes have come or the receive time-out passes; every
+// "GET_VIDEO", 4095 bytes have come or the receive time-out (from the
+// accept) passes; its first line must have come within firstLineTimeoutMs
+// of the accept; every
 // token of it has a fixed capacity. A connection ends with shutdown, a short
 // drain of what the peer still sends, and close.
 #pragma once
@@ -37,8 +45,10 @@
 #include "engine/base/JoiningThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -56,6 +66,8 @@ class LocalVideoServer;
 // and chaining vector) is the packer's.
 class task {
 public:
+    // peerAddress: admitted by the server (LocalVideoServer::admit); the
+    // destructor gives its place back.
     task(int fd, LocalVideoServer* server, uint32_t peerAddress);
     ~task(); // does not touch the socket
     task(const task&) = delete;
@@ -94,12 +106,14 @@ private:
 
     LocalVideoServer* m_server; // outlives every task
     uint32_t m_peerAddress;     // network order
+    std::chrono::steady_clock::time_point m_acceptedAt = std::chrono::steady_clock::now();
     StreamPacker m_packer;
 };
 
 struct LocalVideoOptions {
     uint16_t port = 18080;        // 0: any free port (see LocalVideoServer::port)
     int receiveTimeoutMs = 5000;  // for the whole request
+    int firstLineTimeoutMs = 2000; // for its first line
     int sendTimeoutMs = 10000;    // per send
     int workers = 7;
 };
@@ -108,7 +122,11 @@ class LocalVideoServer {
 public:
     static constexpr uint16_t kDefaultPort = 18080;
     static constexpr int kBacklog = 10;
-    static constexpr int kAcceptPauseMs = 100; // about 10 new connections a second
+    static constexpr size_t kMaxWaiting = 64;   // accepted, no byte yet
+    static constexpr size_t kMaxQueued = 16;    // with their first bytes, waiting for a worker
+    static constexpr int kMaxPerAddress = 4;    // connections of one peer address
+    static constexpr int kAcceptsPerWake = 16;  // the listener's other work goes on between
+    static constexpr int kAcceptErrorPauseMs = 100;
     static constexpr int kDrainMs = 1000;      // what a closing connection waits for the peer's end
 
     explicit LocalVideoServer(LocalVideoOptions options = {});
@@ -127,9 +145,19 @@ public:
     // Waits up to ms; false at once when the server stops meanwhile.
     bool pause(int ms);
 
-    // Connections accepted and waiting for a worker, and those being served.
+    // Connections accepted and waiting for their first bytes, waiting for a
+    // worker, and those being served.
+    size_t waitingConnections() const { return m_waiting.load(); }
     size_t queuedConnections();
     size_t activeConnections();
+
+    // A place for one more connection of the peer (network order): false
+    // when it holds kMaxPerAddress. Every task gives its place back.
+    [[nodiscard]] bool admit(uint32_t peer);
+    void release(uint32_t peer);
+    // The peer's one live stream: false while it has one.
+    [[nodiscard]] bool claimStream(uint32_t peer);
+    void endStream(uint32_t peer);
 
     localvideo::CredentialGate& gate() { return m_gate; }
 
@@ -156,6 +184,9 @@ private:
     bool m_started = false;   // guarded by m_stateLock
     bool m_stopping = false;  // guarded by m_stateLock
     std::set<int> m_active;   // guarded by m_stateLock
+    std::map<uint32_t, int> m_perAddress; // guarded by m_stateLock: places held
+    std::set<uint32_t> m_streaming;       // guarded by m_stateLock
+    std::atomic<size_t> m_waiting{0};     // written by the listener
 };
 
 // The listener's thread body: accepts connections until the server stops,

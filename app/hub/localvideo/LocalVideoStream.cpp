@@ -28,10 +28,18 @@ constexpr uint8_t kRecordStart = 0x80; // bit 7 marks a record's flags byte
 } // namespace
 
 void task::runVideoStream() {
+    // Anyone on the network may ask: one stream per address, and only a
+    // free slot, so no stranger ends a viewer's stream.
+    if (!m_server->claimStream(m_peerAddress)) {
+        tess::log("local video server: this address has a stream already, closed");
+        return;
+    }
     CameraServer* camera = CameraServer::getInstance(kLocalBitrate, kRemoteBitrate, nullptr, nullptr);
     int slot = -1;
-    const int userId = camera->startGetData(&slot);
-    if (userId > 0) {
+    const int userId = camera->startFreeGetData(&slot);
+    if (userId <= 0) {
+        tess::log("local video server: every stream slot is held, closed");
+    } else {
         std::vector<uint8_t> payload(kPayloadCapacity);
         std::vector<uint8_t> head(kHeadCapacity);
         int headLength = 0;
@@ -54,9 +62,8 @@ void task::runVideoStream() {
             start.append(reinterpret_cast<const char*>(head.data()), static_cast<size_t>(headLength));
             bool streaming = sendWhole(start);
             m_packer.init();
-            // A slot taken over from another stream goes on where that one
-            // was: its packets up to the next key frame are left out, so that
-            // every stream starts with a key record.
+            // Packets before the first key frame are left out, so that every
+            // stream starts with a key record.
             bool keySeen = false;
             while (streaming) {
                 PacketHeader header{};
@@ -83,6 +90,7 @@ void task::runVideoStream() {
         }
         camera->endGetData(slot, userId);
     }
+    m_server->endStream(m_peerAddress);
     tess::log("close connfd\n");
 }
 

@@ -104,9 +104,17 @@ inline tess::test::RunResult curl(const std::vector<std::string>& arguments) {
     return tess::test::runProgram(argv);
 }
 
-// A connection to the port of the IPv4 address (host order); -1 when refused.
-inline int connectTo(uint16_t port, uint32_t host = INADDR_LOOPBACK) {
+// A connection to the port of the IPv4 address (host order), from the
+// loopback address `source` when one is given (another peer of the
+// network); -1 when refused.
+inline int connectTo(uint16_t port, uint32_t host = INADDR_LOOPBACK, uint32_t source = 0) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && source != 0) {
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        own.sin_addr.s_addr = htonl(source);
+        EXPECT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(own)));
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(host);

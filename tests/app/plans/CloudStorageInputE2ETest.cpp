@@ -5,6 +5,7 @@
 // the refreshed list shows it; then it is detached again. Screenshots go
 // to test-artifacts/.
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
+#include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -26,6 +27,9 @@ constexpr const char* kSettingsList = "CameraSettingView: settings list of camer
 constexpr const char* kStoragePage = "BaseSceneControl: CloudStorage page loaded";
 constexpr const char* kListShown = "CloudStorage: the list shows 1 storage spaces and 0 encrypted devices";
 constexpr const char* kEditor = "CloudStorage: the editor of storage space 8 shows";
+constexpr const char* kAllKindsShown = "CloudStorage: the list shows 2 storage spaces and 1 encrypted devices";
+constexpr const char* kGroupEditor = "CloudStorage: the editor of purchase-group space 9 shows";
+constexpr const char* kEncrypted = "CloudStorage: the encrypted storage of TV1-0502 shows";
 } // namespace logged
 
 namespace design {
@@ -35,8 +39,13 @@ const Vec2 kFrontDoorTile(114, 706);
 const Vec2 kPlanRow(320, 170);
 // The plan row's third choice, "More cloud storage".
 const Vec2 kMoreStorage(320, 357);
+// The same with two plans, four choices.
+const Vec2 kMoreStorageOfFour(320, 322);
 // The storage list's first row; in the editor, the camera row in its place.
 const Vec2 kFirstRow(320, 729);
+const Vec2 kSecondRow(320, 639);
+const Vec2 kThirdRow(320, 549);
+const Vec2 kBack(50, kTop - 35);
 const Vec2 kSaveButton(508, 73);
 // The camera row's pick list: "None", then "Front door"; once the camera
 // is attached, "None" alone (the space's own camera is not offered).
@@ -58,11 +67,15 @@ constexpr const char* kAccount = R"({"authCode":"",
 
 class CloudStorageE2ETest : public tess::test::TempHomeTest {
 protected:
+    // The account script the back end serves.
+    virtual std::string script() {
+        const std::string path = home.file("account.json");
+        EXPECT_TRUE(tess::test::writeFile(path, kAccount));
+        return path;
+    }
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
-        const std::string script = home.file("account.json");
-        ASSERT_TRUE(tess::test::writeFile(script, kAccount));
-        ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
+        ASSERT_TRUE(session.startBackend({"--account", script()})) << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
     }
@@ -75,8 +88,7 @@ protected:
         clickUntil(session, design::kFirstRow, program(), logged::kEditor);
         const std::string editor = session.screenshot("storage-" + name + "-1-editor");
         session.click(design::kFirstRow);
-        const std::string picking = session.capture("storage-" + name + "-2-pick");
-        EXPECT_TRUE(ProgramSession::differ(picking, editor));
+        ASSERT_TRUE(session.showsOtherThan(editor, "storage-" + name + "-2-pick")) << "the pick list opens";
         session.click(pick);
         session.screenshot("storage-" + name + "-3-picked");
         const size_t saved = program().mark();
@@ -87,6 +99,19 @@ protected:
         EXPECT_TRUE(backend().waitFor("received 131 request", sent)) << backend().output();
         ASSERT_TRUE(program().waitFor(logged::kListShown, saved)) << program().output();
         lastList = session.screenshot("storage-" + name + "-4-list");
+    }
+
+    // From the home page to the storage list, through Front door's settings.
+    void openStorage(Vec2 moreStorage, const std::string& listLine) {
+        clickUntil(session, design::kFrontDoorTile, program(), logged::kFrontDoorView);
+        clickUntil(session, design::kSettingsButton, program(), logged::kSettingsPage);
+        ASSERT_TRUE(program().waitFor(logged::kSettingsList)) << program().output();
+        settingstest::dragAndStop(session, Vec2(320, 100), Vec2(320, 710));
+        session.click(design::kPlanRow);
+        session.capture("storage-plans");
+        const size_t opened = program().mark();
+        clickUntil(session, moreStorage, program(), logged::kStoragePage);
+        ASSERT_TRUE(program().waitFor(listLine, opened)) << program().output();
     }
 
     std::string lastList;
@@ -134,6 +159,25 @@ TEST_F(CloudStorageE2ETest, ACameraIsAttachedToAStorageSpaceAndDetachedAgain) {
     clickUntil(session, design::kFirstRow, program(), logged::kEditor);
     const std::string ending = session.screenshot("storage-cancel-3-editor");
     EXPECT_TRUE(ProgramSession::differ(ending, running)) << "Subscription End, no Unsubscribe";
+    EXPECT_TRUE(program().running());
+}
+
+// The account of tests/support/fakeserver/accounts/storage.json: a space of
+// its own, one of a purchase group and a camera with encrypted storage.
+class CloudStorageKindsE2ETest : public CloudStorageE2ETest {
+protected:
+    std::string script() override { return tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/storage.json"; }
+};
+
+TEST_F(CloudStorageKindsE2ETest, EveryKindOfStorageHasItsRowAndItsPage) {
+    ASSERT_NO_FATAL_FAILURE(openStorage(design::kMoreStorageOfFour, logged::kAllKindsShown));
+    EXPECT_TRUE(backend().waitFor("storage: encrypted storage, 1 devices")) << backend().output();
+    session.screenshot("storage-kinds-1-list");
+    clickUntil(session, design::kSecondRow, program(), logged::kGroupEditor);
+    session.screenshot("storage-kinds-2-group");
+    clickUntil(session, design::kBack, program(), logged::kAllKindsShown);
+    clickUntil(session, design::kThirdRow, program(), logged::kEncrypted);
+    session.screenshot("storage-kinds-3-encrypted");
     EXPECT_TRUE(program().running());
 }
 

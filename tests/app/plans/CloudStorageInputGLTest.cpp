@@ -470,6 +470,7 @@ TEST_F(CloudStorageInputGLTest, ThePurchaseGroupPageHasNoProductsHereAndPayNowDo
     frames(2);
     EXPECT_EQ(screen()->getPageState(), CloudStorage::kPurchasePage);
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Plan: |", "Price: |", "Renew: |Auto"}));
+    screenshot("cloud-storage-group-purchase-page");
     screen()->iosPayNowCallback(nullptr);
     frames(2);
     EXPECT_FALSE(busy());

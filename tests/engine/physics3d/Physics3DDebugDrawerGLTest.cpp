@@ -184,5 +184,37 @@ TEST_F(Physics3DDebugDrawerTest, APhysicsSceneDrawsItsBodiesWireframesOverTheFra
     EXPECT_GT(redNearCentre, 20);
 }
 
+// Without a debug camera the lines take the view of the last default camera
+// drawn: the Director's 3D projection of the window, in which a box at the
+// window's centre sized in points stands in the middle (front and back faces
+// seen as two nested squares). Switched off,
+// nothing is drawn.
+TEST_F(Physics3DDebugDrawerTest, WithoutADebugCameraTheDefaultCamerasViewIsUsed) {
+    director->setProjection(Director::Projection::_3D);
+    Scene* scene = Scene::createWithPhysics();
+    Physics3DWorld* world = scene->getPhysics3DWorld();
+    world->addPhysics3DObject(makeBody(Physics3DShape::createBox(Vec3(20, 20, 20)), 1.0f,
+                                       translationMat4(kWidth / 2, kHeight / 2, 0), true));
+    director->runWithScene(scene);
+    frame();
+    EXPECT_EQ(0, countPixels(window->readPixels(), Rgba{255, 0, 0, 255}));
+
+    world->setDebugDrawEnable(true);
+    frame();
+    const std::vector<Rgba> pixels = window->readPixels();
+    window->savePNG(artifact("physics3d-debug-default-camera.png"));
+    EXPECT_GT(countPixels(pixels, Rgba{255, 0, 0, 255}), 40);
+    // Along the middle row: the edges of both faces left and right of the
+    // centre, nothing in between.
+    int left = 0, middle = 0, right = 0;
+    for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+        const bool red = window->pixelAt(x, 32) == Rgba{255, 0, 0, 255};
+        (x < 27 ? left : x > 37 ? right : middle) += red ? 1 : 0;
+    }
+    EXPECT_GE(left, 2);
+    EXPECT_GE(right, 2);
+    EXPECT_EQ(0, middle);
+}
+
 } // namespace physics3d_debug_drawer
 } // namespace tess::test

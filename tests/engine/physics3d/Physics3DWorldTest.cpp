@@ -355,6 +355,45 @@ TEST_F(Physics3DWorldTest, ABodyTakenOutOfATriggerLeavesItDuringTheRemoval) {
     EXPECT_EQ(0, trigger->getGhostObject()->getNumOverlappingObjects());
 }
 
+// A trigger placed over a body that is already there reports it at once, as
+// a ghost object does with Bullet's ghost-pair callback installed.
+TEST_F(Physics3DWorldTest, ATriggerPlacedOverABodyReportsItAtOnce) {
+    Physics3DWorldDes des;
+    Physics3DWorld* world = Physics3DWorld::create(&des);
+    world->setGravity(Vec3::ZERO);
+    Physics3DShape* ball = Physics3DShape::createSphere(0.5f);
+    Physics3DShape* zone = Physics3DShape::createBox(Vec3(4, 4, 4));
+    Physics3DRigidBody* resting = makeBody(ball, 1.0f, Mat4::IDENTITY);
+    world->addPhysics3DObject(resting);
+    world->stepSimulate(1.0f / 60);
+
+    RawBulletWorld raw;
+    raw.world.setGravity(btVector3(0, 0, 0));
+    raw.addBody(ball->getbtShape(), 1.0f, translation(0, 0, 0));
+    raw.step(1.0f / 60);
+    btGhostPairCallback ghostPairs;
+    raw.world.getPairCache()->setInternalGhostPairCallback(&ghostPairs);
+    btGhostObject ghost;
+    ghost.setCollisionShape(zone->getbtShape());
+    ghost.setCollisionFlags(ghost.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    raw.world.addCollisionObject(&ghost, 1, -1);
+
+    Physics3DCollider* trigger = makeCollider(zone, true);
+    trigger->setPhysicsWorld(world);
+    std::vector<Physics3DObject*> entered;
+    trigger->onTriggerEnter = [&](Physics3DObject* other) { entered.push_back(other); };
+    world->addPhysics3DObject(trigger);
+    EXPECT_EQ(ghost.getNumOverlappingObjects(), trigger->getGhostObject()->getNumOverlappingObjects());
+    EXPECT_EQ((std::vector<Physics3DObject*>{resting}), entered);
+    world->stepSimulate(1.0f / 60);
+    raw.step(1.0f / 60);
+    EXPECT_EQ(1, ghost.getNumOverlappingObjects());
+    EXPECT_EQ(1, trigger->getGhostObject()->getNumOverlappingObjects());
+    EXPECT_EQ(1u, entered.size());
+    raw.world.removeCollisionObject(&ghost);
+    raw.world.getPairCache()->setInternalGhostPairCallback(nullptr);
+}
+
 // The ghost object's list, fed as Bullet's ghost-pair callback feeds it.
 TEST_F(Physics3DWorldTest, OverlapListKeepsEachObjectOnceAndCallsOnlyAsATrigger) {
     Physics3DShape* zone = Physics3DShape::createBox(Vec3(1, 1, 1));

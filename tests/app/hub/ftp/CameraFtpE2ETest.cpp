@@ -252,11 +252,13 @@ TEST_F(CameraFtpE2ETest, OnlyTheAccountsCamerasOfThisHubLogIn) {
         {"1001-99", kPassword, false},  // no such camera
         {"1001-7", kPassword, true},
     };
+    int source = 10; // each case a camera of its own address: one address may fail five times only
     for (const Case& c : cases) {
         const tess::test::RunResult run = tess::test::runPython(
-            "import ftplib, sys\nftp = ftplib.FTP()\nftp.connect('127.0.0.1', int(sys.argv[1]))\n"
+            "import ftplib, sys\nftp = ftplib.FTP(source_address=(sys.argv[4], 0))\n"
+            "ftp.connect('127.0.0.1', int(sys.argv[1]))\n"
             "try:\n    print(ftp.login(sys.argv[2], sys.argv[3]))\nexcept ftplib.error_perm as e:\n    print(e)\n",
-            {std::to_string(port), c.user, c.password});
+            {std::to_string(port), c.user, c.password, "127.0.0." + std::to_string(source++)});
         EXPECT_EQ(run.output, c.accepted ? "230 User logged in\n" : "530 Not logged in\n") << c.user;
     }
     // The accepted login left without uploading: one motion event, camera 7.
@@ -406,7 +408,7 @@ port, password = int(sys.argv[1]), sys.argv[2]
 ready = threading.Barrier(6)
 def camera(n):
     try:
-        ftp = ftplib.FTP()
+        ftp = ftplib.FTP(source_address=('127.0.0.%d' % (10 + n), 0)) # five cameras, five addresses
         ftp.connect('127.0.0.1', port, timeout=30)
         ftp.login('1001-7', password)
         data = ftp.transfercmd('STOR alarm%d.mp4' % n)

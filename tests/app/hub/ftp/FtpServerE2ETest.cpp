@@ -75,8 +75,13 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(server.shutdownServer(), 0); }
 
-    int connectControl() {
+    // From the loopback address `source` (another peer of the network).
+    int connectControl(const char* source = "127.0.0.1") {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &own.sin_addr);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(own)), 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -217,7 +222,7 @@ TEST_F(FtpServerE2ETest, LoginsAreCheckedWholeAndThreeFailuresEndTheSession) {
         EXPECT_EQ(readLines(fd, 1), "530 Not logged in\r\n") << "no passive port before a login";
         close(fd);
     }
-    const int fd = connectControl();
+    const int fd = connectControl("127.0.0.2"); // an address of its own: 127.0.0.1 failed three times
     readLines(fd, 1);
     for (int attempt = 0; attempt < 3; ++attempt) {
         send(fd, "PASS nope\r\n", 11, 0);
@@ -422,6 +427,113 @@ print('flood ended', not t.is_alive() and not stalled[0])
         EXPECT_EQ(run.output, "220 Camera Hub Ftp Server True\nflood ended True\n") << body;
         EXPECT_LT(residentKiB() - before, 64 * 1024) << body; // the flood is 25 MB
     }
+}
+
+// Sixteen idle strangers, from one address or from sixteen: one address
+// holds three places, all strangers together half of the reactor's, the
+// newest taking the place of the oldest; a camera uploads meanwhile.
+TEST_F(FtpServerE2ETest, IdleStrangersNeverShutTheReceiverToACamera) {
+    const std::string script = R"(
+import ftplib, io, socket, sys
+port = int(sys.argv[1])
+held, codes = [], []
+for i in range(16):
+    source = '127.0.0.2' if sys.argv[3] == 'one' else '127.0.0.%d' % (10 + i)
+    s = socket.create_connection(('127.0.0.1', port), source_address=(source, 0), timeout=10)
+    f = s.makefile('rb')
+    codes.append(f.readline()[:3].decode())
+    if codes[-1] == '220':
+        held.append(s)
+    else:
+        print('then', f.readline() == b'')
+print(' '.join(sorted(set(codes))), codes.count('220'))
+ftp = ftplib.FTP(source_address=('127.0.0.100', 0))
+ftp.connect('127.0.0.1', port, timeout=10)
+ftp.login('42-7', sys.argv[2])
+print(ftp.storbinary('STOR a.mp4', io.BytesIO(b'alarm' * 1000)))
+ftp.quit()
+def is_open(s):
+    s.setblocking(False)
+    try:
+        return s.recv(1) != b''
+    except BlockingIOError:
+        return True
+    except OSError:
+        return False
+print('open', sum(is_open(s) for s in held))
+)";
+    struct Case {
+        const char* sources;
+        std::string output;
+    };
+    std::string refusedThirteen; // each refused with 421, then closed
+    for (int i = 0; i < 13; ++i) {
+        refusedThirteen += "then True\n";
+    }
+    for (const Case& c : {Case{"one", refusedThirteen + "220 421 3\n226 Closing data connection\nopen 3\n"},
+                          Case{"many", "220 16\n226 Closing data connection\nopen 7\n"}}) {
+        const tess::test::RunResult run =
+            tess::test::runPython(script, {std::to_string(port), kPassword, c.sources});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output, c.output) << c.sources;
+    }
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), 2);
+}
+
+// Failed logins count per address across sessions and for all addresses
+// together; a window later both are forgotten.
+TEST_F(FtpServerE2ETest, FailedLoginsAreCountedPerAddressAndForAllAddresses) {
+    tess::Clock::setManual(1700000000000000, 5000000000);
+    const std::string script = R"(
+import socket, sys
+port, password = int(sys.argv[1]), sys.argv[2]
+def attempt(source, passwords, then_end):
+    s = socket.create_connection(('127.0.0.1', port), source_address=(source, 0), timeout=20)
+    f = s.makefile('rb')
+    out = [f.readline()[:3].decode()]
+    if out[0] == '220':
+        for p in passwords:
+            s.sendall(b'USER 42-7\r\n')
+            f.readline()
+            s.sendall(('PASS ' + p + '\r\n').encode())
+            out.append(f.readline()[:3].decode())
+    if then_end:
+        out.append('end' if f.readline() == b'' else 'open')
+    s.close()
+    print(source, ' '.join(out))
+for step in sys.argv[3:]:
+    source, passwords, then_end = step.split(':')
+    attempt(source, [password if p == 'right' else 'nope' for p in passwords.split(',') if p], then_end == 'end')
+)";
+    auto run = [&](const std::vector<std::string>& steps) {
+        std::vector<std::string> args = {std::to_string(port), kPassword};
+        args.insert(args.end(), steps.begin(), steps.end());
+        const tess::test::RunResult result = tess::test::runPython(script, args);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return result.output;
+    };
+    EXPECT_EQ(run({"127.0.0.3:wrong,wrong,wrong:end", "127.0.0.3:wrong,wrong:end", "127.0.0.3::end",
+                   "127.0.0.4:right:"}),
+              "127.0.0.3 220 530 530 530 end\n"
+              "127.0.0.3 220 530 530 end\n" // the fifth failure of the address ends its session
+              "127.0.0.3 421 end\n"           // and its new sessions are closed at once
+              "127.0.0.4 220 230\n");
+    std::vector<std::string> strangers;
+    std::string refused;
+    for (int i = 0; i < FtpServer::kOverallFailures - FtpServer::kAddressFailures; ++i) {
+        const std::string source = "127.0.1." + std::to_string(i + 1);
+        strangers.push_back(source + ":wrong:");
+        refused += source + " 220 530\n";
+    }
+    strangers.push_back("127.0.0.50:right:end");
+    strangers.push_back("127.0.0.4:right:");
+    EXPECT_EQ(run(strangers), refused +
+                                  "127.0.0.50 220 530 end\n" // all addresses together failed 20 times
+                                  "127.0.0.4 220 230\n");   // an address that signed in before
+    tess::Clock::advance(601 * 1000000LL);
+    EXPECT_EQ(run({"127.0.0.3:right:", "127.0.0.50:right:"}), "127.0.0.3 220 230\n127.0.0.50 220 230\n");
+    tess::Clock::useSystem();
 }
 
 // The engine clock stands still and is stepped past the limits: 10 s to

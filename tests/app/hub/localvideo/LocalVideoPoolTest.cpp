@@ -124,6 +124,29 @@ TEST(LocalVideoPoolTest, StopLetsBusyWorkersFinishAndLeavesQueuedTasksUnserved) 
     EXPECT_EQ(nullptr, pool.getTask());
 }
 
+TEST(LocalVideoPoolTest, AFullQueueRefusesATaskAndLeavesItWithTheCaller) {
+    Gate gate;
+    std::atomic<int> started{0};
+    std::atomic<int> served{0};
+    threadpool<Job> pool(1, 2);
+    pool.start();
+    ASSERT_TRUE(pool.append_task(new Job{[&] {
+        started.fetch_add(1);
+        gate.wait();
+        served.fetch_add(1);
+    }}));
+    ASSERT_TRUE(waitUntil([&] { return started.load() == 1; }));
+    EXPECT_TRUE(pool.append_task(new Job{[&] { served.fetch_add(1); }}));
+    EXPECT_TRUE(pool.append_task(new Job{[&] { served.fetch_add(1); }}));
+    auto refused = std::make_unique<Job>(Job{[&] { served.fetch_add(100); }});
+    EXPECT_FALSE(pool.append_task(refused.get()));
+    EXPECT_EQ(2u, pool.queued());
+    gate.open();
+    EXPECT_TRUE(waitUntil([&] { return served.load() == 3; }));
+    EXPECT_TRUE(pool.append_task(new Job{[&] { served.fetch_add(1); }})) << "room again";
+    EXPECT_TRUE(waitUntil([&] { return served.load() == 4; }));
+}
+
 TEST(LocalVideoPoolTest, APoolOfNoWorkersSaysSoAndServesNothing) {
     tess::test::LogCapture log;
     std::atomic<int> served{0};

@@ -199,15 +199,31 @@ TEST_F(CredentialGateTest, ASuccessClearsThePeersFailures) {
     EXPECT_TRUE(gate.allowed(peer));
 }
 
-TEST_F(CredentialGateTest, TheTableOfPeersStaysBounded) {
-    for (uint32_t peer = 1; peer <= CredentialGate::kMaxPeers + 10; ++peer) {
-        for (int attempt = 0; attempt < CredentialGate::kMaxFailures; ++attempt) {
+// A peer rotating addresses spends the budget of all peers together: the
+// locked address stays locked, strangers are refused unchecked, a peer that
+// signed in before is still checked.
+TEST_F(CredentialGateTest, RotatingAddressesNeverUnlockALockedPeer) {
+    const uint32_t locked = 0x0100007F;
+    const uint32_t viewer = 0x0900007F;
+    gate.recordSuccess(viewer);
+    for (int attempt = 0; attempt < CredentialGate::kMaxFailures; ++attempt) {
+        gate.recordFailure(locked);
+    }
+    int checked = 0;
+    for (uint32_t peer = 0x0A00007F; peer < 0x0A00007F + (300u << 24); peer += 1u << 24) {
+        if (gate.allowed(peer)) {
+            ++checked;
             gate.recordFailure(peer);
         }
         tess::Clock::advance(1000);
     }
-    EXPECT_TRUE(gate.allowed(1)) << "the oldest peer was forgotten";
-    EXPECT_FALSE(gate.allowed(CredentialGate::kMaxPeers + 10));
+    EXPECT_EQ(CredentialGate::kOverallFailures - CredentialGate::kMaxFailures, checked);
+    EXPECT_FALSE(gate.allowed(locked));
+    EXPECT_FALSE(gate.allowed(0x0B00107F)) << "a stranger while the budget is spent";
+    EXPECT_TRUE(gate.allowed(viewer)) << "a peer that signed in before";
+    tess::Clock::advance(61 * 1000000LL);
+    EXPECT_TRUE(gate.allowed(locked));
+    EXPECT_TRUE(gate.allowed(0x0B00107F));
 }
 
 } // namespace

@@ -90,12 +90,20 @@ protected:
         leaveCameraMode();
     }
     static std::unique_ptr<LocalVideoServer> makeServer(uint16_t port = 0, int workers = 7,
-                                                        int receiveTimeoutMs = kReceiveTimeoutMs) {
+                                                        int receiveTimeoutMs = kReceiveTimeoutMs,
+                                                        int firstLineTimeoutMs = 2000) {
         LocalVideoOptions options;
         options.port = port;
         options.workers = workers;
         options.receiveTimeoutMs = receiveTimeoutMs;
+        options.firstLineTimeoutMs = firstLineTimeoutMs;
         return std::make_unique<LocalVideoServer>(options);
+    }
+    // The fixture's server replaced by one of these workers and deadlines, on a free port.
+    void restartServer(int workers, int receiveTimeoutMs, int firstLineTimeoutMs) {
+        server = makeServer(0, workers, receiveTimeoutMs, firstLineTimeoutMs);
+        ASSERT_TRUE(server->start());
+        port = server->port();
     }
     std::string url(const std::string& target) const {
         return "http://127.0.0.1:" + std::to_string(port) + target;
@@ -203,6 +211,32 @@ TEST_F(LocalVideoServerTest, RepeatedFailuresLockThePeerOutOfThePictureStream) {
     }
     const tess::test::RunResult right = curl({url(pictureTarget(md5sumOf(kPassword)))});
     EXPECT_NE(std::string::npos, right.output.find("< HTTP/1.1 401 OK")) << "refused without a check";
+}
+
+// A peer locked out, then 300 other addresses failing: the locked one stays
+// locked, strangers are refused unchecked once all together failed 20
+// times, a viewer that signed in before still gets the stream.
+TEST_F(LocalVideoServerTest, RotatingAddressesNeverUnlockALockedPeer) {
+    const std::string script = R"(
+import socket, sys
+port, right = int(sys.argv[1]), sys.argv[2]
+def status(source, digest):
+    s = socket.create_connection(('127.0.0.1', port), source_address=(source, 0), timeout=20)
+    s.sendall(('GET /video.mjpeg?user=camuser&pwd=' + digest + ' HTTP/1.1\r\n\r\n').encode())
+    line = s.makefile('rb').readline().decode().split(' ')
+    s.close()
+    return line[1] if len(line) > 1 else 'none'
+wrong = '0' * 32
+print('viewer', status('127.0.0.9', right))
+print('locked', [status('127.0.0.1', wrong) for i in range(5)].count('401'))
+codes = [status('127.0.%d.%d' % (1 + i // 200, 1 + i % 200), wrong) for i in range(300)]
+print('strangers', codes.count('401'))
+print('locked', status('127.0.0.1', right), 'stranger', status('127.0.3.1', right), 'viewer', status('127.0.0.9', right))
+)";
+    const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), md5sumOf(kPassword)});
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ("viewer 200\nlocked 5\nstrangers 300\nlocked 401 stranger 401 viewer 200\n", run.output);
+    EXPECT_TRUE(log.contains("/video.mjpeg: too many failed sign-ins from this peer, refused"));
 }
 
 // Parses the python peer's lines of a "GET_VIDEO" stream.
@@ -365,28 +399,43 @@ TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
     EXPECT_TRUE(log.contains("stream head is longer than 708, not sent"));
 }
 
-TEST_F(LocalVideoServerTest, AFifthViewerTakesTheLastSlotOverAndEndsTheStreamThatHeldIt) {
+constexpr uint32_t kLoopback = INADDR_LOOPBACK; // 127.0.0.1; 127.0.0.0/8 serves as other peers
+
+// A viewer streams; four strangers ask for streams too: three take the free
+// slots, the fourth and a second stream of the viewer's address are closed,
+// and every stream that was running goes on.
+TEST_F(LocalVideoServerTest, StrangersStreamsNeverEndAViewersStream) {
     StreamFeeder feeder(camera);
-    std::vector<int> viewers;
-    for (int index = 0; index < 5; ++index) {
-        const int fd = connectTo(port);
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(sendText(fd, "GET_VIDEO"));
-        // Each head read before the next viewer comes, so the slots go in order.
-        const std::string length = readExactly(fd, 2);
-        ASSERT_EQ(2u, length.size()) << index;
-        ASSERT_EQ(feeder.units.headLength(), readExactly(fd, feeder.units.headLength()).size()) << index;
-        viewers.push_back(fd);
+    auto startStream = [&](uint32_t source) {
+        const int fd = connectTo(port, INADDR_LOOPBACK, source);
+        EXPECT_GE(fd, 0);
+        EXPECT_TRUE(sendText(fd, "GET_VIDEO"));
+        return fd;
+    };
+    auto readHead = [&](int fd) {
+        return readExactly(fd, 2).size() == 2 && readExactly(fd, feeder.units.headLength()).size() ==
+                                                      feeder.units.headLength();
+    };
+    const int viewer = startStream(kLoopback);
+    ASSERT_TRUE(readHead(viewer));
+    std::vector<int> strangers;
+    for (uint32_t source = kLoopback + 1; source <= kLoopback + 4; ++source) {
+        strangers.push_back(startStream(source));
+        if (source < kLoopback + 4) {
+            ASSERT_TRUE(readHead(strangers.back())) << "a free slot for stranger " << (source - kLoopback);
+        }
     }
-    // The fourth viewer held slot 5: its stream ends at its next read.
-    bool closed = false;
-    (void)readToClose(viewers[3], &closed);
-    EXPECT_TRUE(closed);
-    for (int index : {0, 1, 2, 4}) {
-        const std::string start = readExactly(viewers[static_cast<size_t>(index)], 1);
-        EXPECT_EQ(std::string(1, '\x02'), start) << "viewer " << index << " goes on with its first key record";
+    for (int refused : {strangers.back(), startStream(kLoopback)}) {
+        bool closed = false;
+        EXPECT_EQ("", readToClose(refused, &closed)) << "no slot taken over, no second stream of one address";
+        EXPECT_TRUE(closed);
+        close(refused);
     }
-    for (int fd : viewers) {
+    strangers.pop_back();
+    EXPECT_TRUE(log.contains("local video server: every stream slot is held, closed"));
+    EXPECT_TRUE(log.contains("local video server: this address has a stream already, closed"));
+    for (int fd : {viewer, strangers[0], strangers[1], strangers[2]}) {
+        EXPECT_EQ(std::string(1, '\x02'), readExactly(fd, 1)) << "each goes on with its first key record";
         close(fd);
     }
 }
@@ -401,46 +450,112 @@ TEST_F(LocalVideoServerTest, ASilentClientIsClosedWithoutAReplyAfterTheReceiveTi
     EXPECT_TRUE(waitUntil([&] { return log.contains("goto read failed"); }));
 }
 
-TEST_F(LocalVideoServerTest, AnEighthConnectionWaitsForOneOfSevenBusyWorkers) {
-    server = makeServer(0, 7, 60000);
-    ASSERT_TRUE(server->start());
-    port = server->port();
+// Sixty idle connections of sixty addresses hold no worker: a request of
+// another peer is answered by the one worker while they wait.
+TEST_F(LocalVideoServerTest, IdleConnectionsHoldNoWorker) {
+    ASSERT_NO_FATAL_FAILURE(restartServer(1, 60000, 60000));
     std::vector<int> idle;
-    for (int index = 0; index < 7; ++index) {
-        idle.push_back(connectTo(port));
+    for (uint32_t index = 1; index <= 60; ++index) {
+        idle.push_back(connectTo(port, INADDR_LOOPBACK, kLoopback + 256 + index));
         ASSERT_GE(idle.back(), 0);
     }
-    ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 7; }));
-    const int eighth = connectTo(port);
-    ASSERT_GE(eighth, 0);
-    ASSERT_TRUE(sendText(eighth, "GET /eight HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(waitUntil([this] { return server->queuedConnections() == 1; }));
-    char byte = 0;
-    EXPECT_EQ(-1, recv(eighth, &byte, 1, MSG_DONTWAIT)) << "accepted, not yet read";
-    close(idle.back());
-    idle.pop_back();
-    bool closed = false;
-    EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/eight"), 404), readToClose(eighth, &closed));
-    EXPECT_TRUE(closed);
-    close(eighth);
+    ASSERT_TRUE(waitUntil([this] { return server->waitingConnections() == 60; })) << server->waitingConnections();
+    EXPECT_EQ(0u, server->activeConnections());
+    EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/now"), 404), rawExchange(port, {"GET /now HTTP/1.1\r\n\r\n"}));
+    EXPECT_EQ(60u, server->waitingConnections());
     for (int fd : idle) {
         close(fd);
     }
 }
 
+// One address holds four connections: a fifth is closed at once, another
+// address is served, and a place given back is the address's again.
+TEST_F(LocalVideoServerTest, OneAddressHoldsAtMostFourConnections) {
+    const uint32_t crowded = kLoopback + 7;
+    std::vector<int> held;
+    for (int index = 0; index < LocalVideoServer::kMaxPerAddress; ++index) {
+        held.push_back(connectTo(port, INADDR_LOOPBACK, crowded));
+    }
+    ASSERT_TRUE(waitUntil([this] { return server->waitingConnections() == 4; }));
+    const int fifth = connectTo(port, INADDR_LOOPBACK, crowded);
+    bool closed = false;
+    EXPECT_EQ("", readToClose(fifth, &closed));
+    EXPECT_TRUE(closed);
+    close(fifth);
+    const int other = connectTo(port, INADDR_LOOPBACK, kLoopback + 8);
+    ASSERT_TRUE(sendText(other, "GET /other HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/other"), 404), readToClose(other, &closed));
+    close(other);
+    close(held.back());
+    held.pop_back();
+    ASSERT_TRUE(waitUntil([this] { return server->waitingConnections() == 3 && server->activeConnections() == 0; }));
+    const int again = connectTo(port, INADDR_LOOPBACK, crowded);
+    ASSERT_TRUE(sendText(again, "GET /again HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/again"), 404), readToClose(again, &closed));
+    close(again);
+    for (int fd : held) {
+        close(fd);
+    }
+}
+
+// With the one worker busy and the queue full, what does not fit is closed
+// without a reply; the queued requests are answered once the worker is free.
+TEST_F(LocalVideoServerTest, AFullQueueClosesTheConnectionThatDoesNotFit) {
+    ASSERT_NO_FATAL_FAILURE(restartServer(1, 60000, 2000));
+    const int busy = connectTo(port, INADDR_LOOPBACK, kLoopback + 512);
+    ASSERT_TRUE(sendText(busy, "GET /busy HTTP/1.1\r\n")); // a line, the headers never end
+    ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 1; }));
+    std::vector<int> queued;
+    for (uint32_t index = 1; index <= LocalVideoServer::kMaxQueued; ++index) {
+        queued.push_back(connectTo(port, INADDR_LOOPBACK, kLoopback + 512 + index));
+        ASSERT_TRUE(sendText(queued.back(), "GET /q HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(waitUntil([&] { return server->queuedConnections() == index; }));
+    }
+    const int over = connectTo(port, INADDR_LOOPBACK, kLoopback + 600);
+    ASSERT_TRUE(sendText(over, "GET /over HTTP/1.1\r\n\r\n"));
+    bool closed = false;
+    EXPECT_EQ("", readToClose(over, &closed));
+    EXPECT_TRUE(closed);
+    close(over);
+    close(busy);
+    for (int fd : queued) {
+        EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/q"), 404), readToClose(fd, &closed));
+        close(fd);
+    }
+}
+
+// Bytes without a line end do not hold a connection for the whole receive
+// time: its first line has a deadline of its own.
+TEST_F(LocalVideoServerTest, ARequestWithoutItsFirstLineIsClosedAtTheFirstLineDeadline) {
+    ASSERT_NO_FATAL_FAILURE(restartServer(7, 600000, 300));
+    for (const char* start : {"", "GET /slow"}) {
+        const int fd = connectTo(port);
+        if (*start != '\0') {
+            ASSERT_TRUE(sendText(fd, start));
+        }
+        bool closed = false;
+        EXPECT_EQ("", readToClose(fd, &closed)) << start;
+        EXPECT_TRUE(closed) << start;
+        close(fd);
+    }
+}
+
 TEST_F(LocalVideoServerTest, StopEndsServedAndQueuedConnectionsAndTheServerStartsAgain) {
-    server = makeServer(0, 1, 60000);
-    ASSERT_TRUE(server->start());
-    port = server->port();
+    ASSERT_NO_FATAL_FAILURE(restartServer(1, 60000, 60000));
     const int served = connectTo(port);
+    ASSERT_TRUE(sendText(served, "GET /"));
     ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 1; }));
     const int queued = connectTo(port);
+    ASSERT_TRUE(sendText(queued, "GET /"));
     ASSERT_TRUE(waitUntil([this] { return server->queuedConnections() == 1; }));
+    const int waiting = connectTo(port);
+    ASSERT_TRUE(waitUntil([this] { return server->waitingConnections() == 1; }));
 
     server->stop();
     EXPECT_FALSE(stRunning.load());
     EXPECT_EQ(0u, server->activeConnections());
-    for (int fd : {served, queued}) {
+    EXPECT_EQ(0u, server->waitingConnections());
+    for (int fd : {served, queued, waiting}) {
         bool closed = false;
         (void)readToClose(fd, &closed, 5000);
         EXPECT_TRUE(closed) << "the stopped server left no connection open";
