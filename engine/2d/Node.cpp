@@ -14,6 +14,8 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/StringUtils.h"
 #include "engine/base/Touch.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 
@@ -142,6 +144,8 @@ Node::~Node() {
     delete _componentContainer;
     _componentContainer = nullptr;
 
+    setPhysicsBody(nullptr);
+
     stopAllActions();
     unscheduleAllCallbacks();
     _actionManager.reset();
@@ -202,6 +206,7 @@ void Node::setScaleX(float scaleX) {
     }
     _scaleX = scaleX;
     markTransformDirty();
+    markPhysicsWorldDirty();
 }
 
 void Node::setScaleY(float scaleY) {
@@ -210,6 +215,7 @@ void Node::setScaleY(float scaleY) {
     }
     _scaleY = scaleY;
     markTransformDirty();
+    markPhysicsWorldDirty();
 }
 
 void Node::setScaleZ(float scaleZ) {
@@ -218,6 +224,7 @@ void Node::setScaleZ(float scaleZ) {
     }
     _scaleZ = scaleZ;
     markTransformDirty();
+    warnPhysicsBody("Node WARNING: PhysicsBody doesn't support setScaleZ");
 }
 
 void Node::setScale(float scale) {
@@ -226,6 +233,7 @@ void Node::setScale(float scale) {
     }
     _scaleX = _scaleY = _scaleZ = scale;
     markTransformDirty();
+    markPhysicsWorldDirty();
 }
 
 float Node::getScale() const {
@@ -240,6 +248,7 @@ void Node::setScale(float scaleX, float scaleY) {
     _scaleX = scaleX;
     _scaleY = scaleY;
     markTransformDirty();
+    markPhysicsWorldDirty();
 }
 
 void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
@@ -252,6 +261,7 @@ void Node::setPosition(float x, float y) {
     _position.y = y;
     markTransformDirty();
     _usingNormalizedPosition = false;
+    markPhysicsWorldDirty();
 }
 
 void Node::getPosition(float* x, float* y) const {
@@ -294,6 +304,7 @@ void Node::setNormalizedPosition(const Vec2& position) {
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
     markTransformDirty();
+    markPhysicsWorldDirty();
 }
 
 void Node::setSkewX(float skewX) {
@@ -302,6 +313,7 @@ void Node::setSkewX(float skewX) {
     }
     _skewX = skewX;
     markTransformDirty();
+    warnPhysicsBody("Node WARNING: PhysicsBody doesn't support setSkewX");
 }
 
 void Node::setSkewY(float skewY) {
@@ -310,6 +322,7 @@ void Node::setSkewY(float skewY) {
     }
     _skewY = skewY;
     markTransformDirty();
+    warnPhysicsBody("Node WARNING: PhysicsBody doesn't support setSkewY");
 }
 
 void Node::setAnchorPoint(const Vec2& point) {
@@ -347,6 +360,7 @@ void Node::setRotation(float rotation) {
     }
     _rotationZ_X = _rotationZ_Y = rotation;
     markTransformDirty();
+    markPhysicsWorldDirty();
     updateRotationQuat();
 }
 
@@ -364,6 +378,7 @@ void Node::setRotation3D(const Vec3& rotation) {
     _rotationY = rotation.y;
     _rotationZ_Y = _rotationZ_X = rotation.z;
     updateRotationQuat();
+    warnPhysicsBody("Node WARNING: PhysicsBody doesn't support setRotation3D");
 }
 
 Vec3 Node::getRotation3D() const {
@@ -383,6 +398,7 @@ void Node::setRotationSkewX(float rotationX) {
     }
     _rotationZ_X = rotationX;
     markTransformDirty();
+    warnPhysicsBody("Node WARNING: PhysicsBody doesn't support setRotationSkewX");
     updateRotationQuat();
 }
 
@@ -396,6 +412,7 @@ void Node::setRotationSkewY(float rotationY) {
     }
     _rotationZ_Y = rotationY;
     markTransformDirty();
+    warnPhysicsBody("Node WARNING: PhysicsBody doesn't support setRotationSkewY");
     updateRotationQuat();
 }
 
@@ -679,6 +696,15 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->setName(name);
     }
     child->setParent(this);
+    // Physics: the child's bodies count here and join the scene's world.
+    addPhysicsBodyCount(child->_physicsBodyAssociatedCount);
+    Node* root = this;
+    while (root->_parent != nullptr) {
+        root = root->_parent;
+    }
+    if (auto* scene = dynamic_cast<Scene*>(root); scene && scene->getPhysicsWorld()) {
+        scene->addChildToPhysicsWorld(child);
+    }
     finishAddingChild(child);
 }
 
@@ -857,6 +883,7 @@ void Node::detachAllChildrenFrom(Vector<Node*>& list, bool doCleanup) {
             child->onExitTransitionDidStart();
             child->onExit();
         }
+        child->removeFromPhysicsWorld();
         if (doCleanup) {
             child->cleanup();
         }
@@ -877,6 +904,7 @@ void Node::detachChildFrom(Vector<Node*>& list, Node* child, ssize_t childIndex,
         child->onExit();
     }
     if (child->_parent == this) {
+        child->removeFromPhysicsWorld();
         if (doCleanup) {
             child->cleanup();
         }
@@ -1064,6 +1092,9 @@ void Node::visit() {
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    if (_physicsBody && _updateTransformFromPhysics) {
+        updateTransformFromPhysics(parentTransform, parentFlags);
+    }
     if (_usingNormalizedPosition) {
         if (_parent == nullptr) {
             assertFailed("setNormalizedPosition() doesn't work with orphan nodes");
@@ -1082,10 +1113,11 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if (flags & FLAGS_DIRTY_MASK) {
         _modelViewTransform = transform(parentTransform);
     }
-    // No physics pass runs in this program, so the node always takes its
-    // own flags for this visit.
-    _transformUpdated = false;
-    _contentSizeDirty = false;
+    // While the physics pass runs on the node, its flags stay for the visit.
+    if (_updateTransformFromPhysics) {
+        _transformUpdated = false;
+        _contentSizeDirty = false;
+    }
     return flags;
 }
 
@@ -1360,8 +1392,114 @@ void Node::removeAllComponents() {
     }
 }
 
-void Node::updatePhysicsBodyTransform(const Mat4& /*parentTransform*/, uint32_t /*parentFlags*/,
-                                      float /*parentScaleX*/, float /*parentScaleY*/) {}
+// ---- 2-D physics ----
+
+void Node::markPhysicsWorldDirty() {
+    if (_physicsWorld && _physicsBodyAssociatedCount > 0) {
+        _physicsWorld->setUpdateBodyTransform(true);
+    }
+}
+
+void Node::warnPhysicsBody(const char* message) const {
+    if (_physicsBody) {
+        log("%s", message);
+    }
+}
+
+void Node::addPhysicsBodyCount(int count) {
+    for (Node* node = this; node != nullptr; node = node->_parent) {
+        node->_physicsBodyAssociatedCount += count;
+    }
+}
+
+void Node::setPhysicsBody(PhysicsBody* body) {
+    if (body == _physicsBody) {
+        return;
+    }
+    if (_physicsBody) {
+        PhysicsBody* old = _physicsBody;
+        old->removeFromWorld();
+        old->setNode(nullptr);
+        _physicsBody = nullptr;
+        old->release();
+        addPhysicsBodyCount(-1);
+    }
+    if (body == nullptr) {
+        return;
+    }
+    if (Node* owner = body->getNode()) {
+        owner->setPhysicsBody(nullptr);
+    }
+    body->setNode(this);
+    body->retain();
+    _physicsBody = body;
+    _physicsScaleStartX = _scaleX;
+    _physicsScaleStartY = _scaleY;
+    _physicsRotationOffset = _rotationZ_X;
+    addPhysicsBodyCount(1);
+    Node* root = this;
+    while (root->_parent != nullptr) {
+        root = root->_parent;
+    }
+    if (auto* scene = dynamic_cast<Scene*>(root); scene && scene->getPhysicsWorld()) {
+        _physicsTransformDirty = true;
+        scene->getPhysicsWorld()->addBody(body);
+    }
+}
+
+void Node::removeFromPhysicsWorld() {
+    if (_physicsBody) {
+        _physicsBody->removeFromWorld();
+    }
+    for (Node* child : _children) {
+        child->removeFromPhysicsWorld();
+    }
+}
+
+void Node::updateTransformFromPhysics(const Mat4& parentTransform, uint32_t parentFlags) {
+    const Vec2& position = _physicsBody->getPosition();
+    const bool savedDirty = _physicsWorld ? _physicsWorld->isUpdateBodyTransform() : false;
+    if (parentFlags != 0 || position != _physicsBody->getRecordedPosition()) {
+        _physicsBody->setRecordedPosition(position);
+        Vec3 local;
+        parentTransform.getInversed().transformPoint(Vec3(position.x, position.y, 0.0f), &local);
+        setPosition(local.x - _offsetX, local.y - _offsetY);
+    }
+    _physicsRotation = _physicsBody->getRotation();
+    const float parentRotation = _parent ? _parent->_physicsRotation : 0.0f;
+    setRotation(_physicsRotation - parentRotation + _physicsRotationOffset);
+    if (_physicsWorld) {
+        _physicsWorld->setUpdateBodyTransform(savedDirty);
+    }
+}
+
+void Node::updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags, float parentScaleX,
+                                      float parentScaleY) {
+    _updateTransformFromPhysics = false;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    _updateTransformFromPhysics = true;
+    const float scaleX = parentScaleX * _scaleX;
+    const float scaleY = parentScaleY * _scaleY;
+    if (_parent) {
+        _physicsRotation = _parent->_physicsRotation + _rotationZ_X;
+    }
+    if (_physicsBody && ((flags & FLAGS_DIRTY_MASK) || _physicsTransformDirty)) {
+        _physicsTransformDirty = false;
+        Vec3 centre;
+        _modelViewTransform.transformPoint(Vec3(_contentSize.width * 0.5f, _contentSize.height * 0.5f, 0.0f),
+                                           &centre);
+        _physicsBody->setPosition(Vec2(centre.x, centre.y));
+        Vec3 inParent;
+        parentTransform.getInversed().transformPoint(centre, &inParent);
+        _offsetX = inParent.x - _position.x;
+        _offsetY = inParent.y - _position.y;
+        _physicsBody->setScale(scaleX / _physicsScaleStartX, scaleY / _physicsScaleStartY);
+        _physicsBody->setRotation(_physicsRotation - _physicsRotationOffset);
+    }
+    for (Node* child : _children) {
+        child->updatePhysicsBodyTransform(_modelViewTransform, flags, scaleX, scaleY);
+    }
+}
 
 // ---- colour and opacity ----
 

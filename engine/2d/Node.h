@@ -57,6 +57,7 @@ class EventDispatcher;
 class GLProgram;
 class GLProgramState;
 class PhysicsBody;
+class PhysicsWorld;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -271,7 +272,9 @@ public:
     virtual bool removeComponent(Component* component);
     virtual void removeAllComponents();
 
-    // No physics world exists in this program; the hook does nothing.
+    // Node to body: pushes the transforms of this subtree into the bodies of
+    // the nodes that moved (or whose body just joined a world). The world
+    // calls it on its scene before stepping.
     virtual void updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags,
                                             float parentScaleX, float parentScaleY);
 
@@ -391,8 +394,17 @@ public:
 
     Component* getComponent(const std::string& name);
 
-    // Always null: no physics body can be attached in this program.
-    PhysicsBody* getPhysicsBody() const { return nullptr; }
+    // ---- 2-D physics ----
+    // The node's body, or null. setPhysicsBody takes the body from any other
+    // node, counts it in this subtree and, under a scene with a physics
+    // world, adds it to that world; null detaches the present body.
+    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+    void setPhysicsBody(PhysicsBody* body);
+    // Takes the bodies of this subtree out of their world; they stay on
+    // their nodes.
+    void removeFromPhysicsWorld();
+    // Body to node: the body's position and rotation, while visited.
+    void updateTransformFromPhysics(const Mat4& parentTransform, uint32_t parentFlags);
 
 protected:
     Node();
@@ -490,7 +502,23 @@ protected:
 
     ComponentContainer* _componentContainer = nullptr; // owned
 
-    int _physicsBodyAssociatedCount = 0; // bodies in the subtree; always 0 here
+    // ---- 2-D physics: the body, its world and the two transform exchanges ----
+    void markPhysicsWorldDirty();
+    void warnPhysicsBody(const char* message) const;
+    void addPhysicsBodyCount(int count);
+
+    PhysicsBody* _physicsBody = nullptr; // retained
+    int _physicsBodyAssociatedCount = 0; // bodies in the subtree, this node's included
+    PhysicsWorld* _physicsWorld = nullptr; // the scene's world; set by the scene, not retained
+    bool _physicsTransformDirty = true;
+    bool _updateTransformFromPhysics = true;
+    float _physicsScaleStartX = 1.0f;
+    float _physicsScaleStartY = 1.0f;
+    float _physicsRotation = 0.0f;
+    float _physicsRotationOffset = 0.0f;
+    float _offsetX = 0.0f;
+    float _offsetY = 0.0f;
+    friend class Scene;
 
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;

@@ -1,6 +1,7 @@
 #include "engine/2d/ProtectedNode.h"
 
 #include "engine/2d/ChildVisit.h"
+#include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
@@ -59,6 +60,13 @@ void ProtectedNode::addProtectedChild(Node* child, int zOrder, int tag) {
     insertProtectedChild(child, zOrder);
     child->setTag(tag);
     child->setParent(this);
+    // Physics: the nearest scene above with a world takes the child's bodies.
+    for (Node* node = this; node != nullptr; node = node->getParent()) {
+        if (auto* scene = dynamic_cast<Scene*>(node); scene && scene->getPhysicsWorld()) {
+            scene->addChildToPhysicsWorld(child);
+            break;
+        }
+    }
     finishAddingChild(child);
 }
 

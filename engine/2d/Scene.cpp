@@ -7,11 +7,13 @@
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/StringUtils.h"
 #include "engine/navmesh/NavMesh.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics3d/Physics3DWorld.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace tess {
@@ -42,6 +44,9 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    // The 2-D world goes first, while the children still hold their bodies.
+    delete _physicsWorld;
+    _physicsWorld = nullptr;
     // 3D physics.
     if (_physics3DWorld) {
         _physics3DWorld->release();
@@ -100,6 +105,23 @@ Scene* Scene::createWithPhysics() {
     return nullptr;
 }
 
+void Scene::addChildToPhysicsWorld(Node* child) {
+    if (_physicsWorld == nullptr) {
+        return;
+    }
+    // Each node before its children.
+    std::function<void(Node*)> addToWorld = [&](Node* node) {
+        node->_physicsWorld = _physicsWorld;
+        if (PhysicsBody* body = node->getPhysicsBody()) {
+            _physicsWorld->addBody(body);
+        }
+        for (Node* grandChild : node->getChildren()) {
+            addToWorld(grandChild);
+        }
+    };
+    addToWorld(child);
+}
+
 bool Scene::init() {
     return initWithSize(Director::getInstance()->getWinSize());
 }
@@ -115,6 +137,12 @@ bool Scene::initWithPhysics() {
         return false;
     }
     setContentSize(director->getWinSize());
+
+    // The 2-D world.
+    _physicsWorld = PhysicsWorld::construct(*this);
+    if (_physicsWorld == nullptr) {
+        return false;
+    }
 
     // 3D physics.
     Physics3DWorldDes description;
@@ -141,12 +169,13 @@ std::string Scene::getDescription() const {
 }
 
 void Scene::addChild(Node* child, int localZOrder, int tag) {
-    // Without a physics world there is nothing to add the subtree to.
     Node::addChild(child, localZOrder, tag);
+    addChildToPhysicsWorld(child);
 }
 
 void Scene::addChild(Node* child, int localZOrder, const std::string& name) {
     Node::addChild(child, localZOrder, name);
+    addChildToPhysicsWorld(child);
 }
 
 void Scene::removeAllChildren() {
@@ -215,6 +244,10 @@ void Scene::render(Renderer* renderer) {
 }
 
 void Scene::stepPhysicsAndNavigation(float deltaTime) {
+    // The 2-D world.
+    if (_physicsWorld && _physicsWorld->isAutoStep()) {
+        _physicsWorld->update(deltaTime, false);
+    }
     // 3D physics.
     if (_physics3DWorld) {
         _physics3DWorld->stepSimulate(deltaTime);

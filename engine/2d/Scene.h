@@ -25,9 +25,10 @@ namespace tess {
 
 class Camera;
 class EventCustom;
-class NavMesh;
 class EventListenerCustom;
+class NavMesh;
 class Physics3DWorld;
+class PhysicsWorld;
 class Renderer;
 
 class Scene : public Node {
@@ -54,6 +55,13 @@ public:
     // when a world cannot be made.
     bool initWithPhysics();
 
+    // ---- 2-D physics ----
+    // The scene's 2-D world (owned), or null for a scene without physics.
+    PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
+    // Records the world in the node and its descendants and adds their
+    // bodies to it; nothing without a world.
+    void addChildToPhysicsWorld(Node* child);
+
     // The registered cameras in ascending render order, equal orders in the
     // order they joined; sorted here when the order was marked dirty.
     const std::vector<Camera*>& getCameras();
@@ -64,8 +72,9 @@ public:
     // Draws the scene once per visible camera and executes the queued
     // commands after each pass; binds the default frame buffer at the end.
     void render(Renderer* renderer);
-    // Steps, in this order, the 3D physics world and the navigation mesh,
-    // each when the scene has one.
+    // Steps, in this order, the 2-D world (while it steps automatically),
+    // the 3D physics world and the navigation mesh, each when the scene has
+    // one.
     void stepPhysicsAndNavigation(float deltaTime);
 
     // 3D physics: the world made by initWithPhysics (retained), and the
@@ -96,6 +105,7 @@ protected:
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr; // retained
     std::vector<Node*> _lights; // not retained
+    PhysicsWorld* _physicsWorld = nullptr; // the 2-D world, owned
 
     // 3D physics.
     Physics3DWorld* _physics3DWorld = nullptr; // retained

@@ -12,11 +12,14 @@
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourDebugDraw.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourTileCacheBuilder.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace tess {
 
@@ -93,10 +96,66 @@ bool headerFits(const NavTileSetHeader& h) {
         !finite(c.cs) || !finite(c.ch)) {
         return false;
     }
-    const float lengths[] = {c.walkableHeight, c.walkableRadius, c.walkableClimb, c.maxSimplificationError};
-    for (float v : lengths) {
-        if (!finite(v) || v < 0) {
+    // The agent's sizes in cells (the layer's heights are 8-bit cells).
+    const float cellsOf[] = {c.walkableHeight / c.ch, c.walkableRadius / c.cs, c.walkableClimb / c.ch};
+    for (float v : cellsOf) {
+        if (!finite(v) || v < 0 || v > NavMesh::kMaxTileCells) {
             return false;
+        }
+    }
+    return finite(c.maxSimplificationError) && c.maxSimplificationError >= 0;
+}
+
+// Whether a compressed layer holds together before the tile cache builds
+// from it: a usable sub-region inside the grid, a grid that decodes whole,
+// and connections only to walkable neighbours inside the grid that connect
+// back within the climb. The tile builder trusts all of this (a
+// connection to nowhere makes it divide by zero).
+bool layerHoldsTogether(const unsigned char* body, int size, const dtTileCacheParams& params,
+                        dtTileCacheCompressor* compressor) {
+    if (size < static_cast<int>(sizeof(dtTileCacheLayerHeader))) {
+        return false;
+    }
+    dtTileCacheLayerHeader header;
+    std::memcpy(&header, body, sizeof(header));
+    if (header.width == 0 || header.height == 0 || header.minx > header.maxx || header.maxx >= header.width ||
+        header.miny > header.maxy || header.maxy >= header.height || header.hmin > header.hmax) {
+        return false;
+    }
+    const int w = header.width;
+    const int h = header.height;
+    const int cells = w * h;
+    std::vector<unsigned char> grids(static_cast<size_t>(cells) * 3);
+    int decoded = 0;
+    if (dtStatusFailed(compressor->decompress(body + sizeof(header), size - static_cast<int>(sizeof(header)),
+                                              grids.data(), static_cast<int>(grids.size()), &decoded)) ||
+        decoded != cells * 3) {
+        return false;
+    }
+    const unsigned char* heights = grids.data();
+    const unsigned char* areas = heights + cells;
+    const unsigned char* cons = areas + cells;
+    const int climb = static_cast<int>(params.walkableClimb / params.ch);
+    static const int dx[4] = {-1, 0, 1, 0};
+    static const int dy[4] = {0, 1, 0, -1};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int i = x + y * w;
+            for (int dir = 0; dir < 4; ++dir) {
+                if ((cons[i] & (1 << dir)) == 0) {
+                    continue;
+                }
+                const int nx = x + dx[dir];
+                const int ny = y + dy[dir];
+                if (areas[i] == 0 || nx < 0 || ny < 0 || nx >= w || ny >= h) {
+                    return false;
+                }
+                const int n = nx + ny * w;
+                if (areas[n] == 0 || (cons[n] & (1 << ((dir + 2) & 3))) == 0 ||
+                    std::abs(static_cast<int>(heights[n]) - static_cast<int>(heights[i])) > climb) {
+                    return false;
+                }
+            }
         }
     }
     return true;
@@ -240,6 +299,10 @@ bool NavMesh::loadNavMeshFile() {
         }
         std::memcpy(body, bytes + offset, static_cast<size_t>(record.dataSize));
         offset += record.dataSize;
+        if (!layerHoldsTogether(body, record.dataSize, header.cacheParams, _tileCompressor)) {
+            dtFree(body);
+            continue;
+        }
         dtCompressedTileRef tile = 0;
         // A refused tile stays ours to free; an accepted one is the cache's.
         if (dtStatusFailed(_tileCache->addTile(body, record.dataSize, DT_COMPRESSEDTILE_FREE_DATA, &tile))) {

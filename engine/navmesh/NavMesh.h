@@ -66,7 +66,7 @@ public:
     static constexpr int kMaxTiles = 4096;             // tile count, both maximum tile counts
     static constexpr int kMaxPolysPerTile = 1 << 22;  // what a 32-bit reference can address
     static constexpr int kMaxObstacles = 4096;
-    static constexpr int kMaxTileCells = 255;          // a layer's width and height in cells
+    static constexpr int kMaxTileCells = 255;          // a layer's width and height, the agent's sizes, in cells
     static constexpr int kMaxTileBodyBytes = 1 << 20;  // one compressed layer
     static constexpr int kMaxAgents = 128;
     static constexpr int kMaxQueryNodes = 2048;

@@ -101,16 +101,21 @@ inline void dragAndStop(tess::test::ProgramSession& session, tess::Vec2 from, te
 
 // An xdg-open first on PATH for the program started after it: it writes
 // "xdg-open: <its argument>" to its standard output, which is the
-// program's log. PATH is put back when the object goes.
+// program's log, or appends it to `record` when one is named (a test that
+// runs the window in its own process reads it there). PATH is put back
+// when the object goes.
 class BrowserStub {
 public:
     static constexpr const char* kLine = "xdg-open: ";
+    static constexpr int kRecordWaitSeconds = 10;
 
-    explicit BrowserStub(const tess::test::TempHome& home) {
+    explicit BrowserStub(const tess::test::TempHome& home, const std::string& record = "") : record(record) {
         const std::string bin = home.file("bin");
         const std::string stub = bin + "/xdg-open";
         EXPECT_EQ(mkdir(bin.c_str(), 0700), 0);
-        EXPECT_TRUE(tess::test::writeFile(stub, std::string("#!/bin/sh\nprintf '") + kLine + "%s\\n' \"$1\"\n"));
+        const std::string target = record.empty() ? std::string() : " >> '" + record + "'";
+        EXPECT_TRUE(tess::test::writeFile(stub, std::string("#!/bin/sh\nprintf '") + kLine + "%s\\n' \"$1\"" +
+                                                    target + "\n"));
         EXPECT_EQ(chmod(stub.c_str(), 0700), 0);
         const char* path = std::getenv("PATH");
         savedPath = path != nullptr ? path : "";
@@ -123,7 +128,21 @@ public:
     // The line the stub writes for an address.
     static std::string opened(const std::string& url) { return kLine + url + "\n"; }
 
+    // What the record holds once it holds `count` lines, or when
+    // kRecordWaitSeconds have passed (the stub runs on its own).
+    std::string recorded(size_t count = 1) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRecordWaitSeconds);
+        std::string text = tess::test::readFile(record);
+        while (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < count &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            text = tess::test::readFile(record);
+        }
+        return text;
+    }
+
 private:
+    std::string record;
     std::string savedPath;
 };
 

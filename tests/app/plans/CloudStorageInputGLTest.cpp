@@ -17,6 +17,7 @@
 #include "app/widgets/UIEditCellButton.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
+#include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "app/common/Globals.h"
 #include "app/signin/OauthHandBack.h"
@@ -520,9 +521,10 @@ protected:
 TEST_F(CloudStorageDriveInputGLTest, TheAuthorisationAddressCarriesTheAccountId) {
     AccountData::getInstance()->setAccountId(1234);
     ASSERT_NO_FATAL_FAILURE(openScreen());
-    LogCapture log;
+    const settingstest::BrowserStub browser(home, home.file("opened"));
+    WEBSERVERIP = "https://web.example.test";
     ASSERT_NO_FATAL_FAILURE(startWait());
-    EXPECT_TRUE(log.contains("CloudStorage: the Drive authorisation opens /auth/google?state=1234"));
+    EXPECT_EQ(browser.recorded(), settingstest::BrowserStub::opened("https://web.example.test/auth/google?state=1234"));
     // Nothing comes back: after 15 seconds the wait ends in "Oauth Failed".
     runFor(16);
     EXPECT_FALSE(screen()->isWaitingOauth());
@@ -642,6 +644,21 @@ TEST_F(GoogleDriveOauthInputGLTest, BackWithoutAResultSaysOauthFailedAndALateHan
     EXPECT_FALSE(page()->loadingText()->isVisible());
     EXPECT_EQ(overlays(), 0);
     screenshot("google-drive-try-again");
+}
+
+TEST_F(GoogleDriveOauthInputGLTest, ThePageOpensItsAddressAndWaitsWhileTheBrowserHasTheFocus) {
+    const settingstest::BrowserStub browser(home, home.file("opened"));
+    director->replaceScene(GoogleDriveOauth::createScene("https://web.example.test/auth/google?state=7"));
+    frames(3);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(browser.recorded(), settingstest::BrowserStub::opened("https://web.example.test/auth/google?state=7"));
+    focused = false;
+    runFor(5);
+    EXPECT_EQ(box(), nullptr);
+    focused = true;
+    runFor(2.5f);
+    EXPECT_TRUE(boxShows("Oauth Failed"));
+    EXPECT_EQ(overlays(), 0);
 }
 
 TEST_F(GoogleDriveOauthInputGLTest, AnEarlyResultReplacesTheEntryOverlaySoNoneIsLeftOverTryAgain) {

@@ -1,4 +1,4 @@
-// The navigation mesh in a running scene stepped by the Director: agents
+// The navigation mesh in a running physics scene stepped by the Director: agents
 // and obstacles register as their nodes enter and leave, the frame steps
 // the mesh, an agent walks the generated level around an obstacle to its
 // target, and the scene keeps and lets go of its mesh and debug camera.
@@ -31,7 +31,10 @@ protected:
         ASSERT_TRUE(fx::writeLevel(tiles, geometry));
         mesh = NavMesh::create(tiles, geometry);
         ASSERT_NE(mesh.get(), nullptr);
-        scene = Scene::create();
+        // A physics scene: its 3-D world steps before the mesh every frame.
+        scene = Scene::createWithPhysics();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(scene->getPhysics3DWorld(), nullptr);
         director->runWithScene(scene);
         frame();
     }

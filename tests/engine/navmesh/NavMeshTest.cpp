@@ -6,6 +6,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
+#include "engine/navmesh/FastLZ.h"
 #include "engine/navmesh/NavMeshUtils.h"
 #include "tests/engine/navmesh/NavMeshFixture.h"
 #include "tests/support/TempHome.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,7 @@ TEST_F(NavMeshTest, RefusesADamagedHeaderOrAMissingFile) {
         {"cache tile cells beyond a layer", edited(good, 64, 256)},
         {"cache tile maximum huge", edited(good, 84, 1 << 30)},
         {"obstacle maximum huge", edited(good, 88, 1 << 30)},
+        {"walkable climb of a billion cells", edited(good, 76, 0x4E6E6B28)},
         {"negative obstacle maximum", edited(good, 88, -5)},
     };
     for (const Case& c : cases) {
@@ -337,6 +340,59 @@ TEST_F(NavMeshTest, ADamagedTileListKeepsTheTilesBeforeTheDamage) {
         ASSERT_NE(mesh.get(), nullptr);
         EXPECT_EQ(builtTiles(mesh->getDetourMesh()), c.tiles);
     }
+    // A layer whose connections do not hold together (a cell joined to one
+    // outside the grid, a one-sided joint) is refused before the tile
+    // builder sees it; the others load.
+    FastLZCompressor compressor;
+    auto withLayerEdit = [&](const std::function<void(int w, int h, unsigned char* areas, unsigned char* cons)>& edit) {
+        fx::TileSet damaged = fx::sharedTileSet();
+        std::vector<unsigned char>& tile = damaged.tiles[1];
+        dtTileCacheLayerHeader lh;
+        std::memcpy(&lh, tile.data(), sizeof(lh));
+        const int cells = lh.width * lh.height;
+        std::vector<unsigned char> grids(static_cast<size_t>(cells) * 3);
+        int n = 0;
+        EXPECT_TRUE(dtStatusSucceed(compressor.decompress(tile.data() + sizeof(lh),
+                                                          static_cast<int>(tile.size() - sizeof(lh)), grids.data(),
+                                                          cells * 3, &n)));
+        edit(lh.width, lh.height, grids.data() + cells, grids.data() + 2 * cells);
+        std::vector<unsigned char> packed(static_cast<size_t>(fastlz_bound(cells * 3)));
+        compressor.compress(grids.data(), cells * 3, packed.data(), static_cast<int>(packed.size()), &n);
+        tile.resize(sizeof(lh));
+        tile.insert(tile.end(), packed.begin(), packed.begin() + n);
+        return fx::tileSetBytes(damaged);
+    };
+    const int withoutSecond = all - (tilesOf(2) - tilesOf(1));
+    const struct LayerCase {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    } layerCases[] = {
+        {"joined to a cell outside", withLayerEdit([](int w, int h, unsigned char* areas, unsigned char* cons) {
+             for (int y = 0; y < h; ++y) {
+                 if (areas[y * w]) {
+                     cons[y * w] |= 1; // towards x - 1 from the first column
+                     return;
+                 }
+             }
+             (void)w;
+         })},
+        {"joined one way", withLayerEdit([](int w, int h, unsigned char* areas, unsigned char* cons) {
+             for (int i = 0; i < w * h; ++i) {
+                 if (areas[i] && (cons[i] & 4)) {
+                     cons[i + 1] &= static_cast<unsigned char>(~1); // its right neighbour forgets it
+                     return;
+                 }
+             }
+         })},
+    };
+    for (const LayerCase& c : layerCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(fx::writeFile(tileSetPath, c.bytes));
+        auto damagedMesh = load();
+        ASSERT_NE(damagedMesh.get(), nullptr);
+        EXPECT_EQ(builtTiles(damagedMesh->getDetourMesh()), withoutSecond);
+    }
+
     // A tile whose grid does not decode builds nothing; the others load.
     ASSERT_TRUE(fx::writeFile(tileSetPath, corrupt));
     auto mesh = load();
