@@ -103,6 +103,12 @@ bool headerFits(const NavTileSetHeader& h) {
             return false;
         }
     }
+    // The walkable radius is also the crowd's largest agent radius, whose
+    // proximity grid has cells of three times it: at least half a cell, or
+    // an agent of ordinary size spans millions of grid cells.
+    if (!(c.walkableRadius >= c.cs * 0.5f)) {
+        return false;
+    }
     return finite(c.maxSimplificationError) && c.maxSimplificationError >= 0;
 }
 

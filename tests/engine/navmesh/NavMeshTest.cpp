@@ -276,6 +276,8 @@ TEST_F(NavMeshTest, RefusesADamagedHeaderOrAMissingFile) {
         {"cache tile maximum huge", edited(good, 84, 1 << 30)},
         {"obstacle maximum huge", edited(good, 88, 1 << 30)},
         {"walkable climb of a billion cells", edited(good, 76, 0x4E6E6B28)},
+        {"walkable radius far under a cell", edited(good, 72, 0x3219999A)},
+        {"walkable radius 0", edited(good, 72, zeroBits)},
         {"negative obstacle maximum", edited(good, 88, -5)},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "tests/engine/base/DirectorTestSupport.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,36 +18,13 @@
 namespace tess::test {
 namespace physics_scene {
 
-constexpr int64_t kFrameMicros = 16667;
-
-class PhysicsSceneTest : public DirectorGLTest {
+class PhysicsSceneTest : public PhysicsSceneGLTest {
 protected:
-    void SetUp() override {
-        DirectorGLTest::SetUp();
-        director->setProjection(Director::Projection::_2D);
-        Clock::setManual(1000000000LL * 1000000LL, 0);
-        scene = Scene::createWithPhysics();
-        ASSERT_NE(nullptr, scene);
-        world = scene->getPhysicsWorld();
-        ASSERT_NE(nullptr, world);
-    }
-    void TearDown() override {
-        Clock::useSystem();
-        DirectorGLTest::TearDown();
-    }
-    // One frame of 1/60 s after the first (which has no time).
-    void step() {
-        Clock::advance(kFrameMicros);
-        frame();
-    }
     static Node* nodeAt(float x, float y) {
         Node* node = Node::create();
         node->setPosition(x, y);
         return node;
     }
-
-    Scene* scene = nullptr;
-    PhysicsWorld* world = nullptr;
 };
 
 TEST_F(PhysicsSceneTest, TheDirectorStepsTheBodiesEveryFramePausedOrNotAndTheNodesFollow) {

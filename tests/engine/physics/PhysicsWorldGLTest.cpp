@@ -295,5 +295,85 @@ TEST_F(PhysicsWorldTest, ChangesInsideAQueryCallbackWaitForTheSpace) {
     EXPECT_TRUE(inSpace(late));
 }
 
+TEST_F(PhysicsWorldTest, JointsAnswerFromTheirArgumentsUntilBuiltAndThenFromTheirConstraints) {
+    PhysicsBody* a = place(PhysicsBody::create(), Vec2(0, 0));
+    PhysicsBody* b = place(PhysicsBody::create(), Vec2(30, 40));
+    world->update(0);
+    auto* limit = PhysicsJointLimit::construct(a, b, Vec2::ZERO, Vec2::ZERO);
+    EXPECT_EQ(0.0f, limit->getMin());
+    EXPECT_FLOAT_EQ(50.0f, limit->getMax()) << "the bodies' present distance";
+    limit->setAnchr2(Vec2(1, 2));
+    limit->setMaxForce(7);
+    b->setRotation(90);
+    auto* spring = PhysicsJointRotarySpring::construct(a, b, 10, 1);
+    // Body a's angle less body b's, in radians: a quarter turn.
+    EXPECT_FLOAT_EQ(1.5707964f, spring->getRestAngle());
+    world->addJoint(limit);
+    world->addJoint(spring);
+    world->update(0);
+    EXPECT_EQ(Vec2(1, 2), limit->getAnchr2());
+    EXPECT_EQ(Vec2::ZERO, limit->getAnchr1());
+    EXPECT_EQ(7.0, chipmunk::constraintGetMaxForce(limit->getConstraints().front()));
+    EXPECT_FLOAT_EQ(1.5707964f, spring->getRestAngle()) << "now the constraint's";
+    limit->setMax(20);
+    EXPECT_EQ(20.0f, limit->getMax());
+}
+
+TEST_F(PhysicsWorldTest, AFixedJointNeedsBothBodiesOnNodes) {
+    PhysicsBody* a = place(PhysicsBody::create());
+    RefPtr<PhysicsBody> loose(PhysicsBody::create());
+    world->update(0);
+    world->addJoint(PhysicsJointFixed::construct(a, loose.get(), Vec2(5, 5)));
+    LogCapture log;
+    world->update(0);
+    EXPECT_TRUE(log.contains("Assert failed: the fixed joint needs both bodies on nodes"));
+    EXPECT_TRUE(world->getAllJoints().empty());
+    EXPECT_TRUE(a->getJoints().empty()) << "dropped from both bodies and deleted";
+    EXPECT_TRUE(loose->getJoints().empty());
+}
+
+TEST_F(PhysicsWorldTest, ChangesTheSpaceCannotTakeDuringAStepAreRefused) {
+    PhysicsBody* body = place(PhysicsBody::createCircle(5));
+    world->update(0);
+    PhysicsShape* shape = body->getShapes().front();
+    LogCapture log;
+    world->queryPoint(
+        [&](PhysicsWorld&, PhysicsShape&, void*) {
+            body->removeShape(shape);
+            body->setDynamic(false);
+            body->addShape(PhysicsShapeCircle::create(1));
+            return true;
+        },
+        Vec2(0, 0), nullptr);
+    EXPECT_TRUE(log.contains("Assert failed: A shape cannot leave a body during a step"));
+    EXPECT_TRUE(log.contains("Assert failed: A body cannot change between static and dynamic during a step"));
+    EXPECT_TRUE(log.contains("Assert failed: A shape cannot join a body during a step"));
+    ASSERT_EQ(1, body->getShapes().size());
+    EXPECT_EQ(shape, body->getShapes().front());
+    EXPECT_TRUE(body->isDynamic());
+    EXPECT_TRUE(inSpace(body));
+}
+
+TEST_F(PhysicsWorldTest, VelocityLimitsAndTheGravitySwitchHoldInEveryStep) {
+    PhysicsBody* limited = place(PhysicsBody::create(), Vec2(0, 0));
+    PhysicsBody* floating = place(PhysicsBody::create(), Vec2(100, 0));
+    PhysicsBody* spinning = place(PhysicsBody::create(), Vec2(200, 0));
+    limited->setVelocityLimit(10);
+    floating->setGravityEnable(false);
+    floating->setVelocityLimit(5);
+    floating->setVelocity(Vec2(30, 40));
+    spinning->setAngularVelocityLimit(2);
+    spinning->setAngularVelocity(-9);
+    EXPECT_EQ(10.0f, limited->getVelocityLimit());
+    world->update(0);
+    for (int i = 0; i < 30; ++i) {
+        world->update(1.0f / 60);
+    }
+    EXPECT_NEAR(-10.0f, limited->getVelocity().y, 1e-4) << "gravity up to the limit";
+    EXPECT_NEAR(3.0f, floating->getVelocity().x, 1e-4) << "clamped to 5, in its own direction, and no fall";
+    EXPECT_NEAR(4.0f, floating->getVelocity().y, 1e-4);
+    EXPECT_NEAR(-2.0f, spinning->getAngularVelocity(), 1e-5);
+}
+
 } // namespace physics_world
 } // namespace tess::test
