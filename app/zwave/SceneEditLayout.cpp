@@ -5,8 +5,6 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/widgets/ItemPopEditBox.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
@@ -61,20 +59,12 @@ bool SceneEditLayout::init(tess::Size size, unsigned int sceneId) {
     m_sceneName.clear();
     m_editMode = 0;
     m_operations.clear();
-    setContentSize(size);
-    m_topBar = scenes::addTitleBar(this, kAddTitle, [](tess::Ref*) { openSceneList(); });
-    if (m_topBar != nullptr) {
-        if (sceneId != 0) {
-            m_editMode = 1;
-            m_topBar->setTitle(scenes::text(kEditTitle));
-        }
-        if (tess::ui::Widget* done = scenes::doneButton([this](tess::Ref* sender) { doneCallback(sender); })) {
-            m_topBar->addRightButtion(done, tess::Size(0, 0));
-        }
-    } else if (sceneId != 0) {
-        m_editMode = 1;
-    }
-    m_listView = scenes::addFormList(this, m_topBar);
+    m_editMode = sceneId != 0 ? 1 : 0;
+    const scenes::Page page = scenes::addEditorPage(
+        this, size, kAddTitle, kEditTitle, sceneId != 0, [](tess::Ref*) { openSceneList(); },
+        [this](tess::Ref* sender) { doneCallback(sender); });
+    m_topBar = page.bar;
+    m_listView = page.list;
     return true;
 }
 
@@ -83,9 +73,7 @@ void SceneEditLayout::onEnter() {
     netlink::session().bus().addEventCustonListener(this);
     tess::log("%s: shown for scene %u", kScreen, m_sceneId);
     if (m_sceneId != 0) {
-        if (scenes::sendRequest(kScreen, FRAME_CMD_SCENE_LIST, scenes::scenePayload(m_sceneId))) {
-            ++m_infoAsked;
-        }
+        scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, scenes::scenePayload(m_sceneId), &m_infoAsked);
         return;
     }
     loadLayout();
@@ -124,16 +112,8 @@ void SceneEditLayout::loadLayout() {
 }
 
 void SceneEditLayout::addItemName() {
-    ItemPopEditBox* row = ItemPopEditBox::createItem(scenes::text(kNameText), m_sceneName, "");
-    if (row == nullptr) {
-        return;
-    }
-    row->setName("name");
-    row->setCallback([this](std::string name) {
-        m_sceneName = name;
-        tess::log("%s: name set to %s", kScreen, name.c_str());
-    });
-    m_listView->pushBackCustomItem(row);
+    scenes::addNameRow(m_listView, kNameText, m_sceneName, kScreen,
+                       [this](const std::string& name) { m_sceneName = name; });
 }
 
 void SceneEditLayout::addItemOperation() {
@@ -233,13 +213,7 @@ tess::ui::Widget* SceneEditLayout::tapArea(tess::ui::Layout* row, const std::str
     return tap;
 }
 
-void SceneEditLayout::finishRow(tess::ui::Layout* row) {
-    if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(getContentSize().width, 1), AppLineColor,
-                                                              kLineOpacity, UI_MARGIN)) {
-        row->addChild(line);
-    }
-    m_listView->pushBackCustomItem(row);
-}
+void SceneEditLayout::finishRow(tess::ui::Layout* row) { scenes::finishRow(m_listView, row); }
 
 // ---------------------------------------------------------------------------
 // Saving
@@ -284,17 +258,12 @@ void SceneEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
     if (cmd == FRAME_CMD_SCENE_LIST) {
         // The scene list's own list (asked by a list screen a moment ago)
         // is not this scene's information.
-        if (!(reply.ok ? reply.body.isMember("sceneInfo") : m_infoAsked > 0)) {
-            return;
+        if (scenes::takeReply(reply, "sceneInfo", &m_infoAsked)) {
+            sceneInfoReply(reply.body, reply.ok);
         }
-        m_infoAsked = std::max(0, m_infoAsked - 1);
-        HideLoading();
-        sceneInfoReply(reply.body, reply.ok);
         return;
     }
-    HideLoading();
-    if (!reply.ok) {
-        scenes::showBox(scenes::kFailedText);
+    if (!scenes::accepted(reply)) {
         return;
     }
     tess::log("%s: saved", kScreen);

@@ -5,7 +5,6 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -45,9 +44,9 @@ bool SceneListLayout::init(tess::Size size, Mode mode) {
         return false;
     }
     m_mode = mode;
-    setContentSize(size);
-    m_topBar = scenes::addTitleBar(this, kTitleText, [](tess::Ref*) { GotoMainView(); });
-    m_list = scenes::addFormList(this, m_topBar);
+    const scenes::Page page = scenes::addPage(this, size, kTitleText, [](tess::Ref*) { GotoMainView(); });
+    m_topBar = page.bar;
+    m_list = page.list;
     return true;
 }
 
@@ -55,12 +54,8 @@ void SceneListLayout::onEnter() {
     BaseLayout::onEnter();
     netlink::session().bus().addEventCustonListener(this);
     tess::log("%s: shown in mode %d", kScreen, static_cast<int>(m_mode));
-    if (scenes::sendRequest(kScreen, FRAME_CMD_SCENE_LIST, "{}")) {
-        ++m_scenesAsked;
-    }
-    if (scenes::sendRequest(kScreen, FRAME_CMD_TRIGGER_LIST, "{}")) {
-        ++m_triggersAsked;
-    }
+    scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, "{}", &m_scenesAsked);
+    scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", &m_triggersAsked);
 }
 
 void SceneListLayout::onExit() {
@@ -80,42 +75,20 @@ void SceneListLayout::loadLayout(Mode mode) {
     }
     m_list->removeAllItems();
     const float width = getContentSize().width;
-    if (m_topBar != nullptr) {
-        if (mode == EDIT) {
-            if (tess::ui::Widget* back = scenes::imageButton("pub_back.png", [this](tess::Ref*) { loadLayout(RUN); })) {
-                m_topBar->addLeftButtion(back, tess::Size(0, 0));
-            }
-            if (tess::ui::Widget* add = scenes::imageButton("zwave_device_bt_add.png",
-                                                            [this](tess::Ref*) { editScene(0); })) {
-                m_topBar->addRightButtion(add, tess::Size(0, 0));
-            }
-        } else {
-            if (tess::ui::Widget* back = scenes::imageButton("pub_back.png", [](tess::Ref*) { GotoMainView(); })) {
-                m_topBar->addLeftButtion(back, tess::Size(0, 0));
-            }
-            if (tess::ui::Widget* settings = scenes::imageButton("zwave_device_bt_settings1.png",
-                                                                 [this](tess::Ref*) { loadLayout(EDIT); })) {
-                m_topBar->addRightButtion(settings, tess::Size(0, 0));
-            }
-        }
+    if (mode == EDIT) {
+        scenes::setBarButtons(
+            m_topBar, [this](tess::Ref*) { loadLayout(RUN); }, "zwave_device_bt_add.png",
+            [this](tess::Ref*) { editScene(0); });
+    } else {
+        scenes::setBarButtons(
+            m_topBar, [](tess::Ref*) { GotoMainView(); }, "zwave_device_bt_settings1.png",
+            [this](tess::Ref*) { loadLayout(EDIT); });
     }
     for (const t_SceneListInfo& scene : m_scenes) {
         tess::ui::Widget* row = nullptr;
         if (mode == EDIT) {
-            row = getEditItem(
-                scene.name,
-                [this](tess::Ref* sender) {
-                    uint32_t id = 0;
-                    if (scenes::rowTagOf(sender, &id)) {
-                        editScene(id);
-                    }
-                },
-                [this](tess::Ref* sender) {
-                    uint32_t id = 0;
-                    if (scenes::rowTagOf(sender, &id)) {
-                        deleteScene(id);
-                    }
-                });
+            row = getEditItem(scene.name, scenes::withRowTag([this](uint32_t id) { editScene(id); }),
+                              scenes::withRowTag([this](uint32_t id) { deleteScene(id); }));
         } else {
             UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(width, scenes::kRowHeight), scene.name,
                                                                scenes::text(kActionText), nullptr, true);
@@ -186,27 +159,20 @@ void SceneListLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
     const scenes::Reply reply = scenes::readReply(*frame);
     if (cmd == FRAME_CMD_SCENE_LIST) {
         // Another screen's scene information, or its list's late reply.
-        if (!(reply.ok ? reply.body.isMember("sceneList") : m_scenesAsked > 0)) {
+        if (!scenes::takeReply(reply, "sceneList", &m_scenesAsked)) {
             return;
         }
         tess::log("sceneList ==>[%s]\n", frame->getPayload().c_str());
-        m_scenesAsked = std::max(0, m_scenesAsked - 1);
-        HideLoading();
         sceneListReply(reply.body, reply.ok);
         return;
     }
     if (cmd == FRAME_CMD_TRIGGER_LIST) {
-        if (!(reply.ok ? reply.body.isMember("triggerList") : m_triggersAsked > 0)) {
-            return;
+        if (scenes::takeReply(reply, "triggerList", &m_triggersAsked)) {
+            triggerListReply(reply.body, reply.ok);
         }
-        m_triggersAsked = std::max(0, m_triggersAsked - 1);
-        HideLoading();
-        triggerListReply(reply.body, reply.ok);
         return;
     }
-    HideLoading();
-    if (!reply.ok) {
-        scenes::showBox(scenes::kFailedText);
+    if (!scenes::accepted(reply)) {
         return;
     }
     if (cmd == FRAME_CMD_SCENE_RUN) {

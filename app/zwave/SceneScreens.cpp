@@ -6,6 +6,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
+#include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
@@ -20,6 +21,8 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
+
+#include <algorithm>
 
 namespace scenes {
 
@@ -48,11 +51,34 @@ bool sendRequest(const char* screen, uint8_t cmd, const std::string& payload) {
     return queued;
 }
 
+void sendCounted(const char* screen, uint8_t cmd, const std::string& payload, int* asked) {
+    if (sendRequest(screen, cmd, payload)) {
+        ++*asked;
+    }
+}
+
 Reply readReply(const EventCustonServerFrame& frame) {
     Reply reply;
     reply.body = QelUtils::getJsonFromString(frame.getPayload());
     reply.ok = reply.body.isObject() && reply.body.isMember("status") && reply.body["status"].asInt() == 1;
     return reply;
+}
+
+bool takeReply(const Reply& reply, const char* member, int* asked) {
+    if (!(reply.ok ? reply.body.isMember(member) : *asked > 0)) {
+        return false;
+    }
+    *asked = std::max(0, *asked - 1);
+    HideLoading();
+    return true;
+}
+
+bool accepted(const Reply& reply) {
+    HideLoading();
+    if (!reply.ok) {
+        showBox(kFailedText);
+    }
+    return reply.ok;
 }
 
 void showBox(int key, const std::function<void(tess::Ref*)>& closed) { showMessageBox(text(key), "", closed); }
@@ -104,6 +130,66 @@ tess::ui::ListView* addFormList(tess::ui::Layout* page, const TopBar* bar) {
     list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
     page->addChild(list);
     return list;
+}
+
+Page addPage(tess::ui::Layout* page, tess::Size size, int titleKey, const std::function<void(tess::Ref*)>& onBack) {
+    page->setContentSize(size);
+    Page made;
+    made.bar = addTitleBar(page, titleKey, onBack);
+    made.list = addFormList(page, made.bar);
+    return made;
+}
+
+Page addEditorPage(tess::ui::Layout* page, tess::Size size, int addTitleKey, int editTitleKey, bool editing,
+                   const std::function<void(tess::Ref*)>& onBack, const std::function<void(tess::Ref*)>& onDone) {
+    page->setContentSize(size);
+    Page made;
+    made.bar = addTitleBar(page, addTitleKey, onBack);
+    if (made.bar != nullptr) {
+        if (editing) {
+            made.bar->setTitle(text(editTitleKey));
+        }
+        if (tess::ui::Widget* done = doneButton(onDone)) {
+            made.bar->addRightButtion(done, tess::Size(0, 0));
+        }
+    }
+    made.list = addFormList(page, made.bar);
+    return made;
+}
+
+void setBarButtons(TopBar* bar, const std::function<void(tess::Ref*)>& onBack, const std::string& rightImage,
+                   const std::function<void(tess::Ref*)>& onRight) {
+    if (bar == nullptr) {
+        return;
+    }
+    if (tess::ui::Widget* back = imageButton("pub_back.png", onBack)) {
+        bar->addLeftButtion(back, tess::Size(0, 0));
+    }
+    if (tess::ui::Widget* right = imageButton(rightImage, onRight)) {
+        bar->addRightButtion(right, tess::Size(0, 0));
+    }
+}
+
+void addNameRow(tess::ui::ListView* list, int titleKey, const std::string& name, const char* screen,
+                const std::function<void(const std::string&)>& set) {
+    ItemPopEditBox* row = ItemPopEditBox::createItem(text(titleKey), name, "");
+    if (row == nullptr) {
+        return;
+    }
+    row->setName("name");
+    row->setCallback([set, screen](std::string typed) {
+        set(typed);
+        tess::log("%s: name set to %s", screen, typed.c_str());
+    });
+    list->pushBackCustomItem(row);
+}
+
+void finishRow(tess::ui::ListView* list, tess::ui::Layout* row) {
+    if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(list->getContentSize().width, 1),
+                                                              AppLineColor, kLineOpacity, UI_MARGIN)) {
+        row->addChild(line);
+    }
+    list->pushBackCustomItem(row);
 }
 
 tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::string& label, const std::string& value) {
@@ -193,6 +279,15 @@ bool rowTagOf(tess::Ref* sender, uint32_t* tag) {
     }
     *tag = static_cast<uint32_t>(node->getParent()->getTag());
     return true;
+}
+
+std::function<void(tess::Ref*)> withRowTag(const std::function<void(uint32_t)>& then) {
+    return [then](tess::Ref* sender) {
+        uint32_t tag = 0;
+        if (rowTagOf(sender, &tag)) {
+            then(tag);
+        }
+    };
 }
 
 void openPickList(const char* name, const std::vector<PickRow>& rows,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ constexpr const char* kTriggerPickList = "TriggerList";
 // overlay (120 s), else the "Cannot connect" box. Logs "<screen>: sends
 // <cmd> <payload>" or that it was refused. True when it was queued.
 bool sendRequest(const char* screen, uint8_t cmd, const std::string& payload);
+// A request whose reply the screen tells apart by `takeReply`: counted in
+// `asked` when it was queued.
+void sendCounted(const char* screen, uint8_t cmd, const std::string& payload, int* asked);
 
 // A reply's payload parsed (null when it does not parse) and its status.
 struct Reply {
@@ -56,6 +60,13 @@ struct Reply {
     bool ok = false; // "status" 1
 };
 [[nodiscard]] Reply readReply(const EventCustonServerFrame& frame);
+// Whether a reply of an overloaded command is the screen's own: one that
+// carries `member`, or a refusal while a request of the screen's is out
+// (`asked`, counted down). The busy overlay goes with a reply taken.
+[[nodiscard]] bool takeReply(const Reply& reply, const char* member, int* asked);
+// A reply to the screen's save or delete: the busy overlay goes, and a
+// refusal shows the "failed" box. True when it was accepted.
+[[nodiscard]] bool accepted(const Reply& reply);
 
 // The message box, no title; the callback (may be empty) when it closes.
 void showBox(int key, const std::function<void(tess::Ref*)>& closed = nullptr);
@@ -71,6 +82,30 @@ tess::ui::Widget* doneButton(const std::function<void(tess::Ref*)>& onClick);
 // The page's vertical list, as wide as the page and as high as the room
 // under its title bar, at the page's origin; null when it cannot be made.
 tess::ui::ListView* addFormList(tess::ui::Layout* page, const TopBar* bar);
+
+// What each screen is made of: the page at its size, the title bar with
+// the title and the back button, and the form list under it (null where
+// they cannot be made).
+struct Page {
+    TopBar* bar = nullptr;
+    tess::ui::ListView* list = nullptr;
+};
+Page addPage(tess::ui::Layout* page, tess::Size size, int titleKey, const std::function<void(tess::Ref*)>& onBack);
+// An editor's page: titled for adding, or for editing when `editing`, with
+// "Done" on the right of its title bar.
+Page addEditorPage(tess::ui::Layout* page, tess::Size size, int addTitleKey, int editTitleKey, bool editing,
+                   const std::function<void(tess::Ref*)>& onBack, const std::function<void(tess::Ref*)>& onDone);
+// A list's title-bar buttons put in place of the ones it has: the back
+// button and a button of one image on the right.
+void setBarButtons(TopBar* bar, const std::function<void(tess::Ref*)>& onBack, const std::string& rightImage,
+                   const std::function<void(tess::Ref*)>& onRight);
+
+// An editor's name row, named "name": a tap opens the input page; the
+// typed name goes to `set` and is logged as "<screen>: name set to <name>".
+void addNameRow(tess::ui::ListView* list, int titleKey, const std::string& name, const char* screen,
+                const std::function<void(const std::string&)>& set);
+// The row closed with its bottom line and added to the list.
+void finishRow(tess::ui::ListView* list, tess::ui::Layout* row);
 // The tap area of an operation or condition row (width by 100, centred in
 // its lower part): the arrow, the value name and the current value text
 // named "value"; added to the row.
@@ -85,6 +120,8 @@ tess::ui::Layout* editRow(float width, const std::string& name, const std::funct
                           const std::function<void(tess::Ref*)>& onDelete);
 // The tag of the sender's parent (the row); false without one.
 bool rowTagOf(tess::Ref* sender, uint32_t* tag);
+// A click callback of a row's button that hands on its row's tag.
+std::function<void(tess::Ref*)> withRowTag(const std::function<void(uint32_t)>& then);
 
 // One row of a pick list: the text shown, and the name and tag the pick
 // is read back from.

@@ -5,9 +5,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
@@ -56,7 +54,6 @@ bool TriggerEditLayout::init(tess::Size size, unsigned int triggerId) {
     if (!BaseLayout::init()) {
         return false;
     }
-    setContentSize(size);
     m_triggerId = triggerId;
     m_sceneId = 0;
     m_isActivated = true;
@@ -64,16 +61,11 @@ bool TriggerEditLayout::init(tess::Size size, unsigned int triggerId) {
     m_condition = MYJson::Value();
     m_editMode = triggerId != 0 ? 1 : 0;
     m_sceneList.clear();
-    m_topBar = scenes::addTitleBar(this, kAddTitle, [](tess::Ref*) { openTriggerList(); });
-    if (m_topBar != nullptr) {
-        if (triggerId != 0) {
-            m_topBar->setTitle(scenes::text(kEditTitle));
-        }
-        if (tess::ui::Widget* done = scenes::doneButton([this](tess::Ref* sender) { doneCallback(sender); })) {
-            m_topBar->addRightButtion(done, tess::Size(0, 0));
-        }
-    }
-    m_listView = scenes::addFormList(this, m_topBar);
+    const scenes::Page page = scenes::addEditorPage(
+        this, size, kAddTitle, kEditTitle, triggerId != 0, [](tess::Ref*) { openTriggerList(); },
+        [this](tess::Ref* sender) { doneCallback(sender); });
+    m_topBar = page.bar;
+    m_listView = page.list;
     return true;
 }
 
@@ -82,11 +74,9 @@ void TriggerEditLayout::onEnter() {
     netlink::session().bus().addEventCustonListener(this);
     tess::log("%s: shown for trigger %u", kScreen, m_triggerId);
     if (m_triggerId != 0) {
-        if (scenes::sendRequest(kScreen, FRAME_CMD_TRIGGER_LIST, triggers::triggerPayload(m_triggerId))) {
-            ++m_infoAsked;
-        }
-    } else if (scenes::sendRequest(kScreen, FRAME_CMD_SCENE_LIST, "{}")) {
-        ++m_scenesAsked;
+        scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, triggers::triggerPayload(m_triggerId), &m_infoAsked);
+    } else {
+        scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, "{}", &m_scenesAsked);
     }
 }
 
@@ -113,16 +103,8 @@ void TriggerEditLayout::loadLayout() {
 }
 
 void TriggerEditLayout::addItemName() {
-    ItemPopEditBox* row = ItemPopEditBox::createItem(scenes::text(kNameText), m_triggerName, "");
-    if (row == nullptr) {
-        return;
-    }
-    row->setName("name");
-    row->setCallback([this](std::string name) {
-        m_triggerName = name;
-        tess::log("%s: name set to %s", kScreen, name.c_str());
-    });
-    m_listView->pushBackCustomItem(row);
+    scenes::addNameRow(m_listView, kNameText, m_triggerName, kScreen,
+                       [this](const std::string& name) { m_triggerName = name; });
 }
 
 void TriggerEditLayout::addItemIsActivated() {
@@ -300,6 +282,7 @@ void TriggerEditLayout::readScenes(const MYJson::Value& reply) {
         scene.id = list[i]["id"].asUInt();
         m_sceneList.push_back(scene);
     }
+    tess::log("%s: %zu scenes to pick", kScreen, m_sceneList.size());
 }
 
 void TriggerEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
@@ -314,13 +297,7 @@ void TriggerEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
     const scenes::Reply reply = scenes::readReply(*frame);
     if (cmd == FRAME_CMD_TRIGGER_LIST) {
         // The trigger list's own list is not this trigger's information.
-        if (!(reply.ok ? reply.body.isMember("triggerInfo") : m_infoAsked > 0)) {
-            return;
-        }
-        m_infoAsked = std::max(0, m_infoAsked - 1);
-        HideLoading();
-        if (!reply.ok) {
-            scenes::showBox(scenes::kFailedText);
+        if (!scenes::takeReply(reply, "triggerInfo", &m_infoAsked) || !scenes::accepted(reply)) {
             return;
         }
         readScenes(reply.body);
@@ -335,32 +312,19 @@ void TriggerEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
         return;
     }
     if (cmd == FRAME_CMD_SCENE_LIST) {
-        if (!(reply.ok ? reply.body.isMember("sceneList") : m_scenesAsked > 0)) {
-            return; // a scene's information, the scene editor's
-        }
-        m_scenesAsked = std::max(0, m_scenesAsked - 1);
-        HideLoading();
-        if (!reply.ok) {
-            scenes::showBox(scenes::kFailedText);
+        // Not a scene's information, the scene editor's.
+        if (!scenes::takeReply(reply, "sceneList", &m_scenesAsked) || !scenes::accepted(reply)) {
             return;
         }
         readScenes(reply.body);
         loadLayout();
         return;
     }
-    HideLoading();
-    if (!reply.ok) {
-        scenes::showBox(scenes::kFailedText);
+    if (!scenes::accepted(reply)) {
         return;
     }
     tess::log("%s: saved", kScreen);
     scenes::showBox(cmd == FRAME_CMD_TRIGGER_ADD ? kAddedText : kEditedText, [](tess::Ref*) { openTriggerList(); });
 }
 
-void TriggerEditLayout::finishRow(tess::ui::Layout* row) {
-    if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(getContentSize().width, 1), AppLineColor,
-                                                              kLineOpacity, UI_MARGIN)) {
-        row->addChild(line);
-    }
-    m_listView->pushBackCustomItem(row);
-}
+void TriggerEditLayout::finishRow(tess::ui::Layout* row) { scenes::finishRow(m_listView, row); }

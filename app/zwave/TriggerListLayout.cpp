@@ -5,7 +5,6 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/TopBar.h"
 #include "app/zwave/SceneScreens.h"
 #include "app/zwave/TriggerEditLayout.h"
@@ -35,9 +34,9 @@ bool TriggerListLayout::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
     }
-    setContentSize(size);
-    m_topBar = scenes::addTitleBar(this, kTitleText, [](tess::Ref*) { GotoMainView(); });
-    m_list = scenes::addFormList(this, m_topBar);
+    const scenes::Page page = scenes::addPage(this, size, kTitleText, [](tess::Ref*) { GotoMainView(); });
+    m_topBar = page.bar;
+    m_list = page.list;
     return true;
 }
 
@@ -45,9 +44,7 @@ void TriggerListLayout::onEnter() {
     BaseLayout::onEnter();
     netlink::session().bus().addEventCustonListener(this);
     tess::log("%s: shown", kScreen);
-    if (scenes::sendRequest(kScreen, FRAME_CMD_TRIGGER_LIST, "{}")) {
-        ++m_listAsked;
-    }
+    scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", &m_listAsked);
 }
 
 void TriggerListLayout::onExit() {
@@ -62,31 +59,13 @@ void TriggerListLayout::loadLayout() {
         return;
     }
     m_list->removeAllItems();
-    if (m_topBar != nullptr) {
-        if (tess::ui::Widget* back = scenes::imageButton("pub_back.png", [](tess::Ref*) { GotoMainView(); })) {
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-        if (tess::ui::Widget* add = scenes::imageButton("zwave_device_bt_add.png", [](tess::Ref*) {
-                LoadMiddlePart(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd", "TriggerAdd", true);
-            })) {
-            m_topBar->addRightButtion(add, tess::Size(0, 0));
-        }
-    }
+    scenes::setBarButtons(
+        m_topBar, [](tess::Ref*) { GotoMainView(); }, "zwave_device_bt_add.png",
+        [](tess::Ref*) { LoadMiddlePart(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd", "TriggerAdd", true); });
     for (const t_TriggerListInfo& trigger : m_triggers) {
-        tess::ui::Layout* row = getEditItem(
-            trigger.name,
-            [this](tess::Ref* sender) {
-                uint32_t id = 0;
-                if (scenes::rowTagOf(sender, &id)) {
-                    editTrigger(id);
-                }
-            },
-            [this](tess::Ref* sender) {
-                uint32_t id = 0;
-                if (scenes::rowTagOf(sender, &id)) {
-                    deleteTrigger(id);
-                }
-            });
+        tess::ui::Layout* row =
+            getEditItem(trigger.name, scenes::withRowTag([this](uint32_t id) { editTrigger(id); }),
+                        scenes::withRowTag([this](uint32_t id) { deleteTrigger(id); }));
         if (row != nullptr) {
             row->setTag(static_cast<int>(trigger.id));
             m_list->pushBackCustomItem(row);
@@ -122,14 +101,11 @@ void TriggerListLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
     }
     const scenes::Reply reply = scenes::readReply(*frame);
     if (cmd == FRAME_CMD_TRIGGER_LIST) {
-        if (!(reply.ok ? reply.body.isMember("triggerList") : m_listAsked > 0)) {
+        if (!scenes::takeReply(reply, "triggerList", &m_listAsked)) {
             return; // the editor's trigger information
         }
-        m_listAsked = std::max(0, m_listAsked - 1);
-        HideLoading();
         tess::log("triggerList ==> : ## %s ## \n", frame->getPayload().c_str());
-        if (!reply.ok) {
-            scenes::showBox(scenes::kFailedText);
+        if (!scenes::accepted(reply)) {
             return;
         }
         m_received.clear();
@@ -150,9 +126,7 @@ void TriggerListLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
         removeWhatCannotRun();
         return;
     }
-    HideLoading();
-    if (!reply.ok) {
-        scenes::showBox(scenes::kFailedText);
+    if (!scenes::accepted(reply)) {
         return;
     }
     tess::log("%s: the trigger was deleted", kScreen);

@@ -1407,7 +1407,7 @@ void Node::warnPhysicsBody(const char* message) const {
 }
 
 void Node::addPhysicsBodyCount(int count) {
-    for (Node* node = this; node != nullptr; node = node->_parent) {
+    for (Node* node = this; count != 0 && node != nullptr; node = node->_parent) {
         node->_physicsBodyAssociatedCount += count;
     }
 }

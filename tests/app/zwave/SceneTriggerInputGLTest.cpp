@@ -609,12 +609,13 @@ TEST_F(ScenesGLTest, TheThresholdRowsWriteTheConditionAndTheCompareBlockIsARadio
     TriggerEditLayout* editor = shown<TriggerEditLayout>();
     ASSERT_NE(editor, nullptr);
     deliver(FRAME_CMD_SCENE_LIST, kScenes);
-    // The fan's level: a slider 0..99, codes [1,2,3] (only 3 is known).
+    // The fan's level: a slider 0..99, codes [4,3]; a fresh condition takes
+    // the first.
     clickOn(named<Node>(editor, "condition"));
     pick("TriggerList", "Fan speed");
     pick("TriggerList", "Level");
     EXPECT_EQ(QelUtils::getFastString(editor->getCondition()),
-              "{\"deviceId\":7002,\"modelId\":2,\"trigger\":[{\"classId\":38,\"compare\":1,\"index\":0,\"instance\":1,"
+              "{\"deviceId\":7002,\"modelId\":2,\"trigger\":[{\"classId\":38,\"compare\":4,\"index\":0,\"instance\":1,"
               "\"value\":40}]}\n");
     ui::Widget* row = editor->getListView()->getItems().at(2);
     EXPECT_TRUE(nodeShows(row, "40%"));
@@ -624,10 +625,11 @@ TEST_F(ScenesGLTest, TheThresholdRowsWriteTheConditionAndTheCompareBlockIsARadio
     ASSERT_NE(slider, nullptr);
     dragSlider(slider, slider->getContentSize().width + 10);
     EXPECT_EQ(triggers::firstTest(editor->getCondition())["value"].asInt(), 0) << "the right end is min";
-    // The compare block of [1,2,3]: the "Less than" button (tag 2).
+    EXPECT_TRUE(nodeShows(row, "Greater than"));
+    // The compare block of [4,3]: the "Less than" button (tag 1).
     Node* block = named<Node>(row, "compare");
     ASSERT_NE(block, nullptr);
-    clickOn(block->getChildByTag(2));
+    clickOn(block->getChildByTag(1));
     EXPECT_EQ(triggers::firstTest(editor->getCondition())["compare"].asInt(), 3);
 
     // The temperature row of device 7012's model 120: 10..30, codes [3,4].

@@ -29,7 +29,7 @@ const float kErrorBias = powf(0.85f, 60.0f);
 
 enum class Kind { Circle, Box, Triangle, Ground };
 
-struct BodySpec {
+struct BodyPlan {
     Kind kind;
     Vec2 at;
     float rotation = 0; // degrees, clockwise
@@ -83,29 +83,29 @@ protected:
     }
 
     // The same body on both sides, in the same order.
-    void add(const BodySpec& spec) {
+    void add(const BodyPlan& plan) {
         PhysicsBody* body = nullptr;
         cpBody* cpb = nullptr;
         cpShape* cps = nullptr;
-        const cpFloat side = spec.size;
+        const cpFloat side = plan.size;
         const cpVect ccw[4] = {cpv(side / 2, -side / 2), cpv(side / 2, side / 2), cpv(-side / 2, side / 2),
                                cpv(-side / 2, -side / 2)};
         const Vec2 triangle[3] = {Vec2(-8, -6), Vec2(0, 8), Vec2(8, -6)};
         const cpVect triangleCcw[3] = {cpv(8, -6), cpv(0, 8), cpv(-8, -6)};
-        switch (spec.kind) {
+        switch (plan.kind) {
         case Kind::Circle: {
-            body = PhysicsBody::createCircle(spec.size, kMaterial);
-            const float area = static_cast<float>(cpAreaForCircle(0, spec.size));
+            body = PhysicsBody::createCircle(plan.size, kMaterial);
+            const float area = static_cast<float>(cpAreaForCircle(0, plan.size));
             const float mass = kMaterial.density * area;
-            const float moment = static_cast<float>(cpMomentForCircle(mass, 0, spec.size, cpvzero));
+            const float moment = static_cast<float>(cpMomentForCircle(mass, 0, plan.size, cpvzero));
             cpb = cpBodyNew(mass, moment);
-            cps = cpCircleShapeNew(cpb, spec.size, cpvzero);
+            cps = cpCircleShapeNew(cpb, plan.size, cpvzero);
             break;
         }
         case Kind::Box:
         case Kind::Triangle: {
-            const bool box = spec.kind == Kind::Box;
-            body = box ? PhysicsBody::createBox(Size(spec.size, spec.size), kMaterial)
+            const bool box = plan.kind == Kind::Box;
+            body = box ? PhysicsBody::createBox(Size(plan.size, plan.size), kMaterial)
                        : PhysicsBody::createPolygon(triangle, 3, kMaterial);
             const cpVect* verts = box ? ccw : triangleCcw;
             const int count = box ? 4 : 3;
@@ -123,17 +123,17 @@ protected:
             break;
         }
         Node* node = Node::create();
-        node->setPosition(spec.at);
+        node->setPosition(plan.at);
         node->setPhysicsBody(body);
-        node->setRotation(spec.rotation);
+        node->setRotation(plan.rotation);
         scene->addChild(node);
         engineBodies.push_back(body);
 
         cpShapeSetElasticity(cps, kMaterial.restitution);
         cpShapeSetFriction(cps, kMaterial.friction);
-        cpBodySetPosition(cpb, cpv(spec.at.x, spec.at.y));
-        cpBodySetAngle(cpb, -static_cast<double>(spec.rotation) * 0.017453292519943295);
-        if (spec.kind != Kind::Ground) {
+        cpBodySetPosition(cpb, cpv(plan.at.x, plan.at.y));
+        cpBodySetAngle(cpb, -static_cast<double>(plan.rotation) * 0.017453292519943295);
+        if (plan.kind != Kind::Ground) {
             cpSpaceAddBody(direct.space, cpb);
         }
         cpSpaceAddShape(direct.space, cps);

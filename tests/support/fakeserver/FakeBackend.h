@@ -562,6 +562,9 @@ private:
     void addZWaveSignIn(const Account& current, Json::Value& answer) const;
     bool answerZWave(Connection& connection, const WireFrame& frame);
     void sendZWavePushes();
+    // The frame to every signed-in primary connection, each under its key
+    // and with its address id as the destination. Serve thread.
+    void sendToSignedIn(WireFrame frame);
     // The controllers' commands (FakeBackendZWaveControllers.cpp); false
     // for any other frame.
     bool answerZWaveController(Connection& connection, const WireFrame& frame);

@@ -142,14 +142,7 @@ void FakeBackend::sendZWaveLists() {
         frame.type = FRAME_CMD_RES;
         frame.src = 0;
         frame.payload = payload;
-        for (Connection& c : connections) {
-            if (c.role == Role::Primary && !c.socketId.empty()) {
-                frame.crypto = c.aesKey.size() == 16 ? kCryptoAES : kCryptoNone;
-                frame.seq = sequence++;
-                frame.dst = c.addressId;
-                sendTo(c, encode(frame, c.aesKey));
-            }
-        }
+        sendToSignedIn(frame);
         logLine("sent 150 with the whole device list");
     }
 }

@@ -225,14 +225,7 @@ void FakeBackend::runSecurityPanel() {
     frame.cmd = FRAME_CMD_SECURITY_STATUS_BROADCAST;
     frame.type = FRAME_CMD_REQ;
     frame.payload = compactJson(push);
-    for (Connection& c : connections) {
-        if (c.role == Role::Primary && !c.socketId.empty()) {
-            frame.crypto = c.aesKey.size() == 16 ? kCryptoAES : kCryptoNone;
-            frame.seq = sequence++;
-            frame.dst = c.addressId;
-            sendTo(c, encode(frame, c.aesKey));
-        }
-    }
+    sendToSignedIn(frame);
     logLine("sent 48 push: " + frame.payload);
 }
 

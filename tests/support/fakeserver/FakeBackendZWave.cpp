@@ -253,15 +253,19 @@ void FakeBackend::sendZWavePushes() {
         frame.type = FRAME_CMD_REQ;
         frame.src = hub;
         frame.payload = payload;
-        for (Connection& c : connections) {
-            if (c.role == Role::Primary && !c.socketId.empty()) {
-                frame.crypto = c.aesKey.size() == 16 ? kCryptoAES : kCryptoNone;
-                frame.seq = sequence++;
-                frame.dst = c.addressId;
-                sendTo(c, encode(frame, c.aesKey));
-            }
-        }
+        sendToSignedIn(frame);
         logLine("sent 144 push: " + payload);
+    }
+}
+
+void FakeBackend::sendToSignedIn(WireFrame frame) {
+    for (Connection& c : connections) {
+        if (c.role == Role::Primary && !c.socketId.empty()) {
+            frame.crypto = c.aesKey.size() == 16 ? kCryptoAES : kCryptoNone;
+            frame.seq = sequence++;
+            frame.dst = c.addressId;
+            sendTo(c, encode(frame, c.aesKey));
+        }
     }
 }
 

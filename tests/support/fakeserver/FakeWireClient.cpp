@@ -57,6 +57,7 @@ bool FakeWireClient::signIn(uint32_t source, const std::string& email, const std
     if (!send(frame) || !nextOf(FRAME_CMD_USER_LOGIN, answer, deadline)) {
         return false;
     }
+    lastSignIn = answer.payload;
     Json::Value reply;
     Json::CharReaderBuilder readerBuilder;
     std::istringstream in(answer.payload);

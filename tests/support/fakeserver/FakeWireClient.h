@@ -35,12 +35,15 @@ public:
     // Like next, but passes over frames that are not of this command.
     bool nextOf(uint8_t cmd, WireFrame& out, std::chrono::milliseconds deadline = std::chrono::seconds(5));
     uint32_t source() const { return sourceId; }
+    // The payload of the last sign-in reply (empty before one came).
+    const std::string& signInReply() const { return lastSignIn; }
 
 private:
     int fd = -1;
     std::string key;
     uint32_t sourceId = 0;
     uint32_t sequence = 1;
+    std::string lastSignIn;
     WireReader reader;
     ServerKey unused; // the reader's RSA key: the server sends no RSA frames
 };
