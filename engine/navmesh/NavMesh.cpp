@@ -393,10 +393,13 @@ void NavMesh::removeNavMeshObstacle(NavMeshObstacle* obstacle) {
 }
 
 void NavMesh::update(float dt) {
-    // By index: a listener may register or remove components.
+    // By index: a move listener may register or remove components; the
+    // agent whose listener runs is kept alive through its own call.
     for (size_t i = 0; i < _agentSlots.size(); ++i) {
         if (NavMeshAgent* agent = _agentSlots[i]) {
+            agent->retain();
             agent->preUpdate(dt);
+            agent->release();
         }
     }
     for (size_t i = 0; i < _obstacleSlots.size(); ++i) {

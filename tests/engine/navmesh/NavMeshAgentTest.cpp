@@ -282,3 +282,24 @@ TEST_F(NavMeshAgentTest, AMeshThatGoesFirstTakesItsAgentsOutOfTheCrowd) {
 }
 
 } // namespace navagenttest
+
+namespace navagenttest {
+
+TEST_F(NavMeshAgentTest, AListenerMayTakeItsOwnAgentOffTheMesh) {
+    NavMeshAgent* agent = walker(Vec3(5, 0, 5));
+    ASSERT_GE(agent->getCrowdIndex(), 0);
+    int calls = 0;
+    agent->move(Vec3(8, 0, 8), [&](NavMeshAgent* who, float) {
+        ++calls;
+        mesh->removeNavMeshAgent(who);
+    });
+    // Off its node, the mesh holds the agent's last reference.
+    nodes.back()->removeComponent(agent);
+    pool.clear();
+    ASSERT_EQ(agent->getReferenceCount(), 1u);
+    mesh->update(kFrame); // the agent goes after its own call
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(std::count(mesh->getAgentSlots().begin(), mesh->getAgentSlots().end(), nullptr), 128);
+}
+
+} // namespace navagenttest
