@@ -341,20 +341,22 @@ TEST(RecentHistory, PutsTodaysEventsBetweenMidnightAndNowAndYesterdaysADayBefore
             ++kinds[event["type"].asString()];
             const bool recorded = event["type"].asString() == "motion" || event["type"].asString() == "sound";
             EXPECT_EQ(event["extra"].asString().find("\"files\"") != std::string::npos, recorded) << now;
-            // A recorded event's recording begins ten seconds before it.
+            // A recorded event's two minutes begin ten seconds before it.
             int recordings = 0;
             for (const Json::Value& item : history.recordings) {
+                const int64_t start = item["start_time"].asInt64();
                 recordings += item["camera_id"] == event["camera_id"] &&
-                              item["start_time"].asInt64() == (time - 10) * 1000;
+                              (start == (time - 10) * 1000 || start == (time + 50) * 1000);
             }
-            EXPECT_EQ(recordings, recorded ? 1 : 0) << now << " " << event["name"].asString();
+            EXPECT_EQ(recordings, recorded ? 2 : 0) << now << " " << event["name"].asString();
             EXPECT_LE(time, now) << now;
         }
         EXPECT_EQ(perDay, (std::map<int64_t, int>{{midnight, 7}, {midnight - kDay, 7}})) << now;
         EXPECT_EQ(kinds, (std::map<std::string, int>{
                              {"motion", 6}, {"sound", 4}, {"camera offline", 2}, {"camera online", 2}}));
-        // Each camera's recordings are a minute long and never overlap;
-        // each names a file of its own in the bucket given.
+        // Each camera's recordings are a minute long and do not overlap
+        // (but when today's events are drawn into its first minutes); each
+        // names a file of its own in the bucket given.
         std::map<uint32_t, std::vector<int64_t>> starts;
         std::set<std::string> files;
         for (const Json::Value& item : history.recordings) {
@@ -367,7 +369,7 @@ TEST(RecentHistory, PutsTodaysEventsBetweenMidnightAndNowAndYesterdaysADayBefore
         EXPECT_EQ(std::set<std::string>(history.files.begin(), history.files.end()), files);
         for (auto& [camera, list] : starts) {
             std::sort(list.begin(), list.end());
-            for (size_t i = 1; i < list.size(); ++i) {
+            for (size_t i = 1; i < list.size() && now - midnight >= 3600; ++i) {
                 EXPECT_GE(list[i] - list[i - 1], 60000) << now << " camera " << camera;
             }
         }

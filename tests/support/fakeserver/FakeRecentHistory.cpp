@@ -12,6 +12,7 @@ constexpr int64_t kMinute = 60;
 // are drawn together into the part of it that has passed.
 constexpr int64_t kEventWindow = 90 * kMinute;
 constexpr int64_t kLeadSeconds = 10; // a recording starts this long before its event
+constexpr int kEventClips = 2;       // and goes on for two clips
 constexpr int64_t kKeptDays = 30;
 
 struct Camera {
@@ -100,7 +101,9 @@ RecentHistory recentHistory(int64_t now, const std::string& bucket) {
                                  : std::string();
             history.events.append(event);
             if (recorded(moment.kind)) {
-                addRecording(moment.camera, time - kLeadSeconds);
+                for (int clip = 0; clip < kEventClips; ++clip) {
+                    addRecording(moment.camera, time - kLeadSeconds + clip * kStoredClipSeconds);
+                }
                 eventSpans.push_back({moment.camera.id, time - kLeadSeconds});
             }
         }
@@ -111,7 +114,7 @@ RecentHistory recentHistory(int64_t now, const std::string& bucket) {
         for (int i = 0; i < run.count; ++i) {
             const int64_t start = now - (run.firstMinutesAgo - i * run.stepMinutes) * kMinute;
             const bool taken = std::any_of(eventSpans.begin(), eventSpans.end(), [&](const Span& span) {
-                return span.camera == run.camera.id && start < span.start + kStoredClipSeconds &&
+                return span.camera == run.camera.id && start < span.start + kEventClips * kStoredClipSeconds &&
                        span.start < start + kStoredClipSeconds;
             });
             if (!taken) {

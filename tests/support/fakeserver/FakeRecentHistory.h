@@ -2,7 +2,8 @@
 // back end without a script finds every screen of recordings and events at
 // work: "Front door" (501) and "Garage" (502) each had motion and sound
 // events today and yesterday, and "Garage" went offline and came back; each
-// event has the recording it started (from ten seconds before it), and each
+// such event has the two minutes of recording it started (from ten seconds
+// before it, so the event's row plays from a second before it), and each
 // camera recorded five minutes in a row and a minute every 20 minutes over
 // the hours before now. The events of today lie between the start of the
 // UTC day and now whatever the hour: in the first 90 minutes of the day
