@@ -2,13 +2,11 @@
 
 #include "app/common/Globals.h"
 #include "app/widgets/CustomText.h"
-#include "engine/2d/Camera.h"
+#include "app/widgets/HairLine.h"
 #include "engine/2d/Layer.h"
 #include "engine/base/CreateAutoreleased.h"
-#include "engine/base/Director.h"
 #include "engine/ui/UIText.h"
 
-#include <cmath>
 #include <new>
 
 namespace {
@@ -18,72 +16,6 @@ constexpr float kUnderlineFraction = 0.88f;
 constexpr int kTitleRowHeight = 80;
 constexpr int kManyLines = 20;
 const char* const kRowButtonImage = "GatewayEdit/Gateway_Edit_box.png";
-constexpr float kHairlinePixels = 1.5f; // thinner lines are drawn one pixel thick
-
-// A separator line that always shows. At a window scale below one a line
-// of one design unit is thinner than a pixel, and the rasteriser fills a
-// pixel only when the pixel's centre lies inside the shape: depending on
-// where the line lands, it covers one pixel row or none. A line thinner
-// than kHairlinePixels is therefore drawn as exactly the one pixel row (or
-// column, when the line is turned upright) that holds its middle, found
-// each frame from where the line is drawn on the window.
-class HairLine : public tess::ui::Layout {
-public:
-    static HairLine* create() { return tess::initAutoreleased(new (std::nothrow) HairLine()); }
-
-    void visit(tess::Renderer* renderer, const tess::Mat4& parentTransform, uint32_t parentFlags) override {
-        if (isVisible()) {
-            fitToPixels(parentTransform * getNodeToParentTransform());
-        }
-        tess::ui::Layout::visit(renderer, parentTransform, parentFlags);
-    }
-
-private:
-    // Where a point of the line lands on the window, in pixels.
-    static tess::Vec2 windowPixel(const tess::Mat4& toClip, tess::Vec2 local) {
-        tess::Vec4 clip;
-        toClip.transformVector(tess::Vec4(local.x, local.y, 0, 1), &clip);
-        const tess::experimental::Viewport& viewport = tess::Camera::getDefaultViewport();
-        const float w = clip.w != 0 ? clip.w : 1.0f;
-        // The viewport as GL takes it: whole pixels.
-        return tess::Vec2(std::trunc(viewport._left) + (clip.x / w + 1) / 2 * std::trunc(viewport._width),
-                          std::trunc(viewport._bottom) + (clip.y / w + 1) / 2 * std::trunc(viewport._height));
-    }
-
-    void fitToPixels(const tess::Mat4& world) {
-        tess::LayerColor* layer = getBackGroundColorLayer();
-        if (layer == nullptr) {
-            return;
-        }
-        const tess::Size size = getContentSize();
-        float bottom = 0;
-        float height = size.height;
-        if (size.height > 0) {
-            const tess::Mat4 toClip =
-                tess::Director::getInstance()->getMatrix(tess::MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * world;
-            const tess::Vec2 from = windowPixel(toClip, tess::Vec2(size.width / 2, 0));
-            const tess::Vec2 to = windowPixel(toClip, tess::Vec2(size.width / 2, size.height));
-            const tess::Vec2 across = to - from;
-            if (across.length() < kHairlinePixels) {
-                // The thickness runs along the window's rows or its columns.
-                const bool rows = std::fabs(across.y) >= std::fabs(across.x);
-                const float start = rows ? from.y : from.x;
-                const float span = rows ? across.y : across.x;
-                if (span != 0) {
-                    const float pixel = std::floor(start + span / 2);
-                    const float a = (pixel - start) / span * size.height;
-                    const float b = (pixel + 1 - start) / span * size.height;
-                    bottom = std::fmin(a, b);
-                    height = std::fabs(b - a);
-                }
-            }
-        }
-        if (layer->getPositionY() != bottom || layer->getContentSize().height != height) {
-            layer->setPosition(tess::Vec2(layer->getPositionX(), bottom));
-            layer->setContentSize(tess::Size(size.width, height));
-        }
-    }
-};
 } // namespace
 
 UITemplateLayout* UITemplateLayout::create() {
