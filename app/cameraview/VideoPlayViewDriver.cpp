@@ -157,8 +157,10 @@ void VideoPlayView::update(float dt) {
         }
         return;
     }
-    // 17. Relay keep-alive.
-    if (m_isVideoStarted && m_isRealTime && !m_isLocalVideo) {
+    // 17. Relay keep-alive, only while the live stream comes over the relay:
+    // not over the local network (a start there is still marked) nor from
+    // a peer.
+    if (m_isVideoStarted && m_isRealTime && !m_isVideoRequested && !m_isP2PPlay) {
         m_liveCheckTime += dt;
         if (m_liveCheckTime > kKeepAliveSeconds) {
             sendRelayCommand(kRelayKeepAlive);

@@ -12,6 +12,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "tests/app/video/StreamRecordFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,46 @@ TEST(VideoPlayViewStream, RelayRecordsOutsideLiveStopAPendingRelayOnce) {
         stops += line.find(stop) != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(stops, 1u);
+}
+
+// The per-frame keep-alive (command 2 to the server every 2 s) is for a
+// live stream that comes over the relay only: a stream from the local
+// network (its start still marked, whether the device's direct link or the
+// player's own connection) or from a peer keeps no relay alive.
+TEST(VideoPlayViewStream, KeepAliveGoesOutOnlyForARelayedLiveStream) {
+    const struct {
+        const char* what;
+        bool videoRequested;
+        bool localVideo;
+        bool peer;
+        bool live;
+        size_t keepAlives;
+    } cases[] = {
+        {"relayed live stream", false, false, false, true, 1},
+        {"the device's direct link", true, false, false, true, 0},
+        {"the player's own connection", true, true, false, true, 0},
+        {"a peer's stream", false, false, true, true, 0},
+        {"a recording", false, false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tess::AutoreleasePool pool;
+        tess::test::RecordingSession session;
+        Page page;
+        page->m_isVideoStarted = true;
+        page->m_isRealTime = c.live;
+        page->m_isVideoRequested = c.videoRequested;
+        page->m_isLocalVideo = c.localVideo;
+        page->m_isP2PPlay = c.peer;
+        page->update(1.5f);
+        page->update(1.0f); // 2.5 s: one keep-alive is due
+        size_t sent = 0;
+        for (const auto& frame : session.frames(FRAME_CMD_PLAY_REQUEST)) {
+            const MYJson::Value request = QelUtils::getJsonFromString(frame.payload);
+            sent += request["cameraId"].asUInt() == kCamera && request["command"].asInt() == 2 ? 1 : 0;
+        }
+        EXPECT_EQ(sent, c.keepAlives);
+    }
 }
 
 } // namespace

@@ -154,6 +154,42 @@ TEST(CbcDecryptChain, GivesWhatDecodeCbcAesGivesPieceByPieceWithTheSameVector) {
     EXPECT_EQ(DecodeCBCAES(keyA, stream.substr(0, 64), zero), out);
 }
 
+TEST(CbcDecryptChain, EachRestartBeginsFromZerosUnderTheSameKeyOrANewOne) {
+    const std::string keyA = "0123456789abcdef";
+    const std::string keyB = "fedcba9876543210";
+    std::string stream(2048, '\0');
+    for (size_t i = 0; i < stream.size(); ++i) {
+        stream[i] = static_cast<char>((i * 40503u) >> 7);
+    }
+    struct Step {
+        bool restart;
+        const std::string* key;
+        size_t length;
+    };
+    const std::string refused = "short";
+    // Units deciphered apart from zeros, with pieces that go on chaining,
+    // a refused key between two restarts, and restarts in a row.
+    const std::vector<Step> steps = {{true, &keyA, 64},  {false, &keyA, 48}, {true, &keyA, 160}, {true, &keyB, 32},
+                                     {true, &keyB, 96},  {true, &refused, 32}, {false, &keyB, 16}, {true, &keyA, 15},
+                                     {true, &keyA, 512}, {false, &keyB, 64}};
+    CbcDecryptChain chain;
+    unsigned char iv[16] = {};
+    size_t at = 0;
+    for (const Step& step : steps) {
+        if (step.restart) {
+            chain.restart();
+            std::memset(iv, 0, sizeof iv);
+        }
+        const std::string data = stream.substr(at, step.length);
+        const std::string expected = DecodeCBCAES(*step.key, data, iv);
+        std::string out(step.length, '\0');
+        const size_t written = chain.decrypt(*step.key, data.data(), data.size(), &out[0]);
+        EXPECT_EQ(expected.size(), written) << "step at " << at;
+        EXPECT_EQ(expected, out.substr(0, written)) << "step at " << at;
+        at += step.length;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------

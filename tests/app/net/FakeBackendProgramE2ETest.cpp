@@ -8,8 +8,11 @@
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/fakeserver/FakeWireClient.h"
 
 #include <arpa/inet.h>
+#include <ctime>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -118,6 +121,122 @@ TEST(FakeBackendProgram, WritesTheKeepAliveByteOnAnIdleConnectionAtTheIntervalGi
     EXPECT_EQ(recv(fd, &byte, 1, 0), 1);
     EXPECT_EQ(byte, 0xFE);
     close(fd);
+    EXPECT_EQ(program.stop(), 0);
+}
+
+// The default account's history: the sign-in reply carries the account's
+// server key; the recording list names clips in the program's own clip
+// store, whose files open under the server key and the camera key (read
+// by tests/support/clips/clip_reader.py) as a minute of the live clip's
+// pictures and sound; the day list has today's events. A scripted account
+// keeps none of it.
+class FakeBackendProgramHistory : public tess::test::TempHomeTest {
+protected:
+    // The program started with the arguments; "" for the clip store's
+    // bucket when it names none.
+    std::string startProgram(const std::vector<std::string>& arguments) {
+        port = tess::test::freePort();
+        std::vector<std::string> argv = {tess::test::fakeBackendProgramPath(), "--port", std::to_string(port)};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        EXPECT_TRUE(program.start(argv, tess::test::artifactPath("fake-backend-history.log")));
+        EXPECT_TRUE(program.waitFor("listening on 127.0.0.1:" + std::to_string(port))) << program.output();
+        const std::string output = program.output();
+        const std::string mark = "clip store on http://";
+        const size_t at = output.find(mark);
+        return at == std::string::npos ? "" : output.substr(at + mark.size(), output.find(':', at + mark.size() + 10) -
+                                                                                  at - mark.size());
+    }
+    Json::Value ask(fakeserver::FakeWireClient& client, uint8_t cmd, const std::string& payload) {
+        fakeserver::WireFrame frame;
+        frame.cmd = cmd;
+        frame.type = FRAME_CMD_REQ;
+        frame.crypto = kCryptoAES;
+        frame.payload = payload;
+        EXPECT_TRUE(client.send(frame));
+        fakeserver::WireFrame reply;
+        EXPECT_TRUE(client.nextOf(cmd, reply)) << int(cmd);
+        return fakeserver::parseJson(reply.payload);
+    }
+    std::string today() const {
+        const std::time_t now = std::time(nullptr);
+        std::tm day{};
+        char text[16] = {};
+        gmtime_r(&now, &day);
+        std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+        return text;
+    }
+    static std::string archiveRequest() {
+        return "{\"cameraId\":501,\"start\":0,\"end\":" +
+               std::to_string((static_cast<int64_t>(std::time(nullptr)) + 3600) * 1000) + ",\"Limit\":0}";
+    }
+
+    tess::test::ProgramRunner program;
+    uint16_t port = 0;
+};
+
+TEST_F(FakeBackendProgramHistory, TheDefaultAccountsRecordingsComeFromItsOwnClipStore) {
+    const std::string bucket = startProgram({});
+    ASSERT_EQ(bucket.rfind("127.0.0.1:", 0), 0u) << program.output();
+    fakeserver::FakeWireClient client("client-key-16byt");
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(client.signIn(1001, "user@example.com", "secret", 1));
+    const std::string serverKey = "tessaview-server";
+    EXPECT_EQ(fakeserver::parseJson(client.signInReply())["accountInfo"]["server_key"].asString(),
+              fakeserver::toHex(serverKey));
+
+    const Json::Value list = ask(client, FRAME_CMD_ARCHIVE, archiveRequest());
+    const Json::Value& items = list["data"]["Items"];
+    ASSERT_GE(items.size(), 10u) << list;
+    const Json::Value& item = items[0];
+    EXPECT_EQ(item["bucket"].asString(), bucket);
+    EXPECT_EQ(item["protocol"].asString(), "http");
+    const std::string clip = home.file("clip.fm");
+    ASSERT_EQ(tess::test::runProgram({"curl", "-s", "-f", "-o", clip,
+                                      "http://" + bucket + "/" + item["filename"].asString()})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(program.waitFor("clip store GET /" + item["filename"].asString() + ": 200"));
+    const tess::test::RunResult read = tess::test::runProgram(
+        {"/usr/bin/python3", tess::test::sourceRoot() + "/tests/support/clips/clip_reader.py", clip,
+         fakeserver::toHex(serverKey), fakeserver::toHex(fakeserver::Account::defaultCameraKey())});
+    ASSERT_EQ(read.exitCode, 0);
+    const Json::Value opened = fakeserver::parseJson(read.output);
+    EXPECT_EQ(opened["header"]["length"].asInt(), 59) << "a minute, a key frame each second";
+    EXPECT_EQ(opened["header"]["width"].asInt(), 320);
+    size_t pictures = 0;
+    size_t sounds = 0;
+    uint32_t last = 0;
+    for (const Json::Value& record : opened["records"]) {
+        const std::string payload = fakeserver::fromHex(record["payload"].asString());
+        if (record["flags"].asUInt() == 0x81) {
+            ++sounds;
+            EXPECT_EQ(payload.substr(0, 2), "\xFF\xF1") << "an ADTS frame";
+        } else {
+            ++pictures;
+            EXPECT_EQ(payload.substr(0, 5), std::string("\0\0\0\1\x09", 5)) << "an access unit";
+        }
+        last = record["time"].asUInt();
+    }
+    EXPECT_EQ(pictures, 60u * 15u);
+    EXPECT_GE(sounds, 60u * 15u); // 15.6 frames a second
+    EXPECT_GE(last, 59000u);
+    EXPECT_LT(last, 60000u);
+
+    const Json::Value day = ask(client, FRAME_CMD_EVENT_GET_LIST, "{\"date\":\"" + today() + "\",\"limit\":60}");
+    EXPECT_EQ(day["eventList"].size(), 7u) << day;
+    EXPECT_EQ(program.stop(), 0);
+}
+
+TEST_F(FakeBackendProgramHistory, AScriptedAccountHasNoneOfIt) {
+    const std::string script = home.file("account.json");
+    ASSERT_TRUE(tess::test::writeFile(script, R"({"email":"user@example.com"})"));
+    EXPECT_EQ(startProgram({"--account", script}), "");
+    fakeserver::FakeWireClient client("client-key-16byt");
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(client.signIn(1001, "user@example.com", "secret", 1));
+    EXPECT_FALSE(fakeserver::parseJson(client.signInReply()).isMember("accountInfo"));
+    EXPECT_EQ(ask(client, FRAME_CMD_ARCHIVE, archiveRequest())["data"]["Items"].size(), 0u);
+    EXPECT_EQ(ask(client, FRAME_CMD_EVENT_GET_LIST, "{\"date\":\"" + today() + "\"}")["eventList"].size(), 0u);
     EXPECT_EQ(program.stop(), 0);
 }
 

@@ -25,16 +25,23 @@
 // requests and writes the video sent to it (FakeBackendHubProgram.h). With
 // --zwave-requests each line appended to FILE is a push of the account's
 // Z-Wave hub (FakeBackendZWave.h).
+// Without a script the account also has a server key and the recent
+// history of FakeRecentHistory.h: its recordings are a stored clip made
+// from the live clip, served by a clip store of the program's own on a
+// free loopback port (FakeClipStore.h), which the recordings name as their
+// bucket; each request it answers is a line on standard output.
 #include "tests/support/fakeserver/FakeBackend.h"
 #include "tests/support/fakeserver/FakeBackendHubProgram.h"
 #include "tests/support/fakeserver/FakeBackendZWave.h"
+#include "tests/support/fakeserver/FakeClipStore.h"
+#include "tests/support/fakeserver/FakeRecentHistory.h"
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,6 +53,8 @@ volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
 constexpr const char* kProgramAuthCode = "tessaview";
+// The default account's server key, under which its clips' heads are sealed.
+constexpr const char* kProgramServerKey = "tessaview-server"; // 16 bytes
 constexpr int kClipSeconds = 2;
 constexpr uint32_t kNoiseSeed = 70;
 
@@ -99,6 +108,32 @@ private:
     std::string path;
     size_t offset = 0;
 };
+// The default account's server key and recent history, with its stored
+// clip in the clip store, started on a free port; without a clip, or when
+// the store cannot start, the account keeps no recordings.
+void addRecentHistory(const fakeserver::LiveClip* clip, fakeserver::ClipStore& store, fakeserver::Account& account) {
+    account.serverKey = kProgramServerKey;
+    std::string error = "no live clip";
+    const std::string sealed =
+        clip == nullptr ? std::string()
+                        : fakeserver::sealStoredClip(*clip, fakeserver::kStoredClipSeconds, account.serverKey,
+                                                     account.cameraKey, &error);
+    if (sealed.empty() || !store.start()) {
+        print("no clip store (" + (sealed.empty() ? error : std::string("cannot listen")) + "): no recordings");
+        return;
+    }
+    const fakeserver::RecentHistory history =
+        fakeserver::recentHistory(static_cast<int64_t>(std::time(nullptr)), store.host());
+    const auto bytes = std::make_shared<const std::string>(sealed);
+    for (const std::string& file : history.files) {
+        store.put(file, bytes);
+    }
+    account.recordings = history.recordings;
+    account.events = history.events;
+    print("clip store on http://" + store.host() + ": " + std::to_string(history.recordings.size()) +
+          " recordings, " + std::to_string(history.events.size()) + " events");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,9 +201,23 @@ int main(int argc, char** argv) {
         std::string ignored;
         scriptSetsCode = Json::parseFromStream(builder, reread, &script, &ignored) && script.isMember("authCode");
     }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    TempFolder folder;
+    std::string error = "no temporary folder";
+    auto clip = folder.path.empty() ? nullptr : fakeserver::LiveClip::make(folder.path, kClipSeconds, &error);
+    if (clip != nullptr && liveNoise) {
+        clip = fakeserver::LiveClip::withNoisePictures(*clip, kNoiseSeed);
+        print("live clip pictures are random bytes");
+    }
+    fakeserver::ClipStore clipStore;
+    clipStore.setLogSink(print);
     if (!scriptSetsCode) {
         fakeserver::Account programAccount = backend.currentAccount();
         programAccount.authCode = kProgramAuthCode;
+        if (accountPath.empty()) {
+            addRecentHistory(clip.get(), clipStore, programAccount);
+        }
         backend.setAccount(programAccount);
         application.setAccount(programAccount);
     }
@@ -193,15 +242,6 @@ int main(int argc, char** argv) {
         std::printf("application server on 127.0.0.1:%u\n", application.port());
     }
     std::fflush(stdout);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    TempFolder folder;
-    std::string error = "no temporary folder";
-    auto clip = folder.path.empty() ? nullptr : fakeserver::LiveClip::make(folder.path, kClipSeconds, &error);
-    if (clip != nullptr && liveNoise) {
-        clip = fakeserver::LiveClip::withNoisePictures(*clip, kNoiseSeed);
-        print("live clip pictures are random bytes");
-    }
     if (clip != nullptr) {
         backend.setLiveClip(clip);
         application.setLiveClip(clip);
