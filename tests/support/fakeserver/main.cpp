@@ -15,8 +15,8 @@
 // program makes a short clip with gst-launch-1.0 in a temporary folder of
 // its own (removed at exit) and streams it, looping, to a viewer that asks
 // for a camera's live video (with --live-noise 1 its pictures are random
-// bytes of the same sizes, which no decoder can show). Each received command is a line on standard
-// output. With --talk-file the talk-back sound that reaches a camera (its
+// bytes of the same sizes, which no decoder can show). Each received
+// command is a line on standard output. With --talk-file the talk-back sound that reaches a camera (its
 // ADTS AAC frames) is appended to FILE. With --net-error-file each line
 // appended to FILE is the payload of one error notice (command 0) that both
 // servers send to every client connected to them, as the service's servers
