@@ -155,26 +155,10 @@ protected:
         ASSERT_TRUE(session.startBackend()) << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-        (void)session.program().stop();
-        // ALSA opens no device here, so the program takes its tone
-        // microphone and its null speaker, both at the pace of real time
-        // (ALSA's file device over its null device keeps no pace at all).
-        ASSERT_TRUE(tess::test::writeFile(home.file(".asoundrc"),
-                                          "pcm.!default {\n  type hw\n  card \"NoSuchCard\"\n}\n"));
-        ASSERT_NO_FATAL_FAILURE(saveMode(2));
-        session.launch(logName);
+        ASSERT_NO_FATAL_FAILURE(session.relaunchInMode(2, logName));
         ASSERT_TRUE(session.program().waitFor(logged::kPageShown)) << "camera mode opens after the sign-in";
     }
 
-    // The settings file with the saved mode changed, as the mode chooser leaves it.
-    void saveMode(int mode) {
-        const std::string path = session.settingsPath();
-        std::string plist = tess::test::readFile(path);
-        const std::regex saved("<key>Mode</key>(\\s*)<integer>[0-9]+</integer>");
-        ASSERT_TRUE(std::regex_search(plist, saved)) << plist;
-        plist = std::regex_replace(plist, saved, "<key>Mode</key>$1<integer>" + std::to_string(mode) + "</integer>");
-        ASSERT_TRUE(tess::test::writeFile(path, plist));
-    }
     // The address id the program's last sign-in came from, as the back end logged it.
     uint32_t programAddress() {
         const std::string log = session.backend().output();
