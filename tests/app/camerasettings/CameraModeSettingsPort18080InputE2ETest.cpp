@@ -180,6 +180,10 @@ TEST_F(CameraModeSettingsE2ETest, TheSettingsPageOpensFromCameraModeAndLeavesIt)
     EXPECT_EQ(session.program().output().find(logged::kMessageBox), std::string::npos) << "no box on opening";
     // Camera mode's own start asks for the plans and the camera list too:
     // the page's requests are the last of those, one record request among them.
+    // The page shows its rows once the replies are in, which may be before
+    // the back end's log of the requests reaches the test: its line of the
+    // record request (the last one sent) is waited for.
+    ASSERT_TRUE(session.backend().waitFor("received 35 request", opened)) << "the record request heard";
     std::vector<int> asked;
     for (const std::string& request : requestsSince(opened)) {
         const int cmd = std::stoi(request);

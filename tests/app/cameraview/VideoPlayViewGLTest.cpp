@@ -19,6 +19,7 @@
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/EventAcceleration.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/Scheduler.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIScale9Sprite.h"
@@ -845,6 +846,29 @@ TEST_F(VideoPlayViewAlbumGLTest, AViewLeftDuringTheCopyHearsNothingOfIt) {
     EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(616)));
     EXPECT_TRUE(videoplayalbum::sameFiles(album.file("temp.mp4"), recorded));
     EXPECT_FALSE(std::filesystem::exists(writing));
+}
+
+// A copy's report made while one scheduler served the Director, called
+// after that scheduler was given up (as a purge gives it up while a copy
+// still runs): it posts to the scheduler it was made with, which it keeps,
+// and never reaches the view.
+TEST_F(VideoPlayViewGLTest, ACopysReportKeepsTheSchedulerItWasMadeWith) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    Director* director = Director::getInstance();
+    RefPtr<Scheduler> serving = director->getScheduler();
+    auto gone = RefPtr<Scheduler>::adopt(new Scheduler());
+    director->setScheduler(gone.get());
+    Utils::AlbumCopied copied = page->recordingCopiedReport();
+    director->setScheduler(serving.get());
+    gone = nullptr; // only the report holds it now
+    copied(true);   // from the main thread here; the copy's thread in the program
+    copied = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(381)));
+    EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(616)));
 }
 
 // A busy indicator shown again under the same name replaces the first, so
