@@ -355,17 +355,20 @@ public:
     explicit PictureWatch(const LiveStreamRun& run) : run(run), since(tess::Clock::monotonicMicros()) {}
     void packetRead() { packetSince = true; }
     bool starved() {
-        const int64_t picture = run.lastPictureMicros.load();
-        if (picture > since) {
-            since = picture;
+        const int64_t now = tess::Clock::monotonicMicros();
+        const uint64_t pictures = run.picturesDecoded.load();
+        if (pictures != seen) {
+            seen = pictures;
+            since = now;
             packetSince = false;
         }
-        return packetSince && tess::Clock::monotonicMicros() - since >= kNoPictureDeadlineMicros;
+        return packetSince && now - since >= kNoPictureDeadlineMicros;
     }
 
 private:
     const LiveStreamRun& run;
     int64_t since;
+    uint64_t seen = 0;
     bool packetSince = false;
 };
 
