@@ -5,6 +5,7 @@
 #include "app/video/PlayerQueues.h"
 #include "app/video/VideoPlayer.h"
 #include "app/video/YuvFrames.h"
+#include "engine/base/Clock.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -98,6 +99,7 @@ int video_thread3(void* arg) {
             break;
         }
         if (got > 0 && frame->width > 0 && frame->height > 0) {
+            run->lastPictureMicros.store(tess::Clock::monotonicMicros());
             const double pts = is->url_input == 1 ? 1.0 : 0.0;
             VideoPlayer::VideoPlayerData* record = VideoPlayer::makeVideoPlayerData(frame, pts, &converter);
             if (record != nullptr) {

@@ -62,6 +62,9 @@ struct LiveStreamRun {
     bool isRealTime = false;            // live (true) or a recording's playback
     LivePacing pacing;                  // decode thread only
     std::atomic<bool> decodeFailed{false}; // set by the decode thread
+    // The engine clock's monotonic time of the last decoded picture (0
+    // before the first); set by the decode thread.
+    std::atomic<int64_t> lastPictureMicros{0};
 };
 
 // The decode thread's body; `run` is a LiveStreamRun. Returns -1 when it

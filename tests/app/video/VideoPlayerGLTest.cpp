@@ -391,9 +391,9 @@ TEST_F(VideoPlayerGLTest, ARecordingOfAQueuedStreamIsAnH264AndAacFileStartingAtA
     expectH264AndAac(file, "320x240");
     media::VideoDecode decoded;
     ASSERT_TRUE(media::decodeVideo(file, &decoded));
-    // Every picture from the key frame on decodes; the last packet has no
-    // duration, so readers leave it out of the track.
-    EXPECT_EQ(decoded.pictures.size(), 24u);
+    // Every picture from the key frame on decodes, the last one too (a
+    // fragmented file gives a last packet without duration the one before it).
+    EXPECT_EQ(decoded.pictures.size(), 25u);
     AVFormatContext* ic = nullptr;
     ASSERT_EQ(avformat_open_input(&ic, file.c_str(), nullptr, nullptr), 0);
     AVPacket* packet = av_packet_alloc();
