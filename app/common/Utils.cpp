@@ -317,8 +317,15 @@ Utils::AlbumSave beginAlbumSave(const char* path, AlbumTransfer& transfer, const
         return Utils::AlbumSave::Failed;
     }
     // The rename puts the whole clip under the reserved name at once; only
-    // between two file systems must its bytes be copied.
+    // between two file systems must its bytes be copied. Either way the
+    // album's file has the reserved file's mode (a recording's own file
+    // is its owner's alone).
+    struct stat reserved {};
+    const bool reservedKnown = fstat(transfer.to, &reserved) == 0;
     if (rename(source.c_str(), transfer.destination.c_str()) == 0) {
+        if (reservedKnown) {
+            (void)chmod(transfer.destination.c_str(), reserved.st_mode & 07777);
+        }
         return endAlbumCopy(transfer, true) ? Utils::AlbumSave::Saved : Utils::AlbumSave::Failed;
     }
     if (errno != EXDEV) {
