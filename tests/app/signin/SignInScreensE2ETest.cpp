@@ -15,6 +15,7 @@
 #include "app/signin/TutorialScene.h"
 
 #include "app/widgets/UIEditInfoCellLayout.h"
+#include "engine/base/RefPtr.h"
 #include "tests/support/TempHome.h"
 
 #include <arpa/inet.h>
@@ -403,7 +404,8 @@ TEST_F(SignInScreensE2E, InTutorialSignUpRegistersWithTheChosenGiftAndSignsIn) {
     ASSERT_TRUE(runUntil([&] { return tutorial->emailCell() != nullptr; }));
     EXPECT_EQ(CUR_GIFT, 1);
     frames(3);
-    UIEditInfoCellLayout* emailCell = tutorial->emailCell();
+    // Held, so the next step's cell cannot take the freed one's address.
+    const tess::RefPtr<UIEditInfoCellLayout> emailCell(tutorial->emailCell());
     typeInto(emailCell->getEditBox(), "gift@example.com");
     typeInto(tutorial->passwordCell()->getEditBox(), "short");
     clickButton(text(kTagNext));
@@ -413,7 +415,7 @@ TEST_F(SignInScreensE2E, InTutorialSignUpRegistersWithTheChosenGiftAndSignsIn) {
     typeInto(tutorial->passwordCell()->getEditBox(), "gift1234");
     screenshot("signin-tutorial-signup-step1");
     clickButton(text(kTagNext));
-    ASSERT_TRUE(runUntil([&] { return tutorial->emailCell() != nullptr && tutorial->emailCell() != emailCell; }));
+    ASSERT_TRUE(runUntil([&] { return tutorial->emailCell() != nullptr && tutorial->emailCell() != emailCell.get(); }));
     frames(3);
     typeInto(tutorial->emailCell()->getEditBox(), "gift@example.com");
     screenshot("signin-tutorial-signup-step2");
