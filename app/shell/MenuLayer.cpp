@@ -11,6 +11,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/Main.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/widgets/HairLine.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/2d/Scene.h"
@@ -29,6 +30,11 @@ constexpr const char* kSeparator = "menu_line.png";
 std::string text(int key) { return Language::GetShowStringByKey(key); }
 
 bool isAdmin() { return AccountData::getInstance()->getUserInfo().role == kAdminRole; }
+
+// A separator under a row: the line picture stretched to the row's width,
+// so that it runs under the whole row whatever the menu's width is, and
+// drawn at least one pixel thick.
+tess::ui::Widget* separator(float width) { return HairLine::createWithPicture(kSeparator, width); }
 
 } // namespace
 
@@ -102,6 +108,8 @@ void MenuLayer::loadLayer(tess::Size size) {
     }
     list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
     list->setContentSize(size);
+    // Stretched to the menu, so that it covers the menu at every width.
+    list->setBackGroundImageScale9Enabled(true);
     list->setBackGroundImage("menu_bg.png");
     list->setPosition(tess::Vec2(0, 0));
     addChild(list);
@@ -117,13 +125,13 @@ void MenuLayer::loadLayer(tess::Size size) {
         header->setLeftLabelSize(static_cast<int>(app_size_large - 2));
         append(header);
     }
-    append(tess::ui::ImageView::create(kSeparator));
+    append(separator(size.width));
 
     const std::string role = AccountData::getInstance()->getUserInfo().role;
     for (const t_MenuItem& item : menuItems(role)) {
         append(createMenuItemButton([this](tess::Ref* sender) { clickEvent(sender); },
                                     tess::Size(size.width, kHeaderHeight), item.icon, item.text, item.name, 0));
-        append(tess::ui::ImageView::create(kSeparator));
+        append(separator(size.width));
     }
     if (tess::ui::Layout* footer = tess::ui::Layout::create()) {
         footer->setContentSize(tess::Size(list->getContentSize().width, kFooterHeight));

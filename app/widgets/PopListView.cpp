@@ -8,6 +8,8 @@
 #include "engine/base/Log.h"
 #include "engine/ui/UIImageView.h"
 
+#include <algorithm>
+
 using tess::ui::Button;
 using tess::ui::ImageView;
 using tess::ui::Layout;
@@ -23,6 +25,7 @@ constexpr float kTitleWrap = 0.9f;        // of the title bar's width
 constexpr float kTitlePadding = 20.0f;
 constexpr float kTitleOverlap = 10.0f;    // message layout: the bar overlaps the list
 constexpr float kPlateHeight = 100.0f;    // the backing plates of the two-button type
+constexpr int kBackingZOrder = -1;        // under the list and the buttons
 } // namespace
 
 PopListView* PopListView::create() {
@@ -184,6 +187,15 @@ void PopListView::loadLayout() {
         button->setScale9Enabled(true);
         button->setZoomScale(0);
     }
+    if (m_leftButton || m_rightButton) {
+        m_backing = ImageView::create("pub_bu_whitee.png", Widget::TextureResType::LOCAL);
+        if (m_backing) {
+            m_backing->setScale9Enabled(true);
+            m_backing->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_TOP);
+            addChild(m_backing, kBackingZOrder);
+            placeBacking();
+        }
+    }
     if (m_leftButton) {
         m_leftButton->addClickEventListener([this](tess::Ref* sender) { leftBtnEvent(sender); });
     }
@@ -270,11 +282,32 @@ void PopListView::refreshLayout() {
             button->setPositionY(listY - listHeight / 2 - button->getContentSize().height / 2);
         }
     }
+    placeBacking();
     if (m_layoutType == LAYOUT_MESSAGE && m_isHaveTitle && m_titleLayout) {
         const float barHeight = m_titleLayout->getContentSize().height;
         m_titleLayout->setPosition(
             tess::Vec2(m_windowSize.width / 2, listY + listHeight / 2 + barHeight / 2 - kTitleOverlap));
     }
+}
+
+void PopListView::placeBacking() {
+    if (!m_backing || !m_listView) {
+        return;
+    }
+    const float top = m_listView->getPosition().y + m_listView->getContentSize().height / 2;
+    float bottom = top;
+    for (Button* button : {m_leftButton, m_rightButton}) {
+        if (!button) {
+            continue;
+        }
+        float reach = button->getBoundingBox().getMinY();
+        if (m_popListType == POP_LIST_TYPE_OK_CANCEL) {
+            reach -= kPlateHeight - button->getContentSize().height; // its plate hangs below it
+        }
+        bottom = std::min(bottom, reach);
+    }
+    m_backing->setContentSize(tess::Size(m_listView->getContentSize().width, top - bottom));
+    m_backing->setPosition(tess::Vec2(m_windowSize.width / 2, top));
 }
 
 void PopListView::refreshListView() {

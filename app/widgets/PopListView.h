@@ -27,6 +27,7 @@
 #include "app/widgets/PopListItem.h"
 #include "engine/base/EventListenerTouch.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
@@ -139,6 +140,8 @@ protected:
     ~PopListView() override;
 
     void loadLayout();
+    // Sizes the box's backing to the message and the buttons as they stand.
+    void placeBacking();
 
     // The box width rule, and the design window size read at build time.
     float m_boxWidth = 0.0f;
@@ -163,6 +166,10 @@ protected:
     tess::ui::Text* m_titleText = nullptr;
     tess::ui::Button* m_leftButton = nullptr;
     tess::ui::Button* m_rightButton = nullptr;
+    // One white plate under the message and its buttons, so that they read
+    // as one box: it fills the notches the rounded corners of the message's
+    // and the buttons' own plates leave where they meet. Null without buttons.
+    tess::ui::ImageView* m_backing = nullptr;
     LayoutType m_layoutType = LAYOUT_LIST;
 
 private:

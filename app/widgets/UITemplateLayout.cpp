@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/widgets/CustomText.h"
+#include "app/widgets/HairLine.h"
 #include "engine/2d/Layer.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIText.h"
@@ -32,7 +33,7 @@ UITemplateLayout* UITemplateLayout::CreateLine(tess::Size size, const tess::Colo
         return nullptr;
     }
     row->setContentSize(size);
-    tess::ui::Layout* line = tess::ui::Layout::create();
+    tess::ui::Layout* line = HairLine::create();
     if (line != nullptr) {
         const int inset = 2 * indent;
         line->setContentSize(tess::Size(size.width - static_cast<float>(inset), size.height));

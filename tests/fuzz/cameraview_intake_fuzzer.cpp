@@ -22,8 +22,8 @@ void checkHeaderReader(const std::string& bytes) {
     if (streamintake::readStreamHeaderRecord(bytes.data(), bytes.size(), out) ==
         streamintake::HeaderRecordResult::Ok) {
         const size_t used = kVideoHeaderSize + out.videoExtradata.size() + out.audioExtradata.size();
-        if (used > bytes.size() || out.videoExtradata.size() != out.header.videoExtradataLength ||
-            out.audioExtradata.size() != out.header.audioExtradataLength ||
+        if (used > bytes.size() || out.videoExtradata.size() != out.header.video_extra_size ||
+            out.audioExtradata.size() != out.header.audio_extra_size ||
             out.videoExtradata.size() > kVideoExtradataMaxLength) {
             std::abort();
         }

@@ -3,8 +3,10 @@
 #include "app/account/AccountData.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
+#include "app/widgets/HairLine.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIListView.h"
+#include "engine/ui/UIScale9Sprite.h"
 #include "tests/app/shell/FrameState.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -106,6 +108,109 @@ TEST_F(MenuLayerInputGLTest, ListIsTallerThanTheWindowAndScrolls) {
     ASSERT_NE(row(menu, "Accounts"), nullptr);
     EXPECT_EQ(row(menu, "Contact"), nullptr);
     screenshot("shell-menu-admin");
+}
+
+// The menu is one panel as wide as the menu: its background covers it, and
+// every row's title stands inside its row, above a separator that runs the
+// row's width; each separator shows on the window wherever the list is
+// scrolled to. In each language's menu width.
+TEST_F(MenuLayerInputGLTest, BackgroundSeparatorsAndTitlesSpanTheMenuWidth) {
+    const Rgba kMenuColour{0x16, 0x21, 0x2B, 255}; // the menu background's colour
+    struct Case {
+        const char* name;
+        Language::LanguageType language;
+        float width; // of the menu, in the 640-unit window
+    };
+    const Case cases[] = {
+        {"English", Language::LANGUAGE_ENGLISH, 360},
+        {"Chinese", Language::LANGUAGE_CHINESE, 320},
+    };
+    setRole("admin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Language::getInstance()->setLanguageType(c.language == Language::LANGUAGE_ENGLISH
+                                                     ? Language::LANGUAGE_CHINESE
+                                                     : Language::LANGUAGE_ENGLISH);
+        Language::getInstance()->setLanguageType(c.language); // sets the menu's width
+        ASSERT_FLOAT_EQ(fMenuLayerWidth, c.width);
+        MenuLayer* menu = openMenu();
+        auto* list = dynamic_cast<ui::ListView*>(menu->getChildren().at(0));
+        ASSERT_NE(list, nullptr);
+        const float width = menu->getMenuSize().width;
+        ASSERT_FLOAT_EQ(width, c.width);
+        ASSERT_NE(list->getBackGroundImage(), nullptr);
+        const Rect background = list->getBackGroundImage()->getBoundingBox();
+        EXPECT_FLOAT_EQ(background.getMinX(), 0);
+        EXPECT_FLOAT_EQ(background.getMaxX(), width);
+        EXPECT_FLOAT_EQ(background.getMinY(), 0);
+        EXPECT_FLOAT_EQ(background.getMaxY(), list->getContentSize().height);
+
+        std::vector<HairLine*> separators;
+        for (ui::Widget* item : list->getItems()) {
+            if (auto* line = dynamic_cast<HairLine*>(item)) {
+                separators.push_back(line);
+                EXPECT_FLOAT_EQ(line->getBoundingBox().getMinX(), 0) << "separator " << separators.size();
+                EXPECT_FLOAT_EQ(line->getBoundingBox().getMaxX(), width) << "separator " << separators.size();
+                ASSERT_NE(line->getPicture(), nullptr);
+                EXPECT_EQ(line->getPicture()->getVirtualRendererSize().width, 244) << "the menu's line picture";
+            }
+            auto* button = dynamic_cast<ui::Button*>(item);
+            if (button == nullptr) {
+                continue;
+            }
+            ui::Text* title =
+                findInTree<ui::Text>(button, [button](ui::Text* text) { return text->getParent() == button; });
+            ASSERT_NE(title, nullptr) << button->getName();
+            EXPECT_EQ(title->getFontName(), FONT_Regular) << button->getName();
+            EXPECT_FLOAT_EQ(title->getFontSize(), app_size_large - 1) << button->getName();
+            EXPECT_LE(title->getBoundingBox().getMaxX(), width) << button->getName() << " runs past its row";
+        }
+        ASSERT_EQ(separators.size(), 14u);
+
+        // The pixels of the separators near the menu's right edge, past the
+        // longest title's end, with the list scrolled a fraction at a time.
+        const float toPixels = static_cast<float>(kWindowHeight) / WINSIZE.height;
+        const float scrollable = list->getInnerContainerSize().height - list->getContentSize().height;
+        for (int step = 0; step < 6; ++step) {
+            const float offset = static_cast<float>(step) * 0.2f;
+            list->getInnerContainer()->setPositionY(-scrollable + offset);
+            view->captureNextFrame(step == 0 ? artifactPath(std::string("shell-menu-width-") + c.name + ".png")
+                                             : "");
+            frame();
+            ASSERT_TRUE(view->captured());
+            // The menu's own colour at both its edges, beside a row's middle.
+            ui::Widget* scene = row(menu, "Scene");
+            const float rowMiddle = scene->convertToWorldSpace(Vec2(0, scene->getContentSize().height / 2)).y;
+            for (const float edgeX : {4.0f, width - 4}) {
+                const Rgba plain =
+                    view->pixelAt(static_cast<int>(edgeX * toPixels), static_cast<int>(rowMiddle * toPixels));
+                EXPECT_TRUE(std::abs(plain.r - kMenuColour.r) <= 4 && std::abs(plain.g - kMenuColour.g) <= 4 &&
+                            std::abs(plain.b - kMenuColour.b) <= 4)
+                    << "at x " << edgeX << " the menu shows " << plain;
+            }
+            const int x = static_cast<int>((width - 12) * toPixels);
+            for (size_t k = 0; k < separators.size(); ++k) {
+                const float y = separators[k]->convertToWorldSpace(Vec2(0, 0)).y;
+                if (y < 2 || y > WINSIZE.height - 2) {
+                    continue;
+                }
+                const int edge = static_cast<int>(y * toPixels);
+                int brightest = 0;
+                for (int pixelRow = edge - 3; pixelRow <= edge + 4; ++pixelRow) {
+                    const Rgba pixel = view->pixelAt(x, pixelRow);
+                    brightest = std::max(brightest, pixel.r + pixel.g + pixel.b);
+                }
+                const Rgba below = view->pixelAt(x, edge - 12);
+                EXPECT_GT(brightest, below.r + below.g + below.b + 30)
+                    << "scrolled " << offset << ": separator " << k << " at pixel " << y * toPixels
+                    << " is not drawn";
+            }
+        }
+        HideLeftPart();
+        ResetMiddlePart();
+        runFor(0.625f);
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 
 TEST_F(MenuLayerInputGLTest, RowsOpenTheirPagesAndSlideTheMiddleHome) {

@@ -167,6 +167,66 @@ TEST_F(PopListViewInputTest, TheFamilyShownInTurnStacksReplacesAndAnswersAsEachB
     hideMessageBox(); // nothing left: nothing happens
 }
 
+// The message and its buttons read as one box: wherever the message's
+// plate meets the buttons' (and the two buttons' plates meet), the box is
+// filled, with no rounded corner cutting into it; only its outer corners
+// are round. Read back from the window, for each kind of box.
+TEST_F(PopListViewInputTest, MessageAndButtonsAreDrawnAsOneBox) {
+    struct Kind {
+        const char* name;
+        std::function<void()> show;
+        bool twoButtons;
+    };
+    const std::vector<Kind> kinds = {
+        {"ok-cancel", [] { showOKCancelBox("Start to save the playing video to your device's album.", "", nullptr,
+                                           nullptr, nullptr); },
+         true},
+        {"message-box-3", [] { showMessageBox3("Three", ""); }, true},
+        {"message", [] { showMessageBox("Camera saved.", "", nullptr); }, false},
+    };
+    // The box's white where a point is inside it, read from the last frame.
+    auto white = [this](Vec2 at) {
+        const Rgba pixel = view->pixelAt(static_cast<int>(at.x * kWindowWidth / kDesignWidth),
+                                         static_cast<int>(at.y * kWindowHeight / kDesignHeight));
+        return pixel.r > 240 && pixel.g > 240 && pixel.b > 240;
+    };
+    for (const Kind& kind : kinds) {
+        kind.show();
+        PopListView* box = topBox();
+        ASSERT_NE(box, nullptr) << kind.name;
+        ui::ListView* list = box->getListView();
+        const Rect message = list->getBoundingBox();
+        ui::Button* button = box->getLeftButton();
+        const float buttonsBottom = button->getBoundingBox().getMinY();
+        // Points just inside the box's straight edges, two units above and
+        // four below where the message's plate meets the buttons' (the
+        // single button's own top edge is a faint seam two units high).
+        std::vector<std::pair<const char*, Vec2>> inside = {
+            {"left, above the join", Vec2(message.getMinX() + 2, message.getMinY() + 2)},
+            {"left, below the join", Vec2(message.getMinX() + 2, message.getMinY() - 4)},
+            {"right, above the join", Vec2(message.getMaxX() - 2, message.getMinY() + 2)},
+            {"right, below the join", Vec2(message.getMaxX() - 2, message.getMinY() - 4)},
+        };
+        if (kind.twoButtons) {
+            const float middle = (message.getMinX() + message.getMaxX()) / 2;
+            const float plateBottom = buttonsBottom - 20;
+            inside.push_back({"between the buttons, at the join", Vec2(middle, message.getMinY() - 4)});
+            inside.push_back({"between the buttons, at the bottom", Vec2(middle, plateBottom + 2)});
+            inside.push_back({"left of the middle, at the bottom", Vec2(middle - 2, plateBottom + 2)});
+            inside.push_back({"right of the middle, at the bottom", Vec2(middle + 2, plateBottom + 2)});
+        }
+        view->captureNextFrame(artifactPath(std::string("one-box-") + kind.name + ".png"));
+        frame();
+        ASSERT_TRUE(view->captured());
+        for (const auto& [where, at] : inside) {
+            EXPECT_TRUE(white(at)) << kind.name << ": " << where << " (" << at.x << ", " << at.y
+                                   << ") is not filled";
+        }
+        hideMessageBox();
+        frame();
+    }
+}
+
 TEST_F(PopListViewInputTest, AMessageBoxTakesTheConfirmBoxAwayWithoutItsCallbacks) {
     showOKCancelBox("Confirm?", "", nullptr, note("left"), note("right"));
     showMessageBox("Instead", "", nullptr);

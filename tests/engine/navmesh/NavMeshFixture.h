@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -215,12 +216,27 @@ inline std::vector<unsigned char> tileSetBytes(const TileSet& set) {
 }
 
 // A new folder under /tmp for programs without a test home (fuzzers,
-// benchmarks); aborts when none can be made.
+// benchmarks), removed with what it holds when the program exits; aborts
+// when none can be made.
+inline std::vector<std::string>& scratchFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
 inline std::string scratchFolder(const std::string& prefix) {
     std::string pattern = "/tmp/" + prefix + ".XXXXXX";
     if (!mkdtemp(pattern.data())) {
         std::abort();
     }
+    if (scratchFolders().empty()) {
+        std::atexit([] {
+            for (const std::string& folder : scratchFolders()) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        });
+    }
+    scratchFolders().push_back(pattern);
     return pattern;
 }
 
