@@ -124,6 +124,15 @@ std::vector<bool> shownPicture(const std::string& shot) {
     return grey.exitCode == 0 ? brightMask(grey.output) : std::vector<bool>();
 }
 
+// The mean grey (0 to 1) of a rectangle of a screenshot, in window pixels.
+double meanGrey(const std::string& shot, int x, int y, int width, int height) {
+    const tess::test::RunResult result = tess::test::runProgram(
+        {"convert", shot, "-crop",
+         std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y),
+         "+repage", "-colorspace", "gray", "-format", "%[fx:mean]", "info:"});
+    return result.exitCode == 0 ? std::atof(result.output.c_str()) : 1.0;
+}
+
 // The lines of a program's output after a mark that hold the text.
 std::vector<std::string> linesWith(const std::string& output, size_t from, const std::string& text) {
     std::vector<std::string> lines;
@@ -231,7 +240,7 @@ TEST_F(DefaultAccountProgramE2ETest, TheCameraSettingsAudioSwitchDecidesWhetherT
     size_t backendBefore = backend().mark();
     session.click(design::kTalkButton);
     ASSERT_TRUE(program().waitFor(logged::kNoAudio, before)) << program().output();
-    session.screenshot("default-account-e2e-02-talk-refused");
+    session.capture("default-account-e2e-02-talk-refused"); // the live picture never rests
     session.click(design::kMessageOk);
     ASSERT_TRUE(program().waitFor(logged::kMessageClosed, before)) << program().output();
     EXPECT_EQ(backend().count(logged::kTalkSound, backendBefore), 0u);
@@ -290,13 +299,29 @@ TEST_F(DefaultAccountProgramE2ETest, TheTimelinePlaysARecordingAndTheEventsPageL
 
     // A tap on the thumbnail of the sound event 18 minutes back plays its
     // recording (from ten seconds before the event) from the clip store.
+    // The thumbnail is the clip's key picture: a black box with the white
+    // ball, where a placeholder still waiting for its picture is grey.
     const int64_t sound = newestEvent(kFrontDoor, "sound");
     ASSERT_NE(sound, 0);
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    const int row = kTimelineTop + static_cast<int>((now - (sound + 20)) / 60.0 * kPixelsPerMinute);
+    const auto thumbnailRow = [sound] {
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        return kTimelineTop + static_cast<int>((now - (sound + 20)) / 60.0 * kPixelsPerMinute);
+    };
+    bool shown = false;
+    for (const auto until = std::chrono::steady_clock::now() + 60s; !shown && std::chrono::steady_clock::now() < until;) {
+        const int row = thumbnailRow();
+        const std::string shot = session.capture("default-account-e2e-05-thumbnail");
+        shown = ProgramSession::brightest(shot, kThumbnailLeft, row - 20, kThumbnailWidth, 40) > 0.8 &&
+                meanGrey(shot, kThumbnailLeft + 10, row - 20, kThumbnailWidth - 20, 40) < 0.15;
+    }
+    ASSERT_TRUE(shown) << "the sound event's thumbnail";
     const size_t backendBefore = backend().mark();
-    session.click(fromWindow(kThumbnailLeft + kThumbnailWidth / 2, row));
-    ASSERT_TRUE(backend().waitFor(logged::kHistoryStart, backendBefore)) << backend().output();
+    bool tapped = false;
+    for (int tap = 0; tap < 5 && !tapped; ++tap) {
+        session.click(fromWindow(kThumbnailLeft + kThumbnailWidth / 2, thumbnailRow()));
+        tapped = backend().waitFor(logged::kHistoryStart, backendBefore, 10s);
+    }
+    ASSERT_TRUE(tapped) << backend().output();
     ASSERT_TRUE(backend().waitFor(logged::kClipFetched, backendBefore)) << backend().output();
     const std::vector<std::string> fetched = linesWith(backend().output(), backendBefore, logged::kClipFetched);
     ASSERT_FALSE(fetched.empty());
