@@ -133,21 +133,6 @@ double meanGrey(const std::string& shot, int x, int y, int width, int height) {
     return result.exitCode == 0 ? std::atof(result.output.c_str()) : 1.0;
 }
 
-// The lines of a program's output after a mark that hold the text.
-std::vector<std::string> linesWith(const std::string& output, size_t from, const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t start = from; start < output.size();) {
-        size_t end = output.find('\n', start);
-        end = end == std::string::npos ? output.size() : end;
-        const std::string line = output.substr(start, end - start);
-        if (line.find(text) != std::string::npos) {
-            lines.push_back(line);
-        }
-        start = end + 1;
-    }
-    return lines;
-}
-
 class DefaultAccountProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override {
@@ -211,7 +196,7 @@ protected:
         EXPECT_TRUE(program().waitFor(logged::kEditNotice, before)) << "the camera's change notice";
         ASSERT_TRUE(program().waitFor(logged::kHomePage, before)) << program().output();
         const std::vector<std::string> edits =
-            linesWith(backend().output(), backendBefore, "received 34 request from 1001 to 2001");
+            backend().linesWith("received 34 request from 1001 to 2001", backendBefore);
         ASSERT_EQ(edits.size(), 1u) << backend().output().substr(backendBefore);
         EXPECT_NE(edits[0].find("\\\"has_audio\\\":" + hasAudio), std::string::npos) << edits[0];
     }
@@ -257,7 +242,7 @@ TEST_F(DefaultAccountProgramE2ETest, TheCameraSettingsAudioSwitchDecidesWhetherT
     session.capture("default-account-e2e-04-talking");
     session.click(design::kTalkButton);
     ASSERT_TRUE(backend().waitFor(logged::kTalkEnd, backendBefore)) << backend().output();
-    for (const std::string& line : linesWith(backend().output(), backendBefore, logged::kTalkSound)) {
+    for (const std::string& line : backend().linesWith(logged::kTalkSound, backendBefore)) {
         EXPECT_NE(line.find("received 80 request from 1001 to 2001, "), std::string::npos) << line;
     }
 
@@ -323,7 +308,7 @@ TEST_F(DefaultAccountProgramE2ETest, TheTimelinePlaysARecordingAndTheEventsPageL
     }
     ASSERT_TRUE(tapped) << backend().output();
     ASSERT_TRUE(backend().waitFor(logged::kClipFetched, backendBefore)) << backend().output();
-    const std::vector<std::string> fetched = linesWith(backend().output(), backendBefore, logged::kClipFetched);
+    const std::vector<std::string> fetched = backend().linesWith(logged::kClipFetched, backendBefore);
     ASSERT_FALSE(fetched.empty());
     EXPECT_NE(fetched.front().find(": 206"), std::string::npos) << fetched.front();
     const std::string name = fetched.front().substr(fetched.front().find("/501_") + 1,
