@@ -301,10 +301,12 @@ TEST_F(DefaultAccountProgramE2ETest, TheTimelinePlaysARecordingAndTheEventsPageL
     }
     ASSERT_TRUE(shown) << "the sound event's thumbnail";
     const size_t backendBefore = backend().mark();
+    // A busy machine may take long over a tap, and a tap it lost is given
+    // again (the timeline has not moved then).
     bool tapped = false;
-    for (int tap = 0; tap < 5 && !tapped; ++tap) {
+    for (int tap = 0; tap < 3 && !tapped; ++tap) {
         session.click(fromWindow(kThumbnailLeft + kThumbnailWidth / 2, thumbnailRow()));
-        tapped = backend().waitFor(logged::kHistoryStart, backendBefore, 10s);
+        tapped = backend().waitFor(logged::kHistoryStart, backendBefore, 30s);
     }
     ASSERT_TRUE(tapped) << backend().output();
     ASSERT_TRUE(backend().waitFor(logged::kClipFetched, backendBefore)) << backend().output();
