@@ -125,8 +125,12 @@ public:
     void start();
     void stop();
     void restart();
+    // The page's end without its scene's: the controller stopped and
+    // deleted, the hub service destroyed. Draws nothing.
+    void endServices();
     void setLiveCamera(bool on);
     void updateFrameRate();
+    void endController();
 
     // ----- fields, in the page's order
     tess::EventListenerTouchOneByOne* touchListener = nullptr;

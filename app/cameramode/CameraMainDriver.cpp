@@ -371,17 +371,31 @@ void CameraMain::backView() {
 
 // ----- Teardown ---------------------------------------------------------------
 
+void CameraMain::endController() {
+    if (cameraController == nullptr) {
+        return;
+    }
+    AccountData* account = AccountData::getInstance();
+    clearIfOwn([account] { return account->getCameraController(); },
+               [account](CameraController* controller) { account->setCameraController(controller); },
+               cameraController);
+    stop_audio_echo();
+    cameraController->stop();
+    delete cameraController;
+    cameraController = nullptr;
+}
+
+void CameraMain::endServices() {
+    endController();
+    const cameramode::CameraModeHooks& registered = cameramode::hooks();
+    if (registered.destroyHubService) {
+        registered.destroyHubService();
+    }
+}
+
 CameraMain::~CameraMain() {
     AccountData* account = AccountData::getInstance();
-    if (cameraController != nullptr) {
-        clearIfOwn([account] { return account->getCameraController(); },
-                   [account](CameraController* controller) { account->setCameraController(controller); },
-                   cameraController);
-        stop_audio_echo();
-        cameraController->stop();
-        delete cameraController;
-        cameraController = nullptr;
-    }
+    endController();
     cameraPlayer = nullptr; // after the controller that drew into it
     clearIfOwn([account] { return account->getCameraMain(); },
                [account](CameraMain* page) { account->setCameraMain(page); }, this);

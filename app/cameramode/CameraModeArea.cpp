@@ -44,6 +44,8 @@ void registerCameraModeArea() {
         });
     };
 
+    pages.endDeviceMode = [] { onPage([](CameraMain* page) { page->endServices(); }); };
+
     camerasettings::CameraSettingRegistry& settings = camerasettings::registry();
     settings.restartCamera = [] { onPage([](CameraMain* page) { page->restart(); }); };
     settings.stopCamera = [] { onPage([](CameraMain* page) { page->stop(); }); };

@@ -28,9 +28,11 @@ struct HandOff {
     int frameRate = 0;              // guarded by mutex
 };
 
+// Never destroyed: the capture thread may still hand a picture over while
+// exit() destroys the process's static objects.
 HandOff& handOff() {
-    static HandOff state;
-    return state;
+    static HandOff* const state = new HandOff();
+    return *state;
 }
 
 CameraServer* fanOut() {

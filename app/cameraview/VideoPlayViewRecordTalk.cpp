@@ -6,6 +6,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "engine/base/Director.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/ui/UIButton.h"
 #include "engine/base/StdoutLog.h"
@@ -78,9 +79,11 @@ void VideoPlayView::stopRecordVideo() {
 
 Utils::AlbumCopied VideoPlayView::recordingCopiedReport() {
     // Made on the main thread, called on the copy's: the result crosses
-    // through the scheduler, and only to a view that still exists.
+    // through the scheduler, and only to a view that still exists. The
+    // report holds the scheduler: a copy that ends after the Director was
+    // purged posts to a queue nobody runs, not to freed memory.
     std::weak_ptr<int> alive = m_mainThreadToken;
-    tess::Scheduler* scheduler = tess::Director::getInstance()->getScheduler();
+    tess::RefPtr<tess::Scheduler> scheduler = tess::Director::getInstance()->getScheduler();
     std::weak_ptr<RecordingSave> weakSave = m_recordingSave;
     return [this, alive, scheduler, weakSave](bool saved) {
         scheduler->performFunctionInMainThread([this, alive, weakSave, saved]() {

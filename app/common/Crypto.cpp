@@ -390,6 +390,7 @@ struct CbcDecryptChain::Context {
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> cipher{EVP_CIPHER_CTX_new()};
     std::string key;                      // the key the context holds; "" when none
     unsigned char iv[aesBlockBytes] = {}; // the chain's last cipher block
+    bool restarted = false;               // the context's vector is to be set from iv
 };
 
 CbcDecryptChain::CbcDecryptChain() : m_context(new Context()) {}
@@ -397,8 +398,9 @@ CbcDecryptChain::CbcDecryptChain() : m_context(new Context()) {}
 CbcDecryptChain::~CbcDecryptChain() { delete m_context; }
 
 void CbcDecryptChain::restart() {
-    m_context->key.clear();
+    // The key schedule stays: only the vector is set at the next call.
     std::memset(m_context->iv, 0, sizeof m_context->iv);
+    m_context->restarted = true;
 }
 
 size_t CbcDecryptChain::decrypt(const std::string& key, const char* data, size_t length, char* out) {
@@ -418,6 +420,14 @@ size_t CbcDecryptChain::decrypt(const std::string& key, const char* data, size_t
             return 0;
         }
         c.key = key;
+        c.restarted = false;
+    } else if (c.restarted) {
+        if (EVP_CipherInit_ex2(c.cipher.get(), nullptr, nullptr, c.iv, 0, nullptr) != 1) {
+            ERR_clear_error();
+            c.key.clear();
+            return 0;
+        }
+        c.restarted = false;
     }
     const auto* input = reinterpret_cast<const unsigned char*>(data);
     auto* output = reinterpret_cast<unsigned char*>(out);

@@ -86,7 +86,9 @@ public:
     CbcDecryptChain(const CbcDecryptChain&) = delete;
     CbcDecryptChain& operator=(const CbcDecryptChain&) = delete;
 
-    // The next call starts a new chain from an all-zero vector.
+    // The next call starts a new chain from an all-zero vector; the key's
+    // schedule is kept for it when the key is the same (units enciphered
+    // apart under one key are deciphered restart by restart).
     void restart();
     // Deciphers the whole blocks of length bytes at data into out, which
     // holds at least that many bytes; the count written, 0 when there is no

@@ -243,7 +243,20 @@ struct AlbumTransfer {
     int to = -1;
     std::string folder;
     std::string destination;
+    std::string source;
+    dev_t sourceDevice = 0;
+    ino_t sourceInode = 0;
+    bool dropSourceWhenCopied = false; // a whole copy takes the clip away from `source`
 };
+
+// The copied clip leaves where it was, unless another file took its path.
+void removeCopiedSource(const AlbumTransfer& transfer) {
+    struct stat info {};
+    if (stat(transfer.source.c_str(), &info) == 0 && info.st_dev == transfer.sourceDevice &&
+        info.st_ino == transfer.sourceInode) {
+        unlink(transfer.source.c_str());
+    }
+}
 
 // Ends a copy: closes both files, and on a failure removes what was
 // written under the reserved name, so no partial clip stays in the album.
@@ -263,6 +276,9 @@ bool endAlbumCopy(AlbumTransfer& transfer, bool copied) {
         tess::log("saveToAlbum: the clip could not be copied into %s", transfer.folder.c_str());
         return false;
     }
+    if (transfer.dropSourceWhenCopied) {
+        removeCopiedSource(transfer);
+    }
     tess::log("saveToAlbum: saved as %s", transfer.destination.c_str());
     return true;
 }
@@ -271,10 +287,10 @@ bool endAlbumCopy(AlbumTransfer& transfer, bool copied) {
 // onto it where the two share a file system. Saved or Failed when that
 // settled it; Copying when the file must be copied (`transfer` then holds
 // both open files).
-Utils::AlbumSave beginAlbumSave(const char* path, AlbumTransfer& transfer) {
+Utils::AlbumSave beginAlbumSave(const char* path, AlbumTransfer& transfer, const std::string& albumName = "") {
     std::string source = path;
     std::string::size_type slash = source.rfind('/');
-    std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+    std::string name = !albumName.empty() ? albumName : slash == std::string::npos ? source : source.substr(slash + 1);
     std::string::size_type point = name.rfind('.');
     std::string extension = point == std::string::npos ? "" : name.substr(point + 1);
     tess::log("%s", extension.c_str());
@@ -282,7 +298,8 @@ Utils::AlbumSave beginAlbumSave(const char* path, AlbumTransfer& transfer) {
 
     transfer.from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
-    if (transfer.from < 0 || fstat(transfer.from, &info) != 0 || !S_ISREG(info.st_mode) || name.empty()) {
+    if (transfer.from < 0 || fstat(transfer.from, &info) != 0 || !S_ISREG(info.st_mode) || name.empty() ||
+        name.find('/') != std::string::npos) {
         if (transfer.from >= 0) {
             close(transfer.from);
         }
@@ -290,6 +307,9 @@ Utils::AlbumSave beginAlbumSave(const char* path, AlbumTransfer& transfer) {
         tess::log("saveToAlbum: %s is not a readable file", source.c_str());
         return Utils::AlbumSave::Failed;
     }
+    transfer.source = source;
+    transfer.sourceDevice = info.st_dev;
+    transfer.sourceInode = info.st_ino;
     transfer.folder = videosFolder();
     transfer.to = makeFolders(transfer.folder) ? createUniqueFile(transfer.folder, name, &transfer.destination) : -1;
     if (transfer.to < 0) {
@@ -297,8 +317,15 @@ Utils::AlbumSave beginAlbumSave(const char* path, AlbumTransfer& transfer) {
         return Utils::AlbumSave::Failed;
     }
     // The rename puts the whole clip under the reserved name at once; only
-    // between two file systems must its bytes be copied.
+    // between two file systems must its bytes be copied. Either way the
+    // album's file has the reserved file's mode (a recording's own file
+    // is its owner's alone).
+    struct stat reserved {};
+    const bool reservedKnown = fstat(transfer.to, &reserved) == 0;
     if (rename(source.c_str(), transfer.destination.c_str()) == 0) {
+        if (reservedKnown) {
+            (void)chmod(transfer.destination.c_str(), reserved.st_mode & 07777);
+        }
         return endAlbumCopy(transfer, true) ? Utils::AlbumSave::Saved : Utils::AlbumSave::Failed;
     }
     if (errno != EXDEV) {
@@ -518,13 +545,14 @@ bool Utils::saveToAlbum(const char* path) {
     return endAlbumCopy(transfer, copyAll(transfer.from, transfer.to));
 }
 
-Utils::AlbumSave Utils::saveToAlbumInBackground(const char* path, AlbumCopied copied) {
+Utils::AlbumSave Utils::saveToAlbumInBackground(const char* path, AlbumCopied copied, const std::string& albumName) {
     TESS_CHECK(path, "Utils::saveToAlbumInBackground needs a path", AlbumSave::Failed);
     AlbumTransfer transfer;
-    const AlbumSave begun = beginAlbumSave(path, transfer);
+    const AlbumSave begun = beginAlbumSave(path, transfer, albumName);
     if (begun != AlbumSave::Copying) {
         return begun;
     }
+    transfer.dropSourceWhenCopied = true;
     AlbumCopies& copies = albumCopies();
     std::lock_guard<std::mutex> hold(copies.lock);
     copies.copies.remove_if([](const std::unique_ptr<AlbumCopy>& copy) { return copy->finished.load(); });

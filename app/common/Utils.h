@@ -59,11 +59,15 @@ public:
     using AlbumCopied = std::function<void(bool saved)>;
     // saveToAlbum, with the copy between two file systems on a thread the
     // album owns: the name is reserved and the source opened here, so a new
-    // file at the same path later changes nothing. Saved or Failed when it
-    // is settled here (a rename, a refusal); Copying when the copy runs, and
-    // `copied` says how it ended. A copy still running at exit is stopped:
-    // no partial file stays, no `copied` call is made, the source is kept.
-    static AlbumSave saveToAlbumInBackground(const char* path, AlbumCopied copied);
+    // file at the same path later changes nothing. The album's name is
+    // albumName where one is given (a bare file name), else the source's.
+    // Saved or Failed when it is settled here (a rename, a refusal);
+    // Copying when the copy runs, and `copied` says how it ended; a whole
+    // copy removes the source (unless another file took its path). A copy
+    // still running at exit is stopped: no partial file stays, no `copied`
+    // call is made, the source is kept.
+    static AlbumSave saveToAlbumInBackground(const char* path, AlbumCopied copied,
+                                             const std::string& albumName = std::string());
     // "144", "240", "360", "480", "720".
     static std::vector<std::string> getSupportVideoSizes();
     static std::vector<std::string> getBackSupportVideoSizes();

@@ -587,7 +587,6 @@ int32_t NetCameraFileService::getIndexOffset(uint64_t offset) const {
 void NetCameraFileService::clearPackets() {
     m_curPacketIndex = 0;
     m_vecPacketData.clear();
-    m_plainUnitsUsed = 0;
 }
 
 bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
@@ -602,6 +601,9 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
     }
     size_t s = static_cast<size_t>(found);
     const std::string& data = chunk.strData;
+    if (m_plain.size() < data.size()) {
+        m_plain.resize(data.size());
+    }
     size_t consumed = 0;
     bool keyUnit = true;
     while (consumed < data.size()) {
@@ -626,24 +628,27 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
                 }
             }
         }
-        tess::log("@@@ (isKey = %s,currentPos = %" PRIu64 ",currentSize = %" PRIu64 ")", keyUnit ? "true" : "false",
-                  pos, n);
-        const size_t take = static_cast<size_t>(std::min<uint64_t>(n, rest));
-        if (m_plainUnitsUsed == m_plainUnits.size()) {
-            m_plainUnits.emplace_back();
+        if (consumed == 0) {
+            // One line for the range's first unit: a line per unit would
+            // cost more than deciphering it.
+            tess::log("@@@ (isKey = %s,currentPos = %" PRIu64 ",currentSize = %" PRIu64 ")",
+                      keyUnit ? "true" : "false", pos, n);
         }
-        PlainUnit& unit = m_plainUnits[m_plainUnitsUsed];
-        if (!cliplayout::decryptUnitInto(m_strCameraKey, data.data() + consumed, take, unit.bytes, &unit.length)) {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(n, rest));
+        // Every unit is enciphered apart, from a zero vector.
+        m_unitChain.restart();
+        const size_t plain = m_unitChain.decrypt(m_strCameraKey, data.data() + consumed, take, &m_plain[consumed]);
+        if (plain == 0) {
             return true;
         }
-        m_cutSpans.clear();
-        if (cliplayout::cutRecordSpans(unit.bytes.data(), unit.length, m_cutSpans) == cliplayout::CutEnd::Overrun) {
+        const size_t first = m_vecPacketData.size();
+        if (cliplayout::cutRecordSpans(m_plain.data() + consumed, plain, m_vecPacketData) ==
+            cliplayout::CutEnd::Overrun) {
             tess::log("data.size()<packet.data_size+9");
         }
-        for (const cliplayout::RecordSpan& span : m_cutSpans) {
-            m_vecPacketData.push_back(PacketSpan{m_plainUnitsUsed, span.offset, span.size});
+        for (size_t i = first; i < m_vecPacketData.size(); ++i) {
+            m_vecPacketData[i].offset += consumed;
         }
-        ++m_plainUnitsUsed;
         consumed += take;
         keyUnit = !keyUnit;
     }
@@ -664,8 +669,8 @@ bool NetCameraFileService::takePacket(std::string& packet) {
                 return false;
             }
             if (static_cast<size_t>(m_curPacketIndex) < m_vecPacketData.size()) {
-                const PacketSpan& span = m_vecPacketData[static_cast<size_t>(m_curPacketIndex++)];
-                packet.assign(m_plainUnits[span.unit].bytes, span.offset, span.size);
+                const cliplayout::RecordSpan& span = m_vecPacketData[static_cast<size_t>(m_curPacketIndex++)];
+                packet.assign(m_plain.data() + span.offset, span.size);
                 return true;
             }
         }

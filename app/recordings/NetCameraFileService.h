@@ -21,6 +21,7 @@
 // Main thread only; made by NetCameraFileV3::createFile.
 #pragma once
 
+#include "app/common/Crypto.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/NetCameraFileV3.h"
 #include "app/recordings/RecordingHooks.h"
@@ -98,23 +99,14 @@ private:
     bool decryptCache(const t_FileCache& chunk);
     bool chunkDone(const t_FileCache& chunk) const { return !chunk.strData.empty() || chunk.tryCount >= kChunkAttempts; }
 
-    // The current range's records: its units deciphered into kept buffers
-    // (reused from range to range, so the hot path allocates nothing), and
-    // where each record lies in them.
-    struct PlainUnit {
-        std::string bytes; // only the first `length` bytes are this unit's
-        size_t length = 0;
-    };
-    struct PacketSpan {
-        size_t unit;
-        size_t offset;
-        size_t size;
-    };
+    // The current range's records: its units deciphered one after the
+    // other into a kept buffer (grown to the largest range, reused from
+    // range to range, so the hot path allocates nothing) through one kept
+    // cipher context, and where each record lies in that buffer.
     void clearPackets();
-    std::vector<PlainUnit> m_plainUnits;
-    size_t m_plainUnitsUsed = 0;
-    std::vector<PacketSpan> m_vecPacketData;
-    std::vector<cliplayout::RecordSpan> m_cutSpans; // scratch of one unit's cut
+    CbcDecryptChain m_unitChain;
+    std::string m_plain; // only the current range's first bytes are its plain text
+    std::vector<cliplayout::RecordSpan> m_vecPacketData;
     int32_t m_curCacheIndex = -1;
     int32_t m_curPacketIndex = 0;
     std::vector<t_FileCache> m_cacheList;

@@ -338,3 +338,11 @@ void AppDelegate::applicationWillEnterForeground() {
     netlink::checkNetworkStatus();
     UTIME_ENTER_BACKGROUND = 0;
 }
+
+void AppDelegate::applicationDisplayLost() {
+    tess::log("AppDelegate: the display is gone; camera mode and the link end");
+    if (const std::function<void()>& end = shell::registry().endDeviceMode) {
+        end();
+    }
+    netlink::endProcessLink();
+}

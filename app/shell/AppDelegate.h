@@ -57,6 +57,9 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // The display went away: camera mode's threads and the server link end
+    // as at the program's normal end, before the process does.
+    void applicationDisplayLost() override;
 
     // The start-up steps, in the order applicationDidFinishLaunching runs them.
     void initDevice();

@@ -347,14 +347,44 @@ int readViewPacket(LiveSession& s, AVPacket* packet) {
     return 1;
 }
 
+// Whether packets keep coming while no picture decodes from them: true
+// once a packet was read and no picture has been decoded for
+// kNoPictureDeadlineMicros since the read loop began or the last picture.
+class PictureWatch {
+public:
+    explicit PictureWatch(const LiveStreamRun& run) : run(run), since(tess::Clock::monotonicMicros()) {}
+    void packetRead() { packetSince = true; }
+    bool starved() {
+        const int64_t now = tess::Clock::monotonicMicros();
+        const uint64_t pictures = run.picturesDecoded.load();
+        if (pictures != seen) {
+            seen = pictures;
+            since = now;
+            packetSince = false;
+        }
+        return packetSince && now - since >= kNoPictureDeadlineMicros;
+    }
+
+private:
+    const LiveStreamRun& run;
+    int64_t since;
+    uint64_t seen = 0;
+    bool packetSince = false;
+};
+
 LiveRunEnd readLoop(LiveSession& s) {
     AVPacket packet;
     zeroPacket(&packet);
     VideoGate gate;
+    PictureWatch pictures(s.run);
     int failures = 0;
     while (!s.player->isStopped()) {
         if (s.run.decodeFailed.load()) {
             tess::log("VideoPlayer: the video decoder failed");
+            return LiveRunEnd::Failed;
+        }
+        if (pictures.starved()) {
+            tess::log("VideoPlayer: the stream brings no picture that decodes");
             return LiveRunEnd::Failed;
         }
         s.is->muted = getIsHaveSound(s.view) ? 0 : 1;
@@ -374,6 +404,7 @@ LiveRunEnd readLoop(LiveSession& s) {
             waitForSource(s);
             continue;
         }
+        pictures.packetRead();
         queuePacket(s, gate, &packet);
     }
     return LiveRunEnd::Stopped;

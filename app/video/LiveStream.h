@@ -20,7 +20,10 @@
 // short through interrupt_cb3). A run also ends by itself, and reports
 // Failed, when the URL cannot be opened within 10 s, the streams cannot be
 // set up, the URL input ends (end of file, an I/O error, or 50 failed
-// reads in a row) or the video decoder fails. Either way the run sets the
+// reads in a row), the video decoder fails, or packets keep coming while
+// no picture has decoded for 10 s (since the reading began or the last
+// picture): random bytes or damaged slices would otherwise show a black
+// picture for ever. Either way the run sets the
 // stop flag and releases everything it built; the player's thread then
 // tells the camera view of a failure (VideoPlayer, on the main thread).
 //
@@ -43,6 +46,7 @@ constexpr const char* kStreamIoTimeoutMicros = "5000000";  // FFmpeg's socket ti
 constexpr uint32_t kStreamReadWaitMs = 10;                 // the longest wait on an empty source
 constexpr int kLiveBacklogPackets = 10;                    // video packets queued before live dropping starts
 constexpr int kStreamReadFailuresBeforeEnd = 50;           // failed reads in a row that end a URL input
+constexpr int64_t kNoPictureDeadlineMicros = 10'000'000;  // packets without a decoded picture that end a run
 constexpr int kSampleQueueSlots = 9;
 
 // One run for `player` (the player thread's body). Sets the player's stop

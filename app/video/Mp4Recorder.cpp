@@ -9,7 +9,9 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 extern "C" {
@@ -33,7 +35,17 @@ constexpr int kAdtsStreamIndex = 1; // the stream thread hands sound packets ove
 constexpr unsigned char kCameraAudioConfig[] = {0x0D, 0x88};
 constexpr unsigned char kAacLcAudioConfig[] = {0x15, 0x88};
 
-const char* const kRecordingFileName = "temp.mp4";
+// The album's name of a recording; each recording writes a file of its own
+// first, under this stem and a unique part.
+const char* const kRecordingAlbumName = "temp.mp4";
+const char* const kRecordingFilePattern = "temp-XXXXXX.mp4";
+constexpr int kRecordingPatternSuffix = 4; // ".mp4" after the unique part
+
+// A fragmented file: what was written before the program was killed stays
+// readable. A fragment ends at each video key frame and after half a
+// second, and each write reaches the file at once.
+constexpr const char* kFragmentFlags = "frag_keyframe+delay_moov+default_base_moof";
+constexpr const char* kFragmentMicros = "500000";
 
 int64_t rescale(int64_t value, AVRational from, AVRational to) { return av_rescale_q_rnd(value, from, to, kRounding); }
 
@@ -180,7 +192,13 @@ void VideoRecorder::startRecording() {
         return;
     }
     m_recordState = StateFileOpen;
-    if (avformat_write_header(m_outputCtx, nullptr) < 0) {
+    m_outputCtx->flush_packets = 1;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", kFragmentFlags, 0);
+    av_dict_set(&options, "frag_duration", kFragmentMicros, 0);
+    const int written = avformat_write_header(m_outputCtx, &options);
+    av_dict_free(&options);
+    if (written < 0) {
         releaseOutput();
         tess::logToStdout("Could not write header\n");
         m_recordState = StateFailed;
@@ -272,7 +290,7 @@ int VideoRecorder::writePacket(const AVPacket* packet, AVStream* stream, AVRatio
 
 int64_t VideoRecorder::stopRecording() {
     if (m_recordState == StateRecording) {
-        m_fileComplete = av_write_trailer(m_outputCtx) == 0;
+        m_fileComplete = av_write_trailer(m_outputCtx) >= 0; // a fragmented file's trailer answers its index's size
         m_recordState = StateTrailerWritten;
     }
     if (m_recordState == StateTrailerWritten) {
@@ -425,10 +443,21 @@ void VideoRecorder2::addPacket(int streamIndex, long long timestamp, int flags, 
 // ---------------------------------------------------------------------------
 // The players' side
 
-std::string recordingFilePath() { return WRITABLEPATH + kRecordingFileName; }
+std::string newRecordingFile() {
+    std::string path = WRITABLEPATH + kRecordingFilePattern;
+    const int made = mkstemps(path.data(), kRecordingPatternSuffix);
+    if (made < 0) {
+        tess::logToStdout("Could not make a recording file in '%s'\n", WRITABLEPATH.c_str());
+        return std::string();
+    }
+    close(made);
+    return path;
+}
 
-void removeOldRecording(const std::string& path) {
-    if (Nv::checkIsFileExsit(path)) {
+std::string recordingAlbumName() { return kRecordingAlbumName; }
+
+void removeRecordingFile(const std::string& path) {
+    if (!path.empty() && Nv::checkIsFileExsit(path)) {
         (void)Nv::removeFile(path);
     }
 }
@@ -437,12 +466,13 @@ RecordingResult finishRecording(VideoRecorder& recorder, const Utils::AlbumCopie
     RecordingResult result;
     result.packets = recorder.stopRecording();
     result.finished = recorder.finishFile();
-    // A file without its trailer has no index and plays nowhere: it stays
-    // where it is and reaches no album.
+    // A file whose end failed stays where it is, what was written of it
+    // readable, and reaches no album.
     if (result.packets != 0 && result.finished) {
         const std::string name = recorder.getFilename();
         tess::logToStdout("record file:%s\n", name.c_str());
-        const Utils::AlbumSave save = Utils::saveToAlbumInBackground(name.c_str(), copied);
+        const Utils::AlbumSave save =
+            Utils::saveToAlbumInBackground(name.c_str(), copied, recordingAlbumName());
         result.saved = save == Utils::AlbumSave::Saved;
         result.copying = save == Utils::AlbumSave::Copying;
     }
@@ -465,6 +495,7 @@ bool keepStarted(Recorder*& slot, Recorder* made, bool* isRecording, int64_t* pa
     made->startRecording();
     *packetCount = 0;
     if (!recorderStarted(*made)) {
+        removeRecordingFile(made->getFilename());
         delete made;
         *isRecording = false;
         return false;
@@ -481,6 +512,9 @@ RecordingResult endKept(Recorder*& slot, bool* isRecording, int64_t* packetCount
     }
     *isRecording = false;
     const RecordingResult result = finishRecording(*slot, copied);
+    if (result.packets == 0) {
+        removeRecordingFile(slot->getFilename()); // nothing was recorded
+    }
     delete slot;
     slot = nullptr;
     *packetCount = 0;

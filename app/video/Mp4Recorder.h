@@ -8,8 +8,8 @@
 // pts and dts from the same origin, so reordered frames stay decodable,
 // and sound before that instant negative), or the engine clock's whole
 // milliseconds since it arrived (WallClock). A packet's duration is
-// carried over; a last packet without one ends the track where it starts,
-// and readers then leave it out.
+// carried over; a last packet without one is still read back whole (its
+// fragment gives it a duration).
 //
 // VideoRecorder2 is fed with raw packets described by a camera's stream
 // header: it builds the codec parameters from the header's fields, strips
@@ -21,6 +21,10 @@
 // The recorders copy the codec parameters they are given; the caller keeps
 // its own. Packets stay the caller's; the recorder writes a copy that
 // shares the payload.
+//
+// The file is a fragmented MP4 (a fragment at each video key frame and at
+// least every half second, each written through at once): a recording
+// whose program was killed keeps everything up to its last fragment.
 //
 // Failures print a line on standard output (as every recorder line does)
 // and show in the state: isStarted() is false for a recorder whose file
@@ -167,11 +171,16 @@ std::string recorderAudioExtradata(const std::string& extradata);
 // with a CRC; 0 for any other packet and for one shorter than its header.
 size_t adtsHeaderLength(int streamIndex, const std::string& data);
 
-// The file the live and timelapse players record into: WRITABLEPATH
-// followed by "temp.mp4".
-std::string recordingFilePath();
-// Deletes a file an earlier recording left at the path.
-void removeOldRecording(const std::string& path);
+// A new file for one recording of the live and timelapse players, made
+// empty under a name of its own: WRITABLEPATH followed by "temp-", six
+// unique characters and ".mp4". Empty (with a line printed) when it cannot
+// be made. A recording cut short (the program killed) stays there,
+// readable up to its last half second; a saved one goes to the album.
+std::string newRecordingFile();
+// The name a recording gets in the album: "temp.mp4" (or "temp (n).mp4").
+std::string recordingAlbumName();
+// Deletes a recording's file, if there is one at the path.
+void removeRecordingFile(const std::string& path);
 
 struct RecordingResult {
     int64_t packets = 0;   // packets written
@@ -181,8 +190,8 @@ struct RecordingResult {
 };
 // Stops the recorder and finishes its file; a finished file with packets
 // is announced ("record file:%s") and handed to
-// Utils::saveToAlbumInBackground, which keeps it under a name of its own,
-// so the next "temp.mp4" loses nothing. Where the album lies on another
+// Utils::saveToAlbumInBackground under the album name "temp.mp4", which
+// removes it from where it was written once it is saved. Where the album lies on another
 // file system the copy runs on, `copying` is set and `copied` (may be
 // empty) is called on the copy's thread when it ends. The caller then
 // deletes the recorder.
@@ -192,10 +201,11 @@ RecordingResult finishRecording(VideoRecorder2& recorder, const Utils::AlbumCopi
 // A player's start and end of a recording in its recorder slot, with the
 // player's recorder lock held. keepStartedRecorder starts `made` (the
 // slot empty) and keeps it there, the recording flag set and the packet
-// count at 0; a recorder whose file or header failed is deleted, the flag
-// cleared, and the answer is false. endRecorder finishes the slot's
-// recorder (finishRecording, handing it `copied`), deletes it and clears
-// the flag and the count; all zero when the slot is empty.
+// count at 0; a recorder whose file or header failed is deleted with its
+// file, the flag cleared, and the answer is false. endRecorder finishes
+// the slot's recorder (finishRecording, handing it `copied`), removes its
+// file when no packet was written, deletes it and clears the flag and the
+// count; all zero when the slot is empty.
 bool keepStartedRecorder(VideoRecorder*& slot, VideoRecorder* made, bool* isRecording, int64_t* packetCount);
 bool keepStartedRecorder(VideoRecorder2*& slot, VideoRecorder2* made, bool* isRecording, int64_t* packetCount);
 RecordingResult endRecorder(VideoRecorder*& slot, bool* isRecording, int64_t* packetCount,

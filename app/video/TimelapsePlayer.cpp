@@ -560,8 +560,10 @@ void VideoSpeedPlay::startRecording() {
     if (m_recordParameters == nullptr || m_recorder != nullptr) {
         return;
     }
-    const std::string path = recordingFilePath();
-    removeOldRecording(path);
+    const std::string path = newRecordingFile();
+    if (path.empty()) {
+        return;
+    }
     auto* recorder = new VideoRecorder(path, VideoRecorder::WallClock, m_recordParameters, m_recordTimeBase,
                                        m_recordStreamIndex, static_cast<const AVCodecParameters*>(nullptr),
                                        AVRational{1, 1000}, -1);

@@ -9,8 +9,9 @@
 // node's sprite through a YUV program (app/video/YuvPrograms.h), fitted
 // into the node. Pictures decoded between two display frames are never
 // shown; the node has no pacing of its own. It can also write the packets
-// it receives into "temp.mp4" while it plays (video only, stamped with the
-// engine clock's time of arrival).
+// it receives into a recording file of its own while it plays (video
+// only, stamped with the engine clock's time of arrival), saved to the
+// album as "temp.mp4".
 //
 // Life: create (or layer) makes the node and its idle stream thread;
 // startVideo begins a stream run, stopVideo ends it at its next check (the
@@ -150,9 +151,10 @@ public:
     // decoder context's parameters for the recorder, with the stream's
     // index and time base; a null context forgets them.
     void setRecorderInfo(AVCodecContext* codecContext, int streamIndex, AVRational timeBase);
-    // Main thread. Starts recording into "temp.mp4" when a run has its
-    // stream set up and no recorder exists; a recorder whose file does not
-    // open is dropped at once and the node is not recording.
+    // Main thread. Starts recording into a new recording file (saved as
+    // "temp.mp4") when a run has its stream set up and no recorder exists;
+    // a recorder whose file does not open is dropped at once and the node
+    // is not recording.
     void startRecording();
     // Main thread. Finishes the recording; a finished file with packets is
     // announced and saved to the album (finishRecording; `copied` says how

@@ -98,6 +98,7 @@ int video_thread3(void* arg) {
             break;
         }
         if (got > 0 && frame->width > 0 && frame->height > 0) {
+            run->picturesDecoded.fetch_add(1);
             const double pts = is->url_input == 1 ? 1.0 : 0.0;
             VideoPlayer::VideoPlayerData* record = VideoPlayer::makeVideoPlayerData(frame, pts, &converter);
             if (record != nullptr) {

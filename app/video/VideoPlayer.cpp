@@ -564,8 +564,10 @@ bool VideoPlayer::startRecording() {
     if (m_videoCodecCtx == nullptr) {
         return false;
     }
-    const std::string path = recordingFilePath();
-    removeOldRecording(path);
+    const std::string path = newRecordingFile();
+    if (path.empty()) {
+        return false;
+    }
     auto* recorder = new VideoRecorder(path, VideoRecorder::StreamTime, m_videoCodecCtx, m_videoTimeBase,
                                        m_videoStreamIndex, m_audioCodecCtx, m_audioTimeBase, m_audioStreamIndex);
     return keepStartedRecorder(m_recorder, recorder, &m_isRecording, &m_packetCount);
@@ -608,8 +610,10 @@ bool VideoPlayer::startRecording2() {
     if (m_recorder2 != nullptr) {
         return m_isRecording;
     }
-    const std::string path = recordingFilePath();
-    removeOldRecording(path);
+    const std::string path = newRecordingFile();
+    if (path.empty()) {
+        return false;
+    }
     const RecorderHeader& h = m_header;
     auto* recorder = new VideoRecorder2(path, VideoRecorder::StreamTime, h.videoStreamIndex, h.videoCodecTag, h.width,
                                         h.height, h.videoTimeBase, h.videoExtradata, h.audioStreamIndex,

@@ -184,8 +184,9 @@ public:
 
     // Recording (Mp4Recorder.h). The stream thread gives the stream's
     // parameters (copied here) and every packet it reads; the camera
-    // view's record button starts and stops a recording, which goes to
-    // "temp.mp4" in the writable folder and, once finished, to the album.
+    // view's record button starts and stops a recording, which goes to a
+    // file of its own in the writable folder and, once finished, to the
+    // album as "temp.mp4".
     // The first pair serves a URL input (the packets as FFmpeg gives them),
     // the second a stream the camera view queues (raw packets described by
     // its header). Any thread; m_recorderLock serialises them.

@@ -282,20 +282,23 @@ void PopListView::refreshLayout() {
             button->setPositionY(listY - listHeight / 2 - button->getContentSize().height / 2);
         }
     }
-    placeBacking();
     if (m_layoutType == LAYOUT_MESSAGE && m_isHaveTitle && m_titleLayout) {
         const float barHeight = m_titleLayout->getContentSize().height;
         m_titleLayout->setPosition(
             tess::Vec2(m_windowSize.width / 2, listY + listHeight / 2 + barHeight / 2 - kTitleOverlap));
     }
+    placeBacking();
 }
 
 void PopListView::placeBacking() {
     if (!m_backing || !m_listView) {
         return;
     }
-    const float top = m_listView->getPosition().y + m_listView->getContentSize().height / 2;
-    float bottom = top;
+    float top = m_listView->getPosition().y + m_listView->getContentSize().height / 2;
+    if (m_layoutType == LAYOUT_MESSAGE && m_isHaveTitle && m_titleLayout) {
+        top = std::max(top, m_titleLayout->getBoundingBox().getMaxY()); // the title bar stands on the box
+    }
+    float bottom = m_listView->getPosition().y - m_listView->getContentSize().height / 2;
     for (Button* button : {m_leftButton, m_rightButton}) {
         if (!button) {
             continue;

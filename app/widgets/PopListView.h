@@ -133,6 +133,7 @@ public:
     tess::ui::Text* getTitleTextWidget() const { return m_titleText; }
     tess::ui::Button* getLeftButton() const { return m_leftButton; }
     tess::ui::Button* getRightButton() const { return m_rightButton; }
+    tess::ui::ImageView* getBacking() const { return m_backing; }
     int getMaxListHeight() const { return m_maxListHeight; }
 
 protected:

@@ -1,10 +1,18 @@
 // Deciphering and cutting one 70-second clip: the ranged reader on a clip
 // in this computer's store (held in memory), from start to its last record,
 // beside a bare OpenSSL EVP AES-128-CBC decryption of the same clip's data
-// area in the same run. The reader's benchmark reports its time as a ratio
-// to the reference's ("ratio_to_evp") and to one copy of the data area
-// followed by the same decryption ("ratio_to_copy_and_evp"): the reader
-// receives its ranges from a store, which hands them over as copies.
+// area in the same run. Each iteration times the reader and both
+// references one after the other in this thread's CPU time (the machine
+// is shared: wall time would count the other programs' turns). Counters,
+// means per clip:
+// - reader_ms: the reader's whole play, the store's reads included;
+//   store_ms: of that, the store's own time in its reads (a copy of each
+//   range, standing in for the read from its file); own_ms the rest, the
+//   reader's planning, deciphering, cutting and handing out.
+// - evp_ms: the bare decryption; copy_and_evp_ms: one copy of the data
+//   area followed by the same decryption.
+// - ratio_own_to_evp (own_ms / evp_ms), ratio_to_evp (reader_ms / evp_ms)
+//   and ratio_to_copy_and_evp (reader_ms / copy_and_evp_ms).
 //
 // The clip: per second one 24 KB key frame, 24 video frames of 2 KB and 16
 // audio frames of 256 bytes (about 5 MB in all).
@@ -16,7 +24,8 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <string>
 #include <vector>
 
@@ -68,9 +77,19 @@ const Clip& clip() {
     return instance;
 }
 
+// This thread's CPU time so far.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Hands out copies of the clip's bytes, as a read from a file would, and
+// counts the time it spends doing so.
 class MemoryStore : public LocalStorageReader {
 public:
     LocalStorageRead getStorage(const std::string& fileName, int64_t offset, int64_t length) override {
+        const double start = threadSeconds();
         LocalStorageRead read;
         read.fileName = fileName;
         read.offset = offset;
@@ -82,8 +101,10 @@ public:
                                      length == 0 ? std::string::npos : static_cast<size_t>(length));
         }
         read.readLength = static_cast<int64_t>(read.data.size());
+        seconds += threadSeconds() - start;
         return read;
     }
+    double seconds = 0;
 };
 
 // The reference: one EVP decryption of the data area from a zero vector.
@@ -99,8 +120,6 @@ size_t evpDecrypt(const std::string& data, std::string& out) {
     EVP_CIPHER_CTX_free(context);
     return static_cast<size_t>(written);
 }
-
-double secondsOf(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_EvpDecryptDataArea(benchmark::State& state) {
     const std::string& data = clip().dataArea;
@@ -122,9 +141,10 @@ void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
     double evpSeconds = 0;
     double copyAndEvpSeconds = 0;
     size_t records = 0;
+    size_t clips = 0;
     for (auto _ : state) {
         tess::AutoreleasePool pool;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         NetCameraFileV3* source =
             NetCameraFileV3::createFile(host, "/clip.fm", kOwnAddress, kServerKey, kCameraKey, 0, 0, false);
         source->start(0, 0, nullptr);
@@ -133,23 +153,35 @@ void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
         while (source->getPacket(packet) == GetPacket_Success) {
             ++records;
         }
-        const auto read = std::chrono::steady_clock::now();
+        const double read = threadSeconds();
         benchmark::DoNotOptimize(evpDecrypt(clip().dataArea, reference));
-        const auto done = std::chrono::steady_clock::now();
+        const double done = threadSeconds();
         // The second reference: the bytes copied once, as any store hands
         // them over (a read from its file), then deciphered.
         {
             const std::string handed = clip().dataArea.substr(0);
             benchmark::DoNotOptimize(evpDecrypt(handed, reference));
         }
-        const auto copied = std::chrono::steady_clock::now();
-        readerSeconds += secondsOf(read - start);
-        evpSeconds += secondsOf(done - read);
-        copyAndEvpSeconds += secondsOf(copied - done);
-        state.SetIterationTime(secondsOf(read - start));
+        const double copied = threadSeconds();
+        readerSeconds += read - start;
+        evpSeconds += done - read;
+        copyAndEvpSeconds += copied - done;
+        ++clips;
+        state.SetIterationTime(read - start);
     }
     setLocalStorageReader(nullptr);
+    if (records == 0 || clips == 0) {
+        state.SkipWithError("the reader handed out no record");
+        return;
+    }
     state.counters["records"] = static_cast<double>(records);
+    const double clipCount = static_cast<double>(clips);
+    state.counters["reader_ms"] = 1000 * readerSeconds / clipCount;
+    state.counters["store_ms"] = 1000 * store.seconds / clipCount;
+    state.counters["own_ms"] = 1000 * (readerSeconds - store.seconds) / clipCount;
+    state.counters["evp_ms"] = 1000 * evpSeconds / clipCount;
+    state.counters["copy_and_evp_ms"] = 1000 * copyAndEvpSeconds / clipCount;
+    state.counters["ratio_own_to_evp"] = evpSeconds > 0 ? (readerSeconds - store.seconds) / evpSeconds : 0;
     state.counters["ratio_to_evp"] = evpSeconds > 0 ? readerSeconds / evpSeconds : 0;
     state.counters["ratio_to_copy_and_evp"] = copyAndEvpSeconds > 0 ? readerSeconds / copyAndEvpSeconds : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * clip().bytes.size()));

@@ -105,6 +105,11 @@ Application::Application() {
             sm_pSharedApplication->applicationWillEnterForeground();
         }
     };
+    hooks.displayLost = [] {
+        if (sm_pSharedApplication) {
+            sm_pSharedApplication->applicationDisplayLost();
+        }
+    };
 }
 
 Application::~Application() {

@@ -71,6 +71,10 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window's display went away: the process ends once this returns,
+    // without the run loop's end. What runs on threads of its own is
+    // ended here; nothing may draw or touch the window.
+    virtual void applicationDisplayLost() {}
     // Seconds per frame of the run loop.
     virtual void setAnimationInterval(float interval) = 0;
     // Chooses the GL context attributes before the window opens.

@@ -90,6 +90,9 @@ struct GLViewHooks {
     // applicationWillEnterForeground (the window minimised and restored).
     std::function<void()> didEnterBackground;
     std::function<void()> willEnterForeground;
+    // The application's applicationDisplayLost: the display connection
+    // broke, and the process ends once it returns.
+    std::function<void()> displayLost;
 };
 
 class GLView : public Ref {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 namespace {
@@ -73,7 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ourParse = ourReader.parse(text, ours);
     Json::Value theirs;
     Json::Reader theirReader;
-    const bool theirParse = theirReader.parse(text, theirs);
+    // JsonCpp throws on nesting past its depth limit: that text does not parse.
+    bool theirParse = false;
+    try {
+        theirParse = theirReader.parse(text, theirs);
+    } catch (const std::exception&) {
+        theirParse = false;
+    }
     if (ourParse != theirParse) {
         std::abort();
     }

@@ -228,28 +228,35 @@ bool ProgramRunner::running() const {
     return _pid > 0 && !reap();
 }
 
+bool ProgramRunner::waitForEnd(std::chrono::milliseconds deadline) const {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!reap()) {
+        const int left = remainingMillis(until);
+        if (left == 0) {
+            return false;
+        }
+        if (_pidFd >= 0) {
+            pollfd ended{_pidFd, POLLIN, 0};
+            ::poll(&ended, 1, left);
+        } else {
+            pollfd none{-1, 0, 0};
+            ::poll(&none, 0, std::min(left, kExitCheckMillis));
+        }
+    }
+    catchUp();
+    return true;
+}
+
 int ProgramRunner::stop(std::chrono::milliseconds deadline) {
     if (_pid > 0 && !reap()) {
         ::kill(_pid, SIGTERM);
-        const auto until = std::chrono::steady_clock::now() + deadline;
-        while (!reap()) {
-            const int left = remainingMillis(until);
-            if (left == 0) {
-                ::kill(_pid, SIGKILL);
-                int status = 0;
-                while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
-                }
-                _exited = true;
-                _exitStatus = -1;
-                break;
+        if (!waitForEnd(deadline)) {
+            ::kill(_pid, SIGKILL);
+            int status = 0;
+            while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
             }
-            if (_pidFd >= 0) {
-                pollfd ended{_pidFd, POLLIN, 0};
-                ::poll(&ended, 1, left);
-            } else {
-                pollfd none{-1, 0, 0};
-                ::poll(&none, 0, std::min(left, kExitCheckMillis));
-            }
+            _exited = true;
+            _exitStatus = -1;
         }
     }
     catchUp();

@@ -71,6 +71,9 @@ public:
     [[nodiscard]] const std::string& outputPath() const { return _outputPath; }
 
     [[nodiscard]] bool running() const;
+    // True once the program has ended by itself; false when the deadline
+    // passes first. stop() then gives its exit status.
+    [[nodiscard]] bool waitForEnd(std::chrono::milliseconds deadline = kDefaultDeadline) const;
     // The process id while it runs (-1 before a start and after a stop).
     [[nodiscard]] pid_t pid() const { return _pid; }
     // Asks the program to end (SIGTERM) and waits for it, killing it when it

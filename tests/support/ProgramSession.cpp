@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -187,6 +188,17 @@ void ProgramSession::launch(const std::string& logName) {
     // Away from the corner where window tests open theirs, so the pointer
     // moved here never crosses one of them.
     EXPECT_TRUE(runTool({"xdotool", "windowmove", "--sync", windowId, "720", "240"}));
+}
+
+void ProgramSession::relaunchInMode(int mode, const std::string& logName) {
+    (void)client.stop();
+    ASSERT_TRUE(writeFile(home.file(".asoundrc"), "pcm.!default {\n  type hw\n  card \"NoSuchCard\"\n}\n"));
+    std::string plist = readFile(settingsPath());
+    const std::regex saved("<key>Mode</key>(\\s*)<integer>[0-9]+</integer>");
+    ASSERT_TRUE(std::regex_search(plist, saved)) << plist;
+    plist = std::regex_replace(plist, saved, "<key>Mode</key>$1<integer>" + std::to_string(mode) + "</integer>");
+    ASSERT_TRUE(writeFile(settingsPath(), plist));
+    ASSERT_NO_FATAL_FAILURE(launch(logName));
 }
 
 bool ProgramSession::submitSignIn(const std::string& email, const std::string& password) {

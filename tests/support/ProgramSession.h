@@ -115,6 +115,11 @@ public:
     // Starts the program on the settings and secrets it finds and waits for
     // its window, which is moved to the middle of the display.
     void launch(const std::string& logName);
+    // The program, signed in before, stopped and started again in the
+    // given saved mode (2 camera, 3 hub), as the mode chooser leaves the
+    // settings; ALSA opens no device then, so camera mode takes its tone
+    // microphone and its null speaker, both at the pace of real time.
+    void relaunchInMode(int mode, const std::string& logName);
 
     // The sign-in page filled in with the account and sent; then the
     // device authorisation: the security code page's "Finish" (an account

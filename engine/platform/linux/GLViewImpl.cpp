@@ -1,4 +1,5 @@
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/DisplayConnection.h"
 
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventKeyboard.h"
@@ -290,6 +291,13 @@ GLViewImpl::GLViewImpl() {
     GLFWEventHandler::setGLViewImpl(this);
     glfwSetErrorCallback(GLFWEventHandler::onGLFWError);
     glfwInit();
+    // The window library opened the display connection; its loss ends the
+    // process through the application's own teardown.
+    watchDisplayConnection([] {
+        if (const std::function<void()>& lost = GLView::hooks().displayLost) {
+            lost();
+        }
+    });
 }
 
 GLViewImpl::~GLViewImpl() {

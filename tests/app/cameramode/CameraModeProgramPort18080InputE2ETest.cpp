@@ -11,7 +11,9 @@
 // measured and edits keep being answered. Every step waits for the line
 // the program or the back end logs; screenshots go to test-artifacts/.
 // In camera mode the program serves its camera on TCP 18080 of every
-// address, so these tests hold that port's lock.
+// address, so these tests hold that port's lock. The display going away
+// (the program's own Xvfb killed) ends camera mode as the program's end
+// does.
 #include "app/net/FrameCommands.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
@@ -24,6 +26,7 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -93,6 +96,36 @@ std::string cameraEdit(uint32_t id, const std::string& name) {
     return fakeserver::compactJson(edit);
 }
 
+// An Xvfb of the test's own, for a program whose display the test takes
+// away; it reports its display number on standard output.
+class OwnDisplay {
+public:
+    bool start() {
+        if (!server.start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                          tess::test::artifactPath("own-display.log"))) {
+            return false;
+        }
+        const std::regex number("(^|\n)([0-9]+)\n");
+        for (size_t from = 0; server.waitFor("\n", from, 30s);) {
+            const std::string out = server.output();
+            std::smatch found;
+            if (std::regex_search(out, found, number)) {
+                name = ":" + found[2].str();
+                return true;
+            }
+            from = out.size();
+        }
+        return false;
+    }
+    // Killed at once, as a display server that crashes goes.
+    void kill() { ::kill(server.pid(), SIGKILL); }
+    const std::string& display() const { return name; }
+
+private:
+    tess::test::ProgramRunner server;
+    std::string name;
+};
+
 class CameraModeProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     // Clicks until the program writes the line after a click. The page
@@ -109,20 +142,23 @@ protected:
         return false;
     }
 
-    void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+        testDisplay = getenv("DISPLAY");
+    }
     void TearDown() override {
         viewer.close();
+        setenv("DISPLAY", testDisplay.c_str(), 1);
+    }
+    // Signed in once as a viewer, then started again in camera mode.
+    void startInCameraMode(const std::string& logName) {
+        ASSERT_TRUE(session.startBackend()) << session.backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+        ASSERT_NO_FATAL_FAILURE(session.relaunchInMode(2, logName));
+        ASSERT_TRUE(session.program().waitFor(logged::kPageShown)) << "camera mode opens after the sign-in";
     }
 
-    // The settings file with the saved mode changed, as the mode chooser leaves it.
-    void saveMode(int mode) {
-        const std::string path = session.settingsPath();
-        std::string plist = tess::test::readFile(path);
-        const std::regex saved("<key>Mode</key>(\\s*)<integer>[0-9]+</integer>");
-        ASSERT_TRUE(std::regex_search(plist, saved)) << plist;
-        plist = std::regex_replace(plist, saved, "<key>Mode</key>$1<integer>" + std::to_string(mode) + "</integer>");
-        ASSERT_TRUE(tess::test::writeFile(path, plist));
-    }
     // The address id the program's last sign-in came from, as the back end logged it.
     uint32_t programAddress() {
         const std::string log = session.backend().output();
@@ -154,24 +190,13 @@ protected:
     ProgramSession session{home};
     fakeserver::FakeWireClient viewer{std::string(16, '\x5a')};
     uint32_t cameraAddress = 0;
+    std::string testDisplay;
 };
 
 TEST_F(CameraModeProgramE2ETest, TheComputerRunsAsTheAccountsCameraMinimisedOrNot) {
     const std::vector<std::string> talk = talkFrames(home.file("talk.aac"));
     ASSERT_GE(talk.size(), 8u) << "gst-launch-1.0 made the talk-back sound";
-    ASSERT_TRUE(session.startBackend()) << session.backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-    (void)session.program().stop();
-
-    // Camera mode. ALSA opens no device here, so the program takes its
-    // tone microphone and its null speaker, both at the pace of real time
-    // (ALSA's file device over its null device keeps no pace at all).
-    ASSERT_TRUE(tess::test::writeFile(home.file(".asoundrc"),
-                                      "pcm.!default {\n  type hw\n  card \"NoSuchCard\"\n}\n"));
-    ASSERT_NO_FATAL_FAILURE(saveMode(2));
-    session.launch("tessaview-camera.log");
-    ASSERT_TRUE(session.program().waitFor(logged::kPageShown)) << "camera mode opens after the sign-in";
+    ASSERT_NO_FATAL_FAILURE(startInCameraMode("tessaview-camera.log"));
     ASSERT_TRUE(session.backend().waitFor("received 34 request")) << "the own camera completed and sent";
     ASSERT_TRUE(session.program().waitFor(logged::kRates)) << "frames are encoded and measured";
     const std::string preview = session.capture("camera-mode-01-preview");
@@ -237,6 +262,29 @@ TEST_F(CameraModeProgramE2ETest, TheComputerRunsAsTheAccountsCameraMinimisedOrNo
     }
     EXPECT_TRUE(live) << "the preview moves again";
     EXPECT_TRUE(session.program().running());
+}
+
+// The program's display server killed while camera mode captures and
+// encodes: the program ends the camera's threads, the hub service and the
+// link as its normal end does, then exits with status 1, with nothing for
+// the address sanitizer to report.
+TEST_F(CameraModeProgramE2ETest, LosingTheDisplayEndsCameraModeBeforeTheProcess) {
+    OwnDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb reports its display";
+    setenv("DISPLAY", display.display().c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(startInCameraMode("tessaview-camera.log"));
+    ASSERT_TRUE(session.program().waitFor(logged::kRates)) << "frames are encoded and measured";
+    const size_t mark = session.program().mark();
+    display.kill();
+    ASSERT_TRUE(session.program().waitFor("AppDelegate: the display is gone", mark)) << session.program().output();
+    ASSERT_TRUE(session.program().waitForEnd()) << "the program ends by itself";
+    EXPECT_EQ(1, session.program().stop());
+    const std::string output = session.program().output();
+    const size_t lost = output.find("the display connection is lost", mark);
+    ASSERT_NE(lost, std::string::npos);
+    EXPECT_NE(output.find("join Audio end", lost), std::string::npos) << "the camera's threads were joined";
+    EXPECT_EQ(output.find("Sanitizer", mark), std::string::npos) << output.substr(mark);
+    EXPECT_EQ(output.find("runtime error", mark), std::string::npos) << output.substr(mark);
 }
 
 } // namespace

@@ -80,13 +80,7 @@ protected:
         ASSERT_TRUE(session.startBackend({"--net-error-file", notices})) << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-        (void)session.program().stop();
-        // No ALSA device opens: the tone microphone and the null speaker,
-        // both at the pace of real time.
-        ASSERT_TRUE(tess::test::writeFile(home.file(".asoundrc"),
-                                          "pcm.!default {\n  type hw\n  card \"NoSuchCard\"\n}\n"));
-        ASSERT_NO_FATAL_FAILURE(saveMode(2));
-        session.launch(name + ".log");
+        ASSERT_NO_FATAL_FAILURE(session.relaunchInMode(2, name + ".log"));
         ASSERT_TRUE(session.program().waitFor(logged::kCameraPage)) << "camera mode opens after the sign-in";
         ASSERT_TRUE(session.backend().waitFor("received 34 request")) << "the own camera completed and sent";
         // Camera mode's start asks for the firmware versions (8) too; a page
@@ -96,14 +90,6 @@ protected:
         ASSERT_TRUE(session.program().waitFor(logged::kRates, answered)) << "a page tick after the reply";
     }
 
-    void saveMode(int mode) {
-        const std::string path = session.settingsPath();
-        std::string plist = tess::test::readFile(path);
-        const std::regex saved("<key>Mode</key>(\\s*)<integer>[0-9]+</integer>");
-        ASSERT_TRUE(std::regex_search(plist, saved)) << plist;
-        plist = std::regex_replace(plist, saved, "<key>Mode</key>$1<integer>" + std::to_string(mode) + "</integer>");
-        ASSERT_TRUE(tess::test::writeFile(path, plist));
-    }
     // The mode the program last saved in its settings file, -1 when none.
     int savedMode() {
         const std::string plist = tess::test::readFile(session.settingsPath());
@@ -194,6 +180,10 @@ TEST_F(CameraModeSettingsE2ETest, TheSettingsPageOpensFromCameraModeAndLeavesIt)
     EXPECT_EQ(session.program().output().find(logged::kMessageBox), std::string::npos) << "no box on opening";
     // Camera mode's own start asks for the plans and the camera list too:
     // the page's requests are the last of those, one record request among them.
+    // The page shows its rows once the replies are in, which may be before
+    // the back end's log of the requests reaches the test: its line of the
+    // record request (the last one sent) is waited for.
+    ASSERT_TRUE(session.backend().waitFor("received 35 request", opened)) << "the record request heard";
     std::vector<int> asked;
     for (const std::string& request : requestsSince(opened)) {
         const int cmd = std::stoi(request);

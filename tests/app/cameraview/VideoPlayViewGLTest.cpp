@@ -19,6 +19,7 @@
 #include "app/widgets/SliderLayout.h"
 #include "engine/base/EventAcceleration.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/Scheduler.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIScale9Sprite.h"
@@ -38,6 +39,7 @@
 #include <fstream>
 #include <dirent.h>
 #include <filesystem>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -761,6 +763,22 @@ protected:
         return page;
     }
 
+    // The file of the recording that runs, and a second name for it in the
+    // home, which keeps its bytes once the album took the file away.
+    std::string keepRecordingFile(std::string* kept) {
+        std::string writing;
+        for (const auto& entry : std::filesystem::directory_iterator(WRITABLEPATH)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("temp-", 0) == 0 && entry.path().extension() == ".mp4") {
+                EXPECT_TRUE(writing.empty()) << "one recording file";
+                writing = entry.path().string();
+            }
+        }
+        *kept = std::string(getenv("HOME")) + "/recorded.mp4";
+        EXPECT_EQ(0, link(writing.c_str(), kept->c_str())) << writing;
+        return writing;
+    }
+
     std::string savedWritablePath;
 };
 
@@ -774,9 +792,10 @@ TEST_F(VideoPlayViewAlbumGLTest, ALongClipIsCopiedWhileTheViewKeepsDrawing) {
     }
     VideoPlayView* page = recordLongClip(1 << 20, 13);
     ASSERT_NE(page, nullptr);
+    std::string recorded;
+    const std::string writing = keepRecordingFile(&recorded);
     page->saveVideoButtonCallback(page->m_saveVideoButton.get());
     EXPECT_FALSE(page->m_isRecordingVideo);
-    const std::string recorded = recordingFilePath();
     EXPECT_GT(std::filesystem::file_size(recorded), uintmax_t(300) << 20);
     const unsigned drawnBefore = director->getTotalFrames();
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -788,6 +807,7 @@ TEST_F(VideoPlayViewAlbumGLTest, ALongClipIsCopiedWhileTheViewKeepsDrawing) {
     EXPECT_GT(director->getTotalFrames() - drawnBefore, 1u) << "frames drawn while the clip was copied";
     EXPECT_TRUE(page->m_isRecordingSaved);
     EXPECT_TRUE(videoplayalbum::sameFiles(album.file("temp.mp4"), recorded));
+    EXPECT_FALSE(std::filesystem::exists(writing)) << "the recording's own file goes once it is saved";
     screenshot("camera-view-long-clip-saved.png");
     hideMessageBox();
     frame();
@@ -803,6 +823,8 @@ TEST_F(VideoPlayViewAlbumGLTest, AViewLeftDuringTheCopyHearsNothingOfIt) {
     LogCapture log;
     VideoPlayView* page = recordLongClip(1 << 20, 4);
     ASSERT_NE(page, nullptr);
+    std::string recorded;
+    const std::string writing = keepRecordingFile(&recorded);
     page->saveVideoButtonCallback(page->m_saveVideoButton.get());
     const bool copyEndedBeforeTheViewWent = log.contains("saveToAlbum: saved as " + album.file("temp.mp4"));
     page->removeFromParent();
@@ -822,7 +844,31 @@ TEST_F(VideoPlayViewAlbumGLTest, AViewLeftDuringTheCopyHearsNothingOfIt) {
     }
     EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(381)));
     EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(616)));
-    EXPECT_TRUE(videoplayalbum::sameFiles(album.file("temp.mp4"), recordingFilePath()));
+    EXPECT_TRUE(videoplayalbum::sameFiles(album.file("temp.mp4"), recorded));
+    EXPECT_FALSE(std::filesystem::exists(writing));
+}
+
+// A copy's report made while one scheduler served the Director, called
+// after that scheduler was given up (as a purge gives it up while a copy
+// still runs): it posts to the scheduler it was made with, which it keeps,
+// and never reaches the view.
+TEST_F(VideoPlayViewGLTest, ACopysReportKeepsTheSchedulerItWasMadeWith) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+    ASSERT_NE(page, nullptr);
+    Director* director = Director::getInstance();
+    RefPtr<Scheduler> serving = director->getScheduler();
+    auto gone = RefPtr<Scheduler>::adopt(new Scheduler());
+    director->setScheduler(gone.get());
+    Utils::AlbumCopied copied = page->recordingCopiedReport();
+    director->setScheduler(serving.get());
+    gone = nullptr; // only the report holds it now
+    copied(true);   // from the main thread here; the copy's thread in the program
+    copied = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(381)));
+    EXPECT_FALSE(showsText(scene, Language::GetShowStringByKey(616)));
 }
 
 // A busy indicator shown again under the same name replaces the first, so

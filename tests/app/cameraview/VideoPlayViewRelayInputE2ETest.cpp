@@ -7,15 +7,25 @@
 // header comes first and starts the player; the first picture the player
 // takes is a key frame; the records come whole and in order (no gap, no
 // resynchronisation, no dropped header); the picture moves. Leaving stops
-// the stream at the relay.
+// the stream at the relay. A relay whose pictures are random bytes ends
+// with the message of a failed stream. A recording of the relayed stream
+// whose program is killed keeps what was recorded.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramSession.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,10 +50,17 @@ constexpr const char* kFirstKey = "bFirstKey = true";
 constexpr const char* kSequenceGap = "----sequenceId:";
 constexpr const char* kIntakeDropped = "StreamIntake:";
 constexpr const char* kHeaderDropped = "does not hold what it states";
+// A stream that brings no picture ends as a failed one does.
+constexpr const char* kNoPicture = "VideoPlayer: the stream brings no picture that decodes";
+constexpr const char* kStreamFailed = "VideoPlayer: camera 501: the stream failed";
+constexpr const char* kFailedMessage = "VideoPlayView: status \"Camera Connect Timeout\"";
 } // namespace logged
 
 namespace design {
 const Vec2 kFrontDoorTile(114, 700);
+constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
+const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
+const Vec2 kConfirmOk(188, 320);
 Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
 } // namespace design
 
@@ -103,6 +120,102 @@ TEST_F(VideoPlayViewRelayE2ETest, RelayedStreamStartsWithItsHeaderThenAKeyFrameI
     (void)program().stop();
     EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
     EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
+// The relay's records keep coming, their pictures random bytes: within
+// 15 s of the player's start the page shows the message of a failed stream,
+// once, and stops the relay's stream; the program goes on.
+TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMessage) {
+    ASSERT_TRUE(session.startBackend({"--live-noise", "1"})) << backend().output();
+    ASSERT_NO_FATAL_FAILURE(session.startProgram());
+    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+
+    const size_t opened = program().mark();
+    const size_t relayAsked = backend().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(backend().waitFor(logged::kRelayStart, relayAsked)) << backend().output();
+    ASSERT_TRUE(program().waitFor(logged::kPlayerStart, opened)) << program().output();
+    const size_t started = program().mark();
+    ASSERT_TRUE(program().waitFor(logged::kFailedMessage, started, std::chrono::seconds(15))) << program().output();
+    EXPECT_TRUE(program().waitFor(logged::kNoPicture, started, std::chrono::seconds(1)));
+    EXPECT_TRUE(program().waitFor(logged::kStreamFailed, started, std::chrono::seconds(1)));
+    EXPECT_TRUE(backend().waitFor(logged::kRelayStop, relayAsked)) << "the relay's stream is stopped";
+    session.screenshot("relay-noise-01-message");
+
+    // Leaving the page: the report came once, and no new player started.
+    const size_t beforeLeave = program().mark();
+    session.click(design::backButton());
+    EXPECT_TRUE(program().waitFor(logged::kHomePage, beforeLeave));
+    EXPECT_EQ(program().count(logged::kStreamFailed, opened), 1u);
+    EXPECT_EQ(program().count(logged::kFailedMessage, opened), 1u);
+    EXPECT_EQ(program().count(logged::kPlayerStart, opened), 1u);
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
+// The seconds of the relayed stream the recorder has written: its lines
+// "video_st@[1/N][pts:P(seconds),...".
+double recordedSeconds(const std::string& log, size_t from) {
+    static const std::regex written("video_st@\\[[0-9]+/[0-9]+\\]\\[pts:-?[0-9]+\\(([0-9.]+)\\)");
+    double seconds = 0;
+    const std::string tail = log.substr(std::min(from, log.size()));
+    for (auto it = std::sregex_iterator(tail.begin(), tail.end(), written); it != std::sregex_iterator(); ++it) {
+        seconds = std::max(seconds, std::atof((*it)[1].str().c_str()));
+    }
+    return seconds;
+}
+
+// Recording the relayed stream, the program is killed once 6 s are
+// written: the recording's own file in the writable folder holds about
+// 6 s of video that mediainfo reads; nothing reached the album.
+TEST_F(VideoPlayViewRelayE2ETest, ARecordingWhoseProgramIsKilledKeepsWhatWasRecorded) {
+    ASSERT_TRUE(session.startBackend()) << backend().output();
+    ASSERT_NO_FATAL_FAILURE(session.startProgram());
+    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    const size_t opened = program().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(program().waitFor(logged::kFirstKey, opened)) << program().output();
+
+    const size_t asked = program().mark();
+    session.click(design::kRecordButton);
+    ASSERT_TRUE(program().waitFor("VideoPlayView: asks", asked)) << program().output();
+    session.click(design::kConfirmOk);
+    ASSERT_TRUE(program().waitFor("start RECORD 001", asked)) << program().output();
+    const size_t recording = program().mark();
+    for (size_t seen = recording; recordedSeconds(program().output(), recording) < 6.0;) {
+        ASSERT_TRUE(program().waitFor("video_st@", seen)) << "the recorder writes the stream";
+        seen = program().mark();
+    }
+    ::kill(program().pid(), SIGKILL);
+    (void)program().stop();
+
+    const std::string log = program().output();
+    std::smatch writable;
+    ASSERT_TRUE(std::regex_search(log, writable, std::regex("WRITABLEPATH ([^\\n]+)\\n")))
+        << "the program logs its writable folder";
+    const std::string folder = writable[1].str();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("temp-", 0) == 0 && entry.path().extension() == ".mp4") {
+            files.push_back(entry.path().string());
+        }
+    }
+    ASSERT_EQ(files.size(), 1u) << "the recording's own file";
+    const tess::test::RunResult general =
+        tess::test::runProgram({"mediainfo", "--Inform=General;%Format%", files[0]});
+    EXPECT_EQ(general.output, "MPEG-4\n");
+    const tess::test::RunResult video = tess::test::runProgram({"mediainfo", "--Inform=Video;%Format% %Duration%", files[0]});
+    std::istringstream read(video.output);
+    std::string format;
+    double milliseconds = 0;
+    read >> format >> milliseconds;
+    EXPECT_EQ(format, "AVC") << video.output;
+    EXPECT_GE(milliseconds, 5000) << "about 6 s of video: " << video.output;
+    EXPECT_LE(milliseconds, 7000) << video.output;
+    EXPECT_FALSE(std::filesystem::exists(home.file("Videos"))) << "nothing reached the album";
 }
 
 } // namespace

@@ -118,13 +118,30 @@ TEST(CbcDecryptChain, ContinuesOneChainAcrossPiecesOfTheNistVectors) {
     }
 }
 
+// n bytes that look like cipher text, the same at every call.
+std::string cipherLikeBytes(size_t n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 24);
+    }
+    return bytes;
+}
+
+// One piece through the chain gives what DecodeCBCAES gives through the
+// caller's vector (which it moves on).
+void expectPieceAsDecodeCbcAes(CbcDecryptChain& chain, const std::string& key, const std::string& data,
+                               unsigned char* iv, size_t at) {
+    const std::string expected = DecodeCBCAES(key, data, iv);
+    std::string out(data.size(), '\0');
+    const size_t written = chain.decrypt(key, data.data(), data.size(), &out[0]);
+    EXPECT_EQ(expected.size(), written) << "piece at " << at;
+    EXPECT_EQ(expected, out.substr(0, written)) << "piece at " << at;
+}
+
 TEST(CbcDecryptChain, GivesWhatDecodeCbcAesGivesPieceByPieceWithTheSameVector) {
     const std::string keyA = "0123456789abcdef";
     const std::string keyB = "fedcba9876543210fedcba9876543210";
-    std::string stream(4096, '\0');
-    for (size_t i = 0; i < stream.size(); ++i) {
-        stream[i] = static_cast<char>((i * 2654435761u) >> 24);
-    }
+    const std::string stream = cipherLikeBytes(4096);
     struct Piece {
         const std::string* key;
         size_t length;
@@ -138,12 +155,7 @@ TEST(CbcDecryptChain, GivesWhatDecodeCbcAesGivesPieceByPieceWithTheSameVector) {
     unsigned char iv[16] = {};
     size_t at = 0;
     for (const Piece& p : pieces) {
-        const std::string data = stream.substr(at, p.length);
-        const std::string expected = DecodeCBCAES(*p.key, data, iv);
-        std::string out(p.length, '\0');
-        const size_t written = chain.decrypt(*p.key, data.data(), data.size(), &out[0]);
-        EXPECT_EQ(expected.size(), written) << "piece at " << at;
-        EXPECT_EQ(expected, out.substr(0, written)) << "piece at " << at;
+        expectPieceAsDecodeCbcAes(chain, *p.key, stream.substr(at, p.length), iv, at);
         at += p.length;
     }
     // A restart begins again from zeros.
@@ -152,6 +164,34 @@ TEST(CbcDecryptChain, GivesWhatDecodeCbcAesGivesPieceByPieceWithTheSameVector) {
     std::string out(64, '\0');
     ASSERT_EQ(64u, chain.decrypt(keyA, stream.data(), 64, &out[0]));
     EXPECT_EQ(DecodeCBCAES(keyA, stream.substr(0, 64), zero), out);
+}
+
+TEST(CbcDecryptChain, EachRestartBeginsFromZerosUnderTheSameKeyOrANewOne) {
+    const std::string keyA = "0123456789abcdef";
+    const std::string keyB = "fedcba9876543210";
+    const std::string stream = cipherLikeBytes(2048);
+    struct Step {
+        bool restart;
+        const std::string* key;
+        size_t length;
+    };
+    const std::string refused = "short";
+    // Units deciphered apart from zeros, with pieces that go on chaining,
+    // a refused key between two restarts, and restarts in a row.
+    const std::vector<Step> steps = {{true, &keyA, 64},  {false, &keyA, 48}, {true, &keyA, 160}, {true, &keyB, 32},
+                                     {true, &keyB, 96},  {true, &refused, 32}, {false, &keyB, 16}, {true, &keyA, 15},
+                                     {true, &keyA, 512}, {false, &keyB, 64}};
+    CbcDecryptChain chain;
+    unsigned char iv[16] = {};
+    size_t at = 0;
+    for (const Step& step : steps) {
+        if (step.restart) {
+            chain.restart();
+            std::memset(iv, 0, sizeof iv);
+        }
+        expectPieceAsDecodeCbcAes(chain, *step.key, stream.substr(at, step.length), iv, at);
+        at += step.length;
+    }
 }
 
 } // namespace

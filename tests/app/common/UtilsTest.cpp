@@ -364,6 +364,53 @@ TEST_F(UtilsWithHome, SaveToAlbumInBackgroundRenamesAtOnceAndCopiesOnAThread) {
     EXPECT_EQ(readFile(clip), "the next recording");
 }
 
+// Saved under the name given, renamed or copied: the clip is gone from
+// where it was written once the album holds it whole, and the album's file
+// has the mode of a new file there, not the private one of the clip; a
+// name with a folder in it is refused.
+TEST_F(UtilsWithHome, SaveToAlbumInBackgroundTakesTheGivenNameAndTheClipAway) {
+    const std::string clip = home.file("temp-Ab12Cd.mp4");
+    const std::string bytes = utilsalbum::clipBytes(1 << 20);
+    ASSERT_TRUE(writeFile(clip, bytes));
+    ASSERT_EQ(chmod(clip.c_str(), 0600), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    const mode_t albumMode = 0644 & ~mask;
+    EXPECT_EQ(Utils::saveToAlbumInBackground(clip.c_str(), {}, "temp.mp4"), Utils::AlbumSave::Saved);
+    EXPECT_TRUE(readFile(home.file("Videos/temp.mp4")) == bytes);
+    struct stat info {};
+    EXPECT_NE(stat(clip.c_str(), &info), 0);
+    ASSERT_EQ(stat(home.file("Videos/temp.mp4").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, albumMode);
+
+    ASSERT_TRUE(writeFile(clip, bytes));
+    EXPECT_EQ(Utils::saveToAlbumInBackground(clip.c_str(), {}, "../temp.mp4"), Utils::AlbumSave::Failed);
+    EXPECT_EQ(stat(clip.c_str(), &info), 0) << "a refused clip stays";
+
+    tess::test::AlbumElsewhere elsewhere;
+    if (!elsewhere.available()) {
+        GTEST_SKIP() << "no /dev/shm on another file system";
+    }
+    std::mutex lock;
+    std::condition_variable ended;
+    std::optional<bool> report;
+    ASSERT_EQ(Utils::saveToAlbumInBackground(clip.c_str(),
+                                             [&](bool saved) {
+                                                 std::lock_guard<std::mutex> hold(lock);
+                                                 report = saved;
+                                                 ended.notify_all();
+                                             },
+                                             "temp.mp4"),
+              Utils::AlbumSave::Copying);
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(ended.wait_for(hold, std::chrono::seconds(60), [&] { return report.has_value(); }));
+    EXPECT_TRUE(*report);
+    EXPECT_TRUE(readFile(elsewhere.file("temp.mp4")) == bytes);
+    EXPECT_NE(stat(clip.c_str(), &info), 0) << "the copied clip is gone from where it was written";
+    ASSERT_EQ(stat(elsewhere.file("temp.mp4").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, albumMode);
+}
+
 // A refused clip is settled at once, with no thread and no report.
 TEST_F(UtilsWithHome, SaveToAlbumInBackgroundRefusesAtOnce) {
     bool called = false;

@@ -282,6 +282,30 @@ TEST_F(NetCameraFileServiceTest, StopThenStartPlansAgainWithoutTheHead) {
     source->release();
 }
 
+TEST_F(NetCameraFileServiceTest, OneSourceReadsRangesOfFallingSizeAndReadsAgainAfterARestart) {
+    // Large seconds first, then small ones: every range after the first
+    // two is deciphered over the leftovers of a larger one, and the second
+    // play over those of the first.
+    TempHome home;
+    ClipSpecification spec = sampleClip(14, 5);
+    for (size_t s = 0; s < 6; ++s) {
+        for (ClipRecord& record : spec.seconds[s]) {
+            record.payload += std::string(1500 + 211 * s, static_cast<char>(0x80 | s));
+        }
+    }
+    store.files["clip.fm"] = writeClip(spec, home.file("clip.fm")).bytes;
+    NetCameraFileService* source = makeSource();
+    ASSERT_NE(nullptr, source);
+    for (int from : {0, 4}) {
+        source->start(from, 0, nullptr);
+        GetPacketStatus last = 0;
+        EXPECT_EQ(storedRecords(spec, static_cast<size_t>(from)), drain(source, &last)) << from;
+        EXPECT_EQ(GetPacket_Finished, last);
+        source->stop();
+    }
+    source->release();
+}
+
 // A queue that keeps what it is given and answers when told.
 class RecordingQueue : public KeptAliveQueue {
 public:

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
@@ -55,15 +54,7 @@ protected:
         ASSERT_TRUE(session.startBackend()) << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-        (void)session.program().stop();
-        ASSERT_TRUE(tess::test::writeFile(home.file(".asoundrc"),
-                                          "pcm.!default {\n  type hw\n  card \"NoSuchCard\"\n}\n"));
-        const std::string path = session.settingsPath();
-        std::string plist = tess::test::readFile(path);
-        const std::regex saved("<key>Mode</key>(\\s*)<integer>[0-9]+</integer>");
-        ASSERT_TRUE(std::regex_search(plist, saved)) << plist;
-        ASSERT_TRUE(tess::test::writeFile(path, std::regex_replace(plist, saved, "<key>Mode</key>$1<integer>2</integer>")));
-        session.launch("tessaview-camera.log");
+        ASSERT_NO_FATAL_FAILURE(session.relaunchInMode(2, "tessaview-camera.log"));
         ASSERT_TRUE(session.program().waitFor(logged::kCameraPage)) << "camera mode opens after the sign-in";
         ASSERT_TRUE(session.program().waitFor(logged::kFirmwareReply)) << "the start's requests answered";
         const size_t answered = session.program().output().find(logged::kFirmwareReply);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -350,9 +351,9 @@ TEST_F(Mp4RecorderTest, ARecordingOfAClipHoldsItsPicturesAndSoundAndReachesTheAl
     FileRead source;
     ASSERT_TRUE(readFile(sourcePath, &source));
     WRITABLEPATH = home.path() + "/";
-    const std::string path = recordingFilePath();
-    EXPECT_EQ(path, home.file("temp.mp4"));
-    removeOldRecording(path);
+    const std::string path = newRecordingFile();
+    EXPECT_TRUE(std::regex_match(path, std::regex(home.path() + "/temp-[A-Za-z0-9]{6}\\.mp4"))) << path;
+    EXPECT_TRUE(exists(path));
 
     RecordingResult result;
     std::string printed = tess::test::captureStdout([&] {
@@ -395,11 +396,11 @@ TEST_F(Mp4RecorderTest, TwoRecordingsInARowKeepBothInTheAlbum) {
     media::ClipSpec spec = smallSpec(2, 0);
     FileRead source = clip(spec, "source.mp4");
     WRITABLEPATH = home.path() + "/";
-    const std::string path = recordingFilePath();
-    std::vector<int64_t> sizes;
+    std::vector<std::string> paths;
     for (int take = 0; take < 2; ++take) {
-        removeOldRecording(path);
-        EXPECT_FALSE(exists(path));
+        const std::string path = newRecordingFile();
+        EXPECT_EQ(std::find(paths.begin(), paths.end(), path), paths.end()) << "a file of its own";
+        paths.push_back(path);
         VideoRecorder recorder(path, VideoRecorder::StreamTime, source.video.parameters.get(), source.video.timeBase,
                                source.video.index, static_cast<const AVCodecParameters*>(nullptr), {1, 1000}, -1);
         recorder.startRecording();
@@ -408,9 +409,52 @@ TEST_F(Mp4RecorderTest, TwoRecordingsInARowKeepBothInTheAlbum) {
         EXPECT_TRUE(result.saved);
         EXPECT_EQ(mediainfoOf(home.file(take == 0 ? "Videos/temp.mp4" : "Videos/temp (1).mp4")).audio,
                   ""); // video only
+        EXPECT_FALSE(exists(path)) << "moved into the album";
     }
     EXPECT_TRUE(exists(home.file("Videos/temp.mp4")));
     EXPECT_TRUE(exists(home.file("Videos/temp (1).mp4")));
+}
+
+// The file as it stands while a recording runs is what a killed program
+// leaves: with 6 s of a stream written and no trailer, mediainfo reads
+// about 6 s of pictures and sound, and every picture up to the last
+// fragment decodes.
+TEST_F(Mp4RecorderTest, AFileCutShortKeepsWhatWasRecorded) {
+    media::ClipSpec spec = smallSpec(200, 125); // 8 s at 25 pictures a second, 8 s of 16 kHz sound
+    spec.keyFrameInterval = 25;
+    const FileRead source = clip(spec, "source.mp4");
+    const std::string cut = home.file("cut.mp4");
+    {
+        VideoRecorder recorder(output(), VideoRecorder::StreamTime, source.video.parameters.get(),
+                               source.video.timeBase, source.video.index, source.audio.parameters.get(),
+                               source.audio.timeBase, source.audio.index);
+        recorder.startRecording();
+        ASSERT_TRUE(recorder.isStarted());
+        const int64_t videoOffset = av_rescale_q(1, {1, 1}, source.video.timeBase);
+        const int64_t audioOffset = av_rescale_q(1, {1, 1}, source.audio.timeBase);
+        for (const PacketPtr& packet : source.packets) {
+            const bool video = packet->stream_index == source.video.index;
+            const AVRational timeBase = video ? source.video.timeBase : source.audio.timeBase;
+            if (packet->dts != AV_NOPTS_VALUE && packet->dts * av_q2d(timeBase) >= 6.0) {
+                continue; // 6 s of both streams
+            }
+            PacketPtr copy(av_packet_clone(packet.get()));
+            copy->pts += video ? videoOffset : audioOffset;
+            copy->dts += video ? videoOffset : audioOffset;
+            recorder.addPacket(copy.get());
+        }
+        // What is on the disk now, before any trailer.
+        ASSERT_TRUE(tess::test::runTool({"cp", output(), cut}));
+    }
+    const double seconds = std::atof(
+        tess::test::runProgram({"mediainfo", "--Inform=Video;%Duration%", cut}).output.c_str()) / 1000.0;
+    EXPECT_GE(seconds, 5.4) << "at most the last half second is still in the muxer";
+    EXPECT_LE(seconds, 6.1);
+    EXPECT_EQ(mediainfoOf(cut).audio, "AAC");
+    media::VideoDecode made;
+    ASSERT_TRUE(media::decodeVideo(cut, &made));
+    EXPECT_GE(made.pictures.size(), 135u); // 5.4 s of 25 a second
+    EXPECT_LE(made.pictures.size(), 150u);
 }
 
 TEST_F(Mp4RecorderTest, TheTimelapseRecordingFromADecoderContextIsVideoOnly) {
@@ -476,6 +520,50 @@ TEST_F(Mp4RecorderTest, AStopBeforeTheFirstKeyFrameFinishesAnEmptyFileAndSavesNo
     ASSERT_TRUE(readFile(output(), &file)); // a whole MP4, with no packet
     EXPECT_TRUE(file.packets.empty());
     EXPECT_FALSE(exists(home.file("Videos")));
+}
+
+// A player's recording that wrote nothing leaves no file behind: neither
+// one whose header was refused nor one stopped before its first key frame.
+TEST_F(Mp4RecorderTest, APlayersRecordingWithoutAPacketLeavesNoFile) {
+    media::ClipSpec spec = smallSpec(2, 0);
+    FileRead source = clip(spec, "source.mp4");
+    WRITABLEPATH = home.path() + "/";
+    {
+        const std::string path = newRecordingFile();
+        ASSERT_TRUE(exists(path));
+        VideoRecorder2* slot = nullptr;
+        bool recording = true;
+        int64_t count = 7;
+        (void)tess::test::captureStdout([&] {
+            EXPECT_FALSE(keepStartedRecorder(slot, new VideoRecorder2(path, VideoRecorder::StreamTime, 0,
+                                                                      MKTAG('a', 'v', 'c', '1'), 320, 240, {1, 1000},
+                                                                      "", 1, 0, 1, 8000, {1, 1000}, ""),
+                                             &recording, &count));
+        });
+        EXPECT_EQ(slot, nullptr);
+        EXPECT_FALSE(recording);
+        EXPECT_FALSE(exists(path)) << "the header was refused";
+    }
+    {
+        const std::string path = newRecordingFile();
+        VideoRecorder* slot = nullptr;
+        bool recording = false;
+        int64_t count = 0;
+        ASSERT_TRUE(keepStartedRecorder(slot,
+                                        new VideoRecorder(path, VideoRecorder::StreamTime,
+                                                          source.video.parameters.get(), source.video.timeBase,
+                                                          source.video.index,
+                                                          static_cast<const AVCodecParameters*>(nullptr), {1, 1000},
+                                                          -1),
+                                        &recording, &count));
+        EXPECT_TRUE(exists(path));
+        slot->addPacket(packetLike(source.packetsOf(source.video.index).at(1), source.video.index, 100, 100, 0).get());
+        const RecordingResult result = endRecorder(slot, &recording, &count);
+        EXPECT_EQ(result.packets, 0);
+        EXPECT_FALSE(result.saved);
+        EXPECT_FALSE(exists(path)) << "stopped before its first key frame";
+        EXPECT_FALSE(exists(home.file("Videos")));
+    }
 }
 
 TEST_F(Mp4RecorderTest, ARecorderThatCouldNotOpenItsFileIsNotRecording) {
@@ -666,9 +754,10 @@ TEST_F(Mp4HeaderRecorderTest, ACamerasStreamIsRecordedWithItsPicturesAndSound) {
         EXPECT_GT(result.packets, 10);
         EXPECT_TRUE(result.finished);
         EXPECT_TRUE(result.saved);
-        // Renamed into the album: the clip is read there, the second under
-        // a name of its own.
-        const std::string saved = home.file(crc ? "Videos/record (1).mp4" : "Videos/record.mp4");
+        // Renamed into the album as a recording is named there, whatever
+        // its file's own name: the clip is read there, the second under a
+        // name of its own.
+        const std::string saved = home.file(crc ? "Videos/temp (1).mp4" : "Videos/temp.mp4");
 
         const MediaInfo info = mediainfoOf(saved);
         EXPECT_EQ(info.video, "AVC");
@@ -677,9 +766,9 @@ TEST_F(Mp4HeaderRecorderTest, ACamerasStreamIsRecordedWithItsPicturesAndSound) {
         media::VideoDecode made;
         ASSERT_TRUE(media::decodeVideo(home.file("source.ts"), &expected));
         ASSERT_TRUE(media::decodeVideo(saved, &made));
-        // The camera's packets carry no duration, so the file's last
-        // picture ends where it starts and readers leave it out.
-        ASSERT_GE(made.pictures.size() + 1, expected.pictures.size());
+        // The camera's packets carry no duration; every picture, the last
+        // one too, is read back.
+        ASSERT_EQ(made.pictures.size(), expected.pictures.size());
         for (size_t i = 0; i < made.pictures.size(); ++i) {
             EXPECT_TRUE(made.pictures[i] == expected.pictures[i]) << "picture " << i;
         }
@@ -738,15 +827,16 @@ TEST_F(Mp4HeaderRecorderTest, MillisecondTimesAreKeptFromTheFirstKeyFrame) {
         header.addPacket(0, 1000, 1, payloadOf(frames[0]));
         header.addPacket(1, 1020, 1, payloadOf(sound));
         header.addPacket(0, 1040, 0, payloadOf(frames[1]));
-        header.addPacket(0, 1080, 0, payloadOf(frames[2])); // the last, which readers leave out
+        header.addPacket(0, 1080, 0, payloadOf(frames[2])); // the last, without a duration
         EXPECT_EQ(header.stopRecording(), 4);
     }
     const FileRead file = recorded();
     const std::vector<const AVPacket*> video = file.packetsOf(file.video.index);
     const std::vector<const AVPacket*> audio = file.packetsOf(file.audio.index);
-    ASSERT_GE(video.size(), 2u);
+    ASSERT_EQ(video.size(), 3u);
     ASSERT_EQ(audio.size(), 1u);
     EXPECT_NEAR(video[1]->pts * av_q2d(file.video.timeBase), 0.040, 1e-9);
+    EXPECT_NEAR(video[2]->pts * av_q2d(file.video.timeBase), 0.080, 1e-9);
     EXPECT_NEAR(audio[0]->pts * av_q2d(file.audio.timeBase), 0.020, 1e-9);
     EXPECT_EQ(payloadOf(video[0]), payloadOf(frames[0]));
 }

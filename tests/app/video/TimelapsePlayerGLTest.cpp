@@ -33,7 +33,9 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +166,18 @@ std::string packedOf(const AVFrame* frame) {
 
 // The packets' times of a file's first video stream, in milliseconds, and
 // its stream count.
+// The recording files (temp-XXXXXX.mp4) a player left in a folder.
+std::vector<std::string> recordingFilesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::regex_match(name, std::regex("temp-[A-Za-z0-9]{6}\\.mp4"))) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
 bool recordedTimes(const std::string& path, std::vector<int64_t>* times, unsigned* streams) {
     AVFormatContext* input = nullptr;
     if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) != 0) {
@@ -480,12 +494,16 @@ TEST_F(TimelapsePlayerGLTest, ARecordingHoldsTheVideoPacketsStampedWithTheEngine
     EXPECT_EQ(result.packets, videoPackets);
     EXPECT_TRUE(result.finished);
     EXPECT_TRUE(result.saved);
-    const std::string recordedPath = home.path() + "/temp.mp4";
-    EXPECT_NE(printed.find("record file:" + recordedPath + "\n"), std::string::npos);
-    // Renamed into the album (one file system): the album holds the clip.
+    // Written to a file of its own in the writable folder, then renamed
+    // into the album (one file system): the album holds the clip.
+    std::smatch announced;
+    ASSERT_TRUE(std::regex_search(printed, announced, std::regex("record file:(" + home.path() +
+                                                                 "/temp-[A-Za-z0-9]{6}\\.mp4)\n")))
+        << printed;
     const std::string path = home.file("Videos/temp.mp4");
     EXPECT_FALSE(readFile(path).empty());
-    EXPECT_TRUE(readFile(recordedPath).empty());
+    EXPECT_FALSE(std::filesystem::exists(announced[1].str()));
+    EXPECT_TRUE(recordingFilesIn(home.path()).empty());
     EXPECT_EQ(player->stopRecording().packets, 0); // nothing left to stop
 
     EXPECT_EQ(mediainfoField("Video;%Format%", path), "AVC");
@@ -500,12 +518,12 @@ TEST_F(TimelapsePlayerGLTest, ARecordingHoldsTheVideoPacketsStampedWithTheEngine
     }
     media::VideoDecode recorded;
     ASSERT_TRUE(media::decodeVideo(path, &recorded));
-    // Every picture as the source has it; the last packet has no duration,
-    // so readers leave its picture out.
-    ASSERT_EQ(recorded.pictures.size() + 1, decode.pictures.size());
+    // Every picture as the source has it, the last one too (a fragmented
+    // file gives a last packet without duration the one before it).
+    ASSERT_EQ(recorded.pictures.size(), decode.pictures.size());
     EXPECT_TRUE(std::equal(recorded.pictures.begin(), recorded.pictures.end(), decode.pictures.begin()));
 
-    // The next recording replaces "temp.mp4"; the album keeps both.
+    // The next recording has a file of its own too; the album keeps both.
     player->startRecording();
     ASSERT_TRUE(player->getIsRecording());
     for (const media::ClipPacket& packet : clip.packets) {
@@ -669,8 +687,9 @@ TEST_F(TimelapsePlayerGLTest, APlayerDestroyedWhilePlayingStopsAndJoinsItsThread
     // The last reference goes while packets may still be decoding: the
     // destructor stops the run, joins the thread and finishes the file.
     (void)captureStdout([] { PoolManager::getInstance()->getCurrentPool()->clear(); });
-    // Finished: in the album when a packet reached it, else where it was.
-    EXPECT_FALSE(readFile(home.file("Videos/temp.mp4")).empty() && readFile(home.path() + "/temp.mp4").empty());
+    // Finished: in the album when a packet reached it, else removed; no
+    // recording file is left behind either way.
+    EXPECT_TRUE(recordingFilesIn(home.path()).empty());
 
     // A node removed from its scene while it plays ends its thread there.
     ASSERT_NE(addPixelExactPlayer(160, 120), nullptr);

@@ -10,7 +10,9 @@
 #include "app/account/CameraThumbnail.h"
 #include "app/common/Globals.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/video/LiveStream.h"
 #include "app/video/MemoryInput.h"
+#include "engine/base/Clock.h"
 #include "engine/base/RefPtr.h"
 #include "engine/renderer/Image.h"
 
@@ -391,9 +393,9 @@ TEST_F(VideoPlayerGLTest, ARecordingOfAQueuedStreamIsAnH264AndAacFileStartingAtA
     expectH264AndAac(file, "320x240");
     media::VideoDecode decoded;
     ASSERT_TRUE(media::decodeVideo(file, &decoded));
-    // Every picture from the key frame on decodes; the last packet has no
-    // duration, so readers leave it out of the track.
-    EXPECT_EQ(decoded.pictures.size(), 24u);
+    // Every picture from the key frame on decodes, the last one too (a
+    // fragmented file gives a last packet without duration the one before it).
+    EXPECT_EQ(decoded.pictures.size(), 25u);
     AVFormatContext* ic = nullptr;
     ASSERT_EQ(avformat_open_input(&ic, file.c_str(), nullptr, nullptr), 0);
     AVPacket* packet = av_packet_alloc();
@@ -486,6 +488,57 @@ TEST_F(VideoPlayerGLTest, CorruptPacketsAndImpossibleSizesLeaveTheStreamPlaying)
     EXPECT_TRUE(framesUntil([&] { return player->getIsShowPicture(); }));
     EXPECT_TRUE(player->IsRunning());
     EXPECT_EQ(view.failures, 0);
+}
+
+// Packets keep coming and none decodes into a picture: 10 s after the
+// reading began the run ends and the view is told once, as of a failed
+// stream. A source that sends nothing is left waiting, as before.
+TEST_F(VideoPlayerGLTest, PacketsWithoutAPictureForTenSecondsEndTheRunOnce) {
+    const std::string path = makeTestClip("header.mp4", 64, 48, 2, false);
+    ASSERT_FALSE(path.empty());
+    ReportingView& clip = newView();
+    ASSERT_GT(clip.loadClip(path), 0);
+    ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
+    for (const bool garbage : {true, false}) {
+        SCOPED_TRACE(garbage ? "random bytes" : "nothing");
+        Clock::setManual(1800000000LL * 1000000LL, 0);
+        ReportingView& view = newView();
+        view.header = clip.header;
+        view.extradata1 = clip.extradata1;
+        uint32_t seed = 70;
+        for (int i = 0; garbage && i < 40; ++i) {
+            std::string bytes(size_t(200 + i * 13), '\0');
+            for (char& byte : bytes) {
+                seed = seed * 1103515245u + 12345u;
+                byte = char(seed >> 24);
+            }
+            view.queuePacket(i % 10 == 0 ? kVideoPacketKeyFrame : 0, uint32_t(1000 + i * 40), bytes);
+        }
+        player->setVideoPlayView(&view);
+        player->setLiveFeed(&view);
+        player->startVideo(false);
+        ASSERT_TRUE(view.waitUntilDrained());
+        // Two more asks: the reader has looked at the clock since it moved.
+        auto readerLooked = [&view] { return view.waitUntilDrained() && view.waitUntilDrained(); };
+        Clock::advance(kNoPictureDeadlineMicros - 100000);
+        ASSERT_TRUE(readerLooked());
+        for (int i = 0; i < 10; ++i) frame();
+        EXPECT_EQ(view.failures, 0) << "not before 10 s";
+        EXPECT_TRUE(player->IsRunning());
+        Clock::advance(200000);
+        if (garbage) {
+            ASSERT_TRUE(framesUntil([&] { return view.failures > 0; }));
+            EXPECT_FALSE(player->IsRunning());
+        } else {
+            ASSERT_TRUE(readerLooked());
+        }
+        for (int i = 0; i < 10; ++i) frame();
+        EXPECT_EQ(view.failures, garbage ? 1 : 0);
+        EXPECT_EQ(player->IsRunning(), !garbage);
+        EXPECT_FALSE(player->getIsShowPicture());
+        player->stopVideo();
+        Clock::useSystem();
+    }
 }
 
 // A recording's playback may hold a packet back for seconds; a stop or the

@@ -183,6 +183,7 @@ TEST_F(PopListViewInputTest, MessageAndButtonsAreDrawnAsOneBox) {
          true},
         {"message-box-3", [] { showMessageBox3("Three", ""); }, true},
         {"message", [] { showMessageBox("Camera saved.", "", nullptr); }, false},
+        {"message-with-title", [] { showMessageBox("Camera saved.", "Front door", nullptr); }, false},
     };
     // The box's white where a point is inside it, read from the last frame.
     auto white = [this](Vec2 at) {
@@ -215,6 +216,15 @@ TEST_F(PopListViewInputTest, MessageAndButtonsAreDrawnAsOneBox) {
             inside.push_back({"left of the middle, at the bottom", Vec2(middle - 2, plateBottom + 2)});
             inside.push_back({"right of the middle, at the bottom", Vec2(middle + 2, plateBottom + 2)});
         }
+        // One plate under it all: from the top of the title bar standing on
+        // the message (or of the message) to the bottom of the buttons.
+        ASSERT_NE(box->getBacking(), nullptr) << kind.name;
+        const Rect backing = box->getBacking()->getBoundingBox();
+        const float top = box->getTitleLayout() ? box->getTitleLayout()->getBoundingBox().getMaxY() : message.getMaxY();
+        EXPECT_FLOAT_EQ(backing.getMaxY(), top) << kind.name;
+        EXPECT_FLOAT_EQ(backing.getMinY(), kind.twoButtons ? buttonsBottom - 20 : buttonsBottom) << kind.name;
+        EXPECT_FLOAT_EQ(backing.getMinX(), message.getMinX()) << kind.name;
+        EXPECT_FLOAT_EQ(backing.getMaxX(), message.getMaxX()) << kind.name;
         view->captureNextFrame(artifactPath(std::string("one-box-") + kind.name + ".png"));
         frame();
         ASSERT_TRUE(view->captured());

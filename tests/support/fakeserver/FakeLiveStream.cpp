@@ -162,6 +162,19 @@ std::shared_ptr<const LiveClip> LiveClip::make(const std::string& folder, int se
     return clip;
 }
 
+std::shared_ptr<const LiveClip> LiveClip::withNoisePictures(const LiveClip& clip, uint32_t seed) {
+    auto noisy = std::make_shared<LiveClip>(clip);
+    std::mt19937 random(seed);
+    for (ClipRecord& record : noisy->list) {
+        if (record.flags == kVideo || record.flags == kVideoKey) {
+            for (char& byte : record.payload) {
+                byte = static_cast<char>(random() & 0xFF);
+            }
+        }
+    }
+    return noisy;
+}
+
 std::shared_ptr<const LiveClip> LiveClip::fromStreams(const std::string& h264, const std::string& adts,
                                                       int framesPerSecond, int width, int height) {
     if (framesPerSecond <= 0) {

@@ -54,6 +54,10 @@ public:
     // `framesPerSecond`; null when the video has no parameter sets or key frame.
     static std::shared_ptr<const LiveClip> fromStreams(const std::string& h264, const std::string& adts,
                                                        int framesPerSecond, int width, int height);
+    // The clip with every picture's payload replaced by as many random
+    // bytes (the same for a seed): the header, the times, the key flags and
+    // the sound stay, no picture decodes.
+    static std::shared_ptr<const LiveClip> withNoisePictures(const LiveClip& clip, uint32_t seed);
 
     // The header block: header, video then sound set-up data, fill to 708.
     const std::string& headerBlock() const { return header; }

@@ -1,6 +1,6 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
-// [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]: the
-// fake back end on 127.0.0.1 until interrupted.
+// [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
+// [--live-noise 1]: the fake back end on 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -14,8 +14,9 @@
 // ("authCode": "" makes the client choose a key of its own). At start the
 // program makes a short clip with gst-launch-1.0 in a temporary folder of
 // its own (removed at exit) and streams it, looping, to a viewer that asks
-// for a camera's live video. Each received command is a line on standard
-// output. With --talk-file the talk-back sound that reaches a camera (its
+// for a camera's live video (with --live-noise 1 its pictures are random
+// bytes of the same sizes, which no decoder can show). Each received
+// command is a line on standard output. With --talk-file the talk-back sound that reaches a camera (its
 // ADTS AAC frames) is appended to FILE. With --net-error-file each line
 // appended to FILE is the payload of one error notice (command 0) that both
 // servers send to every client connected to them, as the service's servers
@@ -55,6 +56,7 @@ constexpr const char* kProgramAuthCode = "tessaview";
 // The default account's server key, under which its clips' heads are sealed.
 constexpr const char* kProgramServerKey = "tessaview-server"; // 16 bytes
 constexpr int kClipSeconds = 2;
+constexpr uint32_t kNoiseSeed = 70;
 
 void print(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
     std::string accountPath;
     std::string talkFile;
     std::string netErrorFile;
+    bool liveNoise = false; // the live clip's pictures are random bytes
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
@@ -154,6 +157,8 @@ int main(int argc, char** argv) {
             accountPath = argv[i + 1];
         } else if (option == "--talk-file") {
             talkFile = argv[i + 1];
+        } else if (option == "--live-noise") {
+            liveNoise = std::string(argv[i + 1]) == "1";
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -201,6 +206,10 @@ int main(int argc, char** argv) {
     TempFolder folder;
     std::string error = "no temporary folder";
     auto clip = folder.path.empty() ? nullptr : fakeserver::LiveClip::make(folder.path, kClipSeconds, &error);
+    if (clip != nullptr && liveNoise) {
+        clip = fakeserver::LiveClip::withNoisePictures(*clip, kNoiseSeed);
+        print("live clip pictures are random bytes");
+    }
     fakeserver::ClipStore clipStore;
     clipStore.setLogSink(print);
     if (!scriptSetsCode) {

@@ -69,6 +69,25 @@ TEST_F(ProgramRunnerTest, AWaitEndsWhenTheProgramExitsWithoutTheLine) {
     EXPECT_EQ(program.stop(), 3);
 }
 
+// A wait for the end sends nothing: a program that keeps running is
+// still running at the deadline; one that ends by itself is seen at once,
+// with what it wrote last and its own status.
+TEST_F(ProgramRunnerTest, AWaitForTheEndAsksNothingOfTheProgram) {
+    ASSERT_TRUE(program.start({python(), "-c",
+                               "import signal\nprint('waiting', flush=True)\nsignal.pause()"},
+                              log("peer.log")));
+    ASSERT_TRUE(program.waitFor("waiting"));
+    EXPECT_FALSE(program.waitForEnd(200ms));
+    EXPECT_TRUE(program.running());
+    EXPECT_EQ(program.stop(), -1) << "ended by the stop's signal";
+
+    ASSERT_TRUE(program.start({python(), "-c", "import sys\nprint('leaving')\nsys.exit(5)"}, log("peer2.log")));
+    EXPECT_TRUE(program.waitForEnd());
+    EXPECT_FALSE(program.running());
+    EXPECT_NE(program.output().find("leaving"), std::string::npos);
+    EXPECT_EQ(program.stop(), 5);
+}
+
 TEST_F(ProgramRunnerTest, AProgramThatIgnoresTheRequestIsKilledAfterTheDeadline) {
     ASSERT_TRUE(program.start({python(), "-c",
                                "import signal, sys\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
