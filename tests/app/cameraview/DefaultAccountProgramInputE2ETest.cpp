@@ -282,24 +282,38 @@ TEST_F(DefaultAccountProgramE2ETest, TheTimelinePlaysARecordingAndTheEventsPageL
     ASSERT_TRUE(backend().waitFor(logged::kClipFetched)) << backend().output();
     session.capture("default-account-e2e-05-timeline");
 
-    // A tap on the thumbnail of the sound event 18 minutes back plays its
+    // A tap on the thumbnail of one of the events of "Front door" shown
+    // (the motion 4 minutes back, the sound 18 minutes back) plays its
     // recording (from ten seconds before the event) from the clip store.
-    // The thumbnail is the clip's key picture: a black box with the white
+    // A thumbnail is its clip's key picture: a black box with the white
     // ball, where a placeholder still waiting for its picture is grey.
-    const int64_t sound = newestEvent(kFrontDoor, "sound");
-    ASSERT_NE(sound, 0);
-    const auto thumbnailRow = [sound] {
-        const int64_t now = static_cast<int64_t>(std::time(nullptr));
-        return kTimelineTop + static_cast<int>((now - (sound + 20)) / 60.0 * kPixelsPerMinute);
-    };
-    bool shown = false;
-    for (const auto until = std::chrono::steady_clock::now() + 60s; !shown && std::chrono::steady_clock::now() < until;) {
-        const int row = thumbnailRow();
-        const std::string shot = session.capture("default-account-e2e-05-thumbnail");
-        shown = ProgramSession::brightest(shot, kThumbnailLeft, row - 20, kThumbnailWidth, 40) > 0.8 &&
-                meanGrey(shot, kThumbnailLeft + 10, row - 20, kThumbnailWidth - 20, 40) < 0.15;
+    std::vector<int64_t> candidates;
+    for (const char* kind : {"motion", "sound"}) {
+        candidates.push_back(newestEvent(kFrontDoor, kind));
+        ASSERT_NE(candidates.back(), 0) << kind;
     }
-    ASSERT_TRUE(shown) << "the sound event's thumbnail";
+    // The row beside an event's minute, within the timeline (early in the
+    // day today's events lie close under its top edge).
+    const auto rowOf = [](int64_t event) {
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        return std::max(kTimelineTop + 20,
+                        kTimelineTop + static_cast<int>((now - (event + 20)) / 60.0 * kPixelsPerMinute));
+    };
+    int64_t tappedEvent = 0;
+    for (const auto until = std::chrono::steady_clock::now() + 60s;
+         tappedEvent == 0 && std::chrono::steady_clock::now() < until;) {
+        const std::string shot = session.capture("default-account-e2e-05-thumbnail");
+        for (const int64_t event : candidates) {
+            const int row = rowOf(event);
+            if (tappedEvent == 0 &&
+                ProgramSession::brightest(shot, kThumbnailLeft, row - 20, kThumbnailWidth, 40) > 0.8 &&
+                meanGrey(shot, kThumbnailLeft + 10, row - 20, kThumbnailWidth - 20, 40) < 0.15) {
+                tappedEvent = event;
+            }
+        }
+    }
+    ASSERT_NE(tappedEvent, 0) << "a thumbnail of an event of the camera";
+    const auto thumbnailRow = [&] { return rowOf(tappedEvent); };
     const size_t backendBefore = backend().mark();
     // A busy machine may take long over a tap, and a tap it lost is given
     // again (the timeline has not moved then).
@@ -319,8 +333,8 @@ TEST_F(DefaultAccountProgramE2ETest, TheTimelinePlaysARecordingAndTheEventsPageL
     const size_t timeAt = played.find("\"time\":", played.find(logged::kHistoryStart));
     ASSERT_NE(timeAt, std::string::npos);
     const int64_t playedFrom = std::atoll(played.c_str() + timeAt + 7) / 1000;
-    EXPECT_GE(playedFrom, sound - 15) << "the event's recording";
-    EXPECT_LE(playedFrom, sound + 110);
+    EXPECT_GE(playedFrom, tappedEvent - 15) << "the event's recording";
+    EXPECT_LE(playedFrom, tappedEvent + 110);
 
     // The clip as the store serves it, read apart from the program
     // (clip_reader.py and openssl) and decoded (libavcodec): the picture the
