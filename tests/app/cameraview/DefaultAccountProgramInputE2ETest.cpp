@@ -253,8 +253,8 @@ TEST_F(DefaultAccountProgramE2ETest, TheCameraSettingsAudioSwitchDecidesWhetherT
     size_t at = 0;
     while (at + 7 <= sound.size() && static_cast<unsigned char>(sound[at]) == 0xFF &&
            (static_cast<unsigned char>(sound[at + 1]) & 0xF6) == 0xF0) {
-        const size_t length = (size_t(sound[at + 3] & 0x03) << 11) | (size_t(static_cast<unsigned char>(sound[at + 4])) << 3) |
-                              (static_cast<unsigned char>(sound[at + 5]) >> 5);
+        const auto byte = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(sound[at + i])); };
+        const size_t length = ((byte(3) & 0x03) << 11) | (byte(4) << 3) | (byte(5) >> 5);
         ASSERT_GE(length, 7u);
         at += length;
         ++frames;
