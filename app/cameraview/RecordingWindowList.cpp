@@ -14,8 +14,13 @@ namespace {
 
 constexpr int64_t kLiveEdgeSlackSeconds = 120; // a newest window ending this close to now is the edge
 constexpr int64_t kFocusKMax = 6;              // windows up to 14 h back keep the present as anchor
-constexpr int kFarFocus = 6;                   // a time further back starts the sixth window
-constexpr int64_t kFarAnchorOffset = 43199;    // s from that time to the newest window's end
+constexpr int kFarFocus = 6;                   // a time further back lies in the sixth window
+constexpr int64_t kFarAnchorOffset = 43199;    // s from that window's start to the newest window's end
+// The sixth window starts this long before a far time, so that the clip
+// running at that time (the clips are about a minute long, and the archive
+// lists a clip in the window where it starts) comes in the window asked
+// first: an event's row opens a second before the event, inside its clip.
+constexpr int64_t kFarLeadSeconds = 60;
 constexpr int64_t kRefreshGapSeconds = 60;     // a newest window older than this asks for additions
 constexpr int64_t kBoundaryStepMs = 60000;
 constexpr float kRefreshAgain = 61.0f; // above the refresh interval: refresh on the next frame
@@ -59,7 +64,7 @@ void RecordingWindowList::initVideoRecordIntervalList(long long t) {
     int64_t anchor = now;
     int focus = static_cast<int>(k + 1);
     if (k > kFocusKMax) {
-        anchor = t + kFarAnchorOffset;
+        anchor = t - kFarLeadSeconds + kFarAnchorOffset;
         focus = kFarFocus;
     }
     m_members.offlineFromTime = 0;

@@ -204,6 +204,21 @@ size_t ProgramRunner::count(const std::string& text, size_t from) const {
     return found;
 }
 
+std::vector<std::string> ProgramRunner::linesWith(const std::string& text, size_t from) const {
+    catchUp();
+    std::vector<std::string> lines;
+    for (size_t start = from; start < _output.size();) {
+        size_t end = _output.find('\n', start);
+        end = end == std::string::npos ? _output.size() : end;
+        const std::string line = _output.substr(start, end - start);
+        if (line.find(text) != std::string::npos) {
+            lines.push_back(line);
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string ProgramRunner::output() const {
     catchUp();
     return _output;

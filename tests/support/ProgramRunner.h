@@ -62,6 +62,9 @@ public:
     }
     // How often the text stands in the output after the mark.
     [[nodiscard]] size_t count(const std::string& text, size_t from = 0) const;
+    // The whole lines (without their line end) written after the mark
+    // that hold the text, in order.
+    [[nodiscard]] std::vector<std::string> linesWith(const std::string& text, size_t from = 0) const;
     // Everything the program wrote so far.
     [[nodiscard]] std::string output() const;
     // The file the last start wrote the output to.

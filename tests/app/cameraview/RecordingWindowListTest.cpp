@@ -3,6 +3,8 @@
 #include "app/net/FrameCommands.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace tess::test {
 namespace {
@@ -37,7 +39,7 @@ TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
     const Case cases[] = {
         {"at now", 0, 1, -1},
         {"13 hours back", 13 * 3600, 7, -1},
-        {"20 hours back", 20 * 3600, 6, 43199},
+        {"20 hours back", 20 * 3600, 6, 43199 - 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -49,11 +51,12 @@ TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
         expectContiguous();
         const int64_t anchor = c.anchorFromT < 0 ? kNow : t + c.anchorFromT;
         EXPECT_EQ(window(1).endTime, anchor * 1000);
-        // The focus window holds t; twenty hours back it starts exactly there.
+        // The focus window holds t; twenty hours back it starts a minute
+        // before it.
         EXPECT_LE(window(c.focus).startTime, t * 1000);
         EXPECT_GE(window(c.focus).endTime, t * 1000);
         if (c.anchorFromT >= 0) {
-            EXPECT_EQ(window(c.focus).startTime, t * 1000);
+            EXPECT_EQ(window(c.focus).startTime, (t - 60) * 1000);
         }
         // The offline periods up to the anchor are asked for at once.
         std::vector<SentRequest> requests = take();
@@ -89,6 +92,44 @@ TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
             EXPECT_EQ(w.requestState, kRequestSent);
             EXPECT_EQ(sent.size(), 0u);
         }
+    }
+}
+
+// An event's row opens the view a second before the event, inside the clip
+// that began ten seconds before it. Whatever the event's age, the window
+// asked first (answered as the archive does, with the clips that start in
+// its range) holds that clip, so playback opens it and not the next one.
+TEST_F(RecordingWindowListTest, TheWindowAskedFirstHoldsTheClipRunningAtAnOldEvent) {
+    const int64_t ages[] = {60, 13 * 3600, 14 * 3600 - 20, 14 * 3600 + 20, 14 * 3600 + 1200, 20 * 3600,
+                            24 * 3600 - 5};
+    for (const int64_t age : ages) {
+        SCOPED_TRACE(age);
+        Clock::setManual(kNow * 1'000'000, 0);
+        store.offlineRequesting = false;
+        const int64_t event = kNow - age;
+        const int64_t t = event - 1;
+        // One-minute clips from two minutes before the event on.
+        std::vector<std::pair<int64_t, int64_t>> clips;
+        for (int64_t start = event - 130; start < event + 200; start += 60) {
+            clips.emplace_back(start, start + 60);
+        }
+        windowList.initVideoRecordIntervalList(t);
+        take();
+        windowList.getArchiveByRecordList(t * 1000);
+        std::vector<SentRequest> requests = take();
+        ASSERT_EQ(requests.size(), 1u);
+        const int64_t from = requests[0].payload["start"].asInt64();
+        const int64_t to = requests[0].payload["end"].asInt64();
+        MYJson::Value items(MYJson::arrayValue);
+        for (const auto& [start, end] : clips) {
+            if (from <= start * 1000 && start * 1000 <= to) {
+                items.append(item(start * 1000, end * 1000, (kNow + 86400) * 1000));
+            }
+        }
+        (void)replies.updateRecordingList(archiveReply(1, from, to, items), t * 1000);
+        const VideoRecordData* playing = lookups.getRecordingByTime(t);
+        ASSERT_NE(playing, nullptr) << "no clip at the play time in the window asked first";
+        EXPECT_EQ(playing->startTime, (event - 10) * 1000);
     }
 }
 

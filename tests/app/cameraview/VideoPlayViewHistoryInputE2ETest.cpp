@@ -450,16 +450,16 @@ int64_t listDayStart() {
 // events lie about the start of the UTC day, so both days are met at any
 // hour: the motion at 23:40:10 the day before (its two minutes recorded),
 // the camera offline at its last second, online again at the first second
-// of today. Its recording starts at that second: from 13:40 on the event
-// lies more than 14 hours back, where the window the view asks for first
-// starts at the time played, and the list of a window holds the
-// recordings that start in it.
+// of today. The event lies ten seconds into its recording, so the second
+// played lies inside it; from 13:40 on the event is more than 14 hours
+// back, where the view lays its windows about the time played rather than
+// the present, and the window asked first must still hold that recording.
 TEST_F(VideoPlayViewHistoryE2ETest, TheCameraEventListOpensTheRecordingOfAnEvent) {
     const int64_t today = listDayStart();
     const int64_t motion = today - 20 * 60 + 10;
     Json::Value recordings(Json::arrayValue);
-    recordings.append(storedRecording(motion - 1));
-    recordings.append(storedRecording(motion - 1 + 60));
+    recordings.append(storedRecording(motion - 10));
+    recordings.append(storedRecording(motion - 10 + 60));
     Json::Value events(Json::arrayValue);
     const int64_t expiry = (static_cast<int64_t>(std::time(nullptr)) + 30 * 86400) * 1000;
     events.append(historytest::event(1, kFrontDoor, motion, "Front door motion", "motion", expiry));

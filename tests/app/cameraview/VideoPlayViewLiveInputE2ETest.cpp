@@ -81,24 +81,6 @@ double pitchOf(const tess::test::media::AudioDecode& sound) {
     return seconds > 0 ? crossings / seconds / 2 : 0;
 }
 
-// The back end's lines after a mark that hold the text.
-std::vector<std::string> linesWith(const std::string& output, size_t from, const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = from;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) {
-            end = output.size();
-        }
-        const std::string line = output.substr(start, end - start);
-        if (line.find(text) != std::string::npos) {
-            lines.push_back(line);
-        }
-        start = end + 1;
-    }
-    return lines;
-}
-
 using cameraviewtest::filesIn;
 using cameraviewtest::mediainfo;
 
@@ -207,7 +189,7 @@ TEST_F(VideoPlayViewLiveE2ETest, SwipeZoomTalkRecordAndLeaveWhileTalking) {
     EXPECT_EQ(backend().count(logged::kTalkEnd, beforeTalk), 1u);
     EXPECT_GE(backend().count(logged::kTalkSound, beforeTalk), 20u);
     // Each block goes on its own, marked 1, to the camera's address id.
-    for (const std::string& line : linesWith(backend().output(), beforeTalk, logged::kTalkSound)) {
+    for (const std::string& line : backend().linesWith(logged::kTalkSound, beforeTalk)) {
         EXPECT_NE(line.find(" to 2001, "), std::string::npos) << line;
         EXPECT_NE(line.find("received 80 request"), std::string::npos) << line;
     }
@@ -283,7 +265,7 @@ TEST_F(VideoPlayViewAlsaTalkE2ETest, TalkSendsTheCapturedSoundToTheCamera) {
     session.capture("alsa-talk-e2e-02-talking");
     session.click(design::kTalkButton);
     ASSERT_TRUE(backend().waitFor(logged::kTalkEnd, beforeTalk)) << backend().output();
-    for (const std::string& line : linesWith(backend().output(), beforeTalk, logged::kTalkSound)) {
+    for (const std::string& line : backend().linesWith(logged::kTalkSound, beforeTalk)) {
         EXPECT_NE(line.find(" to 2001, "), std::string::npos) << line;
     }
     tess::test::media::AudioDecode sound;

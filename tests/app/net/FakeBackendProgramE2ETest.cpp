@@ -140,6 +140,7 @@ protected:
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         EXPECT_TRUE(program.start(argv, tess::test::artifactPath("fake-backend-history.log")));
         EXPECT_TRUE(program.waitFor("listening on 127.0.0.1:" + std::to_string(port))) << program.output();
+        EXPECT_TRUE(program.waitFor("live clip")) << "the history is in place before the clip is announced";
         const std::string output = program.output();
         const std::string mark = "clip store on http://";
         const size_t at = output.find(mark);

@@ -280,6 +280,31 @@ TEST_F(FakeBackendRouting, ARefusedOrMisaddressedCameraEditIsNotNoticed) {
 
 namespace {
 
+// A hub-mode computer's settings page asks the server for its hub's record
+// (115) and saves it (114): the record comes back as the account keeps it,
+// the saved name in it; a hub the account does not have is refused.
+TEST_F(FakeBackendRouting, AHubsRecordIsAnsweredAsTheAccountKeepsIt) {
+    std::unique_ptr<FakeWireClient> hub = signedIn(kHubAddress, 3, "hub-key-16-bytes");
+    const auto ask = [&](uint8_t cmd, const std::string& payload) {
+        EXPECT_TRUE(hub->send(frameOf(cmd, FRAME_CMD_REQ, FakeBackend::kServerAddress, payload, kCryptoAES)));
+        WireFrame got;
+        EXPECT_TRUE(hub->nextOf(cmd, got)) << int(cmd);
+        return parsed(got.payload);
+    };
+    Json::Value record = ask(FRAME_CMD_HUB_RECORD, "{\"hubId\":601}");
+    EXPECT_EQ(record["status"].asInt(), 1);
+    EXPECT_EQ(record["info"]["name"].asString(), "Hall hub");
+    EXPECT_EQ(record["info"]["addr_id"].asUInt(), kHubAddress);
+    EXPECT_EQ(ask(FRAME_CMD_HUB_UPDATE, "{\"hubId\":601,\"name\":\"Attic hub\",\"parameters\":\"{\\\"siren\\\":0}\"}")["status"]
+                  .asInt(),
+              1);
+    record = ask(FRAME_CMD_HUB_RECORD, "{\"hubId\":601}");
+    EXPECT_EQ(record["info"]["name"].asString(), "Attic hub");
+    EXPECT_EQ(parsed(record["info"]["parameters"].asString())["siren"].asInt(), 0);
+    EXPECT_EQ(ask(FRAME_CMD_HUB_RECORD, "{\"hubId\":999}")["status"].asInt(), 0);
+    EXPECT_EQ(ask(FRAME_CMD_HUB_RECORD, "[]")["status"].asInt(), 0);
+}
+
 // The account's mode is switched as the service does: modes 1 to 3 are
 // confirmed with their description, mode 0 (leaving camera or hub mode)
 // with none, anything else refused.
@@ -302,6 +327,27 @@ TEST_F(FakeBackendRouting, ModeSwitchesAreConfirmedFromZeroToThree) {
         EXPECT_EQ(reply["status"].asInt(), c.status) << c.mode;
         if (c.status == 1) {
             EXPECT_EQ(reply["mode"].asInt(), c.mode);
+        }
+        if (c.mode == 2) {
+            // The device's own camera, live with sound, as at a camera-mode
+            // sign-in: the device captures at once, and its edits of it are kept.
+            const Json::Value camera = reply["modeInfo"]["cameraInfo"];
+            EXPECT_EQ(camera["addr_id"].asUInt(), 7002u) << got.payload;
+            EXPECT_EQ(parsed(camera["parameters"].asString())["is_live"].asInt(), 1) << got.payload;
+            EXPECT_EQ(parsed(camera["parameters"].asString())["has_audio"].asInt(), 1) << got.payload;
+            Json::Value edit;
+            edit["cameraId"] = camera["id"];
+            edit["name"] = "Desk camera";
+            ASSERT_TRUE(device->send(frameOf(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, FakeBackend::kServerAddress,
+                                             Json::FastWriter().write(edit), kCryptoAES)));
+            WireFrame edited;
+            ASSERT_TRUE(device->nextOf(FRAME_CMD_CAMERA_EDIT, edited));
+            EXPECT_EQ(parsed(edited.payload)["status"].asInt(), 1) << edited.payload;
+            ASSERT_TRUE(device->send(frameOf(FRAME_CMD_CAMERA_GET, FRAME_CMD_REQ, FakeBackend::kServerAddress,
+                                             "{\"cameraId\":" + camera["id"].asString() + "}", kCryptoAES)));
+            WireFrame record;
+            ASSERT_TRUE(device->nextOf(FRAME_CMD_CAMERA_GET, record));
+            EXPECT_EQ(parsed(record.payload)["info"]["name"].asString(), "Desk camera") << record.payload;
         }
         if (c.mode == 3) {
             // The account's own hub, taken over by the device that switched.

@@ -37,15 +37,6 @@ constexpr const char* kServerKey = "clip-server-key!"; // 16 bytes
 constexpr const char* kCameraKey = "clip-camera-key!"; // 16 bytes, as the account's keys are
 constexpr int kFps = 15;
 
-Json::Value parsed(const std::string& text) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::istringstream in(text);
-    std::string errors;
-    Json::parseFromStream(builder, in, &value, &errors);
-    return value;
-}
-
 // An Annex B access unit: the delimiter, then the units given.
 std::string accessUnit(const std::vector<std::string>& units) {
     const std::string start("\0\0\0\1", 4);
@@ -99,10 +90,10 @@ TEST(StoredClip, ReadsBackAsTheHubStoreLaysOutAFinishedClip) {
         {"/usr/bin/python3", tess::test::sourceRoot() + "/tests/support/clips/clip_reader.py", path,
          fakeserver::toHex(kServerKey), fakeserver::toHex(kCameraKey)});
     ASSERT_EQ(read.exitCode, 0);
-    const Json::Value out = parsed(read.output);
+    const Json::Value out = fakeserver::parseJson(read.output);
 
     // A finished clip's lead; the header's fields and set-up data.
-    EXPECT_EQ(out["lead"], parsed("[242,0,2,0]"));
+    EXPECT_EQ(out["lead"], fakeserver::parseJson("[242,0,2,0]"));
     EXPECT_EQ(out["header"]["width"].asInt(), 320);
     EXPECT_EQ(out["header"]["height"].asInt(), 240);
     EXPECT_EQ(out["header"]["timeScale"].asInt(), 1000);

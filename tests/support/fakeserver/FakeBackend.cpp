@@ -723,6 +723,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
         } else if (frame.type == FRAME_CMD_REQ && answerHome(frame.cmd, request, &answer)) {
             if (frame.cmd == FRAME_CMD_USER_SET_MODE) {
                 addHubModeInfo(current, connection, answer); // the account's own hub, when it has one
+                cameraModeSignIn(connection, current, answer); // the device's own camera, in camera mode
             }
             if (frame.cmd == FRAME_CMD_USER_SET_MODE && connection.addressId != 0 &&
                 answer.isMember("modeInfo")) { // the device is this connection

@@ -32,7 +32,7 @@
 // refused), deleted (33) and bound to a storage space (133).
 //
 // A device in camera mode (FakeBackendCameraMode.cpp): a mode-2 sign-in's
-// "modeInfo" carries its own camera ("cameraInfo", live with sound and
+// (or a switch to mode 2's) "modeInfo" carries its own camera ("cameraInfo", live with sound and
 // motion alarms, no credentials, the connection's address id); its camera
 // edits of that camera (34 to the server) are kept and answered, its live
 // notices (39) and detection events (65) answered. A viewer's edit (34) or
@@ -506,7 +506,8 @@ private:
     void addAccountInfo(const Account& current, Json::Value& signInAnswer) const;
     bool answerHubStore(Connection& connection, const WireFrame& frame, const Account& current);
     // A device in camera mode (FakeBackendCameraMode.cpp), serve thread:
-    // the own camera in a mode-2 sign-in's "modeInfo"; the answers to the
+    // the own camera in the "modeInfo" of a mode-2 sign-in or mode switch
+    // (nothing for another mode); the answers to the
     // device's own camera edits, live notices and events (false for others).
     void cameraModeSignIn(const Connection& connection, const Account& current, Json::Value& answer);
     bool answerCameraMode(const Connection& connection, const WireFrame& frame, const Json::Value& request,
@@ -551,8 +552,8 @@ private:
     void formatCard(uint32_t cameraAddress);
     std::set<uint32_t> formattedCards; // mutex
     // A hub's settings (114) to the server or to a hub of the account that
-    // no connection holds (FakeBackendHubEdit.cpp), serve thread; false
-    // for any other frame.
+    // no connection holds, and the hub record request (115) to the server
+    // (FakeBackendHubEdit.cpp), serve thread; false for any other frame.
     bool answerHubSettings(Connection& connection, const WireFrame& frame);
     // The Z-Wave installation (FakeBackendZWave.cpp), serve thread unless
     // said: the script's "zwave", the sign-in's lists, the answers to 149,

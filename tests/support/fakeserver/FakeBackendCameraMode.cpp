@@ -1,5 +1,7 @@
 // The fake back end's side of a device in camera mode (see FakeBackend.h):
-// the own camera in a mode-2 sign-in's "modeInfo", the camera's own record
+// the own camera in the "modeInfo" of a mode-2 sign-in or of a switch to
+// mode 2 (the same record either way: live with sound, so the device
+// captures at once), the camera's own record
 // kept from its camera edits (34 to the server) and given back when the
 // device asks for it (35, its settings page opening), and the answers to
 // its live notices (39) and detection events (65). Serve thread only.

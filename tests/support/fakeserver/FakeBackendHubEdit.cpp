@@ -9,6 +9,10 @@
 //   own address, plain, as a hub-mode computer's service does.
 // Each applied change is logged ("hub 601 settings: name ..., parameters
 // ..."). A 114 to any other id, or not a request, is left to the rest.
+// The hub record request (115: {"hubId"}) to the server, as a hub-mode
+// computer's settings page sends it, is answered with {"status":1,"info":
+// the account's record of that hub}, or {"status":0} for a hub the account
+// does not have.
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <sstream>
@@ -17,15 +21,32 @@ namespace fakeserver {
 namespace {
 
 constexpr uint8_t kHubSettings = 114;
+constexpr uint8_t kHubRecord = 115;
 
 } // namespace
 
 bool FakeBackend::answerHubSettings(Connection& connection, const WireFrame& frame) {
+    const bool toServer = frame.dst == kServerAddress;
+    const Json::Value request = parseJson(frame.payload);
+    if (frame.cmd == kHubRecord && frame.type == FRAME_CMD_REQ && toServer) {
+        Json::Value answer(Json::objectValue);
+        answer["status"] = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const Json::Value& hub : account.hubs) {
+                if (request.isObject() && request["hubId"].isIntegral() &&
+                    hub.get("id", 0).asInt() == request["hubId"].asInt()) {
+                    answer["status"] = 1;
+                    answer["info"] = hub;
+                }
+            }
+        }
+        reply(connection, frame, connection.aesKey.size() == 16 ? kCryptoAES : kCryptoNone, compactJson(answer));
+        return true;
+    }
     if (frame.cmd != kHubSettings || frame.type != FRAME_CMD_REQ) {
         return false;
     }
-    const bool toServer = frame.dst == kServerAddress;
-    const Json::Value request = parseJson(frame.payload);
     const bool form = request.isObject() && request["hubId"].isIntegral() && request["name"].isString() &&
                       request["parameters"].isString();
     int status = 0;

@@ -201,23 +201,9 @@ int main(int argc, char** argv) {
         std::string ignored;
         scriptSetsCode = Json::parseFromStream(builder, reread, &script, &ignored) && script.isMember("authCode");
     }
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    TempFolder folder;
-    std::string error = "no temporary folder";
-    auto clip = folder.path.empty() ? nullptr : fakeserver::LiveClip::make(folder.path, kClipSeconds, &error);
-    if (clip != nullptr && liveNoise) {
-        clip = fakeserver::LiveClip::withNoisePictures(*clip, kNoiseSeed);
-        print("live clip pictures are random bytes");
-    }
-    fakeserver::ClipStore clipStore;
-    clipStore.setLogSink(print);
     if (!scriptSetsCode) {
         fakeserver::Account programAccount = backend.currentAccount();
         programAccount.authCode = kProgramAuthCode;
-        if (accountPath.empty()) {
-            addRecentHistory(clip.get(), clipStore, programAccount);
-        }
         backend.setAccount(programAccount);
         application.setAccount(programAccount);
     }
@@ -242,6 +228,28 @@ int main(int argc, char** argv) {
         std::printf("application server on 127.0.0.1:%u\n", application.port());
     }
     std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    TempFolder folder;
+    std::string error = "no temporary folder";
+    auto clip = folder.path.empty() ? nullptr : fakeserver::LiveClip::make(folder.path, kClipSeconds, &error);
+    if (clip != nullptr && liveNoise) {
+        clip = fakeserver::LiveClip::withNoisePictures(*clip, kNoiseSeed);
+        print("live clip pictures are random bytes");
+    }
+    // The clip store takes its port once the servers hold theirs (a port
+    // probed free for them is not handed to it), and the recent history
+    // joins the account before anyone could have signed in: a client's
+    // sign-in takes its address, the server key and the application server
+    // first.
+    fakeserver::ClipStore clipStore;
+    clipStore.setLogSink(print);
+    if (accountPath.empty()) {
+        fakeserver::Account programAccount = backend.currentAccount();
+        addRecentHistory(clip.get(), clipStore, programAccount);
+        backend.setAccount(programAccount);
+        application.setAccount(programAccount);
+    }
     if (clip != nullptr) {
         backend.setLiveClip(clip);
         application.setLiveClip(clip);
