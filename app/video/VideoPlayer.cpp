@@ -10,6 +10,7 @@
 #include "app/video/TvPlayEntry.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/CreateAutoreleased.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
@@ -313,13 +314,19 @@ void VideoPlayer::freeVideoPlayerData(VideoPlayerData* data) {
 }
 
 void VideoPlayer::pushVideoPlayerData(VideoPlayerData* data) {
-    AutoLinuxLock guard(&m_dataLock);
-    for (VideoPlayerData* queued : m_videoPlayerDataList) {
-        freeVideoPlayerData(queued);
+    {
+        AutoLinuxLock guard(&m_dataLock);
+        for (VideoPlayerData* queued : m_videoPlayerDataList) {
+            freeVideoPlayerData(queued);
+        }
+        m_videoPlayerDataList.clear();
+        if (data != nullptr) {
+            m_videoPlayerDataList.push_back(data);
+        }
     }
-    m_videoPlayerDataList.clear();
     if (data != nullptr) {
-        m_videoPlayerDataList.push_back(data);
+        // The main loop may be waiting for events: the picture is due now.
+        tess::FrameDirty::wake();
     }
 }
 

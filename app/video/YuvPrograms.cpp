@@ -1,5 +1,7 @@
 #include "app/video/YuvPrograms.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
@@ -264,6 +266,7 @@ bool createYuvPlaneTextures(GLuint names[kYuvPlaneCount]) {
 
 bool uploadYuvPlanes(const GLuint planeTextures[kYuvPlaneCount], const uint8_t* data, uint64_t size, int width,
                      int height, int format) {
+    tess::FrameDirty::mark();
     if (data == nullptr || !isDrawnFormat(format)) {
         return false;
     }

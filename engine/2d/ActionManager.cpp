@@ -3,6 +3,7 @@
 #include "engine/2d/Action.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Constants.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 
 #include <new>
@@ -263,6 +264,15 @@ void ActionManager::resumeTargets(const Vector<Node*>& targets) {
     }
 }
 
+bool ActionManager::hasRunningActions() const {
+    for (const _hashElement* element = _firstElement; element != nullptr; element = element->nextInOrder) {
+        if (!element->paused && element->actions != nullptr && element->actions->num > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ActionManager::update(float dt) {
     for (_hashElement* element = _firstElement; element != nullptr;) {
         _currentTarget = element;
@@ -277,6 +287,7 @@ void ActionManager::update(float dt) {
                     continue;
                 }
                 element->currentActionSalvaged = false;
+                FrameDirty::mark();
                 element->currentAction->step(dt);
 
                 if (element->currentActionSalvaged) {

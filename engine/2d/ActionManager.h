@@ -85,6 +85,8 @@ public:
 
     // One pass over every unpaused target; dt in seconds.
     void update(float dt);
+    // Whether any action would be stepped by the next update.
+    bool hasRunningActions() const;
 
 protected:
     static constexpr ssize_t kInitialActionsPerTarget = 4;

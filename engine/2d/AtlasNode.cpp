@@ -1,5 +1,7 @@
 #include "engine/2d/AtlasNode.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
@@ -82,6 +84,7 @@ void AtlasNode::calculateMaxItems() {
 }
 
 void AtlasNode::updateAtlasValues() {
+    FrameDirty::mark();
     assertFailed("AtlasNode:Abstract updateAtlasValue not overridden");
 }
 
@@ -104,6 +107,7 @@ const Color3B& AtlasNode::getColor() const {
 }
 
 void AtlasNode::setColor(const Color3B& color) {
+    FrameDirty::mark();
     Color3B tmp = color;
     _colorUnmodified = color;
     if (_isOpacityModifyRGB) {
@@ -115,6 +119,7 @@ void AtlasNode::setColor(const Color3B& color) {
 }
 
 void AtlasNode::setOpacity(uint8_t opacity) {
+    FrameDirty::mark();
     Node::setOpacity(opacity);
     if (_isOpacityModifyRGB) {
         setColor(_colorUnmodified);
@@ -122,16 +127,19 @@ void AtlasNode::setOpacity(uint8_t opacity) {
 }
 
 void AtlasNode::setOpacityModifyRGB(bool isOpacityModifyRGB) {
+    FrameDirty::mark();
     const Color3B oldColor = getColor();
     _isOpacityModifyRGB = isOpacityModifyRGB;
     setColor(oldColor);
 }
 
 void AtlasNode::updateOpacityModifyRGB() {
+    FrameDirty::mark();
     _isOpacityModifyRGB = _textureAtlas->getTexture()->hasPremultipliedAlpha();
 }
 
 void AtlasNode::updateBlendFunc() {
+    FrameDirty::mark();
     if (!_textureAtlas->getTexture()->hasPremultipliedAlpha()) {
         _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
         setOpacityModifyRGB(false);
@@ -144,6 +152,7 @@ void AtlasNode::updateBlendFunc() {
 // ---- texture ----
 
 void AtlasNode::setTexture(Texture2D* texture) {
+    FrameDirty::mark();
     TESS_CHECK(texture != nullptr, "AtlasNode needs a texture");
     if (_textureAtlas == nullptr) {
         return;
@@ -158,6 +167,7 @@ Texture2D* AtlasNode::getTexture() const {
 }
 
 void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas) {
+    FrameDirty::mark();
     if (textureAtlas != nullptr) {
         textureAtlas->retain();
     }

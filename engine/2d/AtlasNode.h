@@ -13,6 +13,7 @@
 // size of 0 or less; broken preconditions log "Assert failed: %s".
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Types.h"
@@ -46,7 +47,10 @@ public:
     virtual void updateAtlasValues();
     Texture2D* getTexture() const override;
     void setTexture(Texture2D* texture) override;
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override {
+        _blendFunc = blendFunc;
+        FrameDirty::mark();
+    }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
     [[nodiscard]] bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
@@ -57,7 +61,10 @@ public:
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     void setTextureAtlas(TextureAtlas* textureAtlas);
     ssize_t getQuadsToDraw() const { return _quadsToDraw; }
-    void setQuadsToDraw(ssize_t quadsToDraw) { _quadsToDraw = quadsToDraw; }
+    void setQuadsToDraw(ssize_t quadsToDraw) {
+        _quadsToDraw = quadsToDraw;
+        FrameDirty::mark();
+    }
     // Counts and cuts tiles in texture pixels; read at initialisation.
     void setIgnoreContentScaleFactor(bool ignoreContentScaleFactor) {
         _ignoreContentScaleFactor = ignoreContentScaleFactor;

@@ -1,5 +1,7 @@
 #include "engine/2d/Camera.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/CameraBackgroundBrush.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -100,7 +102,9 @@ bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPla
     Mat4::createPerspective(_fieldOfView, _aspectRatio, _nearPlane, _farPlane, &_projection);
     _type = Type::PERSPECTIVE;
     _viewProjectionDirty = true;
+    FrameDirty::mark();
     _frustumDirty = true;
+    FrameDirty::mark();
     return true;
 }
 
@@ -113,7 +117,9 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
                                       &_projection);
     _type = Type::ORTHOGRAPHIC;
     _viewProjectionDirty = true;
+    FrameDirty::mark();
     _frustumDirty = true;
+    FrameDirty::mark();
     return true;
 }
 
@@ -122,7 +128,9 @@ const Mat4& Camera::getViewMatrix() const {
     static constexpr size_t kMatrixBytes = sizeof(viewInv.m);
     if (std::memcmp(viewInv.m, _viewInv.m, kMatrixBytes) != 0) {
         _viewProjectionDirty = true;
+        FrameDirty::mark();
         _frustumDirty = true;
+        FrameDirty::mark();
         _viewInv = viewInv;
         _view = viewInv.getInversed();
     }
@@ -139,9 +147,12 @@ const Mat4& Camera::getViewProjectionMatrix() const {
 }
 
 void Camera::setAdditionalProjection(const Mat4& matrix) {
+    FrameDirty::mark();
     _projection = matrix * _projection;
     _viewProjectionDirty = true;
+    FrameDirty::mark();
     _frustumDirty = true;
+    FrameDirty::mark();
     getViewProjectionMatrix();
 }
 
@@ -278,6 +289,7 @@ float Camera::getDepthInView(const Mat4& transform) const {
 }
 
 void Camera::setDepth(int8_t depth) {
+    FrameDirty::mark();
     if (_depth != depth) {
         _depth = depth;
         if (_scene) {
@@ -297,6 +309,7 @@ int Camera::getRenderOrder() const {
 }
 
 void Camera::setScene(Scene* scene) {
+    FrameDirty::mark();
     if (_scene == scene) {
         return;
     }
@@ -337,7 +350,7 @@ void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     Node::visit(renderer, parentTransform, parentFlags);
 }
 
-void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) { _clearBrush = brush; }
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) { FrameDirty::mark(); _clearBrush = brush; }
 
 void Camera::clearBackground() {
     if (_clearBrush) {
@@ -346,6 +359,7 @@ void Camera::clearBackground() {
 }
 
 void Camera::setFrameBufferObject(experimental::FrameBuffer* fbo) {
+    FrameDirty::mark();
     _fbo = fbo;
     if (_scene) {
         _scene->setCameraOrderDirty();

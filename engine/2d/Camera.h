@@ -18,6 +18,7 @@
 // null pointer handed to unproject, is a logged refusal that answers zero.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 #include "engine/math/AABB.h"
 #include "engine/math/Frustum.h"
@@ -126,7 +127,10 @@ public:
     void setFrameBufferObject(experimental::FrameBuffer* fbo);
     experimental::FrameBuffer* getFrameBufferObject() const { return _fbo.get(); }
     // Fractions of the frame buffer's size; used only with a frame buffer.
-    void setViewport(const experimental::Viewport& viewport) { _viewport = viewport; }
+    void setViewport(const experimental::Viewport& viewport) {
+        _viewport = viewport;
+        FrameDirty::mark();
+    }
     const experimental::Viewport& getViewport() const { return _viewport; }
     void applyFrameBufferObject();
     void applyViewport();

@@ -1,5 +1,7 @@
 #include "engine/2d/ClippingNode.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/ChildVisit.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -55,9 +57,10 @@ bool ClippingNode::hasContent() const {
     return !_children.empty();
 }
 
-void ClippingNode::setStencil(Node* stencil) { _stencil = stencil; }
+void ClippingNode::setStencil(Node* stencil) { FrameDirty::mark(); _stencil = stencil; }
 
 void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
+    FrameDirty::mark();
     Node::setCameraMask(mask, applyChildren);
     if (_stencil) {
         _stencil->setCameraMask(mask, applyChildren);

@@ -18,6 +18,7 @@
 // enter and exit calls although it is not a child.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -53,9 +54,15 @@ public:
     void setStencil(Node* stencil);
 
     float getAlphaThreshold() const { return _alphaThreshold; }
-    void setAlphaThreshold(float alphaThreshold) { _alphaThreshold = alphaThreshold; }
+    void setAlphaThreshold(float alphaThreshold) {
+        _alphaThreshold = alphaThreshold;
+        FrameDirty::mark();
+    }
     bool isInverted() const { return _inverted; }
-    void setInverted(bool inverted) { _inverted = inverted; }
+    void setInverted(bool inverted) {
+        _inverted = inverted;
+        FrameDirty::mark();
+    }
 
     // The stencil steps of the last render pass (for tests).
     const StencilClip& getStencilClip() const { return _stencilClip; }

@@ -1,5 +1,7 @@
 #include "engine/2d/DrawNode.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/ShapePoints.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -185,6 +187,7 @@ bool DrawNode::ensureCapacityGLLine(int count) {
 }
 
 void DrawNode::clear() {
+    FrameDirty::mark();
     _triangles.count = _points.count = _lines.count = 0;
     _triangles.dirty = _points.dirty = _lines.dirty = true;
     _lineWidth = kDefaultLineWidth;
@@ -262,15 +265,18 @@ void DrawNode::drawBuffer(VertexBuffer& buffer, GLProgram* program, GLenum mode,
 // ---- points ----
 
 void DrawNode::drawPoint(const Vec2& position, float pointSize, const Color4F& color) {
+    FrameDirty::mark();
     drawPoints(&position, 1, pointSize, color);
 }
 
 void DrawNode::drawPoints(const Vec2* positions, unsigned int numberOfPoints, const Color4F& color) {
+    FrameDirty::mark();
     drawPoints(positions, numberOfPoints, 1.0f, color);
 }
 
 void DrawNode::drawPoints(const Vec2* positions, unsigned int numberOfPoints, float pointSize,
                           const Color4F& color) {
+    FrameDirty::mark();
     if (numberOfPoints == 0 || positions == nullptr || numberOfPoints > INT32_MAX ||
         !ensureCapacityGLPoint(static_cast<int>(numberOfPoints))) {
         return;
@@ -295,6 +301,7 @@ void DrawNode::appendLine(const Vec2& from, const Vec2& to, const Color4B& color
 }
 
 void DrawNode::drawLine(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    FrameDirty::mark();
     if (!ensureCapacityGLLine(2)) {
         return;
     }
@@ -302,16 +309,19 @@ void DrawNode::drawLine(const Vec2& origin, const Vec2& destination, const Color
 }
 
 void DrawNode::drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    FrameDirty::mark();
     drawRect(origin, Vec2(destination.x, origin.y), destination, Vec2(origin.x, destination.y), color);
 }
 
 void DrawNode::drawRect(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Vec2& p4, const Color4F& color) {
+    FrameDirty::mark();
     const Vec2 corners[4] = {p1, p2, p3, p4};
     drawPoly(corners, 4, true, color);
 }
 
 void DrawNode::drawPoly(const Vec2* points, unsigned int numberOfPoints, bool closePolygon,
                         const Color4F& color) {
+    FrameDirty::mark();
     if (points == nullptr || numberOfPoints == 0 || numberOfPoints > INT32_MAX / 2) {
         return;
     }
@@ -330,6 +340,7 @@ void DrawNode::drawPoly(const Vec2* points, unsigned int numberOfPoints, bool cl
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                           bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color) {
+    FrameDirty::mark();
     std::vector<Vec2> points = shape_points::circle(center, radius, angle, segments, scaleX, scaleY);
     if (points.empty()) {
         return;
@@ -342,39 +353,46 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
 
 void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                           bool drawLineToCenter, const Color4F& color) {
+    FrameDirty::mark();
     drawCircle(center, radius, angle, segments, drawLineToCenter, 1.0f, 1.0f, color);
 }
 
 void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
                               unsigned int segments, const Color4F& color) {
+    FrameDirty::mark();
     const std::vector<Vec2> points = shape_points::quadBezier(origin, control, destination, segments);
     drawPoly(points.data(), static_cast<unsigned int>(points.size()), false, color);
 }
 
 void DrawNode::drawQuadraticBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
                                    unsigned int segments, const Color4F& color) {
+    FrameDirty::mark();
     drawQuadBezier(origin, control, destination, segments, color);
 }
 
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                                const Vec2& destination, unsigned int segments, const Color4F& color) {
+    FrameDirty::mark();
     const std::vector<Vec2> points = shape_points::cubicBezier(origin, control1, control2, destination, segments);
     drawPoly(points.data(), static_cast<unsigned int>(points.size()), false, color);
 }
 
 void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned int segments,
                                   const Color4F& color) {
+    FrameDirty::mark();
     const std::vector<Vec2> points = shape_points::cardinalSpline(config, tension, segments);
     drawPoly(points.data(), static_cast<unsigned int>(points.size()), false, color);
 }
 
 void DrawNode::drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color) {
+    FrameDirty::mark();
     drawCardinalSpline(points, 0.5f, segments, color);
 }
 
 // ---- triangles ----
 
 void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color) {
+    FrameDirty::mark();
     if (!ensureCapacity(6)) {
         return;
     }
@@ -391,6 +409,7 @@ void DrawNode::drawDot(const Vec2& position, float radius, const Color4F& color)
 }
 
 void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color) {
+    FrameDirty::mark();
     if (!ensureCapacity(18)) {
         return;
     }
@@ -425,6 +444,7 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
 
 void DrawNode::drawPolygon(const Vec2* verts, int count, const Color4F& fillColor, float borderWidth,
                            const Color4F& borderColor) {
+    FrameDirty::mark();
     TESS_CHECK(count >= 0, "invalid count value");
     if (verts == nullptr || count < 2 || count > INT32_MAX / 10) {
         return;
@@ -483,6 +503,7 @@ void DrawNode::drawPolygon(const Vec2* verts, int count, const Color4F& fillColo
 }
 
 void DrawNode::drawSolidPoly(const Vec2* points, unsigned int numberOfPoints, const Color4F& color) {
+    FrameDirty::mark();
     if (numberOfPoints > INT32_MAX) {
         return;
     }
@@ -490,12 +511,14 @@ void DrawNode::drawSolidPoly(const Vec2* points, unsigned int numberOfPoints, co
 }
 
 void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
+    FrameDirty::mark();
     const Vec2 corners[4] = {origin, Vec2(destination.x, origin.y), destination, Vec2(origin.x, destination.y)};
     drawSolidPoly(corners, 4, color);
 }
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                                float scaleX, float scaleY, const Color4F& color) {
+    FrameDirty::mark();
     if (segments < 2) {
         return;
     }
@@ -508,10 +531,12 @@ void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, un
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                                const Color4F& color) {
+    FrameDirty::mark();
     drawSolidCircle(center, radius, angle, segments, 1.0f, 1.0f, color);
 }
 
 void DrawNode::drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4F& color) {
+    FrameDirty::mark();
     if (!ensureCapacity(3)) {
         return;
     }

@@ -21,6 +21,7 @@
 // (fewer than two polygon vertices, zero segments) draws nothing.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Types.h"
 #include "engine/renderer/CustomCommand.h"
@@ -52,8 +53,14 @@ public:
     void clear();
 
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
-    void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
-    void setLineWidth(int lineWidth) { _lineWidth = lineWidth; }
+    void setBlendFunc(const BlendFunc& blendFunc) {
+        _blendFunc = blendFunc;
+        FrameDirty::mark();
+    }
+    void setLineWidth(int lineWidth) {
+        _lineWidth = lineWidth;
+        FrameDirty::mark();
+    }
     int getLineWidth() const { return _lineWidth; }
 
     // ---- point buffer ----

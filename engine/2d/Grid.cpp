@@ -1,5 +1,7 @@
 #include "engine/2d/Grid.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Camera.h"
 #include "engine/2d/Grabber.h"
 #include "engine/base/Log.h"
@@ -97,6 +99,7 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
 }
 
 void GridBase::setActive(bool active) {
+    FrameDirty::mark();
     _active = active;
     if (!active) {
         Director* director = Director::getInstance();
@@ -105,6 +108,7 @@ void GridBase::setActive(bool active) {
 }
 
 void GridBase::setTextureFlipped(bool flipped) {
+    FrameDirty::mark();
     if (_isTextureFlipped != flipped) {
         _isTextureFlipped = flipped;
         calculateVertexPoints();
@@ -116,6 +120,7 @@ void GridBase::blit() {
 }
 
 void GridBase::reuse() {
+    FrameDirty::mark();
     assertFailed("Subclass should implement it!");
 }
 
@@ -137,6 +142,7 @@ bool GridBase::checkPosition(const Vec2& pos, int maxX, int maxY) const {
 }
 
 void GridBase::set2DProjection() {
+    FrameDirty::mark();
     Director* director = Director::getInstance();
     const Size size = director->getWinSizeInPixels();
     director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -288,6 +294,7 @@ Vec3 Grid3D::getOriginalVertex(const Vec2& pos) const {
 }
 
 void Grid3D::setVertex(const Vec2& pos, const Vec3& vertex) {
+    FrameDirty::mark();
     if (!checkPosition(pos, columns() + 1, rows() + 1)) {
         return;
     }
@@ -431,6 +438,7 @@ Quad3 TiledGrid3D::getOriginalTile(const Vec2& pos) const {
 }
 
 void TiledGrid3D::setTile(const Vec2& pos, const Quad3& coords) {
+    FrameDirty::mark();
     if (!checkPosition(pos, columns(), rows())) {
         return;
     }

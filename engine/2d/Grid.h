@@ -17,6 +17,7 @@
 // Main (GL) thread only.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -53,12 +54,18 @@ public:
     void setReuseGrid(int reuseGrid) { _reuseGrid = reuseGrid; }
     const Size& getGridSize() const { return _gridSize; }
     const Vec2& getStep() const { return _step; }
-    void setStep(const Vec2& step) { _step = step; }
+    void setStep(const Vec2& step) {
+        _step = step;
+        FrameDirty::mark();
+    }
     bool isTextureFlipped() const { return _isTextureFlipped; }
     // A new value rebuilds the mesh, dropping any deformation.
     void setTextureFlipped(bool flipped);
     const Rect& getGridRect() const { return _gridRect; }
-    void setGridRect(const Rect& rect) { _gridRect = rect; }
+    void setGridRect(const Rect& rect) {
+        _gridRect = rect;
+        FrameDirty::mark();
+    }
     Texture2D* getTexture() const { return _texture; }
 
     void beforeDraw();

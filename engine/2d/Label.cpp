@@ -3,6 +3,8 @@
 // LabelTextFormatter.cpp, drawing and effects in LabelRender.cpp.
 #include "engine/2d/Label.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/SpriteBatchNode.h"
@@ -280,6 +282,7 @@ std::string Label::getDescription() const {
 // ---- font back ends ----
 
 bool Label::setTTFConfig(const _ttfConfig& ttfConfig) {
+    FrameDirty::mark();
     FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(&ttfConfig);
     if (atlas == nullptr) {
         reset();
@@ -302,6 +305,7 @@ bool Label::setTTFConfig(const _ttfConfig& ttfConfig) {
 }
 
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
+    FrameDirty::mark();
     FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
     if (atlas == nullptr) {
         reset();
@@ -324,14 +328,17 @@ bool Label::useCharMapAtlas(FontAtlas* atlas) {
 }
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+    FrameDirty::mark();
     return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+    FrameDirty::mark();
     return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(const std::string& plistFile) {
+    FrameDirty::mark();
     return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile));
 }
 
@@ -357,6 +364,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     if (_fontAtlas != nullptr) {
         _lineHeight = _fontAtlas->getLineHeight();
         _contentDirty = true;
+        FrameDirty::mark();
     }
     _useDistanceField = distanceFieldEnabled;
     _useA8Shader = useA8Shader;
@@ -370,6 +378,7 @@ void Label::setSystemFontName(const std::string& systemFont) {
     if (systemFont != _systemFontName) {
         _systemFontName = systemFont;
         _systemFontDirty = true;
+        FrameDirty::mark();
     }
 }
 
@@ -377,10 +386,12 @@ void Label::setSystemFontSize(float fontSize) {
     if (_systemFontSize != fontSize) {
         _systemFontSize = fontSize;
         _systemFontDirty = true;
+        FrameDirty::mark();
     }
 }
 
 void Label::setFontDefinition(const FontDefinition& textDefinition) {
+    FrameDirty::mark();
     _systemFontName = textDefinition._fontName;
     _systemFontSize = float(textDefinition._fontSize);
     _hAlignment = textDefinition._horizontalAlignment;
@@ -433,6 +444,7 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
         _hAlignment = hAlignment;
         _vAlignment = vAlignment;
         _contentDirty = true;
+        FrameDirty::mark();
     }
 }
 
@@ -443,6 +455,7 @@ void Label::setDimensions(float width, float height) {
         _dimensions = Size(width, height);
         _maxLineWidth = width;
         _contentDirty = true;
+        FrameDirty::mark();
     }
 }
 
@@ -450,14 +463,17 @@ void Label::setMaxLineWidth(float maxLineWidth) {
     if (_labelWidth == 0.0f && _maxLineWidth != maxLineWidth) {
         _maxLineWidth = maxLineWidth;
         _contentDirty = true;
+        FrameDirty::mark();
     }
 }
 
 void Label::setLineBreakWithoutSpace(bool breakWithoutSpace) {
+    FrameDirty::mark();
     assignLayoutValue(_lineBreakWithoutSpaces, breakWithoutSpace);
 }
 
 void Label::setLineHeight(float height) {
+    FrameDirty::mark();
     TESS_CHECK(_currentLabelType != LabelType::STRING_TEXTURE, "Not supported system font!");
     assignLayoutValue(_lineHeight, height);
 }
@@ -468,6 +484,7 @@ float Label::getLineHeight() const {
 }
 
 void Label::setAdditionalKerning(float space) {
+    FrameDirty::mark();
     TESS_CHECK(_currentLabelType != LabelType::STRING_TEXTURE, "Not supported system font!");
     assignLayoutValue(_additionalKerning, space);
 }
@@ -530,6 +547,7 @@ void Label::setString(const std::string& text) {
     }
     _utf8Text = text;
     _contentDirty = true;
+    FrameDirty::mark();
     _utf16Text = decodeText(text);
 }
 
@@ -727,6 +745,7 @@ void LabelLetter::updateTransform() {
 }
 
 void LabelLetter::updateColor() {
+    FrameDirty::mark();
     if (_textureAtlas == nullptr) {
         return;
     }

@@ -22,6 +22,7 @@
 // resets the label to an empty system-font label and the setter answers false.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Font.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Node.h"
@@ -167,7 +168,10 @@ public:
     virtual const std::string& getSystemFontName() const { return _systemFontName; }
     virtual void setSystemFontSize(float fontSize);
     virtual float getSystemFontSize() const { return _systemFontSize; }
-    virtual void requestSystemFontRefresh() { _systemFontDirty = true; }
+    virtual void requestSystemFontRefresh() {
+        _systemFontDirty = true;
+        FrameDirty::mark();
+    }
 
     // ---- text ----
     void setString(const std::string& text) override;

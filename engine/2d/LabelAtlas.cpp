@@ -1,5 +1,7 @@
 #include "engine/2d/LabelAtlas.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -80,6 +82,7 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& fn
 }
 
 void LabelAtlas::setString(const std::string& label) {
+    FrameDirty::mark();
     const ssize_t length = ssize_t(label.size());
     if (_textureAtlas != nullptr && length > _textureAtlas->getTotalQuads()) {
         if (!_textureAtlas->resizeCapacity(length)) {
@@ -143,6 +146,7 @@ void LabelAtlas::updateAtlasValues() {
     }
     if (length > 0) {
         _textureAtlas->setDirty(true);
+        FrameDirty::mark();
         const ssize_t totalQuads = _textureAtlas->getTotalQuads();
         if (length > totalQuads) {
             _textureAtlas->increaseTotalQuadsWith(length - totalQuads);
@@ -151,6 +155,7 @@ void LabelAtlas::updateAtlasValues() {
 }
 
 void LabelAtlas::updateColor() {
+    FrameDirty::mark();
     if (_textureAtlas == nullptr) {
         return;
     }

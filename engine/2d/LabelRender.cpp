@@ -6,6 +6,8 @@
 // system-font label.
 #include "engine/2d/Label.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Camera.h"
 #include "engine/2d/ChildVisit.h"
 #include "engine/2d/FontAtlas.h"
@@ -47,12 +49,14 @@ void Label::setTextColor(const Color4B& color) {
                "Only supported system font and ttf!");
     if (_currentLabelType == LabelType::STRING_TEXTURE && _textColor != color) {
         _contentDirty = true;
+        FrameDirty::mark();
     }
     _textColor = color;
     _textColorF = toColor4F(color);
 }
 
 void Label::updateColor() {
+    FrameDirty::mark();
     if (_batchNodes.empty()) {
         return;
     }
@@ -79,6 +83,7 @@ void Label::updateColor() {
 }
 
 void Label::setOpacityModifyRGB(bool isOpacityModifyRGB) {
+    FrameDirty::mark();
     if (isOpacityModifyRGB != _opacityModifyRGB) {
         _opacityModifyRGB = isOpacityModifyRGB;
         updateColor();
@@ -114,6 +119,7 @@ void Label::updateDisplayedOpacity(uint8_t parentOpacity) {
 void Label::setBlendFunc(const BlendFunc& blendFunc) {
     _blendFunc = blendFunc;
     _blendFuncDirty = true;
+    FrameDirty::mark();
     if (_textSprite != nullptr) {
         _textSprite->setBlendFunc(blendFunc);
         if (_shadowSprite != nullptr) {
@@ -125,6 +131,7 @@ void Label::setBlendFunc(const BlendFunc& blendFunc) {
 // ---- scene-graph overrides ----
 
 void Label::setCameraMask(unsigned short mask, bool applyChildren) {
+    FrameDirty::mark();
     Node::setCameraMask(mask, applyChildren);
     if (_textSprite != nullptr) {
         _textSprite->setCameraMask(mask, applyChildren);
@@ -135,6 +142,7 @@ void Label::setCameraMask(unsigned short mask, bool applyChildren) {
 }
 
 void Label::setGlobalZOrder(float globalZOrder) {
+    FrameDirty::mark();
     Node::setGlobalZOrder(globalZOrder);
     if (_textSprite != nullptr) {
         _textSprite->setGlobalZOrder(globalZOrder);
@@ -145,6 +153,7 @@ void Label::setGlobalZOrder(float globalZOrder) {
 }
 
 void Label::removeChild(Node* child, bool cleanup) {
+    FrameDirty::mark();
     Node::removeChild(child, cleanup);
     for (auto it = _letters.begin(); it != _letters.end(); ++it) {
         if (it->second == child) {
@@ -155,6 +164,7 @@ void Label::removeChild(Node* child, bool cleanup) {
 }
 
 void Label::removeAllChildrenWithCleanup(bool cleanup) {
+    FrameDirty::mark();
     Node::removeAllChildrenWithCleanup(cleanup);
     _letters.clear();
 }
@@ -162,6 +172,7 @@ void Label::removeAllChildrenWithCleanup(bool cleanup) {
 // ---- effects ----
 
 void Label::updateShaderProgram() {
+    FrameDirty::mark();
     const char* programName = nullptr;
     bool readEffectColor = false;
     switch (_currentEffect) {
@@ -205,6 +216,7 @@ void Label::updateShaderProgram() {
 void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*blurRadius*/) {
     _shadowEnabled = true;
     _shadowDirty = true;
+    FrameDirty::mark();
     const float scale = contentScale();
     _shadowOffset.width = offset.width * scale;
     _shadowOffset.height = offset.height * scale;
@@ -256,6 +268,7 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
         _outlineSize = float(outlineSize);
         _currentEffect = LabelEffect::OUTLINE;
         _contentDirty = true;
+        FrameDirty::mark();
     }
 }
 
@@ -269,6 +282,7 @@ void Label::enableGlow(const Color4B& glowColor) {
         config.distanceFieldEnabled = true;
         (void)setTTFConfig(config);
         _contentDirty = true;
+        FrameDirty::mark();
     }
     _currentEffect = LabelEffect::GLOW;
     _effectColor = toColor4F(glowColor);
@@ -276,12 +290,14 @@ void Label::enableGlow(const Color4B& glowColor) {
 }
 
 void Label::disableEffect() {
+    FrameDirty::mark();
     disableEffect(LabelEffect::GLOW);
     disableEffect(LabelEffect::OUTLINE);
     disableEffect(LabelEffect::SHADOW);
 }
 
 void Label::disableEffect(LabelEffect effect) {
+    FrameDirty::mark();
     switch (effect) {
     case LabelEffect::NORMAL:
         break;
@@ -294,6 +310,7 @@ void Label::disableEffect(LabelEffect effect) {
             }
             _currentEffect = LabelEffect::NORMAL;
             _contentDirty = true;
+            FrameDirty::mark();
         }
         break;
     case LabelEffect::SHADOW:
@@ -335,10 +352,12 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         _position.x += _shadowOffset.width;
         _position.y += _shadowOffset.height;
         _transformDirty = _inverseDirty = true;
+        FrameDirty::mark();
         _shadowTransform = transform(parentTransform);
         _position.x -= _shadowOffset.width;
         _position.y -= _shadowOffset.height;
         _transformDirty = _inverseDirty = true;
+        FrameDirty::mark();
         _shadowDirty = false;
     }
 

@@ -1,5 +1,7 @@
 #include "engine/2d/LabelTTF.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/StringUtils.h"
 
 #include <new>
@@ -55,6 +57,7 @@ bool LabelTTF::initWithString(const std::string& string, const std::string& font
     _renderLabel->setAlignment(hAlignment, vAlignment);
     _renderLabel->setSystemFontName(fontName);
     _contentDirty = true;
+    FrameDirty::mark();
     return true;
 }
 
@@ -62,6 +65,7 @@ bool LabelTTF::initWithStringAndTextDefinition(const std::string& string, FontDe
     _renderLabel->setFontDefinition(textDefinition);
     _renderLabel->setString(string);
     _contentDirty = true;
+    FrameDirty::mark();
     return true;
 }
 
@@ -70,6 +74,7 @@ bool LabelTTF::initWithStringAndTextDefinition(const std::string& string, FontDe
 void LabelTTF::setString(const std::string& label) {
     _renderLabel->setString(label);
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 const std::string& LabelTTF::getString() const {
@@ -83,6 +88,7 @@ TextHAlignment LabelTTF::getHorizontalAlignment() const {
 void LabelTTF::setHorizontalAlignment(TextHAlignment alignment) {
     _renderLabel->setHorizontalAlignment(alignment);
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 TextVAlignment LabelTTF::getVerticalAlignment() const {
@@ -92,6 +98,7 @@ TextVAlignment LabelTTF::getVerticalAlignment() const {
 void LabelTTF::setVerticalAlignment(TextVAlignment verticalAlignment) {
     _renderLabel->setVerticalAlignment(verticalAlignment);
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 const Size& LabelTTF::getDimensions() const {
@@ -101,6 +108,7 @@ const Size& LabelTTF::getDimensions() const {
 void LabelTTF::setDimensions(const Size& dim) {
     _renderLabel->setDimensions(dim.width, dim.height);
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 float LabelTTF::getFontSize() const {
@@ -110,6 +118,7 @@ float LabelTTF::getFontSize() const {
 void LabelTTF::setFontSize(float fontSize) {
     _renderLabel->setSystemFontSize(fontSize);
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 const std::string& LabelTTF::getFontName() const {
@@ -119,6 +128,7 @@ const std::string& LabelTTF::getFontName() const {
 void LabelTTF::setFontName(const std::string& fontName) {
     _renderLabel->setSystemFontName(fontName);
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 void LabelTTF::enableShadow(const Size& shadowOffset, float shadowOpacity, float shadowBlur,
@@ -126,30 +136,36 @@ void LabelTTF::enableShadow(const Size& shadowOffset, float shadowOpacity, float
     const auto alpha = uint8_t(int(shadowOpacity * 255.0f));
     _renderLabel->enableShadow(Color4B(0, 0, 0, alpha), shadowOffset, int(shadowBlur));
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 void LabelTTF::disableShadow(bool /*mustUpdateTexture*/) {
     _renderLabel->disableEffect();
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 void LabelTTF::enableStroke(const Color3B& strokeColor, float strokeSize, bool /*mustUpdateTexture*/) {
     _renderLabel->enableOutline(Color4B(strokeColor.r, strokeColor.g, strokeColor.b, 255), int(strokeSize));
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 void LabelTTF::disableStroke(bool /*mustUpdateTexture*/) {
     _renderLabel->disableEffect();
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 void LabelTTF::setFontFillColor(const Color3B& tintColor, bool /*mustUpdateTexture*/) {
+    FrameDirty::mark();
     _renderLabel->setTextColor(Color4B(tintColor.r, tintColor.g, tintColor.b, 255));
 }
 
 void LabelTTF::setTextDefinition(const FontDefinition& theDefinition) {
     _renderLabel->setFontDefinition(theDefinition);
     _contentDirty = true;
+    FrameDirty::mark();
 }
 
 const FontDefinition& LabelTTF::getTextDefinition() {
@@ -158,6 +174,7 @@ const FontDefinition& LabelTTF::getTextDefinition() {
 }
 
 void LabelTTF::setBlendFunc(const BlendFunc& blendFunc) {
+    FrameDirty::mark();
     _renderLabel->setBlendFunc(blendFunc);
 }
 
@@ -166,10 +183,12 @@ const BlendFunc& LabelTTF::getBlendFunc() const {
 }
 
 void LabelTTF::setFlippedX(bool flippedX) {
+    FrameDirty::mark();
     _renderLabel->setScaleX(flippedX ? -1.0f : 1.0f);
 }
 
 void LabelTTF::setFlippedY(bool flippedY) {
+    FrameDirty::mark();
     _renderLabel->setScaleY(flippedY ? -1.0f : 1.0f);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/2d/Layer.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Camera.h"
 #include "engine/2d/CameraVisibility.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -277,6 +279,7 @@ std::string LayerColor::getDescription() const {
 }
 
 void LayerColor::setContentSize(const Size& size) {
+    FrameDirty::mark();
     _squareVertices[1].x = size.width;
     _squareVertices[2].y = size.height;
     _squareVertices[3].x = size.width;
@@ -285,18 +288,22 @@ void LayerColor::setContentSize(const Size& size) {
 }
 
 void LayerColor::changeWidthAndHeight(float width, float height) {
+    FrameDirty::mark();
     setContentSize(Size(width, height));
 }
 
 void LayerColor::changeWidth(float width) {
+    FrameDirty::mark();
     setContentSize(Size(width, _contentSize.height));
 }
 
 void LayerColor::changeHeight(float height) {
+    FrameDirty::mark();
     setContentSize(Size(_contentSize.width, height));
 }
 
 void LayerColor::updateColor() {
+    FrameDirty::mark();
     const Color4F color(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f,
                         _displayedColor.b / 255.0f, _displayedOpacity / 255.0f);
     for (Color4F& corner : _squareColors) {
@@ -386,6 +393,7 @@ std::string LayerGradient::getDescription() const {
 }
 
 void LayerGradient::updateColor() {
+    FrameDirty::mark();
     LayerColor::updateColor();
 
     const float h = std::sqrt(_alongVector.x * _alongVector.x + _alongVector.y * _alongVector.y);
@@ -421,6 +429,7 @@ void LayerGradient::updateColor() {
 }
 
 void LayerGradient::setStartColor(const Color3B& color) {
+    FrameDirty::mark();
     setColor(color);
 }
 
@@ -429,26 +438,31 @@ const Color3B& LayerGradient::getStartColor() const {
 }
 
 void LayerGradient::setEndColor(const Color3B& color) {
+    FrameDirty::mark();
     _endColor = color;
     updateColor();
 }
 
 void LayerGradient::setStartOpacity(uint8_t opacity) {
+    FrameDirty::mark();
     _startOpacity = opacity;
     updateColor();
 }
 
 void LayerGradient::setEndOpacity(uint8_t opacity) {
+    FrameDirty::mark();
     _endOpacity = opacity;
     updateColor();
 }
 
 void LayerGradient::setVector(const Vec2& alongVector) {
+    FrameDirty::mark();
     _alongVector = alongVector;
     updateColor();
 }
 
 void LayerGradient::setCompressedInterpolation(bool compressed) {
+    FrameDirty::mark();
     _compressedInterpolation = compressed;
     updateColor();
 }
@@ -538,6 +552,7 @@ bool LayerMultiplex::initWithArray(const Vector<Layer*>& arrayOfLayers) {
 }
 
 void LayerMultiplex::addLayer(Layer* layer) {
+    FrameDirty::mark();
     TESS_CHECK(layer != nullptr, "The object should not be nullptr");
     layer->retain();
     _layers.push_back(layer);
@@ -549,6 +564,7 @@ std::string LayerMultiplex::getDescription() const {
 }
 
 void LayerMultiplex::switchTo(int n) {
+    FrameDirty::mark();
     TESS_CHECK(n < static_cast<int>(_layers.size()), "Invalid index in MultiplexLayer switchTo message");
     TESS_CHECK(n >= 0, "index out of range in getObjectAtIndex()");
     // An emptied slot is refused before anything changes.

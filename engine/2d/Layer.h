@@ -19,6 +19,7 @@
 // Other broken preconditions are logged refusals.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 #include "engine/base/EventKeyboard.h"
 #include "engine/base/Touch.h"
@@ -168,7 +169,10 @@ public:
     // Every corner takes the displayed colour and opacity.
     void updateColor() override;
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override {
+        _blendFunc = blendFunc;
+        FrameDirty::mark();
+    }
 
     bool initWithColor(const Color4B& color, float width, float height);
     bool initWithColor(const Color4B& color);

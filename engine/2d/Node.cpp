@@ -9,6 +9,7 @@
 #include "engine/2d/ComponentContainer.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
@@ -168,6 +169,7 @@ void Node::setLocalZOrder(int z) {
         return;
     }
     _localZOrder = z;
+    FrameDirty::mark();
     if (_parent) {
         _parent->reorderChild(this, z);
     }
@@ -185,6 +187,7 @@ int Node::getZOrder() const { return getLocalZOrder(); }
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder != globalZOrder) {
         _globalZOrder = globalZOrder;
+        FrameDirty::mark();
         if (_eventDispatcher) {
             _eventDispatcher->setDirtyForNode(this);
         }
@@ -198,7 +201,10 @@ void Node::setOrderOfArrival(int orderOfArrival) {
 
 // ---- transform setters ----
 
-void Node::markTransformDirty() { _transformUpdated = _transformDirty = _inverseDirty = true; }
+void Node::markTransformDirty() {
+    _transformUpdated = _transformDirty = _inverseDirty = true;
+    FrameDirty::mark();
+}
 
 void Node::setScaleX(float scaleX) {
     if (_scaleX == scaleX) {
@@ -349,6 +355,7 @@ void Node::setVisible(bool visible) {
         return;
     }
     _visible = visible;
+    FrameDirty::mark();
     if (_visible) {
         markTransformDirty();
     }
@@ -477,6 +484,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
+    FrameDirty::mark();
     _inverseDirty = true;
 }
 
@@ -709,6 +717,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 }
 
 void Node::finishAddingChild(Node* child) {
+    FrameDirty::mark();
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     if (_running) {
         child->onEnter();
@@ -725,6 +734,7 @@ void Node::finishAddingChild(Node* child) {
 }
 
 void Node::insertChild(Node* child, int z) {
+    FrameDirty::mark();
     _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
@@ -904,6 +914,7 @@ void Node::detachChildFrom(Vector<Node*>& list, Node* child, ssize_t childIndex,
         child->onExit();
     }
     if (child->_parent == this) {
+        FrameDirty::mark();
         child->removeFromPhysicsWorld();
         if (doCleanup) {
             child->cleanup();
@@ -922,6 +933,7 @@ void Node::detachChildFrom(Vector<Node*>& list, Node* child, ssize_t childIndex,
 
 void Node::reorderChild(Node* child, int zOrder) {
     TESS_CHECK(child != nullptr, "Child must be non-nil");
+    FrameDirty::mark();
     _reorderChildDirty = true;
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     child->_localZOrder = zOrder;
@@ -950,6 +962,7 @@ void Node::setGLProgramState(GLProgramState* glProgramState) {
         return;
     }
     _glProgramState = glProgramState;
+    FrameDirty::mark();
     if (_glProgramState) {
         _glProgramState->setNodeBinding(this);
     }
@@ -960,6 +973,7 @@ void Node::setGLProgram(GLProgram* glProgram) {
         return;
     }
     _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
+    FrameDirty::mark();
     if (_glProgramState) {
         _glProgramState->setNodeBinding(this);
     }
@@ -968,6 +982,7 @@ void Node::setGLProgram(GLProgram* glProgram) {
 // ---- lifecycle ----
 
 void Node::onEnter() {
+    FrameDirty::mark();
     if (sentToJavascript(this, _scriptType, kNodeOnEnter)) {
         return;
     }
@@ -1008,6 +1023,7 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    FrameDirty::mark();
     if (sentToJavascript(this, _scriptType, kNodeOnExit)) {
         return;
     }
@@ -1151,6 +1167,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+    FrameDirty::mark();
     _cameraMask = mask;
     if (applyChildren) {
         for (Node* child : _children) {
@@ -1509,6 +1526,7 @@ void Node::setOpacity(uint8_t opacity) {
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    FrameDirty::mark();
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_cascadeOpacityEnabled) {
@@ -1539,6 +1557,7 @@ void Node::updateCascadeOpacity() {
 }
 
 void Node::disableCascadeOpacity() {
+    FrameDirty::mark();
     _displayedOpacity = _realOpacity;
     for (Node* child : _children) {
         child->updateDisplayedOpacity(255);
@@ -1546,11 +1565,13 @@ void Node::disableCascadeOpacity() {
 }
 
 void Node::setColor(const Color3B& color) {
+    FrameDirty::mark();
     _displayedColor = _realColor = color;
     updateCascadeColor();
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
+    FrameDirty::mark();
     _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);

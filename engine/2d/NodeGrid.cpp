@@ -1,5 +1,7 @@
 #include "engine/2d/NodeGrid.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Grid.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -32,9 +34,9 @@ NodeGrid::~NodeGrid() {
     _gridTarget.reset();
 }
 
-void NodeGrid::setGrid(GridBase* grid) { _nodeGrid = grid; }
+void NodeGrid::setGrid(GridBase* grid) { FrameDirty::mark(); _nodeGrid = grid; }
 
-void NodeGrid::setTarget(Node* target) { _gridTarget = target; }
+void NodeGrid::setTarget(Node* target) { FrameDirty::mark(); _gridTarget = target; }
 
 void NodeGrid::onGridBeginDraw() {
     if (_nodeGrid && _nodeGrid->isActive()) {

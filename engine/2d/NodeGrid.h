@@ -9,6 +9,7 @@
 // Grid and target are retained. Main thread only; nothing here fails.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 #include "engine/math/Geometry.h"
 #include "engine/renderer/CustomCommand.h"
@@ -32,7 +33,10 @@ public:
     Node* getTarget() const { return _gridTarget.get(); }
     // The rectangle of grids made for this node afterwards; zero for the
     // whole grid texture.
-    void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
+    void setGridRect(const Rect& gridRect) {
+        _gridRect = gridRect;
+        FrameDirty::mark();
+    }
     const Rect& getGridRect() const { return _gridRect; }
 
     void onGridBeginDraw();

@@ -1,5 +1,7 @@
 #include "engine/2d/ProtectedNode.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/ChildVisit.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -41,16 +43,19 @@ ProtectedNode::~ProtectedNode() {
 }
 
 void ProtectedNode::addProtectedChild(Node* child) {
+    FrameDirty::mark();
     TESS_CHECK(child != nullptr, "Argument must be non-nil");
     addProtectedChild(child, child->getLocalZOrder(), child->getTag());
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    FrameDirty::mark();
     TESS_CHECK(child != nullptr, "Argument must be non-nil");
     addProtectedChild(child, localZOrder, child->getTag());
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int zOrder, int tag) {
+    FrameDirty::mark();
     TESS_CHECK(child != nullptr, "Argument must be non-nil");
     TESS_CHECK(child->getParent() == nullptr, "child already added. It can't be added again");
 
@@ -87,6 +92,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    FrameDirty::mark();
     if (_protectedChildren.empty()) {
         return;
     }
@@ -97,6 +103,7 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    FrameDirty::mark();
     TESS_CHECK(tag != INVALID_TAG, "Invalid tag");
     Node* child = getProtectedChildByTag(tag);
     if (child == nullptr) {
@@ -106,13 +113,15 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
     }
 }
 
-void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+void ProtectedNode::removeAllProtectedChildren() { FrameDirty::mark(); removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    FrameDirty::mark();
     detachAllChildrenFrom(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    FrameDirty::mark();
     TESS_CHECK(child != nullptr, "Child must be non-nil");
     _reorderProtectedChildDirty = true;
     child->setOrderOfArrival(s_globalOrderOfArrival++);
@@ -195,6 +204,7 @@ void ProtectedNode::cleanup() {
 // Protected children follow the node's displayed values whether or not
 // the node cascades to its ordinary children.
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
+    FrameDirty::mark();
     Node::updateDisplayedOpacity(parentOpacity);
     for (Node* child : _protectedChildren) {
         child->updateDisplayedOpacity(_displayedOpacity);
@@ -202,6 +212,7 @@ void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    FrameDirty::mark();
     Node::updateDisplayedColor(parentColor);
     for (Node* child : _protectedChildren) {
         child->updateDisplayedColor(_displayedColor);
@@ -209,6 +220,7 @@ void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
 }
 
 void ProtectedNode::disableCascadeColor() {
+    FrameDirty::mark();
     Node::disableCascadeColor();
     for (Node* child : _protectedChildren) {
         child->updateDisplayedColor(Color3B::WHITE);
@@ -216,6 +228,7 @@ void ProtectedNode::disableCascadeColor() {
 }
 
 void ProtectedNode::disableCascadeOpacity() {
+    FrameDirty::mark();
     Node::disableCascadeOpacity();
     for (Node* child : _protectedChildren) {
         child->updateDisplayedOpacity(255);
@@ -223,6 +236,7 @@ void ProtectedNode::disableCascadeOpacity() {
 }
 
 void ProtectedNode::setCameraMask(unsigned short mask, bool applyChildren) {
+    FrameDirty::mark();
     Node::setCameraMask(mask, applyChildren);
     if (applyChildren) {
         for (Node* child : _protectedChildren) {

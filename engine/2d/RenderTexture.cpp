@@ -1,5 +1,7 @@
 #include "engine/2d/RenderTexture.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Camera.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
@@ -177,6 +179,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 }
 
 void RenderTexture::setSprite(Sprite* sprite) {
+    FrameDirty::mark();
     if (sprite) {
         sprite->retain();
     }
@@ -187,6 +190,7 @@ void RenderTexture::setSprite(Sprite* sprite) {
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {
+    FrameDirty::mark();
     _rtTextureRect.origin = rtBegin;
     _fullRect = fullRect;
     _fullviewPort = fullViewport;
@@ -260,6 +264,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 }
 
 void RenderTexture::end() {
+    FrameDirty::mark();
     TESS_CHECK(_texture != nullptr, "the render texture has no texture");
     Director* director = Director::getInstance();
     TESS_CHECK(director != nullptr, "Director is null when seting matrix stack");
@@ -273,11 +278,13 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
+    FrameDirty::mark();
     beginWithClear(r, g, b, a);
     end();
 }
 
 void RenderTexture::clearDepth(float depthValue) {
+    FrameDirty::mark();
     setClearDepth(depthValue);
     begin();
     TESS_CHECK(_texture != nullptr, "the render texture has no texture");
@@ -288,6 +295,7 @@ void RenderTexture::clearDepth(float depthValue) {
 }
 
 void RenderTexture::clearStencil(int stencilValue) {
+    FrameDirty::mark();
     GLint oldStencil = 0;
     glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
     glClearStencil(stencilValue);

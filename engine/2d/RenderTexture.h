@@ -19,6 +19,7 @@
 // Main (GL) thread only. newImage returns an image the caller releases.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -95,15 +96,27 @@ public:
     void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
     void setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport);
 
-    void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
+    void setClearColor(const Color4F& clearColor) {
+
+        _clearColor = clearColor;
+
+        FrameDirty::mark();
+
+    }
     const Color4F& getClearColor() const { return _clearColor; }
     void setClearDepth(float clearDepth) { _clearDepth = clearDepth; }
     float getClearDepth() const { return _clearDepth; }
     void setClearStencil(int clearStencil) { _clearStencil = clearStencil; }
     int getClearStencil() const { return _clearStencil; }
-    void setClearFlags(GLbitfield clearFlags) { _clearFlags = clearFlags; }
+    void setClearFlags(GLbitfield clearFlags) {
+        _clearFlags = clearFlags;
+        FrameDirty::mark();
+    }
     GLbitfield getClearFlags() const { return _clearFlags; }
-    void setAutoDraw(bool autoDraw) { _autoDraw = autoDraw; }
+    void setAutoDraw(bool autoDraw) {
+        _autoDraw = autoDraw;
+        FrameDirty::mark();
+    }
     bool isAutoDraw() const { return _autoDraw; }
 
     // Whether a name stays inside the writable folder: relative, no NUL,

@@ -1,5 +1,7 @@
 #include "engine/2d/Scene.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Camera.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventCustom.h"
@@ -28,6 +30,7 @@ Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _cameraOrderDirty = true;
+    FrameDirty::mark();
 
     _defaultCamera = Camera::create();
     addChild(_defaultCamera);
@@ -241,6 +244,11 @@ void Scene::render(Renderer* renderer) {
 
     Camera::_visitingCamera = nullptr;
     experimental::FrameBuffer::applyDefaultFBO();
+}
+
+bool Scene::hasSimulation() const {
+    return (_physicsWorld != nullptr && _physicsWorld->isAutoStep()) || _physics3DWorld != nullptr ||
+           _navMesh != nullptr;
 }
 
 void Scene::stepPhysicsAndNavigation(float deltaTime) {

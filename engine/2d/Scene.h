@@ -16,6 +16,7 @@
 // only when initialisation fails.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 
 #include <string>
@@ -66,7 +67,10 @@ public:
     // order they joined; sorted here when the order was marked dirty.
     const std::vector<Camera*>& getCameras();
     Camera* getDefaultCamera() const { return _defaultCamera; }
-    void setCameraOrderDirty() { _cameraOrderDirty = true; }
+    void setCameraOrderDirty() {
+        _cameraOrderDirty = true;
+        FrameDirty::mark();
+    }
     bool isCameraOrderDirty() const { return _cameraOrderDirty; }
 
     // Draws the scene once per visible camera and executes the queued
@@ -76,6 +80,8 @@ public:
     // the 3D physics world and the navigation mesh, each when the scene has
     // one.
     void stepPhysicsAndNavigation(float deltaTime);
+    // Whether a physics world or a navigation mesh moves things each frame.
+    bool hasSimulation() const;
 
     // 3D physics: the world made by initWithPhysics (retained), and the
     // camera whose view-projection its debug lines are drawn with after all

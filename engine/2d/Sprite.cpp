@@ -1,5 +1,7 @@
 #include "engine/2d/Sprite.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Animation.h"
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
@@ -134,7 +136,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         result = true;
     }
     _recursiveDirty = true;
+    FrameDirty::mark();
     setDirty(true);
+    FrameDirty::mark();
     return result;
 }
 
@@ -216,6 +220,7 @@ void Sprite::setTexture(const std::string& filename) {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
+    FrameDirty::mark();
     TESS_CHECK(_batchNode == nullptr ||
                    (texture != nullptr && _batchNode->getTexture() != nullptr &&
                     texture->getName() == _batchNode->getTexture()->getName()),
@@ -228,6 +233,7 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::updateBlendFunc() {
+    FrameDirty::mark();
     TESS_CHECK(_batchNode == nullptr,
                "Sprite: updateBlendFunc doesn't work when the sprite is rendered using a SpriteBatchNode");
     if (_texture == nullptr || !_texture->hasPremultipliedAlpha()) {
@@ -244,6 +250,7 @@ void Sprite::updateBlendFunc() {
 void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    FrameDirty::mark();
     _rectRotated = rotated;
     setContentSize(untrimmedSize);
     setVertexRect(rect);
@@ -257,13 +264,14 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 
     if (_batchNode != nullptr) {
         setDirty(true);
+        FrameDirty::mark();
     } else {
         setQuadPositionsFromRect();
     }
     _polyInfo.setQuad(&_quad);
 }
 
-void Sprite::setVertexRect(const Rect& rect) { _rect = rect; }
+void Sprite::setVertexRect(const Rect& rect) { FrameDirty::mark(); _rect = rect; }
 
 void Sprite::setQuadPositionsFromRect() {
     const float x1 = _offsetPosition.x;
@@ -277,6 +285,7 @@ void Sprite::setQuadPositionsFromRect() {
 }
 
 void Sprite::setTextureCoords(Rect rect) {
+    FrameDirty::mark();
     rect = pointsToPixels(rect);
     Texture2D* texture = _batchNode != nullptr ? _textureAtlas->getTexture() : _texture.get();
     if (texture == nullptr) return;
@@ -317,6 +326,7 @@ void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* newFrame) {
+    FrameDirty::mark();
     TESS_CHECK(newFrame != nullptr, "Invalid spriteFrame for sprite");
     _spriteFrame = newFrame;
     _unflippedOffsetPositionFromCenter = newFrame->getOffset();
@@ -366,6 +376,7 @@ void Sprite::setFlippedY(bool flippedY) {
 }
 
 void Sprite::mirrorVertices(float Vec3::*axis, float extent) {
+    FrameDirty::mark();
     for (ssize_t i = 0; i < _polyInfo.triangles.vertCount; ++i) {
         float& value = _polyInfo.triangles.verts[i].vertices.*axis;
         value = extent - value;
@@ -374,12 +385,14 @@ void Sprite::mirrorVertices(float Vec3::*axis, float extent) {
 }
 
 void Sprite::setOpacityModifyRGB(bool modify) {
+    FrameDirty::mark();
     if (_opacityModifyRGB == modify) return;
     _opacityModifyRGB = modify;
     updateColor();
 }
 
 void Sprite::updateColor() {
+    FrameDirty::mark();
     Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     if (_opacityModifyRGB) {
         const float factor = _displayedOpacity / 255.0f;
@@ -395,6 +408,7 @@ void Sprite::updateColor() {
             _textureAtlas->updateQuad(&_quad, _atlasIndex);
         } else {
             setDirty(true);
+            FrameDirty::mark();
         }
     }
 }
@@ -440,7 +454,9 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
 void Sprite::markDirtyAfterSetter() {
     if (_recursiveDirty) return;
     _recursiveDirty = true;
+    FrameDirty::mark();
     setDirty(true);
+    FrameDirty::mark();
     if (!_children.empty()) setDirtyRecursively(true);
 }
 
@@ -455,6 +471,7 @@ void Sprite::setDirtyRecursively(bool value) {
 void Sprite::setReorderChildDirtyRecursively() {
     if (_reorderChildDirty) return;
     _reorderChildDirty = true;
+    FrameDirty::mark();
     Node* node = _parent;
     while (node != nullptr && node != _batchNode) {
         auto* sprite = dynamic_cast<Sprite*>(node);
@@ -645,6 +662,7 @@ void Sprite::sortAllChildren() {
 }
 
 void Sprite::debugDraw(bool on) {
+    FrameDirty::mark();
     if (_batchNode) {
         log("Sprite doesn't support debug draw when using SpriteBatchNode");
         return;

@@ -22,6 +22,7 @@
 // effect. Main thread only.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/AutoPolygon.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Node.h"
@@ -124,7 +125,10 @@ public:
 
     virtual bool isDirty() const { return _dirty; }
     virtual void setDirty(bool dirty) { _dirty = dirty; }
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override {
+        _blendFunc = blendFunc;
+        FrameDirty::mark();
+    }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
     // ---- initialisers ----
@@ -153,7 +157,10 @@ public:
     void setFlippedY(bool flippedY);
 
     PolygonInfo getPolygonInfo() const { return _polyInfo; }
-    void setPolygonInfo(const PolygonInfo& info) { _polyInfo = info; }
+    void setPolygonInfo(const PolygonInfo& info) {
+        _polyInfo = info;
+        FrameDirty::mark();
+    }
 
     // On: shows a green outline of every drawn triangle, in a DrawNode
     // child named "debugDraw" (made on first use), redrawn from the

@@ -1,5 +1,7 @@
 #include "engine/2d/SpriteBatchNode.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
@@ -95,12 +97,14 @@ Texture2D* SpriteBatchNode::getTexture() const {
 }
 
 void SpriteBatchNode::setTexture(Texture2D* texture) {
+    FrameDirty::mark();
     if (_textureAtlas == nullptr) return;
     _textureAtlas->setTexture(texture);
     updateBlendFunc();
 }
 
 void SpriteBatchNode::updateBlendFunc() {
+    FrameDirty::mark();
     Texture2D* texture = getTexture();
     if (texture == nullptr || !texture->hasPremultipliedAlpha()) {
         _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
@@ -176,6 +180,7 @@ Sprite* SpriteBatchNode::acceptedChild(Node* child, const char* textureMessage) 
 }
 
 void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
+    FrameDirty::mark();
     Sprite* sprite = acceptedChild(child, "Sprite is not using the same texture id");
     if (sprite == nullptr) return;
     Node::addChild(child, localZOrder, tag);
@@ -183,6 +188,7 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
 }
 
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name) {
+    FrameDirty::mark();
     Sprite* sprite = acceptedChild(child, "Sprite is not using the same texture id");
     if (sprite == nullptr) return;
     Node::addChild(child, localZOrder, name);
@@ -190,6 +196,7 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& 
 }
 
 bool SpriteBatchNode::appendChild(Sprite* sprite) {
+    FrameDirty::mark();
     TESS_CHECK(sprite != nullptr, "Argument must be non-nullptr", false);
     if (!reserveQuads(spritesInSubtree(sprite))) return false;
     _reorderChildDirty = true;
@@ -209,6 +216,7 @@ bool SpriteBatchNode::appendChild(Sprite* sprite) {
 }
 
 void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
+    FrameDirty::mark();
     if (child == nullptr) return;
     TESS_CHECK(_children.contains(child), "sprite batch node should contain the child");
     if (auto* sprite = dynamic_cast<Sprite*>(child)) removeSpriteFromAtlas(sprite);
@@ -216,11 +224,13 @@ void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
 }
 
 void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup) {
+    FrameDirty::mark();
     TESS_CHECK(index >= 0 && index < _children.size(), "Invalid index");
     removeChild(_children.at(index), doCleanup);
 }
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
+    FrameDirty::mark();
     if (sprite == nullptr) return;
     _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
     sprite->setBatchNode(nullptr);
@@ -238,6 +248,7 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
 }
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    FrameDirty::mark();
     for (Sprite* sprite : _descendants) sprite->setBatchNode(nullptr);
     Node::removeAllChildrenWithCleanup(cleanup);
     _descendants.clear();
@@ -245,6 +256,7 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void SpriteBatchNode::reorderChild(Node* child, int localZOrder) {
+    FrameDirty::mark();
     TESS_CHECK(child != nullptr, "the child should not be null");
     TESS_CHECK(_children.contains(child), "Child doesn't belong to Sprite");
     if (localZOrder == child->getLocalZOrder()) return;
@@ -373,10 +385,12 @@ void SpriteBatchNode::placeQuadFromSprite(Sprite* sprite, ssize_t index, bool in
 }
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
+    FrameDirty::mark();
     placeQuadFromSprite(sprite, index, true, "Argument must be non-nullptr");
 }
 
 void SpriteBatchNode::updateQuadFromSprite(Sprite* sprite, ssize_t index) {
+    FrameDirty::mark();
     placeQuadFromSprite(sprite, index, false, "Argument must be non-nil");
 }
 

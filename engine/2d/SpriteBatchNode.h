@@ -20,6 +20,7 @@
 // thread only.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
 #include "engine/renderer/BatchCommand.h"
@@ -60,7 +61,10 @@ public:
     // ---- TextureProtocol ----
     Texture2D* getTexture() const override;
     void setTexture(Texture2D* texture) override;
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override {
+        _blendFunc = blendFunc;
+        FrameDirty::mark();
+    }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
     [[nodiscard]] bool initWithTexture(Texture2D* texture, ssize_t capacity = DEFAULT_CAPACITY);

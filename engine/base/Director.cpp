@@ -19,6 +19,7 @@
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
@@ -42,7 +43,10 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <new>
 
@@ -167,6 +171,9 @@ bool Director::init() {
 
     _console = new Console();
     setLogConsole(_console);
+
+    const char* check = std::getenv("TESS_FRAME_CHECK");
+    _frameCheck = check != nullptr && *check != '\0' && std::strcmp(check, "0") != 0;
     return true;
 }
 
@@ -410,6 +417,11 @@ void Director::calculateDeltaTime() {
 }
 
 void Director::drawScene() {
+    tickFrame();
+    drawFrame();
+}
+
+void Director::tickFrame() {
     calculateDeltaTime();
 
     if (_openGLView) {
@@ -420,7 +432,9 @@ void Director::drawScene() {
         _scheduler->update(_deltaTime);
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
+}
 
+void Director::drawFrame() {
     _renderer->clear();
     experimental::FrameBuffer::clearAllFBOs();
 
@@ -452,6 +466,10 @@ void Director::drawScene() {
 
     _totalFrames++;
 
+    if (_frameCheck) {
+        checkFrame();
+    }
+
     if (_openGLView) {
         _openGLView->swapBuffers();
     }
@@ -459,6 +477,64 @@ void Director::drawScene() {
     if (_displayStats) {
         calculateMPF();
     }
+}
+
+bool Director::frameMayHaveChanged() const {
+    if (FrameDirty::isMarked() || _nextScene != nullptr || _displayStats) {
+        return true;
+    }
+    // Simulated worlds move on their own between frames.
+    if (_runningScene && _runningScene->hasSimulation()) {
+        return true;
+    }
+    return _actionManager && _actionManager->hasRunningActions();
+}
+
+float Director::secondsUntilNextTick(float limit) const {
+    if (_purgeDirectorInNextLoop || _restartDirectorInNextLoop || frameMayHaveChanged()) {
+        return 0.0f;
+    }
+    return _scheduler->secondsUntilDue(limit, _actionManager.get());
+}
+
+bool Director::runFrame(bool onlyIfChanged) {
+    tickFrame();
+    const bool changed = frameMayHaveChanged();
+    if (onlyIfChanged && !changed && !_frameCheck) {
+        return false;
+    }
+    // A change made while this frame is drawn is drawn again in the next.
+    FrameDirty::clear();
+    _frameUnmarked = !changed;
+    drawFrame();
+    _frameUnmarked = false;
+    return true;
+}
+
+void Director::setFrameCheck(bool on) {
+    _frameCheck = on;
+    _frameCheckPixels.clear();
+}
+
+void Director::checkFrame() {
+    if (_openGLView == nullptr) {
+        return;
+    }
+    const Size frameSize = _openGLView->getFrameSize();
+    const float scale = _openGLView->getFrameZoomFactor() * static_cast<float>(_openGLView->getRetinaFactor());
+    const int width = static_cast<int>(frameSize.width * scale);
+    const int height = static_cast<int>(frameSize.height * scale);
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (_frameUnmarked && pixels.size() == _frameCheckPixels.size() && pixels != _frameCheckPixels) {
+        ++_frameCheckMisses;
+        log("tess: frame check: frame %u changed with nothing marking it", _totalFrames);
+    }
+    _frameCheckPixels.swap(pixels);
 }
 
 // ---- owned objects ----
@@ -984,9 +1060,19 @@ void DisplayLinkDirector::mainLoop() {
         _restartDirectorInNextLoop = false;
         restartDirector();
     } else if (!_invalid) {
-        drawScene();
+        runFrame(false);
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+bool DisplayLinkDirector::mainLoopIfChanged() {
+    if (_purgeDirectorInNextLoop || _restartDirectorInNextLoop || _invalid) {
+        mainLoop();
+        return false;
+    }
+    const bool drawn = runFrame(true);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    return drawn;
 }
 
 void DisplayLinkDirector::stopAnimation() {

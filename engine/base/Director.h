@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <stack>
 #include <string>
+#include <vector>
 
 namespace tess {
 
@@ -132,12 +133,31 @@ public:
     bool isPaused() const { return _paused; }
 
     // --- frame and pacing ---
+    // One frame: the deferred purge or restart, or a tick and a drawing.
     virtual void mainLoop() = 0;
+    // As mainLoop, but the frame is drawn only when it may look different
+    // from the last one drawn (FrameDirty, a running action, a scene to
+    // switch to); otherwise only the tick runs. True when a frame was drawn.
+    virtual bool mainLoopIfChanged() = 0;
     virtual void setAnimationInterval(float interval) = 0;
     virtual void startAnimation() = 0;
     virtual void stopAnimation() = 0;
     float getAnimationInterval() const { return _animationInterval; }
+    // tickFrame() then drawFrame().
     void drawScene();
+    // The first half of a frame: the delta time, the window's events, the
+    // scheduler (timers, per-frame updates, actions, the main-thread queue).
+    void tickFrame();
+    // The second half: clearing, the scene switch, visiting, rendering and
+    // the swap. Counts a drawn frame.
+    void drawFrame();
+    // Whether the frame after the last tick may differ from the last drawn.
+    bool frameMayHaveChanged() const;
+    // Seconds until the next mainLoop has work, at most `limit`: 0 when a
+    // frame is to be drawn, the purge or restart is due, a main-thread
+    // function waits or a per-frame update runs; else the time to the
+    // scheduler's next timer. The caller keeps to the frame interval.
+    float secondsUntilNextTick(float limit) const;
     void calculateDeltaTime();
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
     bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
@@ -207,6 +227,13 @@ public:
     LabelAtlas* getFPSLabel() const { return _FPSLabel; }
     LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
     LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
+    // Checking frames: every frame is drawn, and one that would have been
+    // left out (nothing marked it) but looks different from the frame before
+    // it is logged and counted as a missed change. Off unless the variable
+    // TESS_FRAME_CHECK is set, or a test switches it on.
+    void setFrameCheck(bool on);
+    bool isFrameCheck() const { return _frameCheck; }
+    unsigned int getFrameCheckMisses() const { return _frameCheckMisses; }
     // The built-in character atlas of the statistics, as PNG bytes.
     static void getFPSImageData(unsigned char** datapointer, ssize_t* length);
 
@@ -223,6 +250,11 @@ protected:
     void createStatsLabel();
     void calculateMPF();
     Vector<Scene*>& scenesStack() { return _scenesStack; }
+    // One frame of mainLoop or mainLoopIfChanged after the purge and
+    // restart checks; true when it was drawn.
+    bool runFrame(bool onlyIfChanged);
+    // The frame check's comparison of the back buffer with the frame before.
+    void checkFrame();
 
     std::atomic<bool> _purgeDirectorInNextLoop{false};
     bool _restartDirectorInNextLoop = false;
@@ -272,6 +304,11 @@ protected:
     RefPtr<experimental::FrameBuffer> _defaultFBO;
     Console* _console = nullptr;
     bool _isStatusLabelUpdated = true;
+    bool _frameCheck = false;
+    // The frame being drawn had nothing marking it (the frame check).
+    bool _frameUnmarked = false;
+    unsigned int _frameCheckMisses = 0;
+    std::vector<unsigned char> _frameCheckPixels;
 
     static Director* s_SharedDirector;
 };
@@ -282,6 +319,7 @@ public:
     DisplayLinkDirector() = default;
 
     void mainLoop() override;
+    bool mainLoopIfChanged() override;
     void setAnimationInterval(float interval) override;
     void startAnimation() override;
     void stopAnimation() override;

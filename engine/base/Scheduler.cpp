@@ -1,6 +1,9 @@
 #include "engine/base/Scheduler.h"
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
+
+#include <algorithm>
 
 namespace tess {
 
@@ -530,6 +533,8 @@ void Scheduler::performFunctionInMainThread(const std::function<void()>& functio
     std::lock_guard<std::mutex> lock(_performMutex);
     _functionsToPerform.push_back(function);
     _functionsToPerformCount.store(_functionsToPerform.size(), std::memory_order_release);
+    // Whatever it does is drawn; a main loop waiting for events goes on.
+    FrameDirty::wake();
 }
 
 // --- script handlers -----------------------------------------------------------------
@@ -549,6 +554,39 @@ void Scheduler::unscheduleScriptEntry(unsigned int entryId) {
             break;
         }
     }
+}
+
+// --- waiting ------------------------------------------------------------------------------
+
+float Scheduler::secondsUntilDue(float limit, const void* quietTarget) const {
+    if (hasMainThreadFunctions()) {
+        return 0.0f;
+    }
+    for (const _listEntry* head : {_updatesNegList, _updates0List, _updatesPosList}) {
+        for (const _listEntry* entry = head; entry != nullptr; entry = entry->next) {
+            if (!entry->paused && !entry->markedForDeletion && entry->target != quietTarget) {
+                return 0.0f;
+            }
+        }
+    }
+    float wait = limit;
+    for (const _hashSelectorEntry* entry = _firstTimerEntry; entry != nullptr; entry = entry->nextInOrder) {
+        if (entry->paused) {
+            continue;
+        }
+        for (ssize_t i = 0; i < entry->timers->num; ++i) {
+            wait = std::min(wait, timerAt(entry->timers, i)->secondsUntilDue());
+        }
+    }
+    for (const SchedulerScriptHandlerEntry* entry : _scriptHandlerEntries) {
+        if (!entry->isPaused() && !entry->isMarkedForDeletion()) {
+            wait = std::min(wait, entry->getTimer()->secondsUntilDue());
+        }
+    }
+    if (_timeScale > 0.0f && _timeScale != 1.0f) {
+        wait /= _timeScale;
+    }
+    return std::max(0.0f, std::min(wait, limit));
 }
 
 // --- the pass ----------------------------------------------------------------------------

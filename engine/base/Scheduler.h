@@ -170,6 +170,15 @@ public:
     // One pass; dt in seconds.
     void update(float dt);
 
+    // Wall seconds until the next pass has anything to run, at most limit:
+    // 0 while a main-thread function waits or a per-frame update (other
+    // than the one of `quietTarget`) or an every-pass timer is not paused,
+    // else the time to the earliest timer.
+    float secondsUntilDue(float limit, const void* quietTarget) const;
+    bool hasMainThreadFunctions() const {
+        return _functionsToPerformCount.load(std::memory_order_acquire) != 0;
+    }
+
     // Internal: frees a target's timer entry and its timers.
     void removeHashElement(_hashSelectorEntry* entry);
 

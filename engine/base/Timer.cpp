@@ -14,6 +14,14 @@ void Timer::setupTimerWithInterval(float interval, unsigned int repeat, float de
     _runForever = repeat == kRepeatForever;
 }
 
+float Timer::secondsUntilDue() const {
+    if (_elapsed == -1.0f) {
+        return 0.0f;
+    }
+    const float due = _useDelay ? _delay : _interval;
+    return due > _elapsed ? due - _elapsed : 0.0f;
+}
+
 void Timer::update(float dt) {
     if (_elapsed == -1.0f) {
         _elapsed = 0.0f;

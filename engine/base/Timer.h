@@ -36,6 +36,9 @@ public:
     void setupTimerWithInterval(float interval, unsigned int repeat, float delay);
 
     void update(float dt);
+    // Seconds of scheduler time until an update would trigger it; 0 when
+    // the next update must run it (not started yet, or due every update).
+    float secondsUntilDue() const;
 
     float getInterval() const { return _interval; }
     // Replaces the interval only: elapsed time, counts and delay stay.

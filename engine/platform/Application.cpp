@@ -144,13 +144,27 @@ int Application::run() {
 
     while (!glview->windowShouldClose()) {
         const int64_t start = getCurrentMillSecond();
-        director->mainLoop();
+        const bool drawn = director->mainLoopIfChanged();
         glview->pollEvents();
+        if (glview->windowShouldClose()) {
+            break; // the Director was purged
+        }
         const int64_t finish = getCurrentMillSecond();
         const int64_t spent = finish - start;
         const int64_t interval = _animationInterval.load();
-        if (spent < interval) {
-            usleep(static_cast<useconds_t>((interval - spent) * 1000));
+        if (drawn) {
+            if (spent < interval) {
+                usleep(static_cast<useconds_t>((interval - spent) * 1000));
+            }
+            continue;
+        }
+        // Nothing changed: wait for input, for work from another thread or
+        // for the scheduler's next timer, but never tick more often than the
+        // frame interval allows.
+        const double rest = static_cast<double>(interval - spent) / 1000.0;
+        const double wait = std::max(rest, static_cast<double>(director->secondsUntilNextTick(kLongestIdleWait)));
+        if (wait > 0.0) {
+            glview->waitEvents(wait);
         }
     }
 

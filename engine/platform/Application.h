@@ -89,6 +89,9 @@ class Application : public ApplicationProtocol {
 public:
     // Frame interval at construction, in milliseconds.
     static constexpr int64_t kDefaultFrameIntervalMs = 16;
+    // The longest wait for events while nothing changes, in seconds: well
+    // under the Director's longest frame delta, so timers keep their time.
+    static constexpr float kLongestIdleWait = 0.15f;
 
     Application();
     ~Application() override;

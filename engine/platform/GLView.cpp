@@ -6,7 +6,9 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace tess {
 
@@ -72,6 +74,13 @@ void GLView::pollInputEvents() {
 }
 
 void GLView::pollEvents() {}
+
+void GLView::waitEvents(double seconds) {
+    if (seconds > 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+    pollEvents();
+}
 
 const Size& GLView::getFrameSize() const {
     return _screenSize;

@@ -117,6 +117,9 @@ public:
     virtual bool windowShouldClose();
     virtual void pollInputEvents();
     virtual void pollEvents();
+    // Waits up to `seconds` for window or input events (or a wake-up from
+    // another thread) and dispatches them; by default sleeps, then polls.
+    virtual void waitEvents(double seconds);
 
     virtual const Size& getFrameSize() const;
     // Sets the frame and the design resolution to the size; scales and the

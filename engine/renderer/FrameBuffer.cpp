@@ -1,5 +1,7 @@
 #include "engine/renderer/FrameBuffer.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/Log.h"
 #include "engine/renderer/Texture2D.h"
 
@@ -288,6 +290,7 @@ void FrameBuffer::attachRenderTarget(RenderTargetBase* renderTarget) {
     }
     _colorTarget = renderTarget;
     _attachmentsDirty = true;
+    FrameDirty::mark();
 }
 
 void FrameBuffer::attachDepthStencilTarget(RenderTargetDepthStencil* renderTarget) {
@@ -307,6 +310,7 @@ void FrameBuffer::attachDepthStencilTarget(RenderTargetDepthStencil* renderTarge
     }
     _depthStencilTarget = renderTarget;
     _attachmentsDirty = true;
+    FrameDirty::mark();
 }
 
 } // namespace tess::experimental

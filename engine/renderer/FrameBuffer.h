@@ -11,6 +11,7 @@
 // it is applied.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/renderer/PixelFormat.h"
@@ -114,7 +115,13 @@ public:
     void attachRenderTarget(RenderTargetBase* renderTarget);
     void attachDepthStencilTarget(RenderTargetDepthStencil* renderTarget);
 
-    void setClearColor(const Color4F& color) { _clearColor = color; }
+    void setClearColor(const Color4F& color) {
+
+        _clearColor = color;
+
+        FrameDirty::mark();
+
+    }
     uint8_t getFID() const { return _fid; }
     GLuint getFBO() const { return _fbo; }
     unsigned int getWidth() const { return _width; }

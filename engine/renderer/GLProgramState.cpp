@@ -1,5 +1,7 @@
 #include "engine/renderer/GLProgramState.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -33,12 +35,22 @@ bool UniformValue::hasType(GLenum type, const char* message) const {
     return true;
 }
 
+UniformValue::Changes::Changes(const UniformValue& value)
+    : _value(value), _kind(value._kind), _before(value._value) {}
+
+UniformValue::Changes::~Changes() {
+    if (_kind != _value._kind || std::memcmp(&_before, &_value._value, sizeof(_before)) != 0) {
+        FrameDirty::mark();
+    }
+}
+
 void UniformValue::setValueKind() {
     _callback = nullptr;
     _kind = Kind::VALUE;
 }
 
 void UniformValue::setInt(int value) {
+    const Changes changes(*this);
     if (hasType(GL_INT, "Wrong type: expecting GL_INT")) {
         setValueKind();
         _value.intValue = value;
@@ -46,6 +58,7 @@ void UniformValue::setInt(int value) {
 }
 
 void UniformValue::setFloat(float value) {
+    const Changes changes(*this);
     if (hasType(GL_FLOAT, "Wrong type: expecting GL_FLOAT")) {
         setValueKind();
         _value.floatValue = value;
@@ -53,6 +66,7 @@ void UniformValue::setFloat(float value) {
 }
 
 void UniformValue::setVec2(const Vec2& value) {
+    const Changes changes(*this);
     if (hasType(GL_FLOAT_VEC2, "Wrong type: expecting GL_FLOAT_VEC2")) {
         setValueKind();
         _value.v2Value[0] = value.x;
@@ -61,6 +75,7 @@ void UniformValue::setVec2(const Vec2& value) {
 }
 
 void UniformValue::setVec3(const Vec3& value) {
+    const Changes changes(*this);
     if (hasType(GL_FLOAT_VEC3, "Wrong type: expecting GL_FLOAT_VEC3")) {
         setValueKind();
         _value.v3Value[0] = value.x;
@@ -70,6 +85,7 @@ void UniformValue::setVec3(const Vec3& value) {
 }
 
 void UniformValue::setVec4(const Vec4& value) {
+    const Changes changes(*this);
     if (hasType(GL_FLOAT_VEC4, "Wrong type: expecting GL_FLOAT_VEC4")) {
         setValueKind();
         _value.v4Value[0] = value.x;
@@ -80,6 +96,7 @@ void UniformValue::setVec4(const Vec4& value) {
 }
 
 void UniformValue::setMat4(const Mat4& value) {
+    const Changes changes(*this);
     if (hasType(GL_FLOAT_MAT4, "_uniform's type should be equal GL_FLOAT_MAT4.")) {
         setValueKind();
         std::memcpy(_value.matrixValue, value.m, sizeof(_value.matrixValue));
@@ -98,6 +115,7 @@ const float* asFloats(const Element* pointer) {
 #define TESS_UNIFORM_POINTER_SETTER(name, Element, glType, message)                                \
     void UniformValue::name(ssize_t size, const Element* pointer) {                                \
         if (hasType(glType, message)) {                                                            \
+            FrameDirty::mark();                                                                    \
             _callback = nullptr;                                                                   \
             _kind = Kind::POINTER;                                                                 \
             _value.floatv.pointer = asFloats(pointer);                                             \
@@ -112,11 +130,13 @@ TESS_UNIFORM_POINTER_SETTER(setVec4v, Vec4, GL_FLOAT_VEC4, "Wrong type: expectin
 #undef TESS_UNIFORM_POINTER_SETTER
 
 void UniformValue::setCallback(const Callback& callback) {
+    FrameDirty::mark();
     _callback = callback;
     _kind = Kind::CALLBACK;
 }
 
 void UniformValue::setTexture(GLuint textureId, GLuint textureUnit) {
+    const Changes changes(*this);
     setValueKind();
     _value.tex.textureId = textureId;
     _value.tex.textureUnit = textureUnit;

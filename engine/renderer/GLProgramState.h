@@ -87,6 +87,21 @@ private:
         } floatv;
         unsigned char bytes[64];
     } _value;
+
+    // Marks the frame when the value differs at the end of a setter from
+    // the value at its start.
+    class Changes {
+    public:
+        explicit Changes(const UniformValue& value);
+        ~Changes();
+        Changes(const Changes&) = delete;
+        Changes& operator=(const Changes&) = delete;
+
+    private:
+        const UniformValue& _value;
+        Kind _kind;
+        Storage _before;
+    };
     Callback _callback; // live when _kind is CALLBACK; copies get their own
 };
 

@@ -1,5 +1,7 @@
 #include "engine/renderer/Pass.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Node.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/GLProgram.h"
@@ -72,6 +74,7 @@ void Pass::setGLProgramState(GLProgramState* glProgramState) {
     }
     _glProgramState = glProgramState;
     _hashDirty = true;
+    FrameDirty::mark();
 }
 
 uint32_t Pass::getHash() const {

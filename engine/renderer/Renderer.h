@@ -17,6 +17,7 @@
 // batch buffers) is a logged refusal that changes nothing.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Types.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Mat4.h"
@@ -113,7 +114,13 @@ public:
     // Clears colour and depth with the clear colour; leaves depth writing off.
     void clear();
 
-    void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
+    void setClearColor(const Color4F& clearColor) {
+
+        _clearColor = clearColor;
+
+        FrameDirty::mark();
+
+    }
     const Color4F& getClearColor() const { return _clearColor; }
     void setDepthTest(bool enable);
     bool isDepthTest2D() const { return _isDepthTestFor2D; }

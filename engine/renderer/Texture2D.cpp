@@ -1,5 +1,7 @@
 #include "engine/renderer/Texture2D.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
 #include "engine/renderer/Configuration.h"
@@ -86,6 +88,7 @@ bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat pixe
 
 bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat,
                                 int pixelsWide, int pixelsHigh) {
+    FrameDirty::mark();
     TESS_CHECK(pixelFormat != PixelFormat::NONE && pixelFormat != PixelFormat::AUTO,
                "the \"pixelFormat\" param must be a certain value!", false);
     TESS_CHECK(pixelsWide > 0 && pixelsHigh > 0, "Invalid size", false);
@@ -314,6 +317,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 }
 
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
+    FrameDirty::mark();
     if (_name == 0) {
         return false;
     }
@@ -326,6 +330,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
 }
 
 void Texture2D::releaseGLTexture() {
+    FrameDirty::mark();
     if (_name != 0) {
         GL::deleteTexture(_name);
     }
@@ -338,6 +343,7 @@ Size Texture2D::getContentSize() const {
 }
 
 void Texture2D::setGLProgram(GLProgram* program) {
+    FrameDirty::mark();
     if (program != nullptr) {
         program->retain();
     }
@@ -385,6 +391,7 @@ std::string Texture2D::getDescription() const {
 }
 
 void Texture2D::setTexParameters(const _TexParams& texParams) {
+    FrameDirty::mark();
     TESS_CHECK((isPowerOfTwo(_pixelsWide) || texParams.wrapS == kClampToEdge) &&
                    (isPowerOfTwo(_pixelsHigh) || texParams.wrapT == kClampToEdge),
                "GL_CLAMP_TO_EDGE should be used in NPOT dimensions");
@@ -400,6 +407,7 @@ void Texture2D::setAliasTexParameters() { setFiltering(false); }
 void Texture2D::setAntiAliasTexParameters() { setFiltering(true); }
 
 void Texture2D::setFiltering(bool antialias) {
+    FrameDirty::mark();
     if (_antialiasEnabled == antialias) {
         return;
     }
@@ -415,6 +423,7 @@ void Texture2D::setFiltering(bool antialias) {
 }
 
 void Texture2D::generateMipmap() {
+    FrameDirty::mark();
     TESS_CHECK(isPowerOfTwo(_pixelsWide) && isPowerOfTwo(_pixelsHigh),
                "Mipmap texture only works in POT textures");
     GL::bindTexture2D(_name);

@@ -11,6 +11,7 @@
 // owns; it registers its getter here at start-up (1 until then).
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Ref.h"
 #include "engine/math/Geometry.h"
 #include "engine/platform/Device.h"
@@ -108,9 +109,15 @@ public:
     Size getContentSizeInPixels() const { return _contentSize; }
     Size getContentSize() const;
     float getMaxS() const { return _maxS; }
-    void setMaxS(float maxS) { _maxS = maxS; }
+    void setMaxS(float maxS) {
+        _maxS = maxS;
+        FrameDirty::mark();
+    }
     float getMaxT() const { return _maxT; }
-    void setMaxT(float maxT) { _maxT = maxT; }
+    void setMaxT(float maxT) {
+        _maxT = maxT;
+        FrameDirty::mark();
+    }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     bool hasMipmaps() const { return _hasMipmaps; }
     GLProgram* getGLProgram() const { return _shaderProgram; }

@@ -13,6 +13,7 @@
 // without a texture draws nothing.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
@@ -70,7 +71,10 @@ public:
     // Marks the atlas dirty: the caller may write.
     V3F_C4B_T2F_Quad* getQuads();
     // Replaces the array pointer only (no copy, no free, sizes unchanged).
-    void setQuads(V3F_C4B_T2F_Quad* quads) { _quads = quads; }
+    void setQuads(V3F_C4B_T2F_Quad* quads) {
+        _quads = quads;
+        FrameDirty::mark();
+    }
     const GLushort* getIndices() const { return _indices; }
     GLuint getVertexArrayObject() const { return _vaoName; }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/UIButton.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/ObjectFactory.h"
@@ -158,6 +160,7 @@ void Button::setupNormalTexture(bool loaded) {
     }
     _normalTextureLoaded = true;
     _normalTextureAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 void Button::setupPressedTexture(bool loaded) {
@@ -166,6 +169,7 @@ void Button::setupPressedTexture(bool loaded) {
     updateChildrenDisplayedRGBA();
     _pressedTextureLoaded = true;
     _pressedTextureAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 void Button::setupDisabledTexture(bool loaded) {
@@ -174,27 +178,32 @@ void Button::setupDisabledTexture(bool loaded) {
     updateChildrenDisplayedRGBA();
     _disabledTextureLoaded = true;
     _disabledTextureAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 // ---- cap insets and nine-slice ----
 
 void Button::setCapInsets(const Rect& capInsets) {
+    FrameDirty::mark();
     setCapInsetsNormalRenderer(capInsets);
     setCapInsetsPressedRenderer(capInsets);
     setCapInsetsDisabledRenderer(capInsets);
 }
 
 void Button::setCapInsetsNormalRenderer(const Rect& capInsets) {
+    FrameDirty::mark();
     _capInsetsNormal = Helper::restrictCapInsetRect(capInsets, _normalTextureSize);
     if (_scale9Enabled && _buttonNormalRenderer) _buttonNormalRenderer->setCapInsets(_capInsetsNormal);
 }
 
 void Button::setCapInsetsPressedRenderer(const Rect& capInsets) {
+    FrameDirty::mark();
     _capInsetsPressed = Helper::restrictCapInsetRect(capInsets, _pressedTextureSize);
     if (_scale9Enabled && _buttonClickedRenderer) _buttonClickedRenderer->setCapInsets(_capInsetsPressed);
 }
 
 void Button::setCapInsetsDisabledRenderer(const Rect& capInsets) {
+    FrameDirty::mark();
     _capInsetsDisabled = Helper::restrictCapInsetRect(capInsets, _disabledTextureSize);
     if (_scale9Enabled && _buttonDisabledRenderer) _buttonDisabledRenderer->setCapInsets(_capInsetsDisabled);
 }
@@ -220,6 +229,7 @@ void Button::setScale9Enabled(bool enabled) {
     _brightStyle = BrightStyle::NONE;
     setBright(_bright);
     _normalTextureAdaptDirty = _pressedTextureAdaptDirty = _disabledTextureAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 // ---- size ----
@@ -282,6 +292,7 @@ void Button::onSizeChanged() {
         updateTitleLocation();
     }
     _normalTextureAdaptDirty = _pressedTextureAdaptDirty = _disabledTextureAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 void Button::updateTitleLocation() {
@@ -446,6 +457,7 @@ std::string Button::getTitleText() const {
 }
 
 void Button::setTitleFontSize(float size) {
+    FrameDirty::mark();
     if (_titleRenderer == nullptr) createTitleRenderer();
     if (_titleRenderer == nullptr) return;
     _fontSize = static_cast<int>(size);
@@ -466,6 +478,7 @@ void Button::setTitleFontSize(float size) {
 }
 
 void Button::setTitleFontName(const std::string& fontName) {
+    FrameDirty::mark();
     if (_titleRenderer == nullptr) createTitleRenderer();
     if (_titleRenderer == nullptr) return;
     if (FileUtils::getInstance()->isFileExist(fontName)) {
@@ -519,11 +532,13 @@ Color3B Button::getTitleColor() const {
 }
 
 void Button::setTitleAlignment(TextHAlignment hAlignment) {
+    FrameDirty::mark();
     if (_titleRenderer == nullptr) createTitleRenderer();
     if (_titleRenderer) _titleRenderer->setAlignment(hAlignment);
 }
 
 void Button::setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    FrameDirty::mark();
     if (_titleRenderer == nullptr) createTitleRenderer();
     if (_titleRenderer) _titleRenderer->setAlignment(hAlignment, vAlignment);
 }

@@ -1,5 +1,7 @@
 #include "engine/ui/UIEditBox.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/math/AffineTransform.h"
@@ -106,6 +108,7 @@ bool EditBox::finishInit(const Size& size) {
 // ---- text and placeholder ----
 
 void EditBox::setText(const char* text) {
+    FrameDirty::mark();
     if (!text) {
         return;
     }
@@ -139,6 +142,7 @@ const char* EditBox::getText() const {
 }
 
 void EditBox::setPlaceHolder(const char* text) {
+    FrameDirty::mark();
     if (!text) {
         return;
     }
@@ -151,6 +155,7 @@ void EditBox::setPlaceHolder(const char* text) {
 // ---- fonts and colours ----
 
 void EditBox::setFont(const char* fontName, int fontSize) {
+    FrameDirty::mark();
     TESS_CHECK(fontName != nullptr, kNullFontName);
     _fontName = fontName;
     _fontSize = fontSize;
@@ -160,6 +165,7 @@ void EditBox::setFont(const char* fontName, int fontSize) {
 }
 
 void EditBox::setFontName(const char* fontName) {
+    FrameDirty::mark();
     TESS_CHECK(fontName != nullptr, kNullFontName);
     _fontName = fontName;
     if (_editBoxImpl) {
@@ -168,6 +174,7 @@ void EditBox::setFontName(const char* fontName) {
 }
 
 void EditBox::setFontSize(int fontSize) {
+    FrameDirty::mark();
     _fontSize = fontSize;
     if (_editBoxImpl) {
         _editBoxImpl->setFont(_fontName.c_str(), _fontSize);
@@ -175,10 +182,12 @@ void EditBox::setFontSize(int fontSize) {
 }
 
 void EditBox::setFontColor(const Color3B& color) {
+    FrameDirty::mark();
     setFontColor(Color4B(color.r, color.g, color.b, 255));
 }
 
 void EditBox::setFontColor(const Color4B& color) {
+    FrameDirty::mark();
     _colText = color;
     if (_editBoxImpl) {
         _editBoxImpl->setFontColor(color);
@@ -186,6 +195,7 @@ void EditBox::setFontColor(const Color4B& color) {
 }
 
 void EditBox::setPlaceholderFont(const char* fontName, int fontSize) {
+    FrameDirty::mark();
     TESS_CHECK(fontName != nullptr, kNullFontName);
     _placeholderFontName = fontName;
     _placeholderFontSize = fontSize;
@@ -195,6 +205,7 @@ void EditBox::setPlaceholderFont(const char* fontName, int fontSize) {
 }
 
 void EditBox::setPlaceholderFontName(const char* fontName) {
+    FrameDirty::mark();
     TESS_CHECK(fontName != nullptr, kNullFontName);
     _placeholderFontName = fontName;
     if (_editBoxImpl) {
@@ -203,6 +214,7 @@ void EditBox::setPlaceholderFontName(const char* fontName) {
 }
 
 void EditBox::setPlaceholderFontSize(int fontSize) {
+    FrameDirty::mark();
     _placeholderFontSize = fontSize;
     if (_editBoxImpl) {
         _editBoxImpl->setPlaceholderFont(_placeholderFontName.c_str(), _placeholderFontSize);
@@ -210,10 +222,12 @@ void EditBox::setPlaceholderFontSize(int fontSize) {
 }
 
 void EditBox::setPlaceholderFontColor(const Color3B& color) {
+    FrameDirty::mark();
     setPlaceholderFontColor(Color4B(color.r, color.g, color.b, 255));
 }
 
 void EditBox::setPlaceholderFontColor(const Color4B& color) {
+    FrameDirty::mark();
     _colPlaceHolder = color;
     if (_editBoxImpl) {
         _editBoxImpl->setPlaceholderFontColor(color);
@@ -223,6 +237,7 @@ void EditBox::setPlaceholderFontColor(const Color4B& color) {
 // ---- input ----
 
 void EditBox::setInputMode(InputMode inputMode) {
+    FrameDirty::mark();
     _editBoxInputMode = inputMode;
     if (_editBoxImpl) {
         _editBoxImpl->setInputMode(inputMode);
@@ -230,6 +245,7 @@ void EditBox::setInputMode(InputMode inputMode) {
 }
 
 void EditBox::setInputFlag(InputFlag inputFlag) {
+    FrameDirty::mark();
     _editBoxInputFlag = inputFlag;
     if (_editBoxImpl) {
         _editBoxImpl->setInputFlag(inputFlag);
@@ -237,6 +253,7 @@ void EditBox::setInputFlag(InputFlag inputFlag) {
 }
 
 void EditBox::setMaxLength(int maxLength) {
+    FrameDirty::mark();
     _maxLength = maxLength;
     if (_editBoxImpl) {
         _editBoxImpl->setMaxLength(maxLength);

@@ -1,5 +1,7 @@
 #include "engine/ui/UIEditBoxImplLinux.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/DrawNode.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Scene.h"
@@ -368,6 +370,7 @@ void EditBoxImplLinux::rebuildTextLabel() {
     _widthCache.clear();
     _lineHeight = 0.0f;
     _offsetsDirty = true;
+    FrameDirty::mark();
     markDirty();
 }
 
@@ -388,6 +391,7 @@ void EditBoxImplLinux::rebuildPlaceholderLabel() {
 }
 
 void EditBoxImplLinux::setFont(const char* fontName, int fontSize) {
+    FrameDirty::mark();
     // A name that is no installed font (a font file's path, say) leaves the
     // field's font as it is.
     if (resolveFont(fontName, fontSize, _font)) {
@@ -404,6 +408,7 @@ void EditBoxImplLinux::setFontColor(const Color4B& color) {
 }
 
 void EditBoxImplLinux::setPlaceholderFont(const char* fontName, int fontSize) {
+    FrameDirty::mark();
     if (!resolveFont(fontName, fontSize, _placeholderFont)) {
         const std::string message = StringUtils::format("Font not found: %s", fontName ? fontName : "");
         tess::log("%s : %s", "setPlaceholderFont", message.c_str());
@@ -429,6 +434,7 @@ void EditBoxImplLinux::setInputFlag(EditBox::InputFlag inputFlag) {
             _secure = true;
             _widthCache.clear();
             _offsetsDirty = true;
+            FrameDirty::mark();
             markDirty();
         }
         break;
@@ -471,6 +477,7 @@ void EditBoxImplLinux::setText(const char* text) {
     _utf8Text = encodeUTF8(_text);
     _caret = _anchor = _text.size();
     _offsetsDirty = true;
+    FrameDirty::mark();
     markDirty();
 }
 
@@ -513,11 +520,13 @@ void EditBoxImplLinux::setVisible(bool visible) {
 }
 
 void EditBoxImplLinux::setContentSize(const Size& size) {
+    FrameDirty::mark();
     tess::log("[Edit text] content size = (%f, %f)", size.width, size.height);
     alignField();
 }
 
 void EditBoxImplLinux::setAnchorPoint(const Vec2& anchorPoint) {
+    FrameDirty::mark();
     tess::log("[Edit text] anchor point = (%f, %f)", anchorPoint.x, anchorPoint.y);
     alignField();
 }
@@ -535,6 +544,7 @@ void EditBoxImplLinux::draw(Renderer*, const Mat4&, bool) {
 // ---- opening and closing ----
 
 void EditBoxImplLinux::openKeyboard() {
+    FrameDirty::mark();
     if (_editing) {
         return;
     }
@@ -544,6 +554,7 @@ void EditBoxImplLinux::openKeyboard() {
 }
 
 void EditBoxImplLinux::closeKeyboard() {
+    FrameDirty::mark();
     if (!_editing) {
         return;
     }
@@ -685,6 +696,7 @@ bool EditBoxImplLinux::replaceSelection(const std::u32string& with) {
     _utf8Text = encodeUTF8(_text);
     _caret = _anchor = start + with.size();
     _offsetsDirty = true;
+    FrameDirty::mark();
     restartBlink();
     markDirty();
     return true;
@@ -699,6 +711,7 @@ void EditBoxImplLinux::textChangedByUser() {
 }
 
 void EditBoxImplLinux::insertText(const char* text, size_t len) {
+    FrameDirty::mark();
     if (!_editing || !text || len == 0) {
         return;
     }
@@ -723,11 +736,13 @@ void EditBoxImplLinux::deleteSelection() {
     _caret = _anchor = getSelectionStart();
     _utf8Text = encodeUTF8(_text);
     _offsetsDirty = true;
+    FrameDirty::mark();
     restartBlink();
     markDirty();
 }
 
 void EditBoxImplLinux::deleteBackward() {
+    FrameDirty::mark();
     if (!_editing) {
         return;
     }
@@ -950,7 +965,10 @@ void EditBoxImplLinux::blink(float dt) {
 
 // ---- layout ----
 
-void EditBoxImplLinux::markDirty() { _layoutDirty = true; }
+void EditBoxImplLinux::markDirty() {
+    _layoutDirty = true;
+    FrameDirty::mark();
+}
 
 std::string EditBoxImplLinux::getDisplayedText() const {
     if (!_secure) {

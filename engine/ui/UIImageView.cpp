@@ -1,5 +1,7 @@
 #include "engine/ui/UIImageView.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
@@ -93,6 +95,7 @@ void ImageView::setupTexture() {
     updateChildrenDisplayedRGBA();
     updateContentSizeWithTextureSize(_imageTextureSize);
     _imageRendererAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 void ImageView::setTextureRect(const Rect& rect) {
@@ -122,6 +125,7 @@ void ImageView::setScale9Enabled(bool enabled) {
     }
     setCapInsets(_capInsets);
     _imageRendererAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 void ImageView::ignoreContentAdaptWithSize(bool ignore) {
@@ -132,6 +136,7 @@ void ImageView::ignoreContentAdaptWithSize(bool ignore) {
 }
 
 void ImageView::setCapInsets(const Rect& capInsets) {
+    FrameDirty::mark();
     _capInsets = Helper::restrictCapInsetRect(capInsets, _imageTextureSize);
     if (_scale9Enabled && _imageRenderer) {
         _imageRenderer->setCapInsets(_capInsets);
@@ -141,6 +146,7 @@ void ImageView::setCapInsets(const Rect& capInsets) {
 void ImageView::onSizeChanged() {
     Widget::onSizeChanged();
     _imageRendererAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 void ImageView::adaptRenderers() {

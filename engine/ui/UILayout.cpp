@@ -1,5 +1,7 @@
 #include "engine/ui/UILayout.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/ChildVisit.h"
 #include "engine/2d/DrawNode.h"
 #include "engine/2d/Layer.h"
@@ -79,6 +81,7 @@ void Layout::addChild(Node* child, int localZOrder, int tag) {
     }
     Widget::addChild(child, localZOrder, tag);
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
@@ -87,21 +90,25 @@ void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
     }
     Widget::addChild(child, localZOrder, name);
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void Layout::removeChild(Node* child, bool cleanup) {
     Widget::removeChild(child, cleanup);
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void Layout::removeAllChildren() {
     Widget::removeAllChildren();
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void Layout::removeAllChildrenWithCleanup(bool cleanup) {
     Widget::removeAllChildrenWithCleanup(cleanup);
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void Layout::supplyTheLayoutParameterLackToChild(Widget* child) {
@@ -130,7 +137,9 @@ void Layout::supplyTheLayoutParameterLackToChild(Widget* child) {
 void Layout::onEnter() {
     Widget::onEnter();
     _layoutDirty = true;
+    FrameDirty::mark();
     _clippingRectDirty = true;
+    FrameDirty::mark();
 }
 
 void Layout::onExit() { Widget::onExit(); }
@@ -277,7 +286,9 @@ void Layout::onAfterVisitScissor() {
 void Layout::onSizeChanged() {
     Widget::onSizeChanged();
     _layoutDirty = true;
+    FrameDirty::mark();
     _clippingRectDirty = true;
+    FrameDirty::mark();
     if (_backGroundImage) {
         _backGroundImage->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
         if (_backGroundScale9Enabled) {
@@ -357,6 +368,7 @@ void Layout::setBackGroundImageScale9Enabled(bool enabled) {
 }
 
 void Layout::setBackGroundImageCapInsets(const Rect& capInsets) {
+    FrameDirty::mark();
     _backGroundImageCapInsets = capInsets;
     if (_backGroundScale9Enabled && _backGroundImage) {
         _backGroundImage->setCapInsets(capInsets);
@@ -392,6 +404,7 @@ void Layout::setClippingEnabled(bool enabled) {
     }
     _clippingEnabled = enabled;
     _clippingRectDirty = true;
+    FrameDirty::mark();
 }
 
 // ---- layout ----
@@ -404,6 +417,7 @@ void Layout::setLayoutType(Type type) {
         }
     }
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void Layout::forceDoLayout() {
@@ -493,6 +507,7 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
 }
 
 void Layout::setBackGroundColor(const Color3B& color) {
+    FrameDirty::mark();
     _cColor = color;
     if (_colorLayer) {
         _colorLayer->setColor(color);
@@ -500,6 +515,7 @@ void Layout::setBackGroundColor(const Color3B& color) {
 }
 
 void Layout::setBackGroundColor(const Color3B& startColor, const Color3B& endColor) {
+    FrameDirty::mark();
     _gStartColor = startColor;
     if (_gradientLayer) {
         _gradientLayer->setStartColor(startColor);
@@ -529,6 +545,7 @@ void Layout::setBackGroundColorOpacity(uint8_t opacity) {
 }
 
 void Layout::setBackGroundColorVector(const Vec2& vector) {
+    FrameDirty::mark();
     _alongVector = vector;
     if (_gradientLayer) {
         _gradientLayer->setVector(vector);

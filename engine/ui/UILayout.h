@@ -25,6 +25,7 @@
 // Main thread only. create gives null when init fails; nothing else fails.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Types.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -95,7 +96,10 @@ public:
     // ---- clipping ----
     virtual void setClippingEnabled(bool enabled);
     virtual bool isClippingEnabled() const { return _clippingEnabled; }
-    void setClippingType(ClippingType type) { _clippingType = type; }
+    void setClippingType(ClippingType type) {
+        _clippingType = type;
+        FrameDirty::mark();
+    }
     ClippingType getClippingType() const { return _clippingType; }
     // The scissor box in world points: the content rectangle cut to that
     // of the nearest clipping layout ancestor.
@@ -104,7 +108,10 @@ public:
     // ---- layout ----
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
-    void requestDoLayout() { _layoutDirty = true; }
+    void requestDoLayout() {
+        _layoutDirty = true;
+        FrameDirty::mark();
+    }
     virtual void forceDoLayout();
     void doLayout() override;
     LayoutManager* createLayoutManager() override;

@@ -1,5 +1,7 @@
 #include "engine/ui/UIListView.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/RefPtr.h"
@@ -101,6 +103,7 @@ void ListView::pushBackCustomItem(Widget* item) {
     remedyLayoutParameter(item);
     addChild(item);
     _refreshViewDirty = true;
+    FrameDirty::mark();
 }
 
 void ListView::insertCustomItem(Widget* item, ssize_t index) {
@@ -113,6 +116,7 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
     ScrollView::addChild(item);
     remedyLayoutParameter(item);
     _refreshViewDirty = true;
+    FrameDirty::mark();
 }
 
 void ListView::removeItem(ssize_t index) {
@@ -122,11 +126,12 @@ void ListView::removeItem(ssize_t index) {
     }
     removeChild(item, true);
     _refreshViewDirty = true;
+    FrameDirty::mark();
 }
 
-void ListView::removeLastItem() { removeItem(_items.size() - 1); }
+void ListView::removeLastItem() { FrameDirty::mark(); removeItem(_items.size() - 1); }
 
-void ListView::removeAllItems() { removeAllChildren(); }
+void ListView::removeAllItems() { FrameDirty::mark(); removeAllChildren(); }
 
 Widget* ListView::getItem(ssize_t index) const {
     if (index < 0 || index >= _items.size()) {
@@ -148,6 +153,7 @@ void ListView::setGravity(Gravity gravity) {
     }
     _gravity = gravity;
     _refreshViewDirty = true;
+    FrameDirty::mark();
 }
 
 void ListView::setItemsMargin(float margin) {
@@ -156,9 +162,11 @@ void ListView::setItemsMargin(float margin) {
     }
     _itemsMargin = margin;
     _refreshViewDirty = true;
+    FrameDirty::mark();
 }
 
 void ListView::setDirection(Direction dir) {
+    FrameDirty::mark();
     switch (dir) {
     case Direction::VERTICAL:
         setLayoutType(Type::VERTICAL);
@@ -237,6 +245,7 @@ void ListView::refreshView() {
 }
 
 void ListView::updateInnerContainerSize() {
+    FrameDirty::mark();
     const ssize_t count = _items.size();
     const float gaps = count > 0 ? static_cast<float>(count - 1) : 0.0f;
     switch (_direction) {
@@ -282,6 +291,7 @@ void ListView::doLayout() {
 void ListView::onSizeChanged() {
     ScrollView::onSizeChanged();
     _refreshViewDirty = true;
+    FrameDirty::mark();
 }
 
 // ---- children ----
@@ -333,9 +343,10 @@ void ListView::removeChild(Node* child, bool cleanup) {
     ScrollView::removeChild(child, cleanup);
 }
 
-void ListView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void ListView::removeAllChildren() { FrameDirty::mark(); removeAllChildrenWithCleanup(true); }
 
 void ListView::removeAllChildrenWithCleanup(bool cleanup) {
+    FrameDirty::mark();
     ScrollView::removeAllChildrenWithCleanup(cleanup);
     _items.clear();
     _curSelectedIndex = -1;

@@ -24,6 +24,7 @@
 // ("Assert failed: %s"); out-of-range indices answer null or do nothing.
 #pragma once
 
+#include "engine/base/FrameDirty.h"
 #include "engine/ui/UIScrollView.h"
 
 #include <cstdint>
@@ -109,7 +110,10 @@ public:
     float getItemsMargin() const { return _itemsMargin; }
 
     // Marks the list for its next visit.
-    void requestRefreshView() { _refreshViewDirty = true; }
+    void requestRefreshView() {
+        _refreshViewDirty = true;
+        FrameDirty::mark();
+    }
     // Orders and re-parameterises the items and sizes the inner container
     // at once (the items are placed at the inner container's next pass).
     void refreshView();

@@ -1,5 +1,7 @@
 #include "engine/ui/UIPageView.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/RefPtr.h"
@@ -73,6 +75,7 @@ void PageView::addPage(Layout* page) {
         _curPageIndex = 0;
     }
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void PageView::insertPage(Layout* page, int idx) {
@@ -89,6 +92,7 @@ void PageView::insertPage(Layout* page, int idx) {
         addPage(page);
     }
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void PageView::removePage(Layout* page) {
@@ -102,9 +106,11 @@ void PageView::removePage(Layout* page) {
         _curPageIndex = _pages.size() - 1;
     }
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void PageView::removePageAtIndex(ssize_t index) {
+    FrameDirty::mark();
     if (Layout* page = getPage(index)) {
         removePage(page);
     }
@@ -162,6 +168,7 @@ void PageView::setCurPageIndex(ssize_t index) {
     }
     _curPageIndex = index;
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 float PageView::getPositionXByIndex(ssize_t idx) const {
@@ -184,6 +191,7 @@ void PageView::onSizeChanged() {
     Layout::onSizeChanged();
     _rightBoundary = _direction == Direction::HORIZONTAL ? getContentSize().width : getContentSize().height;
     _layoutDirty = true;
+    FrameDirty::mark();
 }
 
 void PageView::doLayout() {
@@ -226,6 +234,7 @@ void PageView::updateAllPagesSize() {
 }
 
 void PageView::updateBoundaryPages() {
+    FrameDirty::mark();
     if (_pages.empty()) {
         _leftBoundaryChild = nullptr;
         _rightBoundaryChild = nullptr;
@@ -367,6 +376,7 @@ void PageView::handleReleaseLogic(Touch* /*touch*/) {
 }
 
 void PageView::scrollToPage(ssize_t idx) {
+    FrameDirty::mark();
     if (idx < 0 || idx >= _pages.size()) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "engine/ui/UIScale9Sprite.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/ChildVisit.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
@@ -212,11 +214,13 @@ bool Scale9Sprite::initWithBatchNode(SpriteBatchNode* batchNode, const Rect& rec
 // ---- applying an image ----
 
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets) {
+    FrameDirty::mark();
     return updateWithSprite(sprite, rect, rotated, Vec2::ZERO, rect.size, capInsets);
 }
 
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, bool rotated, const Vec2& offset,
                                     const Size& originalSize, const Rect& capInsets) {
+    FrameDirty::mark();
     const uint8_t opacity = getOpacity();
     const Color3B color = getColor();
 
@@ -276,6 +280,7 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, boo
 }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
+    FrameDirty::mark();
     TESS_CHECK(spriteFrame != nullptr, "Invalid spriteFrame for sprite");
     Sprite* sprite = Sprite::createWithTexture(spriteFrame->getTexture());
     TESS_CHECK(sprite != nullptr, "sprite must be not nil");
@@ -447,6 +452,7 @@ void Scale9Sprite::createSlicedSprites() {
 void Scale9Sprite::addProtectedChild(Node* child) {
     TESS_CHECK(child != nullptr, "Argument must be non-nil");
     _reorderProtectedChildDirty = true;
+    FrameDirty::mark();
     _protectedChildren.pushBack(child);
 }
 
@@ -513,6 +519,7 @@ void Scale9Sprite::sortAllProtectedChildren() {
 void Scale9Sprite::setContentSize(const Size& size) {
     Node::setContentSize(size);
     _positionsAreDirty = true;
+    FrameDirty::mark();
 }
 
 void Scale9Sprite::setPreferredSize(const Size& size) {
@@ -525,6 +532,7 @@ void Scale9Sprite::setAnchorPoint(const Vec2& anchorPoint) {
     if (!_scale9Enabled && _scale9Image) {
         _scale9Image->setAnchorPoint(anchorPoint);
         _positionsAreDirty = true;
+        FrameDirty::mark();
     }
 }
 
@@ -541,6 +549,7 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
 }
 
 void Scale9Sprite::updateCapInset() {
+    FrameDirty::mark();
     Rect insets;
     if (_insetLeft != 0 || _insetTop != 0 || _insetRight != 0 || _insetBottom != 0) {
         insets = Rect(_insetLeft, _insetTop, _originalSize.width - _insetLeft - _insetRight,
@@ -550,21 +559,25 @@ void Scale9Sprite::updateCapInset() {
 }
 
 void Scale9Sprite::setInsetLeft(float insetLeft) {
+    FrameDirty::mark();
     _insetLeft = insetLeft;
     updateCapInset();
 }
 
 void Scale9Sprite::setInsetTop(float insetTop) {
+    FrameDirty::mark();
     _insetTop = insetTop;
     updateCapInset();
 }
 
 void Scale9Sprite::setInsetRight(float insetRight) {
+    FrameDirty::mark();
     _insetRight = insetRight;
     updateCapInset();
 }
 
 void Scale9Sprite::setInsetBottom(float insetBottom) {
+    FrameDirty::mark();
     _insetBottom = insetBottom;
     updateCapInset();
 }
@@ -583,9 +596,11 @@ void Scale9Sprite::setScale9Enabled(bool enabled) {
                                _capInsets);
     }
     _positionsAreDirty = true;
+    FrameDirty::mark();
 }
 
 void Scale9Sprite::setState(State state) {
+    FrameDirty::mark();
     const char* programName = state == State::GRAY ? GLProgram::SHADER_NAME_POSITION_GRAYSCALE
                                                    : GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
     GLProgramState* programState = GLProgramState::getOrCreateWithGLProgramName(programName);
@@ -622,6 +637,7 @@ void Scale9Sprite::applyBlendFunc() {
 }
 
 void Scale9Sprite::setBlendFunc(const BlendFunc& blendFunc) {
+    FrameDirty::mark();
     _blendFunc = blendFunc;
     applyBlendFunc();
 }
@@ -722,6 +738,7 @@ void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 // ---- colour, opacity, camera, lifecycle ----
 
 void Scale9Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
+    FrameDirty::mark();
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_scale9Image) {
@@ -738,6 +755,7 @@ void Scale9Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
 }
 
 void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor) {
+    FrameDirty::mark();
     _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
@@ -756,6 +774,7 @@ void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor) {
 }
 
 void Scale9Sprite::disableCascadeColor() {
+    FrameDirty::mark();
     for (Node* child : _children) {
         child->updateDisplayedColor(Color3B::WHITE);
     }
@@ -768,6 +787,7 @@ void Scale9Sprite::disableCascadeColor() {
 }
 
 void Scale9Sprite::disableCascadeOpacity() {
+    FrameDirty::mark();
     _displayedOpacity = _realOpacity;
     for (Node* child : _children) {
         child->updateDisplayedOpacity(255);
@@ -778,6 +798,7 @@ void Scale9Sprite::disableCascadeOpacity() {
 }
 
 void Scale9Sprite::setCameraMask(unsigned short mask, bool applyChildren) {
+    FrameDirty::mark();
     Node::setCameraMask(mask, applyChildren);
     if (_scale9Image) {
         _scale9Image->setCameraMask(mask, applyChildren);

@@ -1,5 +1,7 @@
 #include "engine/ui/UIScrollView.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Camera.h"
 #include "engine/2d/TweenFunction.h"
 #include "engine/base/Director.h"
@@ -149,9 +151,10 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
     }
 }
 
-void ScrollView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void ScrollView::removeAllChildren() { FrameDirty::mark(); removeAllChildrenWithCleanup(true); }
 
 void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    FrameDirty::mark();
     if (_innerContainer) {
         _innerContainer->removeAllChildrenWithCleanup(cleanup);
     }
@@ -160,6 +163,7 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
 // ---- layout ----
 
 void ScrollView::setLayoutType(Type type) {
+    FrameDirty::mark();
     if (_innerContainer) {
         _innerContainer->setLayoutType(type);
     }
@@ -329,6 +333,7 @@ void ScrollView::updateScrollBar(const Vec2& outOfBoundary, bool reveal) {
 // ---- dragging ----
 
 bool ScrollView::scrollChildren(float touchOffsetX, float touchOffsetY) {
+    FrameDirty::mark();
     if (!_innerContainer) {
         return false;
     }
@@ -858,6 +863,7 @@ void ScrollView::processScrollingEvent() { dispatchEvent(ScrollviewEventType::SC
 // ---- direction and scroll bars ----
 
 void ScrollView::setDirection(Direction dir) {
+    FrameDirty::mark();
     _direction = dir;
     if (_scrollBarEnabled) {
         removeScrollBar();
@@ -892,6 +898,7 @@ void ScrollView::removeScrollBar() {
 }
 
 void ScrollView::setScrollBarEnabled(bool enabled) {
+    FrameDirty::mark();
     if (_scrollBarEnabled == enabled) {
         return;
     }
@@ -905,6 +912,7 @@ void ScrollView::setScrollBarEnabled(bool enabled) {
 }
 
 void ScrollView::setScrollBarPositionFromCorner(const Vec2& positionFromCorner) {
+    FrameDirty::mark();
     if (_direction != Direction::HORIZONTAL) {
         setScrollBarPositionFromCornerForVertical(positionFromCorner);
     }
@@ -942,6 +950,7 @@ Vec2 ScrollView::getScrollBarPositionFromCornerForHorizontal() const {
 }
 
 void ScrollView::setScrollBarWidth(float width) {
+    FrameDirty::mark();
     TESS_CHECK(_scrollBarEnabled, "Scroll bar should be enabled!");
     if (_verticalScrollBar) {
         _verticalScrollBar->setWidth(width);
@@ -1005,6 +1014,7 @@ uint8_t ScrollView::getScrollBarOpacity() const {
 }
 
 void ScrollView::setScrollBarAutoHideEnabled(bool autoHideEnabled) {
+    FrameDirty::mark();
     TESS_CHECK(_scrollBarEnabled, "Scroll bar should be enabled!");
     if (_verticalScrollBar) {
         _verticalScrollBar->setAutoHideEnabled(autoHideEnabled);

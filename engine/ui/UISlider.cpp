@@ -1,5 +1,7 @@
 #include "engine/ui/UISlider.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
@@ -104,7 +106,9 @@ void Slider::loadBarTexture(SpriteFrame* spriteFrame) {
 void Slider::setupBarTexture() {
     updateChildrenDisplayedRGBA();
     _barRendererAdaptDirty = true;
+    FrameDirty::mark();
     _progressBarRendererDirty = true;
+    FrameDirty::mark();
     updateContentSizeWithTextureSize(_barRenderer->getContentSize());
     _barTextureSize = _barRenderer->getContentSize();
 }
@@ -127,6 +131,7 @@ void Slider::setupProgressBarTexture() {
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
     _progressBarTextureSize = _progressBarRenderer->getContentSize();
     _progressBarRendererDirty = true;
+    FrameDirty::mark();
 }
 
 void Slider::loadBallSprite(Sprite* sprite, const std::string& name, TextureResType resType) {
@@ -206,7 +211,9 @@ void Slider::setScale9Enabled(bool enabled) {
     setCapInsetsBarRenderer(_capInsetsBarRenderer);
     setCapInsetProgressBarRebderer(_capInsetsProgressBarRenderer);
     _barRendererAdaptDirty = true;
+    FrameDirty::mark();
     _progressBarRendererDirty = true;
+    FrameDirty::mark();
 }
 
 void Slider::ignoreContentAdaptWithSize(bool ignore) {
@@ -217,17 +224,20 @@ void Slider::ignoreContentAdaptWithSize(bool ignore) {
 }
 
 void Slider::setCapInsets(const Rect& capInsets) {
+    FrameDirty::mark();
     setCapInsetsBarRenderer(capInsets);
     setCapInsetProgressBarRebderer(capInsets);
 }
 
 void Slider::setCapInsetsBarRenderer(const Rect& capInsets) {
+    FrameDirty::mark();
     if (_barRenderer == nullptr) return;
     _capInsetsBarRenderer = Helper::restrictCapInsetRect(capInsets, _barRenderer->getContentSize());
     if (_scale9Enabled) _barRenderer->setCapInsets(_capInsetsBarRenderer);
 }
 
 void Slider::setCapInsetProgressBarRebderer(const Rect& capInsets) {
+    FrameDirty::mark();
     if (_progressBarRenderer == nullptr) return;
     _capInsetsProgressBarRenderer = Helper::restrictCapInsetRect(capInsets, _progressBarRenderer->getContentSize());
     if (_scale9Enabled) _progressBarRenderer->setCapInsets(_capInsetsProgressBarRenderer);
@@ -236,6 +246,7 @@ void Slider::setCapInsetProgressBarRebderer(const Rect& capInsets) {
 // ---- value ----
 
 void Slider::setMaxPercent(int percent) {
+    FrameDirty::mark();
     TESS_CHECK(percent > 0, "Slider: the maximum percent must be above 0");
     _maxPercent = percent;
 }
@@ -341,7 +352,9 @@ Size Slider::getVirtualRendererSize() const {
 void Slider::onSizeChanged() {
     Widget::onSizeChanged();
     _barRendererAdaptDirty = true;
+    FrameDirty::mark();
     _progressBarRendererDirty = true;
+    FrameDirty::mark();
 }
 
 void Slider::adaptRenderers() {

@@ -1,5 +1,7 @@
 #include "engine/ui/UIText.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/base/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
 
@@ -69,6 +71,7 @@ Size Text::getVirtualRendererSize() const {
 void Text::updateSizeFromLabel() {
     updateContentSizeWithTextureSize(_labelRenderer->getContentSize());
     _labelRendererAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 // ---- text and font ----
@@ -91,6 +94,7 @@ ssize_t Text::getStringLength() const {
 }
 
 void Text::setFontName(const std::string& name) {
+    FrameDirty::mark();
     if (_labelRenderer == nullptr) {
         return;
     }
@@ -112,6 +116,7 @@ void Text::setFontName(const std::string& name) {
 }
 
 void Text::setFontSize(float size) {
+    FrameDirty::mark();
     if (_labelRenderer == nullptr) {
         return;
     }
@@ -129,6 +134,7 @@ void Text::setFontSize(float size) {
 // ---- area, alignment, colour ----
 
 void Text::setTextAreaSize(const Size& size) {
+    FrameDirty::mark();
     if (_labelRenderer == nullptr) {
         return;
     }
@@ -144,6 +150,7 @@ const Size& Text::getTextAreaSize() const {
 }
 
 void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
+    FrameDirty::mark();
     if (_labelRenderer) _labelRenderer->setHorizontalAlignment(alignment);
 }
 
@@ -152,6 +159,7 @@ TextHAlignment Text::getTextHorizontalAlignment() const {
 }
 
 void Text::setTextVerticalAlignment(TextVAlignment alignment) {
+    FrameDirty::mark();
     if (_labelRenderer) _labelRenderer->setVerticalAlignment(alignment);
 }
 
@@ -171,28 +179,33 @@ const Color4B& Text::getTextColor() const {
 // ---- effects ----
 
 void Text::enableShadow(const Color4B& shadowColor, const Size& offset, int blurRadius) {
+    FrameDirty::mark();
     if (_labelRenderer) _labelRenderer->enableShadow(shadowColor, offset, blurRadius);
 }
 
 void Text::enableOutline(const Color4B& outlineColor, int outlineSize) {
+    FrameDirty::mark();
     if (_labelRenderer == nullptr) return;
     _labelRenderer->enableOutline(outlineColor, outlineSize);
     updateSizeFromLabel();
 }
 
 void Text::enableGlow(const Color4B& glowColor) {
+    FrameDirty::mark();
     if (_labelRenderer && _type == Type::TTF) {
         _labelRenderer->enableGlow(glowColor);
     }
 }
 
 void Text::disableEffect() {
+    FrameDirty::mark();
     if (_labelRenderer == nullptr) return;
     _labelRenderer->disableEffect();
     updateSizeFromLabel();
 }
 
 void Text::disableEffect(LabelEffect effect) {
+    FrameDirty::mark();
     if (_labelRenderer == nullptr) return;
     _labelRenderer->disableEffect(effect);
     if (effect == LabelEffect::OUTLINE) {
@@ -205,6 +218,7 @@ void Text::disableEffect(LabelEffect effect) {
 void Text::onSizeChanged() {
     Widget::onSizeChanged();
     _labelRendererAdaptDirty = true;
+    FrameDirty::mark();
 }
 
 void Text::adaptRenderers() {

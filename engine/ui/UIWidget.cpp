@@ -1,5 +1,7 @@
 #include "engine/ui/UIWidget.h"
 
+#include "engine/base/FrameDirty.h"
+
 #include "engine/2d/Camera.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -90,11 +92,13 @@ void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 // ---- state ----
 
 void Widget::setEnabled(bool enabled) {
+    FrameDirty::mark();
     _enabled = enabled;
     setBright(enabled);
 }
 
 void Widget::setBright(bool bright) {
+    FrameDirty::mark();
     _bright = bright;
     if (_bright) {
         _brightStyle = BrightStyle::NONE;
@@ -105,6 +109,7 @@ void Widget::setBright(bool bright) {
 }
 
 void Widget::setHighlighted(bool highlight) {
+    FrameDirty::mark();
     _highlighted = highlight;
     if (_bright) {
         setBrightStyle(highlight ? BrightStyle::HIGHLIGHT : BrightStyle::NORMAL);
@@ -114,6 +119,7 @@ void Widget::setHighlighted(bool highlight) {
 }
 
 void Widget::setBrightStyle(BrightStyle style) {
+    FrameDirty::mark();
     if (_brightStyle == style) {
         return;
     }
@@ -412,6 +418,7 @@ void Widget::setSizePercent(const Vec2& percent) {
 }
 
 void Widget::setSizeType(SizeType type) {
+    FrameDirty::mark();
     _sizeType = type;
     if (_layoutComponentEnabled) {
         if (LayoutComponent* component = getOrCreateLayoutComponent()) {
@@ -556,6 +563,7 @@ float Widget::getTopBoundary() const { return getBottomBoundary() + _contentSize
 // ---- layout parameters ----
 
 void Widget::setLayoutParameter(LayoutParameter* parameter) {
+    FrameDirty::mark();
     if (!parameter) {
         return;
     }
@@ -683,6 +691,7 @@ void Widget::copyProperties(Widget* model) {
 // ---- focus ----
 
 void Widget::setFocused(bool focus) {
+    FrameDirty::mark();
     _focused = focus;
     if (focus) {
         _focusedWidget = this;

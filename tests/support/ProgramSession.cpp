@@ -301,12 +301,11 @@ void ProgramSession::drag(Vec2 from, Vec2 to) {
     release();
 }
 
-std::chrono::milliseconds ProgramSession::programProcessorTime() const {
-    const std::string id = std::to_string(client.pid());
-    const std::string stat = readFile("/proc/" + id + "/task/" + id + "/stat");
+long long processorTicks(const std::string& statPath) {
+    const std::string stat = readFile(statPath);
     const size_t afterName = stat.rfind(')');
     if (afterName == std::string::npos) {
-        return std::chrono::milliseconds(0);
+        return -1;
     }
     // After the name: state, then 10 fields up to utime and stime.
     std::istringstream fields(stat.substr(afterName + 2));
@@ -317,7 +316,20 @@ std::chrono::milliseconds ProgramSession::programProcessorTime() const {
             ticks += std::atoll(field.c_str());
         }
     }
-    return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+    return ticks;
+}
+
+std::chrono::milliseconds ProgramSession::programProcessorTime() const {
+    const std::string id = std::to_string(client.pid());
+    const long long ticks = processorTicks("/proc/" + id + "/task/" + id + "/stat");
+    return std::chrono::milliseconds(ticks < 0 ? 0 : ticks * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+bool ProgramSession::programWaiting() const {
+    const std::string id = std::to_string(client.pid());
+    const std::string stat = readFile("/proc/" + id + "/task/" + id + "/stat");
+    const size_t afterName = stat.rfind(')');
+    return afterName != std::string::npos && afterName + 2 < stat.size() && stat[afterName + 2] == 'S';
 }
 
 bool ProgramSession::pictureAtRest(WindowPicture* picture) {
@@ -327,6 +339,7 @@ bool ProgramSession::pictureAtRest(WindowPicture* picture) {
         return false;
     }
     auto restingSince = programProcessorTime();
+    auto previous = restingSince;
     for (;;) {
         std::this_thread::sleep_for(kRestLook);
         WindowPicture next;
@@ -334,11 +347,14 @@ bool ProgramSession::pictureAtRest(WindowPicture* picture) {
             return false;
         }
         const auto now = programProcessorTime();
-        if (!(next == last)) {
+        const bool same = next == last;
+        const bool quiet = same && programWaiting() && now - previous < kQuietProcessorTime;
+        previous = now;
+        if (!same) {
             restingSince = now;
         }
         last = std::move(next);
-        const bool resting = now - restingSince >= kRestProcessorTime;
+        const bool resting = now - restingSince >= kRestProcessorTime || quiet;
         if (resting || std::chrono::steady_clock::now() >= until) {
             *picture = std::move(last);
             return resting;

@@ -60,6 +60,10 @@ bool captureWindow(unsigned long window, WindowPicture* picture);
 // since the tests of a suite run side by side.
 std::string testArtifactPath(const std::string& name);
 
+// The user and system clock ticks in a /proc stat file (a process's, all
+// its threads, or one thread's under task/); -1 when it cannot be read.
+long long processorTicks(const std::string& statPath);
+
 class ProgramSession {
 public:
     // The security code under which the back end program keeps the
@@ -75,9 +79,15 @@ public:
     // frames: its main thread has had kRestProcessorTime of the processor
     // since the first of them (a busy machine may hold the program for
     // seconds, and a program that did not run has not drawn its new state).
+    // A program with nothing to draw draws nothing: its picture is also at
+    // rest once two looks in a row agree and at the second one its main
+    // thread waits for events, having used less than kQuietProcessorTime
+    // since the first (one that was held is not found waiting; a blinking
+    // caret leaves the picture alone for less than 150 ms of drawing).
     static constexpr auto kRestDeadline = std::chrono::seconds(60);
     static constexpr auto kRestLook = std::chrono::milliseconds(200);
     static constexpr auto kRestProcessorTime = std::chrono::milliseconds(150);
+    static constexpr auto kQuietProcessorTime = std::chrono::milliseconds(100);
     // The pace of a person's drag: the pointer moves in steps this far apart.
     static constexpr auto kDragStepPause = std::chrono::milliseconds(50);
     static constexpr float kDragStep = 48; // design units
@@ -182,6 +192,8 @@ public:
     // The processor time the program's main thread (the one that draws)
     // has had so far.
     std::chrono::milliseconds programProcessorTime() const;
+    // Whether the program's main thread is asleep (waiting) now.
+    bool programWaiting() const;
 
     ProgramRunner& program() { return client; }
     ProgramRunner& backend() { return server; }

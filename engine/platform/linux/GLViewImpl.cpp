@@ -4,6 +4,7 @@
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventKeyboard.h"
 #include "engine/base/EventMouse.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
@@ -231,24 +232,28 @@ void GLFWEventHandler::onGLFWError(int errorID, const char* errorDesc) {
 }
 
 void GLFWEventHandler::onGLFWMouseCallBack(GLFWwindow* window, int button, int action, int modify) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWMouseCallBack(window, button, action, modify);
     }
 }
 
 void GLFWEventHandler::onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double y) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWMouseMoveCallBack(window, x, y);
     }
 }
 
 void GLFWEventHandler::onGLFWMouseScrollCallback(GLFWwindow* window, double x, double y) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWMouseScrollCallback(window, x, y);
     }
 }
 
 void GLFWEventHandler::onGLFWCharCallback(GLFWwindow* window, unsigned int character) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWCharCallback(window, character);
     }
@@ -256,30 +261,41 @@ void GLFWEventHandler::onGLFWCharCallback(GLFWwindow* window, unsigned int chara
 
 void GLFWEventHandler::onGLFWKeyCallback(GLFWwindow* window, int key, int scancode, int action,
                                          int mods) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWKeyCallback(window, key, scancode, action, mods);
     }
 }
 
 void GLFWEventHandler::onGLFWWindowPosCallback(GLFWwindow* window, int x, int y) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWWindowPosCallback(window, x, y);
     }
 }
 
 void GLFWEventHandler::onGLFWframebuffersize(GLFWwindow* window, int w, int h) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWframebuffersize(window, w, h);
     }
 }
 
 void GLFWEventHandler::onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWWindowSizeFunCallback(window, width, height);
     }
 }
 
+void GLFWEventHandler::onGLFWWindowChangedCallback(GLFWwindow*) { FrameDirty::mark(); }
+
+void GLFWEventHandler::onGLFWWindowFocusCallback(GLFWwindow*, int) { FrameDirty::mark(); }
+
+void GLFWEventHandler::onGLFWWindowContentScaleCallback(GLFWwindow*, float, float) { FrameDirty::mark(); }
+
 void GLFWEventHandler::onGLFWWindowIconifyCallback(GLFWwindow* window, int iconified) {
+    FrameDirty::mark();
     if (_view) {
         _view->onGLFWWindowIconifyCallback(window, iconified);
     }
@@ -298,10 +314,13 @@ GLViewImpl::GLViewImpl() {
             lost();
         }
     });
+    // Work handed over by another thread ends a wait for events.
+    FrameDirty::setWaker(glfwPostEmptyEvent);
 }
 
 GLViewImpl::~GLViewImpl() {
     GLFWEventHandler::setGLViewImpl(nullptr);
+    FrameDirty::setWaker(nullptr);
     glfwTerminate();
 }
 
@@ -372,6 +391,10 @@ bool GLViewImpl::initWithRect(const std::string& viewName, Rect rect, float fram
     glfwSetFramebufferSizeCallback(_mainWindow, GLFWEventHandler::onGLFWframebuffersize);
     glfwSetWindowSizeCallback(_mainWindow, GLFWEventHandler::onGLFWWindowSizeFunCallback);
     glfwSetWindowIconifyCallback(_mainWindow, GLFWEventHandler::onGLFWWindowIconifyCallback);
+    // Uncovered, focused or rescaled: the last frame is drawn again.
+    glfwSetWindowRefreshCallback(_mainWindow, GLFWEventHandler::onGLFWWindowChangedCallback);
+    glfwSetWindowFocusCallback(_mainWindow, GLFWEventHandler::onGLFWWindowFocusCallback);
+    glfwSetWindowContentScaleCallback(_mainWindow, GLFWEventHandler::onGLFWWindowContentScaleCallback);
 
     setFrameSize(rect.size.width, rect.size.height);
 
@@ -468,6 +491,14 @@ bool GLViewImpl::windowShouldClose() {
 
 void GLViewImpl::pollEvents() {
     glfwPollEvents();
+}
+
+void GLViewImpl::waitEvents(double seconds) {
+    if (seconds > 0.0) {
+        glfwWaitEventsTimeout(seconds);
+    } else {
+        glfwPollEvents();
+    }
 }
 
 void GLViewImpl::setFrameSize(float width, float height) {

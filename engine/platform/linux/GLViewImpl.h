@@ -49,6 +49,7 @@ public:
     void setIMEKeyboardState(bool open) override;
     bool windowShouldClose() override;
     void pollEvents() override;
+    void waitEvents(double seconds) override;
     void setFrameSize(float width, float height) override;
     void setFrameZoomFactor(float zoomFactor) override;
     float getFrameZoomFactor() const override;
@@ -127,6 +128,10 @@ public:
     static void onGLFWframebuffersize(GLFWwindow* window, int w, int h);
     static void onGLFWWindowSizeFunCallback(GLFWwindow* window, int width, int height);
     static void onGLFWWindowIconifyCallback(GLFWwindow* window, int iconified);
+    // Exposed (the window's contents must be drawn again).
+    static void onGLFWWindowChangedCallback(GLFWwindow* window);
+    static void onGLFWWindowFocusCallback(GLFWwindow* window, int focused);
+    static void onGLFWWindowContentScaleCallback(GLFWwindow* window, float xScale, float yScale);
 
 private:
     static GLViewImpl* _view;

@@ -13,12 +13,15 @@
 #include "app/video/LiveStream.h"
 #include "app/video/MemoryInput.h"
 #include "engine/base/Clock.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/RefPtr.h"
 #include "engine/renderer/Image.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace tess::test {
 namespace {
@@ -92,6 +95,48 @@ TEST_F(VideoPlayerGLTest, TheViewHearsOfEveryFrameOnlyWhileThePlayerRuns) {
     EXPECT_EQ(reports.reports, (std::vector<double>{0.0, 1.0, -1.0}));
     EXPECT_TRUE(player->getIsShowPicture());
     EXPECT_EQ(player->getChildByTag(VideoPlayer::kLoadingTextTag), nullptr);
+}
+
+// Through the run loop's way of drawing only changed frames: each picture
+// the player is handed (here 25 a second, the loop ticking 60 times a
+// second) is drawn once and shows, and between pictures nothing is drawn;
+// a hand-off from another thread wakes a loop that waits.
+TEST_F(VideoPlayerGLTest, EachNewPictureIsDrawnOnceByTheLoopThatSkipsUnchangedFrames) {
+    ASSERT_NE(addPixelExactPlayer(64, 64), nullptr);
+    director->setFrameCheck(false); // whatever the environment asks
+    player->startVideo(false);
+    for (int i = 0; i < 5; ++i) {
+        frame();
+    }
+    auto loop = [&] {
+        Clock::advance(16000);
+        return director->mainLoopIfChanged();
+    };
+    static std::atomic<int> wakes{0};
+    FrameDirty::setWaker([] { wakes.fetch_add(1); });
+    int drawn = 0;
+    int pictures = 0;
+    int64_t nextPicture = 0;
+    for (int64_t t = 0; t < 1000000; t += 16000) {
+        if (t >= nextPicture) {
+            const uint8_t y = pictures % 2 == 0 ? 60 : 200;
+            std::thread worker([&] { player->pushVideoPlayerData(flatRecord(16, 16, AV_PIX_FMT_YUV420P, y, 128, 128)); });
+            worker.join();
+            ++pictures;
+            nextPicture += 40000;
+            const bool shownNow = loop();
+            EXPECT_TRUE(shownNow) << "picture " << pictures;
+            drawn += shownNow ? 1 : 0;
+            const uint8_t shown = window->pixelAt(32, 32).r;
+            EXPECT_EQ(shown > 128, y > 128) << "picture " << pictures << " shows";
+        } else {
+            drawn += loop() ? 1 : 0;
+        }
+    }
+    FrameDirty::setWaker(nullptr);
+    EXPECT_EQ(pictures, 25);
+    EXPECT_GE(wakes.load(), 25) << "every hand-off wakes the loop";
+    EXPECT_EQ(drawn, 25) << "one frame a picture, none between";
 }
 
 TEST_F(VideoPlayerGLTest, AFirstPictureMakesASpriteOfItsSizeWithTheProgramOfItsFormat) {

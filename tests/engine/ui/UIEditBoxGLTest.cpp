@@ -600,6 +600,40 @@ TEST_F(EditBoxGLTest, TheCaretBlinksEveryHalfSecondAndShowsAgainOnEachKey) {
     EXPECT_FALSE(field(box)->isCaretShown());
 }
 
+// Through the run loop's way of drawing only changed frames: each blink of
+// the caret is drawn (and shows), a typed letter is drawn at once, and
+// between them nothing is drawn.
+TEST_F(EditBoxGLTest, TheLoopThatSkipsUnchangedFramesDrawsEachBlinkAndEachLetter) {
+    director->setFrameCheck(false); // whatever the environment asks
+    EditBox* box = placed();
+    click(30, 32);
+    frame();
+    frame();
+    ASSERT_TRUE(field(box)->isCaretShown());
+    auto drawnIn = [&](float seconds) {
+        int drawn = 0;
+        for (int64_t left = static_cast<int64_t>(seconds * 1e6f); left > 0; left -= 16000) {
+            Clock::advance(16000);
+            drawn += director->mainLoopIfChanged() ? 1 : 0;
+        }
+        return drawn;
+    };
+    const std::vector<Rgba> on = window->readPixels();
+    EXPECT_LE(drawnIn(0.4f), 1) << "the caret stays: nothing to draw";
+    const int blinkOff = drawnIn(0.2f);
+    EXPECT_FALSE(field(box)->isCaretShown());
+    EXPECT_GE(blinkOff, 1);
+    EXPECT_LE(blinkOff, 2);
+    const std::vector<Rgba> off = window->readPixels();
+    EXPECT_FALSE(off == on) << "the caret's blink shows";
+    drawnIn(0.5f);
+    EXPECT_TRUE(field(box)->isCaretShown());
+    EXPECT_TRUE(window->readPixels() == on) << "the caret is back";
+    type("W");
+    EXPECT_GE(drawnIn(0.032f), 1) << "a typed letter is drawn at once";
+    EXPECT_FALSE(window->readPixels() == on) << "the letter shows";
+}
+
 TEST_F(EditBoxGLTest, ThePlaceholderShowsOnlyWhileTheTextIsEmpty) {
     EditBox* box = placed();
     box->setPlaceHolder("Email");

@@ -4,6 +4,7 @@
 // clicks; a flick glides on for |v| / 700 seconds and v * T / 5 points,
 // a slow drag stops dead, and content pulled past its edge springs back in
 // one second of engine clock. The bar is shown where the content stands.
+#include "engine/2d/Layer.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/UIScrollView.h"
 #include "engine/ui/UIScrollViewBar.h"
@@ -136,6 +137,71 @@ TEST_F(ScrollViewInputTest, AFlickGlidesOnAndSlowsToAStopOnTheEngineClock) {
     EXPECT_FALSE(scroll->isInertiaScrolling());
     frames(10);
     EXPECT_NEAR(innerY(), held + 40, kTolerance);
+}
+
+// Through the run loop's way of drawing only changed frames: every frame of
+// a glide that moves the content is drawn and shows it further on; once the
+// glide has stopped nothing is drawn.
+TEST_F(ScrollViewInputTest, AGlideIsDrawnFrameByFrameByTheLoopThatSkipsUnchangedFrames) {
+    director->setFrameCheck(false); // whatever the environment asks
+    scroll->setInnerContainerSize(Size(200, 8000));
+    // Stripes down the content, so that every point it moves shows.
+    for (float y = 0; y < 8000; y += 16) {
+        LayerColor* stripe = LayerColor::create(Color4B(40, 40, 160, 255), 200, 8);
+        stripe->setPosition(Vec2(0, y));
+        scroll->addChild(stripe);
+    }
+    frame();
+    mouseDrag(Vec2(120, 120), Vec2(120, 220), 5, false);
+    mouseUp();
+    ASSERT_TRUE(scroll->isInertiaScrolling());
+    auto backBuffer = [] {
+        std::vector<unsigned char> pixels(static_cast<size_t>(kWidth * kHeight) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, static_cast<GLsizei>(kWidth), static_cast<GLsizei>(kHeight), GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        return pixels;
+    };
+    auto loop = [&] {
+        Clock::advance(kFrameMicros);
+        return director->mainLoopIfChanged();
+    };
+    std::vector<unsigned char> last = backBuffer();
+    float lastY = innerY();
+    int glide = 0;
+    int movedFrames = 0;
+    int pointMoves = 0;
+    int newPictures = 0;
+    while (scroll->isInertiaScrolling() && glide < 600) {
+        const float before = innerY();
+        const bool drawn = loop();
+        ++glide;
+        if (innerY() != before) {
+            ++movedFrames;
+            EXPECT_TRUE(drawn) << "glide frame " << glide << " moved the content";
+        }
+        // Content a point or more further on shows in the picture.
+        if (std::fabs(innerY() - lastY) >= 1.0f) {
+            ++pointMoves;
+            std::vector<unsigned char> now = backBuffer();
+            newPictures += now != last ? 1 : 0;
+            last.swap(now);
+            lastY = innerY();
+        }
+    }
+    EXPECT_GT(movedFrames, 30);
+    EXPECT_GT(pointMoves, 20);
+    EXPECT_EQ(newPictures, pointMoves) << "the moving content shows";
+    // The scroll bar fades out after the glide; then the list rests.
+    for (int i = 0; i < 120; ++i) {
+        loop();
+    }
+    int afterwards = 0;
+    for (int i = 0; i < 120; ++i) {
+        afterwards += loop() ? 1 : 0;
+    }
+    EXPECT_LE(afterwards, 2) << "the list at rest draws nothing";
 }
 
 TEST_F(ScrollViewInputTest, WithoutBounceAGlideStopsExactlyAtTheEdge) {

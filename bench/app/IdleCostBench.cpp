@@ -1,0 +1,143 @@
+// What the program costs while nobody touches it: the sign-in page, the
+// home page and a camera's settings page, each left alone, against the fake
+// back end on loopback, beside two bare GLFW windows of the same size in
+// the same run (one clearing and swapping at 60 frames a second, one
+// waiting in glfwWaitEvents). Each figure is the process's processor time
+// (user and system, all threads, from /proc/PID/stat) over kMeasure after
+// kSettle, as a share of one core. Run in a release build under Xvfb with
+// Mesa's software renderer:
+//
+//     xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 \
+//         build-release/bench/tess_idle_bench
+//
+// The machine may be shared: read the pages against the references of the
+// same run (the load average is reported beside each figure).
+#include "tests/support/DesignSpace.h"
+#include "tests/support/Paths.h"
+#include "tests/support/ProgramRunner.h"
+#include "tests/support/ProgramSession.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using tess::Vec2;
+using tess::test::ProgramSession;
+
+constexpr auto kSettle = std::chrono::seconds(5);
+constexpr auto kMeasure = std::chrono::seconds(30);
+
+// Two cameras of the service's own make, "Front door" and "Hall camera";
+// the tiles of the first row open their camera views.
+constexpr const char* kAccount = R"({"authCode":"",
+  "cameras":[
+    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0501\",\"firmware\":\"002.002.030\",\"is_live\":1,\"ntsc_pal\":2,\"cameraVideoSizes\":[\"1280:720\"],\"video_size\":\"1280:720\"}"},
+    {"id":505,"name":"Hall camera","type":1,"addr_id":2005,"hub_id":0,
+     "parameters":"{\"serial_number\":\"TV1-0505\",\"firmware\":\"002.002.030\",\"is_live\":1,\"ntsc_pal\":2,\"cameraVideoSizes\":[\"1280:720\"],\"video_size\":\"1280:720\"}"}]})";
+
+constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kFrontDoorView = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 501";
+const Vec2 kFrontDoorTile(114, 706);
+const Vec2 kSettingsButton(590, ProgramSession::designTop() - 35);
+
+// Clock ticks of user and system time of a process (all its threads).
+long long processTicks(pid_t pid) { return tess::test::processorTicks("/proc/" + std::to_string(pid) + "/stat"); }
+
+double loadAverage() {
+    double load = 0;
+    std::ifstream file("/proc/loadavg");
+    file >> load;
+    return load;
+}
+
+// Settles, then measures the process over kMeasure; the counters of the
+// benchmark carry the share of one core (percent) and the load average.
+void measure(benchmark::State& state, pid_t pid) {
+    std::this_thread::sleep_for(kSettle);
+    const long long before = processTicks(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(kMeasure);
+    const long long after = processTicks(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (before < 0 || after < 0) {
+        state.SkipWithError("the process is gone");
+        return;
+    }
+    const double cpu = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    state.counters["core_percent"] = 100.0 * cpu / wall;
+    state.counters["cpu_s"] = cpu;
+    state.counters["load1"] = loadAverage();
+}
+
+void BM_BareWindow(benchmark::State& state, const char* mode) {
+    for (auto _ : state) {
+        tess::test::ProgramRunner window;
+        const std::string program = tess::test::buildRoot() + "/bench/tess_bare_window";
+        if (!window.start({program, mode}, tess::test::artifactPath(std::string("idle-bare") + mode + ".log")) ||
+            !window.waitFor("bare window open")) {
+            state.SkipWithError("the bare window did not open");
+            return;
+        }
+        measure(state, window.pid());
+        window.stop();
+    }
+}
+BENCHMARK_CAPTURE(BM_BareWindow, Swapping60Hz, "--swap")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_BareWindow, WaitingForEvents, "--wait")->Iterations(1)->Unit(benchmark::kSecond);
+
+enum class Page { SignIn, Home, CameraSettings };
+
+void BM_ProgramAtRest(benchmark::State& state, Page page) {
+    for (auto _ : state) {
+        tess::test::TempHome home;
+        ProgramSession session(home);
+        const std::string script = home.file("account.json");
+        if (!tess::test::writeFile(script, kAccount) || !session.startBackend({"--account", script})) {
+            state.SkipWithError("the back end did not start");
+            return;
+        }
+        // The secrets go to the file back end: no keyring is needed.
+        session.startProgram(false, true);
+        if (page != Page::SignIn) {
+            session.signIn(kHomeGrid);
+        }
+        if (page == Page::CameraSettings) {
+            const size_t before = session.program().mark();
+            session.click(kFrontDoorTile);
+            if (!session.program().waitFor(kFrontDoorView, before)) {
+                state.SkipWithError("the camera view did not open");
+                return;
+            }
+            for (int i = 0; i < 10 && !session.program().waitFor(kSettingsList, before, std::chrono::seconds(3)); ++i) {
+                session.click(kSettingsButton);
+            }
+        }
+        measure(state, session.program().pid());
+        session.capture(page == Page::SignIn ? "idle-sign-in" : page == Page::Home ? "idle-home" : "idle-settings");
+    }
+}
+BENCHMARK_CAPTURE(BM_ProgramAtRest, SignInPage, Page::SignIn)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ProgramAtRest, HomePage, Page::Home)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_ProgramAtRest, CameraSettingsPage, Page::CameraSettings)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+// Its own main: the test support's library carries the tests' one.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

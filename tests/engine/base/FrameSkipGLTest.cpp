@@ -1,0 +1,281 @@
+// Frames drawn only when something may have changed: a scene at rest draws
+// nothing while its timers run on time; each kind of change is drawn, and
+// the frame check (every frame drawn and compared) finds no change that
+// went unmarked.
+#include "tests/engine/base/DirectorTestSupport.h"
+
+#include "engine/2d/ActionInterval.h"
+#include "engine/2d/DrawNode.h"
+#include "engine/2d/Layer.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/Clock.h"
+#include "engine/base/FrameDirty.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace tess::test {
+namespace {
+
+constexpr int64_t kSkipFrameMicros = 16000;
+constexpr int kSkipSide = 4; // texture pixels a side
+
+std::vector<unsigned char> skipSolid(unsigned char r, unsigned char g, unsigned char b) {
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < kSkipSide * kSkipSide; ++i) {
+        bytes.insert(bytes.end(), {r, g, b, 255});
+    }
+    return bytes;
+}
+
+class FrameSkipTest : public DirectorGLTest {
+protected:
+    void SetUp() override {
+        DirectorGLTest::SetUp();
+        director->setFrameCheck(false); // whatever the environment asks
+        Clock::setManual(1700000000LL * 1000000LL, 0);
+        scene = Scene::create();
+        background = LayerColor::create(Color4B(0, 0, 80, 255), kWidth, kHeight);
+        scene->addChild(background);
+        texture = new Texture2D();
+        const std::vector<unsigned char> red = skipSolid(255, 0, 0);
+        ASSERT_TRUE(texture->initWithData(red.data(), static_cast<int64_t>(red.size()),
+                                          Texture2D::PixelFormat::RGBA8888, kSkipSide, kSkipSide, Size(kSkipSide, kSkipSide)));
+        sprite = Sprite::createWithTexture(texture);
+        sprite->setScale(4.0f);
+        sprite->setPosition(Vec2(16, 16));
+        scene->addChild(sprite);
+        patch = LayerColor::create(Color4B(255, 255, 255, 255), 10, 10);
+        patch->setPosition(Vec2(0, 35));
+        shapes = DrawNode::create();
+        scene->addChild(shapes);
+        director->runWithScene(scene);
+        settle();
+    }
+
+    void TearDown() override {
+        patch = nullptr;
+        if (texture) {
+            texture->release();
+        }
+        Clock::useSystem();
+        DirectorGLTest::TearDown();
+    }
+
+    // Frames until nothing is left to draw.
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            Clock::advance(kSkipFrameMicros);
+            director->mainLoop();
+        }
+    }
+
+    // The run loop's iteration: the clock a frame further, one frame drawn
+    // only if something changed. True when it was drawn.
+    bool loop() {
+        Clock::advance(kSkipFrameMicros);
+        return director->mainLoopIfChanged();
+    }
+
+    int drawnIn(double seconds) {
+        int drawn = 0;
+        for (int64_t left = static_cast<int64_t>(seconds * 1e6); left > 0; left -= kSkipFrameMicros) {
+            drawn += loop() ? 1 : 0;
+        }
+        return drawn;
+    }
+
+    Rgba at(int x, int y) const { return window->pixelAt(x, y); }
+
+public: // what the table of changes reaches
+    Scene* scene = nullptr;
+    LayerColor* background = nullptr;
+    Texture2D* texture = nullptr;
+    Sprite* sprite = nullptr;
+    DrawNode* shapes = nullptr;
+    RefPtr<LayerColor> patch; // in the scene only while a test puts it there
+};
+
+TEST_F(FrameSkipTest, ASceneAtRestDrawsNothingWhileItsTimersRunOnTime) {
+    int fired = 0;
+    director->getScheduler()->schedule([&](float) { ++fired; }, this, 0.1f, false, "quiet");
+    const unsigned int before = director->getTotalFrames();
+
+    const int drawn = drawnIn(5.0);
+
+    EXPECT_LE(drawn, 2) << "a page at rest draws no more than a frame or two";
+    EXPECT_EQ(before + static_cast<unsigned int>(drawn), director->getTotalFrames())
+        << "the frame count counts drawn frames";
+    EXPECT_GE(fired, 48);
+    EXPECT_LE(fired, 50);
+}
+
+struct Change {
+    const char* name;
+    std::function<void(FrameSkipTest&)> make;
+};
+
+void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
+
+class FrameSkipChangeTest : public FrameSkipTest, public ::testing::WithParamInterface<Change> {};
+
+// Each change is made by a timer, as the program's own code makes them, and
+// must be drawn in the frame of that tick; the frame check compares every
+// frame with the one before and would count a change that nothing marked.
+TEST_P(FrameSkipChangeTest, TheChangeIsDrawnInItsOwnFrameAndNothingGoesUnmarked) {
+    director->setFrameCheck(true);
+    settle();
+    const std::vector<Rgba> before = window->readPixels();
+    bool changed = false;
+    director->getScheduler()->schedule(
+        [&](float) {
+            GetParam().make(*this);
+            changed = true;
+        },
+        this, 0.0f, 0, 0.0f, false, "change");
+    while (!changed) {
+        director->mainLoop();
+    }
+    settle();
+    director->setFrameCheck(false);
+    EXPECT_EQ(0u, director->getFrameCheckMisses()) << GetParam().name;
+    EXPECT_FALSE(window->readPixels() == before) << GetParam().name << ": the change shows";
+
+    // The same change again through the loop that skips: drawn at once.
+    changed = false;
+    director->getScheduler()->schedule(
+        [&](float) {
+            GetParam().make(*this);
+            changed = true;
+        },
+        this, 0.0f, 0, 0.0f, false, "again");
+    int drawn = 0;
+    while (!changed) {
+        drawn += loop() ? 1 : 0;
+    }
+    EXPECT_EQ(1, drawn) << GetParam().name << ": the frame of the change is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FrameSkipChangeTest,
+    ::testing::Values(
+        Change{"position", [](FrameSkipTest& t) { t.sprite->setPositionX(t.sprite->getPositionX() + 20); }},
+        Change{"visibility", [](FrameSkipTest& t) { t.sprite->setVisible(!t.sprite->isVisible()); }},
+        Change{"colour",
+               [](FrameSkipTest& t) {
+                   t.sprite->setColor(t.sprite->getColor() == Color3B::GREEN ? Color3B::BLUE : Color3B::GREEN);
+               }},
+        Change{"opacity",
+               [](FrameSkipTest& t) { t.sprite->setOpacity(t.sprite->getOpacity() == 40 ? 200 : 40); }},
+        Change{"texture contents",
+               [](FrameSkipTest& t) {
+                   static bool green = false;
+                   green = !green;
+                   const std::vector<unsigned char> bytes = green ? skipSolid(0, 255, 0) : skipSolid(255, 255, 0);
+                   ASSERT_TRUE(t.texture->updateWithData(bytes.data(), 0, 0, kSkipSide, kSkipSide));
+               }},
+        Change{"shapes",
+               [](FrameSkipTest& t) {
+                   t.shapes->clear();
+                   static int shift = 0;
+                   shift = (shift + 8) % 32;
+                   t.shapes->drawSolidRect(Vec2(shift, 50), Vec2(shift + 8, 62), Color4F::WHITE);
+               }},
+        Change{"layer colour",
+               [](FrameSkipTest& t) {
+                   t.background->setColor(t.background->getColor() == Color3B::GRAY ? Color3B::ORANGE
+                                                                                     : Color3B::GRAY);
+               }},
+        Change{"child added then removed",
+               [](FrameSkipTest& t) {
+                   if (t.patch->getParent() == nullptr) {
+                       t.scene->addChild(t.patch.get(), 1);
+                   } else {
+                       t.patch->removeFromParent();
+                   }
+               }},
+        Change{"order",
+               [](FrameSkipTest& t) {
+                   t.sprite->setLocalZOrder(t.sprite->getLocalZOrder() == -1 ? 1 : -1);
+               }}),
+    [](const ::testing::TestParamInfo<Change>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(FrameSkipTest, ARunningActionIsDrawnEveryTickAndTheRestNot) {
+    sprite->runAction(MoveBy::create(0.5f, Vec2(30, 0)));
+    const int during = drawnIn(0.5);
+    EXPECT_GE(during, 30) << "every tick of the action is drawn";
+    const Rgba moved = at(44, 16);
+    EXPECT_LE(drawnIn(1.0), 2) << "once the action is done, the page rests";
+    EXPECT_EQ(moved, at(44, 16));
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), moved) << "the sprite stands where the action left it";
+}
+
+TEST_F(FrameSkipTest, TheFrameCheckCountsAChangeNothingMarked) {
+    director->setFrameCheck(true);
+    settle();
+    // Pixels put into the texture behind the engine's back.
+    const std::vector<unsigned char> blue = skipSolid(0, 0, 255);
+    GL::bindTexture2D(texture->getName());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSkipSide, kSkipSide, GL_RGBA, GL_UNSIGNED_BYTE, blue.data());
+    FrameDirty::clear();
+    Clock::advance(kSkipFrameMicros);
+    director->mainLoop();
+    EXPECT_EQ(1u, director->getFrameCheckMisses());
+    director->setFrameCheck(false);
+}
+
+TEST_F(FrameSkipTest, WorkHandedOverByAnotherThreadWakesTheLoopAndIsDrawn) {
+    std::atomic<int> wakes{0};
+    static std::atomic<int>* counter = nullptr;
+    counter = &wakes;
+    FrameDirty::setWaker([] { counter->fetch_add(1); });
+    EXPECT_EQ(0, drawnIn(0.1));
+    std::thread worker([this] {
+        director->getScheduler()->performFunctionInMainThread([this] { sprite->setPositionY(40); });
+    });
+    worker.join();
+    FrameDirty::setWaker(nullptr);
+    EXPECT_EQ(1, wakes.load());
+    EXPECT_TRUE(loop());
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), at(16, 40));
+    EXPECT_FALSE(loop());
+}
+
+TEST_F(FrameSkipTest, TheLoopWaitsForTheNextTimerButNotPastPerFrameWorkOrActions) {
+    drawnIn(0.1);
+    EXPECT_FLOAT_EQ(0.15f, director->secondsUntilNextTick(0.15f)) << "nothing scheduled: the longest wait";
+    director->getScheduler()->schedule([](float) {}, this, 1.0f, false, "second");
+    loop(); // the timer starts counting at its first pass
+    drawnIn(0.4);
+    EXPECT_NEAR(0.6f, director->secondsUntilNextTick(5.0f), 0.02f);
+    EXPECT_FLOAT_EQ(0.15f, director->secondsUntilNextTick(0.15f));
+
+    sprite->runAction(MoveBy::create(1.0f, Vec2(1, 0)));
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "an action runs";
+    sprite->stopAllActions();
+    loop();
+    EXPECT_NEAR(0.584f, director->secondsUntilNextTick(5.0f), 0.01f);
+
+    int target = 0;
+    director->getScheduler()->schedulePerFrame([](float) {}, &target, 0, false);
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "a per-frame update runs";
+    director->getScheduler()->unscheduleUpdate(&target);
+    director->end();
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "the purge is due";
+    director->mainLoopIfChanged();
+    director = nullptr;
+}
+
+} // namespace
+} // namespace tess::test
