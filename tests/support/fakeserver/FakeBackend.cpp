@@ -1,4 +1,5 @@
 #include "tests/support/fakeserver/FakeBackend.h"
+#include "tests/support/fakeserver/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -232,39 +233,17 @@ FakeBackend::~FakeBackend() {
 }
 
 bool FakeBackend::start(uint16_t port) {
-    listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    listenFd = openLoopbackListener(port, 8, boundPort);
     if (listenFd < 0) {
         return false;
     }
-    const int yes = 1;
-    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd, 8) != 0 ||
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(listenFd);
-        listenFd = -1;
-        return false;
-    }
-    boundPort = ntohs(address.sin_port);
     running = true;
     thread = std::thread([this] { serve(); });
     return true;
 }
 
 void FakeBackend::stop() {
-    running = false;
-    if (thread.joinable()) {
-        thread.join();
-    }
-    if (listenFd >= 0) {
-        close(listenFd);
-        listenFd = -1;
-    }
+    stopServing(running, thread, listenFd);
 }
 
 void FakeBackend::setAccount(const Account& newAccount) {

@@ -1,6 +1,7 @@
 #include "tests/support/fakeserver/FakeClipStore.h"
 
 #include "tests/support/fakeserver/FakeWire.h"
+#include "tests/support/fakeserver/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -221,39 +222,18 @@ ClipStore::~ClipStore() {
 }
 
 bool ClipStore::start(uint16_t port) {
-    listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listenFd = openLoopbackListener(port, 16, boundPort, SOCK_CLOEXEC);
     if (listenFd < 0) {
         return false;
     }
-    const int yes = 1;
-    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd, 16) != 0 ||
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(listenFd);
-        listenFd = -1;
-        return false;
-    }
     fcntl(listenFd, F_SETFL, fcntl(listenFd, F_GETFL) | O_NONBLOCK);
-    boundPort = ntohs(address.sin_port);
     running = true;
     thread = std::thread([this] { serve(); });
     return true;
 }
 
 void ClipStore::stop() {
-    running = false;
-    if (thread.joinable()) {
-        thread.join();
-    }
-    if (listenFd >= 0) {
-        close(listenFd);
-        listenFd = -1;
-    }
+    stopServing(running, thread, listenFd);
 }
 
 std::string ClipStore::host() const {
