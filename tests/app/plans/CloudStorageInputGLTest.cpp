@@ -767,8 +767,9 @@ protected:
         AccountData::getInstance()->setPaymentType("");
         CloudStorageInputGLTest::TearDown();
     }
-    // Hands out what the back end answered, and what those answers sent on.
-    void settle() {
+    // Hands out the replies the recording session queued on the bus, and the
+    // replies to what those replies sent on: frames stepped, no waiting.
+    void deliverReplies() {
         for (int round = 0; round < 4; ++round) {
             qel::EventCustonListenerManager::getInstance()->update(0);
             frames(2);
@@ -778,7 +779,7 @@ protected:
         LoadMiddlePart(shell::registry().cloudStoragePage(WINSIZE, nullptr), "CloudStorage", "Cloud Storage", true);
         frames(3);
         ASSERT_NE(screen(), nullptr);
-        settle();
+        deliverReplies();
         ASSERT_EQ(screen()->getPageState(), CloudStorage::kListPage);
     }
     std::vector<std::string> sentCommands() const {
@@ -812,7 +813,7 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     clickRow(8);
     screen()->getCameraCell()->setSelectPopItem("502");
     clickSave();
-    settle();
+    deliverReplies();
     EXPECT_EQ(rowTexts()[0], "7 Days Video History|Garage");
     EXPECT_EQ(backend().currentAccount().storageSpaces[0]["camera_id"].asUInt(), 502u);
 
@@ -820,7 +821,7 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     clickRow(9);
     screen()->getCameraCell()->setSelectPopItem("501");
     clickSave();
-    settle();
+    deliverReplies();
     EXPECT_EQ(rowTexts()[1], "7 Days Video History|Front door");
 
     // Unsubscribe: the space runs on, and its editor says when it ends.
@@ -828,7 +829,7 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     clickOn(screen()->getTopBar()->getRightButton());
     frames(2);
     clickBoxButton("OK");
-    settle();
+    deliverReplies();
     clickRow(8);
     EXPECT_FALSE(unsubscribeShown());
     EXPECT_EQ(rowTexts()[5], "Subscription End: |05/01/30");
@@ -837,7 +838,7 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     // A paid plan: a new space, then the store's result asks again.
     session.clear();
     ASSERT_NO_FATAL_FAILURE(payFor("norvale_7d"));
-    settle();
+    deliverReplies();
     EXPECT_EQ(sentCommands(), (std::vector<std::string>{"134", "131", "131"}));
     EXPECT_EQ(screen()->getPageState(), CloudStorage::kListPage);
     EXPECT_EQ(rows().size(), 4u) << "the bought space joins the list";
@@ -850,7 +851,7 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     backend().setAccount(declined);
     session.clear();
     ASSERT_NO_FATAL_FAILURE(payFor("norvale_7d"));
-    settle();
+    deliverReplies();
     EXPECT_EQ(sentCommands(), (std::vector<std::string>{"134", "128"}));
     EXPECT_EQ(AccountData::getInstance()->getPayToken(), "fake-client-token-norvale_7d");
     EXPECT_FALSE(busy());
@@ -858,7 +859,7 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     AccountData::getInstance()->setPaymentNonce("nonce-1");
     AccountData::getInstance()->setPaymentType("card");
     screen()->updateState();
-    settle();
+    deliverReplies();
     EXPECT_EQ(sentCommands(), (std::vector<std::string>{"134", "128", "129", "131", "131"}));
     EXPECT_EQ(backend().currentAccount().storageSpaces.size(), 3u);
     EXPECT_FALSE(busy());

@@ -115,9 +115,11 @@ protected:
     // title bar rebuilt on a reply takes taps once it has been drawn.
     void step(Vec2 at, const std::string& line) {
         ASSERT_NO_FATAL_FAILURE(zwaveprogram::step(session, at, line));
-        settle();
+        waitForRest();
     }
-    void settle() {
+    // Each step has waited for its screen's log line; this waits for the
+    // window to stop moving (a slide or a list build), not for a set time.
+    void waitForRest() {
         tess::test::WindowPicture still;
         (void)session.pictureAtRest(&still);
     }
