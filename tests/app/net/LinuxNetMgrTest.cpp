@@ -411,35 +411,28 @@ TEST_F(LinuxNetMgrTest, PortsOutsideTheRangeAreRefused) {
 class FullBacklogListener {
 public:
     FullBacklogListener() {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 0) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
+        address.sin_port = htons(server.port);
         filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (filler >= 0 && ::connect(filler, reinterpret_cast<sockaddr*>(&address), length) == 0) {
-            port = ntohs(address.sin_port);
+        if (server.port != 0 && filler >= 0 &&
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            port = server.port;
         }
     }
     ~FullBacklogListener() {
-        for (int open : {accepted, filler, fd}) {
-            if (open >= 0) {
-                close(open);
-            }
+        if (filler >= 0) {
+            close(filler);
         }
     }
     FullBacklogListener(const FullBacklogListener&) = delete;
     FullBacklogListener& operator=(const FullBacklogListener&) = delete;
 
-    void makeRoom() { accepted = accept(fd, nullptr, nullptr); }
+    void makeRoom() { server.peer = accept(server.fd, nullptr, nullptr); }
 
-    int fd = -1;
+    nettest::LoopbackListener server{0};
     int filler = -1;
-    int accepted = -1;
     uint16_t port = 0;
 };
 
