@@ -91,7 +91,7 @@ public:
     explicit LinuxNetMgr(qel::EventCustonListenerManager* bus = nullptr);
     // Ends every thread as shutDown does and closes the socket (tests; the
     // process-wide link is never destroyed, endProcessLink ends its threads).
-    ~LinuxNetMgr();
+    virtual ~LinuxNetMgr();
     LinuxNetMgr(const LinuxNetMgr&) = delete;
     LinuxNetMgr& operator=(const LinuxNetMgr&) = delete;
 

@@ -20,7 +20,8 @@
 // - shown: the frames after which a row of pixels across the picture
 //   differed from the frame before: new pictures on screen (the clip's
 //   rings move in every picture). missed = sent - shown.
-// The thread shares of each side go to standard error. The machine may be
+// The thread shares of each side go to standard error, and a picture of
+// the display after each side's measurement to test-artifacts/. The machine may be
 // shared: read the program against the bare loop of the same run (the
 // load average is given beside each figure).
 #include "bench/app/ProcessCost.h"
@@ -157,6 +158,9 @@ void measure(benchmark::State& state, const char* name, pid_t pid, const std::st
     const long long lastSent = camera().sent();
     const WindowCounts lastCounts = windowCounts(watcher);
     (void)watcher.stop();
+    // The whole display as a person would see it, once the figures are in.
+    (void)tess::test::runTool({"import", "-window", "root",
+                               tess::test::artifactPath(std::string("live-") + name + "-screen.png")});
     if (before < 0 || after < 0 || firstCounts.frames < 0 || lastCounts.frames < 0 || firstSent < 0 ||
         lastSent < 0) {
         state.SkipWithError("the player, its window's watcher or the camera is gone");
