@@ -11,6 +11,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
+#include "engine/base/Regex.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/StringUtils.h"
@@ -24,12 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-// GCC 12 reports uninitialised members inside std::regex's own state
-// machine at -O2; the warning is about the library, not this file.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
 
 namespace tess {
 
@@ -815,16 +810,14 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
         needRecursive = true;
     }
 
-    std::regex pattern;
-    try {
-        pattern.assign(searchName, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
+    const Regex pattern(searchName);
+    if (!pattern.valid()) {
         assertFailed("Invalid name");
         return false;
     }
 
     for (Node* child : _children) {
-        if (!std::regex_match(child->_name, pattern)) {
+        if (!pattern.matchesWhole(child->_name)) {
             continue;
         }
         if (needRecursive) {
