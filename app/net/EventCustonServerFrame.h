@@ -40,6 +40,11 @@ public:
 
     EventCustonServerFrame(Crypto cry, uint32_t seq, uint32_t src, uint32_t dst, uint8_t cmd,
                            uint8_t type, std::string payload);
+    EventCustonServerFrame(const EventCustonServerFrame&) = default;
+    EventCustonServerFrame(EventCustonServerFrame&&) = default;
+    EventCustonServerFrame& operator=(const EventCustonServerFrame&) = default;
+    EventCustonServerFrame& operator=(EventCustonServerFrame&&) = default;
+    virtual ~EventCustonServerFrame() = default;
 
     virtual Crypto getCry() const;
     virtual void setCry(Crypto cry);

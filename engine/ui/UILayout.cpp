@@ -517,6 +517,11 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
 }
 
 void Layout::setBackGroundColor(const Color3B& color) {
+    // The colour it already has changes nothing on screen: no new frame
+    // (lists set their rows' colours again at every tick).
+    if (color == _cColor && (_colorLayer == nullptr || _colorLayer->getColor() == color)) {
+        return;
+    }
     FrameDirty::mark();
     _cColor = color;
     if (_colorLayer) {
