@@ -246,6 +246,7 @@ TEST_F(RecordingScrollViewTest, MinuteLinesFollowTheOwnersRecordings) {
 // (or between two pictures of its live stream) draws nothing; a change in
 // the owner's recordings is drawn at the next tick.
 TEST_F(RecordingScrollViewTest, ATimelineLeftAloneAsksForNoFrameAndAChangeIsDrawnAtOnce) {
+    director->setFrameCheck(false); // whatever the environment asks: it draws every frame
     RecordingScrollView* timeline = makeTimeline();
     TimelineOwnerDouble owner;
     timeline->setVideoPlayView(&owner);
