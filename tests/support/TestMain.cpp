@@ -5,6 +5,7 @@
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/PreconditionCheck.h"
 #include "tests/support/PrivateDisplay.h"
+#include "tests/support/ProcessCost.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ void endProcessLink() __attribute__((weak));
 }
 
 int main(int argc, char** argv) {
+    tess::test::measureProcessCostIfAsked(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // Listing tests (ctest's discovery) must not touch the file system. It
     // also ends without the leak checker's scan at exit, a quarter of a
