@@ -73,6 +73,10 @@ function(tess_test_compile target)
   if(TESS_SANITIZE AND TESS_TEST_OPTIMIZE)
     target_compile_options(${target} PRIVATE ${TESS_TEST_OPTIMIZE})
   endif()
+  # Tests of assignment assign a value to itself on purpose.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-self-assign-overloaded)
+  endif()
   if(TARGET tess_test_pch AND NOT target STREQUAL "tess_test_pch")
     target_precompile_headers(${target} REUSE_FROM tess_test_pch)
   endif()
@@ -144,8 +148,9 @@ function(_tess_test_batches out exe)
     endforeach()
     file(CONFIGURE OUTPUT ${dir}/batch${i}.cpp CONTENT "${content}")
     # A fixture in an anonymous namespace is fine in a file compiled alone;
-    # included into a batch, the compiler warns about every test using it.
-    set_source_files_properties(${dir}/batch${i}.cpp PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    # included into a batch, GCC warns about every test using it.
+    set_source_files_properties(${dir}/batch${i}.cpp PROPERTIES
+      COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     list(APPEND result ${dir}/batch${i}.cpp)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)

@@ -146,7 +146,7 @@ public:
     // server link.
     AccountData();
     explicit AccountData(account::AccountLink* link);
-    ~AccountData();
+    virtual ~AccountData();
     AccountData(const AccountData&) = delete;
     AccountData& operator=(const AccountData&) = delete;
 

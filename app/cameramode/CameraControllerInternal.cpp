@@ -380,7 +380,7 @@ void CameraControllerIOS::updateBitrateRatio(float ratio) {
 // ----- Interface ---------------------------------------------------------------
 
 CameraControllerInternal::CameraControllerInternal(CameraPreview* player)
-    : _player(player), _platform(std::make_unique<CameraControllerIOS>(player)) {}
+    : _platform(std::make_unique<CameraControllerIOS>(player)) {}
 
 CameraControllerInternal::~CameraControllerInternal() = default;
 

@@ -183,7 +183,6 @@ public:
     CameraControllerIOS* platform() { return _platform.get(); }
 
 private:
-    CameraPreview* _player;
     std::unique_ptr<CameraControllerIOS> _platform;
 };
 

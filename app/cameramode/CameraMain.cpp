@@ -58,12 +58,10 @@ constexpr float kLandscapeSettingsAt = 0.85f;
 constexpr float kUprightSettingsAt = 0.7f;
 constexpr float kLoadSwitchAt = 0.115f;
 constexpr float kBoxRaise = 40;
-constexpr float kBoxSpacerHeight = 30;
 constexpr double kAccelMove = 0.04;
 constexpr double kAccelTurn = 0.9;
 constexpr int kBarSlideTag = 3601;
 
-const tess::Color3B kBoxTextColour(106, 106, 106);
 
 std::string text(int key) { return Language::getInstance()->getStringByKey(key); }
 

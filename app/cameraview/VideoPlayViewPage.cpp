@@ -31,7 +31,6 @@ namespace {
 constexpr float kVideoAspect = 1.7777777777777777f; // 16:9
 constexpr int kVideoAreaZOrder = 40;
 constexpr int kTouchLayerZOrder = 10;
-constexpr int kTimelineZOrder = 49;
 constexpr int kBarZOrder = 50;
 constexpr int kConnectTextZOrder = 100;
 constexpr int kBackgroundZOrder = -1;

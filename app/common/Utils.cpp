@@ -49,7 +49,6 @@ const char kSupportUrlDefault[] = "https://www.tessaview.com/support";
 const char kProbeHostKey[] = "ProbeHost";
 const char kProbeHostDefault[] = "example.com";
 
-const char kZoneInfoFolder[] = "/usr/share/zoneinfo/";
 const char kZoneInfoMarker[] = "zoneinfo/";
 const char kZoneDatabase[] = "/usr/share/zoneinfo/tzdata.zi";
 const char kZoneTable[] = "/usr/share/zoneinfo/zone1970.tab";

@@ -70,7 +70,7 @@ public:
 protected:
     LanTcpConnection();
     // Stops the worker; the derived destructor calls it first.
-    ~LanTcpConnection();
+    virtual ~LanTcpConnection();
 
 public:
     // The worker's one pass: receives and hands the bytes on when

@@ -290,7 +290,21 @@ bool LinuxNetMgr::connectOne(int family, const sockaddr* address, size_t address
         Disconnect();
         return false;
     }
-    SetConnectState(netlink::kConnected);
+    bool dropAsked = false;
+    {
+        AutoLinuxLock lock(&m_stateLock);
+        dropAsked = m_bDropWhenConnected;
+        m_bDropWhenConnected = false;
+        // A drop asked for while connecting holds for this connection: it
+        // never counts as the link, so no caller takes the old server for
+        // the current one.
+        m_bIsDisConnect = m_bIsDisConnect || dropAsked;
+        m_nConnectState = dropAsked ? netlink::kDisconnected : netlink::kConnected;
+    }
+    if (dropAsked) {
+        tess::log("LinuxNetMgr: a reconnect was asked for while connecting to %s port %u; connecting again",
+                  getCurrentHost().c_str(), port);
+    }
     sockaddr_storage local{};
     socklen_t localLength = sizeof local;
     char localText[128] = "";
@@ -345,6 +359,7 @@ void LinuxNetMgr::Disconnect() {
     {
         AutoLinuxLock lock(&m_stateLock);
         m_bIsDisConnect = false;
+        m_bDropWhenConnected = false;
         m_nConnectState = netlink::kDisconnected;
     }
     m_bIsLoginSuccess = false;
@@ -445,6 +460,9 @@ int LinuxNetMgr::__ReadPack(char* buffer, int size) {
         }
     }
     if (m_socket == -1) {
+        // Connecting from before the endpoint is read: a drop asked for
+        // from here on (the endpoint moved) holds for the connection made.
+        SetConnectState(netlink::kConnecting);
         const std::string host = getServerIp();
         const unsigned port = SERVERPORT;
         if (!Connect(host.c_str(), port)) {
@@ -454,6 +472,9 @@ int LinuxNetMgr::__ReadPack(char* buffer, int size) {
                 Connect(REGISTER_SERVERR_IP.c_str(), port);
             }
             return 0;
+        }
+        if (getIsDisConnect()) {
+            return 0; // dropped as soon as made: the next call connects where the endpoint now points
         }
         resumeSignIn();
         {
@@ -775,6 +796,8 @@ void LinuxNetMgr::setIsDisConnect(bool flag) {
             m_bIsDisConnect = flag;
             m_nConnectState = netlink::kDisconnected;
             requested = true;
+        } else if (flag && m_nConnectState == netlink::kConnecting) {
+            m_bDropWhenConnected = true;
         }
     }
     if (requested) {

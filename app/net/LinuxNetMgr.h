@@ -91,7 +91,7 @@ public:
     explicit LinuxNetMgr(qel::EventCustonListenerManager* bus = nullptr);
     // Ends every thread as shutDown does and closes the socket (tests; the
     // process-wide link is never destroyed, endProcessLink ends its threads).
-    ~LinuxNetMgr();
+    virtual ~LinuxNetMgr();
     LinuxNetMgr(const LinuxNetMgr&) = delete;
     LinuxNetMgr& operator=(const LinuxNetMgr&) = delete;
 
@@ -227,6 +227,10 @@ private:
     std::atomic<int> m_socket{-1};
     LinuxLock m_sendLock; // every write on m_socket, and its close
     bool m_bIsDisConnect = false; // m_stateLock
+    // m_stateLock: a drop asked for while the receive thread connects (the
+    // server endpoint moved meanwhile): the connection that completes is
+    // dropped and made again instead of taken as the link.
+    bool m_bDropWhenConnected = false;
     // A netlink::ConnectState; changed under m_stateLock (together with
     // m_bIsDisConnect), read without it by CheckIsDisconnect and the sends.
     std::atomic<int> m_nConnectState{netlink::kNeverConnected};

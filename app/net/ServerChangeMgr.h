@@ -63,7 +63,7 @@ public:
     // A manager of its own (tests): ticks on scheduler, sends through link,
     // listens on bus. None of them is owned.
     ServerChangeMgr(tess::Scheduler* scheduler, LinuxNetMgr* link, qel::EventCustonListenerManager* bus);
-    ~ServerChangeMgr();
+    virtual ~ServerChangeMgr();
     ServerChangeMgr(const ServerChangeMgr&) = delete;
     ServerChangeMgr& operator=(const ServerChangeMgr&) = delete;
 

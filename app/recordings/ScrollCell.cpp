@@ -147,7 +147,12 @@ void ScrollCell::updateLineType(UITemplateLayout* line, RecordingType type) {
     const float thickness =
         onIpad() ? static_cast<float>(static_cast<int>(kLineThickness * SCROLLCELL_SCALE)) : kLineThickness;
     line->setBackGroundColor(colour);
-    line->setContentSize(tess::Size(line->getTag() == kCentreLineTag ? centre : length, thickness));
+    // The timeline sets every line again at each tick: a line that keeps
+    // its size is left alone, so that it asks for no new frame.
+    const tess::Size size(line->getTag() == kCentreLineTag ? centre : length, thickness);
+    if (!line->getContentSize().equals(size)) {
+        line->setContentSize(size);
+    }
 }
 
 void ScrollCell::setMotionData(VideoRecordData record, int line) {

@@ -57,6 +57,12 @@ public:
 
 } // namespace video
 
+// Called by name, as C functions; their records are C++ structs with member
+// defaults, so clang's warning about C-incompatible return types is off here.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" {
 
 // A copy of the view's stream header (its feed's); without a view or feed a
@@ -92,3 +98,6 @@ void addPacket2(video::PlayViewLink* view, int streamIndex, int64_t timestamp, i
 void printfString(const char* text);
 
 } // extern "C"
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif

@@ -50,7 +50,6 @@ constexpr const char* kArrowImage = "video-setting-arrow-icon.png";
 constexpr const char* kSubmitImage = "zwave_device/zwave_device_bt_off.png";
 constexpr float kPressButtonWidth = 200.0f;
 constexpr float kBandHeight = 100.0f;
-constexpr float kLabelY = 150.0f;
 constexpr const char* kOn = "On";
 constexpr const char* kOff = "Off";
 

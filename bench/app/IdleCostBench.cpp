@@ -7,11 +7,11 @@
 // kSettle, as a share of one core. Run in a release build under Xvfb with
 // Mesa's software renderer:
 //
-//     xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 \
-//         build-release/bench/tess_idle_bench
+//     xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 build-release/bench/tess_idle_bench
 //
 // The machine may be shared: read the pages against the references of the
 // same run (the load average is reported beside each figure).
+#include "bench/app/ProcessCost.h"
 #include "tests/support/DesignSpace.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -52,15 +51,8 @@ constexpr const char* kSettingsList = "CameraSettingView: settings list of camer
 const Vec2 kFrontDoorTile(114, 706);
 const Vec2 kSettingsButton(590, ProgramSession::designTop() - 35);
 
-// Clock ticks of user and system time of a process (all its threads).
-long long processTicks(pid_t pid) { return tess::test::processorTicks("/proc/" + std::to_string(pid) + "/stat"); }
-
-double loadAverage() {
-    double load = 0;
-    std::ifstream file("/proc/loadavg");
-    file >> load;
-    return load;
-}
+using tess::bench::loadAverage;
+using tess::bench::processTicks;
 
 // Settles, then measures the process over kMeasure; the counters of the
 // benchmark carry the share of one core (percent) and the load average.
@@ -75,7 +67,7 @@ void measure(benchmark::State& state, pid_t pid) {
         state.SkipWithError("the process is gone");
         return;
     }
-    const double cpu = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double cpu = tess::bench::ticksToSeconds(after - before);
     state.counters["core_percent"] = 100.0 * cpu / wall;
     state.counters["cpu_s"] = cpu;
     state.counters["load1"] = loadAverage();

@@ -159,6 +159,16 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
 }
 
+// Defined here rather than in the header, like the one-line virtuals below:
+// the header's versions were compiled again into every file defining a
+// subclass.
+Layout::Layout() = default;
+
+bool Layout::isClippingEnabled() const { return _clippingEnabled; }
+Layout::Type Layout::getLayoutType() const { return _layoutType; }
+Size Layout::getLayoutContentSize() const { return getContentSize(); }
+const Vector<Node*>& Layout::getLayoutElements() const { return getChildren(); }
+
 Layout::~Layout() {
     if (_clippingStencil) {
         _clippingStencil->release();
@@ -507,6 +517,11 @@ void Layout::setBackGroundColorType(BackGroundColorType type) {
 }
 
 void Layout::setBackGroundColor(const Color3B& color) {
+    // The colour it already has changes nothing on screen: no new frame
+    // (lists set their rows' colours again at every tick).
+    if (color == _cColor && (_colorLayer == nullptr || _colorLayer->getColor() == color)) {
+        return;
+    }
     FrameDirty::mark();
     _cColor = color;
     if (_colorLayer) {

@@ -16,6 +16,13 @@ namespace tess::test {
 constexpr float kProgramDesignWidth = 640.0f;
 constexpr float kProgramMinDesignHeight = 853.0f;
 
+// The design height the program gives a window of that size; a constant
+// expression, so constants of tests made from it are set before any code runs.
+constexpr float programDesignHeight(float windowWidth, float windowHeight) {
+    const float proportional = kProgramDesignWidth * windowHeight / windowWidth;
+    return proportional > kProgramMinDesignHeight ? proportional : kProgramMinDesignHeight;
+}
+
 // The design size the program gives a window of that size.
 inline Size programDesignSize(const Size& window) {
     const float proportional = kProgramDesignWidth * window.height / window.width;

@@ -109,12 +109,12 @@ ProgramSession::~ProgramSession() {
     server.stop();
 }
 
-Size ProgramSession::windowSize() {
-    return Size(AppDelegate::kWindowWidth, AppDelegate::kWindowHeight);
-}
+static_assert(ProgramSession::kWindowWidth == AppDelegate::kWindowWidth &&
+                  ProgramSession::kWindowHeight == AppDelegate::kWindowHeight,
+              "the program's window size");
 
-float ProgramSession::designTop() {
-    return programDesignSize(windowSize()).height;
+Size ProgramSession::windowSize() {
+    return Size(kWindowWidth, kWindowHeight);
 }
 
 bool ProgramSession::startBackend(const std::vector<std::string>& extraArguments, const std::string& logName) {

@@ -28,6 +28,7 @@
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/DesignSpace.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempHome.h"
@@ -206,9 +207,13 @@ public:
     // The settings a developer writes to point the program at the back end.
     std::string settingsPlist(bool showTutorial, bool fileSecrets) const;
 
-    // The window's size and the program's design height in it.
+    // The window's size and the program's design height in it. The height is
+    // a constant expression: tests' constants made from it are set before
+    // any other, whatever order the compiler starts a program's in.
+    static constexpr float kWindowWidth = 525.0f;
+    static constexpr float kWindowHeight = 700.0f;
     static Size windowSize();
-    static float designTop();
+    static constexpr float designTop() { return programDesignHeight(kWindowWidth, kWindowHeight); }
 
 private:
     bool waitForPicture(const std::string& reference, const std::string& name, bool other);

@@ -34,7 +34,8 @@ namespace hub {
 
 class SocketDelegate {
 public:
-    enum SocketVersion { IPV4 = 0, IPV6 = 1 };
+    // Any int value is one of the type, so a caller's other value is refused, not undefined.
+    enum SocketVersion : int { IPV4 = 0, IPV6 = 1 };
 
     using NewConnectionCallback = std::function<void(int, int)>; // listening socket, accepted socket
     using SocketCallback = std::function<void(int)>;

@@ -96,7 +96,6 @@ private:
     void dispatchMouse(EventMouse::MouseEventType type, int button);
 
     bool _captured = false;
-    bool _supportTouch = false;
     bool _isInRetinaMonitor = false;
     bool _isRetinaEnabled = false;
     int _retinaFactor = 1;

@@ -34,7 +34,7 @@ public:
 
 // The sign-in screen: hands an accepted sign-in reply to the store and sets
 // the mode, as the screens do.
-class SignInScreen : public qel::EventCustomDelegate {
+class SignInScreen final : public qel::EventCustomDelegate {
 public:
     explicit SignInScreen(AccountData* store) : store(store) {}
     void onServerFrameEvent(EventCustonServerFrame* frame) override {

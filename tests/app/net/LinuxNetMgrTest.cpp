@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -398,6 +403,69 @@ TEST_F(LinuxNetMgrTest, PortsOutsideTheRangeAreRefused) {
         EXPECT_FALSE(link->Connect("127.0.0.1", port)) << port;
     }
     EXPECT_NE(link->GetConnectState(), 1);
+}
+
+// A server whose backlog is full: a connect to it waits, its SYN dropped,
+// until the filler connection is accepted; the retried SYN (about a second
+// after the first) then completes it.
+class FullBacklogListener {
+public:
+    FullBacklogListener() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(server.port);
+        filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (server.port != 0 && filler >= 0 &&
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            port = server.port;
+        }
+    }
+    ~FullBacklogListener() {
+        if (filler >= 0) {
+            close(filler);
+        }
+    }
+    FullBacklogListener(const FullBacklogListener&) = delete;
+    FullBacklogListener& operator=(const FullBacklogListener&) = delete;
+
+    void makeRoom() { server.peer = accept(server.fd, nullptr, nullptr); }
+
+    nettest::LoopbackListener server{0};
+    int filler = -1;
+    uint16_t port = 0;
+};
+
+// At start the session manager moves the endpoint from the registration
+// server to the saved application server and asks for a reconnect, which
+// may come while the link is still connecting to the registration server.
+// That connection must not count as the link: every caller would take the
+// old server for the new one (the sign-in's dispatch request went to the
+// application server, whose error showed in a box). It is dropped as soon
+// as made, and the next read connects where the endpoint now points.
+TEST_F(LinuxNetMgrTest, AReconnectAskedForWhileConnectingHoldsForTheConnectionMade) {
+    SRCADDRID = 0; // no peer-to-peer client on connecting
+    FullBacklogListener old;
+    ASSERT_NE(old.port, 0);
+    setServerEndpoint("127.0.0.1", old.port);
+    std::thread mover([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((link->GetConnectState() != netlink::kConnecting || link->getCurrentPort() != old.port) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        setServerEndpoint("127.0.0.1", listener.port);
+        link->setIsDisConnect(true);
+        old.makeRoom();
+    });
+    char buffer[64];
+    (void)link->__ReadPack(buffer, sizeof buffer);
+    mover.join();
+    EXPECT_NE(link->GetConnectState(), netlink::kConnected) << "the old server's connection is not the link";
+    EXPECT_TRUE(link->CheckIsDisconnect());
+    (void)link->__ReadPack(buffer, sizeof buffer);
+    EXPECT_EQ(link->GetConnectState(), netlink::kConnected);
+    EXPECT_EQ(link->getCurrentPort(), listener.port) << "on the server the endpoint names";
 }
 
 using P2PView = tess::test::RecordingCameraView; // camera 7

@@ -16,13 +16,15 @@ namespace nettest {
 
 class LoopbackListener {
 public:
-    LoopbackListener() {
+    // `backlog` as listen takes it: 0 holds one connection waiting to be
+    // accepted, and a connect beyond it waits until there is room.
+    explicit LoopbackListener(int backlog = 8) {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0 &&
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, backlog) == 0 &&
             getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
             port = ntohs(address.sin_port);
         }

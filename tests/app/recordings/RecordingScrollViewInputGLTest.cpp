@@ -241,6 +241,39 @@ TEST_F(RecordingScrollViewTest, MinuteLinesFollowTheOwnersRecordings) {
     EXPECT_FALSE(cell->getShowMotion());
 }
 
+// The timeline sets every minute line again at each tick: one that keeps
+// its colour and length asks for no new frame, so a camera view at rest
+// (or between two pictures of its live stream) draws nothing; a change in
+// the owner's recordings is drawn at the next tick.
+TEST_F(RecordingScrollViewTest, ATimelineLeftAloneAsksForNoFrameAndAChangeIsDrawnAtOnce) {
+    director->setFrameCheck(false); // whatever the environment asks: it draws every frame
+    RecordingScrollView* timeline = makeTimeline();
+    TimelineOwnerDouble owner;
+    timeline->setVideoPlayView(&owner);
+    owner.addRecording(kTenOClock - 600, kTenOClock + 300);
+    frames(3); // the lines take the recordings' colours and lengths
+    const auto tick = [&] {
+        Clock::advance(16667);
+        return director->mainLoopIfChanged();
+    };
+    const unsigned int before = director->getTotalFrames();
+    for (int i = 0; i < 120; ++i) {
+        (void)tick();
+    }
+    EXPECT_LE(director->getTotalFrames() - before, 1u) << "two seconds of ticks at rest draw at most one frame";
+
+    owner.addOffline(kTenOClock + 300, kTenOClock + 420);
+    EXPECT_TRUE(tick()) << "the lines of a new offline period are drawn in the next tick";
+    bool offlineShown = false;
+    for (ScrollCell* cell : cellsOf(timeline)) {
+        for (int tag = 1; tag <= 10; ++tag) {
+            offlineShown = offlineShown || cell->getLine(tag)->getBackGroundColor() == Color3B::BLACK;
+        }
+    }
+    EXPECT_TRUE(offlineShown);
+    EXPECT_FALSE(tick()) << "and then nothing more";
+}
+
 TEST_F(RecordingScrollViewTest, ThumbnailRuleKeepsNeighbouringThumbnailsApart) {
     RecordingScrollView* timeline = makeTimeline();
     TimelineOwnerDouble owner;

@@ -52,7 +52,7 @@ namespace design {
 const Vec2 kSceneRow(122, 51 + 2 * 101);
 const Vec2 kTriggerRow(122, 51 + 101);
 // The lists' right-hand title button (settings, "+").
-const Vec2 kRightButton(570, zwaveprogram::design::kTopBarY);
+const Vec2 kRightButton(570, zwaveprogram::design::kTop - fTopBarHeight / 2);
 // A point of the form, this far below the title bar.
 Vec2 below(float depth) { return Vec2(320, kTop - fTopBarHeight - depth); }
 // The settings and delete buttons of an editing list's row i (rows of 100,

@@ -13,11 +13,14 @@
 namespace zwaveprogram {
 
 namespace design {
-inline const float kTop = tess::test::ProgramSession::designTop();
+// Each made from constants only: the order in which a program sets up
+// inline variables that depend on one another is not the same under every
+// compiler.
+inline constexpr float kTop = tess::test::ProgramSession::designTop();
 inline const float kTopBarY = kTop - fTopBarHeight / 2;
-inline const tess::Vec2 kMenuButton(37, kTopBarY);
-inline const tess::Vec2 kBackButton(37, kTopBarY);
-inline const tess::Vec2 kDoneButton(600, kTopBarY); // the forms' "Done"
+inline const tess::Vec2 kMenuButton(37, kTop - fTopBarHeight / 2);
+inline const tess::Vec2 kBackButton(37, kTop - fTopBarHeight / 2);
+inline const tess::Vec2 kDoneButton(600, kTop - fTopBarHeight / 2); // the forms' "Done"
 // The fifth menu row, "Zwave Device" (rows of 100 and their separators).
 inline const tess::Vec2 kZWaveRow(122, 51 + 3 * 101);
 // Row i of a screen's list under the title bar (rows of 100).

@@ -221,8 +221,10 @@ TEST_F(ActionCatmullRomTest, SharedArrayReachesTheActionButClonesCopyIt) {
     CardinalSplineTo* copy = spline->clone();
     CatmullRomTo* catmull = CatmullRomTo::create(1.0f, array);
     EXPECT_EQ(spline->getPoints(), array);
-    EXPECT_EQ(typeid(*catmull->clone()), typeid(CatmullRomTo));
-    EXPECT_EQ(typeid(*catmull->reverse()), typeid(CatmullRomTo));
+    CatmullRomTo* cloned = catmull->clone();
+    CatmullRomTo* reversed = catmull->reverse();
+    EXPECT_EQ(typeid(*cloned), typeid(CatmullRomTo));
+    EXPECT_EQ(typeid(*reversed), typeid(CatmullRomTo));
     Vec2 moved(300, 300);
     array->replaceControlPoint(moved, 1);
 

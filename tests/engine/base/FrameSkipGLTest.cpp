@@ -14,6 +14,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/ui/UILayout.h"
 
 #include <algorithm>
 #include <atomic>
@@ -210,6 +211,30 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// Lists and timelines set their rows' colours again at every tick: the
+// colour a layout already shows asks for no frame, a new one is drawn.
+TEST_F(FrameSkipTest, ALayoutGivenTheBackgroundColourItHasAsksForNoFrame) {
+    auto* layout = ui::Layout::create();
+    layout->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
+    layout->setBackGroundColor(Color3B::GREEN);
+    layout->setContentSize(Size(12, 12));
+    layout->setPosition(Vec2(40, 40));
+    scene->addChild(layout);
+    settle();
+    int drawn = 0;
+    for (int i = 0; i < 30; ++i) {
+        layout->setBackGroundColor(Color3B::GREEN);
+        drawn += loop() ? 1 : 0;
+    }
+    EXPECT_EQ(0, drawn);
+
+    const std::vector<Rgba> green = window->readPixels();
+    layout->setBackGroundColor(Color3B::RED);
+    EXPECT_TRUE(loop()) << "a new colour is drawn at once";
+    EXPECT_FALSE(window->readPixels() == green);
+    EXPECT_EQ(Color3B::RED, layout->getBackGroundColor());
+}
 
 TEST_F(FrameSkipTest, ARunningActionIsDrawnEveryTickAndTheRestNot) {
     sprite->runAction(MoveBy::create(0.5f, Vec2(30, 0)));

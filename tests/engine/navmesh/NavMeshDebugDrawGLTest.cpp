@@ -92,8 +92,7 @@ TEST_F(NavMeshDebugDrawGLTest, RecordsPrimitivesOnlyBetweenBeginAndEnd) {
     EXPECT_EQ(c.y, 0.0f);
     EXPECT_NEAR(c.w, 0.50196f, 1e-5);
     EXPECT_EQ(NavMeshDebugDraw::getPrimitiveType(DU_DRAW_TRIS), static_cast<uint32_t>(GL_TRIANGLES));
-    EXPECT_EQ(NavMeshDebugDraw::getPrimitiveType(static_cast<duDebugDrawPrimitives>(9)),
-              static_cast<uint32_t>(GL_POINTS));
+    EXPECT_EQ(NavMeshDebugDraw::getPrimitiveType(DU_DRAW_POINTS), static_cast<uint32_t>(GL_POINTS));
 
     dd.clear();
     EXPECT_TRUE(dd.getVertices().empty());

@@ -5,6 +5,13 @@ tone, behind Basic authentication.
 
     /usr/bin/python3 rtsp_camera.py --port 8554 --user cam --password 'p@ss:/x' --path /live
 
+With --clip FILE it serves a Matroska file holding one H.264 stream
+instead (made once beforehand, e.g. by gst-launch-1.0's x264enc): the
+server only reads, parses and packetises it, at the pace of its times,
+and costs little beside a client decoding it. Each client gets the clip
+from its start, and SIGUSR1 prints "pictures sent <n>", the pictures all
+its clients have been sent so far.
+
 Prints "listening on <port>" once the server is attached, and ends on
 SIGTERM or SIGINT.
 """
@@ -19,6 +26,29 @@ gi.require_version("GstRtspServer", "1.0")
 from gi.repository import GLib, Gst, GstRtspServer  # noqa: E402
 
 
+def clip_launch(path):
+    """The pipeline serving a clip file's H.264 stream as it stands."""
+    location = path.replace("\\", "\\\\").replace('"', '\\"')
+    return ('( filesrc location="%s" ! matroskademux ! h264parse ! '
+            "rtph264pay name=pay0 pt=96 config-interval=1 )" % location)
+
+
+def count_pictures(media, sent):
+    """Counts the pictures (access units) going into the media's payloader."""
+    payloader = media.get_element().get_by_name("pay0")
+
+    def seen(_pad, _info):
+        sent[0] += 1
+        return Gst.PadProbeReturn.OK
+
+    payloader.get_static_pad("sink").add_probe(Gst.PadProbeType.BUFFER, seen)
+
+
+def say_sent(sent):
+    print("pictures sent %d" % sent[0], flush=True)
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
@@ -27,6 +57,7 @@ def main():
     parser.add_argument("--path", default="/live")
     parser.add_argument("--no-audio", action="store_true")
     parser.add_argument("--key-interval", type=int, default=25)
+    parser.add_argument("--clip")
     args = parser.parse_args()
 
     Gst.init(None)
@@ -50,8 +81,13 @@ def main():
         "audioconvert ! avenc_aac ! aacparse ! rtpmp4gpay name=pay1 pt=97"
     )
     factory = GstRtspServer.RTSPMediaFactory()
-    factory.set_launch("( " + video + ("" if args.no_audio else audio) + " )")
-    factory.set_shared(True)
+    sent = [0]
+    if args.clip:
+        factory.set_launch(clip_launch(args.clip))
+        factory.connect("media-configure", lambda _factory, media: count_pictures(media, sent))
+    else:
+        factory.set_launch("( " + video + ("" if args.no_audio else audio) + " )")
+        factory.set_shared(True)
     permissions = GstRtspServer.RTSPPermissions()
     permissions.add_permission_for_role("camera-user", "media.factory.access", True)
     permissions.add_permission_for_role("camera-user", "media.factory.construct", True)
@@ -64,6 +100,8 @@ def main():
         return 1
     for sig in (signal.SIGTERM, signal.SIGINT):
         GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, sig, loop.quit)
+    if args.clip:
+        GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, lambda: say_sent(sent))
     print("listening on %d" % args.port, flush=True)
     loop.run()
     return 0

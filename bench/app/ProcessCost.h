@@ -1,0 +1,66 @@
+// What a process started beside the benchmark costs: its processor time
+// (user and system, all threads) from /proc, each thread's share, and the
+// machine's load average to read the figures against.
+#pragma once
+
+#include "tests/support/ProgramSession.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tess::bench {
+
+// Clock ticks of user and system time of a process (all its threads); -1
+// once it is gone.
+inline long long processTicks(pid_t pid) {
+    return tess::test::processorTicks("/proc/" + std::to_string(pid) + "/stat");
+}
+
+inline double ticksToSeconds(long long ticks) { return double(ticks) / double(sysconf(_SC_CLK_TCK)); }
+
+// The load average over the last minute.
+inline double loadAverage() {
+    double load = 0;
+    std::ifstream file("/proc/loadavg");
+    file >> load;
+    return load;
+}
+
+// Each thread's name and clock ticks, by thread id.
+using ThreadTicks = std::map<long, std::pair<std::string, long long>>;
+
+inline ThreadTicks threadTicks(pid_t pid) {
+    ThreadTicks threads;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(folder.c_str());
+    if (tasks == nullptr) return threads;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string name;
+        std::ifstream comm(folder + "/" + entry->d_name + "/comm");
+        std::getline(comm, name);
+        threads[std::atol(entry->d_name)] = {name, tess::test::processorTicks(folder + "/" + entry->d_name + "/stat")};
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// Prints, to standard error, what each thread used between two looks, in
+// milliseconds per `per` (a second, a picture), the busiest first.
+inline void printThreadShares(const char* what, const ThreadTicks& before, const ThreadTicks& after, double per) {
+    std::multimap<double, std::string, std::greater<double>> shares;
+    for (const auto& [id, thread] : after) {
+        const auto earlier = before.find(id);
+        const long long used = thread.second - (earlier != before.end() ? earlier->second.second : 0);
+        if (used > 0) shares.emplace(1000.0 * ticksToSeconds(used) / per, thread.first + "/" + std::to_string(id));
+    }
+    for (const auto& [ms, name] : shares) std::fprintf(stderr, "%s thread %-24s %7.2f ms\n", what, name.c_str(), ms);
+}
+
+} // namespace tess::bench
