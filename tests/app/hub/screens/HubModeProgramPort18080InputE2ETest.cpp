@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,29 @@ const Vec2 kFirstTile(114, 700);
 Vec2 cameraRow() { return Vec2(320, ProgramSession::designTop() - 480); }
 Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
 } // namespace design
+
+// The lines of a program's log that tell how its relays went: the live
+// requests (83) and their answers, the camera's RTSP open and stream, the
+// video connection, the end of each relay. A failed wait for relayed video
+// shows them, as a retry overwrites the failed run's artifacts.
+std::string relayLines(const std::string& log) {
+    static const char* const kMarks[] = {"(0x53)", "Rtsp", "[rtsp @", "header.width", "LinuxNetConnect::start",
+                                         "Disconnect", "total packets", "Could not open"};
+    std::string lines;
+    size_t at = 0;
+    while (at < log.size()) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        for (const char* mark : kMarks) {
+            if (line.find(mark) != std::string::npos) {
+                lines += line.substr(0, 200) + "\n";
+                break;
+            }
+        }
+        at = end + 1;
+    }
+    return lines;
+}
 
 // The address id the latest sign-in came from, as the back end logged it.
 uint32_t lastSignInAddress(const std::string& log) {
@@ -529,7 +553,8 @@ TEST_F(HubModeProgramE2ETest, TheComputerRelaysAndRecordsItsLanCameraMinimisedOr
     const uint32_t testViewer = fakeserver::FakeBackend::kTestViewerAddress;
     ASSERT_TRUE(backend.waitFor(backend::toViewer(83, "reply", testViewer), backendMark))
         << "the hub answers the test viewer's start";
-    ASSERT_TRUE(waitForLines(backend, backend::kKeyBlock, 4, backendMark)) << "groups reach the test viewer";
+    ASSERT_TRUE(waitForLines(backend, backend::kKeyBlock, 4, backendMark))
+        << "groups reach the test viewer; the hub's relay lines:\n" << relayLines(hub.program().output().substr(hubMark));
     const size_t streamed = backend.mark();
     ASSERT_TRUE(backend.waitFor(backend::kTestViewerVideo, streamed)) << "the test viewer wrote what it kept";
     requestAsTestViewer("stop 2002");
