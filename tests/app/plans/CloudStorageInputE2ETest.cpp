@@ -128,8 +128,8 @@ TEST_F(CloudStorageE2ETest, ACameraIsAttachedToAStorageSpaceAndDetachedAgain) {
     settingstest::dragAndStop(session, Vec2(320, 100), Vec2(320, 710));
     const std::string list = session.screenshot("storage-02-settings");
     session.click(design::kPlanRow);
-    const std::string plans = session.capture("storage-03-plans");
-    EXPECT_TRUE(ProgramSession::differ(plans, list));
+    // The plan choices come up when the program has drawn them, later on a busy machine.
+    EXPECT_TRUE(session.showsOtherThan(list, "storage-03-plans"));
 
     const size_t opened = program().mark();
     const size_t asked = backend().mark();
