@@ -104,7 +104,6 @@ bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPla
     _viewProjectionDirty = true;
     FrameDirty::mark();
     _frustumDirty = true;
-    FrameDirty::mark();
     return true;
 }
 
@@ -119,7 +118,6 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
     _viewProjectionDirty = true;
     FrameDirty::mark();
     _frustumDirty = true;
-    FrameDirty::mark();
     return true;
 }
 
@@ -130,7 +128,6 @@ const Mat4& Camera::getViewMatrix() const {
         _viewProjectionDirty = true;
         FrameDirty::mark();
         _frustumDirty = true;
-        FrameDirty::mark();
         _viewInv = viewInv;
         _view = viewInv.getInversed();
     }
@@ -152,7 +149,6 @@ void Camera::setAdditionalProjection(const Mat4& matrix) {
     _viewProjectionDirty = true;
     FrameDirty::mark();
     _frustumDirty = true;
-    FrameDirty::mark();
     getViewProjectionMatrix();
 }
 

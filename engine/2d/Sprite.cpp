@@ -138,7 +138,6 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     _recursiveDirty = true;
     FrameDirty::mark();
     setDirty(true);
-    FrameDirty::mark();
     return result;
 }
 
@@ -456,7 +455,6 @@ void Sprite::markDirtyAfterSetter() {
     _recursiveDirty = true;
     FrameDirty::mark();
     setDirty(true);
-    FrameDirty::mark();
     if (!_children.empty()) setDirtyRecursively(true);
 }
 

@@ -139,7 +139,6 @@ void Layout::onEnter() {
     _layoutDirty = true;
     FrameDirty::mark();
     _clippingRectDirty = true;
-    FrameDirty::mark();
 }
 
 void Layout::onExit() { Widget::onExit(); }
@@ -298,7 +297,6 @@ void Layout::onSizeChanged() {
     _layoutDirty = true;
     FrameDirty::mark();
     _clippingRectDirty = true;
-    FrameDirty::mark();
     if (_backGroundImage) {
         _backGroundImage->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
         if (_backGroundScale9Enabled) {

@@ -108,7 +108,6 @@ void Slider::setupBarTexture() {
     _barRendererAdaptDirty = true;
     FrameDirty::mark();
     _progressBarRendererDirty = true;
-    FrameDirty::mark();
     updateContentSizeWithTextureSize(_barRenderer->getContentSize());
     _barTextureSize = _barRenderer->getContentSize();
 }
@@ -213,7 +212,6 @@ void Slider::setScale9Enabled(bool enabled) {
     _barRendererAdaptDirty = true;
     FrameDirty::mark();
     _progressBarRendererDirty = true;
-    FrameDirty::mark();
 }
 
 void Slider::ignoreContentAdaptWithSize(bool ignore) {
@@ -354,7 +352,6 @@ void Slider::onSizeChanged() {
     _barRendererAdaptDirty = true;
     FrameDirty::mark();
     _progressBarRendererDirty = true;
-    FrameDirty::mark();
 }
 
 void Slider::adaptRenderers() {
