@@ -22,8 +22,6 @@ class FrameDirty {
 public:
     static void mark() { s_marked.store(true, std::memory_order_relaxed); }
     static bool isMarked() { return s_marked.load(std::memory_order_relaxed); }
-    // Returns whether the mark was set, and clears it.
-    static bool take() { return s_marked.exchange(false, std::memory_order_relaxed); }
     static void clear() { s_marked.store(false, std::memory_order_relaxed); }
 
     // Marks, and lets a main loop that waits for events go on at once.
