@@ -113,6 +113,9 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // How many frames ago the back buffer's content was drawn (1: the last
+    // frame); 0 when it holds nothing known.
+    virtual int backBufferAge() { return 0; }
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose();
     virtual void pollInputEvents();

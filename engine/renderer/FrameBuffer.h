@@ -104,6 +104,8 @@ public:
     static FrameBuffer* getOrCreateDefaultFBO(GLView* view);
     static void applyDefaultFBO();
     static void clearAllFBOs();
+    // Whether a frame buffer other than the window's exists.
+    static bool anyOffscreen();
 
     ~FrameBuffer() override;
 

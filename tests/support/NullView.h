@@ -31,6 +31,9 @@ public:
     }
     bool isOpenGLReady() override { return !_ended; }
     void swapBuffers() override { ++swaps; }
+    // What the test says the back buffer holds (it is never swapped, so it
+    // holds the last frame unless the test draws into it itself).
+    int backBufferAge() override { return bufferAge; }
     void setIMEKeyboardState(bool) override {}
     bool windowShouldClose() override { return _ended || closeRequested; }
     void pollEvents() override {
@@ -48,6 +51,7 @@ public:
 
     int swaps = 0;
     int polls = 0;
+    int bufferAge = 0; // 0: unknown, every frame is drawn whole
     bool closeRequested = false; // the next windowShouldClose answers true
     std::function<void()> onPoll; // run on every poll of the main loop
 

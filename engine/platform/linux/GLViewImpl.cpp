@@ -417,6 +417,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, Rect rect, float fram
         return false;
     }
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    prepareFrameStore();
     return true;
 }
 
@@ -475,9 +476,85 @@ bool GLViewImpl::isOpenGLReady() {
 }
 
 void GLViewImpl::swapBuffers() {
-    if (_mainWindow) {
-        glfwSwapBuffers(_mainWindow);
+    if (!_mainWindow) {
+        return;
     }
+    if (_storeFbo == 0) {
+        glfwSwapBuffers(_mainWindow);
+        return;
+    }
+    // The frame to the window's back buffer, all of it, then shown.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _storeFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, _storeWidth, _storeHeight, 0, 0, _storeWidth, _storeHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glfwSwapBuffers(_mainWindow);
+    if (scissor == GL_TRUE) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    _storeHoldsFrame = true;
+    prepareFrameStore();
+}
+
+int GLViewImpl::backBufferAge() {
+    return _storeFbo != 0 && _storeHoldsFrame ? 1 : 0;
+}
+
+void GLViewImpl::prepareFrameStore() {
+    if (_mainWindow == nullptr || !GLEW_VERSION_3_0) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(_mainWindow, &width, &height);
+    if (width <= 0 || height <= 0) {
+        deleteFrameStore();
+        return;
+    }
+    if (_storeFbo != 0 && width == _storeWidth && height == _storeHeight) {
+        glBindFramebuffer(GL_FRAMEBUFFER, _storeFbo);
+        return;
+    }
+    if (_storeFbo == 0) {
+        glGenFramebuffers(1, &_storeFbo);
+        glGenRenderbuffers(1, &_storeColor);
+        glGenRenderbuffers(1, &_storeDepthStencil);
+    }
+    // The same names at a new size: whoever holds the store's name (the
+    // default frame buffer object) keeps drawing into it.
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, _storeColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, _storeDepthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+    glBindFramebuffer(GL_FRAMEBUFFER, _storeFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _storeColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _storeDepthStencil);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log("tess: no frame store: frames are drawn whole into the window");
+        deleteFrameStore();
+        return;
+    }
+    _storeWidth = width;
+    _storeHeight = height;
+    _storeHoldsFrame = false;
+}
+
+void GLViewImpl::deleteFrameStore() {
+    if (_storeFbo == 0) {
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &_storeFbo);
+    glDeleteRenderbuffers(1, &_storeColor);
+    glDeleteRenderbuffers(1, &_storeDepthStencil);
+    _storeFbo = _storeColor = _storeDepthStencil = 0;
+    _storeWidth = _storeHeight = 0;
+    _storeHoldsFrame = false;
 }
 
 void GLViewImpl::setIMEKeyboardState(bool) {}
@@ -740,3 +817,4 @@ void GLViewImpl::onGLFWWindowIconifyCallback(GLFWwindow*, int iconified) {
 }
 
 } // namespace tess
+

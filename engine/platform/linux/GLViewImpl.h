@@ -46,6 +46,8 @@ public:
     void end() override;
     bool isOpenGLReady() override;
     void swapBuffers() override;
+    // 1 while the frame store holds the last frame, else 0.
+    int backBufferAge() override;
     void setIMEKeyboardState(bool open) override;
     bool windowShouldClose() override;
     void pollEvents() override;
@@ -101,6 +103,21 @@ private:
     int _retinaFactor = 1;
     float _frameZoomFactor = 1.0f;
     GLFWwindow* _mainWindow = nullptr;
+    // The frame store: an off-screen frame buffer of the window's size that
+    // every frame is drawn into and that is copied to the window's back
+    // buffer at each swap, so that what was drawn before is known to stay
+    // (the window's own back buffer is undefined after a swap). 0: none
+    // (drawing goes to the window).
+    unsigned int _storeFbo = 0;
+    unsigned int _storeColor = 0;
+    unsigned int _storeDepthStencil = 0;
+    int _storeWidth = 0;
+    int _storeHeight = 0;
+    // Whether the store holds the last frame drawn.
+    bool _storeHoldsFrame = false;
+    // Makes or resizes the store for the window's frame buffer, and binds it.
+    void prepareFrameStore();
+    void deleteFrameStore();
     GLFWmonitor* _monitor = nullptr;
     float _mouseX = 0.0f;
     float _mouseY = 0.0f;
