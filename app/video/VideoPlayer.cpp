@@ -21,6 +21,7 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -39,9 +40,9 @@ YuvSharedDrawing& sharedDrawing() {
     return *drawing;
 }
 
-// Players alive (main thread only): a new picture in the shared plane
-// textures shows in every one of them.
-int g_livePlayers = 0;
+// Players alive: a new picture in the shared plane textures shows in every
+// one of them.
+std::atomic<int> g_livePlayers{0};
 
 // A node's drawn rectangle in window pixels, rounded outwards with a
 // pixel's margin; empty when it cannot be told.
@@ -486,7 +487,7 @@ void VideoPlayer::drawFrame() {
 }
 
 void VideoPlayer::markNewPicture() {
-    const tess::FrameRect rect = g_livePlayers == 1 && m_videoImage != nullptr ? windowRectOf(m_videoImage) : tess::FrameRect{};
+    const tess::FrameRect rect = g_livePlayers.load() == 1 && m_videoImage != nullptr ? windowRectOf(m_videoImage) : tess::FrameRect{};
     if (rect.empty()) {
         tess::FrameDirty::mark();
     } else {

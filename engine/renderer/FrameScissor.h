@@ -37,6 +37,9 @@ public:
         glDisable(GL_SCISSOR_TEST);
     }
     static bool frameActive() { return s_frameActive; }
+    // Whether what is drawn now goes to the window under the frame's
+    // rectangle (not into an off-screen target).
+    static bool boundsWindow() { return s_frameActive && s_offscreenDepth == 0; }
     static const FrameRect& frameRect() { return s_frame; }
 
     // A clip's own box in window pixels: sets the scissor it asks (on, box,

@@ -141,6 +141,11 @@ public:
     // visits; otherwise whether its projected centre lies in the visible
     // area grown by the box's transformed half extents.
     bool checkVisibility(const Mat4& transform, const Size& size);
+    // Whether a box of `size` under `transform`, seen by the visiting camera,
+    // may write a pixel of the frame: false only while a frame is drawn in
+    // part and the box lies wholly outside its rectangle (by more than a
+    // pixel's margin).
+    bool meetsFrameRect(const Mat4& transform, const Size& size) const;
 
     bool isRendering() const { return _isRendering; }
     ssize_t getRenderQueueCount() const { return static_cast<ssize_t>(_renderGroups.size()); }

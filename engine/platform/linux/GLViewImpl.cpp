@@ -510,7 +510,11 @@ void GLViewImpl::prepareFrameStore() {
     int height = 0;
     glfwGetFramebufferSize(_mainWindow, &width, &height);
     if (width <= 0 || height <= 0) {
-        deleteFrameStore();
+        // Minimised: the store keeps its size (and its name, which the
+        // default frame buffer object holds).
+        if (_storeFbo != 0) {
+            glBindFramebuffer(GL_FRAMEBUFFER, _storeFbo);
+        }
         return;
     }
     if (_storeFbo != 0 && width == _storeWidth && height == _storeHeight) {
@@ -535,8 +539,15 @@ void GLViewImpl::prepareFrameStore() {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _storeColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _storeDepthStencil);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        log("tess: no frame store: frames are drawn whole into the window");
-        deleteFrameStore();
+        // Only when first made: later the default frame buffer object holds
+        // the name, and a store that cannot grow keeps its size.
+        if (_storeWidth == 0) {
+            log("tess: no frame store: frames are drawn whole into the window");
+            deleteFrameStore();
+        } else {
+            log("tess: the frame store cannot take %dx%d", width, height);
+            _storeHoldsFrame = false;
+        }
         return;
     }
     _storeWidth = width;
@@ -782,6 +793,8 @@ void GLViewImpl::onGLFWframebuffersize(GLFWwindow* window, int w, int h) {
     if (w <= 0 || h <= 0) {
         return; // a minimised window has no frame buffer to compare with
     }
+    // The next frame is drawn at the new size (and whole).
+    prepareFrameStore();
     float pixels = _retinaFactor * _frameZoomFactor;
     float factorX = _screenSize.width / w * pixels;
     float factorY = _screenSize.height / h * pixels;

@@ -141,6 +141,50 @@ TEST_F(GLViewImplTest, OpensWithTheAskedContextAndSizes) {
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE));
 }
 
+// Frames are drawn into a store copied to the window at each swap: what a
+// frame drew outside a scissor stays from the frames before. (What the
+// window shows is read from outside by the live-view benchmark and the
+// program's screenshots.)
+TEST_F(GLViewImplTest, TheFrameStoreKeepsWhatWasDrawnAcrossSwapsAndTheWindowShowsIt) {
+    ASSERT_NE(open(Rect(0, 0, 120, 90)), nullptr);
+    EXPECT_EQ(view->backBufferAge(), 0) << "nothing drawn yet";
+    const auto pixel = [](int x, int y) {
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::vector<int>{rgba[0], rgba[1], rgba[2]};
+    };
+    const std::vector<int> red{255, 0, 0};
+    const std::vector<int> green{0, 255, 0};
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->swapBuffers();
+    EXPECT_EQ(view->backBufferAge(), 1);
+    EXPECT_EQ(pixel(60, 45), red) << "the store holds the frame after the swap";
+
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(10, 10, 20, 20);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->swapBuffers();
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the swap leaves the scissor as it was";
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_EQ(pixel(15, 15), green);
+    EXPECT_EQ(pixel(60, 45), red);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // A new size: the store follows it and holds nothing known until drawn.
+    glfwSetWindowSize(window(), 200, 150);
+    for (int i = 0; i < 200 && view->backBufferAge() != 0; ++i) {
+        glfwWaitEventsTimeout(0.01);
+    }
+    EXPECT_EQ(view->backBufferAge(), 0);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->swapBuffers();
+    EXPECT_EQ(pixel(190, 140), (std::vector<int>{0, 0, 255})) << "the store has the window's new size";
+    EXPECT_EQ(view->backBufferAge(), 1);
+}
+
 TEST_F(GLViewImplTest, EndClosesTheWindowForTheMainLoop) {
     ASSERT_NE(open(), nullptr);
     unsigned before = view->getReferenceCount();
