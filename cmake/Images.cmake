@@ -58,20 +58,26 @@ function(tess_render_images target dest)
     if(EXISTS ${font})
       set(font_args -font ${font})
     endif()
-    set(labelled)
+    # Run in the destination folder, so each picture's label is its name as
+    # given ("%i"): one label option instead of one per picture, which
+    # montage would parse again for every picture read (quadratic in their
+    # number). One thread: the sheet is small, and its worker threads would
+    # spin for most of the run.
+    set(relative_pngs)
     foreach(svg ${svgs})
       string(REGEX REPLACE "\\.svg$" ".png" png "${svg}")
-      list(APPEND labelled -label "${png}" "${dest}/${png}")
+      list(APPEND relative_pngs "${png}")
     endforeach()
     add_custom_command(
       OUTPUT ${sheet}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/test-artifacts
       COMMAND ${TESS_RSVG_CONVERT} --output ${checker_png} ${checker_svg}
-      COMMAND ${TESS_MONTAGE} ${font_args} -pointsize 10 -fill white
+      COMMAND ${TESS_MONTAGE} -limit thread 1 ${font_args} -pointsize 10 -fill white
               -background "#5a5a5a" -texture ${checker_png}
-              ${labelled}
+              -label "%i" ${relative_pngs}
               -tile 7x -geometry "176x150>+4+6" ${sheet}
       DEPENDS ${outputs} ${checker_svg}
+      WORKING_DIRECTORY ${dest}
       COMMENT "Writing the images contact sheet"
       VERBATIM)
     list(APPEND outputs ${sheet})

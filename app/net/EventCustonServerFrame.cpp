@@ -12,6 +12,23 @@ EventCustonServerFrame::EventCustonServerFrame(Crypto cry, uint32_t seq, uint32_
     : m_cry(cry), m_seq(seq), m_src(src), m_dst(dst), m_cmd(cmd), m_type(type),
       m_payload(std::move(payload)) {}
 
+// The accessors are defined here, not in the class: a virtual defined there
+// was compiled again into each of the ~50 files handling a frame.
+EventCustonServerFrame::Crypto EventCustonServerFrame::getCry() const { return m_cry; }
+void EventCustonServerFrame::setCry(Crypto cry) { m_cry = cry; }
+uint32_t EventCustonServerFrame::getSeq() const { return m_seq; }
+void EventCustonServerFrame::setSeq(uint32_t seq) { m_seq = seq; }
+uint32_t EventCustonServerFrame::getSrc() const { return m_src; }
+void EventCustonServerFrame::setSrc(uint32_t src) { m_src = src; }
+uint32_t EventCustonServerFrame::getDst() const { return m_dst; }
+void EventCustonServerFrame::setDst(uint32_t dst) { m_dst = dst; }
+uint8_t EventCustonServerFrame::getCmd() const { return m_cmd; }
+void EventCustonServerFrame::setCmd(uint8_t cmd) { m_cmd = cmd; }
+uint8_t EventCustonServerFrame::getType() const { return m_type; }
+void EventCustonServerFrame::setType(uint8_t type) { m_type = type; }
+std::string EventCustonServerFrame::getPayload() const { return m_payload; }
+void EventCustonServerFrame::setPayload(std::string payload) { m_payload = std::move(payload); }
+
 namespace qel {
 
 EventCustonListenerManager* EventCustonListenerManager::instancs = nullptr;

@@ -46,20 +46,20 @@ public:
     EventCustonServerFrame& operator=(EventCustonServerFrame&&) = default;
     virtual ~EventCustonServerFrame() = default;
 
-    virtual Crypto getCry() const { return m_cry; }
-    virtual void setCry(Crypto cry) { m_cry = cry; }
-    virtual uint32_t getSeq() const { return m_seq; }
-    virtual void setSeq(uint32_t seq) { m_seq = seq; }
-    virtual uint32_t getSrc() const { return m_src; }
-    virtual void setSrc(uint32_t src) { m_src = src; }
-    virtual uint32_t getDst() const { return m_dst; }
-    virtual void setDst(uint32_t dst) { m_dst = dst; }
-    virtual uint8_t getCmd() const { return m_cmd; }
-    virtual void setCmd(uint8_t cmd) { m_cmd = cmd; }
-    virtual uint8_t getType() const { return m_type; }
-    virtual void setType(uint8_t type) { m_type = type; }
-    virtual std::string getPayload() const { return m_payload; }
-    virtual void setPayload(std::string payload) { m_payload = std::move(payload); }
+    virtual Crypto getCry() const;
+    virtual void setCry(Crypto cry);
+    virtual uint32_t getSeq() const;
+    virtual void setSeq(uint32_t seq);
+    virtual uint32_t getSrc() const;
+    virtual void setSrc(uint32_t src);
+    virtual uint32_t getDst() const;
+    virtual void setDst(uint32_t dst);
+    virtual uint8_t getCmd() const;
+    virtual void setCmd(uint8_t cmd);
+    virtual uint8_t getType() const;
+    virtual void setType(uint8_t type);
+    virtual std::string getPayload() const;
+    virtual void setPayload(std::string payload);
 
     Crypto m_cry;
     uint32_t m_seq;

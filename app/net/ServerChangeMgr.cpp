@@ -510,7 +510,15 @@ void ServerChangeMgr::onServerKeyReply(const MYJson::Value& reply) {
     if (intOf(reply, "status") != 1) {
         return;
     }
-    setServerRsaKey(textOf(memberOf(reply, "info"), "public_key"));
+    // While the manager waits for a connection (a switch to another server,
+    // or the link down) a key reply can only come from the connection left
+    // behind: taken, it would stand for the next server's key, and that
+    // server could read nothing sent to it under the key.
+    if (m_eStatus == REGISTER_SERVER_CONNECT || m_eStatus == APP_SERVER_CONNECT) {
+        tess::log("ServerChangeMgr: a server key from the server left behind is not taken");
+    } else {
+        setServerRsaKey(textOf(memberOf(reply, "info"), "public_key"));
+    }
     applyWebAddress(reply);
     applyVersionInfo(reply);
     netlink::account().updateRegionServiceList(memberOf(reply, "regionName"));

@@ -11,7 +11,6 @@
 
 #include "app/onvif/ONVIFUtil.h"
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -66,15 +65,5 @@ public:
     // and end tag ("<s:Body>" becomes "<Body>"); attribute names and
     // namespace declarations stay. Purely textual: it reaches into CDATA and
     // comments too. Any thread.
-    static std::string removeXMLTagsPrefix(std::string xml) {
-        // Compiled once. The breadth-first matcher keeps its stack depth
-        // independent of the text, which the default depth-first one does
-        // not (a long tag name in a reply overflowed the stack).
-        static const std::regex startTagPrefix("<[a-zA-Z0-9_\\-]*:",
-                                               std::regex::ECMAScript | std::regex_constants::__polynomial);
-        static const std::regex endTagPrefix("</[a-zA-Z0-9_\\-]*:",
-                                             std::regex::ECMAScript | std::regex_constants::__polynomial);
-        const std::string withoutStartPrefixes = std::regex_replace(xml, startTagPrefix, "<");
-        return std::regex_replace(withoutStartPrefixes, endTagPrefix, "</");
-    }
+    static std::string removeXMLTagsPrefix(std::string xml);
 };

@@ -8,6 +8,7 @@
 
 #include "app/common/Utils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Regex.h"
 
 #include <tinyxml2.h>
 
@@ -211,4 +212,16 @@ ONVIFHelper::MediaInfo ONVIFHelper::getMediaUri(std::string host, std::string po
     }
     runChain({host, port, user, password, Mode::Header}, url, result);
     return result;
+}
+
+std::string ONVIFHelper::removeXMLTagsPrefix(std::string xml) {
+    // Compiled once. The breadth-first matcher keeps its stack depth
+    // independent of the text, which the default depth-first one does not
+    // (a long tag name in a reply overflowed the stack).
+    static const tess::Regex startTagPrefix("<[a-zA-Z0-9_\\-]*:", tess::RegexGrammar::ECMAScript,
+                                            tess::RegexMatcher::Polynomial);
+    static const tess::Regex endTagPrefix("</[a-zA-Z0-9_\\-]*:", tess::RegexGrammar::ECMAScript,
+                                          tess::RegexMatcher::Polynomial);
+    const std::string withoutStartPrefixes = startTagPrefix.replaceAll(xml, "<");
+    return endTagPrefix.replaceAll(withoutStartPrefixes, "</");
 }

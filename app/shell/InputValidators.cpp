@@ -1,8 +1,7 @@
 #include "app/shell/InputValidators.h"
 
 #include "engine/base/Log.h"
-
-#include <regex>
+#include "engine/base/Regex.h"
 
 namespace {
 
@@ -21,25 +20,24 @@ constexpr const char* kRsaPublicKeyPattern =
 constexpr const char* kPhonePattern = "([0-9\\-\\+\\(\\)]{1,})";
 constexpr const char* kNamePattern = "([.]+)";
 
-bool matches(const std::string& text, const char* pattern, std::regex::flag_type grammar) {
-    try {
-        const std::regex expression(pattern, grammar);
-        return std::regex_match(text, expression);
-    } catch (const std::regex_error& error) {
-        tess::log("validator pattern %s does not compile: %s", pattern, error.what());
+bool matches(const std::string& text, const char* pattern, tess::RegexGrammar grammar) {
+    const tess::Regex expression(pattern, grammar);
+    if (!expression.valid()) {
+        tess::log("validator pattern %s does not compile: %s", pattern, expression.error().c_str());
         return false;
     }
+    return expression.matchesWhole(text);
 }
 
 bool matchesExtended(const std::string& text, const char* pattern) {
-    return matches(text, pattern, std::regex::extended);
+    return matches(text, pattern, tess::RegexGrammar::Extended);
 }
 
 } // namespace
 
 bool verifyEmailFormatError(std::string text) { return !matchesExtended(text, kEmailPattern); }
 
-bool verifyPasswordError(std::string text) { return !matches(text, kPasswordPattern, std::regex::ECMAScript); }
+bool verifyPasswordError(std::string text) { return !matches(text, kPasswordPattern, tess::RegexGrammar::ECMAScript); }
 
 bool verifyUsernameError(std::string text) { return !matchesExtended(text, kUsernamePattern); }
 

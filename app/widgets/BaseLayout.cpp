@@ -27,6 +27,14 @@ std::vector<BaseLayout*> s_screensOnStage;
 tess::EventListenerKeyboard* s_keyListener = nullptr;
 } // namespace
 
+// Defined here, not in the class: a virtual defined there is compiled again
+// into every file defining a screen.
+void BaseLayout::updateState() {}
+void BaseLayout::backCallback(tess::Ref* /*sender*/) {}
+void BaseLayout::showMenu() {}
+std::string BaseLayout::getPartType() const { return m_partType; }
+void BaseLayout::setPartType(std::string partType) { m_partType = partType; }
+
 bool BaseLayout::init() {
     return Layout::init();
 }

@@ -39,15 +39,15 @@ public:
     void onExit() override;
 
     // Refresh what the screen shows (empty here).
-    virtual void updateState() {}
+    virtual void updateState();
     // Leave the screen (empty here); screens bind their back button to it.
-    virtual void backCallback(tess::Ref* /*sender*/) {}
+    virtual void backCallback(tess::Ref* /*sender*/);
     // Handle a back request (see the class comment).
     virtual void backView();
     // Show the screen's menu (empty here).
-    virtual void showMenu() {}
-    virtual std::string getPartType() const { return m_partType; }
-    virtual void setPartType(std::string partType) { m_partType = partType; }
+    virtual void showMenu();
+    virtual std::string getPartType() const;
+    virtual void setPartType(std::string partType);
     // Escape (6) runs backView, Menu (18) showMenu, other keys nothing.
     virtual void onKeyPressed(tess::EventKeyboard::KeyCode key, tess::Event* event);
     // Hands the key to a script engine when the screen has a script type.

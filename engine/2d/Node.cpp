@@ -11,6 +11,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
+#include "engine/base/Regex.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/StringUtils.h"
@@ -24,12 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-// GCC 12 reports uninitialised members inside std::regex's own state
-// machine at -O2; the warning is about the library, not this file.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
 
 namespace tess {
 
@@ -815,16 +810,14 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
         needRecursive = true;
     }
 
-    std::regex pattern;
-    try {
-        pattern.assign(searchName, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
+    const Regex pattern(searchName);
+    if (!pattern.valid()) {
         assertFailed("Invalid name");
         return false;
     }
 
     for (Node* child : _children) {
-        if (!std::regex_match(child->_name, pattern)) {
+        if (!pattern.matchesWhole(child->_name)) {
             continue;
         }
         if (needRecursive) {
@@ -1622,5 +1615,58 @@ __NodeRGBA* __NodeRGBA::create() {
     delete node;
     return nullptr;
 }
+
+// ---- the virtual accessors ----
+// Defined here rather than in the header: a virtual defined in the class is
+// compiled again into every file that defines a node subclass (its vtable
+// needs the body), about 170 files of the program.
+
+int Node::getLocalZOrder() const { return _localZOrder; }
+float Node::getGlobalZOrder() const { return _globalZOrder; }
+float Node::getScaleX() const { return _scaleX; }
+float Node::getScaleY() const { return _scaleY; }
+float Node::getScaleZ() const { return _scaleZ; }
+const Vec2& Node::getPosition() const { return _position; }
+const Vec2& Node::getNormalizedPosition() const { return _normalizedPosition; }
+float Node::getPositionX() const { return _position.x; }
+float Node::getPositionY() const { return _position.y; }
+float Node::getPositionZ() const { return _positionZ; }
+float Node::getSkewX() const { return _skewX; }
+float Node::getSkewY() const { return _skewY; }
+const Vec2& Node::getAnchorPoint() const { return _anchorPoint; }
+const Vec2& Node::getAnchorPointInPoints() const { return _anchorPointInPoints; }
+const Size& Node::getContentSize() const { return _contentSize; }
+bool Node::isVisible() const { return _visible; }
+Quaternion Node::getRotationQuat() const { return _rotationQuat; }
+float Node::getRotationSkewX() const { return _rotationZ_X; }
+float Node::getRotationSkewY() const { return _rotationZ_Y; }
+bool Node::isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+Vector<Node*>& Node::getChildren() { return _children; }
+const Vector<Node*>& Node::getChildren() const { return _children; }
+Node* Node::getParent() { return _parent; }
+const Node* Node::getParent() const { return _parent; }
+int Node::getTag() const { return _tag; }
+void Node::setTag(int tag) { _tag = tag; }
+std::string Node::getName() const { return _name; }
+void* Node::getUserData() { return _userData; }
+const void* Node::getUserData() const { return _userData; }
+void Node::setUserData(void* userData) { _userData = userData; }
+Ref* Node::getUserObject() { return _userObject.get(); }
+const Ref* Node::getUserObject() const { return _userObject.get(); }
+bool Node::isRunning() const { return _running; }
+EventDispatcher* Node::getEventDispatcher() const { return _eventDispatcher.get(); }
+ActionManager* Node::getActionManager() { return _actionManager.get(); }
+const ActionManager* Node::getActionManager() const { return _actionManager.get(); }
+Scheduler* Node::getScheduler() { return _scheduler.get(); }
+const Scheduler* Node::getScheduler() const { return _scheduler.get(); }
+uint8_t Node::getOpacity() const { return _realOpacity; }
+uint8_t Node::getDisplayedOpacity() const { return _displayedOpacity; }
+bool Node::isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+const Color3B& Node::getColor() const { return _realColor; }
+const Color3B& Node::getDisplayedColor() const { return _displayedColor; }
+bool Node::isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+void Node::setOpacityModifyRGB(bool /*value*/) {}
+bool Node::isOpacityModifyRGB() const { return false; }
+void Node::updateColor() {}
 
 } // namespace tess

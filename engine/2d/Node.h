@@ -102,6 +102,8 @@ public:
     static int s_globalOrderOfArrival;
 
     // ---- virtual operations, in the engine's slot order ----
+    // (All defined in Node.cpp, the one-line accessors too: a virtual
+    // defined here would be compiled into every file with a node subclass.)
     ~Node() override;
 
     // "<Node | Tag = %d" with the tag (no closing bracket).
@@ -111,17 +113,17 @@ public:
     virtual void setZOrder(int localZOrder);
     // Stores the local z-order alone: no reordering, no listener update.
     virtual void _setLocalZOrder(int z);
-    virtual int getLocalZOrder() const { return _localZOrder; }
+    virtual int getLocalZOrder() const;
     virtual int getZOrder() const;
     virtual void setGlobalZOrder(float globalZOrder);
-    virtual float getGlobalZOrder() const { return _globalZOrder; }
+    virtual float getGlobalZOrder() const;
 
     virtual void setScaleX(float scaleX);
-    virtual float getScaleX() const { return _scaleX; }
+    virtual float getScaleX() const;
     virtual void setScaleY(float scaleY);
-    virtual float getScaleY() const { return _scaleY; }
+    virtual float getScaleY() const;
     virtual void setScaleZ(float scaleZ);
-    virtual float getScaleZ() const { return _scaleZ; }
+    virtual float getScaleZ() const;
     virtual void setScale(float scale);
     // Requires scale X == scale Y.
     virtual float getScale() const;
@@ -129,34 +131,34 @@ public:
 
     virtual void setPosition(const Vec2& position);
     virtual void setNormalizedPosition(const Vec2& position);
-    virtual const Vec2& getPosition() const { return _position; }
-    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual const Vec2& getPosition() const;
+    virtual const Vec2& getNormalizedPosition() const;
     virtual void setPosition(float x, float y);
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x);
-    virtual float getPositionX() const { return _position.x; }
+    virtual float getPositionX() const;
     virtual void setPositionY(float y);
-    virtual float getPositionY() const { return _position.y; }
+    virtual float getPositionY() const;
     virtual void setPosition3D(const Vec3& position);
     virtual Vec3 getPosition3D() const;
     virtual void setPositionZ(float positionZ);
     virtual void setVertexZ(float vertexZ);
-    virtual float getPositionZ() const { return _positionZ; }
+    virtual float getPositionZ() const;
     virtual float getVertexZ() const;
 
     virtual void setSkewX(float skewX);
-    virtual float getSkewX() const { return _skewX; }
+    virtual float getSkewX() const;
     virtual void setSkewY(float skewY);
-    virtual float getSkewY() const { return _skewY; }
+    virtual float getSkewY() const;
 
     virtual void setAnchorPoint(const Vec2& anchorPoint);
-    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual const Vec2& getAnchorPoint() const;
+    virtual const Vec2& getAnchorPointInPoints() const;
     virtual void setContentSize(const Size& contentSize);
-    virtual const Size& getContentSize() const { return _contentSize; }
+    virtual const Size& getContentSize() const;
 
     virtual void setVisible(bool visible);
-    virtual bool isVisible() const { return _visible; }
+    virtual bool isVisible() const;
 
     virtual void setRotation(float rotation);
     // Requires both Z angles equal.
@@ -165,18 +167,18 @@ public:
     // Requires both Z angles equal.
     virtual Vec3 getRotation3D() const;
     virtual void setRotationQuat(const Quaternion& quat);
-    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual Quaternion getRotationQuat() const;
     virtual void setRotationSkewX(float rotationX);
     virtual void setRotationX(float rotationX);
-    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    virtual float getRotationSkewX() const;
     virtual float getRotationX() const;
     virtual void setRotationSkewY(float rotationY);
     virtual void setRotationY(float rotationY);
-    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+    virtual float getRotationSkewY() const;
     virtual float getRotationY() const;
 
     virtual void ignoreAnchorPointForPosition(bool ignore);
-    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+    virtual bool isIgnoreAnchorPointForPosition() const;
 
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
@@ -189,12 +191,12 @@ public:
     // Walks a '/'-separated path of regular expressions (see Node.cpp);
     // stops as soon as the callback answers true.
     virtual void enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const;
-    virtual Vector<Node*>& getChildren() { return _children; }
-    virtual const Vector<Node*>& getChildren() const { return _children; }
+    virtual Vector<Node*>& getChildren();
+    virtual const Vector<Node*>& getChildren() const;
     virtual ssize_t getChildrenCount() const;
     virtual void setParent(Node* parent);
-    virtual Node* getParent() { return _parent; }
-    virtual const Node* getParent() const { return _parent; }
+    virtual Node* getParent();
+    virtual const Node* getParent() const;
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
@@ -205,21 +207,21 @@ public:
     virtual void reorderChild(Node* child, int localZOrder);
     virtual void sortAllChildren();
 
-    virtual int getTag() const { return _tag; }
-    virtual void setTag(int tag) { _tag = tag; }
-    virtual std::string getName() const { return _name; }
+    virtual int getTag() const;
+    virtual void setTag(int tag);
+    virtual std::string getName() const;
     virtual void setName(const std::string& name);
-    virtual void* getUserData() { return _userData; }
-    virtual const void* getUserData() const { return _userData; }
-    virtual void setUserData(void* userData) { _userData = userData; }
-    virtual Ref* getUserObject() { return _userObject.get(); }
-    virtual const Ref* getUserObject() const { return _userObject.get(); }
+    virtual void* getUserData();
+    virtual const void* getUserData() const;
+    virtual void setUserData(void* userData);
+    virtual Ref* getUserObject();
+    virtual const Ref* getUserObject() const;
     virtual void setUserObject(Ref* userObject);
 
     virtual void setGLProgram(GLProgram* glprogram);
     virtual void setGLProgramState(GLProgramState* glProgramState);
 
-    virtual bool isRunning() const { return _running; }
+    virtual bool isRunning() const;
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExit();
@@ -238,14 +240,14 @@ public:
     virtual Rect boundingBox() const;
 
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
+    virtual EventDispatcher* getEventDispatcher() const;
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager.get(); }
-    virtual const ActionManager* getActionManager() const { return _actionManager.get(); }
+    virtual ActionManager* getActionManager();
+    virtual const ActionManager* getActionManager() const;
     virtual Action* runAction(Action* action);
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler.get(); }
-    virtual const Scheduler* getScheduler() const { return _scheduler.get(); }
+    virtual Scheduler* getScheduler();
+    virtual const Scheduler* getScheduler() const;
     virtual void resume();
     virtual void pause();
     virtual void update(float delta);
@@ -278,20 +280,20 @@ public:
     virtual void updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags,
                                             float parentScaleX, float parentScaleY);
 
-    virtual uint8_t getOpacity() const { return _realOpacity; }
-    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual uint8_t getOpacity() const;
+    virtual uint8_t getDisplayedOpacity() const;
     virtual void setOpacity(uint8_t opacity);
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
-    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual bool isCascadeOpacityEnabled() const;
     virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
-    virtual const Color3B& getColor() const { return _realColor; }
-    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual const Color3B& getColor() const;
+    virtual const Color3B& getDisplayedColor() const;
     virtual void setColor(const Color3B& color);
     virtual void updateDisplayedColor(const Color3B& parentColor);
-    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual bool isCascadeColorEnabled() const;
     virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
-    virtual void setOpacityModifyRGB(bool /*value*/) {}
-    virtual bool isOpacityModifyRGB() const { return false; }
+    virtual void setOpacityModifyRGB(bool /*value*/);
+    virtual bool isOpacityModifyRGB() const;
 
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
 
@@ -302,7 +304,7 @@ public:
     virtual void updateCascadeColor();
     virtual void disableCascadeColor();
     // Called whenever the displayed colour or opacity was recomputed.
-    virtual void updateColor() {}
+    virtual void updateColor();
 
     // ---- non-virtual operations ----
 

@@ -40,12 +40,9 @@ public:
 
     // Starts the body on a new thread; a running one is joined first.
     // `onStop` (may be empty) wakes a blocked body when a stop is asked for.
-    void start(Body body, std::function<void()> onStop = {}) {
-        join();
-        m_stop.store(false);
-        m_onStop = std::move(onStop);
-        m_thread = std::thread([this, body = std::move(body)] { body(m_stop); });
-    }
+    // (In JoiningThread.cpp: the thread's start-up code is compiled once
+    // there, not in every file that starts a thread.)
+    void start(Body body, std::function<void()> onStop = {});
 
     // Sets the stop flag and wakes the body; does not wait.
     void requestStop() {

@@ -160,6 +160,16 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
 }
 
+// Defined here rather than in the header, like the one-line virtuals below:
+// the header's versions were compiled again into every file defining a
+// subclass.
+Layout::Layout() = default;
+
+bool Layout::isClippingEnabled() const { return _clippingEnabled; }
+Layout::Type Layout::getLayoutType() const { return _layoutType; }
+Size Layout::getLayoutContentSize() const { return getContentSize(); }
+const Vector<Node*>& Layout::getLayoutElements() const { return getChildren(); }
+
 Layout::~Layout() {
     if (_clippingStencil) {
         _clippingStencil->release();

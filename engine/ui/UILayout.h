@@ -95,7 +95,7 @@ public:
 
     // ---- clipping ----
     virtual void setClippingEnabled(bool enabled);
-    virtual bool isClippingEnabled() const { return _clippingEnabled; }
+    virtual bool isClippingEnabled() const;
     void setClippingType(ClippingType type) {
         _clippingType = type;
         FrameDirty::mark();
@@ -107,7 +107,7 @@ public:
 
     // ---- layout ----
     virtual void setLayoutType(Type type);
-    virtual Type getLayoutType() const { return _layoutType; }
+    virtual Type getLayoutType() const;
     void requestDoLayout() {
         _layoutDirty = true;
         FrameDirty::mark();
@@ -115,8 +115,8 @@ public:
     virtual void forceDoLayout();
     void doLayout() override;
     LayoutManager* createLayoutManager() override;
-    Size getLayoutContentSize() const override { return getContentSize(); }
-    const Vector<Node*>& getLayoutElements() const override { return getChildren(); }
+    Size getLayoutContentSize() const override;
+    const Vector<Node*>& getLayoutElements() const override;
     // Whether a layout pass is due at the next visit.
     bool isLayoutDirty() const { return _layoutDirty; }
 
@@ -186,7 +186,7 @@ public:
     bool _interceptTouch = false;
 
 protected:
-    Layout() = default;
+    Layout();
     ~Layout() override;
 
     void addBackGroundImage();

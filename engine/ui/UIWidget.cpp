@@ -45,6 +45,23 @@ Widget* Widget::create() {
 Widget* Widget::_focusedWidget = nullptr;
 Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
 
+// Defined here rather than in the header, like the one-line virtuals below:
+// the header's versions were compiled again into every file defining a
+// subclass.
+Widget::Widget() = default;
+
+bool Widget::isFlippedX() const { return _flippedX; }
+bool Widget::isFlippedY() const { return _flippedY; }
+const Size& Widget::getLayoutSize() { return _contentSize; }
+Node* Widget::getVirtualRenderer() { return this; }
+Size Widget::getVirtualRendererSize() const { return _contentSize; }
+void Widget::initRenderer() {}
+void Widget::onPressStateChangedToNormal() {}
+void Widget::onPressStateChangedToPressed() {}
+void Widget::onPressStateChangedToDisabled() {}
+void Widget::adaptRenderers() {}
+void Widget::copySpecialProperties(Widget* /*model*/) {}
+
 Widget::~Widget() {
     setTouchEnabled(false);
     if (_focusedWidget == this) {

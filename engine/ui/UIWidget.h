@@ -96,12 +96,12 @@ public:
     // Flipping lives in the sign of the node's scale; the scale getters and
     // setters see the unflipped value.
     virtual void setFlippedX(bool flippedX);
-    virtual bool isFlippedX() const { return _flippedX; }
+    virtual bool isFlippedX() const;
     virtual void setFlippedY(bool flippedY);
-    virtual bool isFlippedY() const { return _flippedY; }
+    virtual bool isFlippedY() const;
     virtual void setSize(const Size& size);
     virtual void setSizePercent(const Vec2& percent);
-    virtual const Size& getLayoutSize() { return _contentSize; }
+    virtual const Size& getLayoutSize();
     // Whether the point, seen through the camera, falls on the widget's
     // rectangle; hitPoint receives the point in the widget's space.
     virtual bool hitTest(const Vec2& pt, const Camera* camera, Vec3* hitPoint) const;
@@ -111,22 +111,22 @@ public:
     virtual void onTouchCancelled(Touch* touch, Event* unusedEvent);
     LayoutParameter* getLayoutParameter() const override;
     virtual void ignoreContentAdaptWithSize(bool ignore);
-    virtual Node* getVirtualRenderer() { return this; }
-    virtual Size getVirtualRendererSize() const { return _contentSize; }
+    virtual Node* getVirtualRenderer();
+    virtual Size getVirtualRendererSize() const;
     // The widget that should get the focus when it moves in the direction.
     virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
     // Passes a phase of a descendant's touch on to this widget's parent.
     virtual void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch);
     virtual void onSizeChanged();
-    virtual void initRenderer() {}
-    virtual void onPressStateChangedToNormal() {}
-    virtual void onPressStateChangedToPressed() {}
-    virtual void onPressStateChangedToDisabled() {}
+    virtual void initRenderer();
+    virtual void onPressStateChangedToNormal();
+    virtual void onPressStateChangedToPressed();
+    virtual void onPressStateChangedToDisabled();
     virtual void releaseUpEvent();
     virtual void cancelUpEvent();
-    virtual void adaptRenderers() {}
+    virtual void adaptRenderers();
     virtual Widget* createCloneInstance();
-    virtual void copySpecialProperties(Widget* /*model*/) {}
+    virtual void copySpecialProperties(Widget* /*model*/);
     virtual void copyClonedWidgetChildren(Widget* model);
 
     // ---- cloning ----
@@ -234,7 +234,7 @@ public:
     LayoutParameter* getLayoutParameter(LayoutParameter::Type type) const;
 
 protected:
-    Widget() = default;
+    Widget();
     ~Widget() override;
 
     void pushDownEvent();

@@ -5,8 +5,10 @@
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/PreconditionCheck.h"
 #include "tests/support/PrivateDisplay.h"
+#include "tests/support/ProcessCost.h"
 #include "tests/support/TempHome.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -15,6 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESS_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESS_TEST_LEAK_CHECK 1
+#endif
+#endif
+#ifdef TESS_TEST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Leaks inside the GL driver, fontconfig and GLib are theirs, not ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -63,6 +76,61 @@ extern "C" void glfwTerminate() {
     }
 }
 
+// Fontconfig keeps a few blocks of its configuration where the leak
+// checker cannot see them, and never frees them without FcFini (which the
+// engine's held character sets rule out: fontconfig then aborts). The
+// suppression above names them, but to find a suppression for a leak the
+// checker symbolises its stack, which reads and inflates the program's whole
+// debug information: a third of a second at the exit of every test process
+// that drew text. So the configuration is loaded once, at the first call of
+// the entry points the engine uses (a definition in the program goes before
+// the library's), with the leak checker ignoring what the load allocates on
+// this thread; what the calls allocate afterwards is checked as before.
+#ifdef TESS_TEST_LEAK_CHECK
+namespace {
+void loadFontConfigurationOnce() {
+    static const bool loaded = [] {
+        using Init = FcBool (*)();
+        const auto init = reinterpret_cast<Init>(dlsym(RTLD_NEXT, "FcInit"));
+        if (init == nullptr) {
+            return false;
+        }
+        __lsan_disable();
+        const bool done = init() == FcTrue;
+        __lsan_enable();
+        return done;
+    }();
+    (void)loaded;
+}
+
+template <typename Function>
+Function fontconfigEntry(const char* name) {
+    loadFontConfigurationOnce();
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMatchKind kind) {
+    static const auto next = fontconfigEntry<decltype(&FcConfigSubstitute)>("FcConfigSubstitute");
+    return next != nullptr ? next(config, pattern, kind) : FcFalse;
+}
+
+extern "C" FcFontSet* FcFontSort(FcConfig* config, FcPattern* pattern, FcBool trim, FcCharSet** csp,
+                                 FcResult* result) {
+    static const auto next = fontconfigEntry<decltype(&FcFontSort)>("FcFontSort");
+    if (next == nullptr) {
+        *result = FcResultNoMatch;
+        return nullptr;
+    }
+    return next(config, pattern, trim, csp, result);
+}
+
+extern "C" FcFontSet* FcFontList(FcConfig* config, FcPattern* pattern, FcObjectSet* objects) {
+    static const auto next = fontconfigEntry<decltype(&FcFontList)>("FcFontList");
+    return next != nullptr ? next(config, pattern, objects) : nullptr;
+}
+#endif
+
 // The process-wide server link's end (app/net/LinuxNetMgr.h). Weak: a test
 // program without the link has no such function, and no link to end.
 namespace netlink {
@@ -70,6 +138,7 @@ void endProcessLink() __attribute__((weak));
 }
 
 int main(int argc, char** argv) {
+    tess::test::measureProcessCostIfAsked(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // Listing tests (ctest's discovery) must not touch the file system. It
     // also ends without the leak checker's scan at exit, a quarter of a

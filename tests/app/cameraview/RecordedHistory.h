@@ -6,6 +6,7 @@
 // items) and events (command 66) around a moment.
 #pragma once
 
+#include "tests/support/MadeFiles.h"
 #include "tests/support/Paths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -46,7 +47,9 @@ inline bool writeStoredClip(const std::string& folder, const std::string& path, 
     const std::string video = folder + "/recorded.h264";
     const std::string audio = folder + "/recorded.aac";
     const int audioFrames = (kClipSeconds * 16000 + 1023) / 1024;
-    const tess::test::RunResult made = tess::test::runProgram({
+    // The same clip for every test: a test run makes it once (MadeFiles.h).
+    std::string failure;
+    const bool made = tess::test::makeFilesOnce({
         "gst-launch-1.0", "-q", "videotestsrc", "num-buffers=" + std::to_string(kClipSeconds * kFramesPerSecond),
         "pattern=smpte", "horizontal-speed=4", "!",
         "video/x-raw,format=I420,width=" + std::to_string(kWidth) + ",height=" + std::to_string(kHeight) +
@@ -56,9 +59,13 @@ inline bool writeStoredClip(const std::string& folder, const std::string& path, 
         "!", "filesink", "location=" + video, "audiotestsrc", "num-buffers=" + std::to_string(audioFrames),
         "samplesperbuffer=1024", "wave=sine", "freq=440", "!", "audio/x-raw,rate=16000,channels=1", "!",
         "audioconvert", "!", "avenc_aac", "!", "aacparse", "!", "audio/mpeg,stream-format=adts", "!", "filesink",
-        "location=" + audio});
-    if (made.exitCode != 0) {
-        *error = "gst-launch-1.0: " + made.output;
+        "location=" + audio}, {video, audio}, [&failure](const std::vector<std::string>& argv) {
+            const tess::test::RunResult run = tess::test::runProgram(argv);
+            failure = run.output;
+            return run.exitCode == 0;
+        });
+    if (!made) {
+        *error = "gst-launch-1.0: " + failure;
         return false;
     }
     const auto clip = fakeserver::LiveClip::fromStreams(tess::test::readFile(video), tess::test::readFile(audio),

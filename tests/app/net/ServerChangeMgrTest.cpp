@@ -717,13 +717,47 @@ TEST_F(ServerChangeMgrTest, ServerKeyReplyTakesKeyTimeoutsAndAdvancesOnlyFromKey
     EXPECT_EQ(link->getHeartBeatTimeout(), 7);
     EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
 
-    session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
     deliver(3, 1, "{\"status\":1,\"info\":{\"public_key\":\"K3\"}}");
     EXPECT_EQ(serverKey(), "K3");
-    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_CONNECT);
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
 
     deliver(3, 1, "{\"status\":0,\"info\":{\"public_key\":\"K4\"}}");
     EXPECT_EQ(serverKey(), "K3");
+}
+
+// The application server's key reply read just before a switch to the
+// registration server reaches the manager after it: it is not taken for the
+// registration server's key, which is asked for once the link is there (the
+// sign-in's dispatch request went out under the wrong key, and the
+// registration server, unable to read it, never answered). The reply's
+// other fields still apply.
+TEST_F(ServerChangeMgrTest, AKeyReplyFromTheServerLeftBehindIsNotTheNextServersKey) {
+    SRCADDRID = 1001;
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    EXPECT_TRUE(session->changeRegisterServer());
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_CONNECT);
+    for (ServerChangeMgr::Status waiting : {ServerChangeMgr::REGISTER_SERVER_CONNECT, ServerChangeMgr::APP_SERVER_CONNECT}) {
+        session->setChangeStatus(waiting);
+        tess::test::LogCapture log;
+        deliver(3, 1, "{\"status\":1,\"info\":{\"public_key\":\"APPKEY\"},\"socketTimeout\":30000}");
+        EXPECT_EQ(serverKey(), "") << waiting;
+        EXPECT_EQ(link->getSocketTimeout(), 30) << waiting;
+        EXPECT_EQ(session->getStatus(), waiting);
+        EXPECT_TRUE(log.contains("ServerChangeMgr: a server key from the server left behind is not taken"));
+    }
+    // On the registration server the manager asks it for its own key.
+    session->setChangeStatus(ServerChangeMgr::REGISTER_SERVER_CONNECT);
+    REGISTER_SERVERR_PORT = listener.port;
+    link->Disconnect(); // the drop the switch asked for
+    ASSERT_TRUE(link->Connect("127.0.0.1", listener.port));
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_GET_ADDR_ID);
+    session->update();
+    session->update();
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_GET_RSA_KEY);
+    EXPECT_EQ(link->queuedFrameCount(), 1u) << "the key request to the registration server";
 }
 
 TEST_F(ServerChangeMgrTest, AppServerReplyStoresAddressWithThePortsLowBits) {

@@ -1,6 +1,7 @@
 #include "tests/support/fakeserver/FakeLiveStream.h"
 
 #include "tests/support/fakeserver/FakeWire.h"
+#include "tests/support/MadeFiles.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -149,7 +150,8 @@ std::shared_ptr<const LiveClip> LiveClip::make(const std::string& folder, int se
         "samplesperbuffer=" + std::to_string(kAacSamplesPerFrame), "wave=sine", "freq=440", "!",
         "audio/x-raw,rate=" + std::to_string(kRate) + ",channels=1", "!", "audioconvert", "!", "avenc_aac", "!",
         "aacparse", "!", "audio/mpeg,stream-format=adts", "!", "filesink", "location=" + audio};
-    if (!runPipeline(pipeline)) {
+    // The same clip for every start: a test run makes it once (MadeFiles.h).
+    if (!tess::test::makeFilesOnce(pipeline, {video, audio}, runPipeline)) {
         if (error != nullptr) {
             *error = "gst-launch-1.0 could not make the clip";
         }

@@ -1,5 +1,6 @@
 #include "tests/support/media/MediaReference.h"
 
+#include "tests/support/MadeFiles.h"
 #include "tests/support/RunProgram.h"
 
 extern "C" {
@@ -11,7 +12,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -151,11 +151,8 @@ std::vector<std::string> pipelineFor(const ClipSpec& spec, const std::string& pa
 }
 
 bool makeClip(const ClipSpec& spec, const std::string& path) {
-    if (!runTool(pipelineFor(spec, path))) {
-        return false;
-    }
-    struct stat written {};
-    return ::stat(path.c_str(), &written) == 0 && written.st_size > 0;
+    return makeFilesOnce(pipelineFor(spec, path), {path},
+                         [](const std::vector<std::string>& argv) { return runTool(argv); });
 }
 
 namespace {

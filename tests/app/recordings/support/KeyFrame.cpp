@@ -1,5 +1,6 @@
 #include "tests/app/recordings/support/KeyFrame.h"
 
+#include "tests/support/MadeFiles.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/media/MediaReference.h"
 
@@ -16,8 +17,9 @@ namespace tess::test {
 
 bool makeKeyFrame(int width, int height, const std::string& path) {
     const std::string caps = "video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height);
-    return runTool({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=1", "!", caps, "!", "x264enc", "!",
-                    "video/x-h264,stream-format=byte-stream", "!", "filesink", "location=" + path});
+    return makeFilesOnce({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=1", "!", caps, "!", "x264enc", "!",
+                          "video/x-h264,stream-format=byte-stream", "!", "filesink", "location=" + path},
+                         {path}, [](const std::vector<std::string>& argv) { return runTool(argv); });
 }
 
 std::string readFileBytes(const std::string& path) {
