@@ -438,8 +438,10 @@ void Director::tickFrame() {
 void Director::drawFrame() {
     FrameMarks damage = _frameDamage;
     _frameDamage = FrameMarks{};
-    const FrameRect partial =
-        _nextScene == nullptr && _frameCheckPartialMisses == 0 ? partialFrameRect(damage) : FrameRect{};
+    static const bool wholeOnly = std::getenv("TESS_DIAG_WHOLE_FRAMES") != nullptr; // diagnosis only
+    const FrameRect partial = _nextScene == nullptr && _frameCheckPartialMisses == 0 && !wholeOnly
+                                  ? partialFrameRect(damage)
+                                  : FrameRect{};
     if (!partial.empty()) {
         // Every write to the window in this frame stays inside the changed
         // rectangle; the back buffer holds the rest.
