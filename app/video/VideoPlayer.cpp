@@ -10,15 +10,20 @@
 #include "app/video/TvPlayEntry.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Director.h"
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
+#include "engine/math/AffineTransform.h"
+#include "engine/platform/GLView.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIText.h"
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -33,6 +38,36 @@ namespace {
 YuvSharedDrawing& sharedDrawing() {
     static YuvSharedDrawing* drawing = new YuvSharedDrawing(yuvVertexShader(), &yuvFragmentShader);
     return *drawing;
+}
+
+// Players alive: a new picture in the shared plane textures shows in every
+// one of them.
+std::atomic<int> g_livePlayers{0};
+
+// A node's drawn rectangle in window pixels, rounded outwards with a
+// pixel's margin; empty when it cannot be told.
+tess::FrameRect windowRectOf(tess::Node* node) {
+    tess::GLView* view = tess::Director::getInstance()->getOpenGLView();
+    if (view == nullptr || node == nullptr) {
+        return tess::FrameRect{};
+    }
+    const tess::Size size = node->getContentSize();
+    const tess::Rect world =
+        tess::RectApplyTransform(tess::Rect(0.0f, 0.0f, size.width, size.height), node->getNodeToWorldTransform());
+    const float pixels = view->getFrameZoomFactor() * static_cast<float>(view->getRetinaFactor());
+    const tess::Rect& port = view->getViewPortRect();
+    const float left = (world.origin.x * view->getScaleX() + port.origin.x) * pixels;
+    const float bottom = (world.origin.y * view->getScaleY() + port.origin.y) * pixels;
+    const float right = ((world.origin.x + world.size.width) * view->getScaleX() + port.origin.x) * pixels;
+    const float top = ((world.origin.y + world.size.height) * view->getScaleY() + port.origin.y) * pixels;
+    if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top)) {
+        return tess::FrameRect{};
+    }
+    constexpr float kMargin = 2.0f;
+    const int x = static_cast<int>(std::floor(left - kMargin));
+    const int y = static_cast<int>(std::floor(bottom - kMargin));
+    return tess::FrameRect{x, y, static_cast<int>(std::ceil(right + kMargin)) - x,
+                           static_cast<int>(std::ceil(top + kMargin)) - y};
 }
 
 // The badge: a black strip at opacity 200 around its "Image" text.
@@ -77,6 +112,10 @@ VideoPlayer* VideoPlayer::layer(const strTag_Camera_Info& cameraInfo) {
 bool VideoPlayer::init() {
     if (!tess::Node::init()) {
         return false;
+    }
+    if (!m_countedPlayer) {
+        m_countedPlayer = true;
+        ++g_livePlayers;
     }
     m_isRunning = false;
     m_isStop = true;
@@ -145,6 +184,9 @@ bool VideoPlayer::init() {
 }
 
 VideoPlayer::~VideoPlayer() {
+    if (m_countedPlayer) {
+        --g_livePlayers;
+    }
     m_reportTarget->player = nullptr;
     endRecordings();
     // The stream thread leaves its loop only on the stop flag: set it
@@ -325,8 +367,9 @@ void VideoPlayer::pushVideoPlayerData(VideoPlayerData* data) {
         }
     }
     if (data != nullptr) {
-        // The main loop may be waiting for events: the picture is due now.
-        tess::FrameDirty::wake();
+        // The main loop may be waiting for events: the picture is due now
+        // (drawFrame marks where it shows).
+        tess::FrameDirty::wakeToTake();
     }
 }
 
@@ -427,7 +470,9 @@ void VideoPlayer::drawFrame() {
     fitVideoImage(float(width), float(height), true);
     // A picture that does not hold its layout's bytes is not uploaded: the
     // textures keep the previous picture.
-    (void)uploadYuvPlanes(sharedDrawing().textures(), picture->data, picture->size, width, height, picture->format);
+    (void)uploadYuvPlanesUnmarked(sharedDrawing().textures(), picture->data, picture->size, width, height,
+                                  picture->format);
+    markNewPicture();
 
     if (!m_isSnapshotDone) {
         m_isSnapshotDone = true;
@@ -438,6 +483,15 @@ void VideoPlayer::drawFrame() {
     m_isShowPicture = true;
     if (getChildByTag(kLoadingTextTag) != nullptr) {
         removeChildByTag(kLoadingTextTag, true);
+    }
+}
+
+void VideoPlayer::markNewPicture() {
+    const tess::FrameRect rect = g_livePlayers.load() == 1 && m_videoImage != nullptr ? windowRectOf(m_videoImage) : tess::FrameRect{};
+    if (rect.empty()) {
+        tess::FrameDirty::mark();
+    } else {
+        tess::FrameDirty::markRect(rect);
     }
 }
 

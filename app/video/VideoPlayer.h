@@ -289,6 +289,11 @@ private:
     std::atomic<bool> m_isOpened{false};     // the stream thread's
     int m_cameraId = 0;
     bool m_isShowPicture = false;
+    // Counted among the players drawing with the shared plane textures.
+    bool m_countedPlayer = false;
+    // Marks the frame for a new picture: only the picture's window
+    // rectangle when this is the one player the shared planes show in.
+    void markNewPicture();
     bool m_isSnapshotDone = false;
     bool m_isMiniScreen = true;
     bool m_isLocalPlay = false; // written before the thread starts

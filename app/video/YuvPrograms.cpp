@@ -267,6 +267,11 @@ bool createYuvPlaneTextures(GLuint names[kYuvPlaneCount]) {
 bool uploadYuvPlanes(const GLuint planeTextures[kYuvPlaneCount], const uint8_t* data, uint64_t size, int width,
                      int height, int format) {
     tess::FrameDirty::mark();
+    return uploadYuvPlanesUnmarked(planeTextures, data, size, width, height, format);
+}
+
+bool uploadYuvPlanesUnmarked(const GLuint planeTextures[kYuvPlaneCount], const uint8_t* data, uint64_t size,
+                             int width, int height, int format) {
     if (data == nullptr || !isDrawnFormat(format)) {
         return false;
     }

@@ -134,3 +134,6 @@ bool createYuvPlaneTextures(GLuint names[kYuvPlaneCount]);
 // the format is not one of the four drawn (YUV420P, YUVJ420P, NV12, NV21).
 [[nodiscard]] bool uploadYuvPlanes(const GLuint planeTextures[kYuvPlaneCount], const uint8_t* data, uint64_t size,
                                    int width, int height, int format);
+// The same without marking the frame: the caller marks where the planes show.
+[[nodiscard]] bool uploadYuvPlanesUnmarked(const GLuint planeTextures[kYuvPlaneCount], const uint8_t* data,
+                                           uint64_t size, int width, int height, int format);

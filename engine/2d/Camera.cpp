@@ -9,6 +9,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vec4.h"
 #include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/Renderer.h"
 
 #include <GL/glew.h>
 
@@ -349,9 +350,19 @@ void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) { FrameDirty::mark(); _clearBrush = brush; }
 
 void Camera::clearBackground() {
-    if (_clearBrush) {
-        _clearBrush->drawBackground(this);
+    // The first pass into the window after the frame's clear finds the
+    // depth at the far plane: a depth brush at 1.0 would write it again.
+    const bool intoWindow = _fbo == nullptr || _fbo->isDefaultFBO();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    const bool depthAtFar = intoWindow && renderer != nullptr && renderer->takeDepthAtFar();
+    if (_clearBrush == nullptr) {
+        return;
     }
+    if (depthAtFar && _clearBrush->getBrushType() == CameraBackgroundBrush::BrushType::DEPTH &&
+        static_cast<CameraBackgroundDepthBrush*>(_clearBrush.get())->getDepth() >= 1.0f) {
+        return;
+    }
+    _clearBrush->drawBackground(this);
 }
 
 void Camera::setFrameBufferObject(experimental::FrameBuffer* fbo) {

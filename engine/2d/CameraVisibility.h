@@ -12,7 +12,8 @@
 
 namespace tess {
 
-// Updates insideBounds for this frame and returns it.
+// Updates insideBounds for this frame and returns whether the node is drawn:
+// inside the view and, in a frame drawn in part, meeting its rectangle.
 inline bool updateInsideBounds(bool& insideBounds, Renderer* renderer, const Mat4& transform,
                                const Size& contentSize, uint32_t flags) {
     const Camera* camera = Camera::getVisitingCamera();
@@ -23,7 +24,7 @@ inline bool updateInsideBounds(bool& insideBounds, Renderer* renderer, const Mat
     } else {
         insideBounds = renderer->checkVisibility(transform, contentSize);
     }
-    return insideBounds;
+    return insideBounds && renderer->meetsFrameRect(transform, contentSize);
 }
 
 } // namespace tess

@@ -1,6 +1,7 @@
 #include "engine/2d/Grabber.h"
 
 #include "engine/base/Log.h"
+#include "engine/renderer/FrameScissor.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace tess {
@@ -25,6 +26,7 @@ void Grabber::grab(Texture2D* texture) {
 }
 
 void Grabber::beforeRender(Texture2D* /*texture*/) {
+    FrameScissor::enterOffscreen();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, _oldClearColor);
@@ -35,6 +37,7 @@ void Grabber::beforeRender(Texture2D* /*texture*/) {
 void Grabber::afterRender(Texture2D* /*texture*/) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     glClearColor(_oldClearColor[0], _oldClearColor[1], _oldClearColor[2], _oldClearColor[3]);
+    FrameScissor::leaveOffscreen();
 }
 
 } // namespace tess

@@ -9,6 +9,7 @@
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Configuration.h"
+#include "engine/renderer/FrameScissor.h"
 #include "engine/renderer/Renderer.h"
 
 #include <cstdlib>
@@ -333,12 +334,14 @@ void RenderTexture::onBegin() {
     glViewport(static_cast<GLint>(viewportX), static_cast<GLint>(viewportY),
                static_cast<GLsizei>(_fullviewPort.size.width), static_cast<GLsizei>(_fullviewPort.size.height));
 
+    FrameScissor::enterOffscreen();
     bindFrameBuffer();
 }
 
 void RenderTexture::onEnd() {
     Director* director = Director::getInstance();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    FrameScissor::leaveOffscreen();
     director->setViewport();
     const experimental::Viewport& viewport = Camera::getDefaultViewport();
     glViewport(static_cast<GLint>(viewport._left), static_cast<GLint>(viewport._bottom),

@@ -31,6 +31,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/FrameScissor.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
@@ -435,6 +436,19 @@ void Director::tickFrame() {
 }
 
 void Director::drawFrame() {
+    FrameMarks damage = _frameDamage;
+    _frameDamage = FrameMarks{};
+    static const bool wholeOnly = std::getenv("TESS_DIAG_WHOLE_FRAMES") != nullptr; // diagnosis only
+    const FrameRect partial = _nextScene == nullptr && _frameCheckPartialMisses == 0 && !wholeOnly
+                                  ? partialFrameRect(damage)
+                                  : FrameRect{};
+    if (!partial.empty()) {
+        // Every write to the window in this frame stays inside the changed
+        // rectangle; the back buffer holds the rest.
+        FrameScissor::beginFrame(partial);
+        ++_partialFrames;
+    }
+
     _renderer->clear();
     experimental::FrameBuffer::clearAllFBOs();
 
@@ -446,37 +460,87 @@ void Director::drawFrame() {
 
     if (_runningScene) {
         _runningScene->stepPhysicsAndNavigation(_deltaTime);
-        _renderer->clearDrawStats();
-        _runningScene->render(_renderer);
-        _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
-
-    if (_notificationNode) {
-        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
-    }
-
-    if (_displayStats) {
-        showStats();
-    }
-
-    _renderer->render();
+    renderScene(true);
+    // What is drawn after the frame does not find the depth cleared.
+    (void)_renderer->takeDepthAtFar();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
-
-    popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 
     _totalFrames++;
 
-    if (_frameCheck) {
-        checkFrame();
+    if (!partial.empty()) {
+        if (_frameCheck) {
+            checkPartialFrame();
+        }
+        FrameScissor::endFrame();
+    }
+
+    popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    // A change nothing marked may be anywhere: the next frames draw it.
+    if (_frameCheck && checkFrame()) {
+        damage = FrameMarks{};
     }
 
     if (_openGLView) {
-        _openGLView->swapBuffers();
+        if (partial.empty() || !damage.marked) {
+            _openGLView->swapBuffers();
+        } else {
+            _openGLView->swapBuffersIn(partial.x, partial.y, partial.width, partial.height);
+        }
+    }
+    _damageHistory.insert(_damageHistory.begin(), damage);
+    if (_damageHistory.size() > 4) {
+        _damageHistory.pop_back();
     }
 
     if (_displayStats) {
         calculateMPF();
     }
+}
+
+void Director::renderScene(bool dispatchEvents) {
+    if (_runningScene) {
+        _renderer->clearDrawStats();
+        _runningScene->render(_renderer);
+        if (dispatchEvents) {
+            _eventDispatcher->dispatchEvent(_eventAfterVisit);
+        }
+    }
+    if (_notificationNode) {
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+    }
+    if (_displayStats) {
+        showStats();
+    }
+    _renderer->render();
+}
+
+FrameRect Director::partialFrameRect(const FrameMarks& damage) const {
+    // A camera drawing into a frame buffer of its own is drawn whole.
+    if (damage.whole || _openGLView == nullptr || _displayStats || experimental::FrameBuffer::anyOffscreen()) {
+        return FrameRect{};
+    }
+    // The back buffer holds the frame drawn `age` frames ago: what changed
+    // since then is redrawn.
+    const int age = _openGLView->backBufferAge();
+    if (age < 1 || static_cast<size_t>(age - 1) > _damageHistory.size()) {
+        return FrameRect{};
+    }
+    FrameRect rect = damage.rect;
+    for (int i = 0; i < age - 1; ++i) {
+        const FrameMarks& before = _damageHistory[static_cast<size_t>(i)];
+        if (before.whole) {
+            return FrameRect{};
+        }
+        rect = rect.unite(before.rect);
+    }
+    const FrameRect window = windowPixels();
+    rect = rect.intersect(window);
+    if (rect.empty() || rect == window) {
+        return FrameRect{};
+    }
+    return rect;
 }
 
 bool Director::frameMayHaveChanged() const {
@@ -504,7 +568,17 @@ bool Director::runFrame(bool onlyIfChanged) {
         return false;
     }
     // A change made while this frame is drawn is drawn again in the next.
-    FrameDirty::clear();
+    FrameMarks marks = FrameDirty::takeMarks();
+    if (!marks.marked) {
+        // Nothing marked: a whole frame when something else changes it (an
+        // action, the simulation, a scene switch), none changed otherwise.
+        marks.whole = changed;
+        marks.rect = FrameRect{};
+    } else if (changed && (_nextScene != nullptr || _displayStats || (_runningScene && _runningScene->hasSimulation()) ||
+                           (_actionManager && _actionManager->hasRunningActions()))) {
+        marks.whole = true;
+    }
+    _frameDamage = marks;
     _frameUnmarked = !changed;
     drawFrame();
     _frameUnmarked = false;
@@ -516,25 +590,72 @@ void Director::setFrameCheck(bool on) {
     _frameCheckPixels.clear();
 }
 
-void Director::checkFrame() {
+FrameRect Director::windowPixels() const {
     if (_openGLView == nullptr) {
-        return;
+        return FrameRect{};
     }
     const Size frameSize = _openGLView->getFrameSize();
     const float scale = _openGLView->getFrameZoomFactor() * static_cast<float>(_openGLView->getRetinaFactor());
-    const int width = static_cast<int>(frameSize.width * scale);
-    const int height = static_cast<int>(frameSize.height * scale);
-    if (width <= 0 || height <= 0) {
+    return FrameRect{0, 0, static_cast<int>(frameSize.width * scale), static_cast<int>(frameSize.height * scale)};
+}
+
+void Director::readWindowPixels(std::vector<unsigned char>& pixels) const {
+    const FrameRect window = windowPixels();
+    if (window.empty()) {
+        pixels.clear();
         return;
     }
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    pixels.resize(static_cast<size_t>(window.width) * static_cast<size_t>(window.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, window.width, window.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+bool Director::checkFrame() {
+    std::vector<unsigned char> pixels;
+    readWindowPixels(pixels);
+    if (pixels.empty()) {
+        return false;
+    }
+    bool missed = false;
     if (_frameUnmarked && pixels.size() == _frameCheckPixels.size() && pixels != _frameCheckPixels) {
         ++_frameCheckMisses;
         log("tess: frame check: frame %u changed with nothing marking it", _totalFrames);
+        missed = true;
     }
     _frameCheckPixels.swap(pixels);
+    return missed;
+}
+
+void Director::checkPartialFrame() {
+    std::vector<unsigned char> partial;
+    readWindowPixels(partial);
+    const FrameRect rect = FrameScissor::frameRect();
+    FrameScissor::endFrame();
+    // The whole frame over it, as it would have been drawn.
+    _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
+    renderScene(false);
+    (void)_renderer->takeDepthAtFar();
+    std::vector<unsigned char> whole;
+    readWindowPixels(whole);
+    if (partial.size() != whole.size()) {
+        return;
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); i += 4) {
+        if (std::memcmp(&partial[i], &whole[i], 4) != 0) {
+            ++differing;
+        }
+    }
+    if (differing != 0) {
+        ++_frameCheckPartialMisses;
+        log("tess: frame check: frame %u drawn in %d,%d %dx%d differs from the whole frame in %zu pixels",
+            _totalFrames, rect.x, rect.y, rect.width, rect.height, differing);
+    }
+    if (_partialFrames % 250 == 1) {
+        log("tess: frame check: %u frames drawn in part (the last in %d,%d %dx%d), %u of them differing", _partialFrames,
+            rect.x, rect.y, rect.width, rect.height, _frameCheckPartialMisses);
+    }
 }
 
 // ---- owned objects ----

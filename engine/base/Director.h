@@ -26,6 +26,7 @@
 #pragma once
 
 #include "engine/base/Clock.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
@@ -234,6 +235,11 @@ public:
     void setFrameCheck(bool on);
     bool isFrameCheck() const { return _frameCheck; }
     unsigned int getFrameCheckMisses() const { return _frameCheckMisses; }
+    // Frames drawn only inside a changed rectangle (the back buffer held the
+    // rest), and, with the frame check on, those of them that differed from
+    // the whole frame drawn after them for comparison.
+    unsigned int getPartialFrames() const { return _partialFrames; }
+    unsigned int getFrameCheckPartialMisses() const { return _frameCheckPartialMisses; }
     // The built-in character atlas of the statistics, as PNG bytes.
     static void getFPSImageData(unsigned char** datapointer, ssize_t* length);
 
@@ -253,8 +259,22 @@ protected:
     // One frame of mainLoop or mainLoopIfChanged after the purge and
     // restart checks; true when it was drawn.
     bool runFrame(bool onlyIfChanged);
-    // The frame check's comparison of the back buffer with the frame before.
-    void checkFrame();
+    // The frame check's comparison of the back buffer with the frame before;
+    // true when it changed with nothing marking it.
+    bool checkFrame();
+    // The window's size in pixels.
+    FrameRect windowPixels() const;
+    // The back buffer's pixels (RGBA rows from the bottom).
+    void readWindowPixels(std::vector<unsigned char>& pixels) const;
+    // Visiting and rendering the scene, the notification node and the
+    // statistics (what the frame shows).
+    void renderScene(bool dispatchEvents);
+    // The rectangle a frame with these changes is drawn in, or an empty one
+    // for all of the window.
+    FrameRect partialFrameRect(const FrameMarks& damage) const;
+    // The frame check after a partial frame: the whole frame drawn over it
+    // must look the same.
+    void checkPartialFrame();
 
     std::atomic<bool> _purgeDirectorInNextLoop{false};
     bool _restartDirectorInNextLoop = false;
@@ -309,6 +329,12 @@ protected:
     bool _frameUnmarked = false;
     unsigned int _frameCheckMisses = 0;
     std::vector<unsigned char> _frameCheckPixels;
+    // What changed in the frame being drawn (runFrame's marks; whole for a
+    // frame drawn otherwise), and in the last frames drawn, newest first.
+    FrameMarks _frameDamage;
+    std::vector<FrameMarks> _damageHistory;
+    unsigned int _partialFrames = 0;
+    unsigned int _frameCheckPartialMisses = 0;
 
     static Director* s_SharedDirector;
 };

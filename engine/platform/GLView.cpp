@@ -65,6 +65,10 @@ GLContextAttrs GLView::getGLContextAttrs() {
     return _glContextAttrs;
 }
 
+void GLView::swapBuffersIn(int, int, int, int) {
+    swapBuffers();
+}
+
 bool GLView::windowShouldClose() {
     return false;
 }

@@ -113,6 +113,12 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // How many frames ago the back buffer's content was drawn (1: the last
+    // frame); 0 when it holds nothing known.
+    virtual int backBufferAge() { return 0; }
+    // Shows a frame of which only that rectangle (pixels, origin bottom
+    // left) differs from the one shown before; swaps by default.
+    virtual void swapBuffersIn(int x, int y, int width, int height);
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose();
     virtual void pollInputEvents();

@@ -224,6 +224,15 @@ void FrameBuffer::applyDefaultFBO() {
     }
 }
 
+bool FrameBuffer::anyOffscreen() {
+    for (const FrameBuffer* frameBuffer : _frameBuffers) {
+        if (!frameBuffer->_isDefault) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void FrameBuffer::clearAllFBOs() {
     // A copy: clearing must not be upset by a frame buffer that goes away.
     const std::set<FrameBuffer*> frameBuffers = _frameBuffers;

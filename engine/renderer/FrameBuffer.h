@@ -104,6 +104,8 @@ public:
     static FrameBuffer* getOrCreateDefaultFBO(GLView* view);
     static void applyDefaultFBO();
     static void clearAllFBOs();
+    // Whether a frame buffer other than the window's exists.
+    static bool anyOffscreen();
 
     ~FrameBuffer() override;
 
@@ -116,11 +118,8 @@ public:
     void attachDepthStencilTarget(RenderTargetDepthStencil* renderTarget);
 
     void setClearColor(const Color4F& color) {
-
         _clearColor = color;
-
         FrameDirty::mark();
-
     }
     uint8_t getFID() const { return _fid; }
     GLuint getFBO() const { return _fbo; }

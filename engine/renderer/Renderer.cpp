@@ -4,9 +4,11 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/platform/GLView.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/FrameScissor.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
@@ -303,10 +305,19 @@ void Renderer::clear() {
     glDepthMask(GL_TRUE);
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLfloat clearDepth = 0.0f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    _depthAtFar = clearDepth >= 1.0f;
     glDepthMask(GL_FALSE);
     if (RenderState::StateBlock* block = mirror()) {
         block->setDepthWrite(false);
     }
+}
+
+bool Renderer::takeDepthAtFar() {
+    const bool atFar = _depthAtFar;
+    _depthAtFar = false;
+    return atFar;
 }
 
 void Renderer::setDepthTest(bool enable) {
@@ -353,6 +364,48 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     visibleRect.size.width += extentWidth * 2;
     visibleRect.size.height += extentHeight * 2;
     return visibleRect.containsPoint(projected);
+}
+
+bool Renderer::meetsFrameRect(const Mat4& transform, const Size& size) const {
+    if (!FrameScissor::boundsWindow()) {
+        return true;
+    }
+    const Camera* visiting = Camera::getVisitingCamera();
+    Director* director = Director::getInstance();
+    GLView* view = director != nullptr ? director->getOpenGLView() : nullptr;
+    if (visiting == nullptr || view == nullptr) {
+        return true;
+    }
+    const Mat4 toClip = visiting->getViewProjectionMatrix() * transform;
+    const Size win = director->getWinSize();
+    const float pixels = view->getFrameZoomFactor() * static_cast<float>(view->getRetinaFactor());
+    const Rect& port = view->getViewPortRect();
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float top = 0.0f;
+    const float xs[2] = {0.0f, size.width};
+    const float ys[2] = {0.0f, size.height};
+    for (int i = 0; i < 4; ++i) {
+        Vec4 corner;
+        toClip.transformVector(Vec4(xs[i & 1], ys[i >> 1], 0.0f, 1.0f), &corner);
+        if (!(corner.w > 1e-6f)) {
+            return true; // behind the eye: not told here
+        }
+        const float x = ((corner.x / corner.w + 1.0f) * 0.5f * win.width * view->getScaleX() + port.origin.x) * pixels;
+        const float y = ((corner.y / corner.w + 1.0f) * 0.5f * win.height * view->getScaleY() + port.origin.y) * pixels;
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            return true;
+        }
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        bottom = i == 0 ? y : std::min(bottom, y);
+        top = i == 0 ? y : std::max(top, y);
+    }
+    constexpr float kMargin = 2.0f;
+    const FrameRect& frame = FrameScissor::frameRect();
+    return right + kMargin >= static_cast<float>(frame.x) && left - kMargin <= static_cast<float>(frame.x + frame.width) &&
+           top + kMargin >= static_cast<float>(frame.y) && bottom - kMargin <= static_cast<float>(frame.y + frame.height);
 }
 
 void Renderer::visitRenderQueue(RenderQueue& queue) {

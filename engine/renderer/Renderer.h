@@ -113,6 +113,11 @@ public:
     void clean();
     // Clears colour and depth with the clear colour; leaves depth writing off.
     void clear();
+    // True once after clear() left the depth at the far plane (1.0): the first
+    // camera pass into the window may leave it as it is. Every later call,
+    // until the next clear, is false; the Director takes it at the end of
+    // each frame.
+    bool takeDepthAtFar();
 
     void setClearColor(const Color4F& clearColor) {
 
@@ -141,6 +146,11 @@ public:
     // visits; otherwise whether its projected centre lies in the visible
     // area grown by the box's transformed half extents.
     bool checkVisibility(const Mat4& transform, const Size& size);
+    // Whether a box of `size` under `transform`, seen by the visiting camera,
+    // may write a pixel of the frame: false only while a frame is drawn in
+    // part and the box lies wholly outside its rectangle (by more than a
+    // pixel's margin).
+    bool meetsFrameRect(const Mat4& transform, const Size& size) const;
 
     bool isRendering() const { return _isRendering; }
     ssize_t getRenderQueueCount() const { return static_cast<ssize_t>(_renderGroups.size()); }
@@ -148,6 +158,9 @@ public:
     const RenderQueue* getRenderQueue(int renderQueueID) const;
 
 private:
+    // What clear() left: the depth at the far plane, not yet taken.
+    bool _depthAtFar = false;
+
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();

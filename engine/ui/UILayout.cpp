@@ -8,6 +8,7 @@
 #include "engine/base/Director.h"
 #include "engine/math/AffineTransform.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameScissor.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/base/Log.h"
 #include "engine/base/ObjectFactory.h"
@@ -270,25 +271,19 @@ void Layout::onBeforeVisitScissor() {
         return;
     }
     const Rect& box = getClippingRect();
-    _scissorWasEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    if (_scissorWasEnabled) {
-        _savedScissorRect = view->getScissorRect();
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-    }
+    // The view turns the box into window pixels; the frame's scissor then
+    // bounds it.
     view->setScissorInPoints(box.origin.x, box.origin.y, box.size.width, box.size.height);
+    GLint pixels[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, pixels);
+    FrameScissor::enterClip(FrameRect{pixels[0], pixels[1], pixels[2], pixels[3]});
+    _scissorEntered = true;
 }
 
 void Layout::onAfterVisitScissor() {
-    GLView* view = Director::getInstance()->getOpenGLView();
-    if (view == nullptr) {
-        return;
-    }
-    if (_scissorWasEnabled) {
-        view->setScissorInPoints(_savedScissorRect.origin.x, _savedScissorRect.origin.y,
-                                 _savedScissorRect.size.width, _savedScissorRect.size.height);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
+    if (_scissorEntered) {
+        _scissorEntered = false;
+        FrameScissor::leaveClip();
     }
 }
 

@@ -228,8 +228,8 @@ private:
     Size _stencilSize;
     StencilClip _stencilClip;
     Rect _clippingRect;
-    bool _scissorWasEnabled = false;
-    Rect _savedScissorRect;
+    // A scissor clip entered by onBeforeVisitScissor and not yet left.
+    bool _scissorEntered = false;
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitStencilCommand;
     CustomCommand _afterDrawStencilCommand;

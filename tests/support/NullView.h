@@ -31,6 +31,16 @@ public:
     }
     bool isOpenGLReady() override { return !_ended; }
     void swapBuffers() override { ++swaps; }
+    void swapBuffersIn(int x, int y, int width, int height) override {
+        ++swapsIn;
+        shownIn[0] = x;
+        shownIn[1] = y;
+        shownIn[2] = width;
+        shownIn[3] = height;
+    }
+    // What the test says the back buffer holds (it is never swapped, so it
+    // holds the last frame unless the test draws into it itself).
+    int backBufferAge() override { return bufferAge; }
     void setIMEKeyboardState(bool) override {}
     bool windowShouldClose() override { return _ended || closeRequested; }
     void pollEvents() override {
@@ -47,7 +57,10 @@ public:
     }
 
     int swaps = 0;
+    int swapsIn = 0;         // frames shown as one changed rectangle
+    int shownIn[4] = {0, 0, 0, 0}; // the last such rectangle
     int polls = 0;
+    int bufferAge = 0; // 0: unknown, every frame is drawn whole
     bool closeRequested = false; // the next windowShouldClose answers true
     std::function<void()> onPoll; // run on every poll of the main loop
 

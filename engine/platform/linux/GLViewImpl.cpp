@@ -417,6 +417,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, Rect rect, float fram
         return false;
     }
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    chooseFramePresentation();
     return true;
 }
 
@@ -475,8 +476,47 @@ bool GLViewImpl::isOpenGLReady() {
 }
 
 void GLViewImpl::swapBuffers() {
-    if (_mainWindow) {
+    if (!_mainWindow) {
+        return;
+    }
+    if (!_backBufferCopy.available()) {
         glfwSwapBuffers(_mainWindow);
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(_mainWindow, &width, &height);
+    if (width <= 0 || height <= 0) {
+        return; // minimised: nothing to show
+    }
+    if (_sizeChanged) {
+        // The renderer takes the window's new size for its back buffer only
+        // at a swap: this frame is swapped, the next copied.
+        _sizeChanged = false;
+        _backHoldsFrame = false;
+        glfwSwapBuffers(_mainWindow);
+        return;
+    }
+    _backBufferCopy.show(0, 0, width, height);
+    _backHoldsFrame = true;
+}
+
+void GLViewImpl::swapBuffersIn(int x, int y, int width, int height) {
+    if (!_backBufferCopy.available() || !_backHoldsFrame) {
+        swapBuffers();
+        return;
+    }
+    _backBufferCopy.show(x, y, width, height);
+}
+
+int GLViewImpl::backBufferAge() {
+    return _backBufferCopy.available() && _backHoldsFrame ? 1 : 0;
+}
+
+void GLViewImpl::chooseFramePresentation() {
+    _backHoldsFrame = false;
+    if (_mainWindow != nullptr) {
+        (void)_backBufferCopy.choose();
     }
 }
 
@@ -705,6 +745,9 @@ void GLViewImpl::onGLFWframebuffersize(GLFWwindow* window, int w, int h) {
     if (w <= 0 || h <= 0) {
         return; // a minimised window has no frame buffer to compare with
     }
+    // The back buffer at its new size holds nothing known.
+    _backHoldsFrame = false;
+    _sizeChanged = true;
     float pixels = _retinaFactor * _frameZoomFactor;
     float factorX = _screenSize.width / w * pixels;
     float factorY = _screenSize.height / h * pixels;

@@ -24,6 +24,7 @@
 #include "engine/base/EventKeyboard.h"
 #include "engine/base/EventMouse.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/linux/BackBufferCopy.h"
 
 #include <set>
 #include <string>
@@ -46,6 +47,10 @@ public:
     void end() override;
     bool isOpenGLReady() override;
     void swapBuffers() override;
+    void swapBuffersIn(int x, int y, int width, int height) override;
+    // 1 while frames are shown by copying and the back buffer holds the
+    // last one, else 0.
+    int backBufferAge() override;
     void setIMEKeyboardState(bool open) override;
     bool windowShouldClose() override;
     void pollEvents() override;
@@ -101,6 +106,14 @@ private:
     int _retinaFactor = 1;
     float _frameZoomFactor = 1.0f;
     GLFWwindow* _mainWindow = nullptr;
+    // Frames shown by copying the back buffer (a software renderer that can),
+    // else swapped.
+    BackBufferCopy _backBufferCopy;
+    // While copying: whether the back buffer holds the last frame shown, and
+    // whether the window's size changed since the last swap.
+    bool _backHoldsFrame = false;
+    bool _sizeChanged = false;
+    void chooseFramePresentation();
     GLFWmonitor* _monitor = nullptr;
     float _mouseX = 0.0f;
     float _mouseY = 0.0f;

@@ -112,6 +112,59 @@ TEST_F(BrushTest, DepthBrushResetsDepthInsideTheViewportOnly) {
     expectStateGivenBack();
 }
 
+// The samples a camera's brush passes to the window (0 when it draws
+// nothing).
+GLuint samplesOfBrush(Camera* camera) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    camera->apply();
+    camera->clearBackground();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    return samples;
+}
+
+// The frame's clear leaves the window's depth at the far plane: the first
+// pass into the window need not draw its depth brush at 1.0 again; any
+// other pass, brush or depth draws it.
+TEST_F(BrushTest, OnlyTheFirstPassAfterTheFramesClearLeavesTheFarDepthItFinds) {
+    Renderer* renderer = director->getRenderer();
+    camera->setBackgroundBrush(CameraBackgroundBrush::createDepthBrush(1.0f));
+
+    glClearDepth(1.0);
+    renderer->clear();
+    EXPECT_FLOAT_EQ(1.0f, depthAt(10, 10)) << "the frame's clear";
+    EXPECT_EQ(0u, samplesOfBrush(camera)) << "the first pass finds the far depth";
+    // Depth written by the first pass is reset by the second.
+    glDepthMask(GL_TRUE);
+    glClearDepth(0.25);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+    EXPECT_GT(samplesOfBrush(camera), 0u) << "a second pass in the same frame";
+    EXPECT_FLOAT_EQ(1.0f, depthAt(10, 10));
+    EXPECT_FLOAT_EQ(0.25f, depthAt(40, 10)) << "outside the viewport";
+
+    // A frame cleared to another depth, a brush at another depth, and a pass
+    // after the frame ended all draw the brush.
+    renderer->clear(); // to 0.25
+    EXPECT_GT(samplesOfBrush(camera), 0u);
+    glClearDepth(1.0);
+    renderer->clear();
+    camera->setBackgroundBrush(CameraBackgroundBrush::createDepthBrush(0.5f));
+    EXPECT_GT(samplesOfBrush(camera), 0u);
+    EXPECT_FLOAT_EQ(0.75f, depthAt(10, 10)) << "0.5 between the near and far planes";
+    camera->setBackgroundBrush(CameraBackgroundBrush::createDepthBrush(1.0f));
+    renderer->clear();
+    (void)renderer->takeDepthAtFar(); // as the Director at the end of a frame
+    EXPECT_GT(samplesOfBrush(camera), 0u);
+    glDepthMask(GL_FALSE);
+    glStencilMask(0x3C);
+    expectStateGivenBack();
+}
+
 TEST_F(BrushTest, ColourBrushPaintsOpaqueAndWritesItsDepth) {
     drawWith(CameraBackgroundBrush::createColorBrush(Color4F(1.0f, 0.0f, 0.0f, 0.5f), 0.0f));
     ASSERT_TRUE(window->savePNG(artifact("camera-colour-brush-left-half.png")));

@@ -12,6 +12,7 @@
 #include "engine/base/FrameDirty.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
+#include "engine/renderer/FrameScissor.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/ui/UILayout.h"
@@ -301,6 +302,201 @@ TEST_F(FrameSkipTest, TheLoopWaitsForTheNextTimerButNotPastPerFrameWorkOrActions
     director->mainLoopIfChanged();
     director = nullptr;
 }
+
+} // namespace
+} // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+// Frames drawn only inside the rectangle a change marked, when the back
+// buffer holds the frames before: with the frame check on, each is compared
+// with the whole frame drawn over it.
+class PartialFrameTest : public FrameSkipTest {
+protected:
+    void SetUp() override {
+        FrameSkipTest::SetUp();
+        view->bufferAge = 1;
+        director->setFrameCheck(true);
+        settle();
+    }
+    void TearDown() override {
+        director->setFrameCheck(false);
+        FrameSkipTest::TearDown();
+    }
+    // The sprite's texture given new pixels with only `where` marked, and
+    // one frame drawn.
+    void newPicture(const FrameRect& where, unsigned char r, unsigned char g, unsigned char b) {
+        const std::vector<unsigned char> bytes = skipSolid(r, g, b);
+        GL::bindTexture2D(texture->getName());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSkipSide, kSkipSide, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        FrameDirty::clear();
+        FrameDirty::markRect(where);
+        if (alsoChangeAnywhere) {
+            background->setColor(Color3B::GRAY);
+        }
+        Clock::advance(kSkipFrameMicros);
+        director->mainLoop();
+    }
+    // Puts a pixel into the back buffer behind the engine's back.
+    static void paint(int x, int y, float r, float g, float b) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, 1, 1);
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    // The sprite covers 8..24 on both axes.
+    static constexpr FrameRect kSpriteRect{6, 6, 20, 20};
+
+public: // what the table of fallbacks reaches
+    void settleNow() { settle(); }
+    bool alsoChangeAnywhere = false; // newPicture also changes the background
+    // One frame with only `where` marked.
+    void markAndDraw(const FrameRect& where) {
+        FrameDirty::clear();
+        FrameDirty::markRect(where);
+        Clock::advance(kSkipFrameMicros);
+        director->mainLoop();
+    }
+    // One frame of a change anywhere.
+    void wholeFrame() {
+        background->setColor(background->getColor() == Color3B::GRAY ? Color3B::ORANGE : Color3B::GRAY);
+        Clock::advance(kSkipFrameMicros);
+        director->mainLoop();
+    }
+};
+
+TEST_F(PartialFrameTest, ANewPictureIsDrawnOnlyInItsRectangleAndLooksAsTheWholeFrame) {
+    paint(60, 60, 0.0f, 1.0f, 0.0f); // outside the rectangle: left as it is
+    const unsigned int partial = director->getPartialFrames();
+    const unsigned int misses = director->getFrameCheckPartialMisses();
+    const int swaps = view->swaps;
+    newPicture(kSpriteRect, 0, 0, 255);
+    EXPECT_EQ(partial + 1, director->getPartialFrames());
+    EXPECT_EQ(swaps, view->swaps) << "a partial frame is not swapped whole";
+    EXPECT_EQ(1, view->swapsIn);
+    EXPECT_EQ((std::vector<int>{6, 6, 20, 20}), std::vector<int>(view->shownIn, view->shownIn + 4))
+        << "only its rectangle is shown";
+    EXPECT_EQ((Rgba{0, 0, 255, 255}), at(16, 16)) << "the new picture shows";
+    EXPECT_EQ((Rgba{0, 0, 80, 255}), at(30, 30)) << "the background beside it";
+    EXPECT_EQ(misses + 1, director->getFrameCheckPartialMisses())
+        << "the frame check sees the pixel put outside the rectangle, which the whole frame covers";
+
+    // After a difference the frames are drawn whole for the rest of the run.
+    newPicture(kSpriteRect, 255, 0, 0);
+    EXPECT_EQ(partial + 1, director->getPartialFrames());
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the frame's scissor ends with it";
+}
+
+TEST_F(PartialFrameTest, PartialFramesMatchTheWholeFrameWhereTheMarkHoldsTheChange) {
+    for (int i = 0; i < 6; ++i) {
+        newPicture(kSpriteRect, i % 2 == 0 ? 0 : 255, 0, i % 2 == 0 ? 255 : 0);
+    }
+    EXPECT_EQ(6u, director->getPartialFrames());
+    EXPECT_EQ(0u, director->getFrameCheckPartialMisses());
+    EXPECT_EQ(0u, director->getFrameCheckMisses());
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), at(16, 16));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+TEST_F(PartialFrameTest, TheFrameCheckCountsAPartialFrameThatMissedTheChange) {
+    newPicture(FrameRect{40, 40, 10, 10}, 0, 255, 0); // not where the sprite is
+    EXPECT_EQ(1u, director->getPartialFrames());
+    EXPECT_EQ(1u, director->getFrameCheckPartialMisses());
+    EXPECT_EQ((Rgba{0, 255, 0, 255}), at(16, 16)) << "what is shown is the whole frame drawn over it";
+}
+
+// Layouts clip with the scissor inside the frame's: their box is cut to the
+// frame's rectangle and the frame's comes back after them.
+TEST_F(PartialFrameTest, AClippingLayoutKeepsInsideTheFramesRectangle) {
+    for (const ui::Layout::ClippingType type : {ui::Layout::ClippingType::SCISSOR, ui::Layout::ClippingType::STENCIL}) {
+        auto* outer = ui::Layout::create();
+        outer->setClippingEnabled(true);
+        outer->setClippingType(type);
+        outer->setContentSize(Size(14, 30));
+        outer->setPosition(Vec2(4, 4));
+        auto* inner = ui::Layout::create();
+        inner->setClippingEnabled(true);
+        inner->setClippingType(ui::Layout::ClippingType::SCISSOR);
+        inner->setContentSize(Size(30, 30));
+        inner->setPosition(Vec2(2, 2));
+        outer->addChild(inner);
+        auto* moved = Sprite::createWithTexture(texture);
+        moved->setScale(4.0f);
+        moved->setPosition(Vec2(12, 12));
+        inner->addChild(moved);
+        scene->addChild(outer, 2);
+        patch->setPosition(Vec2(20, 10));
+        scene->addChild(patch.get(), 3); // drawn after the layouts, inside the rectangle
+        settle();
+        const unsigned int partial = director->getPartialFrames();
+        // Both sprites show the texture: 8..26 on both axes.
+        newPicture(FrameRect{6, 6, 22, 22}, 0, 255, 255);
+        newPicture(FrameRect{2, 2, 30, 30}, 255, 0, 255);
+        EXPECT_EQ(partial + 2, director->getPartialFrames());
+        EXPECT_EQ(0u, director->getFrameCheckPartialMisses());
+        EXPECT_EQ((Rgba{255, 0, 255, 255}), at(10, 16)) << "inside both layouts";
+        EXPECT_EQ((Rgba{255, 255, 255, 255}), at(25, 15)) << "the patch after them";
+        outer->removeFromParent();
+        patch->removeFromParent();
+        settle();
+    }
+}
+
+struct Fallback {
+    const char* name;
+    std::function<void(PartialFrameTest&)> before; // run before the marked frame
+    int age;
+    bool partial;
+};
+
+void PrintTo(const Fallback& fallback, std::ostream* out) { *out << fallback.name; }
+
+class PartialFrameFallbackTest : public PartialFrameTest, public ::testing::WithParamInterface<Fallback> {};
+
+TEST_P(PartialFrameFallbackTest, TheFrameIsDrawnWholeUnlessTheBackBufferHoldsAllButTheMarks) {
+    GetParam().before(*this);
+    view->bufferAge = GetParam().age;
+    const unsigned int partial = director->getPartialFrames();
+    newPicture(kSpriteRect, 0, 0, 255);
+    EXPECT_EQ(partial + (GetParam().partial ? 1u : 0u), director->getPartialFrames()) << GetParam().name;
+    EXPECT_EQ(0u, director->getFrameCheckPartialMisses()) << GetParam().name;
+    EXPECT_EQ(0u, director->getFrameCheckMisses()) << GetParam().name;
+    EXPECT_EQ((Rgba{0, 0, 255, 255}), at(16, 16)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallbacks, PartialFrameFallbackTest,
+    ::testing::Values(
+        Fallback{"age one", [](PartialFrameTest&) {}, 1, true},
+        Fallback{"age unknown", [](PartialFrameTest&) {}, 0, false},
+        Fallback{"age beyond the frames kept", [](PartialFrameTest&) {}, 9, false},
+        Fallback{"age two after a whole frame", [](PartialFrameTest& t) { t.wholeFrame(); }, 2, false},
+        Fallback{"age two after a partial frame", [](PartialFrameTest& t) { t.markAndDraw(FrameRect{40, 40, 4, 4}); },
+                 2, true},
+        Fallback{"age three after a whole and a partial frame",
+                 [](PartialFrameTest& t) {
+                     t.wholeFrame();
+                     t.markAndDraw(FrameRect{40, 40, 4, 4});
+                 },
+                 3, false},
+        Fallback{"a whole mark beside",
+                 [](PartialFrameTest& t) { t.alsoChangeAnywhere = true; },
+                 1, false},
+        Fallback{"a running action",
+                 [](PartialFrameTest& t) {
+                     t.patch->setPosition(Vec2(50, 50));
+                     t.scene->addChild(t.patch.get());
+                     t.settleNow();
+                     t.patch->runAction(MoveBy::create(10.0f, Vec2(1, 0)));
+                 },
+                 1, false}),
+    [](const ::testing::TestParamInfo<Fallback>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 } // namespace
 } // namespace tess::test

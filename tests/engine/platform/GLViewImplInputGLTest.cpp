@@ -9,9 +9,11 @@
 #include "engine/base/EventTouch.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/base/Touch.h"
+#include "engine/platform/linux/BackBufferCopy.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ProgramSession.h"
 #include "tests/support/Paths.h"
 #include "tests/support/RunProgram.h"
 
@@ -24,6 +26,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// GLFW's native header wants X extension headers the tests do not include.
+extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 
 namespace tess {
 namespace {
@@ -139,6 +144,93 @@ TEST_F(GLViewImplTest, OpensWithTheAskedContextAndSizes) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_GE(maxLights, 8);
     EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE));
+}
+
+// On a software renderer a frame is shown by copying the back buffer to the
+// window: the back buffer keeps the frame, and a frame that changed one
+// rectangle shows only that rectangle. The window is read from the X server.
+TEST_F(GLViewImplTest, OnASoftwareRendererFramesAreCopiedToTheWindowAndTheBackBufferKeepsThem) {
+    ASSERT_NE(open(Rect(0, 0, 120, 90)), nullptr);
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.find("llvmpipe") == std::string::npos) {
+        GTEST_SKIP() << "not Mesa's software renderer: " << renderer;
+    }
+    EXPECT_EQ(view->backBufferAge(), 0) << "nothing shown yet";
+    const auto back = [](int x, int y) {
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::vector<int>{rgba[0], rgba[1], rgba[2]};
+    };
+    const auto shown = [this](int x, int y) {
+        glFinish();
+        test::WindowPicture picture;
+        if (!test::captureWindow(glfwGetX11Window(window()), &picture) || x >= picture.width || y >= picture.height) {
+            return std::vector<int>{-1, -1, -1};
+        }
+        const test::Rgba pixel = picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + x];
+        return std::vector<int>{pixel.r, pixel.g, pixel.b};
+    };
+    const std::vector<int> red{255, 0, 0};
+    const std::vector<int> green{0, 255, 0};
+    const std::vector<int> blue{0, 0, 255};
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->swapBuffers();
+    EXPECT_EQ(view->backBufferAge(), 1);
+    EXPECT_EQ(back(60, 45), red) << "the back buffer keeps the frame shown";
+    EXPECT_EQ(shown(60, 45), red) << "the window shows it";
+
+    // Green in one rectangle, blue outside it: only the rectangle is shown.
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(10, 10, 20, 20);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    view->swapBuffersIn(10, 10, 20, 20);
+    EXPECT_EQ(shown(15, 15), green);
+    EXPECT_EQ(shown(60, 45), red) << "outside the rectangle the window keeps the frame before";
+    EXPECT_EQ(back(60, 45), blue) << "the back buffer is not swapped";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // A new size: the back buffer holds nothing known; the next frame is
+    // swapped (the renderer takes the new size), the one after copied again.
+    glfwSetWindowSize(window(), 200, 150);
+    for (int i = 0; i < 200 && view->backBufferAge() != 0; ++i) {
+        glfwWaitEventsTimeout(0.01);
+    }
+    EXPECT_EQ(view->backBufferAge(), 0);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->swapBuffersIn(10, 10, 20, 20);
+    EXPECT_EQ(view->backBufferAge(), 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->swapBuffers();
+    EXPECT_EQ(view->backBufferAge(), 1);
+    EXPECT_EQ(shown(190, 140), blue) << "the whole frame at the window's new size";
+    EXPECT_EQ(back(190, 140), blue);
+}
+
+TEST(BackBufferCopyTest, AnExtensionListHoldsAWordOnlyWhole) {
+    struct Case {
+        const char* list;
+        const char* word;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"GLX_MESA_copy_sub_buffer", "GLX_MESA_copy_sub_buffer", true},
+        {"GLX_ARB_a GLX_MESA_copy_sub_buffer GLX_EXT_b", "GLX_MESA_copy_sub_buffer", true},
+        {"GLX_MESA_copy_sub_buffer_more GLX_EXT_b", "GLX_MESA_copy_sub_buffer", false},
+        {"XGLX_MESA_copy_sub_buffer", "GLX_MESA_copy_sub_buffer", false},
+        {"GLX_EXT_b ", "GLX_EXT_b", true},
+        {"", "GLX_EXT_b", false},
+        {nullptr, "GLX_EXT_b", false},
+        {"GLX_EXT_b", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(listHasWord(c.list, c.word), c.holds) << (c.list ? c.list : "(null)") << " / " << c.word;
+    }
 }
 
 TEST_F(GLViewImplTest, EndClosesTheWindowForTheMainLoop) {
