@@ -23,7 +23,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -45,29 +44,16 @@ YuvSharedDrawing& sharedDrawing() {
 std::atomic<int> g_livePlayers{0};
 
 // A node's drawn rectangle in window pixels, rounded outwards with a
-// pixel's margin; empty when it cannot be told.
+// pixel's margin and more; empty when it cannot be told.
 tess::FrameRect windowRectOf(tess::Node* node) {
     tess::GLView* view = tess::Director::getInstance()->getOpenGLView();
     if (view == nullptr || node == nullptr) {
         return tess::FrameRect{};
     }
     const tess::Size size = node->getContentSize();
-    const tess::Rect world =
-        tess::RectApplyTransform(tess::Rect(0.0f, 0.0f, size.width, size.height), node->getNodeToWorldTransform());
-    const float pixels = view->getFrameZoomFactor() * static_cast<float>(view->getRetinaFactor());
-    const tess::Rect& port = view->getViewPortRect();
-    const float left = (world.origin.x * view->getScaleX() + port.origin.x) * pixels;
-    const float bottom = (world.origin.y * view->getScaleY() + port.origin.y) * pixels;
-    const float right = ((world.origin.x + world.size.width) * view->getScaleX() + port.origin.x) * pixels;
-    const float top = ((world.origin.y + world.size.height) * view->getScaleY() + port.origin.y) * pixels;
-    if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top)) {
-        return tess::FrameRect{};
-    }
-    constexpr float kMargin = 2.0f;
-    const int x = static_cast<int>(std::floor(left - kMargin));
-    const int y = static_cast<int>(std::floor(bottom - kMargin));
-    return tess::FrameRect{x, y, static_cast<int>(std::ceil(right + kMargin)) - x,
-                           static_cast<int>(std::ceil(top + kMargin)) - y};
+    return view->windowPixelsOf(
+        tess::RectApplyTransform(tess::Rect(0.0f, 0.0f, size.width, size.height), node->getNodeToWorldTransform()),
+        2.0f);
 }
 
 // The badge: a black strip at opacity 200 around its "Image" text.
@@ -487,7 +473,8 @@ void VideoPlayer::drawFrame() {
 }
 
 void VideoPlayer::markNewPicture() {
-    const tess::FrameRect rect = g_livePlayers.load() == 1 && m_videoImage != nullptr ? windowRectOf(m_videoImage) : tess::FrameRect{};
+    const tess::FrameRect rect =
+        g_livePlayers.load() == 1 && m_videoImage != nullptr ? windowRectOf(m_videoImage) : tess::FrameRect{};
     if (rect.empty()) {
         tess::FrameDirty::mark();
     } else {

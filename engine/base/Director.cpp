@@ -462,8 +462,6 @@ void Director::drawFrame() {
         _runningScene->stepPhysicsAndNavigation(_deltaTime);
     }
     renderScene(true);
-    // What is drawn after the frame does not find the depth cleared.
-    (void)_renderer->takeDepthAtFar();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     _totalFrames++;
@@ -483,7 +481,7 @@ void Director::drawFrame() {
     }
 
     if (_openGLView) {
-        if (partial.empty() || !damage.marked) {
+        if (partial.empty() || damage.whole) {
             _openGLView->swapBuffers();
         } else {
             _openGLView->swapBuffersIn(partial.x, partial.y, partial.width, partial.height);
@@ -514,6 +512,8 @@ void Director::renderScene(bool dispatchEvents) {
         showStats();
     }
     _renderer->render();
+    // What is drawn after the frame does not find the depth cleared.
+    (void)_renderer->takeDepthAtFar();
 }
 
 FrameRect Director::partialFrameRect(const FrameMarks& damage) const {
@@ -635,7 +635,6 @@ void Director::checkPartialFrame() {
     _renderer->clear();
     experimental::FrameBuffer::clearAllFBOs();
     renderScene(false);
-    (void)_renderer->takeDepthAtFar();
     std::vector<unsigned char> whole;
     readWindowPixels(whole);
     if (partial.size() != whole.size()) {

@@ -113,11 +113,8 @@ public:
     // Marks, and lets a main loop that waits for events go on at once.
     // Callable from any thread.
     static void wake() {
-        mark();
-        void (*waker)() = s_waker.load(std::memory_order_acquire);
-        if (waker != nullptr) {
-            waker();
-        }
+        s_whole.store(true);
+        wakeToTake();
     }
     // What wake() calls besides marking (the window layer's empty event);
     // null for none.

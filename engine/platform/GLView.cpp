@@ -65,6 +65,20 @@ GLContextAttrs GLView::getGLContextAttrs() {
     return _glContextAttrs;
 }
 
+FrameRect GLView::windowPixelsOf(const Rect& points, float margin) const {
+    const float pixels = getFrameZoomFactor() * static_cast<float>(getRetinaFactor());
+    const float left = (points.getMinX() * _scaleX + _viewPortRect.origin.x) * pixels - margin;
+    const float bottom = (points.getMinY() * _scaleY + _viewPortRect.origin.y) * pixels - margin;
+    const float right = (points.getMaxX() * _scaleX + _viewPortRect.origin.x) * pixels + margin;
+    const float top = (points.getMaxY() * _scaleY + _viewPortRect.origin.y) * pixels + margin;
+    if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top)) {
+        return FrameRect{};
+    }
+    const int x = static_cast<int>(std::floor(left));
+    const int y = static_cast<int>(std::floor(bottom));
+    return FrameRect{x, y, static_cast<int>(std::ceil(right)) - x, static_cast<int>(std::ceil(top)) - y};
+}
+
 void GLView::swapBuffersIn(int, int, int, int) {
     swapBuffers();
 }

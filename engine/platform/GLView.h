@@ -20,6 +20,7 @@
 #pragma once
 
 #include "engine/base/EventTouch.h"
+#include "engine/base/FrameDirty.h"
 #include "engine/base/Ref.h"
 #include "engine/math/Geometry.h"
 
@@ -170,6 +171,10 @@ public:
 
     const std::string& getViewName() const { return _viewName; }
     const Rect& getViewPortRect() const { return _viewPortRect; }
+    // The window pixels (origin at the bottom left) that a rectangle of
+    // design points covers, rounded outwards and grown by `margin` pixels on
+    // each side; empty when not finite.
+    FrameRect windowPixelsOf(const Rect& points, float margin) const;
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }

@@ -36,7 +36,6 @@ public:
         s_offscreenDepth = 0;
         glDisable(GL_SCISSOR_TEST);
     }
-    static bool frameActive() { return s_frameActive; }
     // Whether what is drawn now goes to the window under the frame's
     // rectangle (not into an off-screen target).
     static bool boundsWindow() { return s_frameActive && s_offscreenDepth == 0; }

@@ -376,10 +376,9 @@ bool Renderer::meetsFrameRect(const Mat4& transform, const Size& size) const {
     if (visiting == nullptr || view == nullptr) {
         return true;
     }
+    // The box's corners in design points, through the camera.
     const Mat4 toClip = visiting->getViewProjectionMatrix() * transform;
     const Size win = director->getWinSize();
-    const float pixels = view->getFrameZoomFactor() * static_cast<float>(view->getRetinaFactor());
-    const Rect& port = view->getViewPortRect();
     float left = 0.0f;
     float right = 0.0f;
     float bottom = 0.0f;
@@ -392,20 +391,16 @@ bool Renderer::meetsFrameRect(const Mat4& transform, const Size& size) const {
         if (!(corner.w > 1e-6f)) {
             return true; // behind the eye: not told here
         }
-        const float x = ((corner.x / corner.w + 1.0f) * 0.5f * win.width * view->getScaleX() + port.origin.x) * pixels;
-        const float y = ((corner.y / corner.w + 1.0f) * 0.5f * win.height * view->getScaleY() + port.origin.y) * pixels;
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            return true;
-        }
+        const float x = (corner.x / corner.w + 1.0f) * 0.5f * win.width;
+        const float y = (corner.y / corner.w + 1.0f) * 0.5f * win.height;
         left = i == 0 ? x : std::min(left, x);
         right = i == 0 ? x : std::max(right, x);
         bottom = i == 0 ? y : std::min(bottom, y);
         top = i == 0 ? y : std::max(top, y);
     }
-    constexpr float kMargin = 2.0f;
-    const FrameRect& frame = FrameScissor::frameRect();
-    return right + kMargin >= static_cast<float>(frame.x) && left - kMargin <= static_cast<float>(frame.x + frame.width) &&
-           top + kMargin >= static_cast<float>(frame.y) && bottom - kMargin <= static_cast<float>(frame.y + frame.height);
+    // A pixel's margin and more on each side.
+    const FrameRect box = view->windowPixelsOf(Rect(left, bottom, right - left, top - bottom), 2.0f);
+    return box.empty() || !box.intersect(FrameScissor::frameRect()).empty();
 }
 
 void Renderer::visitRenderQueue(RenderQueue& queue) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,35 @@ TEST_F(GLViewTest, EmptySlotStopsTheCallButTheGatheredTouchesStillDispatch) {
         SetUp();
         EXPECT_TRUE(view.getAllTouches().empty());
     }
+}
+
+// Design points to window pixels, rounded outwards and grown by the margin.
+TEST(GLViewPixelsTest, ARectangleOfPointsCoversTheWindowPixelsRoundedOutwards) {
+    struct Case {
+        const char* name;
+        Rect points;
+        float margin;
+        FrameRect pixels;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case unscaled[] = {
+        {"whole pixels, no margin", Rect(4, 6, 20, 10), 0.0f, FrameRect{4, 6, 20, 10}},
+        {"fractions grow outwards", Rect(10.2f, 20.7f, 30.1f, 5), 0.0f, FrameRect{10, 20, 31, 6}},
+        {"with a margin", Rect(10.2f, 20.7f, 30.1f, 5), 2.0f, FrameRect{8, 18, 35, 10}},
+        {"not finite", Rect(nan, 0, 10, 10), 2.0f, FrameRect{}},
+    };
+    BareView view;
+    view.setFrameSize(525, 700);
+    for (const Case& c : unscaled) {
+        EXPECT_EQ(view.windowPixelsOf(c.points, c.margin), c.pixels) << c.name;
+    }
+
+    // Scaled 1.5625 with the design area 125 pixels below the frame's bottom.
+    BareView fitted;
+    fitted.setFrameSize(1000, 500);
+    fitted.setDesignResolutionSize(640, 480, ResolutionPolicy::NO_BORDER);
+    EXPECT_EQ(fitted.windowPixelsOf(Rect(10, 20, 100, 50), 0.0f), (FrameRect{15, -94, 157, 79}));
+    EXPECT_EQ(fitted.windowPixelsOf(Rect(10, 20, 100, 50), 2.0f), (FrameRect{13, -96, 161, 83}));
 }
 
 } // namespace
