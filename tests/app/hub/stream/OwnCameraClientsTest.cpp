@@ -31,6 +31,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -367,11 +368,19 @@ TEST_F(OwnCameraTest, ServerRelaySendsTheHeadAfterLoginThenGroupsAndChunksThatDe
     EXPECT_EQ(static_cast<uint8_t>(frames[paused + 1].payload[0]), PACKET_TYPE_KEY);
 
     // Destruction stops first: the stop signal names this viewer and camera.
+    // It is sent before the thread is joined, so the blocks of a packet the
+    // thread was writing may still follow it; nothing else does.
+    const size_t beforeDestruction = link.size();
     client.reset();
     frames = link.all();
-    ASSERT_EQ(frames.back().cmd, FRAME_CMD_PLAY_REQUEST);
-    EXPECT_EQ(frames.back().destination, kViewer);
-    EXPECT_EQ(frames.back().payload, "{\"cameraId\":5,\"signal\":1}\n");
+    const auto signal = std::find_if(frames.begin() + static_cast<std::ptrdiff_t>(beforeDestruction), frames.end(),
+                                     [](const Sent& f) { return f.cmd == FRAME_CMD_PLAY_REQUEST; });
+    ASSERT_NE(signal, frames.end()) << "no stop signal";
+    EXPECT_EQ(signal->destination, kViewer);
+    EXPECT_EQ(signal->payload, "{\"cameraId\":5,\"signal\":1}\n");
+    for (auto after = signal + 1; after != frames.end(); ++after) {
+        EXPECT_EQ(after->cmd, FRAME_CMD_VIDEO_DATA) << "only a block in flight after the stop signal";
+    }
 }
 
 TEST_F(OwnCameraTest, ServerRelayPausesAfterTwentySecondsOfTicksWithoutAcknowledgement) {
