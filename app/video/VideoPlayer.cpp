@@ -43,17 +43,19 @@ YuvSharedDrawing& sharedDrawing() {
 // one of them.
 std::atomic<int> g_livePlayers{0};
 
-// A node's drawn rectangle in window pixels, rounded outwards with a
-// pixel's margin and more; empty when it cannot be told.
+// The window pixels a node's drawn rectangle may light (exactly those it
+// lights unless a pixel centre lies within rounding of an edge); empty when
+// it cannot be told.
 tess::FrameRect windowRectOf(tess::Node* node) {
     tess::GLView* view = tess::Director::getInstance()->getOpenGLView();
     if (view == nullptr || node == nullptr) {
         return tess::FrameRect{};
     }
     const tess::Size size = node->getContentSize();
-    return view->windowPixelsOf(
-        tess::RectApplyTransform(tess::Rect(0.0f, 0.0f, size.width, size.height), node->getNodeToWorldTransform()),
-        2.0f);
+    return view
+        ->windowCoverageOf(tess::RectApplyTransform(tess::Rect(0.0f, 0.0f, size.width, size.height),
+                                                    node->getNodeToWorldTransform()))
+        .possible;
 }
 
 // The badge: a black strip at opacity 200 around its "Image" text.

@@ -208,6 +208,8 @@ tess::GLProgramState* makeYuvProgramStateFromTexts(const char* vertexShader, con
         tess::log("video: a YUV program does not build");
         return nullptr;
     }
+    // A picture is opaque: the texts write alpha 1.
+    state->setOpaqueOutput(true);
     const int samplers = kind == YuvProgramKind::ThreePlane ? kYuvPlaneCount : kYuvPlaneCount - 1;
     for (int i = 0; i < samplers; ++i) {
         state->setUniformTexture(kPlaneSamplers[i], planeTextures[i]);

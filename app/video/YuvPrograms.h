@@ -88,6 +88,8 @@ const char* yuvFragmentShader(YuvProgramKind kind);
 tess::GLProgramState* makeYuvProgramState(int format, const GLuint planeTextures[kYuvPlaneCount]);
 // The same from shader texts of the caller's own (a node that keeps its
 // own program texts): `kind` says which samplers the fragment text has.
+// Like these, its fragment text writes alpha 1: the state says its output
+// is opaque.
 tess::GLProgramState* makeYuvProgramStateFromTexts(const char* vertexShader, const char* fragmentShader,
                                                    YuvProgramKind kind, const GLuint planeTextures[kYuvPlaneCount]);
 

@@ -362,6 +362,9 @@ void Camera::clearBackground() {
         static_cast<CameraBackgroundDepthBrush*>(_clearBrush.get())->getDepth() >= 1.0f) {
         return;
     }
+    if (renderer != nullptr) {
+        renderer->flushDeferredClear(); // the brush draws over the frame's clear
+    }
     _clearBrush->drawBackground(this);
 }
 

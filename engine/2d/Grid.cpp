@@ -24,6 +24,9 @@ namespace tess {
 // ---- GridBase ----
 
 GridBase::~GridBase() {
+    if (_active) {
+        --s_activeGrids;
+    }
     if (_texture) {
         _texture->release();
     }
@@ -74,6 +77,9 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
                "Grid: the grid size must be whole numbers of at least 1 x 1", false);
     TESS_CHECK(fitsIndices(c, r), "Grid: the grid size has more points than 16-bit indices can number", false);
 
+    if (_active) {
+        --s_activeGrids;
+    }
     _active = false;
     _reuseGrid = 0;
     _gridSize = gridSize;
@@ -100,6 +106,9 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
 
 void GridBase::setActive(bool active) {
     FrameDirty::mark();
+    if (active != _active) {
+        s_activeGrids += active ? 1 : -1;
+    }
     _active = active;
     if (!active) {
         Director* director = Director::getInstance();

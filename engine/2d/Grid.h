@@ -50,6 +50,9 @@ public:
     bool isActive() const { return _active; }
     // Switching off applies the Director's projection again.
     void setActive(bool active);
+    // How many grids are active (main thread): their content is drawn off
+    // the window, so no frame is drawn in part while one is.
+    static int activeGrids() { return s_activeGrids; }
     int getReuseGrid() const { return _reuseGrid; }
     void setReuseGrid(int reuseGrid) { _reuseGrid = reuseGrid; }
     const Size& getGridSize() const { return _gridSize; }
@@ -87,6 +90,7 @@ protected:
     bool checkPosition(const Vec2& pos, int maxX, int maxY) const;
 
     bool _active = false;
+    static inline int s_activeGrids = 0;
     int _reuseGrid = 0;
     Size _gridSize;
     Texture2D* _texture = nullptr; // retained

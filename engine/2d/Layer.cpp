@@ -324,6 +324,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     }
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    _customCommand.drawsColorOnly = true;
     renderer->addCommand(&_customCommand);
 }
 

@@ -57,6 +57,9 @@ Texture2D* newBlankTexture(int textureWidth, int textureHeight, Texture2D::Pixel
 RenderTexture::RenderTexture() = default;
 
 RenderTexture::~RenderTexture() {
+    if (_autoDraw) {
+        --s_autoDrawn;
+    }
     if (_sprite) {
         _sprite->release();
         _sprite = nullptr;
@@ -173,6 +176,9 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     _sprite->setFlippedY(true);
     _sprite->setBlendFunc({blend_factor::ONE, blend_factor::ONE_MINUS_SRC_ALPHA});
 
+    if (_autoDraw) {
+        --s_autoDrawn;
+    }
     _autoDraw = false;
     addChild(_sprite);
     logPendingGLError("initWithWidthAndHeight", __LINE__);

@@ -114,10 +114,17 @@ public:
     }
     GLbitfield getClearFlags() const { return _clearFlags; }
     void setAutoDraw(bool autoDraw) {
+        if (autoDraw != _autoDraw) {
+            s_autoDrawn += autoDraw ? 1 : -1;
+        }
         _autoDraw = autoDraw;
         FrameDirty::mark();
     }
     bool isAutoDraw() const { return _autoDraw; }
+    // How many render textures draw their children at each visit (main
+    // thread): that drawing is off the window, so no frame is drawn in part
+    // while one does.
+    static int autoDrawn() { return s_autoDrawn; }
 
     // Whether a name stays inside the writable folder: relative, no NUL,
     // no empty, "." or ".." component.
@@ -163,6 +170,7 @@ private:
     float _clearDepth = 0.0f;
     int _clearStencil = 0;
     bool _autoDraw = false;
+    static inline int s_autoDrawn = 0;
 
     Sprite* _sprite = nullptr; // retained (and a child)
 

@@ -4,6 +4,8 @@
 #include "engine/2d/AnimationCache.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/DrawingPrimitives.h"
+#include "engine/2d/Grid.h"
+#include "engine/2d/RenderTexture.h"
 #include "engine/2d/TransitionScene.h"
 #include "engine/2d/LabelAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
@@ -449,8 +451,17 @@ void Director::drawFrame() {
         ++_partialFrames;
     }
 
-    _renderer->clear();
-    experimental::FrameBuffer::clearAllFBOs();
+    const auto clearFrame = [this] {
+        _renderer->clear();
+        experimental::FrameBuffer::clearAllFBOs();
+    };
+    if (partial.empty()) {
+        clearFrame();
+    } else {
+        // Cleared when first drawn into, or not at all where an opaque
+        // picture covers the rectangle.
+        _renderer->deferClear(clearFrame);
+    }
 
     if (_nextScene) {
         setNextScene();
@@ -518,7 +529,11 @@ void Director::renderScene(bool dispatchEvents) {
 
 FrameRect Director::partialFrameRect(const FrameMarks& damage) const {
     // A camera drawing into a frame buffer of its own is drawn whole.
-    if (damage.whole || _openGLView == nullptr || _displayStats || experimental::FrameBuffer::anyOffscreen()) {
+    // So is a frame that draws a grid's or an auto-drawn render texture's
+    // content off the window during the visit: it is not bounded by the
+    // frame's rectangle.
+    if (damage.whole || _openGLView == nullptr || _displayStats || experimental::FrameBuffer::anyOffscreen() ||
+        GridBase::activeGrids() > 0 || RenderTexture::autoDrawn() > 0) {
         return FrameRect{};
     }
     // The back buffer holds the frame drawn `age` frames ago: what changed

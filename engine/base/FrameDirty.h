@@ -57,9 +57,24 @@ struct FrameRect {
         }
         return FrameRect{left, bottom, right - left, top - bottom};
     }
+    // Whether every pixel of other (not empty) is one of these.
+    bool contains(const FrameRect& other) const {
+        return !other.empty() && !empty() && other.x >= x && other.y >= y && other.x + other.width <= x + width &&
+               other.y + other.height <= y + height;
+    }
     bool operator==(const FrameRect& other) const {
         return x == other.x && y == other.y && width == other.width && height == other.height;
     }
+};
+
+// The pixels a rectangle drawn as triangles lights: a pixel is drawn when its
+// centre lies inside. `certain` holds the pixels drawn whatever the
+// rasteriser's rounding, `possible` every pixel that may be; they are equal
+// when no pixel centre lies within rounding of an edge.
+struct PixelCoverage {
+    FrameRect certain;
+    FrameRect possible;
+    bool exact() const { return !certain.empty() && certain == possible; }
 };
 
 // What the marks since the last take ask to be redrawn.

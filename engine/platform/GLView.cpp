@@ -79,6 +79,38 @@ FrameRect GLView::windowPixelsOf(const Rect& points, float margin) const {
     return FrameRect{x, y, static_cast<int>(std::ceil(right)) - x, static_cast<int>(std::ceil(top)) - y};
 }
 
+PixelCoverage GLView::windowCoverageOf(const Rect& points) const {
+    // A vertex lands on the rasteriser's sub-pixel grid and the matrices
+    // round: a centre this close to an edge may fall either side.
+    constexpr float kRounding = 1.0f / 64.0f;
+    const float pixels = getFrameZoomFactor() * static_cast<float>(getRetinaFactor());
+    const float left = (points.getMinX() * _scaleX + _viewPortRect.origin.x) * pixels;
+    const float bottom = (points.getMinY() * _scaleY + _viewPortRect.origin.y) * pixels;
+    const float right = (points.getMaxX() * _scaleX + _viewPortRect.origin.x) * pixels;
+    const float top = (points.getMaxY() * _scaleY + _viewPortRect.origin.y) * pixels;
+    if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top)) {
+        return PixelCoverage{};
+    }
+    // Pixel i's centre is i + 0.5.
+    const auto span = [](float low, float high, float rounding, int& first, int& count) {
+        first = static_cast<int>(std::ceil(low + rounding - 0.5f));
+        const int last = static_cast<int>(std::floor(high - rounding - 0.5f));
+        count = last >= first ? last - first + 1 : 0;
+    };
+    PixelCoverage coverage;
+    span(left, right, kRounding, coverage.certain.x, coverage.certain.width);
+    span(bottom, top, kRounding, coverage.certain.y, coverage.certain.height);
+    span(left, right, -kRounding, coverage.possible.x, coverage.possible.width);
+    span(bottom, top, -kRounding, coverage.possible.y, coverage.possible.height);
+    if (coverage.certain.empty()) {
+        coverage.certain = FrameRect{};
+    }
+    if (coverage.possible.empty()) {
+        coverage.possible = FrameRect{};
+    }
+    return coverage;
+}
+
 void GLView::swapBuffersIn(int, int, int, int) {
     swapBuffers();
 }
@@ -211,9 +243,14 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y),
-              static_cast<GLsizei>(w * _scaleX), static_cast<GLsizei>(h * _scaleY));
+    const FrameRect box = scissorPixelsInPoints(x, y, w, h);
+    glScissor(box.x, box.y, box.width, box.height);
+}
+
+FrameRect GLView::scissorPixelsInPoints(float x, float y, float w, float h) const {
+    return FrameRect{static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
+                     static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
+                     static_cast<GLsizei>(h * _scaleY)};
 }
 
 bool GLView::isScissorEnabled() {

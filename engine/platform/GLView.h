@@ -156,6 +156,8 @@ public:
     // GL scissor box, in frame coordinates.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
+    // The scissor box setScissorInPoints sets for that rectangle.
+    virtual FrameRect scissorPixelsInPoints(float x, float y, float w, float h) const;
     virtual bool isScissorEnabled();
     // The GL scissor box in design units.
     virtual Rect getScissorRect() const;
@@ -175,6 +177,9 @@ public:
     // design points covers, rounded outwards and grown by `margin` pixels on
     // each side; empty when not finite.
     FrameRect windowPixelsOf(const Rect& points, float margin) const;
+    // The window pixels a rectangle of design points lights when drawn
+    // (pixel centres inside it); both empty when not finite.
+    PixelCoverage windowCoverageOf(const Rect& points) const;
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }

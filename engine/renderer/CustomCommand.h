@@ -23,6 +23,11 @@ public:
     void execute();
 
     std::function<void()> func;
+    // Set by a node whose callback only draws colour inside the node's box
+    // and leaves no state but what the GL state cache tracks: where an
+    // opaque quad drawn later covers the rectangle of a frame drawn in part,
+    // it need not run.
+    bool drawsColorOnly = false;
 };
 
 } // namespace tess

@@ -20,6 +20,14 @@
 
 namespace tess {
 
+// How something drawn lies against the rectangle of a frame drawn in part.
+enum class FrameSpan {
+    Unbounded, // no frame is drawn in part here, or it cannot be told
+    Outside,   // it writes no pixel of the rectangle
+    Covers,    // it writes every pixel of the rectangle
+    Meets,     // some of them
+};
+
 class FrameScissor {
 public:
     // Starts a frame bounded to rect (scissor on).
@@ -40,6 +48,17 @@ public:
     // rectangle (not into an off-screen target).
     static bool boundsWindow() { return s_frameActive && s_offscreenDepth == 0; }
     static const FrameRect& frameRect() { return s_frame; }
+    // Of pixels drawn by their centres (see PixelCoverage), or of a box
+    // drawn whole (certain and possible alike).
+    static FrameSpan spanOf(const PixelCoverage& pixels) {
+        if (!boundsWindow()) {
+            return FrameSpan::Unbounded;
+        }
+        if (pixels.possible.intersect(s_frame).empty()) {
+            return FrameSpan::Outside;
+        }
+        return pixels.certain.contains(s_frame) ? FrameSpan::Covers : FrameSpan::Meets;
+    }
 
     // A clip's own box in window pixels: sets the scissor it asks (on, box,
     // cut to the frame's rectangle when one bounds the window drawing).

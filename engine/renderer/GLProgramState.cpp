@@ -317,6 +317,7 @@ GLProgramState* GLProgramState::clone() const {
     copy->_uniformLocationsByName = _uniformLocationsByName;
     copy->_uniformValues = _uniformValues;
     copy->_valuesDirty = _valuesDirty;
+    copy->_opaqueOutput = _opaqueOutput;
     copy->_nextTextureUnit = _nextTextureUnit;
     copy->_textureUnitsByName = _textureUnitsByName;
     copy->_autoBindings = _autoBindings;
@@ -345,6 +346,7 @@ void GLProgramState::setGLProgram(GLProgram* glprogram) {
         return;
     }
     glprogram->retain(); // the old program may hold the only other reference
+    _opaqueOutput = false; // said of the old program
     resetGLProgram();
     (void)init(glprogram);
     glprogram->release();

@@ -210,6 +210,12 @@ public:
     UniformValue* getUniformValue(GLint uniformLocation);
     VertexAttribValue* getVertexAttribValue(const std::string& attributeName);
 
+    // Whether every fragment its program writes has alpha 1: a quad drawn
+    // with it, blended by that alpha, replaces what lies under it. A new
+    // program (setGLProgram) is not said to be.
+    void setOpaqueOutput(bool opaque) { _opaqueOutput = opaque; }
+    bool isOpaqueOutput() const { return _opaqueOutput; }
+
     void setNodeBinding(Node* target);
     Node* getNodeBinding() const { return _nodeBinding; }
     void setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding);
@@ -226,6 +232,7 @@ private:
     static std::vector<AutoBindingResolver*>& customAutoBindingResolvers();
 
     bool _valuesDirty = true;
+    bool _opaqueOutput = false;
     std::unordered_map<std::string, GLint> _uniformLocationsByName;
     std::unordered_map<GLint, UniformValue> _uniformValues;
     std::unordered_map<std::string, VertexAttribValue> _attributeValues;

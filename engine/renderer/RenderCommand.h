@@ -48,6 +48,9 @@ public:
     void set3D(bool value) { _is3D = value; }
     bool isSkipBatching() const { return _skipBatching; }
     void setSkipBatching(bool value) { _skipBatching = value; }
+    // Whether it was added inside a clipped subtree (set by the renderer).
+    bool isInsideClip() const { return _insideClip; }
+    void setInsideClip(bool value) { _insideClip = value; }
 
     // Diagnostics: writes "Command Depth: %f\n" with the global order to
     // standard output.
@@ -60,6 +63,7 @@ protected:
     float _globalOrder = 0.0f;
     bool _isTransparent = true;
     bool _skipBatching = false;
+    bool _insideClip = false;
     bool _is3D = false;
     float _depth = 0.0f;
 };

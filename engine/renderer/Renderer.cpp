@@ -10,6 +10,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/FrameScissor.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/MeshCommand.h"
@@ -250,6 +251,7 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue) {
     TESS_CHECK(renderQueue >= 0 && renderQueue < getRenderQueueCount(), "Invalid render queue");
     TESS_CHECK(command != nullptr && command->getType() != RenderCommand::Type::UNKNOWN_COMMAND,
                "Invalid Command Type");
+    command->setInsideClip(_visitClips > 0);
     _renderGroups[static_cast<size_t>(renderQueue)].push_back(command);
 }
 
@@ -282,10 +284,62 @@ void Renderer::render() {
         for (RenderQueue& queue : _renderGroups) {
             queue.sort();
         }
+        _frameCover = findFrameCover();
+        if (_deferredClear) {
+            // The cover replaces every pixel the clear would write; the
+            // stencil is cleared by each clip for itself.
+            if (_frameCover != 0 && !reachesDepth(_renderGroups[0])) {
+                _deferredClear = nullptr;
+            } else {
+                flushDeferredClear();
+            }
+        }
+        _position = 0;
         visitRenderQueue(_renderGroups[0]);
+        _frameCover = 0;
     }
+    flushDeferredClear();
     clean();
     _isRendering = false;
+}
+
+void Renderer::deferClear(std::function<void()> clear) {
+    GLfloat clearDepth = 0.0f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    _depthAtFar = clearDepth >= 1.0f;
+    _deferredClear = std::move(clear);
+}
+
+void Renderer::flushDeferredClear() {
+    if (_deferredClear) {
+        const std::function<void()> clear = std::move(_deferredClear);
+        _deferredClear = nullptr;
+        const bool atFar = _depthAtFar;
+        clear();
+        _depthAtFar = atFar; // still taken once, as when it was deferred
+    }
+}
+
+bool Renderer::reachesDepth(const RenderQueue& queue) const {
+    if (_isDepthTestFor2D || queue.getSubQueueSize(RenderQueue::OPAQUE_3D) != 0 ||
+        queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) != 0) {
+        return true;
+    }
+    for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
+        for (const RenderCommand* command : queue.getSubQueue(static_cast<RenderQueue::QUEUE_GROUP>(group))) {
+            if (command->is3D() || command->getType() == RenderCommand::Type::MESH_COMMAND) {
+                return true;
+            }
+            if (command->getType() == RenderCommand::Type::GROUP_COMMAND) {
+                const int queueID = static_cast<const GroupCommand*>(command)->getRenderQueueID();
+                if (queueID >= 0 && queueID < getRenderQueueCount() &&
+                    reachesDepth(_renderGroups[static_cast<size_t>(queueID)])) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 void Renderer::clean() {
@@ -366,44 +420,206 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     return visibleRect.containsPoint(projected);
 }
 
-bool Renderer::meetsFrameRect(const Mat4& transform, const Size& size) const {
-    if (!FrameScissor::boundsWindow()) {
-        return true;
-    }
-    const Camera* visiting = Camera::getVisitingCamera();
-    Director* director = Director::getInstance();
-    GLView* view = director != nullptr ? director->getOpenGLView() : nullptr;
-    if (visiting == nullptr || view == nullptr) {
-        return true;
-    }
-    // The box's corners in design points, through the camera.
-    const Mat4 toClip = visiting->getViewProjectionMatrix() * transform;
-    const Size win = director->getWinSize();
-    float left = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
-    float top = 0.0f;
-    const float xs[2] = {0.0f, size.width};
-    const float ys[2] = {0.0f, size.height};
+namespace {
+
+// Four points of a quad in design points, through a view-projection; false
+// when one lies behind the eye.
+bool designCornersOf(const Mat4& toClip, const Vec3 (&points)[4], const Size& win, Vec2 (&corners)[4]) {
     for (int i = 0; i < 4; ++i) {
         Vec4 corner;
-        toClip.transformVector(Vec4(xs[i & 1], ys[i >> 1], 0.0f, 1.0f), &corner);
+        toClip.transformVector(Vec4(points[i].x, points[i].y, points[i].z, 1.0f), &corner);
         if (!(corner.w > 1e-6f)) {
-            return true; // behind the eye: not told here
+            return false;
         }
-        const float x = (corner.x / corner.w + 1.0f) * 0.5f * win.width;
-        const float y = (corner.y / corner.w + 1.0f) * 0.5f * win.height;
-        left = i == 0 ? x : std::min(left, x);
-        right = i == 0 ? x : std::max(right, x);
-        bottom = i == 0 ? y : std::min(bottom, y);
-        top = i == 0 ? y : std::max(top, y);
+        corners[i] = Vec2((corner.x / corner.w + 1.0f) * 0.5f * win.width,
+                          (corner.y / corner.w + 1.0f) * 0.5f * win.height);
+    }
+    return true;
+}
+
+Rect boundsOf(const Vec2 (&corners)[4]) {
+    float left = corners[0].x;
+    float right = corners[0].x;
+    float bottom = corners[0].y;
+    float top = corners[0].y;
+    for (const Vec2& corner : corners) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        bottom = std::min(bottom, corner.y);
+        top = std::max(top, corner.y);
+    }
+    return Rect(left, bottom, right - left, top - bottom);
+}
+
+// Which corner of the bounds (bit 0 right, bit 1 top) each point is; false
+// unless the four are its four corners: the quad is then the bounds
+// themselves, an upright rectangle.
+bool uprightCorners(const Vec2 (&corners)[4], const Rect& bounds, int (&which)[4]) {
+    constexpr float kSame = 1.0f / 1024.0f; // design points
+    if (!(bounds.size.width > kSame) || !(bounds.size.height > kSame)) {
+        return false;
+    }
+    int seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool left = std::fabs(corners[i].x - bounds.getMinX()) <= kSame;
+        const bool right = std::fabs(corners[i].x - bounds.getMaxX()) <= kSame;
+        const bool bottom = std::fabs(corners[i].y - bounds.getMinY()) <= kSame;
+        const bool top = std::fabs(corners[i].y - bounds.getMaxY()) <= kSame;
+        if (left == right || bottom == top) {
+            return false;
+        }
+        which[i] = (right ? 1 : 0) | (top ? 2 : 0);
+        seen |= 1 << which[i];
+    }
+    return seen == 0xF;
+}
+
+} // namespace
+
+bool Renderer::meetsFrameRect(const Mat4& transform, const Size& size) const {
+    Rect bounds;
+    Vec2 corners[4];
+    GLView* view = nullptr;
+    if (!frameBoxOf(transform, size, bounds, corners, view)) {
+        return true;
     }
     // A pixel's margin and more on each side.
-    const FrameRect box = view->windowPixelsOf(Rect(left, bottom, right - left, top - bottom), 2.0f);
+    const FrameRect box = view->windowPixelsOf(bounds, 2.0f);
     return box.empty() || !box.intersect(FrameScissor::frameRect()).empty();
 }
 
+FrameSpan Renderer::frameSpanOf(const Mat4& transform, const Size& size) const {
+    Rect bounds;
+    Vec2 corners[4];
+    GLView* view = nullptr;
+    if (!frameBoxOf(transform, size, bounds, corners, view)) {
+        return FrameSpan::Unbounded;
+    }
+    int which[4];
+    if (!uprightCorners(corners, bounds, which)) {
+        return meetsFrameRect(transform, size) ? FrameSpan::Meets : FrameSpan::Outside;
+    }
+    return FrameScissor::spanOf(view->windowCoverageOf(bounds));
+}
+
+bool Renderer::frameBoxOf(const Mat4& transform, const Size& size, Rect& bounds, Vec2 (&corners)[4],
+                          GLView*& view) const {
+    if (!FrameScissor::boundsWindow()) {
+        return false;
+    }
+    const Camera* visiting = Camera::getVisitingCamera();
+    Director* director = Director::getInstance();
+    view = director != nullptr ? director->getOpenGLView() : nullptr;
+    if (visiting == nullptr || view == nullptr) {
+        return false;
+    }
+    const Vec3 points[4] = {Vec3(0.0f, 0.0f, 0.0f), Vec3(size.width, 0.0f, 0.0f), Vec3(0.0f, size.height, 0.0f),
+                            Vec3(size.width, size.height, 0.0f)};
+    if (!designCornersOf(visiting->getViewProjectionMatrix() * transform, points, director->getWinSize(), corners)) {
+        return false; // behind the eye: not told here
+    }
+    bounds = boundsOf(corners);
+    return std::isfinite(bounds.origin.x) && std::isfinite(bounds.origin.y) && std::isfinite(bounds.size.width) &&
+           std::isfinite(bounds.size.height);
+}
+
+bool Renderer::coversFrameRect(const TrianglesCommand* command, const Mat4& viewProjection) const {
+    if (command->is3D() || command->isInsideClip() || command->getVertexCount() != 4 ||
+        command->getIndexCount() != 6 || command->getVertices() == nullptr || command->getIndices() == nullptr) {
+        return false;
+    }
+    const GLProgramState* state = command->getGLProgramState();
+    if (state == nullptr || !state->isOpaqueOutput()) {
+        return false;
+    }
+    // The colour written replaces the one under it only when the fragment's
+    // own alpha (1 here) decides the blend.
+    const BlendFunc blend = command->getBlendType();
+    const bool replaces = (blend.src == GL_ONE && blend.dst == GL_ZERO) ||
+                          ((blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) && blend.dst == GL_ONE_MINUS_SRC_ALPHA);
+    if (!replaces) {
+        return false;
+    }
+    const V3F_C4B_T2F* vertices = command->getVertices();
+    Vec3 points[4];
+    for (int i = 0; i < 4; ++i) {
+        if (vertices[i].colors.a != 255) {
+            return false;
+        }
+        points[i] = vertices[i].vertices;
+    }
+    Director* director = Director::getInstance();
+    GLView* view = director != nullptr ? director->getOpenGLView() : nullptr;
+    Vec2 corners[4];
+    if (view == nullptr ||
+        !designCornersOf(viewProjection * command->getModelView(), points, director->getWinSize(), corners)) {
+        return false;
+    }
+    const Rect bounds = boundsOf(corners);
+    int which[4];
+    if (!uprightCorners(corners, bounds, which)) {
+        return false;
+    }
+    // Two triangles that halve the rectangle along one diagonal: three
+    // corners each, all four between them, the two shared ones opposite.
+    const unsigned short* indices = command->getIndices();
+    int first = 0;
+    int second = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (indices[i] >= 4) {
+            return false;
+        }
+        (i < 3 ? first : second) |= 1 << which[indices[i]];
+    }
+    const int shared = first & second;
+    const auto threeCorners = [](int set) { return set == 0x7 || set == 0xB || set == 0xD || set == 0xE; };
+    const bool halves = threeCorners(first) && threeCorners(second) && (first | second) == 0xF &&
+                        (shared == 0x9 || shared == 0x6);
+    return halves && view->windowCoverageOf(bounds).certain.contains(FrameScissor::frameRect());
+}
+
+size_t Renderer::findFrameCover() {
+    if (!FrameScissor::boundsWindow() || _isDepthTestFor2D || _renderGroups.empty()) {
+        return 0;
+    }
+    const Camera* visiting = Camera::getVisitingCamera();
+    if (visiting == nullptr || glIsEnabled(GL_CULL_FACE)) {
+        return 0;
+    }
+    const RenderQueue& queue = _renderGroups[0];
+    // 3D drawing keeps its depth and faces: left as it is.
+    if (queue.getSubQueueSize(RenderQueue::OPAQUE_3D) != 0 || queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) != 0) {
+        return 0;
+    }
+    const Mat4& viewProjection = visiting->getViewProjectionMatrix();
+    size_t position = 0;
+    size_t cover = 0;
+    for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
+        for (const RenderCommand* command : queue.getSubQueue(static_cast<RenderQueue::QUEUE_GROUP>(group))) {
+            ++position;
+            if (command->getType() == RenderCommand::Type::MESH_COMMAND || command->is3D()) {
+                return 0;
+            }
+            if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND &&
+                coversFrameRect(static_cast<const TrianglesCommand*>(command), viewProjection)) {
+                cover = position;
+            }
+        }
+    }
+    return cover;
+}
+
+bool Renderer::isCovered(const RenderCommand* command) const {
+    if (_position >= _frameCover || command->is3D() || !FrameScissor::boundsWindow()) {
+        return false;
+    }
+    const RenderCommand::Type type = command->getType();
+    return type == RenderCommand::Type::TRIANGLES_COMMAND || type == RenderCommand::Type::QUAD_COMMAND ||
+           (type == RenderCommand::Type::CUSTOM_COMMAND && static_cast<const CustomCommand*>(command)->drawsColorOnly);
+}
+
 void Renderer::visitRenderQueue(RenderQueue& queue) {
+    ++_queueDepth;
     queue.saveRenderState();
     for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
         const auto queueGroup = static_cast<RenderQueue::QUEUE_GROUP>(group);
@@ -415,11 +631,17 @@ void Renderer::visitRenderQueue(RenderQueue& queue) {
         }
         setGroupState(queueGroup);
         for (size_t i = 0; i < commands.size(); ++i) {
-            processRenderCommand(commands[i]);
+            if (_queueDepth == 1) {
+                ++_position;
+            }
+            if (_frameCover == 0 || !isCovered(commands[i])) {
+                processRenderCommand(commands[i]);
+            }
         }
         flush();
     }
     queue.restoreRenderState();
+    --_queueDepth;
 }
 
 void Renderer::setGroupState(RenderQueue::QUEUE_GROUP group) {

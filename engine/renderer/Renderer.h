@@ -18,6 +18,7 @@
 #pragma once
 
 #include "engine/base/FrameDirty.h"
+#include "engine/renderer/FrameScissor.h"
 #include "engine/base/Types.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Mat4.h"
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stack>
 #include <vector>
@@ -37,6 +39,7 @@ class TrianglesCommand;
 class QuadCommand;
 class MeshCommand;
 class GroupCommandManager;
+class GLView;
 
 class RenderQueue {
 public:
@@ -118,6 +121,15 @@ public:
     // until the next clear, is false; the Director takes it at the end of
     // each frame.
     bool takeDepthAtFar();
+    // A frame drawn in part: the frame's clear (clear() and whatever else
+    // goes with it) is kept until something first draws; the next render
+    // runs it first, unless an opaque quad covers the frame's rectangle and
+    // nothing drawn uses depth, when it is not needed at all. Depth counts
+    // as at the far plane from now on, as after clear().
+    void deferClear(std::function<void()> clear);
+    // Runs the kept clear now, if there is one (before drawing outside a
+    // render).
+    void flushDeferredClear();
 
     void setClearColor(const Color4F& clearColor) {
 
@@ -152,6 +164,22 @@ public:
     // pixel's margin).
     bool meetsFrameRect(const Mat4& transform, const Size& size) const;
 
+    // How a box of `size` under `transform`, seen by the visiting camera and
+    // drawn as two triangles (a clip's shape), lies against the rectangle of
+    // a frame drawn in part: by the pixel centres it lights when it is an
+    // upright rectangle on screen; otherwise Outside or Meets as
+    // meetsFrameRect tells.
+    FrameSpan frameSpanOf(const Mat4& transform, const Size& size) const;
+
+    // Around the visit of a clipped subtree (its clip shape included): the
+    // commands added meanwhile are marked as clipped.
+    void enterVisitClip() { ++_visitClips; }
+    void leaveVisitClip() {
+        if (_visitClips > 0) {
+            --_visitClips;
+        }
+    }
+
     bool isRendering() const { return _isRendering; }
     ssize_t getRenderQueueCount() const { return static_cast<ssize_t>(_renderGroups.size()); }
     // Null for an id that names no queue.
@@ -160,6 +188,25 @@ public:
 private:
     // What clear() left: the depth at the far plane, not yet taken.
     bool _depthAtFar = false;
+
+    // A frame drawn in part: the position, among the commands of queue 0
+    // (from 1), of the last opaque quad covering the frame's rectangle; 0
+    // when none does. The 2D quads and triangles drawn into the window
+    // before it are not drawn: it replaces every pixel they could write.
+    // The box's corners and bounds in design points through the visiting
+    // camera, and the view; false when no frame is drawn in part here or it
+    // cannot be told.
+    bool frameBoxOf(const Mat4& transform, const Size& size, Rect& bounds, Vec2 (&corners)[4], GLView*& view) const;
+    size_t findFrameCover();
+    // Whether the queue or one it reaches draws in 3D or tests depth.
+    bool reachesDepth(const RenderQueue& queue) const;
+    std::function<void()> _deferredClear;
+    bool coversFrameRect(const TrianglesCommand* command, const Mat4& viewProjection) const;
+    bool isCovered(const RenderCommand* command) const;
+    size_t _frameCover = 0;
+    size_t _position = 0;   // of the queue 0 command being drawn
+    int _queueDepth = 0;    // queues being visited (1 inside queue 0)
+    int _visitClips = 0;    // clipped subtrees being visited
 
     void setupBuffer();
     void setupVBOAndVAO();

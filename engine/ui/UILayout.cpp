@@ -150,6 +150,19 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     adaptRenderers();
     doLayout();
+    if (_clippingEnabled && FrameScissor::boundsWindow()) {
+        // A frame drawn in part: a subtree clipped wholly outside its
+        // rectangle draws nothing there, and a clip holding all of it clips
+        // nothing there.
+        const FrameSpan span = clipSpanInFrame(renderer, parentTransform);
+        if (span == FrameSpan::Outside) {
+            return;
+        }
+        if (span == FrameSpan::Covers) {
+            Widget::visit(renderer, parentTransform, parentFlags);
+            return;
+        }
+    }
     if (!_clippingEnabled) {
         Widget::visit(renderer, parentTransform, parentFlags);
     } else if (_clippingType == ClippingType::STENCIL) {
@@ -230,6 +243,21 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
+FrameSpan Layout::clipSpanInFrame(Renderer* renderer, const Mat4& parentTransform) {
+    if (_clippingType == ClippingType::STENCIL) {
+        // The shape: the content rectangle, drawn.
+        return renderer->frameSpanOf(transform(parentTransform), getContentSize());
+    }
+    // The very box the scissor gets.
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr) {
+        return FrameSpan::Unbounded;
+    }
+    const Rect& clip = getClippingRect();
+    const FrameRect box = view->scissorPixelsInPoints(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+    return FrameScissor::spanOf(PixelCoverage{box, box});
+}
+
 const Rect& Layout::getClippingRect() {
     // Recomputed at every use: a moved ancestor changes the box without
     // telling this layout.
@@ -258,7 +286,10 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     _beforeVisitScissorCommand.func = [this] { onBeforeVisitScissor(); };
     renderer->addCommand(&_beforeVisitScissorCommand);
 
+    // Its commands share the queue of those around it: they are marked.
+    renderer->enterVisitClip();
     Widget::visit(renderer, parentTransform, parentFlags);
+    renderer->leaveVisitClip();
 
     _afterVisitScissorCommand.init(_globalZOrder);
     _afterVisitScissorCommand.func = [this] { onAfterVisitScissor(); };

@@ -28,6 +28,7 @@
 #include "engine/base/FrameDirty.h"
 #include "engine/base/Types.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/FrameScissor.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/StencilLayers.h"
 #include "engine/ui/UILayoutManager.h"
@@ -221,6 +222,9 @@ protected:
 private:
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // How this layout's clip lies against the rectangle of a frame drawn in
+    // part (FrameScissor::boundsWindow()).
+    FrameSpan clipSpanInFrame(Renderer* renderer, const Mat4& parentTransform);
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
 

@@ -6,6 +6,8 @@
 
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/DrawNode.h"
+#include "engine/2d/Grid.h"
+#include "engine/2d/RenderTexture.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Clock.h"
@@ -351,6 +353,8 @@ protected:
 
 public: // what the table of fallbacks reaches
     void settleNow() { settle(); }
+    RefPtr<GridBase> grid;
+    RefPtr<RenderTexture> target;
     bool alsoChangeAnywhere = false; // newPicture also changes the background
     // One frame with only `where` marked.
     void markAndDraw(const FrameRect& where) {
@@ -483,6 +487,29 @@ INSTANTIATE_TEST_SUITE_P(
                  3, false},
         Fallback{"a whole mark beside",
                  [](PartialFrameTest& t) { t.alsoChangeAnywhere = true; },
+                 1, false},
+        Fallback{"an active grid",
+                 [](PartialFrameTest& t) {
+                     t.grid = Grid3D::create(Size(2, 2));
+                     ASSERT_NE(nullptr, t.grid.get());
+                     t.grid->setActive(true);
+                 },
+                 1, false},
+        Fallback{"a grid no longer active",
+                 [](PartialFrameTest& t) {
+                     t.grid = Grid3D::create(Size(2, 2));
+                     ASSERT_NE(nullptr, t.grid.get());
+                     t.grid->setActive(true);
+                     t.grid->setActive(false);
+                     t.settleNow();
+                 },
+                 1, true},
+        Fallback{"a render texture drawn at each visit",
+                 [](PartialFrameTest& t) {
+                     t.target = RenderTexture::create(8, 8);
+                     ASSERT_NE(nullptr, t.target.get());
+                     t.target->setAutoDraw(true);
+                 },
                  1, false},
         Fallback{"a running action",
                  [](PartialFrameTest& t) {

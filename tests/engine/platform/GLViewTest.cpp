@@ -477,5 +477,44 @@ TEST(GLViewPixelsTest, ARectangleOfPointsCoversTheWindowPixelsRoundedOutwards) {
     EXPECT_EQ(fitted.windowPixelsOf(Rect(10, 20, 100, 50), 2.0f), (FrameRect{13, -96, 161, 83}));
 }
 
+// The pixels a rectangle lights when drawn: those whose centres lie inside;
+// a centre on an edge may go either way.
+TEST(GLViewPixelsTest, ARectangleLightsThePixelsWhoseCentresLieInside) {
+    struct Case {
+        const char* name;
+        Rect points;
+        FrameRect certain;
+        FrameRect possible;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case unscaled[] = {
+        {"whole pixels", Rect(4, 6, 20, 10), FrameRect{4, 6, 20, 10}, FrameRect{4, 6, 20, 10}},
+        {"fractions away from the centres", Rect(10.2f, 20.7f, 30.1f, 5), FrameRect{10, 21, 30, 5},
+         FrameRect{10, 21, 30, 5}},
+        {"centres on the left and right edges", Rect(10.5f, 20, 10, 10), FrameRect{11, 20, 9, 10},
+         FrameRect{10, 20, 11, 10}},
+        {"a centre within rounding of the top", Rect(0, 0, 4, 7.501f), FrameRect{0, 0, 4, 7}, FrameRect{0, 0, 4, 8}},
+        {"between two centres", Rect(3.6f, 0, 0.8f, 10), FrameRect{}, FrameRect{}},
+        {"not finite", Rect(nan, 0, 10, 10), FrameRect{}, FrameRect{}},
+    };
+    BareView view;
+    view.setFrameSize(525, 700);
+    for (const Case& c : unscaled) {
+        const PixelCoverage coverage = view.windowCoverageOf(c.points);
+        EXPECT_EQ(coverage.certain, c.certain) << c.name;
+        EXPECT_EQ(coverage.possible, c.possible) << c.name;
+        EXPECT_EQ(coverage.exact(), !c.certain.empty() && c.certain == c.possible) << c.name;
+    }
+
+    // Scaled 1.5625 with the design area 125 pixels below the frame's bottom:
+    // 15.625..171.875 across, -93.75..-15.625 up.
+    BareView fitted;
+    fitted.setFrameSize(1000, 500);
+    fitted.setDesignResolutionSize(640, 480, ResolutionPolicy::NO_BORDER);
+    const PixelCoverage coverage = fitted.windowCoverageOf(Rect(10, 20, 100, 50));
+    EXPECT_EQ(coverage.certain, (FrameRect{16, -94, 156, 78}));
+    EXPECT_TRUE(coverage.exact());
+}
+
 } // namespace
 } // namespace tess
