@@ -18,4 +18,10 @@ namespace tess::test {
 // {0, 0} when none could be had.
 [[nodiscard]] std::pair<uint16_t, uint16_t> freePortPair();
 
+// A port p on 127.0.0.1 that, with p + 1, nothing listened on a moment
+// ago, below the range the kernel hands out to outgoing connections (so no
+// client of another test takes p + 1 meanwhile); 0 when none could be had.
+// For a server that moves one port higher when its own is taken.
+[[nodiscard]] uint16_t freePortAndNext();
+
 } // namespace tess::test

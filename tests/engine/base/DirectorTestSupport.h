@@ -33,6 +33,16 @@
 
 namespace tess::test {
 
+// RGBA bytes of one opaque colour, `pixels` of them.
+inline std::vector<unsigned char> solidRgba(int pixels, unsigned char r, unsigned char g, unsigned char b) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<size_t>(pixels) * 4);
+    for (int i = 0; i < pixels; ++i) {
+        bytes.insert(bytes.end(), {r, g, b, 255});
+    }
+    return bytes;
+}
+
 class TestApplication : public Application {
 public:
     bool applicationDidFinishLaunching() override { return launch ? launch() : true; }

@@ -32,11 +32,7 @@ constexpr GLuint kPicturePixels = 256;
 constexpr GLuint kOverlayPixels = 16;
 
 std::vector<unsigned char> coverSolid(unsigned char r, unsigned char g, unsigned char b) {
-    std::vector<unsigned char> bytes;
-    for (int i = 0; i < kCoverSide * kCoverSide; ++i) {
-        bytes.insert(bytes.end(), {r, g, b, 255});
-    }
-    return bytes;
+    return solidRgba(kCoverSide * kCoverSide, r, g, b);
 }
 
 // A node whose subtree is drawn as 3D.

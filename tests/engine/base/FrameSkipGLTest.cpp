@@ -32,11 +32,7 @@ constexpr int64_t kSkipFrameMicros = 16000;
 constexpr int kSkipSide = 4; // texture pixels a side
 
 std::vector<unsigned char> skipSolid(unsigned char r, unsigned char g, unsigned char b) {
-    std::vector<unsigned char> bytes;
-    for (int i = 0; i < kSkipSide * kSkipSide; ++i) {
-        bytes.insert(bytes.end(), {r, g, b, 255});
-    }
-    return bytes;
+    return solidRgba(kSkipSide * kSkipSide, r, g, b);
 }
 
 class FrameSkipTest : public DirectorGLTest {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -40,6 +42,21 @@ TEST(FreePort, APairNamesTwoDifferentPortsBothFree) {
         ASSERT_NE(first, second);
         EXPECT_TRUE(bindable(first));
         EXPECT_TRUE(bindable(second));
+    }
+}
+
+// The port and the next are free, and out of the range outgoing
+// connections take theirs from; a taken one is passed over.
+TEST(FreePort, APortAndTheNextAreFreeBelowTheConnectionsRange) {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 32768;
+    range >> low;
+    for (int round = 0; round < 20; ++round) {
+        const uint16_t port = freePortAndNext();
+        ASSERT_NE(port, 0);
+        EXPECT_LT(port + 1, low);
+        EXPECT_TRUE(bindable(port));
+        EXPECT_TRUE(bindable(static_cast<uint16_t>(port + 1)));
     }
 }
 

@@ -128,7 +128,8 @@ std::string readFile(const std::string& path) {
 class CameraFtpE2ETest : public ::testing::Test {
 protected:
     std::shared_ptr<TestLink> link = std::make_shared<TestLink>();
-    uint16_t port = tess::test::freePort();
+    // The receiver moves one port higher when its own is taken.
+    uint16_t port = tess::test::freePortAndNext();
     std::unique_ptr<CameraFtp> sessions;
     std::string cacheDir;
 
