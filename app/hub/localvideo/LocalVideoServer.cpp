@@ -205,6 +205,12 @@ bool LocalVideoServer::admit(uint32_t peer) {
     return true;
 }
 
+int LocalVideoServer::heldBy(uint32_t peer) {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    const auto it = m_perAddress.find(peer);
+    return it != m_perAddress.end() ? it->second : 0;
+}
+
 void LocalVideoServer::release(uint32_t peer) {
     std::lock_guard<std::mutex> lock(m_stateLock);
     auto it = m_perAddress.find(peer);

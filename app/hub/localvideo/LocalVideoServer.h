@@ -154,6 +154,9 @@ public:
     // A place for one more connection of the peer (network order): false
     // when it holds kMaxPerAddress. Every task gives its place back.
     [[nodiscard]] bool admit(uint32_t peer);
+    // The places the peer holds (a task gives its own back as it ends,
+    // after its connection is closed).
+    int heldBy(uint32_t peer);
     void release(uint32_t peer);
     // The peer's one live stream: false while it has one.
     [[nodiscard]] bool claimStream(uint32_t peer);

@@ -488,7 +488,10 @@ TEST_F(LocalVideoServerTest, OneAddressHoldsAtMostFourConnections) {
     close(other);
     close(held.back());
     held.pop_back();
-    ASSERT_TRUE(waitUntil([this] { return server->waitingConnections() == 3 && server->activeConnections() == 0; }));
+    // The closed one's task gives its place back as it ends.
+    ASSERT_TRUE(waitUntil([this, crowded] {
+        return server->waitingConnections() == 3 && server->heldBy(htonl(crowded)) == 3;
+    }));
     const int again = connectTo(port, INADDR_LOOPBACK, crowded);
     ASSERT_TRUE(sendText(again, "GET /again HTTP/1.1\r\n\r\n"));
     EXPECT_EQ(localvideo::response(localvideo::notFoundPage("/again"), 404), readToClose(again, &closed));
