@@ -11,10 +11,7 @@ namespace tess {
 
 const AffineTransform AffineTransform::IDENTITY = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 
-namespace {
-
-// The bounding rectangle of four corners.
-Rect boundsOf(const Vec2 (&corners)[4]) {
+Rect RectOfCorners(const Vec2 (&corners)[4]) {
     float minX = corners[0].x;
     float maxX = corners[0].x;
     float minY = corners[0].y;
@@ -27,8 +24,6 @@ Rect boundsOf(const Vec2 (&corners)[4]) {
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
-
-} // namespace
 
 AffineTransform AffineTransformMake(float a, float b, float c, float d, float tx, float ty) {
     return AffineTransform{a, b, c, d, tx, ty};
@@ -53,7 +48,7 @@ Rect RectApplyAffineTransform(const Rect& rect, const AffineTransform& t) {
         PointApplyAffineTransform(Vec2(left, top), t),
         PointApplyAffineTransform(Vec2(right, top), t),
     };
-    return boundsOf(corners);
+    return RectOfCorners(corners);
 }
 
 Rect RectApplyTransform(const Rect& rect, const Mat4& transform) {
@@ -72,7 +67,7 @@ Rect RectApplyTransform(const Rect& rect, const Mat4& transform) {
         transform.transformPoint(&points[i]);
         corners[i] = Vec2(points[i].x, points[i].y);
     }
-    return boundsOf(corners);
+    return RectOfCorners(corners);
 }
 
 AffineTransform AffineTransformTranslate(const AffineTransform& t, float tx, float ty) {

@@ -26,6 +26,8 @@ Size SizeApplyAffineTransform(const Size& size, const AffineTransform& t);
 Rect RectApplyAffineTransform(const Rect& rect, const AffineTransform& t);
 // The same through a 4x4 matrix, the corners taken at z = 0.
 Rect RectApplyTransform(const Rect& rect, const Mat4& transform);
+// The axis-aligned bounds of four points.
+Rect RectOfCorners(const Vec2 (&corners)[4]);
 
 // t with a translation applied first: (tx, ty) is in t's own space.
 AffineTransform AffineTransformTranslate(const AffineTransform& t, float tx, float ty);

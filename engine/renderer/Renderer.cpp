@@ -4,6 +4,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/math/AffineTransform.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/Configuration.h"
@@ -437,20 +438,6 @@ bool designCornersOf(const Mat4& toClip, const Vec3 (&points)[4], const Size& wi
     return true;
 }
 
-Rect boundsOf(const Vec2 (&corners)[4]) {
-    float left = corners[0].x;
-    float right = corners[0].x;
-    float bottom = corners[0].y;
-    float top = corners[0].y;
-    for (const Vec2& corner : corners) {
-        left = std::min(left, corner.x);
-        right = std::max(right, corner.x);
-        bottom = std::min(bottom, corner.y);
-        top = std::max(top, corner.y);
-    }
-    return Rect(left, bottom, right - left, top - bottom);
-}
-
 // Which corner of the bounds (bit 0 right, bit 1 top) each point is; false
 // unless the four are its four corners: the quad is then the bounds
 // themselves, an upright rectangle.
@@ -518,7 +505,7 @@ bool Renderer::frameBoxOf(const Mat4& transform, const Size& size, Rect& bounds,
     if (!designCornersOf(visiting->getViewProjectionMatrix() * transform, points, director->getWinSize(), corners)) {
         return false; // behind the eye: not told here
     }
-    bounds = boundsOf(corners);
+    bounds = RectOfCorners(corners);
     return std::isfinite(bounds.origin.x) && std::isfinite(bounds.origin.y) && std::isfinite(bounds.size.width) &&
            std::isfinite(bounds.size.height);
 }
@@ -555,7 +542,7 @@ bool Renderer::coversFrameRect(const TrianglesCommand* command, const Mat4& view
         !designCornersOf(viewProjection * command->getModelView(), points, director->getWinSize(), corners)) {
         return false;
     }
-    const Rect bounds = boundsOf(corners);
+    const Rect bounds = RectOfCorners(corners);
     int which[4];
     if (!uprightCorners(corners, bounds, which)) {
         return false;
