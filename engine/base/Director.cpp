@@ -451,16 +451,12 @@ void Director::drawFrame() {
         ++_partialFrames;
     }
 
-    const auto clearFrame = [this] {
-        _renderer->clear();
-        experimental::FrameBuffer::clearAllFBOs();
-    };
     if (partial.empty()) {
         clearFrame();
     } else {
         // Cleared when first drawn into, or not at all where an opaque
         // picture covers the rectangle.
-        _renderer->deferClear(clearFrame);
+        _renderer->deferClear([this] { clearFrame(); });
     }
 
     if (_nextScene) {
@@ -506,6 +502,11 @@ void Director::drawFrame() {
     if (_displayStats) {
         calculateMPF();
     }
+}
+
+void Director::clearFrame() {
+    _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
 }
 
 void Director::renderScene(bool dispatchEvents) {
@@ -647,8 +648,7 @@ void Director::checkPartialFrame() {
     const FrameRect rect = FrameScissor::frameRect();
     FrameScissor::endFrame();
     // The whole frame over it, as it would have been drawn.
-    _renderer->clear();
-    experimental::FrameBuffer::clearAllFBOs();
+    clearFrame();
     renderScene(false);
     std::vector<unsigned char> whole;
     readWindowPixels(whole);

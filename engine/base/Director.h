@@ -266,6 +266,8 @@ protected:
     FrameRect windowPixels() const;
     // The back buffer's pixels (RGBA rows from the bottom).
     void readWindowPixels(std::vector<unsigned char>& pixels) const;
+    // The frame's clear: the renderer's, then every frame buffer's.
+    void clearFrame();
     // Visiting and rendering the scene, the notification node and the
     // statistics (what the frame shows).
     void renderScene(bool dispatchEvents);

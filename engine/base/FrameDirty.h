@@ -74,7 +74,6 @@ struct FrameRect {
 struct PixelCoverage {
     FrameRect certain;
     FrameRect possible;
-    bool exact() const { return !certain.empty() && certain == possible; }
 };
 
 // What the marks since the last take ask to be redrawn.

@@ -65,15 +65,27 @@ GLContextAttrs GLView::getGLContextAttrs() {
     return _glContextAttrs;
 }
 
-FrameRect GLView::windowPixelsOf(const Rect& points, float margin) const {
+bool GLView::windowEdgesOf(const Rect& points, float& left, float& bottom, float& right, float& top) const {
     const float pixels = getFrameZoomFactor() * static_cast<float>(getRetinaFactor());
-    const float left = (points.getMinX() * _scaleX + _viewPortRect.origin.x) * pixels - margin;
-    const float bottom = (points.getMinY() * _scaleY + _viewPortRect.origin.y) * pixels - margin;
-    const float right = (points.getMaxX() * _scaleX + _viewPortRect.origin.x) * pixels + margin;
-    const float top = (points.getMaxY() * _scaleY + _viewPortRect.origin.y) * pixels + margin;
-    if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top)) {
+    left = (points.getMinX() * _scaleX + _viewPortRect.origin.x) * pixels;
+    bottom = (points.getMinY() * _scaleY + _viewPortRect.origin.y) * pixels;
+    right = (points.getMaxX() * _scaleX + _viewPortRect.origin.x) * pixels;
+    top = (points.getMaxY() * _scaleY + _viewPortRect.origin.y) * pixels;
+    return std::isfinite(left) && std::isfinite(bottom) && std::isfinite(right) && std::isfinite(top);
+}
+
+FrameRect GLView::windowPixelsOf(const Rect& points, float margin) const {
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    if (!windowEdgesOf(points, left, bottom, right, top) || !std::isfinite(margin)) {
         return FrameRect{};
     }
+    left -= margin;
+    bottom -= margin;
+    right += margin;
+    top += margin;
     const int x = static_cast<int>(std::floor(left));
     const int y = static_cast<int>(std::floor(bottom));
     return FrameRect{x, y, static_cast<int>(std::ceil(right)) - x, static_cast<int>(std::ceil(top)) - y};
@@ -83,12 +95,11 @@ PixelCoverage GLView::windowCoverageOf(const Rect& points) const {
     // A vertex lands on the rasteriser's sub-pixel grid and the matrices
     // round: a centre this close to an edge may fall either side.
     constexpr float kRounding = 1.0f / 64.0f;
-    const float pixels = getFrameZoomFactor() * static_cast<float>(getRetinaFactor());
-    const float left = (points.getMinX() * _scaleX + _viewPortRect.origin.x) * pixels;
-    const float bottom = (points.getMinY() * _scaleY + _viewPortRect.origin.y) * pixels;
-    const float right = (points.getMaxX() * _scaleX + _viewPortRect.origin.x) * pixels;
-    const float top = (points.getMaxY() * _scaleY + _viewPortRect.origin.y) * pixels;
-    if (!std::isfinite(left) || !std::isfinite(bottom) || !std::isfinite(right) || !std::isfinite(top)) {
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    if (!windowEdgesOf(points, left, bottom, right, top)) {
         return PixelCoverage{};
     }
     // Pixel i's centre is i + 0.5.
@@ -248,9 +259,10 @@ void GLView::setScissorInPoints(float x, float y, float w, float h) {
 }
 
 FrameRect GLView::scissorPixelsInPoints(float x, float y, float w, float h) const {
-    return FrameRect{static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-                     static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-                     static_cast<GLsizei>(h * _scaleY)};
+    const float pixels = getFrameZoomFactor() * static_cast<float>(getRetinaFactor());
+    return FrameRect{static_cast<GLint>(x * _scaleX * pixels + _viewPortRect.origin.x * pixels),
+                     static_cast<GLint>(y * _scaleY * pixels + _viewPortRect.origin.y * pixels),
+                     static_cast<GLsizei>(w * _scaleX * pixels), static_cast<GLsizei>(h * _scaleY * pixels)};
 }
 
 bool GLView::isScissorEnabled() {

@@ -156,8 +156,9 @@ public:
     // GL scissor box, in frame coordinates.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
-    // The scissor box setScissorInPoints sets for that rectangle.
-    virtual FrameRect scissorPixelsInPoints(float x, float y, float w, float h) const;
+    // The scissor box setScissorInPoints sets for that rectangle (window
+    // pixels at the frame's zoom and retina factor).
+    FrameRect scissorPixelsInPoints(float x, float y, float w, float h) const;
     virtual bool isScissorEnabled();
     // The GL scissor box in design units.
     virtual Rect getScissorRect() const;
@@ -180,6 +181,9 @@ public:
     // The window pixels a rectangle of design points lights when drawn
     // (pixel centres inside it); both empty when not finite.
     PixelCoverage windowCoverageOf(const Rect& points) const;
+    // A rectangle of design points's edges in window pixels; false when not
+    // finite.
+    bool windowEdgesOf(const Rect& points, float& left, float& bottom, float& right, float& top) const;
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }

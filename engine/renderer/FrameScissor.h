@@ -88,12 +88,7 @@ public:
     }
 
 private:
-    static FrameRect bounded(const FrameRect& box) {
-        if (!s_frameActive || s_offscreenDepth > 0) {
-            return box;
-        }
-        return box.intersect(s_frame);
-    }
+    static FrameRect bounded(const FrameRect& box) { return boundsWindow() ? box.intersect(s_frame) : box; }
     static void apply(const FrameRect& box) {
         glScissor(box.x, box.y, box.width > 0 ? box.width : 0, box.height > 0 ? box.height : 0);
     }
@@ -101,7 +96,7 @@ private:
         if (!s_clips.empty()) {
             glEnable(GL_SCISSOR_TEST);
             apply(bounded(s_clips.back()));
-        } else if (s_frameActive && s_offscreenDepth == 0) {
+        } else if (boundsWindow()) {
             glEnable(GL_SCISSOR_TEST);
             apply(s_frame);
         } else {

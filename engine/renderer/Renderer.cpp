@@ -289,7 +289,7 @@ void Renderer::render() {
         if (_deferredClear) {
             // The cover replaces every pixel the clear would write; the
             // stencil is cleared by each clip for itself.
-            if (_frameCover != 0 && !reachesDepth(_renderGroups[0])) {
+            if (_frameCover != 0 && !drawsIn3D(_renderGroups[0], true)) {
                 _deferredClear = nullptr;
             } else {
                 flushDeferredClear();
@@ -305,10 +305,14 @@ void Renderer::render() {
 }
 
 void Renderer::deferClear(std::function<void()> clear) {
+    noteDepthCleared();
+    _deferredClear = std::move(clear);
+}
+
+void Renderer::noteDepthCleared() {
     GLfloat clearDepth = 0.0f;
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
     _depthAtFar = clearDepth >= 1.0f;
-    _deferredClear = std::move(clear);
 }
 
 void Renderer::flushDeferredClear() {
@@ -321,9 +325,8 @@ void Renderer::flushDeferredClear() {
     }
 }
 
-bool Renderer::reachesDepth(const RenderQueue& queue) const {
-    if (_isDepthTestFor2D || queue.getSubQueueSize(RenderQueue::OPAQUE_3D) != 0 ||
-        queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) != 0) {
+bool Renderer::drawsIn3D(const RenderQueue& queue, bool withGroups) const {
+    if (queue.getSubQueueSize(RenderQueue::OPAQUE_3D) != 0 || queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) != 0) {
         return true;
     }
     for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
@@ -331,10 +334,10 @@ bool Renderer::reachesDepth(const RenderQueue& queue) const {
             if (command->is3D() || command->getType() == RenderCommand::Type::MESH_COMMAND) {
                 return true;
             }
-            if (command->getType() == RenderCommand::Type::GROUP_COMMAND) {
+            if (withGroups && command->getType() == RenderCommand::Type::GROUP_COMMAND) {
                 const int queueID = static_cast<const GroupCommand*>(command)->getRenderQueueID();
                 if (queueID >= 0 && queueID < getRenderQueueCount() &&
-                    reachesDepth(_renderGroups[static_cast<size_t>(queueID)])) {
+                    drawsIn3D(_renderGroups[static_cast<size_t>(queueID)], true)) {
                     return true;
                 }
             }
@@ -360,9 +363,7 @@ void Renderer::clear() {
     glDepthMask(GL_TRUE);
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    GLfloat clearDepth = 0.0f;
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
-    _depthAtFar = clearDepth >= 1.0f;
+    noteDepthCleared();
     glDepthMask(GL_FALSE);
     if (RenderState::StateBlock* block = mirror()) {
         block->setDepthWrite(false);
@@ -575,7 +576,7 @@ size_t Renderer::findFrameCover() {
     }
     const RenderQueue& queue = _renderGroups[0];
     // 3D drawing keeps its depth and faces: left as it is.
-    if (queue.getSubQueueSize(RenderQueue::OPAQUE_3D) != 0 || queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) != 0) {
+    if (drawsIn3D(queue, false)) {
         return 0;
     }
     const Mat4& viewProjection = visiting->getViewProjectionMatrix();
@@ -584,9 +585,6 @@ size_t Renderer::findFrameCover() {
     for (int group = 0; group < RenderQueue::QUEUE_COUNT; ++group) {
         for (const RenderCommand* command : queue.getSubQueue(static_cast<RenderQueue::QUEUE_GROUP>(group))) {
             ++position;
-            if (command->getType() == RenderCommand::Type::MESH_COMMAND || command->is3D()) {
-                return 0;
-            }
             if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND &&
                 coversFrameRect(static_cast<const TrianglesCommand*>(command), viewProjection)) {
                 cover = position;

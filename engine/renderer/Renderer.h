@@ -189,17 +189,20 @@ private:
     // What clear() left: the depth at the far plane, not yet taken.
     bool _depthAtFar = false;
 
-    // A frame drawn in part: the position, among the commands of queue 0
-    // (from 1), of the last opaque quad covering the frame's rectangle; 0
-    // when none does. The 2D quads and triangles drawn into the window
-    // before it are not drawn: it replaces every pixel they could write.
+    // Notes whether a clear now leaves the depth at the far plane.
+    void noteDepthCleared();
+
     // The box's corners and bounds in design points through the visiting
     // camera, and the view; false when no frame is drawn in part here or it
     // cannot be told.
     bool frameBoxOf(const Mat4& transform, const Size& size, Rect& bounds, Vec2 (&corners)[4], GLView*& view) const;
+    // A frame drawn in part: the position, among the commands of queue 0
+    // (from 1), of the last opaque quad covering the frame's rectangle; 0
+    // when none does. The 2D quads and triangles drawn into the window
+    // before it are not drawn: it replaces every pixel they could write.
     size_t findFrameCover();
-    // Whether the queue or one it reaches draws in 3D or tests depth.
-    bool reachesDepth(const RenderQueue& queue) const;
+    // Whether the queue (and, withGroups, any queue it reaches) draws in 3D.
+    bool drawsIn3D(const RenderQueue& queue, bool withGroups) const;
     std::function<void()> _deferredClear;
     bool coversFrameRect(const TrianglesCommand* command, const Mat4& viewProjection) const;
     bool isCovered(const RenderCommand* command) const;

@@ -611,18 +611,6 @@ void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h) {
     }
 }
 
-void GLViewImpl::setScissorInPoints(float x, float y, float w, float h) {
-    const FrameRect box = scissorPixelsInPoints(x, y, w, h);
-    glScissor(box.x, box.y, box.width, box.height);
-}
-
-FrameRect GLViewImpl::scissorPixelsInPoints(float x, float y, float w, float h) const {
-    float pixels = _retinaFactor * _frameZoomFactor;
-    return FrameRect{static_cast<GLint>(x * _scaleX * pixels + _viewPortRect.origin.x * pixels),
-                     static_cast<GLint>(y * _scaleY * pixels + _viewPortRect.origin.y * pixels),
-                     static_cast<GLsizei>(w * _scaleX * pixels), static_cast<GLsizei>(h * _scaleY * pixels)};
-}
-
 Rect GLViewImpl::getScissorRect() const {
     GLfloat box[4] = {0, 0, 0, 0};
     glGetFloatv(GL_SCISSOR_BOX, box);

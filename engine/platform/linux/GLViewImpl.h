@@ -61,8 +61,6 @@ public:
     void setCursorVisible(bool isVisible) override;
     int getRetinaFactor() const override;
     void setViewPortInPoints(float x, float y, float w, float h) override;
-    void setScissorInPoints(float x, float y, float w, float h) override;
-    FrameRect scissorPixelsInPoints(float x, float y, float w, float h) const override;
     Rect getScissorRect() const override;
 
     void enableRetina(bool enabled);

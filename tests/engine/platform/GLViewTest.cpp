@@ -503,7 +503,6 @@ TEST(GLViewPixelsTest, ARectangleLightsThePixelsWhoseCentresLieInside) {
         const PixelCoverage coverage = view.windowCoverageOf(c.points);
         EXPECT_EQ(coverage.certain, c.certain) << c.name;
         EXPECT_EQ(coverage.possible, c.possible) << c.name;
-        EXPECT_EQ(coverage.exact(), !c.certain.empty() && c.certain == c.possible) << c.name;
     }
 
     // Scaled 1.5625 with the design area 125 pixels below the frame's bottom:
@@ -513,7 +512,7 @@ TEST(GLViewPixelsTest, ARectangleLightsThePixelsWhoseCentresLieInside) {
     fitted.setDesignResolutionSize(640, 480, ResolutionPolicy::NO_BORDER);
     const PixelCoverage coverage = fitted.windowCoverageOf(Rect(10, 20, 100, 50));
     EXPECT_EQ(coverage.certain, (FrameRect{16, -94, 156, 78}));
-    EXPECT_TRUE(coverage.exact());
+    EXPECT_EQ(coverage.possible, coverage.certain) << "no centre near an edge";
 }
 
 } // namespace

@@ -489,7 +489,7 @@ TEST_F(LocalVideoServerTest, OneAddressHoldsAtMostFourConnections) {
     close(held.back());
     held.pop_back();
     // The closed one's task gives its place back as it ends.
-    ASSERT_TRUE(waitUntil([this, crowded] {
+    ASSERT_TRUE(waitUntil([this] {
         return server->waitingConnections() == 3 && server->heldBy(htonl(crowded)) == 3;
     }));
     const int again = connectTo(port, INADDR_LOOPBACK, crowded);
