@@ -33,6 +33,7 @@ constexpr const char* kDelaysSent = "SecuritySettingLayer: delays sent";
 constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
 constexpr const char* kOverlayTapped = "Alarm: tapped; asking to disarm";
 constexpr const char* kWrongPinBox = "PopListView: message box \"Wrong PIN\"";
+constexpr const char* kConfirmPinBox = "PopListView: message box \"Enter the new PIN again.\"";
 std::string status(const char* name) { return std::string("SecurityData: status ") + name + " "; }
 std::string panel(const std::string& what) { return "application server security panel: " + what; }
 } // namespace logged
@@ -211,6 +212,13 @@ TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
         session.click(digit);
     }
     session.screenshot("security-program-21-keypad");
+    // Typed twice alike before it is taken.
+    session.clickAndWait(design::kKeyEnter, logged::kConfirmPinBox);
+    session.screenshot("security-program-21-confirm-pin");
+    session.click(design::kMessageOk);
+    for (Vec2 digit : {design::kKey2, design::kKey4, design::kKey6, design::kKey8}) {
+        session.click(digit);
+    }
     session.clickAndWait(design::kKeyEnter, logged::kPinChanged);
     session.screenshot("security-program-22-delays-changed");
     backend = session.backend().mark();
