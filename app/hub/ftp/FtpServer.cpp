@@ -153,13 +153,15 @@ int FtpServer::shutdownServer() {
     if (!m_workThread.joinable()) {
         return 0;
     }
-    m_socketDelegate.shutdown();
+    // The work loop ends first: a put it starts may shut a data socket,
+    // which must still be the reactor's (its shutdown closes them all).
     {
         std::lock_guard<std::mutex> hold(m_commandMutex);
         m_isRuning = false;
     }
     m_commandArrived.notify_all();
     m_workThread.join();
+    m_socketDelegate.shutdown();
     return 0;
 }
 
