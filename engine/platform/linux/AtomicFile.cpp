@@ -64,8 +64,8 @@ SaveStep saveThroughTemporary(const std::string& path, const void* bytes, size_t
     std::string pattern = path + kTemporaryMark + std::string(kTemporaryUniqueChars, 'X');
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
-    // mkstemp makes the file 0600, so nothing readable by others ever exists.
-    int fd = ::mkstemp(temporary.data());
+    // The file is made 0600, so nothing readable by others ever exists.
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         return SaveStep::Failed;
     }

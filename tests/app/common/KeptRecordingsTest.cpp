@@ -6,6 +6,7 @@
 #include "app/common/KeptRecordings.h"
 
 #include "tests/support/AlbumElsewhere.h"
+#include "tests/support/HeldFileLock.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -141,33 +140,14 @@ TEST_F(KeptRecordingsTest, ACopyIntoAnAlbumOnAnotherFileSystemIsReportedWhenItEn
 TEST_F(KeptRecordingsTest, ARecordingARunningProgramWritesIsLeftAlone) {
     const std::string live = folder() + "temp-Live01.mp4";
     ASSERT_TRUE(writeFile(live, "being recorded"));
-    int held[2];
-    int release[2];
-    ASSERT_EQ(::pipe(held), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        const int fd = ::open(live.c_str(), O_WRONLY | O_CLOEXEC);
-        const char ready = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
-        (void)!::write(held[1], &ready, 1);
-        char done;
-        (void)!::read(release[0], &done, 1);
-        ::_exit(0);
+    {
+        tess::test::HeldFileLock writer(live);
+        ASSERT_TRUE(writer.held());
+        Settled settled;
+        EXPECT_EQ(keptrecordings::saveToAlbum(folder(), settled.callback()), 0u);
+        EXPECT_EQ(readFile(live), "being recorded");
     }
-    char ready = 0;
-    ASSERT_EQ(::read(held[0], &ready, 1), 1);
-    ASSERT_EQ(ready, 1);
-    Settled settled;
-    EXPECT_EQ(keptrecordings::saveToAlbum(folder(), settled.callback()), 0u);
-    EXPECT_EQ(readFile(live), "being recorded");
-    const char done = 1;
-    (void)!::write(release[1], &done, 1);
-    int status = 0;
-    ::waitpid(writer, &status, 0);
     EXPECT_EQ(keptrecordings::findKept(folder()), std::vector<std::string>{live}) << "its writer is gone";
-    for (int end : {held[0], held[1], release[0], release[1]}) {
-        ::close(end);
-    }
 }
 
 } // namespace

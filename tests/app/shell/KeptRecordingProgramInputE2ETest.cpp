@@ -8,6 +8,7 @@
 // the copies, and says so once in a message box, which the home page still
 // shows after the silent sign-in; the start after that says nothing.
 #include "app/common/KeptRecordings.h"
+#include "tests/app/cameraview/FrontDoorLiveView.h"
 #include "tests/app/cameraview/SavedClips.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
@@ -22,37 +23,16 @@
 
 namespace {
 
-using tess::Vec2;
 using tess::test::ProgramSession;
 
 namespace keptlogged {
 constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
-constexpr const char* kRecordQuestion =
-    "VideoPlayView: asks \"Start to save the playing video to your device's album.\"";
-constexpr const char* kRecording = "RECORD 001";
 constexpr const char* kRecorderOpened = "Output #0, mp4, to '";
 constexpr const char* kNoticeShown = "Start notice shown";
 constexpr const char* kNotice = "Start notice \"The played video has been saved to your device's album.\"";
 constexpr const char* kNoticeClosed = "Start notice closed";
 constexpr const char* kKeptSaved = "Kept recordings saved to the album: 1";
 } // namespace keptlogged
-
-// "Front door": a camera with sound whose live picture the back end plays.
-constexpr const char* kKeptAccount = R"({"cameras":[
-    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
-     "parameters":"{\"serial_number\":\"E23-0501\",\"firmware\":\"1.0.0\",\"is_live\":1,\"has_audio\":1,\"cameraVideoSizes\":[\"1280:720\"]}"}]})";
-
-// Points of the program's design space (640 units wide, origin bottom left).
-namespace keptdesign {
-const Vec2 kFrontDoorTile(114, 700);
-constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
-const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
-const Vec2 kConfirmOk(188, 320);
-// The one button of the message box.
-const Vec2 kMessageOk(320, 340);
-} // namespace keptdesign
 
 using cameraviewtest::filesIn;
 using cameraviewtest::mediainfo;
@@ -70,26 +50,26 @@ protected:
 TEST_F(KeptRecordingProgramE2ETest, ARecordingAKillCutShortIsInTheAlbumAfterTheNextStartAndTheUserIsToldOnce) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
     const std::string script = home.file("account.json");
-    ASSERT_TRUE(tess::test::writeFile(script, kKeptAccount));
+    ASSERT_TRUE(tess::test::writeFile(script, frontdoor::kAccount));
     ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
     ASSERT_NO_FATAL_FAILURE(session.startProgram(false, true));
     ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, keptlogged::kHomeGrid));
 
     // Recording the live picture when the kill comes.
-    session.clickAndWait(keptdesign::kFrontDoorTile, keptlogged::kFrontDoorOpened);
-    ASSERT_TRUE(program().waitFor(keptlogged::kKeyRecord)) << "the stream reaches the page";
+    session.clickAndWait(frontdoor::kTile, frontdoor::kOpened);
+    ASSERT_TRUE(program().waitFor(frontdoor::kKeyRecord)) << "the stream reaches the page";
     size_t before = program().mark();
-    session.click(keptdesign::kRecordButton);
-    ASSERT_TRUE(program().waitFor(keptlogged::kRecordQuestion, before)) << program().output();
+    session.click(frontdoor::kRecordButton);
+    ASSERT_TRUE(program().waitFor(frontdoor::kRecordQuestion, before)) << program().output();
     before = program().mark();
-    session.click(keptdesign::kConfirmOk);
-    ASSERT_TRUE(program().waitFor(keptlogged::kRecording, before)) << program().output();
+    session.click(frontdoor::kConfirmOk);
+    ASSERT_TRUE(program().waitFor(frontdoor::kRecording, before)) << program().output();
     ASSERT_TRUE(program().waitFor(std::string(keptlogged::kRecorderOpened) + dataFolder() + "temp-", before))
         << program().output();
     // Two key records: the recording holds a whole fragment.
-    ASSERT_TRUE(program().waitFor(keptlogged::kKeyRecord, program().mark()));
-    ASSERT_TRUE(program().waitFor(keptlogged::kKeyRecord, program().mark()));
-    ASSERT_TRUE(program().waitFor(keptlogged::kKeyRecord, program().mark()));
+    ASSERT_TRUE(program().waitFor(frontdoor::kKeyRecord, program().mark()));
+    ASSERT_TRUE(program().waitFor(frontdoor::kKeyRecord, program().mark()));
+    ASSERT_TRUE(program().waitFor(frontdoor::kKeyRecord, program().mark()));
     session.capture("kept-recording-01-recording");
     ASSERT_EQ(::kill(program().pid(), SIGKILL), 0);
     EXPECT_EQ(program().stop(), -1) << "ended by the signal";
@@ -126,7 +106,7 @@ TEST_F(KeptRecordingProgramE2ETest, ARecordingAKillCutShortIsInTheAlbumAfterTheN
     EXPECT_NE(::stat(secretsCopy.c_str(), &none), 0) << "the secrets copy is gone";
 
     const size_t beforeClose = program().mark();
-    session.click(keptdesign::kMessageOk);
+    session.click(frontdoor::kMessageOk);
     ASSERT_TRUE(program().waitFor(keptlogged::kNoticeClosed, beforeClose)) << program().output();
     EXPECT_TRUE(session.showsOtherThan(told, "kept-recording-03-closed"));
     (void)program().stop();

@@ -7,6 +7,7 @@
 #include "engine/platform/linux/AtomicFile.h"
 #include "engine/platform/linux/SecretStoreFile.h"
 #include "engine/platform/linux/UserDirectories.h"
+#include "tests/support/HeldFileLock.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
@@ -105,6 +106,17 @@ bool killInTheMiddleOfASave(const std::function<void()>& wholeSave, const std::f
     return child > 0 && got == 1;
 }
 
+// Whether a process here may trap its own renames (a container may offer
+// no seccomp filters).
+bool renamesCanBeTrapped() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(trapRenames() ? 0 : 1);
+    }
+    int status = -1;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::vector<std::string> temporariesOf(const std::string& path) {
     const std::string folder = path.substr(0, path.rfind('/'));
     const std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp-";
@@ -124,23 +136,26 @@ class KilledSaveTest : public test::TempHomeTest {
 protected:
     // No settings store of this process may be open across the fork.
     void SetUp() override { UserDefault::destroyInstance(); }
+    static bool skipWithoutTraps() { return !renamesCanBeTrapped(); }
     void TearDown() override { UserDefault::destroyInstance(); }
 };
 
 TEST_F(KilledSaveTest, SettingsKilledBeforeTheRenameReadAsTheLastWholeSaveAndLeaveNoCopy) {
+    if (skipWithoutTraps()) {
+        GTEST_SKIP() << "no seccomp filters here: a save cannot be stopped before its rename";
+    }
     const std::string path = UserDefault::getStorePath();
     for (int kill = 1; kill <= kKills; ++kill) {
-        ASSERT_TRUE(killInTheMiddleOfASave(
-            [kill] {
-                UserDefault::getInstance()->setIntegerForKey("Counter", kill);
-                UserDefault::getInstance()->setStringForKey("Name", "whole-" + std::to_string(kill));
-                UserDefault::getInstance()->flush();
-            },
-            [kill] {
-                UserDefault::getInstance()->setIntegerForKey("Counter", 100 + kill);
-                UserDefault::getInstance()->flush();
-            }))
-            << "kill " << kill;
+        const auto wholeSave = [kill] {
+            UserDefault::getInstance()->setIntegerForKey("Counter", kill);
+            UserDefault::getInstance()->setStringForKey("Name", "whole-" + std::to_string(kill));
+            UserDefault::getInstance()->flush();
+        };
+        const auto cutSave = [kill] {
+            UserDefault::getInstance()->setIntegerForKey("Counter", 100 + kill);
+            UserDefault::getInstance()->flush();
+        };
+        ASSERT_TRUE(killInTheMiddleOfASave(wholeSave, cutSave)) << "kill " << kill;
     }
     ASSERT_FALSE(temporariesOf(path).empty()) << "the last kill left its copy";
 
@@ -151,19 +166,21 @@ TEST_F(KilledSaveTest, SettingsKilledBeforeTheRenameReadAsTheLastWholeSaveAndLea
 }
 
 TEST_F(KilledSaveTest, SecretsKilledBeforeTheRenameReadAsTheLastWholeSaveAndLeaveNoCopy) {
+    if (skipWithoutTraps()) {
+        GTEST_SKIP() << "no seccomp filters here: a save cannot be stopped before its rename";
+    }
     const std::string path = SecretStoreFile::defaultPath();
     for (int kill = 1; kill <= kKills; ++kill) {
-        ASSERT_TRUE(killInTheMiddleOfASave(
-            [kill, &path] {
-                SecretStoreFile store(path);
-                (void)store.set("Token", "token-" + std::to_string(kill));
-                (void)store.set("privateKey", "key-" + std::to_string(kill));
-            },
-            [kill, &path] {
-                SecretStoreFile store(path);
-                (void)store.set("Token", "cut-" + std::to_string(kill));
-            }))
-            << "kill " << kill;
+        const auto wholeSave = [kill, &path] {
+            SecretStoreFile store(path);
+            (void)store.set("Token", "token-" + std::to_string(kill));
+            (void)store.set("privateKey", "key-" + std::to_string(kill));
+        };
+        const auto cutSave = [kill, &path] {
+            SecretStoreFile store(path);
+            (void)store.set("Token", "cut-" + std::to_string(kill));
+        };
+        ASSERT_TRUE(killInTheMiddleOfASave(wholeSave, cutSave)) << "kill " << kill;
     }
     ASSERT_FALSE(temporariesOf(path).empty()) << "the last kill left its copy";
 
@@ -192,41 +209,20 @@ TEST_F(KilledSaveTest, OnlyAbandonedTemporariesOfTheFileAreRemoved) {
     }
     ASSERT_TRUE(test::writeFile(folder + "Settings.plist.tmp-aB3xY9", "abandoned"));
     ASSERT_TRUE(test::writeFile(folder + "Settings.plist.tmp-LIVE01", "being written"));
-    // A save running in another process holds its lock.
-    int held[2];
-    ASSERT_EQ(::pipe(held), 0);
-    int release[2];
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int live = ::open((folder + "Settings.plist.tmp-LIVE01").c_str(), O_RDONLY | O_CLOEXEC);
-        const char ready = live >= 0 && ::flock(live, LOCK_EX) == 0 ? 1 : 0;
-        (void)!::write(held[1], &ready, 1);
-        char done;
-        (void)!::read(release[0], &done, 1);
-        ::_exit(0);
+    {
+        // A save running in another process holds its lock.
+        test::HeldFileLock live(folder + "Settings.plist.tmp-LIVE01");
+        ASSERT_TRUE(live.held());
+        EXPECT_EQ(removeAbandonedTemporaries(path), 1u);
+        std::vector<std::string> left = temporariesOf(path);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Settings.plist.tmp-LIVE01", "Settings.plist.tmp-ab-c12",
+                                                  "Settings.plist.tmp-abc12", "Settings.plist.tmp-abc12.",
+                                                  "Settings.plist.tmp-abc1234"}));
+        EXPECT_EQ(test::readFile(path), "kept");
+        EXPECT_EQ(test::readFile(folder + "Other.plist.tmp-abc123"), "other");
     }
-    char ready = 0;
-    ASSERT_EQ(::read(held[0], &ready, 1), 1);
-    ASSERT_EQ(ready, 1);
-
-    EXPECT_EQ(removeAbandonedTemporaries(path), 1u);
-    std::vector<std::string> left = temporariesOf(path);
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Settings.plist.tmp-LIVE01", "Settings.plist.tmp-ab-c12",
-                                              "Settings.plist.tmp-abc12", "Settings.plist.tmp-abc12.",
-                                              "Settings.plist.tmp-abc1234"}));
-    EXPECT_EQ(test::readFile(path), "kept");
-    EXPECT_EQ(test::readFile(folder + "Other.plist.tmp-abc123"), "other");
-
-    const char done = 1;
-    (void)!::write(release[1], &done, 1);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
     EXPECT_EQ(removeAbandonedTemporaries(path), 1u) << "its writer is gone";
-    for (int end : {held[0], held[1], release[0], release[1]}) {
-        ::close(end);
-    }
 }
 
 TEST_F(KilledSaveTest, ACopyOfTheOldSettingsFileIsRemovedAtTheFirstUse) {
