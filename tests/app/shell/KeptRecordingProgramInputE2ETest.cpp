@@ -27,6 +27,7 @@ using tess::test::ProgramSession;
 
 namespace keptlogged {
 constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kPlayerStarted = "tvPlayVideo";
 constexpr const char* kRecorderOpened = "Output #0, mp4, to '";
 constexpr const char* kNoticeShown = "Start notice shown";
 constexpr const char* kNotice = "Start notice \"The played video has been saved to your device's album.\"";
@@ -56,8 +57,11 @@ TEST_F(KeptRecordingProgramE2ETest, ARecordingAKillCutShortIsInTheAlbumAfterTheN
     ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, keptlogged::kHomeGrid));
 
     // Recording the live picture when the kill comes.
+    const size_t opening = program().mark();
     session.clickAndWait(frontdoor::kTile, frontdoor::kOpened);
-    ASSERT_TRUE(program().waitFor(frontdoor::kKeyRecord)) << "the stream reaches the page";
+    // The player runs and has decoded a key picture: a recorder can start.
+    ASSERT_TRUE(program().waitFor(keptlogged::kPlayerStarted, opening)) << program().output();
+    ASSERT_TRUE(program().waitFor(frontdoor::kKeyRecord, program().mark())) << "the stream reaches the page";
     size_t before = program().mark();
     session.click(frontdoor::kRecordButton);
     ASSERT_TRUE(program().waitFor(frontdoor::kRecordQuestion, before)) << program().output();
