@@ -141,7 +141,7 @@ private:
 // few bytes past such an end.
 TEST(ZWaveClassesTest, ATextCutInsideACharacterIsReadNoFurtherThanItsEnd) {
     zwavetest::ScopedModel scoped;
-    for (const std::string text : {
+    for (const std::string& text : {
              std::string("<?xml><a a=\"\xea"), // the reader's first finding, 13 bytes
              std::string("<?xml><a a=\"\xf0"),
              std::string("<a a=\"\xf0\x9f"),
