@@ -83,13 +83,26 @@ protected:
     tess::test::ProgramRunner& program() { return session.program(); }
     tess::test::ProgramRunner& backend() { return session.backend(); }
 
+    // The back end (with these options), the program, signed in with the
+    // account's security code.
+    void startSignedIn(const std::vector<std::string>& backendOptions = {}) {
+        ASSERT_TRUE(session.startBackend(backendOptions)) << backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    }
+    // The program still runs; it ends without a sanitizer's report.
+    void expectCleanEnd() {
+        EXPECT_TRUE(program().running());
+        (void)program().stop();
+        EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+        EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    }
+
     ProgramSession session{home};
 };
 
 TEST_F(VideoPlayViewRelayE2ETest, RelayedStreamStartsWithItsHeaderThenAKeyFrameInOrder) {
-    ASSERT_TRUE(session.startBackend()) << backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
 
     const size_t opened = program().mark();
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
@@ -129,19 +142,14 @@ TEST_F(VideoPlayViewRelayE2ETest, RelayedStreamStartsWithItsHeaderThenAKeyFrameI
     EXPECT_TRUE(backend().waitFor(logged::kRelayStop, beforeLeave)) << backend().output();
     EXPECT_TRUE(program().waitFor(logged::kHomePage, programBeforeLeave));
     session.screenshot("relay-e2e-02-left");
-    EXPECT_TRUE(program().running());
-    (void)program().stop();
-    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    expectCleanEnd();
 }
 
 // The relay's records keep coming, their pictures random bytes: within
 // 15 s of the player's start the page shows the message of a failed stream,
 // once, and stops the relay's stream; the program goes on.
 TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMessage) {
-    ASSERT_TRUE(session.startBackend({"--live-noise", "1"})) << backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--live-noise", "1"}));
 
     const size_t opened = program().mark();
     const size_t relayAsked = backend().mark();
@@ -162,10 +170,7 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMes
     EXPECT_EQ(program().count(logged::kStreamFailed, opened), 1u);
     EXPECT_EQ(program().count(logged::kFailedMessage, opened), 1u);
     EXPECT_EQ(program().count(logged::kPlayerStart, opened), 1u);
-    EXPECT_TRUE(program().running());
-    (void)program().stop();
-    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    expectCleanEnd();
 }
 
 // Front door plays; the back end is stopped (SIGSTOP) until the program's
@@ -173,9 +178,7 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMes
 // relay no longer holds the stream, and the page asks for it again and
 // plays, without a notice.
 TEST_F(VideoPlayViewRelayE2ETest, AfterTheBackEndWasStoppedTheRelayedStreamIsAskedForAgainAndPlays) {
-    ASSERT_TRUE(session.startBackend()) << backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     const size_t opened = program().mark();
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
     ASSERT_TRUE(program().waitFor(logged::kFirstKey, opened)) << program().output();
@@ -196,19 +199,14 @@ TEST_F(VideoPlayViewRelayE2ETest, AfterTheBackEndWasStoppedTheRelayedStreamIsAsk
     EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "relay-e2e-03-after-stop")) << "the picture moves again";
     EXPECT_EQ(program().count(logged::kTimedOut, opened), 0u);
     EXPECT_EQ(program().count(logged::kFailedMessage, opened), 0u);
-    EXPECT_TRUE(program().running());
-    (void)program().stop();
-    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    expectCleanEnd();
 }
 
 // Every keep-alive is refused (code 143) while starts are served: each
 // refusal asks for the stream again, the third in a row gives up with
 // "Camera Connect Timeout", and nothing is asked after that.
 TEST_F(VideoPlayViewRelayE2ETest, ARelayThatRefusesEveryKeepAliveEndsWithCameraConnectTimeout) {
-    ASSERT_TRUE(session.startBackend({"--refuse-keepalive", "1"})) << backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--refuse-keepalive", "1"}));
     const size_t opened = program().mark();
     const size_t relayAsked = backend().mark();
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
@@ -226,10 +224,7 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayThatRefusesEveryKeepAliveEndsWithCameraC
     session.click(design::backButton());
     EXPECT_TRUE(program().waitFor(logged::kHomePage, programAfter));
     EXPECT_EQ(backend().count(logged::kRelayStart, after), 0u);
-    EXPECT_TRUE(program().running());
-    (void)program().stop();
-    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    expectCleanEnd();
 }
 
 // The account of tests/support/fakeserver/accounts/storage.json keeps no
@@ -251,10 +246,7 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayWhoseRecordsTheCameraKeyDoesNotOpenSaysI
     EXPECT_TRUE(program().waitFor(logged::kUnreadableRecords, opened, std::chrono::seconds(1)));
     EXPECT_EQ(program().count(logged::kTimedOut, opened), 0u);
     session.screenshot("relay-e2e-05-undecryptable");
-    EXPECT_TRUE(program().running());
-    (void)program().stop();
-    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    expectCleanEnd();
 }
 
 // The seconds of the relayed stream the recorder has written: its lines
@@ -273,9 +265,7 @@ double recordedSeconds(const std::string& log, size_t from) {
 // written: the recording's own file in the writable folder holds about
 // 6 s of video that mediainfo reads; nothing reached the album.
 TEST_F(VideoPlayViewRelayE2ETest, ARecordingWhoseProgramIsKilledKeepsWhatWasRecorded) {
-    ASSERT_TRUE(session.startBackend()) << backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     const size_t opened = program().mark();
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
     ASSERT_TRUE(program().waitFor(logged::kFirstKey, opened)) << program().output();
