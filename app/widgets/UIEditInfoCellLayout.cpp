@@ -11,6 +11,8 @@ const char* const kRedMark = "res/red_mark.png";
 const char* const kAsterisk = "account-asterisk-icon.png";
 const char* const kIconBoxBackground = "pub-null-bg-icon.png";
 constexpr float kIconBoxRoom = 40;
+// What the placeholders are drawn in, on the light and the dark rows alike.
+const tess::Color4B kPlaceholderColor(150, 150, 150, 255);
 using InputFlag = tess::ui::EditBox::InputFlag;
 using InputMode = tess::ui::EditBox::InputMode;
 } // namespace
@@ -114,11 +116,8 @@ void UIEditInfoCellLayout::addBox(const BoxLook& look, const std::string& placeh
     m_editBox->setDelegate(this);
     m_editBox->setText(text);
     m_editBox->setPlaceHolder(placeholder);
-    if (look.large) {
-        m_editBox->setPlaceholderFontColor(AppFontColor4B);
-    } else {
-        m_editBox->setPlaceholderFontColor(tess::Color3B::WHITE);
-    }
+    // A hint, not a value: the placeholder is grey whatever the text's colour.
+    m_editBox->setPlaceholderFontColor(kPlaceholderColor);
     m_editBox->setPlaceholderFontName(FONT_Regular);
     m_editBox->setPlaceholderFontSize(fontSize);
     m_editBox->setInputMode(InputMode::SINGLE_LINE);
