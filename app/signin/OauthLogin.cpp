@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/ui/UIButton.h"
 
 #include <GLFW/glfw3.h>
 
@@ -32,6 +33,7 @@ constexpr const char* kStartKey = "startLoading";
 constexpr const char* kCheckUrlKey = "checkUrl";
 constexpr const char* kOauthKey = "oauth";
 constexpr const char* kBackgroundKey = "background";
+constexpr float kBackButtonMargin = 10;
 
 std::string textOf(int tag) {
     return Language::GetShowStringByKey(tag);
@@ -70,6 +72,18 @@ tess::Scene* OauthLogin::createScene(std::string path) {
     page->m_url = path + "?state=" + UrlEncode(Utils::getTimeZone());
     page->loadLayer();
     scene->addChild(page);
+    // Above the busy overlay, which takes every other touch: whatever the
+    // page waits for, the user can go back to the sign-in page.
+    if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png")) {
+        back->setName(kBackButtonName);
+        back->setAnchorPoint(tess::Vec2(0, 1));
+        back->setPosition(tess::Vec2(kBackButtonMargin, WINSIZE.height - kBackButtonMargin));
+        back->addClickEventListener([](tess::Ref*) {
+            HideLoading();
+            openLogin();
+        });
+        scene->addChild(back, LoadingLayer::kLocalZOrder + 1);
+    }
     return scene;
 }
 
