@@ -343,7 +343,11 @@ TEST_F(ProfilePagesInputGLTest, TheDevicesPageShowsTheLastSignInAndKeepsTheOwnDe
     EXPECT_EQ(own->getLastIp(), "Last Login IP : 192.168.1.5");
     EXPECT_EQ(own->getLastTime(), "Last Login Time : " + QelUtils::getTimeStringFromTimeStamp(1700000000, 0, 0));
     screenshot("profile-devices");
-    clickOn(own->getDeleteButton());
+    // This computer's row offers no delete button; asked all the same, the
+    // page refuses with its message and sends nothing.
+    EXPECT_FALSE(own->getDeleteButton()->isVisible());
+    EXPECT_TRUE(dynamic_cast<DeviceAuthItem*>(items.at(1))->getDeleteButton()->isVisible());
+    devices->deleteDeviceCallback(own);
     EXPECT_TRUE(boxShows(text(profile::kTextOwnDeviceDelete)));
     closeBox();
     EXPECT_EQ(seam.count(FRAME_CMD_USER_DEVICE_REMOVE), 0u);
@@ -356,6 +360,24 @@ TEST_F(ProfilePagesInputGLTest, TheDevicesPageShowsTheLastSignInAndKeepsTheOwnDe
     devices->backCallback(nullptr);
     frames(2);
     EXPECT_NE(page<UpdateAccountInfo>(), nullptr);
+}
+
+TEST_F(ProfilePagesInputGLTest, ADeviceWithoutASignInTimeSaysSoAndTheLastRemovalLeavesNoDevice) {
+    profile::openDevices(50);
+    settle();
+    auto* devices = page<UpdateDeviceAuthView>();
+    ASSERT_NE(devices, nullptr);
+    ASSERT_EQ(devices->getListView()->getItems().size(), 1u);
+    auto* only = dynamic_cast<DeviceAuthItem*>(devices->getListView()->getItems().at(0));
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->getLastTime(), "Last Login Time : No login information");
+    clickOn(only->getDeleteButton());
+    settle();
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_DEVICE_REMOVE), 1u);
+    EXPECT_TRUE(devices->getDeviceList().empty());
+    ASSERT_EQ(devices->getListView()->getItems().size(), 1u);
+    EXPECT_EQ(devices->getListView()->getItems().at(0)->getName(), "NoDevice");
+    screenshot("profile-devices-none-left");
 
     profile::openDevices(51);
     settle();
