@@ -1,6 +1,7 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 
 #include "app/common/Globals.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIImageView.h"
 
@@ -11,8 +12,6 @@ const char* const kRedMark = "res/red_mark.png";
 const char* const kAsterisk = "account-asterisk-icon.png";
 const char* const kIconBoxBackground = "pub-null-bg-icon.png";
 constexpr float kIconBoxRoom = 40;
-// What the placeholders are drawn in, on the light and the dark rows alike.
-const tess::Color4B kPlaceholderColor(150, 150, 150, 255);
 using InputFlag = tess::ui::EditBox::InputFlag;
 using InputMode = tess::ui::EditBox::InputMode;
 } // namespace
@@ -116,8 +115,7 @@ void UIEditInfoCellLayout::addBox(const BoxLook& look, const std::string& placeh
     m_editBox->setDelegate(this);
     m_editBox->setText(text);
     m_editBox->setPlaceHolder(placeholder);
-    // A hint, not a value: the placeholder is grey whatever the text's colour.
-    m_editBox->setPlaceholderFontColor(kPlaceholderColor);
+    m_editBox->setPlaceholderFontColor(UIUtils::kPlaceholderColor);
     m_editBox->setPlaceholderFontName(FONT_Regular);
     m_editBox->setPlaceholderFontSize(fontSize);
     m_editBox->setInputMode(InputMode::SINGLE_LINE);
