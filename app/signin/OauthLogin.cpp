@@ -33,7 +33,7 @@ constexpr const char* kStartKey = "startLoading";
 constexpr const char* kCheckUrlKey = "checkUrl";
 constexpr const char* kOauthKey = "oauth";
 constexpr const char* kBackgroundKey = "background";
-constexpr float kBackButtonMargin = 10;
+constexpr float kBackButtonX = 52; // where the title bars have theirs
 
 std::string textOf(int tag) {
     return Language::GetShowStringByKey(tag);
@@ -76,8 +76,7 @@ tess::Scene* OauthLogin::createScene(std::string path) {
     // page waits for, the user can go back to the sign-in page.
     if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png")) {
         back->setName(kBackButtonName);
-        back->setAnchorPoint(tess::Vec2(0, 1));
-        back->setPosition(tess::Vec2(kBackButtonMargin, WINSIZE.height - kBackButtonMargin));
+        back->setPosition(tess::Vec2(kBackButtonX, WINSIZE.height - fTopBarHeight / 2));
         back->addClickEventListener([](tess::Ref*) {
             HideLoading();
             openLogin();
