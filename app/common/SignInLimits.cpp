@@ -93,16 +93,23 @@ bool SignInLimits::strangerCheckDueLocked(double now) {
 }
 
 bool SignInLimits::allowed(const std::string& peer) {
-    const bool own = m_rules.ownPeer && m_rules.ownPeer(peer);
-    std::lock_guard<std::mutex> hold(m_lock);
-    const double now = tess::Clock::monotonicSeconds();
-    if (lockedLocked(peer, now)) {
-        return false;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const double now = tess::Clock::monotonicSeconds();
+        if (lockedLocked(peer, now)) {
+            return false;
+        }
+        if (!overallSpentLocked(now) || trustedLocked(peer)) {
+            return true;
+        }
     }
-    if (!overallSpentLocked(now) || own || trustedLocked(peer)) {
+    // Asked only while the budget is spent, and without the lock: it reads
+    // the account's records under their own.
+    if (m_rules.ownPeer && m_rules.ownPeer(peer)) {
         return true;
     }
-    return strangerCheckDueLocked(now);
+    std::lock_guard<std::mutex> hold(m_lock);
+    return strangerCheckDueLocked(tess::Clock::monotonicSeconds());
 }
 
 bool SignInLimits::peerLocked(const std::string& peer) {

@@ -22,7 +22,8 @@
 // made, and writes it when a sign-in changes the list.
 //
 // Times come from the engine clock. Any thread: every call takes the lock;
-// `ownPeer` is called outside it. Nothing here logs what it is given.
+// `ownPeer` is called outside it, and only while the budget is spent.
+// Nothing here logs what it is given.
 #pragma once
 
 #include <cstddef>

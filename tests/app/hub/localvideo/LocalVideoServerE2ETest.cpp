@@ -457,21 +457,26 @@ TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
 
 constexpr uint32_t kLoopback = INADDR_LOOPBACK; // 127.0.0.1; 127.0.0.0/8 serves as other peers
 
+// "GET_VIDEO" from the loopback address source (host order).
+int startVideoStream(uint16_t port, uint32_t source) {
+    const int fd = connectTo(port, INADDR_LOOPBACK, source);
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(sendText(fd, "GET_VIDEO"));
+    return fd;
+}
+
+// The stream head's length and bytes, as the feeder's units make it.
+bool readStreamHead(int fd, const StreamUnits& units) {
+    return readExactly(fd, 2).size() == 2 && readExactly(fd, units.headLength()).size() == units.headLength();
+}
+
 // A viewer streams; four strangers ask for streams too: three take the free
 // slots, the fourth and a second stream of the viewer's address are closed,
 // and every stream that was running goes on.
 TEST_F(LocalVideoServerTest, StrangersStreamsNeverEndAViewersStream) {
     StreamFeeder feeder(camera);
-    auto startStream = [&](uint32_t source) {
-        const int fd = connectTo(port, INADDR_LOOPBACK, source);
-        EXPECT_GE(fd, 0);
-        EXPECT_TRUE(sendText(fd, "GET_VIDEO"));
-        return fd;
-    };
-    auto readHead = [&](int fd) {
-        return readExactly(fd, 2).size() == 2 && readExactly(fd, feeder.units.headLength()).size() ==
-                                                      feeder.units.headLength();
-    };
+    auto startStream = [&](uint32_t source) { return startVideoStream(port, source); };
+    auto readHead = [&](int fd) { return readStreamHead(fd, feeder.units); };
     const int viewer = startStream(kLoopback);
     ASSERT_TRUE(readHead(viewer));
     std::vector<int> strangers;
@@ -504,16 +509,8 @@ TEST_F(LocalVideoServerTest, KnownPeersTakeAStrangersSlotWhileStrangersHoldThemA
     listTheAccountsCameras();
     EXPECT_EQ("200\n", signIns(port, {"127.0.0.9:right"}));
     StreamFeeder feeder(camera);
-    auto startStream = [&](uint32_t source) {
-        const int fd = connectTo(port, INADDR_LOOPBACK, source);
-        EXPECT_GE(fd, 0);
-        EXPECT_TRUE(sendText(fd, "GET_VIDEO"));
-        return fd;
-    };
-    auto readHead = [&](int fd) {
-        return readExactly(fd, 2).size() == 2 &&
-               readExactly(fd, feeder.units.headLength()).size() == feeder.units.headLength();
-    };
+    auto startStream = [&](uint32_t source) { return startVideoStream(port, source); };
+    auto readHead = [&](int fd) { return readStreamHead(fd, feeder.units); };
     std::vector<uint32_t> strangers;
     std::vector<int> strangerFds;
     for (uint32_t source = kLoopback + 1; source <= kLoopback + 4; ++source) {
