@@ -40,7 +40,8 @@ public:
     bool init() override;
     void loadModel(unsigned int deviceId);
     void updateValue();
-    // The hub asked for the temperature first, then the bus joined.
+    // Joins the bus first, then asks the hub for the temperature, so the
+    // answer is heard.
     void onEnter() override;
     // Off the bus; a pending set-point goes out now; then the layout's exit.
     void onExit() override;
