@@ -1093,7 +1093,7 @@ void FakeBackend::playRequest(Connection& connection, const WireFrame& frame, co
                 streams.erase(current);
             }
             answer["status"] = 1;
-        } else if (current != streams.end()) {
+        } else if (current != streams.end() && !(command == 2 && refuseKeepAlives)) {
             current->lastAck = now;
             answer["status"] = 1;
         } else if (command == 2) {

@@ -1,6 +1,6 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
 // [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
-// [--live-noise 1]: the fake back end on 127.0.0.1 until interrupted.
+// [--live-noise 1] [--refuse-keepalive 1]: the fake back end on 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -15,7 +15,9 @@
 // program makes a short clip with gst-launch-1.0 in a temporary folder of
 // its own (removed at exit) and streams it, looping, to a viewer that asks
 // for a camera's live video (with --live-noise 1 its pictures are random
-// bytes of the same sizes, which no decoder can show). Each received
+// bytes of the same sizes, which no decoder can show; with
+// --refuse-keepalive 1 every keep-alive of a stream is refused with code
+// 143, as a relay that no longer holds the stream answers). Each received
 // command is a line on standard output. With --talk-file the talk-back sound that reaches a camera (its
 // ADTS AAC frames) is appended to FILE. With --net-error-file each line
 // appended to FILE is the payload of one error notice (command 0) that both
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
     std::string talkFile;
     std::string netErrorFile;
     bool liveNoise = false; // the live clip's pictures are random bytes
+    bool refuseKeepAlives = false;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
@@ -159,6 +162,8 @@ int main(int argc, char** argv) {
             talkFile = argv[i + 1];
         } else if (option == "--live-noise") {
             liveNoise = std::string(argv[i + 1]) == "1";
+        } else if (option == "--refuse-keepalive") {
+            refuseKeepAlives = std::string(argv[i + 1]) == "1";
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -212,6 +217,8 @@ int main(int argc, char** argv) {
     backend.setTalkSoundFile(talkFile);
     application.setTalkSoundFile(talkFile);
     application.setKeepAliveInterval(keepAlive);
+    backend.setRefuseKeepAlives(refuseKeepAlives);
+    application.setRefuseKeepAlives(refuseKeepAlives);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;
