@@ -1,6 +1,7 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
 // [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
-// [--live-noise 1] [--refuse-keepalive 1]: the fake back end on 127.0.0.1 until interrupted.
+// [--live-noise 1] [--refuse-keepalive 1] [--porch-port N]: the fake back
+// end on 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -27,6 +28,8 @@
 // requests and writes the video sent to it (FakeBackendHubProgram.h). With
 // --zwave-requests each line appended to FILE is a push of the account's
 // Z-Wave hub (FakeBackendZWave.h).
+// With --porch-port the default account's "Porch" plays from that RTSP port
+// of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent
 // history of FakeRecentHistory.h: its recordings are a stored clip made
 // from the live clip, served by a clip store of the program's own on a
@@ -37,6 +40,7 @@
 #include "tests/support/fakeserver/FakeBackendZWave.h"
 #include "tests/support/fakeserver/FakeClipStore.h"
 #include "tests/support/fakeserver/FakeRecentHistory.h"
+#include "tests/support/fakeserver/FakeWire.h"
 
 #include <chrono>
 #include <csignal>
@@ -138,9 +142,31 @@ void addRecentHistory(const fakeserver::LiveClip* clip, fakeserver::ClipStore& s
 
 } // namespace
 
+// The default account's camera that plays from its own RTSP address.
+constexpr uint32_t kPorchId = 503;
+
+// Points that camera's record and parameters at another port of loopback.
+void movePorch(fakeserver::Account& account, long port) {
+    for (Json::Value& camera : account.cameras) {
+        if (camera["id"].asUInt() != kPorchId) {
+            continue;
+        }
+        camera["rtsp_port"] = static_cast<Json::Int>(port);
+        Json::Value parameters;
+        Json::CharReaderBuilder builder;
+        std::string ignored;
+        std::istringstream text(camera["parameters"].asString());
+        if (Json::parseFromStream(builder, text, &parameters, &ignored) && parameters.isObject()) {
+            parameters["cameraPort"] = static_cast<Json::Int>(port);
+            camera["parameters"] = fakeserver::compactJson(parameters);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     long port = 18004;
     long appPort = 0;
+    long porchPort = 0;
     std::string accountPath;
     std::string talkFile;
     std::string netErrorFile;
@@ -156,6 +182,8 @@ int main(int argc, char** argv) {
             port = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--app-port") {
             appPort = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (option == "--porch-port") {
+            porchPort = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--account") {
             accountPath = argv[i + 1];
         } else if (option == "--talk-file") {
@@ -182,7 +210,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "option %s needs a value\n", argv[argc - 1]);
         return 2;
     }
-    if (port < 1 || port > 65535 || (appPort != 0 && (appPort < 1 || appPort > 65535 || appPort == port))) {
+    if (port < 1 || port > 65535 || (appPort != 0 && (appPort < 1 || appPort > 65535 || appPort == port)) ||
+        porchPort < 0 || porchPort > 65535) {
         std::fprintf(stderr, "ports must be 1-65535 and differ\n");
         return 2;
     }
@@ -206,9 +235,14 @@ int main(int argc, char** argv) {
         std::string ignored;
         scriptSetsCode = Json::parseFromStream(builder, reread, &script, &ignored) && script.isMember("authCode");
     }
-    if (!scriptSetsCode) {
+    if (!scriptSetsCode || porchPort != 0) {
         fakeserver::Account programAccount = backend.currentAccount();
-        programAccount.authCode = kProgramAuthCode;
+        if (!scriptSetsCode) {
+            programAccount.authCode = kProgramAuthCode;
+        }
+        if (porchPort != 0) {
+            movePorch(programAccount, porchPort);
+        }
         backend.setAccount(programAccount);
         application.setAccount(programAccount);
     }
