@@ -28,10 +28,16 @@ class UIUtils {
 public:
     UIUtils() = delete;
 
+    // What a field's placeholder is drawn in: a hint, not a value, so grey
+    // on the light and the dark fields alike, whatever the text's colour.
+    static constexpr tess::Color4B kPlaceholderColor{150, 150, 150, 255};
+
     [[nodiscard]] static tess::ui::Layout* createLayout(tess::Size size);
     // Re-stacks the node's children from the top (null is ignored).
     static void checkLayoutContextSize(tess::Node* node);
     static std::string cutStrByLength(std::string text, std::string fontName, int fontSize, float width);
+    // The width of the text drawn in the font at the size, in design units.
+    [[nodiscard]] static float textWidth(const std::string& text, const std::string& fontName, int fontSize);
 
     // The image turning clockwise once a second for ever, at the window's
     // centre.

@@ -221,7 +221,7 @@ TEST_F(CloudStorageInputGLTest, TheEditorOfASubscriptionSavesThePickedCameraAndR
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |Front door", "Plan: |7 Days Video History",
                                                      "Recording Type: |Motion Alert",
                                                      "Price: |USD4.99/Camera/Month", "Billing cycle: |Monthly",
-                                                     "Next Billing: |05/03/19", "Type: |Any Camera"}));
+                                                     "Next Billing: |03/05/19", "Type: |Any Camera"}));
     // Every camera no space holds: Front door is this space's own.
     std::vector<std::string> offered;
     for (const PopItemData& item : screen()->getCameraCell()->getPopItems()) {
@@ -270,7 +270,7 @@ TEST_F(CloudStorageInputGLTest, UnsubscribeAsksFirstAndOnlyOKCancelsTheSubscript
     ASSERT_TRUE(unsubscribeShown());
     clickOn(screen()->getTopBar()->getRightButton());
     frames(2);
-    EXPECT_TRUE(boxShows("Are you sure to unsubscribe this storage? It will expired at 05/03/19 once unsubscription"));
+    EXPECT_TRUE(boxShows("Are you sure to unsubscribe this storage? It will expired at 03/05/19 once unsubscription"));
     clickBoxButton("Cancel");
     EXPECT_EQ(session.size(), 0u);
 
@@ -285,6 +285,28 @@ TEST_F(CloudStorageInputGLTest, UnsubscribeAsksFirstAndOnlyOKCancelsTheSubscript
     EXPECT_FALSE(busy() && session.size() < 2u);
     ASSERT_EQ(session.size(), 2u);
     EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
+}
+
+TEST_F(CloudStorageInputGLTest, ANameWithRoomBesideItsValueIsWholeAndALongerOneIsShortenedToItsRoom) {
+    AccountData::getInstance()->updatePlanInfo(R"json({"status":1,"list":[
+      {"plan_id":"p30c","plan_name":"30 Days Video History(Const.)","plan_period":720},
+      {"plan_id":"pfam","plan_name":"Family Pack Video History For Every Camera Of The House(Const.)",
+       "plan_period":720}]})json");
+    ASSERT_NO_FATAL_FAILURE(openScreen(R"({"status":1,"list":[{"id":1,"camera_id":0,"plan":"p30c"},)"
+                                       R"({"id":2,"camera_id":504,"plan":"pfam"}]})"));
+    const std::vector<UIEditCellButton*> shown = rows();
+    ASSERT_EQ(shown.size(), 3u); // and Vault's encrypted storage
+    EXPECT_EQ(shown[0]->getTextName(), "30 Days Video History(Const.)") << "it has the room: nothing is cut";
+    const std::string cut = shown[1]->getTextName();
+    EXPECT_NE(cut.find("..."), std::string::npos) << cut;
+    EXPECT_EQ(shown[1]->getName(), "Family Pack Video History For Every Camera Of The House(Const.)");
+    for (UIEditCellButton* row : shown) {
+        SCOPED_TRACE(row->getTextName());
+        const Rect name = row->getNameText()->getBoundingBox();
+        const Rect value = row->getValueText()->getBoundingBox();
+        EXPECT_LT(name.getMaxX(), value.getMinX()) << "the name stays clear of the value";
+    }
+    screenshot("cloud-storage-whole-names");
 }
 
 TEST_F(CloudStorageInputGLTest, AFreeTrialShowsItsExpiryAndTheSpaceTypeAndOffersOnlyMatchingSerials) {
@@ -371,8 +393,8 @@ TEST_F(CloudStorageInputGLTest, AnEncryptedDeviceShowsThePlanInForceAndBothPerio
     clickRow(CloudStorage::kE2EERowTag);
     ASSERT_EQ(screen()->getPageState(), CloudStorage::kEditorPage);
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |Vault", "Plan: |Encrypted 30 Days History(Const.)",
-                                                     "Recording Type: |Continuous", "Expired: |09/03/24",
-                                                     "Recording Type: |Motion Alert", "Expired: |03/07/24",
+                                                     "Recording Type: |Continuous", "Subscription End: |03/09/24",
+                                                     "Recording Type: |Motion Alert", "Subscription End: |07/03/24",
                                                      "Type: |E2E-1"}));
     screenshot("cloud-storage-e2ee-editor");
     clickSave();
@@ -832,7 +854,7 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     deliverReplies();
     clickRow(8);
     EXPECT_FALSE(unsubscribeShown());
-    EXPECT_EQ(rowTexts()[5], "Subscription End: |05/01/30");
+    EXPECT_EQ(rowTexts()[5], "Subscription End: |01/05/30");
     clickBack();
 
     // A paid plan: a new space, then the store's result asks again.
