@@ -26,7 +26,6 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/i18n/Language.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/2d/Scene.h"
