@@ -31,6 +31,7 @@ constexpr int kStatusOk = 1;
 constexpr int kStreamStop = 3;
 constexpr int kStreamKeepAlive = 2;
 constexpr unsigned kCodeGiveUp = 144;
+constexpr unsigned kCodeNoStream = 143; // the server holds no such stream
 constexpr int kDeviceOldestFile = 10;
 constexpr int kTextCameraConnectTimeout = 388;
 constexpr int kTextCameraOffline = 379;
@@ -105,7 +106,12 @@ void VideoPlayView::onTalkReply(const MYJson::Value& reply) {
 }
 
 void VideoPlayView::onStreamControlReply(const MYJson::Value& reply) {
-    if (reply["status"].asInt() == kStatusOk || reply["command"].asInt() == kStreamKeepAlive) {
+    if (reply["status"].asInt() == kStatusOk) {
+        return;
+    }
+    // A refused keep-alive changes nothing, unless the server holds no
+    // such stream (it was restarted or replaced): then it is asked for again.
+    if (reply["command"].asInt() == kStreamKeepAlive && reply["code"].asUInt() != kCodeNoStream) {
         return;
     }
     // While a relay start is pending its own ten-second check decides.
