@@ -165,6 +165,21 @@ function(tess_add_test_program exe libs)
   tess_test_link(${exe})
 endfunction()
 
+# tess_add_suite_tests(<exe> <labels>): one CTest test per suite of the
+# GoogleTest program <exe> ("Suite.*", each suite in one process), listed
+# when ctest reads the tests (cmake/TessSuiteTests.cmake).
+function(tess_add_suite_tests exe labels)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"set(TESS_SUITE_EXE \"$<TARGET_FILE:${exe}>\")
+set(TESS_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(TESS_SUITE_LABELS \"${labels}\")
+set(TESS_SUITE_TIMEOUT 60)
+include(\"${TESS_ROOT}/cmake/TessSuiteTests.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 # tess_add_tests(<name> DIR <dir> LIBS <targets>...): the tests of one area.
 # Files ending in GLTest.cpp need a window and form <name>_gl (label gl);
 # files ending in InputGLTest.cpp also inject input into the display and
@@ -243,6 +258,12 @@ function(tess_add_tests name)
       list(APPEND props COST 30)
     elseif(kind STREQUAL "input")
       list(APPEND props COST 20)
+    endif()
+    # A unit program's tests run a suite to a process: they open no window,
+    # bind no port and start no program, so a process each bought nothing.
+    if(kind STREQUAL "unit")
+      tess_add_suite_tests(${exe} unit)
+      continue()
     endif()
     # No paths on the compiler's command line (tests find their inputs from
     # their own location), so compiled objects stay reusable by ccache from

@@ -197,6 +197,8 @@ void UserInfoList::rebuildRequestRows(const AppleData& answered) {
 }
 
 void UserInfoList::onServerFrameEvent(EventCustonServerFrame* frame) {
+    // Every frame the page hears is logged (masked), before it is sorted out.
+    tess::log("---------response___FRAME_CMD_USER_LIST%s\n\n", maskSecretsForLog(frame->getPayload()).c_str());
     if (!takeReply(frame)) {
         return;
     }
@@ -205,7 +207,6 @@ void UserInfoList::onServerFrameEvent(EventCustonServerFrame* frame) {
         cmd != FRAME_CMD_USER_DEVICE_AUTH) {
         return;
     }
-    tess::log("---------response___FRAME_CMD_USER_LIST%s\n\n", maskSecretsForLog(frame->getPayload()).c_str());
     HideLoading();
     const profile::Reply reply = profile::readReply(frame->getPayload());
     switch (cmd) {

@@ -3,6 +3,7 @@
 #include "app/common/Crypto.h"
 #include "app/common/QelUtils.h"
 #include "app/recordings/ClipLayout.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
@@ -30,6 +31,27 @@ int64_t numberBetween(const std::string& text, size_t from, const char* end) {
     const size_t stop = text.find(end, from);
     const std::string digits = text.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
     return std::strtoll(digits.c_str(), nullptr, 10);
+}
+
+// A line per cut record costs more than the cut itself, so the record
+// lines are written only when asked for (TESS_LOG_CLIP_RECORDS=1).
+// Asked once per deciphered unit.
+bool recordLinesWanted() {
+    const char* value = std::getenv("TESS_LOG_CLIP_RECORDS");
+    return value != nullptr && value[0] != '\0' && value[0] != '0';
+}
+
+// One line for a cut record: its type, time and payload size, its whole
+// size and the bytes of the unit left after it.
+void logRecord(const char* plain, const cliplayout::RecordSpan& span, size_t unitSize) {
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(plain) + span.offset;
+    uint32_t timestamp = 0;
+    uint32_t size = 0;
+    (void)tess::bytes::readU32BE(head, span.size, 1, &timestamp);
+    (void)tess::bytes::readU32BE(head, span.size, 5, &size);
+    tess::log("### (type=%d,timestamp=%d,data_size=%d)[%u/%lu]", head[0], static_cast<int>(timestamp),
+              static_cast<int>(size), static_cast<unsigned>(span.size),
+              static_cast<unsigned long>(unitSize - span.offset - span.size));
 }
 
 } // namespace
@@ -646,7 +668,11 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
             cliplayout::CutEnd::Overrun) {
             tess::log("data.size()<packet.data_size+9");
         }
+        const bool recordLines = recordLinesWanted();
         for (size_t i = first; i < m_vecPacketData.size(); ++i) {
+            if (recordLines) {
+                logRecord(m_plain.data() + consumed, m_vecPacketData[i], plain);
+            }
             m_vecPacketData[i].offset += consumed;
         }
         consumed += take;

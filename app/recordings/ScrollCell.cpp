@@ -369,7 +369,12 @@ t_VideoPacket ScrollCell::getVideoPacket() {
     AutoLinuxLock hold(&m_packetLock);
     t_VideoPacket packet = m_videoPacket;
     m_videoPacket = t_VideoPacket{};
-    m_isWaitFrame = true;
+    // A frame is wanted only for a packet really taken: the decoder looks
+    // for a waiting packet and takes it in two steps, and a clear between
+    // them leaves nothing to decode.
+    if (packet.data != nullptr) {
+        m_isWaitFrame = true;
+    }
     return packet;
 }
 

@@ -114,7 +114,8 @@ public:
     // Whether a packet waits.
     bool checkVideoPacket();
     // Takes the waiting packet (its data block becomes the caller's) and
-    // marks the frame as wanted.
+    // marks its frame as wanted; with no packet waiting, an empty packet and
+    // nothing wanted.
     t_VideoPacket getVideoPacket();
     // Stores a decoded frame when it is still wanted, else drops it.
     void updateFrameData(VideoDataFrame frame);

@@ -21,6 +21,7 @@
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UIText.h"
@@ -276,7 +277,7 @@ void EditScheduleView::selItemCallback(tess::Ref* sender) {
     const int day = item->getTag();
     schedules::toggleDay(m_scheduleData, day);
     item->setSelStatus(schedules::hasDay(m_scheduleData, day));
-    tess::log("tempHour_Minute = %s", m_scheduleName.substr(0, schedules::kNameHeadLength).c_str());
+    tess::logToStdout("tempHour_Minute = %s", m_scheduleName.substr(0, schedules::kNameHeadLength).c_str());
     m_scheduleName = schedules::nameWithDays(m_scheduleName, m_scheduleData);
     showName();
 }

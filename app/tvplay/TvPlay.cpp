@@ -15,10 +15,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 extern "C" {
 
@@ -221,6 +224,11 @@ void stream_close(void) {
     tess::logToStdout("stream_close ");
 }
 
+void sigterm_handler(int) {
+    // Only async-signal-safe calls here: the process ends at once.
+    _exit(kSignalExitStatus);
+}
+
 int tvplay(int argc, char** argv, video::PlayViewLink* view) {
     std::lock_guard<std::mutex> guard(tvplayEntryLock());
     if (tvplay_state.load()) {
@@ -233,6 +241,8 @@ int tvplay(int argc, char** argv, video::PlayViewLink* view) {
         initNetworkOnce();
         av_log_set_level(AV_LOG_DEBUG);
         init_opts();
+        std::signal(SIGINT, sigterm_handler);
+        std::signal(SIGTERM, sigterm_handler);
         show_banner(argc, argv, options);
         parse_options(nullptr, argc, argv, options, opt_input_file);
     } catch (const ExitProgramUnwind& unwind) {

@@ -137,6 +137,10 @@ void show_usage(void);
 
 // --- the standalone state -----------------------------------------------------
 
+// The status the process ends with on an interrupt or terminate signal
+// once the standalone player has been entered.
+constexpr int kSignalExitStatus = 123;
+
 // The one standalone VideoState; null while no standalone player runs.
 // Written by tvplay and stream_close; read by the event loop's thread.
 extern std::atomic<VideoState*> tvplay_state;
@@ -146,8 +150,11 @@ extern std::atomic<VideoState*> tvplay_ready_state;
 // The display surface, made when the first picture is shown.
 extern MP_Surface* screen;
 
-// Opens the standalone player (see above). Always 0.
+// Opens the standalone player (see above). Always 0. Installs
+// sigterm_handler for the interrupt and terminate signals.
 int tvplay(int argc, char** argv, video::PlayViewLink* view);
+// Ends the process with kSignalExitStatus (the player has nothing to save).
+void sigterm_handler(int sig);
 // A new VideoState reading filename (a URL with "rtsp"/"http", else the
 // camera view's stream) with its stream thread started; null on failure.
 VideoState* stream_open(const char* filename, const AVInputFormat* iformat, video::PlayViewLink* view);

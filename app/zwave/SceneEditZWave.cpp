@@ -215,7 +215,8 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kSliderLabelY));
         row->addChild(name);
     }
-    if (tess::ui::Text* shown = tess::ui::Text::create(std::to_string(percent) + "%", FONT_Regular, app_size_large)) {
+    const std::string text = scenes::storedSliderText(operation.data["value"].asFloat(), min, max, isInt);
+    if (tess::ui::Text* shown = tess::ui::Text::create(text, FONT_Regular, app_size_large)) {
         shown->setName("value");
         shown->setTextColor(AppLineColor4B);
         shown->setAnchorPoint(tess::Vec2(1, 0.5f));
@@ -245,7 +246,7 @@ void SceneEditLayout::addItemZWaveSlider(unsigned int index, t_SceneOperation op
                 return;
             }
             const scenes::SliderReading reading = scenes::readSlider(moved->getPercent(), min, max, isInt);
-            setValueText(row, scenes::sliderText(reading, isInt));
+            setValueText(row, scenes::sliderText(reading, isInt, min, max));
             if (released) {
                 target->data["value"] = scenes::sliderValue(reading, isInt);
                 tess::log("slider up\n");

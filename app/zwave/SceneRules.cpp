@@ -1,5 +1,7 @@
 #include "app/zwave/SceneRules.h"
 
+#include <algorithm>
+
 #include "app/common/QelUtils.h"
 
 #include <cmath>
@@ -250,14 +252,28 @@ SliderReading readSlider(int position, float min, float max, bool isInt) {
     return reading;
 }
 
-std::string sliderText(const SliderReading& reading, bool isInt) {
+namespace {
+bool isLevelRange(float min, float max) {
+    return min == 0.0f && (max == 99.0f || max == 100.0f);
+}
+} // namespace
+
+std::string sliderText(const SliderReading& reading, bool isInt, float min, float max) {
     char text[96];
     if (isInt) {
-        std::snprintf(text, sizeof text, "%d%%", reading.percent);
+        std::snprintf(text, sizeof text, isLevelRange(min, max) ? "%d%%" : "%d", reading.rounded);
     } else {
         std::snprintf(text, sizeof text, "%f(%d%%)", static_cast<double>(reading.value), reading.percent);
     }
     return text;
+}
+
+std::string storedSliderText(float stored, float min, float max, bool isInt) {
+    SliderReading reading;
+    reading.value = std::max(min, std::min(max, stored));
+    reading.rounded = roundHalfAway(reading.value);
+    reading.percent = sliderPercentOf(stored, min, max);
+    return sliderText(reading, isInt, min, max);
 }
 
 MYJson::Value sliderValue(const SliderReading& reading, bool isInt) {

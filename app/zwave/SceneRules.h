@@ -100,8 +100,14 @@ struct SliderReading {
     int rounded = 0;   // value rounded half away from zero
 };
 SliderReading readSlider(int position, float min, float max, bool isInt);
-// "p%" for an integer slider, "value(p%)" with six decimals otherwise.
-std::string sliderText(const SliderReading& reading, bool isInt);
+// What the row shows is what it stores: an integer slider the whole value
+// (with "%" on a level range, 0 to 99 or 100: a dimmer's brightness), a
+// real one the value with six decimals and the slider's percent,
+// "value(p%)".
+std::string sliderText(const SliderReading& reading, bool isInt, float min, float max);
+// The same for a value already stored (brought into min .. max), as the
+// row shows it when built.
+std::string storedSliderText(float stored, float min, float max, bool isInt);
 // The stored value of a reading: an integer or a real.
 MYJson::Value sliderValue(const SliderReading& reading, bool isInt);
 

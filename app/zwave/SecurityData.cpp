@@ -176,6 +176,13 @@ void SecurityData::onServerFrameEvent(EventCustonServerFrame* frame) {
         takePush(frame->getPayload());
         m_requestPending = false;
         return;
+    case FRAME_CMD_SECURITY_DISARM:
+    case FRAME_CMD_SECURITY_AWAY:
+    case FRAME_CMD_SECURITY_STAY:
+        if (frame->getType() == FRAME_CMD_RES) {
+            takeArmReply(frame->getCmd(), frame->getPayload());
+        }
+        return;
     default:
         return;
     }
@@ -204,6 +211,19 @@ void SecurityData::takeStatusReply(const std::string& payload) {
         return;
     }
     updateSecurityStatus(pair.armLevel, pair.armStatus);
+}
+
+void SecurityData::takeArmReply(uint8_t cmd, const std::string& payload) {
+    // An accepted request shows itself through the push of the new state; a
+    // refused one (a wrong PIN) changes nothing on the panel, so it is told
+    // here or the user could not tell it from a slow network.
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    if (reply["status"].asInt() == 1) {
+        return;
+    }
+    const std::string message = reply["message"].asString();
+    tess::log("SecurityData: the panel refused request %d (%s)", cmd, message.c_str());
+    showBox(message.empty() ? "Error" : message, nullptr);
 }
 
 void SecurityData::takePush(const std::string& payload) {

@@ -26,7 +26,8 @@
 // Requests (49 status, 50 disarm, 51 away, 52 stay) go out on the link now
 // (the session seam's sendFrame), AES, to the server; nothing waits for an
 // answer: the new state comes with the server's push (48) or the next
-// status reply. The PIN of arm and disarm requests is a secret-store value
+// status reply. An arm or disarm answered with a status other than 1 (a
+// wrong PIN) shows the answer's "message" ("Error" when it has none). The PIN of arm and disarm requests is a secret-store value
 // (kPinSecret) whose default is "3916"; it is never logged.
 //
 // Main thread only.
@@ -107,6 +108,8 @@ protected:
 private:
     void takeStatusReply(const std::string& payload);
     void takePush(const std::string& payload);
+    // The answer to an arm or disarm request: a refusal shows its message.
+    void takeArmReply(uint8_t cmd, const std::string& payload);
 
     bool m_showWarning = false;
     bool m_active = false;

@@ -46,6 +46,8 @@ constexpr float kDoneWidth = 80;
 constexpr int kTopBarZ = 10; // above the keypad, so back still closes it
 constexpr int kKeyBoardZ = 5;
 constexpr unsigned char kKeyBoardShade = 160;
+constexpr const char* kConfirmPinText = "Enter the new PIN again.";
+constexpr const char* kPinsDifferText = "The two PINs differ. Start again.";
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
 
@@ -338,12 +340,9 @@ void SecuritySettingLayer::showPinKeyBoard() {
     }
     const tess::Size size = getContentSize();
     const float barHeight = m_topBar != nullptr ? m_topBar->getContentSize().height : 0;
+    m_pendingPin.clear();
     m_pKeyBoard = KeyBoard::create(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT),
-                                   [this](const std::string& pin) {
-                                       if (SecurityData::setDefaultPin(pin)) {
-                                           hidePinKeyBoard();
-                                       }
-                                   });
+                                   [this](const std::string& pin) { pinTyped(pin); });
     if (m_pKeyBoard == nullptr) {
         return;
     }
@@ -356,7 +355,32 @@ void SecuritySettingLayer::showPinKeyBoard() {
     tess::log("SecuritySettingLayer: PIN keypad shown");
 }
 
+void SecuritySettingLayer::pinTyped(const std::string& pin) {
+    // A PIN mistyped once, unseen behind its stars, would lock the user out
+    // of arming and disarming: it is taken only when typed twice alike.
+    if (m_pKeyBoard != nullptr) {
+        m_pKeyBoard->clearAllPin();
+    }
+    if (m_pendingPin.empty()) {
+        m_pendingPin = pin;
+        tess::log("SecuritySettingLayer: the new PIN waits for its confirmation");
+        showMessageBox(kConfirmPinText, "", nullptr);
+        return;
+    }
+    const bool same = pin == m_pendingPin;
+    m_pendingPin.clear();
+    if (!same) {
+        tess::log("SecuritySettingLayer: the two PINs differ; nothing changed");
+        showMessageBox(kPinsDifferText, "", nullptr);
+        return;
+    }
+    if (SecurityData::setDefaultPin(pin)) {
+        hidePinKeyBoard();
+    }
+}
+
 void SecuritySettingLayer::hidePinKeyBoard() {
+    m_pendingPin.clear();
     if (m_pKeyBoard == nullptr) {
         return;
     }

@@ -66,6 +66,9 @@ public:
     void actionCallback(tess::Ref* sender);
     // The keypad of the PIN row, over the rows; closed by back or by a PIN.
     void showPinKeyBoard();
+    // A PIN handed over by the keypad: the first typing waits for the
+    // second; two alike become the PIN, two unlike start over.
+    void pinTyped(const std::string& pin);
     void hidePinKeyBoard();
 
     TopBar* getTopBar() const { return m_topBar; }
@@ -97,6 +100,7 @@ private:
     tess::ui::Text* m_pEntryDelayText = nullptr;
     ItemButtonStd* m_pPinRow = nullptr;
     KeyBoard* m_pKeyBoard = nullptr;
+    std::string m_pendingPin; // the first of the two typings; never logged
     bool m_listening = false;
     int m_awaited = 0; // 53 replies still due to this page
 };

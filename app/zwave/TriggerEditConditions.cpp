@@ -189,7 +189,9 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
         name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), 75));
         row->addChild(name);
     }
-    if (tess::ui::Text* shown = label(std::to_string(percent) + "%", app_size_large, AppLineColor4B)) {
+    const std::string text = scenes::storedSliderText(
+        triggers::member(triggers::firstTest(m_condition), "value").asFloat(), min, max, isInt);
+    if (tess::ui::Text* shown = label(text, app_size_large, AppLineColor4B)) {
         shown->setName("value");
         shown->setAnchorPoint(tess::Vec2(1, 0.5f));
         shown->setPosition(tess::Vec2(WIN_WIDTH - static_cast<float>(UI_MARGIN), 75));
@@ -210,11 +212,11 @@ void TriggerEditLayout::addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWav
                 return;
             }
             const scenes::SliderReading reading = scenes::readSlider(moved->getPercent(), min, max, isInt);
-            setValueText(row, scenes::sliderText(reading, isInt));
+            setValueText(row, scenes::sliderText(reading, isInt, min, max));
             if (type == tess::ui::Slider::EventType::BALL_UP) {
                 triggers::firstTestForWriting(m_condition)["value"] = scenes::sliderValue(reading, isInt);
                 tess::log("slider up\n");
-                tess::log("%s: threshold %s", kScreen, scenes::sliderText(reading, isInt).c_str());
+                tess::log("%s: threshold %s", kScreen, scenes::sliderText(reading, isInt, min, max).c_str());
             } else {
                 tess::log("slider precent:%d%%\n", moved->getPercent());
             }

@@ -77,7 +77,9 @@ void ZWaveAddDeviceFlow::start() {
         tess::log("ZWaveAddDevice: inclusion asked of controller %u", m_addrId);
         m_host.showLoading();
     } else {
-        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
+        // Nothing was started: the box leaves with its close, or the page
+        // would stand empty.
+        m_host.showMessage(controllerText(kTextCannotConnect), [this] { back(); });
     }
 }
 
@@ -98,7 +100,8 @@ void ZWaveAddDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
         if (replyOk(frame)) {
             show(ZWaveAddDeviceView::STATE_LOADING);
         } else {
-            m_host.showMessage(controllerText(kTextOffline), nullptr);
+            tess::log("ZWaveAddDevice: the controller refused inclusion");
+            m_host.showMessage(controllerText(kTextOffline), [this] { back(); });
         }
     } else if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
         push(QelUtils::getJsonFromString(frame.getPayload()));

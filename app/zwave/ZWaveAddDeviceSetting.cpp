@@ -161,7 +161,7 @@ void ZWaveAddDeviceSetting::doneCallback(tess::Ref*) {
 
 void ZWaveAddDeviceSetting::parsingXML(unsigned int manufacturerId, unsigned int productType,
                                        unsigned int productId) {
-    zwave::ZWaveProductLookup lookup = zwave::lookUpProduct(manufacturerId, productType, productId, true);
+    zwave::ZWaveProductLookup lookup = zwave::lookUpProduct(manufacturerId, productType, productId, false);
     for (t_Configuration& parameter : lookup.parameters) {
         m_configurationList.push_back(std::move(parameter));
     }

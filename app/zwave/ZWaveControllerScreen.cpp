@@ -171,7 +171,9 @@ tess::ui::Layout* ZWaveControllerScreen::makeSpinnerArea(tess::ui::ImageView** s
     if (tess::ui::Layout* top = UIUtils::createLayout(spacer)) {
         area->addChild(top);
     }
-    tess::ui::ImageView* loading = tess::ui::ImageView::create("camera_loading.png");
+    // The controller's own picture under the turning arc: the firmware
+    // page's camera would say the wrong thing here.
+    tess::ui::ImageView* loading = tess::ui::ImageView::create(kProgressPicture);
     if (loading != nullptr) {
         loading->setAnchorPoint(tess::Vec2(0.5f, 0));
         loading->setPositionX(screen.width / 2);

@@ -99,7 +99,7 @@ protected:
     // holding an empty text of size 30, 0.8 of the width wide, from 0.1 of
     // the width; appended to the list. The text, or null.
     tess::ui::Text* pushStatusRow();
-    // The turning picture under the status rows: spacer, "camera_loading.png"
+    // The turning picture under the status rows: spacer, kProgressPicture
     // with "camera_loading_imperfect.png" turning once a second at its
     // centre (z-order and tag 10), spacer; appended to the list. The area,
     // or null; spinner (may be null) receives the turning picture.
@@ -118,5 +118,7 @@ constexpr float kRowHeight = 100;
 constexpr float kStatusFontSize = 30;
 constexpr float kSpacerShare = 0.15f; // of the screen's height, above and below the picture
 constexpr int kSpinnerTag = 10;
+// The picture the turning arc runs over.
+constexpr const char* kProgressPicture = "zwave_device/zwave_device_loading.png";
 
 } // namespace zwave

@@ -64,6 +64,10 @@ void ZWaveControllerSettingsFlow::onFrame(const EventCustonServerFrame& frame) {
         m_host.hideLoading();
         if (!replyOk(frame)) {
             m_host.showMessage(controllerText(kTextOffline), nullptr);
+        } else if (m_phase == Phase::Resetting) {
+            // The hub has reset the controller: nothing is left to wait for.
+            tess::log("ZWaveControllerSettings: controller %u reports the reset done", m_addrId);
+            endCountdown();
         }
         break;
     case FRAME_CMD_USER_VERIFY_PASSWORD:

@@ -2,7 +2,8 @@
 // without widgets: the reachability check on entering (4), network update
 // (156) and discovery (162), the stop replies (147), and the controller
 // reset: the account password checked by the server (125), the reset
-// command to the hub (148) and the 120-second count-down to the home page.
+// command to the hub (148) and the 120-second count-down to the home page,
+// which the hub's good answer to the reset ends at once.
 //
 // A check reply counts only while the screen's own check is outstanding
 // (4 is also the camera mode query of other screens), and a password reply

@@ -14,10 +14,15 @@ uint8_t lowByte(const MYJson::Value& value) {
     return static_cast<uint8_t>(value.asUInt() & 0xFF);
 }
 
-// An item's "scene" or "trigger" makes a descriptor when it is an object;
-// otherwise the item is logged and skipped.
-bool isDescriptor(const MYJson::Value& part) {
-    if (!part.isObject()) {
+// An item's "scene" or "trigger" makes a descriptor when it is an object.
+// An item without that member is skipped quietly: most models offer a
+// value to scenes or to triggers only. One that is no object, or a member
+// of another type, is logged and skipped.
+bool isDescriptor(const MYJson::Value& item, const char* member) {
+    if (item.isObject() && !item.isMember(member)) {
+        return false;
+    }
+    if (!item[member].isObject()) {
         tess::log("%s", kNotAnObject);
         return false;
     }
@@ -48,7 +53,7 @@ std::vector<ZWaveData::t_ZWaveSceneConfig> ZWaveData::genSceneConfigList(uint32_
         config.classId = lowByte(scene["classId"]);
         config.index = lowByte(scene["index"]);
         config.valueType = static_cast<ValueType>(static_cast<int>(scene["valueType"].asUInt()));
-        if (isDescriptor(scene)) {
+        if (isDescriptor(item, "scene")) {
             list.push_back(std::move(config));
         }
     });
@@ -61,7 +66,7 @@ std::vector<ZWaveData::t_ZWaveTriggerConfig> ZWaveData::genTriggerConfigList(uin
     std::vector<t_ZWaveTriggerConfig> list;
     zwave::forEachElement(QelUtils::getJsonFromString(text), [&](const MYJson::Value& item) {
         t_ZWaveTriggerConfig config{modelId, modelName, item["valueName"].asString(), item["trigger"]};
-        if (isDescriptor(config.trigger)) {
+        if (isDescriptor(item, "trigger")) {
             list.push_back(std::move(config));
         }
     });

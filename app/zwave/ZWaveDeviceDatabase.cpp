@@ -6,6 +6,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -205,6 +210,84 @@ std::string currentParameterValue(const MYJson::Value& deviceParameters, const s
         return std::string();
     }
     return value.asString();
+}
+
+namespace {
+
+constexpr double kUnbounded = 1e300;
+
+struct NumberKind {
+    const char* type;
+    bool whole;
+    double low;  // what the kind can carry at all
+    double high;
+};
+constexpr NumberKind kNumberKinds[] = {
+    {"byte", true, -128.0, 255.0},
+    {"short", true, -32768.0, 65535.0},
+    {"int", true, -2147483648.0, 4294967295.0},
+    {"decimal", false, -kUnbounded, kUnbounded},
+};
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The text as a number of the kind, or false.
+bool readNumber(const std::string& text, bool whole, double* out) {
+    const char* allowed = whole ? "+-0123456789" : "+-.eE0123456789";
+    if (text.empty() || text.find_first_not_of(allowed) != std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    if (whole) {
+        const long long value = std::strtoll(text.c_str(), &end, 10);
+        *out = static_cast<double>(value);
+    } else {
+        *out = std::strtod(text.c_str(), &end);
+    }
+    return errno == 0 && end != nullptr && *end == '\0' && std::isfinite(*out) &&
+           (std::isdigit(static_cast<unsigned char>(text.back())) || text.back() == '.');
+}
+
+// A limit of the database, where it gives a readable one.
+double limitOr(const std::string& text, double fallback) {
+    double limit = 0;
+    return readNumber(trimmed(text), false, &limit) ? limit : fallback;
+}
+
+std::string numberText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+} // namespace
+
+std::string parameterValueProblem(const ZWaveConfigParameter& parameter, const std::string& typed) {
+    for (const NumberKind& kind : kNumberKinds) {
+        if (parameter.type != kind.type) {
+            continue;
+        }
+        const double low = std::max(kind.low, limitOr(parameter.min, kind.low));
+        const double high = std::min(kind.high, limitOr(parameter.max, kind.high));
+        double value = 0;
+        const bool read = readNumber(trimmed(typed), kind.whole, &value);
+        if (read && value >= low && value <= high) {
+            return "";
+        }
+        const std::string what = kind.whole ? "a whole number" : "a number";
+        if (low <= high && std::fabs(low) < kUnbounded && std::fabs(high) < kUnbounded) {
+            return "Please enter " + what + " from " + numberText(low) + " to " + numberText(high) + ".";
+        }
+        return "Please enter " + what + ".";
+    }
+    return "";
 }
 
 } // namespace zwave

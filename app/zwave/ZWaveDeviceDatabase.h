@@ -114,5 +114,12 @@ ZWaveProductLookup lookUpProduct(uint32_t manufacturerId, uint32_t productType, 
 // A number outside 0..255 has no value address and reads "" (cutting it
 // to 8 bits would show another parameter's value).
 std::string currentParameterValue(const MYJson::Value& deviceParameters, const std::string& index);
+// Why a typed value cannot go to the device, or "" when it can. The number
+// kinds take a number only: "byte", "short" and "int" a whole one,
+// "decimal" a decimal fraction, each within the parameter's "min" and
+// "max" where the database gives them (and within what a byte, a short or
+// an int can carry); leading and trailing blanks are allowed. Every other
+// kind ("raw", "string", ...) takes any text.
+std::string parameterValueProblem(const ZWaveConfigParameter& parameter, const std::string& typed);
 
 } // namespace zwave

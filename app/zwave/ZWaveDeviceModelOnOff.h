@@ -5,7 +5,10 @@
 //
 //   panel            model  value      upper / lower button    sends to
 //   ZWaveModelSwitch      1  1/37/0     "ON" true / "OFF" false  server
-//   ZWaveModelGarageDoor  9  1/37/0     "Open" / "Close"         server
+//   ZWaveModelGarageDoor  9  1/102/0    "Open" "Opened" /        server
+//                                       "Close" "Closed"; the
+//                                       barrier state, open but
+//                                       for "Closed"
 //   ZWaveModelLight       3  1/37/0     "ON" / "OFF"; the bulb   hub
 //                                       yellow when on, white off
 //   ZWaveModelBasic      99  1/32/0     "ON" 255 / "OFF" 0       hub
@@ -47,6 +50,7 @@ struct ZWaveOnOffLook {
     bool byteValue = false;          // 255 / 0 as integers instead of true / false
     bool toServer = false;           // the set request goes to the server
     bool onlyOnChange = false;       // a tap sends only when it changes the shown state
+    bool barrier = false;            // a barrier's state labels instead of a boolean
     const char* name = "";           // the log's name of the panel
 };
 
@@ -80,6 +84,8 @@ protected:
     explicit ZWaveOnOffModel(const ZWaveOnOffLook& look) : m_look(look) {}
     // The tap on the upper (true) or lower (false) button.
     virtual void tapped(bool upper);
+    // A stored or pushed value as m_value holds it.
+    uint8_t read(const MYJson::Value& value) const;
     // The value address's push: true when it was taken.
     bool takeValuePush(const MYJson::Value& push);
     // The picture and buttons for the state (true: the look's "on").

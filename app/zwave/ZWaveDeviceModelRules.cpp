@@ -29,17 +29,34 @@ tess::Color3B levelTint(int level) {
     return tess::Color3B(255, 255, static_cast<uint8_t>(blue));
 }
 
-float setPointStep(float value, bool plus, bool cool) {
-    const float high = cool ? kCoolHigh : kHeatHigh;
-    const float next = plus ? value + 1 : value - 1;
-    if (value < kSetPointLow || value > high) {
-        return next; // already outside: one step, whichever way
+SetPointRange setPointRange(const ZWaveData::t_ZWaveModel& model, const ValueAddress& address, bool cool) {
+    const auto ranged = [&address](const MYJson::Value& value) {
+        return value["instance"].asInt() == address.instance && value["classId"].asInt() == address.classId &&
+               value["index"].asInt() == address.index && value["min"].isNumeric() && value["max"].isNumeric() &&
+               value["min"].asDouble() <= value["max"].asDouble();
+    };
+    const auto rangeOf = [](const MYJson::Value& value) {
+        return SetPointRange{static_cast<float>(value["min"].asDouble()), static_cast<float>(value["max"].asDouble())};
+    };
+    for (const ZWaveData::t_ZWaveSceneConfig& config : model.sceneConfigs) {
+        if (ranged(config.scene)) {
+            return rangeOf(config.scene);
+        }
     }
-    return std::clamp(next, kSetPointLow, high);
+    for (const ZWaveData::t_ZWaveTriggerConfig& config : model.triggerConfigs) {
+        if (ranged(config.trigger)) {
+            return rangeOf(config.trigger);
+        }
+    }
+    return SetPointRange{kSetPointLow, cool ? kCoolHigh : kHeatHigh};
 }
 
-float roundedTemperature(double value) {
-    return static_cast<float>(std::round(value));
+float setPointStep(float value, bool plus, SetPointRange range) {
+    const float next = plus ? value + 1 : value - 1;
+    if (value < range.low || value > range.high) {
+        return next; // already outside: one step, whichever way
+    }
+    return std::clamp(next, range.low, range.high);
 }
 
 bool showsCooling(const std::string& mode) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/zwave/ZWaveData.h"
 #include "app/zwave/ZWaveTileRules.h"
 #include "engine/base/Types.h"
 
@@ -41,13 +42,19 @@ tess::Color3B levelTint(int level);
 // ----- Thermostat ----------------------------------------------------------------
 
 // The set-point limits: a press never carries a set-point across them, but
-// one already outside moves by one (the limits carry no unit).
+// one already outside moves by one (the limits carry no unit). A device
+// model of the catalogue that gives a range ("min" and "max") for the
+// set-point's address is held to that range; any other to 35-90 (heating)
+// or 35-112 (cooling).
 constexpr float kSetPointLow = 35;
 constexpr float kHeatHigh = 90;
 constexpr float kCoolHigh = 112;
-float setPointStep(float value, bool plus, bool cool);
-// A pushed temperature kept as a whole number, halves away from zero.
-float roundedTemperature(double value);
+struct SetPointRange {
+    float low = kSetPointLow;
+    float high = kHeatHigh;
+};
+SetPointRange setPointRange(const ZWaveData::t_ZWaveModel& model, const ValueAddress& address, bool cool);
+float setPointStep(float value, bool plus, SetPointRange range);
 // "Cool" exactly (case and length): the panel shows the cooling set-point.
 bool showsCooling(const std::string& mode);
 

@@ -22,6 +22,11 @@ constexpr zwave::ValueAddress kFanMode{1, zwave::kClassThermostatFanMode, 0};
 constexpr const char* kModeButtonImage = "zwave_device/zwave_device_thermostat_on.png";
 constexpr const char* kModeListName = "ThermostatModeList";
 constexpr const char* kFanModeListName = "ThermostatFanModeList";
+// What the set-point shows where the device has none of the kind the mode
+// asks for (a heat-only thermostat in "Cool").
+constexpr const char* kNoSetPointText = "--";
+constexpr uint8_t kButtonsOpacity = 255;
+constexpr uint8_t kIdleButtonsOpacity = 90;
 
 // A value read as a number: numbers as they are, true as 1, anything else 0.
 float readNumber(const MYJson::Value& value) {
@@ -107,6 +112,11 @@ void ZWaveModelThermostat::loadModel(unsigned int deviceId) {
     m_thermostatFanModeList = readLabels(parameters, kFanMode);
     m_heatValue = readNumber(zwave::storedValue(parameters, kHeat));
     m_coolValue = readNumber(zwave::storedValue(parameters, kCool));
+    m_hasHeat = !zwave::storedValue(parameters, kHeat).isNull();
+    m_hasCool = !zwave::storedValue(parameters, kCool).isNull();
+    const ZWaveData::t_ZWaveModel model = ZWaveData::getInstance()->getModelInfoFromModelId(kModelThermostat);
+    m_heatRange = zwave::setPointRange(model, kHeat, false);
+    m_coolRange = zwave::setPointRange(model, kCool, true);
     updateValue();
 }
 
@@ -114,9 +124,15 @@ void ZWaveModelThermostat::updateValue() {
     if (m_temperatureText != nullptr) {
         m_temperatureText->setString(zwave::thermostatText(m_temperatureValue));
     }
+    const bool cool = zwave::showsCooling(m_thermostatModeValue);
+    const bool has = cool ? m_hasCool : m_hasHeat;
     if (m_setPointText != nullptr) {
-        const bool cool = zwave::showsCooling(m_thermostatModeValue);
-        m_setPointText->setString(zwave::thermostatText(cool ? m_coolValue : m_heatValue));
+        m_setPointText->setString(has ? zwave::thermostatText(cool ? m_coolValue : m_heatValue) : kNoSetPointText);
+    }
+    for (tess::ui::Button* step : {m_addButton, m_subButton}) {
+        if (step != nullptr) {
+            step->setOpacity(has ? kButtonsOpacity : kIdleButtonsOpacity);
+        }
     }
     if (m_thermostatModeValue.empty()) {
         m_thermostatModeValue = "Auto";
@@ -154,8 +170,13 @@ void ZWaveModelThermostat::flushPending() {
 
 void ZWaveModelThermostat::stepSetPoint(bool plus) {
     const bool cool = zwave::showsCooling(m_thermostatModeValue);
+    if (!(cool ? m_hasCool : m_hasHeat)) {
+        // Nothing to move: a set-point the device lacks is never sent.
+        tess::log("ZWaveModelThermostat: device %u has no %s set-point", m_deviceId, cool ? "cooling" : "heating");
+        return;
+    }
     float& setPoint = cool ? m_coolValue : m_heatValue;
-    setPoint = zwave::setPointStep(setPoint, plus, cool);
+    setPoint = zwave::setPointStep(setPoint, plus, cool ? m_coolRange : m_heatRange);
     updateValue();
     const char* key = cool ? kCoolKey : kHeatKey;
     if (isScheduled(key)) {
@@ -252,11 +273,13 @@ void ZWaveModelThermostat::onServerFrameEvent(EventCustonServerFrame* frame) {
         const MYJson::Value& value = (*push)["data"]["value"];
         if (valueAt(*push, kTemperature)) {
             tess::log("%f", readNumber(value));
-            m_temperatureValue = zwave::roundedTemperature(readNumber(value));
+            m_temperatureValue = readNumber(value);
         } else if (valueAt(*push, kHeat)) {
             m_heatValue = readNumber(value);
+            m_hasHeat = true;
         } else if (valueAt(*push, kCool)) {
             m_coolValue = readNumber(value);
+            m_hasCool = true;
         } else if (valueAt(*push, kMode)) {
             m_thermostatModeValue = value.asString();
         } else if (valueAt(*push, kFanMode)) {

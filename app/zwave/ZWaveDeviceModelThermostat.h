@@ -4,11 +4,13 @@
 // labels the device offers ("items" of those values). The set-point shown
 // and stepped is the cooling one (1/67/2) when the mode is exactly "Cool",
 // else the heating one (1/67/1). Numbers are whole, cut toward zero, with
-// "°"; a pushed temperature is rounded, halves away from zero.
+// "°", whether read from the model or pushed. A set-point the device does
+// not have shows "--", and its plus and minus, dimmed, send nothing.
 //
-// A press moves the set-point by one; the limits 35-90 (heating) and
-// 35-112 (cooling) stop a press from crossing them, a value already outside
-// moves by one. Each set-point sends its value 3 s after its last press,
+// A press moves the set-point by one; the range the device's model gives
+// the set-point in the catalogue (for a Celsius thermostat 5-35), or else
+// 35-90 (heating) and 35-112 (cooling), stops a press from crossing it, a
+// value already outside moves by one. Each set-point sends its value 3 s after its last press,
 // under a key of its own, so a press on one never drops the other's
 // pending send; a pending send goes out at once when the panel leaves the
 // stage. Picking a label sends it (also the one shown). Every enter asks
@@ -18,6 +20,7 @@
 #pragma once
 
 #include "app/zwave/ZWaveDeviceModel.h"
+#include "app/zwave/ZWaveDeviceModelRules.h"
 
 #include <string>
 #include <vector>
@@ -40,7 +43,8 @@ public:
     bool init() override;
     void loadModel(unsigned int deviceId);
     void updateValue();
-    // The hub asked for the temperature first, then the bus joined.
+    // Joins the bus first, then asks the hub for the temperature, so the
+    // answer is heard.
     void onEnter() override;
     // Off the bus; a pending set-point goes out now; then the layout's exit.
     void onExit() override;
@@ -84,6 +88,10 @@ private:
     float m_temperatureValue = 0;
     float m_heatValue = 0;
     float m_coolValue = 0;
+    bool m_hasHeat = false; // the device reports a heating set-point
+    bool m_hasCool = false; // and a cooling one
+    zwave::SetPointRange m_heatRange;
+    zwave::SetPointRange m_coolRange;
     std::string m_thermostatModeValue;
     std::vector<std::string> m_thermostatModeList;
     std::string m_thermostatFanModeValue;

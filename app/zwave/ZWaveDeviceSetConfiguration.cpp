@@ -80,9 +80,14 @@ void ZWaveDeviceSetConfiguration::loadLayout() {
 
 void ZWaveDeviceSetConfiguration::parsingXML(unsigned int manufacturerId, unsigned int productType,
                                              unsigned int productId) {
-    zwave::ZWaveProductLookup lookup = zwave::lookUpProduct(manufacturerId, productType, productId, true);
+    // The walk of the index and of the product files is not logged: it
+    // wrote thousands of lines for every opening of the screen.
+    zwave::ZWaveProductLookup lookup = zwave::lookUpProduct(manufacturerId, productType, productId, false);
     if (!lookup.indexRead) {
         return;
+    }
+    for (const std::string& product : lookup.products) {
+        tess::log("ZWaveDeviceSetConfiguration: product file %s", product.c_str());
     }
     for (t_Configuration& parameter : lookup.parameters) {
         m_configurationList.push_back(std::move(parameter));
@@ -131,5 +136,5 @@ void ZWaveDeviceSetConfiguration::backCallback(tess::Ref*) { openDeviceView(m_de
 void ZWaveDeviceSetConfiguration::openSettings() { openSettingsOf(m_deviceId); }
 
 void ZWaveDeviceSetConfiguration::openSettingsOf(unsigned int deviceId) {
-    LoadMiddlePart(ZWaveDeviceSettings::create(WINSIZE, deviceId), kSettingsPart, kSettingsPart, true);
+    LoadMiddlePart(ZWaveDeviceSettings::createResuming(WINSIZE, deviceId), kSettingsPart, kSettingsPart, true);
 }

@@ -10,6 +10,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/zwave/ZWaveData.h"
+#include "app/zwave/ZWaveDeviceDatabase.h"
 #include "app/zwave/ZWaveSettingsCommon.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/UIText.h"
 
 #include <cstdlib>
+#include <memory>
 
 using namespace zwave::settings;
 
@@ -193,8 +195,21 @@ void ZWaveDeviceSetConfiguration::addTextEntryRow(tess::ui::Layout* row, size_t 
     if (cell == nullptr) {
         return;
     }
-    cell->setCallback([this, i](std::string typed) {
-        if (typed.empty()) {
+    // Putting the device's value back runs the callback again: it sends
+    // nothing then.
+    auto restoring = std::make_shared<bool>(false);
+    cell->setCallback([this, i, current, restoring, cell](std::string typed) {
+        if (typed.empty() || *restoring) {
+            return;
+        }
+        const std::string problem = zwave::parameterValueProblem(m_configurationList[i], typed);
+        if (!problem.empty()) {
+            tess::log("ZWaveDeviceSetConfiguration: parameter %s refused a value outside what it takes",
+                      m_configurationList[i].index.c_str());
+            *restoring = true;
+            cell->setString(current);
+            *restoring = false;
+            showMessageBox(problem, "", nullptr);
             return;
         }
         tess::log("name = #%s#\n", typed.c_str());

@@ -26,11 +26,53 @@
 #include "engine/ui/UIText.h"
 
 #include <new>
+#include <optional>
 
 using namespace zwave::settings;
 
+namespace {
+// The edits of the form whose configuration editor is open (main thread).
+std::optional<ZWaveDeviceSettings::Draft> g_draft;
+} // namespace
+
 ZWaveDeviceSettings* ZWaveDeviceSettings::create(tess::Size size, unsigned int deviceId) {
+    g_draft.reset();
     return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceSettings(), size, deviceId);
+}
+
+ZWaveDeviceSettings* ZWaveDeviceSettings::createResuming(tess::Size size, unsigned int deviceId) {
+    const std::optional<Draft> draft = g_draft;
+    ZWaveDeviceSettings* form = create(size, deviceId);
+    if (form != nullptr && draft && draft->deviceId == deviceId) {
+        form->resume(*draft);
+    }
+    return form;
+}
+
+void ZWaveDeviceSettings::resume(const Draft& draft) {
+    if (m_nameItem != nullptr) {
+        m_nameItem->setString(draft.name);
+    }
+    if (m_iconItem != nullptr && draft.icon >= 0 && static_cast<size_t>(draft.icon) < m_genericUIList.size()) {
+        m_iconItem->setSelect(draft.icon);
+    }
+    if (m_alarmTypeItem != nullptr) {
+        m_alarmTypeItem->setSelect(draft.alarmType);
+    }
+    tess::log("ZWaveDeviceSettings: device %u shows its unsaved edits again", m_deviceId);
+}
+
+void ZWaveDeviceSettings::openConfiguration() {
+    Draft draft;
+    draft.deviceId = m_deviceId;
+    draft.name = m_nameItem != nullptr ? m_nameItem->getString() : std::string();
+    draft.icon = m_iconItem != nullptr ? m_iconItem->getState() : 0;
+    draft.alarmType = m_alarmTypeItem != nullptr ? m_alarmTypeItem->getState() : 0;
+    const unsigned int deviceId = m_deviceId;
+    // The editor's page replaces this form; the draft waits for its return.
+    LoadMiddlePart(ZWaveDeviceSetConfiguration::create(WINSIZE, deviceId), kConfigurationPart, kConfigurationPart,
+                   true);
+    g_draft = draft;
 }
 
 ZWaveDeviceSettings::~ZWaveDeviceSettings() { netlink::session().bus().removeEventCustonListener(this); }
@@ -179,10 +221,7 @@ void ZWaveDeviceSettings::loadConfiguration() {
     button->setContentSize(row->getContentSize());
     button->setPosition(tess::Vec2(width * 0.5f, middle));
     button->setZoomScale(0);
-    button->addClickEventListener([this](tess::Ref*) {
-        LoadMiddlePart(ZWaveDeviceSetConfiguration::create(WINSIZE, m_deviceId), kConfigurationPart,
-                       kConfigurationPart, true);
-    });
+    button->addClickEventListener([this](tess::Ref*) { openConfiguration(); });
     row->addChild(button);
     if (UITemplateLayout* line =
             UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity, UI_MARGIN)) {
@@ -239,7 +278,7 @@ void ZWaveDeviceSettings::doneCallback(tess::Ref*) {
     if (config["models"].size() > 0) {
         config["models"] = MYJson::Value(MYJson::arrayValue);
     }
-    for (uint32_t model : chosen.models) {
+    for (uint32_t model : panelModelsFor(chosen.models, device.parameters)) {
         config["models"].append(model);
     }
     config["sensor_type"] = m_isSensor && m_alarmTypeItem != nullptr ? m_alarmTypeItem->getState() : kNotASensorType;
@@ -256,7 +295,7 @@ void ZWaveDeviceSettings::parsingXML(unsigned int manufacturerId, unsigned int p
         index = files->getStringFromFile(zwave::kDatabaseIndex);
     }
     const zwave::ZWaveIndexMatches matches =
-        zwave::findProducts(index, manufacturerId, productType, productId, true);
+        zwave::findProducts(index, manufacturerId, productType, productId, false);
     for (const std::string& product : matches.products) {
         m_configFilePath = product;
         tess::log("\n       tempXML = %s", product.c_str());

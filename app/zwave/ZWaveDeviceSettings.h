@@ -9,7 +9,8 @@
 // "Done" saves the name and the custom configuration in one request to the
 // server (153): the stored configuration with "icon", "models" and
 // "sensor_type" (the alarm type, or 2 for other devices) replaced, every
-// other key as it was, sent as JSON text. A successful reply renames and
+// other key as it was, sent as JSON text. The models are the chosen
+// icon's, less the battery panel for a device that reports no battery. A successful reply renames and
 // re-presents every device of that id in the model and shows "Saved
 // successfully!", whose close opens the device's screen; another status
 // shows the offline box.
@@ -24,6 +25,12 @@
 //
 // Main thread only. create gives the form autoreleased, or null. Widget
 // pointers are the node tree's.
+//
+// Opening "Configuration" leaves the form, but not the user's edits: the
+// name, icon and alarm type as they stand go with it, and the form that
+// the configuration editor returns to (createResuming) shows them again,
+// so "Done" there saves what the user typed. Any other way in starts from
+// the model.
 #pragma once
 
 #include "app/net/EventCustonServerFrame.h"
@@ -48,10 +55,21 @@ public:
         std::vector<uint32_t> models;
     };
 
+    // What the user had set on the form and not yet saved.
+    struct Draft {
+        unsigned int deviceId = 0;
+        std::string name;
+        int icon = 0;
+        int alarmType = 0;
+    };
+
     static constexpr const char* kConfigurationRowName = "m_Configuration";
     static constexpr uint32_t kOtherDeviceIcon = 99;
 
     [[nodiscard]] static ZWaveDeviceSettings* create(tess::Size size, unsigned int deviceId);
+    // The form of a device with the unsaved edits it had when its
+    // configuration editor was opened (none: as create).
+    [[nodiscard]] static ZWaveDeviceSettings* createResuming(tess::Size size, unsigned int deviceId);
     ~ZWaveDeviceSettings() override;
 
     void onEnter() override;
@@ -89,6 +107,8 @@ protected:
 
 private:
     void showSaved();
+    void openConfiguration();
+    void resume(const Draft& draft);
 
     tess::ui::ListView* m_listView = nullptr; // child
     unsigned int m_deviceId = 0;

@@ -8,6 +8,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/zwave/ZWaveDeviceModelRules.h"
 #include "app/zwave/ZWaveDeviceView.h"
 #include "engine/base/Log.h"
 
@@ -17,6 +18,25 @@ std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
 bool isSensorClass(uint32_t genericClass) {
     return genericClass == 0x07 || genericClass == 0x20 || genericClass == 0x21 || genericClass == 0xA1;
+}
+
+std::vector<uint32_t> panelModelsFor(const std::vector<uint32_t>& models, const MYJson::Value& deviceParameters) {
+    constexpr uint32_t kBatteryModel = 100;
+    const std::string battery = std::to_string(zwave::kClassBattery);
+    bool hasBattery = false;
+    const MYJson::Value& classes = deviceParameters["classes"];
+    if (classes.isObject()) {
+        for (const std::string& instance : classes.getMemberNames()) {
+            hasBattery = hasBattery || (classes[instance].isObject() && classes[instance].isMember(battery));
+        }
+    }
+    std::vector<uint32_t> panels;
+    for (uint32_t model : models) {
+        if (model != kBatteryModel || hasBattery) {
+            panels.push_back(model);
+        }
+    }
+    return panels;
 }
 
 int alarmTypePosition(uint32_t storedType) {

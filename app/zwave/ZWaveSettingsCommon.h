@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zwave::settings {
 
@@ -74,6 +75,11 @@ std::string text(int tag);
 
 // True for the sensor generic classes 0x07, 0x20, 0x21 and 0xA1.
 bool isSensorClass(uint32_t genericClass);
+
+// The panels a chosen presentation brings to a device: its models in
+// order, less the battery panel (100) where the device reports no battery
+// (command class 128 at no instance), which would show a level of 0%.
+std::vector<uint32_t> panelModelsFor(const std::vector<uint32_t>& models, const MYJson::Value& deviceParameters);
 
 // A stored alarm type as the row's position: 4 and above show (and save)
 // the last entry, "Alarm sensor".

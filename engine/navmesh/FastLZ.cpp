@@ -26,6 +26,7 @@ constexpr std::size_t kLevel2FarMatchMin = 5; // shorter far matches would not p
 
 // ----- The compressor's own numbers --------------------------------------------
 
+constexpr std::size_t kTrailingLiterals = 1;  // bytes a match never covers at the end
 constexpr unsigned kHashBits = 13;
 constexpr std::size_t kHashSize = std::size_t{1} << kHashBits;
 
@@ -86,10 +87,14 @@ int compress(int level, const std::uint8_t* in, std::size_t n, std::uint8_t* out
     std::memset(table, 0, sizeof table);
 
     const std::size_t distanceMax = level == 1 ? kLevel1DistanceMax : kLevel2DistanceMax;
+    // A stream ends with a literal run, as the format's streams always do:
+    // no match reaches the last input byte, so strict decoders, which stop
+    // only after a literal run, read every stream written here.
+    const std::size_t matchEnd = n - kTrailingLiterals;
     std::uint8_t* op = out;
     std::size_t ip = 0;
     std::size_t anchor = 0;
-    while (ip + kMatchMin <= n) {
+    while (n > kTrailingLiterals && ip + kMatchMin <= matchEnd) {
         const unsigned h = hashOf(in + ip);
         const std::uint32_t candidate = table[h];
         table[h] = static_cast<std::uint32_t>(ip + 1);
@@ -97,7 +102,7 @@ int compress(int level, const std::uint8_t* in, std::size_t n, std::uint8_t* out
             const std::size_t ref = candidate - 1;
             const std::size_t distance = ip - ref;
             if (distance <= distanceMax && std::memcmp(in + ref, in + ip, kMatchMin) == 0) {
-                std::size_t lengthMax = n - ip;
+                std::size_t lengthMax = matchEnd - ip;
                 if (level == 1 && lengthMax > kLevel1MatchMax) {
                     lengthMax = kLevel1MatchMax;
                 }
@@ -111,7 +116,7 @@ int compress(int level, const std::uint8_t* in, std::size_t n, std::uint8_t* out
                     // Index a few positions inside the match so that repeats of
                     // it are found again.
                     const std::size_t end = ip + length;
-                    for (std::size_t p = ip + 1; p + kMatchMin <= n && p < end && p < ip + 4; ++p) {
+                    for (std::size_t p = ip + 1; p + kMatchMin <= matchEnd && p < end && p < ip + 4; ++p) {
                         table[hashOf(in + p)] = static_cast<std::uint32_t>(p + 1);
                     }
                     ip = end;

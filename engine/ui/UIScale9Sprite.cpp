@@ -213,6 +213,13 @@ bool Scale9Sprite::initWithBatchNode(SpriteBatchNode* batchNode, const Rect& rec
 
 // ---- applying an image ----
 
+bool Scale9Sprite::updateWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated,
+                                       const Rect& capInsets) {
+    TESS_CHECK(batchNode != nullptr, "Argument must be non-nil", false);
+    Sprite* sprite = Sprite::createWithTexture(batchNode->getTexture());
+    return updateWithSprite(sprite, rect, rotated, Vec2::ZERO, rect.size, capInsets);
+}
+
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets) {
     FrameDirty::mark();
     return updateWithSprite(sprite, rect, rotated, Vec2::ZERO, rect.size, capInsets);

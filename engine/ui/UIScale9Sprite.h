@@ -95,6 +95,9 @@ public:
     virtual bool updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets);
     virtual bool updateWithSprite(Sprite* sprite, const Rect& textureRect, bool rotated, const Vec2& offset,
                                   const Size& originalSize, const Rect& capInsets);
+    // The batch node's texture as a new image (as updateWithSprite); false for
+    // a null batch node.
+    bool updateWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated, const Rect& capInsets);
     // Shows the frame's rectangle of its whole texture with these insets.
     virtual void setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets = Rect::ZERO);
 

@@ -3,6 +3,7 @@
 // every test that breaks a precondition it did not declare
 // (tests/support/PreconditionCheck.h).
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/LeakSuppressions.h"
 #include "tests/support/PreconditionCheck.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProcessCost.h"
@@ -30,23 +31,7 @@
 #endif
 
 // Leaks inside the GL driver, fontconfig and GLib are theirs, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libGLX_mesa.so\n"
-           "leak:libGL.so\n"
-           "leak:libGLX.so\n"
-           "leak:libgallium\n"
-           "leak:swrast_dri.so\n"
-           "leak:libLLVM\n"
-           "leak:libglfw.so\n"
-           "leak:libX11.so\n"
-           "leak:libxcb.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libsecret-1.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return tess::test::libraryLeakSuppressions(); }
 
 // A window closed with glfwTerminate unloads Mesa's driver, and the leak
 // checker can then no longer name the module of the driver's own leaks, so

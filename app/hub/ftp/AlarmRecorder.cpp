@@ -13,6 +13,7 @@
 
 #include <openssl/rand.h>
 
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -164,6 +165,17 @@ int RecordCameraFtpFile::video_write_done(t_VideoHeader& header, FILE* file, con
                          fseek(file, 0, SEEK_SET) == 0 && fwrite(head.data(), 1, head.size(), file) == head.size();
     const bool closed = fclose(file) == 0;
     return written && closed ? 1 : 0;
+}
+
+void RecordCameraFtpFile::video_read_header(t_VideoHeader& header) {
+    unsigned char wire[kVideoHeaderSize];
+    std::memcpy(wire, &header, sizeof wire);
+    header = cliplayout::headerFromWire(wire);
+}
+
+void RecordCameraFtpFile::video_read_packet(t_VideoPacket& packet) {
+    packet.timestamp = ntohl(packet.timestamp);
+    packet.data_size = ntohl(packet.data_size);
 }
 
 void RecordCameraFtpFile::reportMotion() {

@@ -75,6 +75,12 @@ public:
     int video_write_done(t_VideoHeader& header, FILE* file, const std::string& videoExtra,
                          const std::string& audioExtra);
 
+    // The readers, the writers' reverse: a header whose fields lie as in
+    // the file (big-endian), and a record's time and size as they lie in
+    // its 9 bytes, turned to host order in place.
+    static void video_read_header(t_VideoHeader& header);
+    static void video_read_packet(t_VideoPacket& packet);
+
     // The recording itself, on the calling thread.
     void record();
 

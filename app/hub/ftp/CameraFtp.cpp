@@ -138,9 +138,10 @@ void CameraFtp::setFtpServerCallback() {
     server.setsessionCloseCallback([this](int id) { disconnectFtp(id); });
     server.setsessionErrCallback([this](int id) { ftpConnectError(id); });
     server.setErrPutCallback([this](int id) { ftpConnectError(id); });
-    server.setStartPutCallback([this](int id, std::string& name) { startRecvFile(id, name); });
+    server.setStartPutCallback([this](int id, std::string& name) { return startRecvFile(id, name); });
     server.setEndPutCallback([this](int id) { endRecvFile(id); });
-    server.setDoingPutCallback([this](int id, std::string& bytes, int length) { recvingFile(id, bytes, length); });
+    server.setDoingPutCallback(
+        [this](int id, std::string& bytes, int length) { return recvingFile(id, bytes, length); });
 }
 
 void CameraFtp::newUserConnect(int iFtpId, std::string& userName, std::string& password) {
@@ -172,11 +173,11 @@ FTP_CONNECT_DATA* CameraFtp::getFtpConnect(int iFtpId) {
     return nullptr;
 }
 
-void CameraFtp::startRecvFile(int iFtpId, std::string& strFileName) {
+bool CameraFtp::startRecvFile(int iFtpId, std::string& strFileName) {
     AutoLinuxLock lock(&m_ftpLock);
     FTP_CONNECT_DATA* session = getFtpConnect(iFtpId);
     if (!session) {
-        return;
+        return false;
     }
     // Our own name: the camera's account and id, the session and the
     // login time; only a plain extension is taken from the client.
@@ -191,24 +192,31 @@ void CameraFtp::startRecvFile(int iFtpId, std::string& strFileName) {
     session->pFile = fopen(session->strFilePath.c_str(), "wb+");
     session->iRecvSize = 0;
     tess::log("LinuxNetMgr::startRecvFile(int iFtpId: %d  strFileName:%s", iFtpId, strFileName.c_str());
+    if (!session->pFile) {
+        tess::log("CameraFtp: %s cannot be created", session->strFilePath.c_str());
+        return false;
+    }
+    return true;
 }
 
-void CameraFtp::recvingFile(int iFtpId, std::string& fileContent, int length) {
+bool CameraFtp::recvingFile(int iFtpId, std::string& fileContent, int length) {
     tess::log("LinuxNetMgr::recvingFile(int iFtpId,std::string& fileContent size:%lu,int length:%d",
               static_cast<unsigned long>(fileContent.size()), length);
     if (length < 0 || fileContent.size() != static_cast<size_t>(length)) {
-        return;
+        return false;
     }
     AutoLinuxLock lock(&m_ftpLock);
     FTP_CONNECT_DATA* session = getFtpConnect(iFtpId);
     if (!session || !session->pFile) {
-        return;
+        return false;
     }
     size_t written = fwrite(fileContent.data(), 1, fileContent.size(), session->pFile);
+    session->iRecvSize += static_cast<int>(written);
     if (written != fileContent.size() || fflush(session->pFile) != 0) {
         tess::log("CameraFtp: writing %s failed", session->strFilePath.c_str());
+        return false;
     }
-    session->iRecvSize += static_cast<int>(written);
+    return true;
 }
 
 void CameraFtp::endRecvFile(int iFtpId) {

@@ -86,8 +86,10 @@ public:
     static bool checkLogin(const std::string& userName, const std::string& password);
 
     void newUserConnect(int iFtpId, std::string& userName, std::string& password);
-    void startRecvFile(int iFtpId, std::string& strFileName);
-    void recvingFile(int iFtpId, std::string& fileContent, int length);
+    // False when the session has no file to store into (the receiver
+    // then answers 451), or the bytes could not be written.
+    bool startRecvFile(int iFtpId, std::string& strFileName);
+    bool recvingFile(int iFtpId, std::string& fileContent, int length);
     void endRecvFile(int iFtpId);
     void disconnectFtp(int iFtpId);
     void ftpConnectError(int iFtpId);

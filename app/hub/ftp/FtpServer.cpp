@@ -20,20 +20,44 @@ namespace {
 struct CommandRow {
     const char* word;
     bool takesArgument;
+    const char* help; // no reply shows it
 };
 
 // In table order; a request's type is its row.
 const CommandRow kCommands[] = {
-    {"ABOR", false}, {"BYE", false},  {"CDUP", false}, {"CWD", true},   {"DELE", true},
-    {"DIR", false},  {"HELP", false}, {"LIST", false}, {"MKD", true},   {"NOOP", false},
-    {"PASS", true},  {"PASV", false}, {"PORT", true},  {"PWD", false},  {"QUIT", false},
-    {"REST", true},  {"RETR", true},  {"RMD", true},   {"RNFR", true},  {"RNTO", true},
-    {"SIZE", true},  {"STOR", true},  {"SYST", false}, {"TYPE", true},  {"USER", true},
+    {"ABOR", false, "Abort transfer: ABOR"},
+    {"BYE", false, "Logout or break the connection: BYE"},
+    {"CDUP", false, "Change to parent directory: CDUP"},
+    {"CWD", true, "Change working directory: CWD [directory-name]"},
+    {"DELE", true, "Delete file: DELE file-name"},
+    {"DIR", false, "Get directory listing: DIR [path-name]"},
+    {"HELP", false, "Show help: HELP [command]"},
+    {"LIST", false, "Get directory listing: LIST [path-name]"},
+    {"MKD", true, "Make directory: MKD path-name"},
+    {"NOOP", false, "Do nothing: NOOP"},
+    {"PASS", true, "Supply a user password: PASS password"},
+    {"PASV", false, "Set server in passive mode: PASV"},
+    {"PORT", true, "Specify the client port number: PORT a0,a1,a2,a3,a4,a5"},
+    {"PWD", false, "Get current directory: PWD"},
+    {"QUIT", false, "Logout or break the connection: QUIT"},
+    {"REST", true, "Set restart transfer marker: REST marker"},
+    {"RETR", true, "Get file: RETR file-name"},
+    {"RMD", true, "Remove directory: RMD path-name"},
+    {"RNFR", true, "Specify old path name of file to be renamed: RNFR file-name"},
+    {"RNTO", true, "Specify new path name of file to be renamed: RNTO file-name"},
+    {"SIZE", true, "Get filesize: SIZE file-name"},
+    {"STOR", true, "Store file: STOR file-name"},
+    {"SYST", false, "Get operating system type: SYST"},
+    {"TYPE", true, "Set filetype: TYPE [A | I]"},
+    {"USER", true, "Supply a username: USER username"},
 };
 enum Type { CWD = 3, MKD = 8, PASS = 10, PASV = 11, PWD = 13, QUIT = 14, STOR = 21, SYST = 22, TYPE = 23, USER = 24 };
 
 const char kGreeting[] = "220 Camera Hub Ftp Server\r\n";
 const char kNotLoggedIn[] = "530 Not logged in\r\n";
+const char kNoDataConnection[] = "425 Can't open data connection\r\n";
+const char kNotStored[] = "451 Requested action aborted: local error in processing\r\n";
+const char kTooLarge[] = "552 Requested file action aborted: exceeded storage allocation\r\n";
 
 bool sameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -323,6 +347,17 @@ void FtpServer::clearControlSocket(int socket) {
         closePassive(passive);
     }
     {
+        // No STOR will take the bytes of its data connection now.
+        std::lock_guard<std::mutex> hold(m_operationMutex);
+        auto early = m_early.find(socket);
+        if (early != m_early.end()) {
+            if (early->second.held && !early->second.ended) {
+                m_socketDelegate.holdInput(early->second.socket, false);
+            }
+            m_early.erase(early);
+        }
+    }
+    {
         std::lock_guard<std::mutex> hold(m_commandMutex);
         m_commandMap.erase(socket);
     }
@@ -410,7 +445,7 @@ void FtpServer::workLoop() {
             if (state == DataState::Connected) {
                 startPut(stor.socket, stor.name);
             } else if (state == DataState::None || stor.expired) {
-                queueReply(stor.socket, "425 Can't open data connection\r\n");
+                queueReply(stor.socket, kNoDataConnection);
             } else {
                 continue;
             }
@@ -438,26 +473,105 @@ void FtpServer::workLoop() {
 }
 
 FtpServer::DataState FtpServer::dataState(int socket) {
-    std::lock_guard<std::mutex> hold(m_dataMutex);
-    if (m_dataOf.count(socket)) {
-        return DataState::Connected;
+    bool listening;
+    {
+        std::lock_guard<std::mutex> hold(m_dataMutex);
+        if (m_dataOf.count(socket)) {
+            return DataState::Connected;
+        }
+        listening = m_passiveOf.count(socket) != 0;
     }
-    return m_passiveOf.count(socket) ? DataState::Listening : DataState::None;
+    {
+        // A connection that already closed still holds its bytes for the put.
+        std::lock_guard<std::mutex> hold(m_operationMutex);
+        if (m_early.count(socket)) {
+            return DataState::Connected;
+        }
+    }
+    return listening ? DataState::Listening : DataState::None;
 }
 
+// The put takes the session's data connection with the bytes that came
+// before it, all under m_operationMutex, so the reactor's later chunks and
+// the connection's end follow the 125 and those bytes.
 void FtpServer::startPut(int socket, const std::string& name) {
     {
         std::lock_guard<std::mutex> hold(m_operationMutex);
-        if (!m_operationMap.count(socket)) {
-            m_operationMap[socket] = SOCKET_OPERATION_PUT;
-            m_putBytes[socket] = 0;
+        if (!m_early.count(socket)) {
+            queueReply(socket, kNoDataConnection); // a put runs on it already
+            return;
         }
     }
-    if (m_startPutCallback) {
-        std::string file = name;
-        m_startPutCallback(socket, file);
+    std::string file = name;
+    const bool opened = !m_startPutCallback || m_startPutCallback(socket, file);
+    std::lock_guard<std::mutex> hold(m_operationMutex);
+    auto found = m_early.find(socket);
+    if (found == m_early.end()) {
+        queueReply(socket, kNoDataConnection);
+        return;
     }
+    EarlyData early = std::move(found->second);
+    m_early.erase(found);
+    // Until the reactor has seen its end (which it reports under this
+    // lock), the data socket is open and may be shut from here.
+    auto endConnection = [&] {
+        if (!early.ended) {
+            ::shutdown(early.socket, SHUT_RDWR);
+        }
+    };
+    if (!opened) {
+        tess::log("ftp: session %d: the upload cannot be stored", socket);
+        queueReply(socket, kNotStored);
+        endConnection();
+        return;
+    }
+    m_operationMap[socket] = SOCKET_OPERATION_PUT;
+    m_putBytes[socket] = 0;
     queueReply(socket, "125 Data connection already open; transfer starting.\r\n");
+    if (!early.bytes.empty()) {
+        const std::string refusal = deliverLocked(socket, early.bytes, static_cast<int>(early.bytes.size()));
+        if (!refusal.empty()) {
+            finishPutLocked(socket, true);
+            queueReply(socket, refusal);
+            endConnection();
+            return;
+        }
+    }
+    if (early.ended) {
+        finishPutLocked(socket, early.failed);
+    } else if (early.held) {
+        m_socketDelegate.holdInput(early.socket, false);
+    }
+}
+
+std::string FtpServer::deliverLocked(int control, std::string& data, int length) {
+    uint64_t& bytes = m_putBytes[control];
+    bytes += static_cast<uint64_t>(std::max(length, 0));
+    if (bytes > kMaxUploadBytes) {
+        tess::log("ftp: upload of session %d passes %llu bytes, cut off", control,
+                  static_cast<unsigned long long>(kMaxUploadBytes));
+        return kTooLarge;
+    }
+    if (m_doingPutCallback && !m_doingPutCallback(control, data, length)) {
+        tess::log("ftp: session %d: the upload's bytes cannot be stored", control);
+        return kNotStored;
+    }
+    return std::string();
+}
+
+void FtpServer::finishPutLocked(int control, bool failed) {
+    m_operationMap.erase(control);
+    m_putBytes.erase(control);
+    if (failed) {
+        if (m_errPutCallback) {
+            m_errPutCallback(control);
+        }
+        return;
+    }
+    queueReply(control, "226 Closing data connection\r\n");
+    if (m_endPutCallback) {
+        m_endPutCallback(control);
+    }
 }
 
 // Under m_commandMutex.
@@ -590,7 +704,7 @@ bool FtpServer::answer(int socket, const FtpCommandRequest& request) {
             if (passive >= 0) {
                 m_socketDelegate.clearListenSocket(passive);
             }
-            queueReply(socket, "425 Can't open data connection\r\n");
+            queueReply(socket, kNoDataConnection);
             return true;
         }
         {
@@ -631,7 +745,7 @@ bool FtpServer::answer(int socket, const FtpCommandRequest& request) {
         case DataState::Listening:
             return false; // the client is connecting: wait for it
         case DataState::None:
-            queueReply(socket, "425 Can't open data connection\r\n");
+            queueReply(socket, kNoDataConnection);
             return true;
         }
         return true;
@@ -668,7 +782,17 @@ void FtpServer::onNewDataClient(int passiveSocket, int socket) {
         }
         m_dataOf[control] = socket;
     }
-    m_socketDelegate.setSendCallback(socket, [](int, std::string&, int&) {});
+    {
+        std::lock_guard<std::mutex> hold(m_operationMutex);
+        auto earlier = m_early.find(control);
+        if (earlier != m_early.end() && earlier->second.held && !earlier->second.ended) {
+            m_socketDelegate.holdInput(earlier->second.socket, false); // replaced: its bytes are dropped
+        }
+        EarlyData early;
+        early.socket = socket;
+        m_early[control] = std::move(early);
+    }
+    m_socketDelegate.setSendCallback(socket, [this](int s, std::string& d, int& n) { onDataClientSend(s, d, n); });
     m_socketDelegate.setRecvCallback(socket, [this](int s, std::string& d, int& n) { onDataClientRecv(s, d, n); });
     m_socketDelegate.setCloseCallback(socket, [this](int s) { onDataClientClose(s); });
     m_socketDelegate.setErrCallback(socket, [this](int s) { onDataClientErr(s); });
@@ -680,6 +804,9 @@ void FtpServer::onNewDataClient(int passiveSocket, int socket) {
     m_commandArrived.notify_all();
 }
 
+// Nothing is ever sent on a data connection.
+void FtpServer::onDataClientSend(int, std::string&, int&) {}
+
 void FtpServer::onDataClientRecv(int socket, std::string& data, int& length) {
     int control = -1;
     {
@@ -689,65 +816,62 @@ void FtpServer::onDataClientRecv(int socket, std::string& data, int& length) {
             control = it->second;
         }
     }
-    bool tooLarge = false;
+    std::string refusal;
     {
         std::lock_guard<std::mutex> hold(m_operationMutex);
+        auto early = m_early.find(control);
+        if (control >= 0 && early != m_early.end() && early->second.socket == socket) {
+            EarlyData& waiting = early->second;
+            waiting.bytes.append(data, 0, static_cast<size_t>(std::max(length, 0)));
+            if (waiting.bytes.size() >= kMaxEarlyBytes && !waiting.held) {
+                waiting.held = true; // the rest waits for the put
+                m_socketDelegate.holdInput(socket, true);
+            }
+            return;
+        }
         auto it = m_operationMap.find(control);
         if (control < 0 || it == m_operationMap.end() || it->second != SOCKET_OPERATION_PUT) {
             return;
         }
-        uint64_t& bytes = m_putBytes[control];
-        bytes += static_cast<uint64_t>(std::max(length, 0));
-        tooLarge = bytes > kMaxUploadBytes;
-        if (!tooLarge && m_doingPutCallback) {
-            m_doingPutCallback(control, data, length);
-        }
+        refusal = deliverLocked(control, data, length);
     }
-    if (tooLarge) {
-        tess::log("ftp: upload of session %d passes %llu bytes, cut off", control,
-               static_cast<unsigned long long>(kMaxUploadBytes));
+    if (!refusal.empty()) {
         endData(socket, true);
-        queueReply(control, "552 Requested file action aborted: exceeded storage allocation\r\n");
+        queueReply(control, refusal);
     }
 }
 
+// The socket is closed last: until then a put starting on the work
+// thread may still shut it.
 void FtpServer::endData(int socket, bool failed) {
-    m_socketDelegate.clearConnectedSocket(socket);
     int control = -1;
     {
         std::lock_guard<std::mutex> hold(m_dataMutex);
         auto it = m_dataToControl.find(socket);
-        if (it == m_dataToControl.end()) {
-            return;
+        if (it != m_dataToControl.end()) {
+            control = it->second;
+            m_dataToControl.erase(it);
+            auto data = m_dataOf.find(control);
+            if (data != m_dataOf.end() && data->second == socket) {
+                m_dataOf.erase(data);
+            }
         }
-        control = it->second;
-        m_dataToControl.erase(it);
-        auto data = m_dataOf.find(control);
-        if (data != m_dataOf.end() && data->second == socket) {
-            m_dataOf.erase(data);
+    }
+    if (control >= 0) {
+        std::lock_guard<std::mutex> hold(m_operationMutex);
+        auto early = m_early.find(control);
+        if (early != m_early.end() && early->second.socket == socket) {
+            // Its bytes wait for the STOR.
+            early->second.ended = true;
+            early->second.failed = failed;
+        } else {
+            auto it = m_operationMap.find(control);
+            if (it != m_operationMap.end()) {
+                finishPutLocked(control, failed);
+            }
         }
     }
-    std::lock_guard<std::mutex> hold(m_operationMutex);
-    auto it = m_operationMap.find(control);
-    if (it == m_operationMap.end()) {
-        return;
-    }
-    const bool put = it->second == SOCKET_OPERATION_PUT;
-    m_operationMap.erase(it);
-    m_putBytes.erase(control);
-    if (!put) {
-        return;
-    }
-    if (failed) {
-        if (m_errPutCallback) {
-            m_errPutCallback(control);
-        }
-        return;
-    }
-    queueReply(control, "226 Closing data connection\r\n");
-    if (m_endPutCallback) {
-        m_endPutCallback(control);
-    }
+    m_socketDelegate.clearConnectedSocket(socket);
 }
 
 void FtpServer::onDataClientClose(int socket) { endData(socket, false); }

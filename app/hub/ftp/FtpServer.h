@@ -20,7 +20,13 @@
 // uploads beyond 64 MiB are cut off with 552, a session not signed in
 // 10 s after its accept is ended (its lines before the login do not count
 // as activity), and a session idle for 60 s is ended. STOR waits up to 10 s for the session's data connection and
-// gets 425 without one. Lines are collected per session, so split and
+// gets 425 without one. A data connection's bytes that come before its
+// STOR has started the put are kept (up to kMaxEarlyBytes, then its input
+// waits unread) and handed on once the put starts, also when the
+// connection closed meanwhile. 125 always comes before the put's end; 226
+// only when every byte was stored: the owner's put-start and put-data
+// callbacks say whether they stored, and a put they refuse ends with 451.
+// Lines are collected per session, so split and
 // pipelined commands are served in order; a session that queues more than
 // kMaxQueuedCommands commands or leaves more than kMaxUnsentReplyBytes of
 // replies unread is ended.
@@ -60,6 +66,7 @@ public:
     static constexpr double kIdleSeconds = 60.0;
     static constexpr double kLoginSeconds = 10.0; // to sign in, from the accept
     static constexpr uint64_t kMaxUploadBytes = 64ull << 20;
+    static constexpr size_t kMaxEarlyBytes = 1 << 20; // per data connection, before its put starts
     static constexpr size_t kMaxLineBytes = 4096;
     static constexpr size_t kMaxQueuedCommands = 48;
     static constexpr size_t kMaxUnsentReplyBytes = 64 * 1024;
@@ -90,8 +97,10 @@ public:
 
     using SessionOpenCallback = std::function<void(int, std::string&, std::string&)>;
     using SocketCallback = std::function<void(int)>;
-    using DoingPutCallback = std::function<void(int, std::string&, int)>;
-    using StartPutCallback = std::function<void(int, std::string&)>;
+    // Put start and put data: true when the owner opened its file and
+    // stored the bytes; false ends the put with 451.
+    using DoingPutCallback = std::function<bool(int, std::string&, int)>;
+    using StartPutCallback = std::function<bool(int, std::string&)>;
     // (user name, password): true when the login may proceed.
     using LoginCheck = std::function<bool(const std::string&, const std::string&)>;
 
@@ -129,6 +138,14 @@ private:
         double storSince = 0.0;
     };
     enum class DataState { None, Listening, Connected };
+    // A session's data connection from its accept until a put takes it.
+    struct EarlyData {
+        int socket = -1;
+        std::string bytes;   // what came before the put started
+        bool held = false;   // kMaxEarlyBytes came: its input waits unread
+        bool ended = false;  // it closed (or failed) before the put started
+        bool failed = false;
+    };
 
     void onNewControlClient(int listenSocket, int socket);
     // Under m_commandMutex: why a new session of the address is not taken
@@ -141,6 +158,7 @@ private:
     void onControlClientClose(int socket);
     void onControlClientErr(int socket);
     void onNewDataClient(int passiveSocket, int socket);
+    void onDataClientSend(int socket, std::string& out, int& length);
     void onDataClientRecv(int socket, std::string& data, int& length);
     void onDataClientClose(int socket);
     void onDataClientErr(int socket);
@@ -151,6 +169,12 @@ private:
     bool answer(int socket, const FtpCommandRequest& request);
     DataState dataState(int socket);
     void startPut(int socket, const std::string& name);
+    // Under m_operationMutex: hands one chunk of the session's put to the
+    // owner; the reply that ends the put when it cannot go on, else "".
+    std::string deliverLocked(int control, std::string& data, int length);
+    // Under m_operationMutex: the session's put is over (226 and the
+    // put-end callback, or the put-error callback).
+    void finishPutLocked(int control, bool failed);
     void closePassive(int passive);
     void queueReply(int socket, const std::string& reply);
     void endIdleSessions();
@@ -179,6 +203,7 @@ private:
     std::map<int, int> m_dataOf;                       // m_dataMutex: session to its data socket
     std::map<int, SocketOperationType> m_operationMap; // m_operationMutex
     std::map<int, uint64_t> m_putBytes;                // m_operationMutex
+    std::map<int, EarlyData> m_early;                  // m_operationMutex: by session
     std::mutex m_userMutex, m_commandMutex, m_sendMutex, m_dataMutex, m_operationMutex;
     std::condition_variable m_commandArrived; // with m_commandMutex
     uint64_t m_wakes = 0;                     // m_commandMutex: lines or data connections since a pass

@@ -74,6 +74,10 @@ void SocketDelegate::shutdown() {
         std::lock_guard<std::mutex> hold(m_closeLock);
         m_close.clear();
     }
+    {
+        std::lock_guard<std::mutex> hold(m_heldLock);
+        m_held.clear();
+    }
 }
 
 int SocketDelegate::setNonblock(int fd) {
@@ -154,11 +158,21 @@ void SocketDelegate::clearListenSocket(int fd) {
     close(fd);
 }
 
+void SocketDelegate::holdInput(int fd, bool held) {
+    std::lock_guard<std::mutex> hold(m_heldLock);
+    if (held) {
+        m_held.insert(fd);
+    } else {
+        m_held.erase(fd);
+    }
+}
+
 void SocketDelegate::clearConnectedSocket(int fd) {
     {
         std::lock_guard<std::mutex> hold(m_connectedLock);
         m_connected.remove(fd);
     }
+    holdInput(fd, false);
     {
         std::lock_guard<std::mutex> hold(m_sendLock);
         m_send.erase(fd);
@@ -264,6 +278,14 @@ int SocketDelegate::doPollConnectedSocket() {
         std::lock_guard<std::mutex> hold(m_connectedLock);
         for (int fd : m_connected) {
             entries.push_back({fd, POLLIN | POLLOUT, 0});
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_heldLock);
+        for (pollfd& entry : entries) {
+            if (m_held.count(entry.fd)) {
+                entry.events = POLLOUT;
+            }
         }
     }
     if (poll(entries.data(), entries.size(), kPollMs) <= 0) {

@@ -9,7 +9,8 @@
 //
 // Bytes a send could not place (the socket's buffer full) are kept for that
 // socket and go out first on its next writable pass; nothing else is
-// buffered between passes.
+// buffered between passes. A socket whose input is held is not read until
+// it is released: its peer's bytes wait in the system's buffers.
 //
 // Threads: every callback runs on the worker. Registration, clearing and
 // opening may be called from any thread, also from inside callbacks; each
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -67,6 +69,9 @@ public:
 
     void clearListenSocket(int fd);
     void clearConnectedSocket(int fd);
+    // Held: the socket's input is left unread (writes, errors and a hang-up
+    // still come) until it is released or cleared.
+    void holdInput(int fd, bool held);
 
     int doPoll();
     int doPollListenSocket();
@@ -94,8 +99,9 @@ private:
     std::map<int, SocketCallback> m_error;
     std::map<int, SocketCallback> m_close;
     std::list<int> m_connected;
+    std::set<int> m_held; // m_heldLock
     std::mutex m_newConnectionLock, m_connectLock, m_sendLock, m_recvLock, m_errorLock, m_closeLock,
-        m_connectedLock;
+        m_connectedLock, m_heldLock;
     std::atomic<bool> m_running{false};
     bool m_inputLeft = false; // worker only: the last pass read bytes
     tess::JoiningThread m_worker;

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -86,7 +87,9 @@ public:
             for (int index = 0; index < m_thread_number; ++index) {
                 m_threads.emplace_back(&threadpool::worker, this);
             }
-        } catch (...) {
+        } catch (const std::exception& error) {
+            tess::log("can't init threadpool because thread array can't new");
+            tess::log("threadpool: %zu of %d workers started: %s", m_threads.size(), m_thread_number, error.what());
             stop();
             join();
             throw;

@@ -57,13 +57,6 @@ std::string ownHubName() {
     return holder != nullptr ? holder->getHubName() : std::string();
 }
 
-void openCameraModeScene() {
-    const shell::ShellRegistry& pages = shell::registry();
-    if (tess::Scene* scene = pages.cameraModeScene ? pages.cameraModeScene() : nullptr) {
-        tess::Director::getInstance()->replaceScene(scene);
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -383,7 +376,10 @@ void HubLayout::backCallback(tess::Ref* /*sender*/) {
         shell::showAloneInNewScene(m_backView.get());
         return;
     }
-    openCameraModeScene();
+    // Without a back view this is hub mode's own home: the way out is the
+    // hub mode's exit to the mode chooser (a camera-mode page here would
+    // serve no camera of this computer).
+    switchAppCallback(nullptr);
 }
 
 void HubLayout::backView() {

@@ -18,7 +18,8 @@
 //
 // Where back leads: from the settings page to the main page; from the main
 // page to the back view (the screen that opened this one, put into a new
-// scene), or without one to a new camera-mode page. A row tap opens the
+// scene), or without one (hub mode's own home) to the exit of hub mode:
+// "Are you sure to exit hub mode?", whose OK opens the mode chooser. A row tap opens the
 // camera's settings (type 1) or its information editor, each with this
 // screen as its back view; this object then lives on there and enters
 // again, without being rebuilt, when the user comes back.

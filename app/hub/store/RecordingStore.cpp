@@ -3,6 +3,7 @@
 #include "app/common/MYJson.h"
 #include "app/common/NvFileSystem.h"
 #include "app/common/QelUtils.h"
+#include "app/common/SGTime.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/ClipLayout.h"
@@ -390,6 +391,12 @@ void LocalStorage::setCurFolderID(std::string id) {
     if (m_drive) {
         m_drive->setCurFolderID(id);
     }
+}
+
+std::string LocalStorage::getCurFolderName() const {
+    SGTime now;
+    now.init();
+    return now.getAllTimeString5();
 }
 
 } // namespace hub

@@ -101,6 +101,9 @@ public:
     void setGoogleToken(std::string token);
     void setGoogleRefreshToken(std::string token);
     void setCurFolderID(std::string id);
+    // The present local date and hour ("2016-03-0514"); the Drive folder
+    // itself is "videoData", so nothing reads it.
+    std::string getCurFolderName() const;
 
     const std::string& cachePath() const { return m_cachePath; }
     const std::string& storagePath() const { return m_storagePath; }

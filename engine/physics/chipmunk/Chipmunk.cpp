@@ -538,7 +538,11 @@ void arbiterGetShapes(Arbiter* arbiter, Shape** a, Shape** b) {
 void* arbiterGetUserData(Arbiter* arbiter) { return cpArbiterGetUserData(cp(arbiter)); }
 void arbiterSetUserData(Arbiter* arbiter, void* data) { cpArbiterSetUserData(cp(arbiter), data); }
 int arbiterGetCount(Arbiter* arbiter) { return cpArbiterGetCount(cp(arbiter)); }
-Vect arbiterGetPoint(Arbiter* arbiter, int i) { return ours(cpArbiterGetPointA(cp(arbiter), i)); }
+// The point between the two surfaces, where the older interface put a
+// contact: Chipmunk 7 gives one point on each shape's surface.
+Vect arbiterGetPoint(Arbiter* arbiter, int i) {
+    return ours(cpvlerp(cpArbiterGetPointA(cp(arbiter), i), cpArbiterGetPointB(cp(arbiter), i), 0.5));
+}
 Vect arbiterGetNormal(Arbiter* arbiter) { return ours(cpArbiterGetNormal(cp(arbiter))); }
 double arbiterGetElasticity(Arbiter* arbiter) { return cp(arbiter)->e; }
 void arbiterSetElasticity(Arbiter* arbiter, double e) { cp(arbiter)->e = e; }

@@ -88,11 +88,14 @@ TEST_F(AudioDetecterTest, TheFloorIsTheTruncatedMeanAndRisesADecibelPerCallAfter
         EXPECT_EQ(detector.floor(), c.floor);
     }
 
+    // The floor time is the process's: an hour on, whatever a detector
+    // before this one set it to lies more than a second back (at the start
+    // of a process it is 0), so the first quiet call already raises it.
+    tess::Clock::advance(3600LL * 1000000);
     AudioDetecter detector(5);
     configure(detector, 10);
     EXPECT_EQ(detector.threshold(), detector.floor() + 10) << "step 0 whatever the ratio";
     feed(detector, -60, 21);
-    // The floor time starts at 0: the first quiet call already raises it.
     feed(detector, -60);
     EXPECT_EQ(detector.floor(), -59);
     feed(detector, -63);

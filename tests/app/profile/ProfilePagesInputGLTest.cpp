@@ -15,6 +15,7 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "engine/base/UserDefault.h"
 #include "tests/app/profile/ProfileTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 namespace tess::test {
@@ -46,6 +47,27 @@ protected:
     }
     PopListView* pageBox(Node* onPage) const { return dynamic_cast<PopListView*>(onPage->getChildByName("PopListView")); }
 };
+
+TEST_F(ProfilePagesInputGLTest, TheListLogsEveryFrameItHearsWithItsSecretsMasked) {
+    openList();
+    auto* list = page<UserInfoList>();
+    ASSERT_NE(list, nullptr);
+    LogCapture log;
+    // A push the page does not handle, with a secret in it.
+    EventCustonServerFrame push(EventCustonServerFrame::CRYPTO_AES, 7, 1, 2, FRAME_CMD_USER_GET_LIST, 2,
+                                R"({"token":"s3cret","note":"pushed"})");
+    list->onServerFrameEvent(&push);
+    bool logged = false;
+    for (const std::string& line : log.lines()) {
+        if (line.rfind("---------response___FRAME_CMD_USER_LIST", 0) == 0) {
+            logged = true;
+            EXPECT_NE(line.find("pushed"), std::string::npos) << line;
+            EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        }
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_NE(page<UserInfoList>(), nullptr);
+}
 
 TEST_F(ProfilePagesInputGLTest, TheListShowsAdministratorsFirstAndOpensEachUsersPage) {
     openList();

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace tess::test {
 namespace {
@@ -87,6 +89,49 @@ TEST_F(NetCameraFileServiceTest, PlaysAStoredClipRecordByRecordFromTheStartSecon
         EXPECT_EQ(GetPacket_Finished, last);
         raw->release();
     }
+}
+
+TEST_F(NetCameraFileServiceTest, EveryCutRecordIsLoggedWhenTheRecordLinesAreAskedFor) {
+    TempHome home;
+    const ClipSpecification spec = sampleClip(4);
+    store.files["clip.fm"] = writeClip(spec, home.file("clip.fm")).bytes;
+    const std::vector<std::string> expected = storedRecords(spec, 0);
+    ASSERT_FALSE(expected.empty());
+    auto recordLines = [&] {
+        size_t n = 0;
+        for (const std::string& line : log.lines()) {
+            n += line.rfind("### (type=", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    for (bool asked : {false, true}) {
+        if (asked) {
+            ::setenv("TESS_LOG_CLIP_RECORDS", "1", 1);
+        }
+        if (asked) {
+            log.clear();
+        }
+        NetCameraFileService* raw = makeSource();
+        ASSERT_NE(nullptr, raw);
+        raw->start(0, 0, nullptr);
+        GetPacketStatus last = 0;
+        EXPECT_EQ(expected, drain(raw, &last));
+        raw->release();
+        ::unsetenv("TESS_LOG_CLIP_RECORDS");
+        EXPECT_EQ(asked ? expected.size() : 0u, recordLines()) << "asked " << asked;
+    }
+    // The first record's own fields: flags, time and payload size as stored.
+    const std::string& first = expected.front();
+    auto be32 = [&](size_t at) {
+        return static_cast<int>((uint32_t(uint8_t(first[at])) << 24) | (uint32_t(uint8_t(first[at + 1])) << 16) |
+                                (uint32_t(uint8_t(first[at + 2])) << 8) | uint32_t(uint8_t(first[at + 3])));
+    };
+    const std::string line = "### (type=" + std::to_string(uint8_t(first[0])) + ",timestamp=" +
+                             std::to_string(be32(1)) + ",data_size=" + std::to_string(be32(5)) + ")[" +
+                             std::to_string(first.size()) + "/";
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }))
+        << line;
 }
 
 TEST_F(NetCameraFileServiceTest, RecordsOfAFewBytesAtAUnitsEndAreReadAsTheWriterWroteThem) {

@@ -481,6 +481,26 @@ TEST_F(RecordingScrollViewTest, TimelineDestroyedMidDecodeWaitsForItsWorker) {
     }
 }
 
+TEST_F(RecordingScrollViewTest, AnEmptyTakeAfterAClearWantsNoFrame) {
+    // The decoder finds a waiting packet and takes it in two steps; a clear
+    // between the two leaves it an empty packet, and no frame is wanted.
+    RecordingScrollView* timeline = makeTimeline(kTimelineHeight, false);
+    ScrollCell* cell = ScrollCell::create();
+    ASSERT_NE(cell, nullptr);
+    (void)timeline;
+    cell->clearMotionData();
+    const t_VideoPacket empty = cell->getVideoPacket();
+    EXPECT_EQ(empty.data, nullptr);
+    VideoDataFrame late;
+    late.width = 2;
+    late.height = 2;
+    late.data.assign(16, '\x7f');
+    cell->updateFrameData(late);
+    cell->setShowMotion(true);
+    cell->updateMotionSprite();
+    EXPECT_EQ(cell->getMotionSprite()->getTexture()->getPixelsWide(), 160);
+}
+
 TEST_F(RecordingScrollViewTest, FrameArrivingAfterClearIsDropped) {
     RecordingScrollView* timeline = makeTimeline(kTimelineHeight, false);
     ScrollCell* cell = cellsOf(timeline)[0];

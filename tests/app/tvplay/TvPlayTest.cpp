@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <cstdlib>
@@ -119,6 +120,17 @@ TEST_F(TvPlayOptionsTest, AnInformationRowReturnsFromTheEntryWithoutAPlayer) {
     EXPECT_EQ(tvplay_state.load(), nullptr);
     EXPECT_EQ(input_filename, nullptr);
     EXPECT_NE(printed.find("tvplay version"), std::string::npos) << printed;
+}
+
+TEST_F(TvPlayOptionsTest, OnceEnteredInterruptAndTerminateEndTheProcessWith123) {
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        auto enterThenSignal = [signalNumber] {
+            Argv args{"tvplay", "-loglevel", "quiet", "-version", "clip.mp4"};
+            tess::test::captureStdout([&] { tvplay(args.argc(), args.argv(), nullptr); });
+            std::raise(signalNumber);
+        };
+        EXPECT_EXIT(enterThenSignal(), ::testing::ExitedWithCode(kSignalExitStatus), "") << "signal " << signalNumber;
+    }
 }
 
 TEST(TvPlayDisplayRect, PicturesAreFittedAndCentredInTheArea) {

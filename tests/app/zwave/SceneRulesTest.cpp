@@ -245,6 +245,20 @@ TEST(SceneRulesTest, TheSliderShowsThePercentOfTheStoredValue) {
     EXPECT_EQ(scenes::sliderPosition(100), 0) << "the left end stands for max";
 }
 
+TEST(SceneRulesTest, AStoredValueShowsAsItIsStored) {
+    struct Case {
+        float stored, min, max;
+        bool isInt;
+        const char* text;
+    } cases[] = {
+        {68, 0, 99, true, "68%"},  {50, 0, 99, true, "50%"},   {120, 0, 99, true, "99%"},
+        {-5, 0, 99, true, "0%"},   {20, 10, 30, true, "20"},   {20, 5, 35, false, "20.000000(50%)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(scenes::storedSliderText(c.stored, c.min, c.max, c.isInt), c.text) << c.stored;
+    }
+}
+
 TEST(SceneRulesTest, TheSliderReadsItsPositionReversed) {
     struct Case {
         int position;
@@ -254,19 +268,23 @@ TEST(SceneRulesTest, TheSliderReadsItsPositionReversed) {
         const char* text;
         const char* stored;
     } cases[] = {
-        {0, 0, 99, true, 100, "100%", "99\n"},
+        // An integer slider shows the value it stores.
+        {0, 0, 99, true, 100, "99%", "99\n"},
         {100, 0, 99, true, 0, "0%", "0\n"},
         {49, 0, 99, true, 50, "50%", "50\n"},   // 50.49 rounds to 50
-        {48, 0, 99, true, 52, "52%", "51\n"},   // 51.48
+        {48, 0, 99, true, 52, "51%", "51\n"},   // 51.48
+        {31, 0, 99, true, 69, "68%", "68\n"},   // 68.31: shown as stored, not as 69%
+        {31, 0, 100, true, 69, "69%", "69\n"},
+        {50, 10, 30, true, 50, "20", "20\n"},   // no level range: no percent sign
         {50, 5, 35, false, 50, "20.000000(50%)", "20.0\n"},
         {30, 5, 35, false, 70, "26.000000(70%)", "26.0\n"},
         {33, 5, 35, false, 67, "25.100000(67%)", nullptr},
-        {0, 7, 7, true, 0, "0%", "7\n"},        // min equal to max: the value min
+        {0, 7, 7, true, 0, "7", "7\n"},         // min equal to max: the value min
     };
     for (const Case& c : cases) {
         const scenes::SliderReading reading = scenes::readSlider(c.position, c.min, c.max, c.isInt);
         EXPECT_EQ(reading.percent, c.percent) << c.position;
-        EXPECT_EQ(scenes::sliderText(reading, c.isInt), c.text) << c.position;
+        EXPECT_EQ(scenes::sliderText(reading, c.isInt, c.min, c.max), c.text) << c.position;
         if (c.stored != nullptr) {
             EXPECT_EQ(QelUtils::getFastString(scenes::sliderValue(reading, c.isInt)), c.stored) << c.position;
         }

@@ -307,6 +307,29 @@ TEST_F(SecurityDataTest, ARefusedRequestSaysTheServerCannotBeReached) {
     EXPECT_EQ(state.boxes.size(), 1u);
 }
 
+TEST_F(SecurityDataTest, AnArmOrDisarmTheServerRefusesShowsWhy) {
+    struct Case {
+        uint8_t cmd;
+        uint8_t type;
+        const char* payload;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {FRAME_CMD_SECURITY_DISARM, FRAME_CMD_RES, R"({"message":"Wrong PIN","status":0})", {"Wrong PIN"}},
+        {FRAME_CMD_SECURITY_AWAY, FRAME_CMD_RES, R"({"message":"Wrong PIN","status":0})", {"Wrong PIN"}},
+        {FRAME_CMD_SECURITY_STAY, FRAME_CMD_RES, R"({"status":2})", {"Error"}},
+        {FRAME_CMD_SECURITY_STAY, FRAME_CMD_RES, "not json", {"Error"}},
+        {FRAME_CMD_SECURITY_DISARM, FRAME_CMD_RES, R"({"status":1})", {}},
+        {FRAME_CMD_SECURITY_DISARM, FRAME_CMD_REQ, R"({"status":0,"message":"Wrong PIN"})", {}},
+    };
+    for (const Case& c : cases) {
+        state.boxes.clear();
+        deliver(c.cmd, c.payload, c.type);
+        EXPECT_EQ(state.boxes, c.boxes) << int(c.cmd) << " " << c.payload;
+        EXPECT_EQ(state.getAlermStatus(), "") << "a refusal changes no state";
+    }
+}
+
 TEST_F(SecurityDataTest, OnlyFourDigitsAreTakenAsThePin) {
     for (const char* bad : {"", "123", "12345", "12a4", " 123", "١٢٣٤"}) {
         EXPECT_FALSE(SecurityData::setDefaultPin(bad)) << bad;

@@ -32,6 +32,8 @@ constexpr const char* kPinChanged = "SecurityData: the security PIN was changed"
 constexpr const char* kDelaysSent = "SecuritySettingLayer: delays sent";
 constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
 constexpr const char* kOverlayTapped = "Alarm: tapped; asking to disarm";
+constexpr const char* kWrongPinBox = "PopListView: message box \"Wrong PIN\"";
+constexpr const char* kConfirmPinBox = "PopListView: message box \"Enter the new PIN again.\"";
 std::string status(const char* name) { return std::string("SecurityData: status ") + name + " "; }
 std::string panel(const std::string& what) { return "application server security panel: " + what; }
 } // namespace logged
@@ -51,6 +53,7 @@ const Vec2 kSecondTile(321, 0.4f * kTop);
 // The buttons of the OK/Cancel questions (one line or three of text).
 const Vec2 kBoxOk(187, 310);
 const Vec2 kBoxCancel(452, 310);
+const Vec2 kMessageOk(320, 336); // a one-line message box's one button
 // The delay page's rows under the title bar: switch 100, band 80, slider 100.
 const float kListTop = kTop - fTopBarHeight;
 const float kExitSliderY = kListTop - 100 - 80 - 50;
@@ -190,8 +193,13 @@ TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
     ASSERT_NO_FATAL_FAILURE(openScreen("disarmed"));
     // The panel wants another PIN than the default one.
     size_t backend = session.backend().mark();
+    size_t program = session.program().mark();
     session.click(design::kFirstTile);
     EXPECT_TRUE(session.backend().waitFor(logged::panel("wrong PIN for 52"), backend)) << session.backend().output();
+    // The refusal is told, not left looking like a slow network.
+    ASSERT_TRUE(session.program().waitFor(logged::kWrongPinBox, program)) << session.program().output();
+    session.screenshot("security-program-20-wrong-pin");
+    session.click(design::kMessageOk);
 
     session.clickAndWait(design::kSettingButton, logged::kDelayPage);
     ASSERT_TRUE(session.program().waitFor("SecuritySettingLayer: delays read (exit on 30, entry on 30)"));
@@ -204,10 +212,17 @@ TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
         session.click(digit);
     }
     session.screenshot("security-program-21-keypad");
+    // Typed twice alike before it is taken.
+    session.clickAndWait(design::kKeyEnter, logged::kConfirmPinBox);
+    session.screenshot("security-program-21-confirm-pin");
+    session.click(design::kMessageOk);
+    for (Vec2 digit : {design::kKey2, design::kKey4, design::kKey6, design::kKey8}) {
+        session.click(digit);
+    }
     session.clickAndWait(design::kKeyEnter, logged::kPinChanged);
     session.screenshot("security-program-22-delays-changed");
     backend = session.backend().mark();
-    size_t program = session.program().mark();
+    program = session.program().mark();
     session.clickAndWait(design::kDoneButton, logged::kDelaysSent);
     ASSERT_TRUE(session.program().waitFor(logged::kScreen, program));
     EXPECT_TRUE(session.backend().waitFor("application server received 54 request", backend));

@@ -440,8 +440,31 @@ TEST_F(SecurityScreensInputGLTest, ThePinRowsKeypadStoresANewPin) {
     const Size list = delays->getListView()->getContentSize();
     click(delays->getListView()->convertToWorldSpace(Vec2(list.width / 2, 0.93f * list.height)));
     EXPECT_EQ(delays->getKeyBoard(), keys);
+    auto typeAndEnter = [&](const char* digits) {
+        for (const char* key = digits; *key != '\0'; ++key) {
+            clickOn(keys->getKey(std::string(1, *key)));
+        }
+        clickOn(keys->getKey("#"));
+        frames(2);
+    };
     clickOn(keys->getKey("#"));
     frames(2);
+    // Typed once the PIN is not taken: it is asked again, and two PINs
+    // unlike change nothing.
+    EXPECT_EQ(delays->getKeyBoard(), keys);
+    EXPECT_EQ(places(), "____") << "emptied for the second typing";
+    EXPECT_TRUE(nodeShows(box(), "Enter the new PIN again."));
+    EXPECT_EQ(SecurityData::defaultPin(), "3916");
+    hideMessageBox();
+    typeAndEnter("1706");
+    EXPECT_TRUE(nodeShows(box(), "The two PINs differ. Start again."));
+    EXPECT_EQ(delays->getKeyBoard(), keys);
+    EXPECT_EQ(SecurityData::defaultPin(), "3916");
+    hideMessageBox();
+    typeAndEnter("1705");
+    EXPECT_TRUE(nodeShows(box(), "Enter the new PIN again."));
+    hideMessageBox();
+    typeAndEnter("1705");
     EXPECT_EQ(delays->getKeyBoard(), nullptr);
     EXPECT_EQ(delays->getChildByName(SecuritySettingLayer::kKeyBoardName), nullptr) << "taken away";
     EXPECT_EQ(SecurityData::defaultPin(), "1705");

@@ -123,8 +123,10 @@ TEST_F(ZWaveAddDeviceFlowTest, ALinkThatIsDownShowsCannotConnectWithoutOverlay) 
     flow.start();
     EXPECT_EQ(view.loadings, 0);
     EXPECT_EQ(view.messages, std::vector<std::string>{zwavetest::kCannotConnect});
+    view.closeBox();
+    EXPECT_EQ(view.settingsOpened, 1) << "the box's close leaves: no empty page";
     flow.back();
-    EXPECT_EQ(view.settingsOpened, 1) << "back still leaves";
+    EXPECT_EQ(view.settingsOpened, 2) << "back still leaves";
 }
 
 TEST_F(ZWaveAddDeviceFlowTest, ARefusedStartShowsTheOfflineBox) {
@@ -133,6 +135,10 @@ TEST_F(ZWaveAddDeviceFlowTest, ARefusedStartShowsTheOfflineBox) {
     EXPECT_TRUE(view.states.empty());
     EXPECT_EQ(view.hides, 2);
     EXPECT_EQ(view.messages, (std::vector<std::string>{zwavetest::kOffline, zwavetest::kOffline}));
+    EXPECT_EQ(view.settingsOpened, 0) << "until the box is closed";
+    view.closeBox();
+    EXPECT_EQ(view.settingsOpened, 1) << "closing it returns to the controller's settings, not an empty page";
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u);
 }
 
 struct PushCase {

@@ -228,6 +228,21 @@ TEST_F(ZWaveControllerSettingsFlowTest, AVerifiedPasswordResetsTheHubOnceAndCoun
     EXPECT_EQ(view.homeOpened, 1);
 }
 
+TEST_F(ZWaveControllerSettingsFlowTest, TheHubsAnswerThatTheResetIsDoneEndsTheCountDown) {
+    feed(FRAME_CMD_ZWAVE_RESET, "{\"status\":1}"); // before any reset of this screen: nothing
+    EXPECT_EQ(view.homeOpened, 0);
+    verified();
+    view.step(4);
+    EXPECT_EQ(view.countdown, 116);
+    feed(FRAME_CMD_ZWAVE_RESET, "{\"status\":1}");
+    EXPECT_EQ(view.homeOpened, 1) << "home at once, not at 0";
+    EXPECT_FALSE(view.spinnerTurning);
+    EXPECT_FALSE(view.timerScheduled(Flow::kCountdownKey));
+    view.step(200);
+    EXPECT_EQ(view.homeOpened, 1);
+    EXPECT_TRUE(view.messages.empty());
+}
+
 TEST_F(ZWaveControllerSettingsFlowTest, SkipLeavesAtOnceAndStopsTheCountDown) {
     verified();
     view.step(3);

@@ -238,6 +238,7 @@ TEST_F(ZWaveControllersInputGLTest, AnUnreachableControllerShowsNoRowsAndBackSti
 }
 
 TEST_F(ZWaveControllersInputGLTest, TheResetChecksThePasswordThenCountsDownAndSkips) {
+    replies.erase(FRAME_CMD_ZWAVE_RESET); // the hub is still resetting
     ZWaveControllerSettings* settings = openSettings();
     ASSERT_NE(settings, nullptr);
     clickOn(settings->getListView()->getItems().at(4));
@@ -286,6 +287,7 @@ TEST_F(ZWaveControllersInputGLTest, TheResetChecksThePasswordThenCountsDownAndSk
 }
 
 TEST_F(ZWaveControllersInputGLTest, TheCountDownEndsAtTheHomePage) {
+    replies.erase(FRAME_CMD_ZWAVE_RESET); // the hub is still resetting
     ZWaveControllerSettings* settings = openSettings();
     ASSERT_NE(settings, nullptr);
     settings->addPasswordView();
@@ -298,6 +300,18 @@ TEST_F(ZWaveControllersInputGLTest, TheCountDownEndsAtTheHomePage) {
     ASSERT_EQ(page<ZWaveControllerSettings>(), settings);
     runFor(10);
     EXPECT_NE(page<Main>(), nullptr);
+}
+
+TEST_F(ZWaveControllersInputGLTest, TheHubsAnswerThatTheResetIsDoneLeadsHomeAtOnce) {
+    ZWaveControllerSettings* settings = openSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->addPasswordView();
+    frame();
+    settings->getPasswordCell()->setEditBoxText("secret");
+    clickOn(settings->getResetBar()->getRightButton());
+    tapBoxOk();
+    runFor(0.5f);
+    EXPECT_NE(page<Main>(), nullptr) << "the hub answered the reset: no count-down to 0";
 }
 
 TEST_F(ZWaveControllersInputGLTest, InclusionShowsEachLayoutAndTimesOutBackToTheSettings) {
@@ -503,6 +517,7 @@ TEST_F(ZWaveControllersInputGLTest, TheInvalidDevicePageStartsRemovalAndStopsItW
 }
 
 TEST_F(ZWaveControllersInputGLTest, DiscoveryAndTheResetPageReadTheSameInEveryLanguage) {
+    replies.erase(FRAME_CMD_ZWAVE_RESET); // the hub is still resetting
     for (Language::LanguageType language : {Language::LANGUAGE_JAPANESE, Language::LANGUAGE_CHINESE}) {
         SCOPED_TRACE(static_cast<int>(language));
         Language::getInstance()->setLanguageType(language);

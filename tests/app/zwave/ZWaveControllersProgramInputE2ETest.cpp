@@ -7,7 +7,8 @@
 // choice instead, the device's tile shows on the home page; the user
 // excludes it again and sees the tile go, updates the network, runs
 // discovery, and resets the controller with a wrong and then the right
-// password, leaving the count-down with "skip". The back end's log shows
+// password, the count-down ending as the hub answers the reset (its
+// "skip": ZWaveControllersInputGLTest). The back end's log shows
 // each inclusion and exclusion ending.
 #include "app/common/Globals.h"
 #include "tests/app/zwave/ZWaveProgramSteps.h"
@@ -52,6 +53,7 @@ constexpr const char* kPasswordSent = "ZWaveControllerSettings: password sent fo
 constexpr const char* kRefused = "ZWaveControllerSettings: password refused";
 constexpr const char* kResetting = "ZWaveControllerSettings: controller 3001 resetting";
 constexpr const char* kResetLeft = "ZWaveControllerSettings: reset page left for the home page";
+constexpr const char* kResetDone = "ZWaveControllerSettings: controller 3001 reports the reset done";
 // The back end's.
 constexpr const char* kIncluded = "zwave controller 3001: 145 inclusion completed: device 7101";
 constexpr const char* kExcluded = "zwave controller 3001: 146 exclusion completed: device 7101";
@@ -71,8 +73,6 @@ const Vec2 kPasswordCell(320, kTop - fTopBarHeight - 0.1f * kTop - 50);
 const Vec2 kResetButton(0.95f * 640 - 100, kTop - fTopBarHeight - 0.1f * kTop - 100 - 20 - 30);
 // The confirmation's "OK" (its left button), as the window test finds it.
 const Vec2 kConfirmOk(187.5f, kTop / 2 - 162.5f);
-// The count-down page: spacer, picture, message, then "skip".
-const Vec2 kSkip(320, kTop - fTopBarHeight - 0.15f * kTop - 200 - 200 - 40);
 } // namespace design
 
 class ZWaveControllersProgramE2ETest : public tess::test::TempHomeTest {
@@ -184,7 +184,7 @@ TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesIt
     ASSERT_NO_FATAL_FAILURE(step(design::listRow(3), logged::kDiscovered));
     session.click(design::kOutside);
 
-    // The reset: a wrong password, then the right one, then "skip".
+    // The reset: a wrong password, then the right one.
     ASSERT_NO_FATAL_FAILURE(step(design::listRow(4), logged::kPasswordForm));
     session.click(design::kPasswordCell);
     session.type("wrong");
@@ -201,11 +201,15 @@ TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesIt
     session.type(ProgramSession::kPassword);
     session.click(design::kResetButton);
     const size_t backendFrom = session.backend().output().size();
+    const size_t resetFrom = session.program().mark();
     ASSERT_NO_FATAL_FAILURE(step(design::kConfirmOk, logged::kResetting));
     EXPECT_TRUE(session.backend().waitFor(logged::kReset, backendFrom)) << session.backend().output();
-    session.capture("controllers-10-countdown"); // the picture turns: never at rest
-    ASSERT_NO_FATAL_FAILURE(step(design::kSkip, logged::kResetLeft));
+    // The hub answers once the controller is reset: the count-down ends
+    // there, without "skip" and without waiting out its 120 seconds.
+    ASSERT_TRUE(session.program().waitFor(logged::kResetDone, resetFrom)) << session.program().output();
+    ASSERT_TRUE(session.program().waitFor(logged::kResetLeft, resetFrom)) << session.program().output();
     ASSERT_TRUE(session.program().waitFor(logged::kHome, from)) << session.program().output();
+    session.screenshot("controllers-10-home-after-reset");
 
     // Every inclusion and exclusion ended, by completion here.
     const std::string backendLog = session.backend().output();

@@ -46,7 +46,7 @@ TEST(ZWaveDescriptorsTest, AnItemWithASceneGivesOneSceneDescriptorAndNoTrigger) 
     EXPECT_EQ(s.valueType, ZWaveData::VALUE_BOOL);
     EXPECT_EQ(notObjectLines(log), 0u);
     EXPECT_TRUE(ZWaveData::genTriggerConfigList(1, "On Off Switch", text).empty());
-    EXPECT_EQ(notObjectLines(log), 1u);
+    EXPECT_EQ(notObjectLines(log), 0u) << "a value for scenes only is no error";
 }
 
 TEST(ZWaveDescriptorsTest, ItemsOfEitherKindAreKeptInOrderAndTheOthersLogged) {
@@ -71,7 +71,7 @@ TEST(ZWaveDescriptorsTest, ItemsOfEitherKindAreKeptInOrderAndTheOthersLogged) {
     EXPECT_EQ(scenes[1].valueType, ZWaveData::VALUE_LIST);
     EXPECT_EQ(scenes[1].scene["valueList"][0]["valueName"].asString(), "Heat");
     EXPECT_EQ(static_cast<int>(scenes[2].valueType), 7) << "other numbers are kept for equality";
-    EXPECT_EQ(notObjectLines(log), 3u);
+    EXPECT_EQ(notObjectLines(log), 2u) << "the array and the number, not the items without a scene";
     log.clear();
     const auto triggers = ZWaveData::genTriggerConfigList(4, "Multiple Level Light", text);
     ASSERT_EQ(triggers.size(), 2u);
@@ -80,7 +80,7 @@ TEST(ZWaveDescriptorsTest, ItemsOfEitherKindAreKeptInOrderAndTheOthersLogged) {
     EXPECT_EQ(triggers[0].modelName, "Multiple Level Light");
     EXPECT_EQ(triggers[0].trigger["compare"][1].asInt(), 2);
     EXPECT_EQ(triggers[1].valueName, "Only a trigger");
-    EXPECT_EQ(notObjectLines(log), 4u);
+    EXPECT_EQ(notObjectLines(log), 2u) << "the text and the number";
 }
 
 TEST(ZWaveDescriptorsTest, ParametersThatAreNotAnArrayGiveNothingAndLogNothing) {

@@ -334,6 +334,54 @@ MYJson::Value asJson(const zwave::ZWaveConfigParameter& p) {
     return record;
 }
 
+TEST(ZWaveDeviceDatabaseTest, ANumberParameterTakesOnlyANumberItCanHold) {
+    const auto parameter = [](const char* type, const char* min, const char* max) {
+        zwave::ZWaveConfigParameter made;
+        made.type = type;
+        made.min = min;
+        made.max = max;
+        return made;
+    };
+    const zwave::ZWaveConfigParameter onTime = parameter("short", "1", "15300"); // a multisensor's "On time"
+    const char* const onTimeRange = "Please enter a whole number from 1 to 15300.";
+    struct Case {
+        zwave::ZWaveConfigParameter parameter;
+        const char* typed;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {onTime, "240", ""},
+        {onTime, " 15300 ", ""},
+        {onTime, "1", ""},
+        {onTime, "+7", ""},
+        {onTime, "abc", onTimeRange},
+        {onTime, "99999999", onTimeRange},
+        {onTime, "15301", onTimeRange},
+        {onTime, "0", onTimeRange},
+        {onTime, "12.5", onTimeRange},
+        {onTime, "1e3", onTimeRange},
+        {onTime, "0x10", onTimeRange},
+        {onTime, "99999999999999999999", onTimeRange},
+        {parameter("byte", "", ""), "255", ""},
+        {parameter("byte", "", ""), "256", "Please enter a whole number from -128 to 255."},
+        {parameter("byte", "0", "99"), "-1", "Please enter a whole number from 0 to 99."},
+        {parameter("int", "", ""), "-2147483648", ""},
+        {parameter("int", "", ""), "ten", "Please enter a whole number from -2147483648 to 4294967295."},
+        {parameter("decimal", "-10", "10.5"), "10.5", ""},
+        {parameter("decimal", "-10", "10.5"), "-2.25e0", ""},
+        {parameter("decimal", "-10", "10.5"), "11", "Please enter a number from -10 to 10.5."},
+        {parameter("decimal", "", ""), "nan", "Please enter a number."},
+        {parameter("short", "x", "y"), "70000", "Please enter a whole number from -32768 to 65535."},
+        {parameter("string", "1", "5"), "anything at all", ""},
+        {parameter("raw", "", ""), "0x0A0B", ""},
+        {parameter("list", "0", "1"), "Enable", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zwave::parameterValueProblem(c.parameter, c.typed), c.problem)
+            << c.parameter.type << " [" << c.parameter.min << ", " << c.parameter.max << "] " << c.typed;
+    }
+}
+
 TEST(ZWaveDeviceDatabaseTest, EveryShippedProductReadsAsPythonReadsIt) {
     const std::string folder = tess::test::buildRoot() + "/resources/zwave_device/config";
     const tess::test::RunResult python = tess::test::runPython(kPythonParameters, {folder});

@@ -5,6 +5,7 @@
 // 152 and 66 payloads against python3's compact, key-sorted json.dumps.
 #include "app/zwave/ZWaveDeviceEventListScene.h"
 #include "app/zwave/ZWaveDeviceModel.h"
+#include "app/common/QelUtils.h"
 #include "app/zwave/ZWaveDeviceModelRules.h"
 
 #include "tests/app/zwave/ZWaveTestSupport.h"
@@ -102,29 +103,67 @@ TEST(ZWaveDeviceModelRulesTest, LevelsMirrorTheSliderAndTintTheBulb) {
     EXPECT_EQ(zwave::percentLevel(120), 0);
 }
 
+TEST(ZWaveDeviceModelRulesTest, ASetPointsRangeIsTheModelsWhereTheCatalogueGivesOne) {
+    ZWaveData::t_ZWaveModel model;
+    model.id = 6;
+    ZWaveData::t_ZWaveSceneConfig point;
+    point.scene = QelUtils::getJsonFromString(
+        R"({"classId":67,"index":1,"instance":1,"max":35,"min":5,"valueType":2})");
+    ZWaveData::t_ZWaveSceneConfig mode;
+    mode.scene = QelUtils::getJsonFromString(R"({"classId":64,"index":0,"instance":1,"valueType":4})");
+    model.sceneConfigs = {mode, point};
+    ZWaveData::t_ZWaveTriggerConfig temperature;
+    temperature.trigger = QelUtils::getJsonFromString(R"({"classId":49,"index":1,"instance":1,"max":50,"min":-20})");
+    ZWaveData::t_ZWaveTriggerConfig cooling;
+    cooling.trigger = QelUtils::getJsonFromString(R"({"classId":67,"index":2,"instance":1,"max":30,"min":10})");
+    model.triggerConfigs = {temperature, cooling};
+    struct Case {
+        zwave::ValueAddress address;
+        bool cool;
+        float low, high;
+    };
+    const Case cases[] = {
+        {{1, 67, 1}, false, 5, 35},  // the scene's range
+        {{1, 67, 2}, true, 10, 30},  // a trigger's, where no scene has one
+        {{2, 67, 1}, false, 35, 90}, // another instance: none given
+        {{1, 67, 3}, true, 35, 112},
+    };
+    for (const Case& c : cases) {
+        const zwave::SetPointRange range = zwave::setPointRange(model, c.address, c.cool);
+        EXPECT_FLOAT_EQ(range.low, c.low) << int(c.address.instance) << "/" << int(c.address.index);
+        EXPECT_FLOAT_EQ(range.high, c.high) << int(c.address.instance) << "/" << int(c.address.index);
+    }
+    const zwave::SetPointRange none = zwave::setPointRange(ZWaveData::t_ZWaveModel{}, {1, 67, 1}, false);
+    EXPECT_FLOAT_EQ(none.low, 35);
+    EXPECT_FLOAT_EQ(none.high, 90);
+}
+
 TEST(ZWaveDeviceModelRulesTest, ASetPointMovesByOneAndNeverCrossesItsLimits) {
+    const zwave::SetPointRange heat{35, 90};
+    const zwave::SetPointRange cool{35, 112};
+    const zwave::SetPointRange celsius{5, 35}; // a model's own range
     struct Case {
         float value;
-        bool plus, cool;
+        bool plus;
+        zwave::SetPointRange range;
         float next;
     };
     const Case cases[] = {
-        {70.5f, true, false, 71.5f}, {70, false, false, 69},
-        {90, true, false, 90},       {89.5f, true, false, 90},   // stops at the heating limit
-        {35, false, false, 35},      {35.5f, false, true, 35},   // and at the low one
-        {90, true, true, 91},        {112, true, true, 112},     // cooling goes to 112
-        {95, false, false, 94},      {95, true, false, 96},      // outside already: one step
-        {20, false, false, 19},      {20, true, true, 21},       // a Celsius set-point is not thrown to 35
-        {113, false, true, 112},
+        {70.5f, true, heat, 71.5f}, {70, false, heat, 69},
+        {90, true, heat, 90},       {89.5f, true, heat, 90},    // stops at the heating limit
+        {35, false, heat, 35},      {35.5f, false, cool, 35},   // and at the low one
+        {90, true, cool, 91},       {112, true, cool, 112},     // cooling goes to 112
+        {95, false, heat, 94},      {95, true, heat, 96},       // outside already: one step
+        {20, false, heat, 19},      {20, true, cool, 21},       // a Celsius set-point is not thrown to 35
+        {113, false, cool, 112},
+        {20, true, celsius, 21},    {35, true, celsius, 35},    // the model's range holds
+        {5, false, celsius, 5},     {5.5f, false, celsius, 5},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.value << (c.plus ? " plus" : " minus") << (c.cool ? " cool" : " heat"));
-        EXPECT_FLOAT_EQ(zwave::setPointStep(c.value, c.plus, c.cool), c.next);
+        SCOPED_TRACE(::testing::Message() << c.value << (c.plus ? " plus" : " minus") << " in " << c.range.low
+                                          << "-" << c.range.high);
+        EXPECT_FLOAT_EQ(zwave::setPointStep(c.value, c.plus, c.range), c.next);
     }
-    EXPECT_FLOAT_EQ(zwave::roundedTemperature(21.7), 22);
-    EXPECT_FLOAT_EQ(zwave::roundedTemperature(21.5), 22);
-    EXPECT_FLOAT_EQ(zwave::roundedTemperature(-0.5), -1);
-    EXPECT_FLOAT_EQ(zwave::roundedTemperature(-2.4), -2);
     EXPECT_TRUE(zwave::showsCooling("Cool"));
     for (const char* other : {"cool", "Cool ", "COOL", "", "Heat", "Auto"}) {
         EXPECT_FALSE(zwave::showsCooling(other)) << other;

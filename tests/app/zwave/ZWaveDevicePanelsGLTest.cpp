@@ -230,8 +230,8 @@ TEST_F(ZWaveDevicePanelsGLTest, OnOffPanelsShowTheStoredStateAndSendWhereTheirFa
          {1, 37, 0, MYJson::Value(true)}, "zwave_device/zwave_device_switch_open.png", MYJson::Value(true),
          MYJson::Value(false), kServer},
         {"garage door", [] { return static_cast<ZWaveOnOffModel*>(ZWaveModelGarageDoor::createModel(kDevice)); },
-         {1, 37, 0, MYJson::Value(1)}, "zwave_device/zwave_device_garage_door_open.png", MYJson::Value(true),
-         MYJson::Value(false), kServer},
+         {1, 102, 0, MYJson::Value("Opening")}, "zwave_device/zwave_device_garage_door_open.png",
+         MYJson::Value("Opened"), MYJson::Value("Closed"), kServer},
         {"light", [] { return static_cast<ZWaveOnOffModel*>(ZWaveModelLight::createModel(kDevice)); },
          {1, 37, 0, MYJson::Value(255)}, nullptr, MYJson::Value(true), MYJson::Value(false), kHub},
         {"basic", [] { return static_cast<ZWaveOnOffModel*>(ZWaveModelBasic::createModel(kDevice)); },
@@ -510,10 +510,11 @@ TEST_F(ZWaveDevicePanelsGLTest, TheThermostatSendsEachSetPointAfterItsLastPressA
     ASSERT_EQ(asked.size(), 1u) << "the temperature, on entering";
     EXPECT_EQ(asked[0].payload, zwave::valueRequest(kDevice, kNode, zwave::ValueAddress{1, 49, 1}));
 
+    // One rule wherever a temperature shows: cut toward zero, as the tile.
     push(1, 49, 1, MYJson::Value(21.7));
-    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "22\u00B0") << "pushed: rounded";
+    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "21\u00B0") << "pushed: cut as well";
     push(1, 49, 1, MYJson::Value(-0.5));
-    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "-1\u00B0");
+    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "0\u00B0");
 
     // Three presses a second apart: one request, 3 s after the last.
     for (int i = 0; i < 3; ++i) {
@@ -545,6 +546,22 @@ TEST_F(ZWaveDevicePanelsGLTest, TheThermostatSendsEachSetPointAfterItsLastPressA
     EXPECT_EQ(sets()[3].payload, setPayload(1, 67, 2, MYJson::Value(82)));
     runFor(4);
     EXPECT_EQ(sets().size(), 4u) << "and only once";
+}
+
+TEST_F(ZWaveDevicePanelsGLTest, AThermostatWithoutACoolingSetPointShowsNoneInCoolAndSendsNothing) {
+    MYJson::Value parameters = parametersWith({{1, 49, 1, MYJson::Value(21.5)},
+                                               {1, 67, 1, MYJson::Value(20.0)},
+                                               {1, 64, 0, MYJson::Value("Cool")}});
+    addDevice({6}, parameters);
+    auto* thermostat = show<ZWaveModelThermostat>();
+    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "21\u00B0");
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "--");
+    tap(thermostat->getAddButton());
+    tap(thermostat->getSubButton());
+    runFor(4);
+    EXPECT_TRUE(sets().empty()) << "no set-point the device lacks";
+    thermostat->removeFromParent();
+    EXPECT_TRUE(sets().empty());
 }
 
 TEST_F(ZWaveDevicePanelsGLTest, TheThermostatsListsSendThePickedLabel) {

@@ -17,6 +17,7 @@
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,40 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, OnOffAndPressButtonSendTheirValues) {
     EXPECT_EQ(scene->getChildByName("loading"), nullptr) << "the press button waits for nothing";
 }
 
+TEST_F(ZWaveDeviceSettingsInputGLTest, ANumberRowRefusesWhatTheParameterCannotTakeAndSendsNothing) {
+    tess::test::LogCapture log;
+    ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kMultisensor));
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("       productId = "), std::string::npos) << "the index walk is not logged";
+        EXPECT_EQ(line.find("stdType"), std::string::npos) << "nor every parameter";
+        EXPECT_FALSE(line.find_first_not_of(" \n") == std::string::npos) << "no blank lines";
+    }
+    EXPECT_LT(log.lines().size(), 200u) << "not the whole database";
+    tess::ui::Widget* row = rowOf(editor, "On time");
+    ASSERT_NE(row, nullptr);
+    ItemPopEditBox* cell = nullptr;
+    for (Node* child : row->getChildren()) {
+        cell = cell != nullptr ? cell : dynamic_cast<ItemPopEditBox*>(child);
+    }
+    ASSERT_NE(cell, nullptr);
+    const std::string shown = cell->getString();
+    // The database gives the multisensor's "On time" as a short of 10 to 3600.
+    for (const char* refused : {"abc", "99999999", "9", "3601", "12.5"}) {
+        tess::test::LogCapture boxes;
+        cell->setString(refused);
+        EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 0u) << refused;
+        EXPECT_TRUE(boxes.contains("PopListView: message box \"Please enter a whole number from 10 to 3600.\""))
+            << refused;
+        EXPECT_EQ(cell->getString(), shown) << "the device's value again";
+        scene->removeChildByName("PopListView");
+    }
+    cell->setString("3600");
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 1u);
+    EXPECT_EQ(lastPayload()["value"].asString(), "3600");
+    EXPECT_EQ(lastPayload()["index"].asInt(), 3);
+    HideLoading();
+}
+
 TEST_F(ZWaveDeviceSettingsInputGLTest, AFreeEntryRowSubmitsItsTextAndUnknownProductsSayTheyCannotBeSet) {
     ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kMultisensor));
     tess::ui::Widget* row = rowOf(editor, "Enable/disable to send a report on Threshold");
@@ -388,6 +423,47 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormSavesTheNameIconAndKeepsOt
     EXPECT_TRUE(form->isSettingSaved());
 }
 
+TEST_F(ZWaveDeviceSettingsInputGLTest, EditsMadeBeforeOpeningConfigurationAreThereOnReturnAndSaved) {
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+    form->getNameItem()->setString("Cellar");
+    form->getAlarmTypeItem()->setSelect(1);
+    form->getIconItem()->setSelect(0);
+    Node* configuration = form->getListView()->getChildByName(ZWaveDeviceSettings::kConfigurationRowName);
+    ASSERT_NE(configuration, nullptr);
+    tess::ui::Button* open = nullptr;
+    for (Node* child : configuration->getChildren()) {
+        open = open != nullptr ? open : dynamic_cast<tess::ui::Button*>(child);
+    }
+    ASSERT_NE(open, nullptr);
+    tapOn(open);
+    scene->removeChild(form);
+    frame();
+
+    // The editor's way back brings the edits; Done saves them.
+    ZWaveDeviceSettings* back = show(ZWaveDeviceSettings::createResuming(WINSIZE, kMultisensor));
+    EXPECT_EQ(back->getNameItem()->getString(), "Cellar");
+    EXPECT_EQ(back->getAlarmTypeItem()->getState(), 1);
+    EXPECT_EQ(back->getIconItem()->getState(), 0);
+    screenshot("zwave-settings-after-configuration.png");
+    back->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+    EXPECT_EQ(lastPayload()["name"].asString(), "Cellar");
+    const MYJson::Value config = QelUtils::getJsonFromString(lastPayload()["customConfig"].asString());
+    EXPECT_EQ(config["sensor_type"].asInt(), 1);
+    EXPECT_EQ(config["icon"].asUInt(), 8u);
+    HideLoading();
+    scene->removeChild(back);
+
+    // Any other way in starts from the model, and the draft is gone.
+    ZWaveDeviceSettings* fresh = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+    EXPECT_EQ(fresh->getNameItem()->getString(), "Device 7010");
+    scene->removeChild(fresh);
+    EXPECT_EQ(show(ZWaveDeviceSettings::createResuming(WINSIZE, kMultisensor))->getNameItem()->getString(),
+              "Device 7010");
+    // A draft of one device is not another's.
+    EXPECT_EQ(show(ZWaveDeviceSettings::createResuming(WINSIZE, kSwitch))->getNameItem()->getString(), "Device 7001");
+}
+
 TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormRefusesAnEmptyNameAndShowsTheAlarmTypeOfSensors) {
     // A stored alarm type past the list shows and saves the last entry.
     MYJson::Value device = zwavetest::deviceObject(kMultisensor, 9, sensorParameters());
@@ -410,7 +486,19 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormRefusesAnEmptyNameAndShows
     const MYJson::Value config = QelUtils::getJsonFromString(lastPayload()["customConfig"].asString());
     EXPECT_EQ(config["sensor_type"].asInt(), 3);
     EXPECT_EQ(config["icon"].asUInt(), 98u);
-    EXPECT_EQ(QelUtils::getFastString(config["models"]), "[98,100]\n");
+    EXPECT_EQ(QelUtils::getFastString(config["models"]), "[98]\n") << "no battery panel: it reports none";
+    HideLoading();
+
+    // The same device reporting a battery keeps the panel.
+    MYJson::Value withBattery = sensorParameters();
+    withBattery["classes"]["2"]["128"]["0"] = zwavetest::valueNode(1, 87);
+    device["parameters"] = QelUtils::getFastString(withBattery);
+    scoped.model.updateDevice(kMultisensor, device);
+    session.clear();
+    form->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+    EXPECT_EQ(QelUtils::getFastString(QelUtils::getJsonFromString(lastPayload()["customConfig"].asString())["models"]),
+              "[98,100]\n");
 
     session.setLinked(false);
     HideLoading();

@@ -82,8 +82,9 @@ TEST_F(ZWaveHubValuesE2ETest, ASetValueIsAnsweredThenPushedWhicheverWayItComes) 
         {"thermostat mode, a text", kHub,
          R"({"classId":64,"deviceId":7006,"index":0,"instance":1,"nodeId":7,"value":"Cool"})", 7006, 1, 64, 0,
          "\"Cool\""},
-        {"a value the node had not reported", kServer,
-         R"({"classId":37,"deviceId":7009,"index":0,"instance":1,"nodeId":10,"value":true})", 7009, 1, 37, 0, "true"},
+        {"the garage door's barrier, a label of its list", kServer,
+         R"({"classId":102,"deviceId":7009,"index":0,"instance":1,"nodeId":10,"value":"Opened"})", 7009, 1, 102, 0,
+         "\"Opened\""},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,6 +123,12 @@ TEST_F(ZWaveHubValuesE2ETest, WhatTheHubCannotCarryOutIsRefusedAndNothingIsPushe
         {"no such device on this hub", kHub,
          R"({"classId":37,"deviceId":7999,"index":0,"instance":1,"nodeId":2,"value":true})"},
         {"not an object", kHub, "[1,2]"},
+        {"a value the node does not have", kServer,
+         R"({"classId":37,"deviceId":7009,"index":0,"instance":1,"nodeId":10,"value":true})"},
+        {"a cooling set-point of a heating thermostat", kHub,
+         R"({"classId":67,"deviceId":7006,"index":2,"instance":1,"nodeId":7,"value":1})"},
+        {"a label the list does not offer", kServer,
+         R"({"classId":102,"deviceId":7009,"index":0,"instance":1,"nodeId":10,"value":"Ajar"})"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);

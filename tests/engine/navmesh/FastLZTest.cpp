@@ -149,8 +149,9 @@ TEST(FastLZ, RepetitiveDataShrinksAndLevel2ReachesFurtherBack) {
     EXPECT_GT(level1.size(), 40000u);
     EXPECT_LT(level2.size(), 21000u);
     EXPECT_EQ(decompressed(level2, 40000), input);
-    // Level 1 copies at most 264 bytes a match, in three instruction bytes.
-    EXPECT_LE(compressed(1, Bytes(100000, 0)).size(), 2 + 3 * (100000 / 264 + 1));
+    // Level 1 copies at most 264 bytes a match, in three instruction bytes,
+    // between a literal run at each end.
+    EXPECT_LE(compressed(1, Bytes(100000, 0)).size(), 4 + 3 * (100000 / 264 + 1));
     EXPECT_LT(compressed(2, Bytes(100000, 0)).size(), 400u);
 }
 
@@ -211,6 +212,108 @@ TEST(FastLZ, DamagedStreamsGiveZeroAndWriteNothingPastTheOutput) {
         decompressed(c.stream, 1000, &count);
         EXPECT_EQ(count, 0) << c.what;
     }
+}
+
+// A decoder that reads the format as its description gives it, apart from the
+// project's own: it also stops only after a literal run, as the format's
+// decoders do, so a stream whose last instruction is a match is refused.
+// Empty for a stream it refuses.
+Bytes strictlyDecoded(const Bytes& stream, std::size_t maxout) {
+    if (stream.empty()) {
+        return {};
+    }
+    const int level = (stream[0] >> 5) + 1;
+    if (level != 1 && level != 2) {
+        return {};
+    }
+    Bytes out;
+    std::size_t ip = 0;
+    bool endsWithLiterals = false;
+    while (ip < stream.size()) {
+        const unsigned ctrl = ip == 0 ? stream[ip++] & 31u : stream[ip++];
+        if (ctrl < 32) {
+            const std::size_t run = ctrl + 1;
+            if (stream.size() - ip < run || out.size() + run > maxout) {
+                return {};
+            }
+            out.insert(out.end(), stream.begin() + static_cast<long>(ip), stream.begin() + static_cast<long>(ip + run));
+            ip += run;
+            endsWithLiterals = true;
+            continue;
+        }
+        std::size_t length = (ctrl >> 5) + 2;  // the three-bit field, plus 2
+        if ((ctrl >> 5) == 7) {
+            for (;;) {
+                if (ip >= stream.size()) {
+                    return {};
+                }
+                const unsigned extra = stream[ip++];
+                length += extra;
+                if (level == 1 || extra != 255) {
+                    break;
+                }
+            }
+        }
+        if (ip >= stream.size()) {
+            return {};
+        }
+        const unsigned low = stream[ip++];
+        std::size_t distance = ((ctrl & 31u) << 8) + low + 1;
+        if (level == 2 && (ctrl & 31u) == 31 && low == 255) {
+            if (stream.size() - ip < 2) {
+                return {};
+            }
+            distance = 8192 + (static_cast<std::size_t>(stream[ip]) << 8) + stream[ip + 1];
+            ip += 2;
+        }
+        if (level == 1 && length > 264) {
+            return {};
+        }
+        if (distance > out.size() || out.size() + length > maxout) {
+            return {};
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            out.push_back(out[out.size() - distance]);
+        }
+        endsWithLiterals = false;
+    }
+    return endsWithLiterals ? out : Bytes{};
+}
+
+TEST(FastLZ, EveryStreamEndsWithALiteralRunThatAStrictDecoderReads) {
+    struct Case {
+        std::size_t length;        // the whole input
+        std::size_t repeat;        // the last bytes, a copy from `distance` back
+        std::size_t distance;
+    };
+    const Case cases[] = {
+        {4096, 1000, 300},        {4096, 3000, 900},         {20000, 8000, 8191},
+        {20000, 8000, 8192},      {70000, 30000, 8000},      {70000, 30000, 12000},
+        {200000, 120000, 5000},   {200000, 100000, 60000},   {300000, 200000, 73727},
+        {300000, 250000, 1},      {65536, 65000, 1},         {9000, 500, 8500},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(c.distance, c.length - c.repeat) << "the repeat copies what comes before it";
+        Bytes input = randomBytes(c.length - c.repeat, static_cast<std::uint32_t>(c.length + c.distance));
+        while (input.size() < c.length) {
+            input.push_back(input[input.size() - c.distance]);
+        }
+        for (int level : {1, 2}) {
+            const Bytes stream = compressed(level, input);
+            ASSERT_FALSE(stream.empty());
+            EXPECT_EQ(strictlyDecoded(stream, input.size()), input)
+                << "level " << level << ", " << c.length << " bytes ending in " << c.repeat << " repeated from "
+                << c.distance << " back";
+            EXPECT_EQ(decompressed(stream, static_cast<int>(input.size())), input);
+        }
+    }
+}
+
+TEST(FastLZ, TheStrictDecoderRefusesAStreamEndingInAMatch) {
+    // The check above is only worth as much as the decoder it asks.
+    EXPECT_TRUE(strictlyDecoded({0x00, 'a', 0x40, 0x00}, 100).empty());
+    EXPECT_EQ(strictlyDecoded({0x00, 'a', 0x40, 0x00, 0x00, 'b'}, 100), text("aaaaab"));
+    EXPECT_EQ(strictlyDecoded({0x22, 'a', 'b', 'c'}, 100), text("abc"));
 }
 
 TEST(FastLZ, RandomBytesNeverReadOrWritePastTheirBuffers) {

@@ -271,6 +271,28 @@ TEST_F(PhysicsContactTest, TheContactCarriesThePairsGeometryAndTheOneBefore) {
     EXPECT_NE(nullptr, seenInPostSolve);
 }
 
+TEST_F(PhysicsContactTest, AContactPointLiesBetweenTheTwoSurfaces) {
+    a->setVelocity(Vec2::ZERO);
+    // Two equal balls 16 apart overlap by 4: one surface at 110, the other
+    // at 106, and the contact between them at 108.
+    PhysicsBody* left = ball(Vec2(100, 40));
+    PhysicsBody* right = ball(Vec2(116, 40));
+    left->setContactTestBitmask(-1);
+    right->setContactTestBitmask(-1);
+    std::vector<PhysicsContactData> seen;
+    auto* listener = EventListenerPhysicsContact::create();
+    listener->onContactBegin = [&](PhysicsContact& c) {
+        seen.push_back(*c.getContactData());
+        return true;
+    };
+    add(listener, 1);
+    run(1);
+    ASSERT_EQ(1u, seen.size());
+    ASSERT_EQ(1, seen.front().count);
+    EXPECT_NEAR(108.0f, seen.front().points[0].x, 1e-3);
+    EXPECT_NEAR(40.0f, seen.front().points[0].y, 1e-3);
+}
+
 TEST_F(PhysicsContactTest, AListenerWithoutCallbacksIsRefusedAndOtherEventsOfTheNameIgnored) {
     LogCapture log;
     auto* empty = EventListenerPhysicsContact::create();

@@ -9,6 +9,7 @@
 
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/platform/FileUtils.h"
@@ -401,6 +402,31 @@ TEST_F(Scale9SpriteGLTest, FailedImagesLeaveTheNodeAsItWas) {
     EXPECT_TRUE(logs.contains("Could not allocate Scale9Sprite()"));
     EXPECT_EQ(Scale9Sprite::createWithSpriteFrame(nullptr), nullptr);
     EXPECT_TRUE(logs.contains("Assert failed: Invalid spriteFrame for sprite"));
+}
+
+TEST_F(Scale9SpriteGLTest, ABatchNodesTextureBecomesTheNewImage) {
+    ProbeSprite* node = ProbeSprite::make();
+    ASSERT_TRUE(node->initWithFile("grid.png"));
+    node->setOpacity(100);
+    SpriteBatchNode* batch = SpriteBatchNode::create("turned.png");
+    ASSERT_NE(batch, nullptr);
+
+    // The turned picture's left 24 x 20 points, unrotated, insets of 4 each way.
+    ASSERT_TRUE(node->updateWithBatchNode(batch, Rect(0, 0, 24, 20), false, Rect(4, 4, 16, 12)));
+    ASSERT_NE(node->getSprite(), nullptr);
+    EXPECT_EQ(node->getSprite()->getTexture(), batch->getTexture());
+    EXPECT_SIZE_EQ(24, 20, node->getContentSize());
+    EXPECT_EQ(node->pieceCount(), 9u);
+    EXPECT_EQ(node->piece(C)->getTexture(), batch->getTexture());
+    EXPECT_EQ(node->piece(C)->getDisplayedOpacity(), 100);
+    EXPECT_FLOAT_EQ(node->getCapInsets().origin.x, 4);
+    EXPECT_FLOAT_EQ(node->getCapInsets().size.width, 16);
+
+    LogCapture logs;
+    Sprite* image = node->getSprite();
+    EXPECT_FALSE(node->updateWithBatchNode(nullptr, Rect(0, 0, 10, 10), false, Rect::ZERO));
+    EXPECT_TRUE(logs.contains("Assert failed: Argument must be non-nil"));
+    EXPECT_EQ(node->getSprite(), image);
 }
 
 TEST_F(Scale9SpriteGLTest, AFlipLivesInTheSignOfTheScale) {

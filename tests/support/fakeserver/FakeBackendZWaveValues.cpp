@@ -12,7 +12,8 @@
 //       device's "name" and "custom_config" take them, and the reply
 //       carries them back: {"status":1,"deviceId","name","customConfig"}.
 // A request the hub cannot carry out (no such device, a device of another
-// hub, another node, a malformed payload) and every request of a command
+// hub, another node, a value the node does not have or a label its list
+// value does not offer, a malformed payload) and every request of a command
 // in the script's "zwave" "refuse" list (or refused through refuseZWave)
 // is answered {"status":0,"message"}. A command not listed here falls
 // through to the rest of the back end as before; the other Z-Wave screens'
@@ -35,6 +36,31 @@ bool isController(const Json::Value& zwave, uint32_t address) {
         }
     }
     return false;
+}
+
+// Whether the node has the value the request names (a node cannot be set
+// at a value it does not have), and, for a list value, whether the request
+// names one of its items.
+bool takesValue(const Json::Value& device, const Json::Value& request) {
+    const Json::Value parameters = parseJson(device.get("parameters", "").asString());
+    if (!parameters.isObject() || !parameters["classes"].isObject()) {
+        return false;
+    }
+    const Json::Value& node = parameters["classes"][std::to_string(request["instance"].asInt())]
+                                        [std::to_string(request["classId"].asInt())]
+                                        [std::to_string(request["index"].asInt())];
+    if (!node.isObject()) {
+        return false;
+    }
+    if (node["items"].isArray() && request["value"].isString()) {
+        for (const Json::Value& item : node["items"]) {
+            if (item == request["value"]) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return true;
 }
 
 bool isUnsigned(const Json::Value& value) {
@@ -143,6 +169,8 @@ bool FakeBackend::answerZWaveSetValue(ZWaveHubRequest& hubRequest) {
             answer = zwavevalues::refused("No such device on this controller");
         } else if (device->get("node_id", 0).asLargestInt() != request["nodeId"].asLargestInt()) {
             answer = zwavevalues::refused("No such node");
+        } else if (!zwavevalues::takesValue(*device, request)) {
+            answer = zwavevalues::refused("No such value on this node");
         } else {
             deviceId = request["deviceId"].asUInt();
             answer["status"] = 1;

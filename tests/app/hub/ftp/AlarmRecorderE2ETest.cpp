@@ -9,6 +9,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
+#include "app/recordings/ClipLayout.h"
 #include "tests/app/hub/HexText.h"
 #include "tests/support/Paths.h"
 #include "tests/support/RunProgram.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -454,6 +456,86 @@ TEST_F(AlarmRecorderE2ETest, DestroyingARecorderEndsItsWaitForTheServerAndJoinsI
     std::lock_guard<std::mutex> hold(link->lock);
     EXPECT_TRUE(link->gaveUp);
     ASSERT_EQ(link->handovers.size(), 1u);
+}
+
+} // namespace
+} // namespace hub
+
+namespace hub {
+namespace {
+
+// The readers undo the writers: a header written by video_write_header and
+// a header laid out by hand, a record made for the clip and one by hand.
+TEST(AlarmRecorderReadersTest, HeadersAndRecordsComeBackInHostOrder) {
+    tess::test::TempHome home;
+    RecordCameraFtpFile recorder(home.path() + "/upload.mp4", 7, kLoginTime);
+    t_VideoHeader written{};
+    written.video_codec_tag = 0x31637661; // "avc1"
+    written.width = 0x0140;
+    written.height = 0x00F0;
+    written.audio_codec_tag = 0x6134706D;
+    written.audio_channels = 1;
+    written.audio_sample_rate = 16000;
+    written.video_extra_size = 3;
+    written.audio_extra_size = 2;
+    const std::string path = home.path() + "/head.bin";
+    FILE* file = fopen(path.c_str(), "wb+");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(recorder.video_write_header(written, "vvv", "aa", file), 708);
+    fclose(file);
+    const std::string bytes = readFile(path);
+    ASSERT_GE(bytes.size(), kVideoHeaderSize);
+    EXPECT_EQ(hex(bytes.substr(8, 4)), "014000f0") << "width and height big-endian in the file";
+    t_VideoHeader read;
+    std::memcpy(&read, bytes.data(), kVideoHeaderSize);
+    RecordCameraFtpFile::video_read_header(read);
+    EXPECT_EQ(+read.header_type, 0xF1);
+    EXPECT_EQ(+read.video_codec_tag, +written.video_codec_tag);
+    EXPECT_EQ(+read.width, 0x0140);
+    EXPECT_EQ(+read.height, 0x00F0);
+    EXPECT_EQ(+read.audio_codec_tag, +written.audio_codec_tag);
+    EXPECT_EQ(+read.audio_channels, 1);
+    EXPECT_EQ(+read.audio_sample_rate, 16000u);
+    EXPECT_EQ(+read.time_base, 1000);
+    EXPECT_EQ(+read.video_extra_size, 3);
+    EXPECT_EQ(+read.audio_extra_size, 2);
+    EXPECT_EQ(bytes.substr(kVideoHeaderSize, 5), "vvvaa");
+
+    // A finished clip's index, laid out as the file holds it.
+    unsigned char wire[kVideoHeaderSize] = {0xF2, 0, 2, 0};
+    wire[28] = 0x02; // index count 2, big-endian at 27
+    const unsigned char second1[] = {0x00, 0x01, 0x02, 0x03}; // slot 1's offset
+    std::memcpy(wire + 29 + 4, second1, 4);
+    const unsigned char size1[] = {0x00, 0x00, 0x10, 0x00};
+    std::memcpy(wire + 309 + 4, size1, 4);
+    t_VideoHeader index;
+    std::memcpy(&index, wire, sizeof wire);
+    RecordCameraFtpFile::video_read_header(index);
+    EXPECT_EQ(+index.length, 2);
+    EXPECT_EQ(+index.key_offset[1], 0x00010203u);
+    EXPECT_EQ(+index.key_size[1], 4096u);
+    EXPECT_EQ(+index.key_offset[0], 0u);
+
+    struct Case {
+        std::string record; // its first 9 bytes as in the file
+        uint8_t flags;
+        uint32_t time, size;
+    };
+    const Case cases[] = {
+        {cliplayout::buildRecord(0x82, 123456789, std::string(300, 'k')), 0x82, 123456789, 300},
+        {cliplayout::buildRecord(0x81, 0, ""), 0x81, 0, 0},
+        {unhex("80ffffffff00010000"), 0x80, 0xFFFFFFFFu, 65536},
+    };
+    for (const Case& c : cases) {
+        t_VideoPacket packet;
+        packet.type = static_cast<uint8_t>(c.record[0]);
+        std::memcpy(&packet.timestamp, c.record.data() + 1, 4);
+        std::memcpy(&packet.data_size, c.record.data() + 5, 4);
+        RecordCameraFtpFile::video_read_packet(packet);
+        EXPECT_EQ(packet.type, c.flags);
+        EXPECT_EQ(packet.timestamp, c.time);
+        EXPECT_EQ(packet.data_size, c.size);
+    }
 }
 
 } // namespace

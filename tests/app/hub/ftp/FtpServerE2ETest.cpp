@@ -36,6 +36,8 @@ struct Owner {
     std::vector<std::string> events;
     std::string bytes;
     std::vector<int> chunks;
+    bool opens = true;  // the put-start answer
+    size_t storable = SIZE_MAX; // bytes the owner stores before its writes fail
 
     void note(const std::string& event) {
         std::lock_guard<std::mutex> hold(lock);
@@ -62,11 +64,19 @@ protected:
             return user == "42-7" && password == kPassword;
         });
         server.setsessionOpenCallback([this](int, std::string& user, std::string&) { owner.note("open " + user); });
-        server.setStartPutCallback([this](int, std::string& name) { owner.note("stor " + name); });
+        server.setStartPutCallback([this](int, std::string& name) {
+            owner.note("stor " + name);
+            std::lock_guard<std::mutex> hold(owner.lock);
+            return owner.opens;
+        });
         server.setDoingPutCallback([this](int, std::string& data, int length) {
             std::lock_guard<std::mutex> hold(owner.lock);
+            if (owner.bytes.size() + static_cast<size_t>(length) > owner.storable) {
+                return false;
+            }
             owner.bytes.append(data, 0, static_cast<size_t>(length));
             owner.chunks.push_back(length);
+            return true;
         });
         server.setEndPutCallback([this](int) { owner.note("end"); });
         server.setErrPutCallback([this](int) { owner.note("error"); });
@@ -297,6 +307,152 @@ TEST_F(FtpServerE2ETest, RepliesBeforeLoginAndWithoutDataConnection) {
     EXPECT_EQ(std::count_if(owner.events.begin(), owner.events.end(),
                             [](const std::string& e) { return e.rfind("stor", 0) == 0; }),
               0);
+}
+
+// Clients that send their data at once: right after the STOR, before it
+// with the data connection already closed, or in pieces around it; every
+// byte reaches the owner, 125 comes before 226, and nothing is sent back
+// on the data connection. Then an owner that cannot store: 451, never 226.
+TEST_F(FtpServerE2ETest, EagerUploadsReachTheOwnerWholeAndOnlyStoredOnesGet226) {
+    const std::string script = R"(
+import hashlib, re, socket, sys
+port, password = int(sys.argv[1]), sys.argv[2]
+c = socket.create_connection(('127.0.0.1', port), timeout=30)
+f = c.makefile('rb')
+def code(): return f.readline().decode()[:3]
+code()
+c.sendall(('USER 42-7\r\nPASS ' + password + '\r\n').encode()); code(); code()
+for step in sys.argv[3:]:
+    order, size = step.split(':')
+    data = bytes((i * 2654435761 >> 13) & 255 for i in range(int(size)))
+    c.sendall(b'PASV\r\n')
+    n = [int(x) for x in re.search(r'\(([\d,]+)\)', f.readline().decode()).group(1).split(',')]
+    d = socket.create_connection(('127.0.0.1', n[4] * 256 + n[5]), timeout=30)
+    if order == 'before':
+        d.sendall(data)
+        d.shutdown(socket.SHUT_WR)
+        c.sendall(b'STOR clip.mp4\r\n')
+    elif order == 'around':
+        d.sendall(data[:len(data) // 2])
+        c.sendall(b'STOR clip.mp4\r\n')
+        d.sendall(data[len(data) // 2:])
+        d.shutdown(socket.SHUT_WR)
+    else:
+        c.sendall(b'STOR clip.mp4\r\n')
+        d.sendall(data)
+        d.shutdown(socket.SHUT_WR)
+    try:
+        back = 'nothing-back' if d.recv(1) == b'' else 'bytes-back'
+    except OSError:
+        back = 'reset'
+    d.close()
+    replies = [code()]
+    if replies[0] == '125':
+        replies.append(code())
+    print(order, size, ' '.join(replies), back, hashlib.sha256(data).hexdigest()[:16], flush=True)
+c.sendall(b'QUIT\r\n'); code()
+)";
+    std::vector<std::string> steps;
+    std::string expected;
+    std::string allBytes;
+    for (int round = 0; round < 4; ++round) {
+        for (const char* order : {"after", "before", "around"}) {
+            for (int size : {1, 25 * 1024, 1100 * 1024}) {
+                if (std::string(order) == "before" && size > 25 * 1024) {
+                    continue; // a client waits for the put only once the system's buffers are full
+                }
+                steps.push_back(std::string(order) + ":" + std::to_string(size));
+                std::string data(static_cast<size_t>(size), '\0');
+                for (size_t i = 0; i < data.size(); ++i) {
+                    data[i] = static_cast<char>((i * 2654435761ull >> 13) & 255);
+                }
+                allBytes += data;
+                expected += std::string(order) + " " + std::to_string(size) + " 125 226 nothing-back";
+                expected += "\n";
+            }
+        }
+    }
+    std::vector<std::string> args = {std::to_string(port), kPassword};
+    args.insert(args.end(), steps.begin(), steps.end());
+    const tess::test::RunResult run = tess::test::runPython(script, args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The digests are the client's: drop them for the comparison.
+    std::string replies;
+    for (size_t start = 0; start < run.output.size();) {
+        const size_t end = run.output.find('\n', start);
+        const std::string line = run.output.substr(start, end - start);
+        replies += line.substr(0, line.rfind(' ')) + "\n";
+        start = end == std::string::npos ? run.output.size() : end + 1;
+    }
+    EXPECT_EQ(replies, expected);
+    ASSERT_TRUE(owner.waitFor("close"));
+    std::lock_guard<std::mutex> hold(owner.lock);
+    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), static_cast<long>(steps.size()));
+    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "error"), 0);
+    EXPECT_EQ(owner.bytes.size(), allBytes.size());
+    EXPECT_TRUE(owner.bytes == allBytes) << "every upload whole and in order";
+}
+
+TEST_F(FtpServerE2ETest, AnOwnerThatCannotStoreGets451AndNever226) {
+    const std::string script = R"(
+import re, socket, sys
+port, password, order = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+c = socket.create_connection(('127.0.0.1', port), timeout=30)
+f = c.makefile('rb')
+def code(): return f.readline().decode()[:3]
+code()
+c.sendall(('USER 42-7\r\nPASS ' + password + '\r\n').encode()); code(); code()
+c.sendall(b'PASV\r\n')
+n = [int(x) for x in re.search(r'\(([\d,]+)\)', f.readline().decode()).group(1).split(',')]
+d = socket.create_connection(('127.0.0.1', n[4] * 256 + n[5]), timeout=30)
+if order == 'before':
+    d.sendall(b'x' * 300000)
+    d.shutdown(socket.SHUT_WR)
+c.sendall(b'STOR clip.mp4\r\n')
+replies = [code()]
+try:
+    while order != 'before':
+        d.sendall(b'x' * 65536) # until the receiver ends the connection
+except OSError:
+    pass
+if replies[0] == '125':
+    replies.append(code())
+c.sendall(b'SYST\r\n'); replies.append(code())
+print(' '.join(replies))
+)";
+    struct Case {
+        const char* name;
+        bool opens;
+        size_t storable;
+        const char* order;
+        std::string replies;
+        const char* ownerHears;
+    };
+    const Case cases[] = {
+        {"the file cannot be made", false, SIZE_MAX, "after", "451 215\n", ""},
+        {"a write fails midway", true, 100000, "after", "125 451 215\n", "error"},
+        {"a write of the early bytes fails", true, 100000, "before", "125 451 215\n", "error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> hold(owner.lock);
+            owner.events.clear();
+            owner.bytes.clear();
+            owner.opens = c.opens;
+            owner.storable = c.storable;
+        }
+        const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), kPassword, c.order});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output, c.replies);
+        ASSERT_TRUE(owner.waitFor("close"));
+        std::lock_guard<std::mutex> hold(owner.lock);
+        EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), 0);
+        if (*c.ownerHears) {
+            EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), c.ownerHears), 1);
+        }
+        EXPECT_LE(owner.bytes.size(), c.storable);
+    }
 }
 
 using tess::test::openDescriptors;

@@ -70,6 +70,7 @@ public:
     std::vector<std::string> received;
     int closes = 0;
     int accepted = 0;
+    std::vector<int> sockets; // as accepted
     uint16_t port = 0;
 
     UpperService() {
@@ -86,6 +87,7 @@ public:
         {
             std::lock_guard<std::mutex> hold(lock);
             ++accepted;
+            sockets.push_back(fd);
             changed.notify_all();
         }
         reactor.setRecvCallback(fd, [this](int socket, std::string& data, int& length) {
@@ -193,6 +195,39 @@ TEST(SocketReactorTest, LargeReplyArrivesWholeAtASlowReader) {
     }));
     EXPECT_EQ(readBytes(client, expected.size()), expected);
     close(client);
+}
+
+// A held connection's bytes wait while another's are served, pass after
+// pass, and come once it is released.
+TEST(SocketReactorTest, HeldInputIsReadOnlyOnceReleased) {
+    UpperService service;
+    const int held = connectTo(service.port);
+    ASSERT_TRUE(service.waitFor([&] { return service.accepted == 1; }));
+    int heldSocket;
+    {
+        std::lock_guard<std::mutex> hold(service.lock);
+        heldSocket = service.sockets[0];
+    }
+    service.reactor.holdInput(heldSocket, true);
+    const int other = connectTo(service.port);
+    ASSERT_TRUE(service.waitFor([&] { return service.accepted == 2; }));
+    ASSERT_EQ(send(held, "held", 4, 0), 4);
+    for (const char* word : {"one", "two"}) {
+        ASSERT_EQ(send(other, word, 3, 0), 3);
+        std::string upper = word;
+        for (char& c : upper) {
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        }
+        EXPECT_EQ(readBytes(other, 3), upper);
+    }
+    {
+        std::lock_guard<std::mutex> hold(service.lock);
+        EXPECT_EQ(service.received, (std::vector<std::string>{"one", "two"}));
+    }
+    service.reactor.holdInput(heldSocket, false);
+    EXPECT_EQ(readBytes(held, 4), "HELD");
+    close(held);
+    close(other);
 }
 
 TEST(SocketReactorTest, RefusedSocketsLeaveNothingOpen) {

@@ -4,12 +4,15 @@
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -161,6 +164,28 @@ TEST(LocalVideoPoolTest, APoolOfNoWorkersSaysSoAndServesNothing) {
         delete job;
     }
     EXPECT_EQ(0, served.load());
+}
+
+// Run in a child that may start no thread (a user's process limit of 0):
+// the pool says why it cannot start and throws. Exits 0 when it did.
+void startWithoutThreads() {
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+        _exit(2); // the limit would not hold
+    }
+    tess::test::LogCapture log;
+    threadpool<Job> pool(2);
+    bool thrown = false;
+    try {
+        pool.start();
+    } catch (const std::system_error&) {
+        thrown = true;
+    }
+    _exit(thrown && log.contains("can't init threadpool because thread array can't new") ? 0 : 1);
+}
+
+TEST(LocalVideoPoolTest, APoolWhoseThreadsCannotStartSaysSo) {
+    EXPECT_EXIT(startWithoutThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LocalVideoPoolTest, IdleWorkersLeaveAtStop) {

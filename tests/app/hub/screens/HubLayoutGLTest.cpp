@@ -610,13 +610,21 @@ TEST_F(HubLayoutGLTest, ARecordOnTheMainPageUpdatesTheHolderOnly) {
     EXPECT_EQ(screen->getPageType(), HubLayout::kPageMain);
 }
 
-TEST_F(HubLayoutGLTest, TheEscapeKeyWithoutBackViewOpensCameraMode) {
+TEST_F(HubLayoutGLTest, TheEscapeKeyWithoutBackViewAsksToLeaveHubModeForTheChooser) {
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
     EventKeyboard escape(EventKeyboard::KeyCode::KEY_ESCAPE, true);
     director->getEventDispatcher()->dispatchEvent(&escape);
     frame();
-    EXPECT_EQ(runningMark(), "camera mode");
+    EXPECT_EQ(director->getRunningScene(), scene) << "no camera-mode page";
+    auto* box = dynamic_cast<PopListView*>(screen->getChildByName("PopListView"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(shows(box, "Are you sure to exit hub mode?"));
+    EXPECT_TRUE(sent().empty()) << "no camera edit, nothing at all yet";
+    pressButton(box, "OK");
+    frame();
+    EXPECT_EQ(runningMark(), "mode chooser page");
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
 }
 
 TEST_F(HubLayoutGLTest, BackReturnsToTheBackViewItself) {

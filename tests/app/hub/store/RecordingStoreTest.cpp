@@ -9,6 +9,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/ClipLayout.h"
+#include "engine/base/Clock.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedRegistration.h"
@@ -332,6 +333,38 @@ TEST_F(RecordingStoreTest, DriveModeStagesLongClipsAndDeletesShortOnes) {
     EXPECT_TRUE(Nv::checkIsFileExsit(queued[0].filePath));
     EXPECT_TRUE(namesIn(home.file("storage")).empty());
     EXPECT_TRUE(sent.empty()) << "Drive clips are reported by the queue after their upload";
+}
+
+} // namespace
+
+namespace {
+
+// The folder name follows the engine clock in the local time zone.
+TEST_F(RecordingStoreTest, CurFolderNameIsTheLocalDateAndHour) {
+    const char* saved = getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    struct Case {
+        const char* zone;
+        int64_t unixSeconds;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"UTC", 1457188200, "2016-03-0514"},        // 14:30 UTC
+        {"Asia/Tokyo", 1457188200, "2016-03-0523"}, // 23:30 there
+        {"UTC", 1483228799, "2016-12-3123"},        // the last second of a year
+        {"America/New_York", 1483228800, "2016-12-3119"},
+    };
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tess::Clock::setManual(c.unixSeconds * 1000000, 5000000000);
+        EXPECT_EQ(store->getCurFolderName(), c.name) << c.zone << " " << c.unixSeconds;
+    }
+    tess::Clock::useSystem();
+    if (saved) {
+        setenv("TZ", savedZone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+// What the fuzzers over app code share: a temporary home of the process's
+// own (HOME and the XDG folders under a fresh /tmp folder, removed at exit),
+// so nothing a handler saves reaches the user's files, and a quiet log.
+//
+//     extern "C" int LLVMFuzzerInitialize(int*, char***) {
+//         tess::fuzz::useTemporaryHome("tess-fuzz-profile");
+//         ...
+//
+// Call once, before anything reads the environment.
+#pragma once
+
+#include "engine/base/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace tess::fuzz {
+
+inline std::string& temporaryHome() {
+    static std::string folder;
+    return folder;
+}
+
+inline void useTemporaryHome(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    temporaryHome() = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(temporaryHome(), ignored);
+    });
+    const std::string& home = temporaryHome();
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the file secret store, never a keyring
+    tess::setLogSink([](const std::string&) {});
+}
+
+} // namespace tess::fuzz
