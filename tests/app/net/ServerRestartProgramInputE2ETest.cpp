@@ -71,7 +71,10 @@ protected:
 
     void openFrontDoorAndSeeItPlay(const std::string& name) {
         const size_t before = program().mark();
-        session.clickAndWait(kFrontDoorTile, logged::kFrontDoorOpened);
+        // The home page may still slide into place and let a click pass.
+        ASSERT_TRUE(cameraviewtest::clickUntil(program(), logged::kFrontDoorOpened,
+                                               [&] { session.click(kFrontDoorTile); }))
+            << "the camera view opens";
         ASSERT_TRUE(program().waitFor(logged::kKeyRecord, before)) << "the live stream came";
         EXPECT_TRUE(cameraviewtest::livePictureMoves(session, name)) << "the live picture plays";
     }
