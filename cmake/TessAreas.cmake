@@ -261,8 +261,8 @@ function(tess_add_tests name)
     endif()
     # A unit program's tests run a suite to a process: they open no window,
     # bind no port and start no program, so a process each bought nothing.
-    if(kind STREQUAL "unit")
-      tess_add_suite_tests(${exe} unit)
+    if(kind STREQUAL "unit" OR kind STREQUAL "gl")
+      tess_add_suite_tests(${exe} ${kind})
       continue()
     endif()
     # No paths on the compiler's command line (tests find their inputs from

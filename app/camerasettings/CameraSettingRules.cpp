@@ -303,10 +303,15 @@ FirmwareOffer firmwareOffer(const MYJson::Value& reply, const MYJson::Value& par
             }
         }
     }
+    const std::string current = parameters["firmware"].asString();
     if (offer.url.empty() || offer.md5.empty() || offer.version.empty()) {
+        // The service offers nothing for this camera: the camera has the
+        // latest firmware there is, and the user is told so.
+        offer = FirmwareOffer();
+        offer.show = true;
+        offer.text = text(kTextCurrentFirmware) + current + "\n" + text(kTextLatestFirmware) + current + " ";
         return offer;
     }
-    const std::string current = parameters["firmware"].asString();
     offer.show = true;
     offer.text = text(kTextCurrentFirmware) + current + "\n" + text(kTextLatestFirmware) + offer.version + " ";
     // Never a downgrade, nor the same version written otherwise.

@@ -174,7 +174,9 @@ struct FirmwareOffer {
 };
 // reply: the payload of reply 8; parameters: the camera's parameters.
 // The upgrade is offered only when the camera's firmware is older than the
-// offered version, compared number by number.
+// offered version, compared number by number. When the reply offers nothing
+// for the camera's device type, the box says the camera's own version is
+// the latest (with "OK"), so the check never ends in silence.
 [[nodiscard]] FirmwareOffer firmwareOffer(const MYJson::Value& reply, const MYJson::Value& parameters);
 
 // The device type of a serial number ("ABC-123456" gives "ABC"); "" when it

@@ -130,4 +130,25 @@ std::string panTiltPayload(uint32_t cameraId, int32_t direction) {
     return QelUtils::getFastString(step);
 }
 
+StreamFailures::Answer StreamFailures::refused(int command, unsigned code) {
+    if (code == kStreamGiveUpCode) {
+        m_inRow = 0;
+        return Answer::GiveUp;
+    }
+    if (command == kStreamCommandKeepAlive && !m_keepAliveSent) {
+        return Answer::Ignore;
+    }
+    return counted();
+}
+
+StreamFailures::Answer StreamFailures::streamStopped() { return counted(); }
+
+StreamFailures::Answer StreamFailures::counted() {
+    if (++m_inRow >= kStreamFailuresBeforeGiveUp) {
+        m_inRow = 0;
+        return Answer::GiveUp;
+    }
+    return Answer::AskAgain;
+}
+
 } // namespace cameraview

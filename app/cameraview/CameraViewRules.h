@@ -57,4 +57,42 @@ enum class TapKind { First, TooLate, Double, Bounce };
 // The pan-tilt step (command 40): {"cameraId", "direction"}.
 [[nodiscard]] std::string panTiltPayload(uint32_t cameraId, int32_t direction);
 
+// The relayed live stream's failures in a row: a refused start, a refused
+// keep-alive (the relay no longer holds the stream, as after the link
+// signed in again), a relayed stream that stopped coming, or a start whose
+// stream header did not follow. Each asks for
+// the stream again until kStreamFailuresBeforeGiveUp come in a row; then
+// the page says the camera cannot be reached. A refusal with code 144 gives
+// up at once. An accepted keep-alive ends the row. A keep-alive's refusal
+// counts only when the current start has sent a keep-alive itself: the
+// answers to an earlier stream's, held up by a link that came back, are
+// not about this one. Main thread.
+constexpr int kStreamFailuresBeforeGiveUp = 3;
+constexpr unsigned kStreamGiveUpCode = 144;
+constexpr int kStreamCommandKeepAlive = 2;
+
+class StreamFailures {
+public:
+    enum class Answer {
+        Ignore,   // not about the current stream
+        AskAgain, // ask for the stream again
+        GiveUp,   // say the camera cannot be reached
+    };
+    // Live play (re)started: no keep-alive of this start yet.
+    void started() { m_keepAliveSent = false; }
+    void keepAliveSent() { m_keepAliveSent = true; }
+    void keepAliveAccepted() { m_inRow = 0; }
+    // A stream control reply with a status other than 1.
+    [[nodiscard]] Answer refused(int command, unsigned code);
+    // The relayed stream stopped coming, or never came after its start.
+    [[nodiscard]] Answer streamStopped();
+    [[nodiscard]] int inRow() const { return m_inRow; }
+
+private:
+    Answer counted();
+
+    int m_inRow = 0;
+    bool m_keepAliveSent = false;
+};
+
 } // namespace cameraview

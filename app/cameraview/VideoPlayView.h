@@ -36,6 +36,7 @@
 #pragma once
 
 #include "app/cameraview/ArchiveReplies.h"
+#include "app/cameraview/CameraViewRules.h"
 #include "app/cameraview/RecordingLookups.h"
 #include "app/cameraview/RecordingWindowList.h"
 #include "app/net/EventCustonServerFrame.h"
@@ -325,6 +326,10 @@ public:
     void stopVideo1();
     void stopVideo2();
     void playFailed() override;
+    // The live player's run ended by itself (main thread): a relayed
+    // stream that stopped coming is asked for again (StreamFailures);
+    // otherwise the road stops and the status text says why.
+    void streamFailed(video::StreamEnd reason) override;
 
     // Intake: one-line forwards to the live feed, judged by the page's mode.
     void pushVideoPacket(const std::string& data, bool isKey) override;
@@ -491,6 +496,8 @@ public:
     int64_t m_recordingStartTime = 0;                  // ms: oldest recording of the camera
     float m_controlHideTime = 5.0f;                    // s until the bars slide away; < 0 hidden
     float m_liveCheckTime = 0.0f;
+    // s left for the stream header after the relay start went out; 0: no wait.
+    float m_relayHeaderWait = 0.0f;
     float m_historyWaitTime = 0.0f;
     float m_historyWaitLimit = 5.0f;
     std::atomic<bool> m_isRealTime{false};             // live mode; read by network threads
@@ -532,6 +539,7 @@ public:
     std::atomic<bool> m_isRunning{false};              // the probe may run; read by the probe thread
     std::atomic<bool> m_isLocalConnect{false};
     std::atomic<bool> m_isPlayFailed{false};
+    cameraview::StreamFailures m_streamFailures;       // the relayed stream's failures in a row
     bool m_isTouchMoved = false;                       // a swipe of more than 10 points runs
     int32_t m_eDirection = NONE_Dt;
     bool m_isCanPanTilt = false;
@@ -637,6 +645,10 @@ public:
     void stopForHistoryStart();
     // Sends the relay command (server command 83) for this camera.
     void sendRelayCommand(int command);
+    // Stops the live road and says the camera cannot be reached.
+    void giveUpStream();
+    // Counts the wait for the relay's stream header down (update).
+    void updateRelayHeaderWait(float dt);
     // The per-frame steps of update.
     void updateSliderMarks();
     void updatePlayPosition(float dt);

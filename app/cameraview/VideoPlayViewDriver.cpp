@@ -30,6 +30,10 @@ constexpr int kRelayKeepAlive = 2;
 constexpr float kTouchTimerLimit = 1.0f;
 constexpr float kPreviewStep = 0.1f;
 constexpr float kKeepAliveSeconds = 2.0f;
+// The relay's stream header must follow its start within this, or the
+// start counts as failed (the request or its answer was lost on a link
+// that dropped).
+constexpr float kRelayHeaderWaitSeconds = 10.0f;
 constexpr float kSpeedPictureSeconds = 0.5f;
 constexpr float kSpeedLoadingSeconds = 3.0f;
 constexpr int kLargestPositionStep = 60;
@@ -107,7 +111,10 @@ void VideoPlayView::update(float dt) {
         m_isVideoRequested = false;
         m_isLocalVideo = false;
         sendRelayCommand(kRelayStart);
+        m_relayHeaderWait = kRelayHeaderWaitSeconds;
     }
+    // 10b. The stream header the relay start asked for.
+    updateRelayHeaderWait(dt);
     // 11. Delayed restart when the direct start was not confirmed.
     if (m_isLocalWaiting) {
         m_localWaitTime -= dt;
@@ -164,6 +171,7 @@ void VideoPlayView::update(float dt) {
         m_liveCheckTime += dt;
         if (m_liveCheckTime > kKeepAliveSeconds) {
             sendRelayCommand(kRelayKeepAlive);
+            m_streamFailures.keepAliveSent();
             m_liveCheckTime = 0.0f;
         }
     }
@@ -175,6 +183,30 @@ void VideoPlayView::update(float dt) {
     updatePlayPosition(dt);
     pullHistoryPacket();
     pullTimelapsePicture(dt);
+}
+
+void VideoPlayView::updateRelayHeaderWait(float dt) {
+    if (m_relayHeaderWait <= 0.0f) {
+        return;
+    }
+    if (m_isVideoStarted || m_isServicePlay || !getIsRealTime()) {
+        m_relayHeaderWait = 0.0f; // the header came, or the start is asked again
+        return;
+    }
+    m_relayHeaderWait -= dt;
+    if (m_relayHeaderWait > 0.0f) {
+        return;
+    }
+    m_relayHeaderWait = 0.0f;
+    if (m_streamFailures.streamStopped() == cameraview::StreamFailures::Answer::AskAgain) {
+        tess::log("VideoPlayView: no stream header %d s after the relay start: asking again",
+                  static_cast<int>(kRelayHeaderWaitSeconds));
+        startRealVideo();
+        return;
+    }
+    tess::log("VideoPlayView: no stream header %d s after the relay start: giving up",
+              static_cast<int>(kRelayHeaderWaitSeconds));
+    giveUpStream();
 }
 
 void VideoPlayView::updateSliderMarks() {

@@ -29,9 +29,7 @@ constexpr size_t kRelayKeyRecordOffset = 9; // kind, camera id, time
 
 constexpr int kStatusOk = 1;
 constexpr int kStreamStop = 3;
-constexpr int kStreamKeepAlive = 2;
-constexpr unsigned kCodeGiveUp = 144;
-constexpr unsigned kCodeNoStream = 143; // the server holds no such stream
+constexpr int kStreamKeepAlive = cameraview::kStreamCommandKeepAlive;
 constexpr int kDeviceOldestFile = 10;
 constexpr int kTextCameraConnectTimeout = 388;
 constexpr int kTextCameraOffline = 379;
@@ -106,26 +104,37 @@ void VideoPlayView::onTalkReply(const MYJson::Value& reply) {
 }
 
 void VideoPlayView::onStreamControlReply(const MYJson::Value& reply) {
+    const int command = reply["command"].asInt();
     if (reply["status"].asInt() == kStatusOk) {
-        return;
-    }
-    // A refused keep-alive changes nothing, unless the server holds no
-    // such stream (it was restarted or replaced): then it is asked for again.
-    if (reply["command"].asInt() == kStreamKeepAlive && reply["code"].asUInt() != kCodeNoStream) {
+        if (command == kStreamKeepAlive) {
+            m_streamFailures.keepAliveAccepted();
+        }
         return;
     }
     // While a relay start is pending its own ten-second check decides.
     if (!getIsRealTime() || m_isServicePlay) {
         return;
     }
-    if (reply["code"].asUInt() == kCodeGiveUp) {
-        stopVideo1();
-        hideVideoloading("loading");
-        hideVideoloading("delayplaystart");
-        updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
+    const unsigned code = reply["code"].asUInt();
+    switch (m_streamFailures.refused(command, code)) {
+    case cameraview::StreamFailures::Answer::Ignore:
+        return;
+    case cameraview::StreamFailures::Answer::GiveUp:
+        tess::log("VideoPlayView: the relay refused the stream (command %d, code %u): giving up", command, code);
+        giveUpStream();
+        return;
+    case cameraview::StreamFailures::Answer::AskAgain:
+        tess::log("VideoPlayView: the relay refused the stream (command %d, code %u): asking again", command, code);
+        startRealVideo();
         return;
     }
-    startRealVideo();
+}
+
+void VideoPlayView::giveUpStream() {
+    stopVideo1();
+    hideVideoloading("loading");
+    hideVideoloading("delayplaystart");
+    updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
 }
 
 void VideoPlayView::onStreamSignal(const MYJson::Value& push) {

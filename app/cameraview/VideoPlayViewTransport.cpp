@@ -31,6 +31,8 @@ constexpr float kReleaseDelay = 3.0f;    // s the view outlives its page
 constexpr unsigned kLiveSource = 1;
 constexpr const char* kLiveTransportKey = "LiveTransport";
 constexpr int kTextCameraConnectTimeout = 388;
+// A stream that came but cannot be played: the camera answered, so not 388.
+constexpr int kTextStreamUnplayable = 616; // "Oops! Something went wrong. Try again!"
 
 // Stream control commands of command 83.
 constexpr int kStreamStop = 3;
@@ -91,6 +93,8 @@ bool VideoPlayView::checkUrl() {
 }
 
 void VideoPlayView::startRealVideo() {
+    m_streamFailures.started();
+    m_relayHeaderWait = 0.0f;
     const int probed = m_probeAnswer.exchange(-1);
     if (probed >= 0) {
         setLocalConnect(probed == 1);
@@ -263,20 +267,32 @@ void VideoPlayView::stopVideo2() {
     m_liveFeed.clearPlayed();
 }
 
-void VideoPlayView::playFailed() {
+void VideoPlayView::playFailed() { streamFailed(video::StreamEnd::Unreachable); }
+
+void VideoPlayView::streamFailed(video::StreamEnd reason) {
     // The player reports on the main thread, once per run, after its run
     // ended by itself: the next frame stops the road (update).
-    if (m_videoPlayer == nullptr || m_isPlayFailed) {
+    if (m_videoPlayer == nullptr || m_isPlayFailed || reason == video::StreamEnd::Stopped) {
         return;
+    }
+    if (reason == video::StreamEnd::Silent && !m_isLocalVideo && getIsRealTime()) {
+        // The relay stopped sending (a link that dropped, say): ask again.
+        if (m_streamFailures.streamStopped() == cameraview::StreamFailures::Answer::AskAgain) {
+            tess::log("VideoPlayView: the relayed stream stopped coming: asking again");
+            startRealVideo();
+            return;
+        }
+        tess::log("VideoPlayView: the relayed stream stopped coming: giving up");
     }
     m_isPlayFailed = true;
     if (!m_isLocalVideo) {
         sendRelayCommand(kStreamStop);
     }
-    // Not a silent empty picture: the page says the camera did not answer.
+    // Not a silent empty or frozen picture: the page says what happened.
     hideVideoloading("loading");
     hideVideoloading("delayplaystart");
-    updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
+    const int text = reason == video::StreamEnd::Undecodable ? kTextStreamUnplayable : kTextCameraConnectTimeout;
+    updateConnectText(Language::GetShowStringByKey(text));
 }
 
 void VideoPlayView::onExit() {

@@ -1,12 +1,60 @@
 #include "app/common/SignInLimits.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/UserDefault.h"
 
 #include <algorithm>
+#include <limits>
+#include <sstream>
 
 namespace common {
 
-SignInLimits::SignInLimits(Rules rules) : m_rules(rules) {}
+namespace {
+
+// What the settings may hold for a peer: an address text, nothing longer.
+bool peerTextFits(const std::string& peer) {
+    return !peer.empty() && peer.size() <= SignInLimits::kMaxPeerText &&
+           std::all_of(peer.begin(), peer.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.' ||
+                      c == ':';
+           });
+}
+
+} // namespace
+
+SignInLimits::SignInLimits(Rules rules)
+    : m_rules(std::move(rules)), m_lastStrangerCheck(std::numeric_limits<double>::lowest()) {
+    loadTrusted();
+}
+
+void SignInLimits::loadTrusted() {
+    if (m_rules.settingsKey.empty()) {
+        return;
+    }
+    std::istringstream stored(tess::UserDefault::getInstance()->getStringForKey(m_rules.settingsKey.c_str(), ""));
+    std::string peer;
+    while (stored >> peer) {
+        if (peerTextFits(peer) && std::find(m_trusted.begin(), m_trusted.end(), peer) == m_trusted.end()) {
+            m_trusted.push_back(peer);
+        }
+    }
+    while (m_trusted.size() > m_rules.trustedPeers) {
+        m_trusted.pop_front();
+    }
+}
+
+void SignInLimits::saveTrusted() const {
+    if (m_rules.settingsKey.empty()) {
+        return;
+    }
+    std::string text;
+    for (const std::string& peer : m_trusted) {
+        if (peerTextFits(peer)) {
+            text += (text.empty() ? "" : " ") + peer;
+        }
+    }
+    tess::UserDefault::getInstance()->setStringForKey(m_rules.settingsKey.c_str(), text);
+}
 
 void SignInLimits::forgetOld(double now) {
     while (!m_overall.empty() && now - m_overall.front() > m_rules.windowSeconds) {
@@ -24,21 +72,54 @@ bool SignInLimits::lockedLocked(const std::string& peer, double now) const {
 }
 
 bool SignInLimits::overallSpentLocked(double now) const {
-    return static_cast<int>(m_overall.size()) >= m_rules.overall && now - m_overall.front() <= m_rules.windowSeconds;
+    return m_rules.overall > 0 && static_cast<int>(m_overall.size()) >= m_rules.overall &&
+           now - m_overall.front() <= m_rules.windowSeconds;
+}
+
+bool SignInLimits::trustedLocked(const std::string& peer) const {
+    return std::find(m_trusted.begin(), m_trusted.end(), peer) != m_trusted.end();
+}
+
+bool SignInLimits::strangerCheckDueLocked(double now) {
+    // The interval runs from the last check of anyone, so a stranger's
+    // failure and a granted check both start it again.
+    const double interval = m_rules.windowSeconds / m_rules.overall;
+    const double last = std::max(m_lastStrangerCheck, m_overall.empty() ? m_lastStrangerCheck : m_overall.back());
+    if (now - last < interval) {
+        return false;
+    }
+    m_lastStrangerCheck = now;
+    return true;
 }
 
 bool SignInLimits::allowed(const std::string& peer) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    const double now = tess::Clock::monotonicSeconds();
-    if (lockedLocked(peer, now)) {
-        return false;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const double now = tess::Clock::monotonicSeconds();
+        if (lockedLocked(peer, now)) {
+            return false;
+        }
+        if (!overallSpentLocked(now) || trustedLocked(peer)) {
+            return true;
+        }
     }
-    return !overallSpentLocked(now) || std::find(m_trusted.begin(), m_trusted.end(), peer) != m_trusted.end();
+    // Asked only while the budget is spent, and without the lock: it reads
+    // the account's records under their own.
+    if (m_rules.ownPeer && m_rules.ownPeer(peer)) {
+        return true;
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    return strangerCheckDueLocked(tess::Clock::monotonicSeconds());
 }
 
 bool SignInLimits::peerLocked(const std::string& peer) {
     std::lock_guard<std::mutex> hold(m_lock);
     return lockedLocked(peer, tess::Clock::monotonicSeconds());
+}
+
+bool SignInLimits::signedInBefore(const std::string& peer) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return trustedLocked(peer);
 }
 
 void SignInLimits::recordFailure(const std::string& peer) {
@@ -51,7 +132,7 @@ void SignInLimits::recordFailure(const std::string& peer) {
         times.pop_front();
     }
     m_overall.push_back(now);
-    while (static_cast<int>(m_overall.size()) > m_rules.overall) {
+    while (static_cast<int>(m_overall.size()) > std::max(m_rules.overall, 1)) {
         m_overall.pop_front();
     }
 }
@@ -59,11 +140,15 @@ void SignInLimits::recordFailure(const std::string& peer) {
 void SignInLimits::recordSuccess(const std::string& peer) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_failures.erase(peer);
+    if (!m_trusted.empty() && m_trusted.back() == peer) {
+        return; // the latest already: nothing to keep anew
+    }
     m_trusted.erase(std::remove(m_trusted.begin(), m_trusted.end(), peer), m_trusted.end());
     m_trusted.push_back(peer);
     while (m_trusted.size() > m_rules.trustedPeers) {
         m_trusted.pop_front();
     }
+    saveTrusted();
 }
 
 } // namespace common

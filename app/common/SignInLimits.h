@@ -4,19 +4,31 @@
 //
 // A peer that failed `perPeer` times within `windowSeconds` is locked out
 // until the oldest of those failures is that old. Beside it, all peers
-// together have a budget of `overall` failures in the window: while it is
-// spent, only peers that signed in before (the last `trustedPeers` of them)
-// are checked, so a stranger rotating addresses is never checked more than
-// `overall` times a window, and a locked peer is never forgotten to make room
-// for others (the table holds only peers failed within the window, at most
-// `overall` strangers and the trusted ones).
+// together have a budget of `overall` failures in the window. While it is
+// spent:
+//   - peers that signed in before (the last `trustedPeers` of them) and the
+//     account's own devices (`ownPeer`, e.g. its cameras' addresses) are
+//     checked as ever;
+//   - any other peer is checked at a low rate only: one check every
+//     windowSeconds / overall seconds, for all of them together, so that
+//     strangers rotating addresses still get no more than `overall` checks
+//     a window, and a camera the records do not name yet gets in at last.
+// A locked peer is never forgotten to make room for others (the table holds
+// only peers failed within the window).
 //
-// Times come from the engine clock. Any thread: every call takes the lock.
+// The trusted peers are kept across starts under `settingsKey` in the user
+// settings (their address texts, space-separated; nothing else); an empty
+// key keeps them in memory only. Each object reads the key once, when it is
+// made, and writes it when a sign-in changes the list.
+//
+// Times come from the engine clock. Any thread: every call takes the lock;
+// `ownPeer` is called outside it, and only while the budget is spent.
 // Nothing here logs what it is given.
 #pragma once
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,14 +42,22 @@ public:
         int overall = 20;
         double windowSeconds = 600.0;
         size_t trustedPeers = 64;
+        std::string settingsKey;                         // empty: the trusted peers are not kept
+        std::function<bool(const std::string&)> ownPeer; // the account's own devices; may be empty
     };
+    // The longest peer text kept (an IPv6 address in full).
+    static constexpr size_t kMaxPeerText = 45;
 
     explicit SignInLimits(Rules rules);
 
-    // Whether a sign-in of the peer may be checked now.
+    // Whether a sign-in of the peer may be checked now. While the overall
+    // budget is spent, a yes for a stranger uses up the low-rate check: ask
+    // only when a check follows.
     [[nodiscard]] bool allowed(const std::string& peer);
     // Whether the peer is locked out by its own failures (the overall budget aside).
     [[nodiscard]] bool peerLocked(const std::string& peer);
+    // Whether the peer signed in before (kept across starts).
+    [[nodiscard]] bool signedInBefore(const std::string& peer);
     void recordFailure(const std::string& peer);
     // The peer's failures are forgotten and it counts as one that signed in.
     void recordSuccess(const std::string& peer);
@@ -49,12 +69,17 @@ private:
     void forgetOld(double now);
     bool lockedLocked(const std::string& peer, double now) const;
     bool overallSpentLocked(double now) const;
+    bool trustedLocked(const std::string& peer) const;
+    bool strangerCheckDueLocked(double now);
+    void loadTrusted();
+    void saveTrusted() const;
 
     const Rules m_rules;
     std::mutex m_lock;
     std::map<std::string, std::deque<double>> m_failures; // m_lock: the peer's last failure times
     std::deque<double> m_overall;                         // m_lock: the last failure times of all peers
     std::deque<std::string> m_trusted;                    // m_lock: peers that signed in, latest last
+    double m_lastStrangerCheck;                           // m_lock: the last low-rate check given
 };
 
 } // namespace common

@@ -8,7 +8,6 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
-#include "app/common/SGTime.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
@@ -32,7 +31,6 @@ namespace plans_more_editors {
 constexpr int kNoneText = 13;
 constexpr int kPlanText = 470;
 constexpr int kRecordingTypeText = 471;
-constexpr int kExpiredText = 484;
 constexpr int kTypeText = 335;
 constexpr int kAnyCameraText = 295;
 
@@ -43,12 +41,6 @@ constexpr float kButtonSpacer = 30;
 using plans::rowName;
 using plans::text;
 
-// A Unix time as "dd/mm/yy" in local time.
-std::string unixDateText(uint64_t seconds) {
-    SGTime time;
-    time.updateTime2(static_cast<long long>(seconds));
-    return time.getDayString() + "/" + time.getMonthString() + "/" + time.getDefaultYearString();
-}
 
 uint32_t keyNumber(const std::string& key) { return static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 10)); }
 
@@ -141,13 +133,15 @@ void CloudStorage::showE2EEEditStorageSpaceLayout(std::string, std::string did) 
     }
     addReadOnlyRow(rowName(kPlanText), plan.planName);
     AccountData* account = AccountData::getInstance();
+    const int64_t now = tess::Clock::wallNow().seconds;
     if (!account->getPlanInfoById(record.const_plan_id).planId.empty()) {
         addReadOnlyRow(rowName(kRecordingTypeText), text(plans::recordingTypeText(record.const_plan_id)));
-        addReadOnlyRow(rowName(kExpiredText), unixDateText(record.motion_start));
+        addReadOnlyRow(rowName(plans::periodEndText(record.motion_start, now)),
+                       plans::unixDateText(record.motion_start));
     }
     if (!account->getPlanInfoById(record.motion_plan_id).planId.empty()) {
         addReadOnlyRow(rowName(kRecordingTypeText), text(plans::recordingTypeText(record.motion_plan_id)));
-        addReadOnlyRow(rowName(kExpiredText), unixDateText(record.end));
+        addReadOnlyRow(rowName(plans::periodEndText(record.end, now)), plans::unixDateText(record.end));
     }
     addReadOnlyRow(rowName(kTypeText), did);
     addSpacer(kButtonSpacer);

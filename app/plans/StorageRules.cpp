@@ -4,6 +4,8 @@
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
 
+#include <ctime>
+
 namespace plans {
 namespace {
 
@@ -14,6 +16,8 @@ constexpr int kMotionText = 333;
 constexpr int kAnyCameraText = 295;
 constexpr int kOstrelCameraText = 296;
 constexpr int kMobileCameraText = 297;
+constexpr int kEndsText = 483;  // "Subscription End"
+constexpr int kEndedText = 484; // "Expired"
 
 SGTime readDate(const std::string& dateTime) {
     SGTime time; // zeroed
@@ -57,9 +61,34 @@ std::string shortenTitle(std::string title) {
     return title;
 }
 
-std::string storageDateText(const std::string& dateTime) {
-    const SGTime time = readDate(dateTime);
-    return time.getDayString() + "/" + time.getMonthString() + "/" + time.getDefaultYearString();
+std::string shownDate(const SGTime& time) { return time.getDefaultString(); }
+
+std::string storageDateText(const std::string& dateTime) { return shownDate(readDate(dateTime)); }
+
+std::string unixDateText(uint64_t seconds) {
+    SGTime time;
+    time.updateTime2(static_cast<long long>(seconds));
+    return shownDate(time);
+}
+
+int periodEndText(const std::string& dateTime, int64_t nowSeconds) {
+    // The fixed-width form compares as text; the end's fraction or zone
+    // letter, if any, follows the seconds and does not change the order.
+    constexpr size_t kDateTimeLength = 19; // YYYY-MM-DDThh:mm:ss
+    if (dateTime.size() < kDateTimeLength || dateTime[10] != 'T') {
+        return kEndedText;
+    }
+    const time_t now = static_cast<time_t>(nowSeconds);
+    std::tm utc{};
+    char text[32] = {};
+    if (gmtime_r(&now, &utc) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc) == 0) {
+        return kEndedText;
+    }
+    return dateTime.compare(0, kDateTimeLength, text) > 0 ? kEndsText : kEndedText;
+}
+
+int periodEndText(uint64_t endSeconds, int64_t nowSeconds) {
+    return nowSeconds >= 0 && endSeconds > static_cast<uint64_t>(nowSeconds) ? kEndsText : kEndedText;
 }
 
 bool isFreeTrial(const std::string& dateTime) { return readDate(dateTime).getYear() == kTrialYear; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/account/StorageRecords.h"
+#include "app/common/SGTime.h"
 #include "app/net/NetRecords.h"
 
 #include <cstdint>
@@ -27,9 +28,20 @@ constexpr const char* kNoCamera = "0";
 
 [[nodiscard]] std::string shortenTitle(std::string title);
 
-// "YYYY-MM-DDThh:mm:ss" as "dd/mm/yy"; "00/00/00" for a text without "T"
-// or without a three-piece date.
+// A date as the whole program shows one (the timeline among them): month,
+// day and the year's last two digits, "mm/dd/yy".
+[[nodiscard]] std::string shownDate(const SGTime& time);
+// "YYYY-MM-DDThh:mm:ss" as shownDate does; "00/00/00" for a text without
+// "T" or without a three-piece date.
 [[nodiscard]] std::string storageDateText(const std::string& dateTime);
+// A Unix time's local date, as shownDate does.
+[[nodiscard]] std::string unixDateText(uint64_t seconds);
+// The name of the row that shows when a storage period ends: 484
+// "Expired" once the end has passed (also for an end that cannot be read),
+// 483 "Subscription End" while it is still to come. The end is a
+// "YYYY-MM-DDThh:mm:ss" text in UTC, or Unix seconds.
+[[nodiscard]] int periodEndText(const std::string& dateTime, int64_t nowSeconds);
+[[nodiscard]] int periodEndText(uint64_t endSeconds, int64_t nowSeconds);
 // The year 9999 marks a free trial.
 [[nodiscard]] bool isFreeTrial(const std::string& dateTime);
 

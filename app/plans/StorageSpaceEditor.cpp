@@ -15,6 +15,7 @@
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UIUtils.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -93,9 +94,12 @@ void CloudStorage::showEditStorageSpaceLayout(std::string plan) {
         readOnly(space.active != 0 ? kNextBillingText : kSubscriptionEndText,
                  plans::storageDateText(space.billing_expired));
     } else {
-        readOnly(kExpiredText, plans::isFreeTrial(space.billing_expired)
-                                   ? text(kFreeTrialText)
-                                   : plans::storageDateText(space.billing_expired));
+        if (plans::isFreeTrial(space.billing_expired)) {
+            readOnly(kExpiredText, text(kFreeTrialText));
+        } else {
+            readOnly(plans::periodEndText(space.billing_expired, tess::Clock::wallNow().seconds),
+                     plans::storageDateText(space.billing_expired));
+        }
     }
     readOnly(kTypeText, plans::spaceTypeText(space.type, space.sub_type));
     addSpacer(kButtonSpacer);

@@ -68,7 +68,8 @@ public:
     void addRecordCallback(std::function<void(std::string)> callback);
     void addRecordRawCallback(std::function<void(std::string, int)> callback);
 
-    // Which devices run: the tone microphone, the null speaker.
+    // Which devices run: the tone microphone (known once recording has
+    // started: the capture device opens then), the null speaker.
     bool usesToneMicrophone() const;
     bool usesNullSpeaker() const;
 

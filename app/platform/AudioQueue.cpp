@@ -230,11 +230,8 @@ void AudioOutputQueue::resumeTransfer() {
 AudioInputQueue::AudioInputQueue(const AudioStreamFormat& format, size_t framesPerBuffer,
                                  Callback callback, void* userData)
     : AudioBufferQueue(format, callback, userData),
-      _fallbackSource(static_cast<unsigned>(format.sampleRate), format.channelsPerFrame) {
-    _source = openAudioSource(static_cast<unsigned>(format.sampleRate), format.channelsPerFrame,
-                              framesPerBuffer, kMaxBuffers);
-    _activeSource = _source.get();
-}
+      _fallbackSource(static_cast<unsigned>(format.sampleRate), format.channelsPerFrame),
+      _framesPerBuffer(framesPerBuffer) {}
 
 AudioInputQueue::~AudioInputQueue() {
     stopBeforeDestruction();
@@ -257,11 +254,22 @@ void AudioInputQueue::transfer(AudioQueueBuffer* buffer) {
 }
 
 void AudioInputQueue::interruptTransfer() {
-    _source->interrupt();
+    if (_source) {
+        _source->interrupt();
+    }
     _fallbackSource.interrupt();
 }
 
 void AudioInputQueue::resumeTransfer() {
-    _source->resume();
+    // The capture device is opened at the first start, not with the queue:
+    // a queue made for a controller that only plays never holds the
+    // microphone.
+    if (!_source) {
+        _source = openAudioSource(static_cast<unsigned>(format().sampleRate), format().channelsPerFrame,
+                                  _framesPerBuffer, kMaxBuffers);
+        _activeSource = _source.get();
+    } else {
+        _source->resume();
+    }
     _fallbackSource.resume();
 }

@@ -8,7 +8,7 @@
 //   volume and pan applied just before it plays, then hands it back.
 // - AudioInputQueue fills each queued buffer from a source (the ALSA
 //   capture device, or the tone microphone), measures its peak level, then
-//   hands it back.
+//   hands it back. The device is opened at the queue's first start().
 //
 // Threads: buffers are allocated and enqueued first, then start() and
 // stop() come from the owner's thread (one at a time); enqueue() may also
@@ -169,7 +169,12 @@ public:
     // metering is off or before the first buffer.
     float currentPeakLevelDb() const { return _peakLevelDb; }
 
-    bool isUsingToneSource() const { return _activeSource.load()->isToneSource(); }
+    // Whether the queue records the tone microphone; known from the first
+    // start(), which opens the capture device (false before it).
+    bool isUsingToneSource() const {
+        const AudioSource* source = _activeSource.load();
+        return source != nullptr && source->isToneSource();
+    }
 
 protected:
     void transfer(AudioQueueBuffer* buffer) override;
@@ -177,8 +182,9 @@ protected:
     void resumeTransfer() override;
 
 private:
-    std::unique_ptr<AudioSource> _source;
+    std::unique_ptr<AudioSource> _source; // opened by the first start()
     ToneSource _fallbackSource;
+    size_t _framesPerBuffer;
     std::atomic<AudioSource*> _activeSource{nullptr};
     std::atomic<bool> _metering{false};
     std::atomic<float> _peakLevelDb{kSilenceLevelDb};

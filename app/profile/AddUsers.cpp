@@ -34,9 +34,9 @@ void AddUsers::loadView() {
     pushLine(m_listView, width);
     lastNameCell = pushEditRow(m_listView, width, "account-name-icon.png", 558, false);
     pushLine(m_listView, width);
-    phoneCell = pushEditRow(m_listView, width, "account-phone-icon.png", 559, false);
+    phoneCell = pushEditRow(m_listView, width, profile::kPhoneIcon, 559, false);
     pushLine(m_listView, width);
-    mobileCell = pushEditRow(m_listView, width, "account-mobile-icon.png", 560, false);
+    mobileCell = pushEditRow(m_listView, width, profile::kMobileIcon, 560, false);
     pushLine(m_listView, width);
     emailCell = pushEditRow(m_listView, width, "account-mail-icon.png", 561, false);
     profile::pushBand(m_listView);

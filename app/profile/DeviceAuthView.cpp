@@ -157,19 +157,29 @@ void UpdateDeviceAuthView::showDevices(const std::vector<DeviceAuthInfo>& device
             continue;
         }
         row->setTag(device.addrId);
+        // This computer's own sign-in cannot be removed from here: its row
+        // offers no delete button.
+        if (static_cast<uint32_t>(device.addrId) == SRCADDRID.load() && row->getDeleteButton() != nullptr) {
+            row->getDeleteButton()->setVisible(false);
+            row->getDeleteButton()->setEnabled(false);
+        }
         row->adddeleteClickCallback([this](tess::Ref* sender) { deleteDeviceCallback(sender); });
         row->addsetClickCallback([this](tess::Ref* sender) { switchDeviceActiveCallback(sender); });
         m_listView->pushBackCustomItem(row);
     }
     if (devices.empty()) {
-        if (UITemplateLayout* none = UITemplateLayout::create()) {
-            none->loadCenterLayout(tess::Size(width, kRowHeight), profile::text(profile::kTextNoDevice), 0);
-            none->setCenterLabelSize(static_cast<int>(app_size_large));
-            none->setName("NoDevice");
-            m_listView->pushBackCustomItem(none);
-        }
+        showNoDeviceRow();
     }
     m_listView->refreshView();
+}
+
+void UpdateDeviceAuthView::showNoDeviceRow() {
+    if (UITemplateLayout* none = UITemplateLayout::create()) {
+        none->loadCenterLayout(tess::Size(getContentSize().width, kRowHeight), profile::text(profile::kTextNoDevice), 0);
+        none->setCenterLabelSize(static_cast<int>(app_size_large));
+        none->setName("NoDevice");
+        m_listView->pushBackCustomItem(none);
+    }
 }
 
 void UpdateDeviceAuthView::deleteDeviceCallback(tess::Ref* sender) {
@@ -214,6 +224,10 @@ void UpdateDeviceAuthView::removeDeviceData(int addrId) {
                         m_listView->removeChild(item, true);
                         break;
                     }
+                }
+                // The last device gone: the list says so rather than going blank.
+                if (deviceList.empty()) {
+                    showNoDeviceRow();
                 }
                 m_listView->refreshView();
             }

@@ -82,7 +82,8 @@ public:
     // A row's activation control, had it one: 123, or text 355 for this
     // computer's own device.
     void switchDeviceActiveCallback(tess::Ref* sender);
-    // Removes the first record with the address id and the first row tagged with it.
+    // Removes the first record with the address id and the first row tagged
+    // with it; the last one gone, the list shows its "No Device" row.
     void removeDeviceData(int addrId);
 
     const std::vector<DeviceAuthInfo>& getDeviceList() const { return deviceList; }
@@ -93,6 +94,8 @@ protected:
 
 private:
     void showDevices(const std::vector<DeviceAuthInfo>& devices);
+    // The one "No Device" row of an empty list.
+    void showNoDeviceRow();
     void flipPendingRowBack();
 
     int userId = 0;

@@ -119,7 +119,11 @@ std::vector<DeviceAuthInfo> readDeviceList(const MYJson::Value& reply) {
         device.userId = entry["user_id"].asInt();
         device.addrId = entry["addr_id"].asInt();
         device.isActivated = entry["is_activated"].asInt() != 0;
-        device.lastLogin = QelUtils::getTimeStringFromTimeStamp(loginSeconds(entry["last_login"]), 0, 0);
+        // A device whose sign-in time the server does not know (no value, or
+        // 0) has no time to show: its row says there is no login information
+        // instead of the first second of 1970.
+        const long long loggedIn = loginSeconds(entry["last_login"]);
+        device.lastLogin = loggedIn == 0 ? "" : QelUtils::getTimeStringFromTimeStamp(loggedIn, 0, 0);
         device.lastIp = shownAddress(entry["last_ip"].asString());
         device.uuid = entry["uuid"].asString();
         device.type = entry["type"].asString();

@@ -82,6 +82,10 @@ bool signedInIsAdmin();
 
 // ----- Rows --------------------------------------------------------------------------
 
+// The pictures of the phone and mobile rows, the same on every form.
+constexpr const char* kPhoneIcon = "account-phone-icon.png";
+constexpr const char* kMobileIcon = "account-mobile-icon.png";
+
 // An edit row of width × 100 (icon, placeholder text number, required mark).
 UIEditInfoCellLayout* pushEditRow(tess::ui::ListView* list, float width, const std::string& icon, int placeholder,
                                   bool required);

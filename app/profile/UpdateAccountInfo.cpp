@@ -75,9 +75,9 @@ void UpdateAccountInfo::loadLayout() {
     pushLine(m_listView, width);
     lastNameRow = pushEditRow(m_listView, width, "account-name-icon.png", 558, false);
     pushLine(m_listView, width);
-    phoneRow = pushEditRow(m_listView, width, "account-mobile-icon.png", 559, false);
+    phoneRow = pushEditRow(m_listView, width, profile::kPhoneIcon, 559, false);
     pushLine(m_listView, width);
-    mobileRow = pushEditRow(m_listView, width, "account-phone-icon.png", 560, false);
+    mobileRow = pushEditRow(m_listView, width, profile::kMobileIcon, 560, false);
     profile::pushBand(m_listView);
     emailRow = pushEditRow(m_listView, width, "account-mail-icon.png", 561, true);
     pushLine(m_listView, width);

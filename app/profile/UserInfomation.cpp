@@ -56,9 +56,9 @@ void UpdateContactInfo::loadLayout() {
     pushLine(m_listView, width);
     m_pLastNameCell = pushEditRow(m_listView, width, "account-name-icon.png", 558, false);
     pushLine(m_listView, width);
-    m_pPhoneCell = pushEditRow(m_listView, width, "account-phone-icon.png", 559, false);
+    m_pPhoneCell = pushEditRow(m_listView, width, profile::kPhoneIcon, 559, false);
     pushLine(m_listView, width);
-    m_pMobileCell = pushEditRow(m_listView, width, "account-mobile-icon.png", 560, false);
+    m_pMobileCell = pushEditRow(m_listView, width, profile::kMobileIcon, 560, false);
     pushLine(m_listView, width);
     m_pEmailCell = pushEditRow(m_listView, width, "account-mail-icon.png", 561, false);
     profile::pushBand(m_listView);

@@ -15,6 +15,7 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
+#include "app/widgets/UIUtils.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -150,7 +151,7 @@ tess::ui::EditBox* LoginScene::createdLoginEditBox(std::string placeholder, bool
     box->setFontColor(AppFontColor4B);
     box->setPlaceHolder(placeholder);
     box->setPlaceholderFontName(FONT_Regular);
-    box->setPlaceholderFontColor(AppFontColor4B);
+    box->setPlaceholderFontColor(UIUtils::kPlaceholderColor);
     box->setPlaceholderFontSize(static_cast<int>(app_size_large));
     box->setInputMode(tess::ui::EditBox::InputMode::SINGLE_LINE);
     box->setInputFlag(password ? tess::ui::EditBox::InputFlag::PASSWORD : tess::ui::EditBox::InputFlag::SENSITIVE);

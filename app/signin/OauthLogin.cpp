@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/ui/UIButton.h"
 
 #include <GLFW/glfw3.h>
 
@@ -32,6 +33,7 @@ constexpr const char* kStartKey = "startLoading";
 constexpr const char* kCheckUrlKey = "checkUrl";
 constexpr const char* kOauthKey = "oauth";
 constexpr const char* kBackgroundKey = "background";
+constexpr float kBackButtonX = 52; // where the title bars have theirs
 
 std::string textOf(int tag) {
     return Language::GetShowStringByKey(tag);
@@ -70,6 +72,17 @@ tess::Scene* OauthLogin::createScene(std::string path) {
     page->m_url = path + "?state=" + UrlEncode(Utils::getTimeZone());
     page->loadLayer();
     scene->addChild(page);
+    // Above the busy overlay, which takes every other touch: whatever the
+    // page waits for, the user can go back to the sign-in page.
+    if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png")) {
+        back->setName(kBackButtonName);
+        back->setPosition(tess::Vec2(kBackButtonX, WINSIZE.height - fTopBarHeight / 2));
+        back->addClickEventListener([](tess::Ref*) {
+            HideLoading();
+            openLogin();
+        });
+        scene->addChild(back, LoadingLayer::kLocalZOrder + 1);
+    }
     return scene;
 }
 

@@ -10,7 +10,9 @@
 // It never waits for ever: the socket listens only while the browser is
 // open; when the window has its focus back for more than a second with
 // nothing handed back, or after kHandBackTimeout seconds in all, it says
-// "Oauth Failed" and returns to the sign-in page.
+// "Oauth Failed" and returns to the sign-in page. Its scene also holds a
+// back button (kBackButtonName) above the busy overlay, which returns to
+// the sign-in page at any moment of the wait.
 //
 // Main thread only; registered with the server-frame bus between onEnter
 // and onExit.
@@ -41,6 +43,7 @@ public:
     static constexpr float kForegroundGrace = 1.0f;       // seconds of frames
     static constexpr float kHandBackTimeout = 300.0f;     // seconds of frames
     static constexpr int kWebWaitOverlaySeconds = 120;
+    static constexpr const char* kBackButtonName = "OauthBack";
 
     static tess::Scene* createScene(std::string path);
     static OauthLogin* create();

@@ -238,7 +238,9 @@ void onSignInReply(SignInScreen& screen, SignInServices& services, const std::st
         onRefusedSignIn(screen, services, reply);
         return;
     }
-    if (kind == Screen::Login || kind == Screen::Oauth || kind == Screen::Register) {
+    // Once an account is signed in on a screen the user used, the first-start
+    // tutorial is done with, also when the sign-up was the tutorial's own.
+    if (kind != Screen::AutoLogin) {
         services.clearShowTutorial();
     }
     if (kind == Screen::Login) {

@@ -12,6 +12,9 @@
 #include "engine/base/Director.h"
 #include "engine/ui/UIImageView.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 constexpr int kTagLogin = 120;
@@ -41,9 +44,44 @@ void at(tess::Node* node, float x, float y) {
     }
 }
 
+float drawnHalfHeight(tess::Node* node) {
+    return node != nullptr ? node->getContentSize().height * node->getScaleY() / 2 : 0;
+}
+
 void scaled(tess::Node* node, float factor) {
     if (node != nullptr) {
         node->setScale(factor);
+    }
+}
+
+// A column that reaches into the bottom bar (a window near the low end of
+// its height band) is drawn smaller about its top centre, so that the bar
+// keeps kBarGap free above it; nodes keep their order and spacing.
+constexpr float kBarGap = 10;
+
+void fitAboveBar(std::initializer_list<tess::Node*> column, tess::Node* bar, float width) {
+    if (bar == nullptr) {
+        return;
+    }
+    float top = -1e9f;
+    float lowest = 1e9f;
+    for (tess::Node* node : column) {
+        if (node != nullptr) {
+            top = std::max(top, node->getBoundingBox().getMaxY());
+            lowest = std::min(lowest, node->getBoundingBox().getMinY());
+        }
+    }
+    const float floor = bar->getBoundingBox().getMaxY() + kBarGap;
+    if (lowest >= floor || top <= floor) {
+        return;
+    }
+    const float factor = (top - floor) / (top - lowest);
+    for (tess::Node* node : column) {
+        if (node != nullptr) {
+            const tess::Vec2 at = node->getPosition();
+            node->setPosition(tess::Vec2(width / 2 + (at.x - width / 2) * factor, top - (top - at.y) * factor));
+            node->setScale(node->getScaleX() * factor, node->getScaleY() * factor);
+        }
     }
 }
 
@@ -120,7 +158,10 @@ void TutorialScene::showGift() {
         yi1 = y2 - 30 - 0.7f * hi1 / 2;
     }
     at(i1, x, yi1);
-    const float y3 = yi1 - hi1 / 2 - (tall ? 60 : 40);
+    // Each node hangs below the one before it as drawn: under a picture
+    // drawn smaller, the next row starts at that picture's drawn edge (its
+    // full size left the second offer over the bottom bar).
+    const float y3 = yi1 - drawnHalfHeight(i1) - (tall ? 60 : 40);
     at(t3, 0, y3);
     const float y4 = y3 - heightOf(t4);
     at(t4, 0, y4);
@@ -142,7 +183,7 @@ void TutorialScene::showGift() {
         yi2 = yb1 - 50 - 0.7f * hi2 / 2;
     }
     at(i2, x, yi2);
-    const float y5 = yi2 - hi2 / 2 - (tall ? 60 : 30);
+    const float y5 = yi2 - drawnHalfHeight(i2) - (tall ? 60 : 30);
     at(t5, 0, y5);
     const float y6 = y5 - heightOf(t6);
     at(t6, 0, y6);
@@ -152,6 +193,7 @@ void TutorialScene::showGift() {
     }
     at(b2, x, y6 - hb2 / 2 - (tall ? 15 : 10));
     at(bar, 0, band == 1 ? 0.1f * height : band == 2 ? 0.05f * height : 20);
+    fitAboveBar({t1, t2, i1, t3, t4, b1, i2, t5, t6, b2}, bar, width);
 }
 
 void TutorialScene::gift1Callback(tess::Ref* /*sender*/) {

@@ -57,6 +57,7 @@ void LiveFeed::pushVideoPacket(const std::string& data, bool isKey, FeedGate gat
     if (!gate.started || !gate.live) {
         return;
     }
+    m_liveDeliveries.fetch_add(1);
     const std::string cameraKey = AccountData::getInstance()->getCameraKey();
     m_streamIntake.push(cameraKey, data, isKey, [this, gate](const std::string& record, bool fromKeyRecord) {
         if (fromKeyRecord) {

@@ -36,6 +36,7 @@
 #include "app/video/StreamIntake.h"
 #include "app/video/StreamRecords.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -94,6 +95,9 @@ public:
     PacketAdmission pushVideoPacket(t_VideoPacket packet, FeedGate gate);
     // Plain bytes in the intake waiting for the rest of their record.
     [[nodiscard]] size_t intakeBuffered() const { return m_streamIntake.buffered(); }
+    // Key records and stream runs taken for decryption so far (the live
+    // player tells a stream it cannot read from one that stopped coming).
+    [[nodiscard]] uint64_t liveDeliveries() const { return m_liveDeliveries.load(); }
 
     // ----- The packet queue (players' reading threads, any thread) ---------
 
@@ -159,6 +163,7 @@ private:
                             size_t audioLength, bool replaceVideo, bool replaceAudio);
 
     streamintake::StreamIntake m_streamIntake; // its own lock
+    std::atomic<uint64_t> m_liveDeliveries{0};
     PacketQueue m_queue;                       // its own mutex
     std::mutex m_playedMutex;
     std::list<PlayedPacket> m_played;          // guarded by m_playedMutex

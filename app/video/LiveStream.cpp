@@ -39,6 +39,8 @@ struct LiveSession {
     int audio = -1;
     int subtitle = -1;
     bool queuesReady = false;
+    // Why the run ends when it ends by itself before its read loop.
+    LiveRunEnd failure = LiveRunEnd::Undecodable;
 };
 
 void zeroPacket(AVPacket* packet) { std::memset(static_cast<void*>(packet), 0, sizeof *packet); }
@@ -91,6 +93,7 @@ bool openUrl(LiveSession& s, const std::string& url) {
         // avformat_open_input freed the context.
         tess::log("Failed to open URL %s,errorNumber:%d", shown.c_str(), opened);
         s.ic = nullptr;
+        s.failure = LiveRunEnd::Unreachable;
         return false;
     }
     tess::log("开始打开Rtsp Url 成功 Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
@@ -103,9 +106,14 @@ bool openUrl(LiveSession& s, const std::string& url) {
     s.is->ic = s.ic;
     s.is->url_input = 1;
     player->markStreamOpened();
+    // From here a camera that stops sending is cut short (interrupt_cb3).
+    player->watchPackets(tess::Clock::monotonicMicros());
     tess::log("RTSP URL opened");
     if (avformat_find_stream_info(s.ic, nullptr) < 0) {
         tess::log("Failed to find stream");
+        if (player->isStreamSilent(tess::Clock::monotonicMicros())) {
+            s.failure = LiveRunEnd::Silent;
+        }
         return false;
     }
     av_dump_format(s.ic, 0, shown.c_str(), 0);
@@ -267,8 +275,10 @@ struct VideoGate {
     bool dropping = false;  // live backlog: dropping up to the next key frame
 };
 
-void queuePacket(LiveSession& s, VideoGate& gate, AVPacket* packet) {
+// True when a video packet went to the decoder.
+bool queuePacket(LiveSession& s, VideoGate& gate, AVPacket* packet) {
     VideoState* is = s.is;
+    bool videoQueued = false;
     if (packet->stream_index == is->video_stream) {
         const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
         bool queue = false;
@@ -296,6 +306,7 @@ void queuePacket(LiveSession& s, VideoGate& gate, AVPacket* packet) {
         }
         if (queue) {
             packet_queue_put(&is->videoq, packet);
+            videoQueued = true;
         } else {
             av_packet_unref(packet);
         }
@@ -305,6 +316,7 @@ void queuePacket(LiveSession& s, VideoGate& gate, AVPacket* packet) {
         av_packet_unref(packet);
     }
     zeroPacket(packet); // the queue owns what was put
+    return videoQueued;
 }
 
 // One packet from the URL input. 1 a packet, 0 none this time, -1 the
@@ -347,13 +359,14 @@ int readViewPacket(LiveSession& s, AVPacket* packet) {
     return 1;
 }
 
-// Whether packets keep coming while no picture decodes from them: true
-// once a packet was read and no picture has been decoded for
+// Whether video packets keep reaching the decoder while no picture decodes
+// from them: true once one was queued and no picture has been decoded for
 // kNoPictureDeadlineMicros since the read loop began or the last picture.
+// (Packets the live gate drops are not the decoder's to answer for.)
 class PictureWatch {
 public:
     explicit PictureWatch(const LiveStreamRun& run) : run(run), since(tess::Clock::monotonicMicros()) {}
-    void packetRead() { packetSince = true; }
+    void videoQueued() { packetSince = true; }
     bool starved() {
         const int64_t now = tess::Clock::monotonicMicros();
         const uint64_t pictures = run.picturesDecoded.load();
@@ -372,27 +385,58 @@ private:
     bool packetSince = false;
 };
 
+// The feed's deliveries of camera records so far (0 without a feed).
+uint64_t feedDeliveries(const LiveSession& s) { return s.feed != nullptr ? s.feed->liveDeliveries() : 0; }
+
+// Why a watched run in which no packet has come for the deadline ends: a
+// feed that kept taking the camera's records although none became a packet
+// has a stream it cannot read; otherwise the stream stopped coming.
+LiveRunEnd silenceEnd(const LiveSession& s, uint64_t deliveriesAtLastPacket) {
+    if (s.is->url_input == 0 && feedDeliveries(s) != deliveriesAtLastPacket) {
+        tess::log("VideoPlayer: the camera's records bring no packet for %d s",
+                  static_cast<int>(kNoPacketDeadlineMicros / 1000000));
+        return LiveRunEnd::Undecodable;
+    }
+    tess::log("VideoPlayer: no packet for %d s", static_cast<int>(kNoPacketDeadlineMicros / 1000000));
+    return LiveRunEnd::Silent;
+}
+
 LiveRunEnd readLoop(LiveSession& s) {
     AVPacket packet;
     zeroPacket(&packet);
     VideoGate gate;
     PictureWatch pictures(s.run);
     int failures = 0;
+    // Live play watches for packets; a recording's playback waits for its
+    // playlist, which has time-outs of its own.
+    const bool watchPackets = s.run.isRealTime || s.is->url_input == 1;
+    if (watchPackets) {
+        s.player->watchPackets(tess::Clock::monotonicMicros());
+    }
+    uint64_t deliveriesAtLastPacket = feedDeliveries(s);
     while (!s.player->isStopped()) {
         if (s.run.decodeFailed.load()) {
             tess::log("VideoPlayer: the video decoder failed");
-            return LiveRunEnd::Failed;
+            return LiveRunEnd::Undecodable;
+        }
+        // A stream that stopped coming is not one that does not decode.
+        if (watchPackets && s.player->isStreamSilent(tess::Clock::monotonicMicros())) {
+            return silenceEnd(s, deliveriesAtLastPacket);
         }
         if (pictures.starved()) {
             tess::log("VideoPlayer: the stream brings no picture that decodes");
-            return LiveRunEnd::Failed;
+            return LiveRunEnd::Undecodable;
         }
         s.is->muted = getIsHaveSound(s.view) ? 0 : 1;
         int got = 0;
         if (s.is->url_input == 1) {
             got = readUrlPacket(s, &packet, &failures);
             if (got < 0) {
-                return LiveRunEnd::Failed;
+                // Ended, or cut short by the packet watch.
+                if (s.player->isStreamSilent(tess::Clock::monotonicMicros())) {
+                    return silenceEnd(s, deliveriesAtLastPacket);
+                }
+                return LiveRunEnd::Silent;
             }
         } else {
             got = readViewPacket(s, &packet);
@@ -404,8 +448,13 @@ LiveRunEnd readLoop(LiveSession& s) {
             waitForSource(s);
             continue;
         }
-        pictures.packetRead();
-        queuePacket(s, gate, &packet);
+        if (watchPackets) {
+            s.player->notePacketRead(tess::Clock::monotonicMicros());
+            deliveriesAtLastPacket = feedDeliveries(s);
+        }
+        if (queuePacket(s, gate, &packet)) {
+            pictures.videoQueued();
+        }
     }
     return LiveRunEnd::Stopped;
 }
@@ -420,7 +469,7 @@ LiveRunEnd runLiveStream(VideoPlayer* player) {
     s.player = player;
     s.ic = avformat_alloc_context();
     s.is = static_cast<VideoState*>(av_mallocz(sizeof(VideoState)));
-    LiveRunEnd end = LiveRunEnd::Failed;
+    LiveRunEnd end = LiveRunEnd::Undecodable;
     if (s.ic != nullptr && s.is != nullptr) {
         VideoState* is = s.is;
         is->abort_request = 0;
@@ -442,12 +491,15 @@ LiveRunEnd runLiveStream(VideoPlayer* player) {
         if (opened && chooseStreams(s) && setUpDecoders(s)) {
             giveRecorderParameters(s);
             end = readLoop(s);
+        } else {
+            end = s.failure;
         }
         // A stop that cut an open or a set-up short is still a stop.
-        if (end == LiveRunEnd::Failed && player->isStopped()) {
+        if (player->isStopped()) {
             end = LiveRunEnd::Stopped;
         }
     }
+    player->endPacketWatch();
     player->stopAfterStream();
     release(s);
     return end;
@@ -463,7 +515,8 @@ int interrupt_cb3(void* opaque) {
     if (player == nullptr) {
         return 1;
     }
-    if (player->isStreamOpenOverdue(tess::Clock::wallMicros())) {
+    if (player->isStreamOpenOverdue(tess::Clock::wallMicros()) ||
+        player->isStreamSilent(tess::Clock::monotonicMicros())) {
         return 1;
     }
     return player->isStopped() ? 1 : 0;

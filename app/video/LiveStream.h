@@ -17,28 +17,36 @@
 // source, less when a decoder runs dry; it never spins.
 //
 // Ending: the player's stop flag ends a run (a blocking FFmpeg call is cut
-// short through interrupt_cb3). A run also ends by itself, and reports
-// Failed, when the URL cannot be opened within 10 s, the streams cannot be
-// set up, the URL input ends (end of file, an I/O error, or 50 failed
-// reads in a row), the video decoder fails, or packets keep coming while
-// no picture has decoded for 10 s (since the reading began or the last
-// picture): random bytes or damaged slices would otherwise show a black
-// picture for ever. Either way the run sets the
-// stop flag and releases everything it built; the player's thread then
-// tells the camera view of a failure (VideoPlayer, on the main thread).
+// short through interrupt_cb3). A run also ends by itself, and says why
+// (LiveRunEnd):
+// - Unreachable: the URL cannot be opened within 10 s;
+// - Silent: the stream came and stopped: the URL input ends (end of file,
+//   an I/O error, or 50 failed reads in a row), or no packet has come for
+//   10 s in a live run (since the URL opened or the reading began, or since
+//   the last packet): a camera that stalls with its connection open, a
+//   relay that stopped sending; for a URL input the wait inside FFmpeg is
+//   cut short through interrupt_cb3;
+// - Undecodable: the stream comes but cannot be played: its streams or
+//   decoder cannot be set up, the video decoder fails, video packets keep
+//   reaching the decoder while no picture has decoded for 10 s (since the
+//   reading began or the last picture: random bytes, damaged slice
+//   headers), or a memory-fed
+//   live run whose feed keeps taking the camera's records while none of
+//   them becomes a packet (a camera key that does not decrypt them).
+// Either way the run sets the stop flag and releases everything it built;
+// the player's thread then tells the camera view of the failure and its
+// reason (VideoPlayer, on the main thread).
 //
 // Threads: runLiveStream runs on the player thread; it starts and joins the
 // decode threads and the sound output before it returns.
 #pragma once
 
 #include "app/video/PlayerRecords.h"
+#include "app/video/StreamEnd.h"
 
 class VideoPlayer;
 
-enum class LiveRunEnd {
-    Stopped, // the player's stop flag ended it
-    Failed,  // it ended by itself: the stream failed or ended
-};
+using LiveRunEnd = video::StreamEnd;
 
 // Limits of a run, named once.
 constexpr int64_t kStreamOpenDeadlineMicros = 10'000'000; // an open still running after this is abandoned
@@ -47,6 +55,7 @@ constexpr uint32_t kStreamReadWaitMs = 10;                 // the longest wait o
 constexpr int kLiveBacklogPackets = 10;                    // video packets queued before live dropping starts
 constexpr int kStreamReadFailuresBeforeEnd = 50;           // failed reads in a row that end a URL input
 constexpr int64_t kNoPictureDeadlineMicros = 10'000'000;  // packets without a decoded picture that end a run
+constexpr int64_t kNoPacketDeadlineMicros = 10'000'000;   // a live run without a packet this long ends
 constexpr int kSampleQueueSlots = 9;
 
 // One run for `player` (the player thread's body). Sets the player's stop
@@ -59,7 +68,9 @@ void* loadRtspVideo3(void* player);
 
 // FFmpeg's interrupt callback while a URL input opens and reads; opaque is
 // the VideoPlayer. Non-zero ends the blocking call: a null player, an open
-// still running 10 s after it began (engine clock), or the stop flag.
+// still running 10 s after it began (engine clock), an opened input from
+// which no packet has come for 10 s (the player's packet watch), or the
+// stop flag.
 int interrupt_cb3(void* opaque);
 
 // Releases a run's player state and everything in it: closes the given

@@ -285,33 +285,33 @@ void VideoPlayer::pollStandalonePictures(const std::function<bool()>& running,
 }
 
 void VideoPlayer::runPlayerThread(uint64_t generation, tess::Scheduler* scheduler) {
-    bool failed = false;
+    LiveRunEnd end = LiveRunEnd::Stopped;
     if (USER_TVPLAY) {
         // The dormant standalone player's pictures.
         pollStandalonePictures([this] { return IsRunning(); },
                                [this](VideoPlayerData* record) { pushVideoPlayerData(record); });
     } else {
-        failed = runLiveStream(this) == LiveRunEnd::Failed;
+        end = runLiveStream(this);
     }
     // So that the next startVideo starts a new stream thread.
     setRunning(false);
-    if (failed && scheduler != nullptr) {
+    if (end != LiveRunEnd::Stopped && scheduler != nullptr) {
         const std::shared_ptr<ReportTarget> target = m_reportTarget;
-        scheduler->performFunctionInMainThread([target, generation] {
+        scheduler->performFunctionInMainThread([target, generation, end] {
             if (target->player != nullptr) {
-                target->player->deliverPlayFailed(generation);
+                target->player->deliverPlayFailed(generation, end);
             }
         });
     }
 }
 
-void VideoPlayer::deliverPlayFailed(uint64_t generation) {
+void VideoPlayer::deliverPlayFailed(uint64_t generation, video::StreamEnd reason) {
     if (generation != m_runGeneration.load()) {
         return; // stopped or started again since
     }
     tess::log("VideoPlayer: camera %d: the stream failed", m_cameraId);
     if (m_videoPlayView != nullptr) {
-        m_videoPlayView->playFailed();
+        m_videoPlayView->streamFailed(reason);
     }
 }
 
@@ -327,6 +327,15 @@ void* threadVideoPlayer(void* argument) {
 void VideoPlayer::beginStreamOpening(int64_t nowMicros) {
     m_openStartTime = nowMicros;
     m_isOpened = false;
+}
+
+void VideoPlayer::watchPackets(int64_t nowMicros) {
+    m_lastPacketMicros = nowMicros;
+    m_isWatchingPackets = true;
+}
+
+bool VideoPlayer::isStreamSilent(int64_t nowMicros) const {
+    return m_isWatchingPackets.load() && nowMicros - m_lastPacketMicros.load() >= kNoPacketDeadlineMicros;
 }
 
 bool VideoPlayer::isStreamOpenOverdue(int64_t nowMicros) const {

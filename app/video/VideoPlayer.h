@@ -36,6 +36,7 @@
 #include "app/net/NetRecords.h"
 #include "app/video/Mp4Recorder.h"
 #include "app/video/PlayViewBridge.h"
+#include "app/video/StreamEnd.h"
 #include "app/video/YuvFrames.h"
 #include "app/video/YuvPrograms.h"
 #include "engine/2d/Node.h"
@@ -75,6 +76,12 @@ public:
     // A negative value: no new picture was drawn this frame; any other
     // value: one was, with that time.
     virtual void updatePtsTime(double pts) = 0;
+    // A run of the live player ended by itself, for that reason (never
+    // Stopped). Main thread. By default the player module's report.
+    virtual void streamFailed(StreamEnd reason) {
+        (void)reason;
+        playFailed();
+    }
 };
 
 } // namespace video
@@ -218,6 +225,14 @@ public:
     void markStreamOpened() { m_isOpened = true; }
     [[nodiscard]] bool isStreamOpenOverdue(int64_t nowMicros) const;
     void stopAfterStream() { m_isStop = true; }
+    // The packet watch of a live run (engine monotonic clock, microseconds):
+    // begun when the URL opens and again when the reading begins, renewed
+    // by every packet read, ended with the run. Silent once no packet has
+    // come for kNoPacketDeadlineMicros while it runs. Any thread.
+    void watchPackets(int64_t nowMicros);
+    void notePacketRead(int64_t nowMicros) { m_lastPacketMicros = nowMicros; }
+    void endPacketWatch() { m_isWatchingPackets = false; }
+    [[nodiscard]] bool isStreamSilent(int64_t nowMicros) const;
     bool isStopped() const { return m_isStop.load(); }
     bool getIsShowPicture() const { return m_isShowPicture; }
     bool getIsSnapshotDone() const { return m_isSnapshotDone; }
@@ -273,7 +288,7 @@ private:
     void runPlayerThread(uint64_t generation, tess::Scheduler* scheduler);
     // Main thread: tells the camera view when the failed run is still the
     // player's current one.
-    void deliverPlayFailed(uint64_t generation);
+    void deliverPlayFailed(uint64_t generation, video::StreamEnd reason);
     void saveThumbnail(const VideoPlayerData& picture);
     void endRecordings();
 
@@ -287,6 +302,8 @@ private:
     std::atomic<bool> m_isStop{true};
     std::atomic<int64_t> m_openStartTime{0}; // microseconds, the stream thread's
     std::atomic<bool> m_isOpened{false};     // the stream thread's
+    std::atomic<bool> m_isWatchingPackets{false}; // the stream thread's packet watch
+    std::atomic<int64_t> m_lastPacketMicros{0};
     int m_cameraId = 0;
     bool m_isShowPicture = false;
     // Counted among the players drawing with the shared plane textures.

@@ -4,6 +4,7 @@
 #include "app/i18n/Language.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/TopBar.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -58,7 +59,7 @@ EditBox* PopEditBox::createLoginField(const std::string& placeholder, bool passw
     field->setPlaceHolder(placeholder);
     field->setPlaceholderFontName(FONT_Regular);
     field->setPlaceholderFontSize(static_cast<int>(app_size_large));
-    field->setPlaceholderFontColor(AppFontColor4B);
+    field->setPlaceholderFontColor(UIUtils::kPlaceholderColor);
     field->setInputMode(EditBox::InputMode::SINGLE_LINE);
     field->setInputFlag(password ? EditBox::InputFlag::PASSWORD : EditBox::InputFlag::SENSITIVE);
     return field;

@@ -220,11 +220,32 @@ void SearchListView::editBoxReturn(tess::ui::EditBox*) {
     release();
 }
 
+namespace {
+std::string searchKey(std::string text) {
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return text;
+}
+} // namespace
+
+bool searchRowMatches(const std::string& row, const std::string& typed) {
+    const std::string key = searchKey(typed);
+    const std::string text = searchKey(row);
+    if (QelUtils::matchingParameter2(text, key)) {
+        return true;
+    }
+    for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', slash + 1)) {
+        if (QelUtils::matchingParameter2(text.substr(slash + 1), key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SearchListView::filterData(float) {
     m_shownRows.clear();
     const std::string typed = m_searchBox ? m_searchBox->getText() : "";
     for (SearchItem* row : m_allRows) {
-        if (QelUtils::matchingParameter2(row->getString(), typed)) {
+        if (searchRowMatches(row->getString(), typed)) {
             m_shownRows.push_back(row);
         }
     }

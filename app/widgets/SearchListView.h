@@ -1,8 +1,9 @@
 // SearchListView: a panel with a search box over a long list of short
 // texts (the settings page's time zones). A tap on a row picks it; typing
-// narrows the list to the rows that begin with the typed text (ASCII
-// letters without case), 0.5 s after the last keystroke or at once on
-// Return. A tap that begins and ends outside the panel closes it.
+// narrows the list to the rows that begin with the typed text, or whose
+// part after a "/" does (the city of "Area/City"; ASCII letters without
+// case, "_" matching a space: see searchRowMatches), 0.5 s after the last
+// keystroke or at once on Return. A tap that begins and ends outside the panel closes it.
 //
 // Rows are built 40 at a time: the first 40 at once, the rest of the first
 // page one batch per frame, then the one row containing the pre-selection
@@ -36,6 +37,12 @@ namespace ui {
 class ListView;
 }
 } // namespace tess
+
+// Whether a row passes the typed filter: the row text, or any part of it
+// after a "/", begins with the typed text; ASCII letters compare without
+// case and "_" matches a space, so "tokyo" and "new york" find
+// "Asia/Tokyo" and "America/New_York". An empty filter passes every row.
+[[nodiscard]] bool searchRowMatches(const std::string& row, const std::string& typed);
 
 class SearchListView : public tess::ui::Layout, public tess::ui::EditBoxDelegate {
 public:

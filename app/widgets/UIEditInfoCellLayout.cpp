@@ -1,6 +1,7 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 
 #include "app/common/Globals.h"
+#include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UIImageView.h"
 
@@ -114,11 +115,7 @@ void UIEditInfoCellLayout::addBox(const BoxLook& look, const std::string& placeh
     m_editBox->setDelegate(this);
     m_editBox->setText(text);
     m_editBox->setPlaceHolder(placeholder);
-    if (look.large) {
-        m_editBox->setPlaceholderFontColor(AppFontColor4B);
-    } else {
-        m_editBox->setPlaceholderFontColor(tess::Color3B::WHITE);
-    }
+    m_editBox->setPlaceholderFontColor(UIUtils::kPlaceholderColor);
     m_editBox->setPlaceholderFontName(FONT_Regular);
     m_editBox->setPlaceholderFontSize(fontSize);
     m_editBox->setInputMode(InputMode::SINGLE_LINE);

@@ -28,6 +28,10 @@ class UIUtils {
 public:
     UIUtils() = delete;
 
+    // What a field's placeholder is drawn in: a hint, not a value, so grey
+    // on the light and the dark fields alike, whatever the text's colour.
+    static constexpr tess::Color4B kPlaceholderColor{150, 150, 150, 255};
+
     [[nodiscard]] static tess::ui::Layout* createLayout(tess::Size size);
     // Re-stacks the node's children from the top (null is ignored).
     static void checkLayoutContextSize(tess::Node* node);

@@ -14,6 +14,7 @@
 #include "engine/base/Touch.h"
 #include "engine/math/AffineTransform.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/FontLookup.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/ui/UILayout.h"
 
@@ -335,7 +336,7 @@ bool EditBoxImplLinux::initWithSize(const Size& size) {
 
 bool EditBoxImplLinux::resolveFont(const char* fontName, int fontSize, FontChoice& font) const {
     const std::string name = fontName ? fontName : "";
-    if (!name.empty() && !isInstalledFontFamily(name)) {
+    if (!name.empty() && shippedFontFile(name).empty() && !isInstalledFontFamily(name)) {
         return false;
     }
     font.family = name.empty() ? kSystemFontFamily : name;
@@ -392,8 +393,8 @@ void EditBoxImplLinux::rebuildPlaceholderLabel() {
 
 void EditBoxImplLinux::setFont(const char* fontName, int fontSize) {
     FrameDirty::mark();
-    // A name that is no installed font (a font file's path, say) leaves the
-    // field's font as it is.
+    // A name that is neither a shipped font nor an installed family leaves
+    // the field's font as it is.
     if (resolveFont(fontName, fontSize, _font)) {
         rebuildTextLabel();
     }

@@ -3,12 +3,12 @@
 //
 // The field is a clipping node laid on the box's top-left corner at the
 // box's size when it was made. It shows the text (or, while the text is
-// empty, the placeholder) vertically centred in a system font: the one the
-// box names when fontconfig knows that family, else (no name, or a name
-// that is no installed family, such as a font file's path) the font it
-// had, at first "sans-serif"; characters the font lacks come from the
-// fonts fontconfig ranks next, so Japanese and Chinese always show. A size
-// of -1 is two thirds of the field's height. While it edits, it shows a
+// empty, the placeholder) vertically centred in the font the box names: a
+// shipped font by its file or family name ("fonts/arial.ttf", "Arial";
+// see FontLookup) or a family fontconfig knows; a name that is neither
+// leaves the font it had, at first "sans-serif". Characters the font lacks
+// come from the fonts fontconfig ranks next, so Japanese and Chinese always
+// show. A size of -1 is two thirds of the field's height. While it edits, it shows a
 // caret blinking every half second and the selection behind the text;
 // text wider than the field scrolls to keep the caret in sight. Text,
 // caret and selection keep a margin of kTextInset from the field's left
@@ -150,7 +150,7 @@ private:
 
     // The font a name and size stand for: no name is the system font, a
     // size of -1 two thirds of the field's height. False for a name that is
-    // no installed font family.
+    // neither a shipped font nor an installed family.
     bool resolveFont(const char* fontName, int fontSize, FontChoice& font) const;
     // A label in the font; never null.
     Label* makeLabel(const FontChoice& font, const Color4B& color) const;

@@ -10,7 +10,8 @@
 // are also counted per peer address across sessions (kAddressFailures in
 // kFailureWindowSeconds lock the address out: its new sessions are closed
 // at once) and for all addresses together (kOverallFailures in the window:
-// then only addresses that signed in before are checked). A peer address
+// then addresses that signed in before and the account's cameras are
+// checked, any other at a low rate; common::SignInLimits). A peer address
 // holds at most kMaxStrangersPerAddress sessions not signed in, and all
 // such sessions together at most kMaxStrangers (a new one ends the oldest),
 // so strangers never take every place of the reactor. Data
@@ -43,6 +44,7 @@
 #pragma once
 
 #include "app/common/SignInLimits.h"
+#include "app/hub/OwnDevices.h"
 #include "app/hub/ftp/SocketReactor.h"
 
 #include "engine/base/JoiningThread.h"
@@ -76,6 +78,7 @@ public:
     static constexpr int kAddressFailures = 5;
     static constexpr int kOverallFailures = 20;
     static constexpr double kFailureWindowSeconds = 600.0;
+    static constexpr const char* kTrustedPeersKey = "FtpTrustedPeers";
 
     struct UsernameAndPassword {
         std::string userName;
@@ -187,7 +190,10 @@ private:
     SocketCallback m_endPutCallback;
     SocketCallback m_errPutCallback;
     LoginCheck m_loginCheck;
-    common::SignInLimits m_signIns{{kAddressFailures, kOverallFailures, kFailureWindowSeconds, 64}};
+    // The account's cameras are never shut out by others' failures; the
+    // addresses that signed in are kept across starts.
+    common::SignInLimits m_signIns{
+        {kAddressFailures, kOverallFailures, kFailureWindowSeconds, 64, kTrustedPeersKey, isOwnCameraAddress}};
 
     std::string m_address; // m_dataMutex
     SocketDelegate::SocketVersion m_socketVersion = SocketDelegate::IPV4;

@@ -1,6 +1,9 @@
 #include "app/hub/localvideo/LocalVideoAuth.h"
 
 #include "app/common/MD5.h"
+#include "app/hub/OwnDevices.h"
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 
@@ -28,16 +31,23 @@ bool credentialsMatch(const Token& user, const Token& digest, const std::string&
     return userMatches && digestMatches && !user.cut && !digest.cut;
 }
 
-namespace {
+std::string peerText(uint32_t peer) {
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr address{};
+    address.s_addr = peer;
+    return inet_ntop(AF_INET, &address, text, sizeof(text)) != nullptr ? std::string(text) : std::string();
+}
 
-std::string peerKey(uint32_t peer) { return std::to_string(peer); }
+CredentialGate::CredentialGate()
+    : m_limits({kMaxFailures, kOverallFailures, kFailureWindowSeconds, kTrustedPeers, kTrustedPeersKey,
+                hub::isOwnCameraAddress}) {}
 
-} // namespace
+bool CredentialGate::allowed(uint32_t peer) { return m_limits.allowed(peerText(peer)); }
 
-bool CredentialGate::allowed(uint32_t peer) { return m_limits.allowed(peerKey(peer)); }
+void CredentialGate::recordFailure(uint32_t peer) { m_limits.recordFailure(peerText(peer)); }
 
-void CredentialGate::recordFailure(uint32_t peer) { m_limits.recordFailure(peerKey(peer)); }
+void CredentialGate::recordSuccess(uint32_t peer) { m_limits.recordSuccess(peerText(peer)); }
 
-void CredentialGate::recordSuccess(uint32_t peer) { m_limits.recordSuccess(peerKey(peer)); }
+bool CredentialGate::signedInBefore(uint32_t peer) { return m_limits.signedInBefore(peerText(peer)); }
 
 } // namespace localvideo

@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
+#include "app/hub/OwnDevices.h"
 #include "engine/base/Log.h"
 
 #include <arpa/inet.h>
@@ -219,14 +220,45 @@ void LocalVideoServer::release(uint32_t peer) {
     }
 }
 
-bool LocalVideoServer::claimStream(uint32_t peer) {
+bool LocalVideoServer::knownPeer(uint32_t peer) {
+    return hub::isOwnCameraAddress(localvideo::peerText(peer)) || m_gate.signedInBefore(peer);
+}
+
+bool LocalVideoServer::claimStream(uint32_t peer, int fd, bool known) {
     std::lock_guard<std::mutex> lock(m_stateLock);
-    return m_streaming.insert(peer).second;
+    return m_streaming.insert({peer, Stream{fd, known, false}}).second;
+}
+
+bool LocalVideoServer::streamWanted(uint32_t peer) {
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    const auto it = m_streaming.find(peer);
+    return it != m_streaming.end() && !it->second.ending && !m_stopping;
 }
 
 void LocalVideoServer::endStream(uint32_t peer) {
-    std::lock_guard<std::mutex> lock(m_stateLock);
-    m_streaming.erase(peer);
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_streaming.erase(peer);
+    }
+    m_stateChanged.notify_all();
+}
+
+bool LocalVideoServer::endAStrangersStream() {
+    std::unique_lock<std::mutex> lock(m_stateLock);
+    auto stranger = std::find_if(m_streaming.begin(), m_streaming.end(),
+                                 [](const auto& entry) { return !entry.second.known && !entry.second.ending; });
+    if (stranger == m_streaming.end()) {
+        return false;
+    }
+    const uint32_t peer = stranger->first;
+    stranger->second.ending = true;
+    // Its worker owns the socket and closes it; the shutdown makes its next
+    // send fail at once. The fd stays open while the stream is listed.
+    shutdown(stranger->second.fd, SHUT_RDWR);
+    tess::log("local video server: a known peer takes a stranger's stream slot");
+    return m_stateChanged.wait_for(lock, std::chrono::milliseconds(kTakeOverWaitMs), [&] {
+        return m_stopping || m_streaming.find(peer) == m_streaming.end();
+    }) && !m_stopping;
 }
 
 namespace {
@@ -236,6 +268,28 @@ void dispose(task* connection) {
     delete connection;
 }
 
+// The waiting connection a newcomer ends when the set is full: the oldest
+// (the set is in order of accept) of the address that holds most of it; of
+// addresses holding as many, the one whose oldest came first.
+template <typename Waiting>
+size_t oldestOfMostCrowded(const std::vector<Waiting>& waiting) {
+    std::map<uint32_t, std::pair<size_t, size_t>> held; // peer: count, index of its oldest
+    for (size_t index = 0; index < waiting.size(); ++index) {
+        auto found = held.emplace(waiting[index].peer, std::make_pair(size_t{0}, index)).first;
+        ++found->second.first;
+    }
+    size_t chosen = 0;
+    size_t most = 0;
+    for (const auto& entry : held) {
+        const auto [count, oldest] = entry.second;
+        if (count > most || (count == most && oldest < chosen)) {
+            most = count;
+            chosen = oldest;
+        }
+    }
+    return chosen;
+}
+
 } // namespace
 
 // Accepted connections wait here, costing no worker, until their first
@@ -243,6 +297,7 @@ void dispose(task* connection) {
 void ProcessProc3(LocalVideoServer* server) {
     struct Waiting {
         task* connection;
+        uint32_t peer;
         std::chrono::steady_clock::time_point deadline;
     };
     std::vector<Waiting> waiting;
@@ -293,12 +348,19 @@ void ProcessProc3(LocalVideoServer* server) {
                 }
                 break;
             }
-            if (waiting.size() >= LocalVideoServer::kMaxWaiting || !server->admit(peer.sin_addr.s_addr)) {
+            if (!server->admit(peer.sin_addr.s_addr)) {
                 close(fd);
                 continue;
             }
+            if (waiting.size() >= LocalVideoServer::kMaxWaiting) {
+                const size_t crowded = oldestOfMostCrowded(waiting);
+                tess::log("local video server: every waiting place is held, the oldest of the most crowded "
+                          "address is closed");
+                dispose(waiting[crowded].connection);
+                waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(crowded));
+            }
             setTimeout(fd, SO_SNDTIMEO, server->options().sendTimeoutMs);
-            waiting.push_back({new task(fd, server, peer.sin_addr.s_addr),
+            waiting.push_back({new task(fd, server, peer.sin_addr.s_addr), peer.sin_addr.s_addr,
                                now + std::chrono::milliseconds(server->options().firstLineTimeoutMs)});
         }
         server->m_waiting.store(waiting.size());

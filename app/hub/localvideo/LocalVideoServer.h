@@ -9,12 +9,21 @@
 // as a `task`, until its first bytes arrive (at most kMaxWaiting, each for
 // firstLineTimeoutMs), then hands it to a pool of 7 workers (at most
 // kMaxQueued waiting for one); a worker serves its connection from the
-// first byte read to the close. So idle connections hold no worker. A peer
+// first byte read to the close. So idle connections hold no worker. When
+// the waiting set is full, a newcomer ends the oldest waiting connection of
+// the address that holds most of the set, so a crowd of idle connections
+// from a few addresses never shuts the server to a bystander. A peer
 // address holds at most kMaxPerAddress connections and one "GET_VIDEO"
-// stream; what does not fit is closed at once. A stream takes a free camera
-// slot only: with none free it is closed, never a live reader's slot taken
-// over. The hub service starts the server in camera mode only and stops it
-// first in its teardown:
+// stream; what does not fit is closed at once.
+//
+// "GET_VIDEO" carries no credential (a viewer's direct link sends those 9
+// bytes and nothing else), so anyone on the network may hold a stream; what
+// it receives is encrypted under the camera key. A stream takes a free
+// camera slot; with none free, a known peer (an address of one of the
+// account's cameras, or one that signed in to the picture stream before)
+// ends a stranger's stream and takes its slot, anyone else is closed. No
+// stranger ends a known peer's stream. The hub service starts the server in
+// camera mode only and stops it first in its teardown:
 //
 //     LocalVideoServer* server = new LocalVideoServer();   // port 18080
 //     if (!server->start()) { ...console "bind error" and the like; no server... }
@@ -128,6 +137,7 @@ public:
     static constexpr int kAcceptsPerWake = 16;  // the listener's other work goes on between
     static constexpr int kAcceptErrorPauseMs = 100;
     static constexpr int kDrainMs = 1000;      // what a closing connection waits for the peer's end
+    static constexpr int kTakeOverWaitMs = 3000; // for a stranger's stream to give its slot back
 
     explicit LocalVideoServer(LocalVideoOptions options = {});
     ~LocalVideoServer();
@@ -158,9 +168,18 @@ public:
     // after its connection is closed).
     int heldBy(uint32_t peer);
     void release(uint32_t peer);
-    // The peer's one live stream: false while it has one.
-    [[nodiscard]] bool claimStream(uint32_t peer);
+    // Whether the peer (network order) is one of the account's cameras or
+    // signed in to the picture stream before.
+    [[nodiscard]] bool knownPeer(uint32_t peer);
+    // The peer's one live stream on its connection fd: false while it has
+    // one. A stream goes on while streamWanted; endStream gives it up.
+    [[nodiscard]] bool claimStream(uint32_t peer, int fd, bool known);
+    [[nodiscard]] bool streamWanted(uint32_t peer);
     void endStream(uint32_t peer);
+    // For a known peer with every slot held: ends one stranger's stream
+    // (its connection is shut down) and waits up to kTakeOverWaitMs until
+    // it has ended. False when no stranger streams or the server stops.
+    [[nodiscard]] bool endAStrangersStream();
 
     localvideo::CredentialGate& gate() { return m_gate; }
 
@@ -188,7 +207,12 @@ private:
     bool m_stopping = false;  // guarded by m_stateLock
     std::set<int> m_active;   // guarded by m_stateLock
     std::map<uint32_t, int> m_perAddress; // guarded by m_stateLock: places held
-    std::set<uint32_t> m_streaming;       // guarded by m_stateLock
+    struct Stream {
+        int fd;
+        bool known;
+        bool ending; // a known peer ends it for its slot
+    };
+    std::map<uint32_t, Stream> m_streaming; // guarded by m_stateLock
     std::atomic<size_t> m_waiting{0};     // written by the listener
 };
 

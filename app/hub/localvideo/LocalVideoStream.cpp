@@ -29,14 +29,23 @@ constexpr uint8_t kRecordStart = 0x80; // bit 7 marks a record's flags byte
 
 void task::runVideoStream() {
     // Anyone on the network may ask: one stream per address, and only a
-    // free slot, so no stranger ends a viewer's stream.
-    if (!m_server->claimStream(m_peerAddress)) {
+    // free slot, or a stranger's for a known peer, so no stranger ends a
+    // known peer's stream and strangers cannot hold every slot against one.
+    const bool known = m_server->knownPeer(m_peerAddress);
+    if (!m_server->claimStream(m_peerAddress, connfd, known)) {
         tess::log("local video server: this address has a stream already, closed");
         return;
     }
     CameraServer* camera = CameraServer::getInstance(kLocalBitrate, kRemoteBitrate, nullptr, nullptr);
     int slot = -1;
-    const int userId = camera->startFreeGetData(&slot);
+    int userId = camera->startFreeGetData(&slot);
+    // Another reader may take the slot a stranger gave back first: a few tries.
+    for (int tries = 0; userId <= 0 && known && tries < CameraServer::kSlotCount; ++tries) {
+        if (!m_server->endAStrangersStream()) {
+            break;
+        }
+        userId = camera->startFreeGetData(&slot);
+    }
     if (userId <= 0) {
         tess::log("local video server: every stream slot is held, closed");
     } else {
@@ -48,7 +57,8 @@ void task::runVideoStream() {
             const int got = camera->getPacketHead(slot, userId, head.data(), head.size());
             tooLong = got == CameraClient::kHeadTooLong;
             headLength = got > 0 ? got : 0;
-            if (headLength == 0 && !tooLong && !m_server->pause(kHeadPauseMs)) {
+            if (headLength == 0 && !tooLong &&
+                (!m_server->pause(kHeadPauseMs) || !m_server->streamWanted(m_peerAddress))) {
                 break;
             }
         }
@@ -72,7 +82,7 @@ void task::runVideoStream() {
                     break;
                 }
                 if (result == 0) {
-                    streaming = m_server->pause(kEmptyPauseMs);
+                    streaming = m_server->pause(kEmptyPauseMs) && m_server->streamWanted(m_peerAddress);
                     continue;
                 }
                 const bool isKey = header.flags == CameraClient::kVideoKeyFrame;

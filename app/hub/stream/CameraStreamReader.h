@@ -16,6 +16,15 @@
 // callback asks `keepRunning` (false: FFmpeg's blocking calls give up); it
 // must stay callable until the reader is destroyed.
 //
+// RTP over UDP: FFmpeg's RTSP client binds each stream's RTP port and then
+// the port above it for RTCP; when that second bind fails it tries again
+// without closing the first socket, which is lost (a UDP context with its
+// 64 KiB buffer). So for an RTSP address the reader narrows the RTP port
+// range ("min_port", "max_port"; FFmpeg's 5000-65000 when the options name
+// none) to a run of kRtpRunSpan + 1 ports that were all free a moment
+// before the open, below the system's range for outgoing ports where the
+// range reaches there. A range with no such run is left as given.
+//
 // Threads: one reader belongs to the thread that pulls (never the main
 // thread: opening and reading block up to the time-outs the options give).
 #pragma once
@@ -42,6 +51,9 @@ using StreamOption = std::pair<std::string, std::string>;
 class CameraStreamReader {
 public:
     static constexpr int kTryAgainPauseMs = 10; // after av_read_frame asks to try again
+    // FFmpeg starts in the first half of the range, at an even port, and
+    // takes two ports per stream: eight streams fit in this span.
+    static constexpr int kRtpRunSpan = 32;
 
     enum OpenResult {
         Opened,
@@ -90,6 +102,10 @@ public:
     // Returns the failed read's result, 0 when the reading was ended
     // otherwise (or no packet could be made).
     int readPackets(const Sink& sink);
+
+    // The options with the RTP port range narrowed to a free run, for an
+    // RTSP address whose transport may be UDP; otherwise as given.
+    static std::vector<StreamOption> withFreeRtpPorts(const std::string& url, std::vector<StreamOption> options);
 
 private:
     static int interrupt(void* reader);

@@ -1,11 +1,12 @@
-// Text is laid out with FreeType faces chosen by fontconfig: the asked-for
-// family first, then whatever fonts fontconfig ranks next, so that a family
-// the machine lacks (or one without CJK glyphs) still draws English,
-// Japanese and Chinese.
+// Text is laid out with FreeType faces: the shipped font the name stands
+// for (FontLookup), else the asked-for family as fontconfig finds it, then
+// whatever fonts fontconfig ranks next, so that a family the machine lacks
+// (or one without CJK glyphs) still draws English, Japanese and Chinese.
 #include "engine/platform/Device.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
+#include "engine/platform/FontLookup.h"
 
 #include <GLFW/glfw3.h>
 #include <fontconfig/fontconfig.h>
@@ -42,12 +43,14 @@ public:
         if (_library) FT_Done_FreeType(_library);
     }
 
-    bool open(const std::string& family, int pixelSize) {
+    // A shipped font file first, when there is one, then the family's matches.
+    bool open(const std::string& file, const std::string& family, int pixelSize) {
         if (FT_Init_FreeType(&_library) != 0) {
             _library = nullptr;
             return false;
         }
         _pixelSize = pixelSize;
+        if (!file.empty()) addFile(file);
         if (!addMatches(family) || _entries.empty()) return false;
         // The first face gives the line metrics even when the text never uses it.
         return faceAt(0) != nullptr;
@@ -73,6 +76,20 @@ private:
         FT_Face face = nullptr;
         bool failed = false;
     };
+
+    void addFile(const std::string& file) {
+        Entry e;
+        e.file = file;
+        int count = 0;
+        if (FcPattern* query = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), 0, nullptr, &count)) {
+            FcCharSet* cs = nullptr;
+            if (FcPatternGetCharSet(query, FC_CHARSET, 0, &cs) == FcResultMatch && cs) {
+                e.charset = FcCharSetCopy(cs);
+            }
+            FcPatternDestroy(query);
+        }
+        _entries.push_back(std::move(e));
+    }
 
     bool addMatches(const std::string& family) {
         FcPattern* pattern = FcPatternCreate();
@@ -281,9 +298,10 @@ bool initWithString(const char* text, int align, const char* fontName, int fontS
 
     const int pixelSize = fontSize > 0 ? fontSize : kDefaultFontSize;
     auto faces = std::make_unique<FaceChain>();
-    if (!faces->open(familyOf(fontName), pixelSize)) {
+    const std::string shipped = shippedFontFile(fontName ? fontName : "");
+    if (!faces->open(shipped, familyOf(fontName), pixelSize)) {
         faces = std::make_unique<FaceChain>();
-        if (!faces->open("Arial", pixelSize)) return false;
+        if (!faces->open(shippedFontFile("Arial"), "Arial", pixelSize)) return false;
     }
     Layout layout(*faces);
 

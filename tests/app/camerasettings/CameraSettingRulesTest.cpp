@@ -300,8 +300,15 @@ TEST(CameraSettingRulesTest, FirmwareOfferIsAnUpgradeOnlyForAnOlderCamera) {
     EXPECT_TRUE(firmwareOffer(QelUtils::getJsonFromString("not json"), parameters).showMessage);
     const FirmwareOffer unmatched =
         firmwareOffer(QelUtils::getJsonFromString(R"({"status":1,"type":"f","versions":[{"type":"Q"}]})"), parameters);
-    EXPECT_FALSE(unmatched.show);
+    // Nothing offered for the camera: it is up to date, and the box says so.
+    EXPECT_TRUE(unmatched.show);
     EXPECT_FALSE(unmatched.showMessage);
+    EXPECT_FALSE(unmatched.offerUpdate);
+    EXPECT_EQ(unmatched.text, "Current Firmware: 1.0.0\nLatest Firmware: 1.0.0 ");
+    const FirmwareOffer none = firmwareOffer(QelUtils::getJsonFromString(R"({"status":1,"type":"ABC","versions":[]})"),
+                                             parameters);
+    EXPECT_TRUE(none.show);
+    EXPECT_FALSE(none.offerUpdate);
     parameters["serial_number"] = "ABC123456"; // no device type
     EXPECT_FALSE(firmwareOffer(reply, parameters).show);
     EXPECT_EQ(deviceTypeOfSerial("ABC-123456"), "ABC");

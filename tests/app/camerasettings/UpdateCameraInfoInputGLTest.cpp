@@ -22,6 +22,8 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/fakeserver/FakeBackend.h"
+#include "tests/support/fakeserver/FakeWire.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
@@ -265,6 +267,30 @@ TEST_F(UpdateCameraInfoInputGLTest, TypeZeroFormShowsItsParametersAndTheRouterSe
     screen->getListView()->jumpToBottom();
     frame();
     screenshot("camerainfo-type0-form-end");
+}
+
+TEST_F(UpdateCameraInfoInputGLTest, TheFakeBackendsPorchOpensWithTheAddressItPlaysFrom) {
+    // The default account's camera reached without a hub, as its record is
+    // sent: the form shows where it plays from, and Done finds nothing missing.
+    Json::Value porch;
+    for (const Json::Value& record : fakeserver::Account::defaultCameras()) {
+        if (record["name"].asString() == "Porch") {
+            porch = record;
+        }
+    }
+    ASSERT_TRUE(porch.isObject());
+    ASSERT_EQ(porch["type"].asInt(), 0);
+    Json::Value reply(Json::objectValue);
+    reply["status"] = 1;
+    reply["info"] = porch;
+    const uint32_t id = porch["id"].asUInt();
+    UpdateCameraInfo* screen = openFilled(id, fakeserver::compactJson(reply));
+    ASSERT_NE(screen->getLayout1(), nullptr);
+    EXPECT_EQ(screen->getCameraIPRow()->getText(), porch["ip_address"].asString());
+    EXPECT_EQ(screen->getCameraPortRow()->getText(), std::to_string(porch["rtsp_port"].asInt()));
+    EXPECT_EQ(screen->getProtocolCell()->getTextValue(), "RTSP");
+    EXPECT_EQ(camerainfo::missingFieldText(screen->readForm()), 0);
+    screenshot("camerainfo-fake-porch-form");
 }
 
 TEST_F(UpdateCameraInfoInputGLTest, HubCameraShowsTheRecordsAddressAndNoRouterSection) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace cameraview {
 namespace {
 
@@ -138,6 +140,73 @@ TEST(CameraViewRules, ClampTakesTheLowBoundFirst) {
     // Bounds the wrong way round: below lo gives lo, otherwise hi.
     EXPECT_EQ(clamp_tpl(0.0f, 3.0f, 1.0f), 3.0f);
     EXPECT_EQ(clamp_tpl(5.0f, 3.0f, 1.0f), 1.0f);
+}
+
+// The relayed stream's failures, as sequences of events: each step's answer.
+TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
+    using A = StreamFailures::Answer;
+    enum Event { Start, KeepAliveSent, KeepAliveAccepted, StartRefused, KeepAliveRefused, Refused144, Stopped };
+    struct Step {
+        Event event;
+        A answer; // for the refusals and the stopped stream
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"refused keep-alives, each after this start's own",
+         {{Start, A::Ignore}, {KeepAliveSent, A::Ignore}, {KeepAliveRefused, A::AskAgain},
+          {Start, A::Ignore}, {KeepAliveSent, A::Ignore}, {KeepAliveRefused, A::AskAgain},
+          {Start, A::Ignore}, {KeepAliveSent, A::Ignore}, {KeepAliveRefused, A::GiveUp}}},
+        {"a stale keep-alive answer after a new start is not this stream's",
+         {{Start, A::Ignore}, {KeepAliveSent, A::Ignore}, {KeepAliveRefused, A::AskAgain},
+          {Start, A::Ignore}, {KeepAliveRefused, A::Ignore}, {KeepAliveRefused, A::Ignore}}},
+        {"refused starts count as well",
+         {{Start, A::Ignore}, {StartRefused, A::AskAgain}, {Start, A::Ignore}, {StartRefused, A::AskAgain},
+          {Start, A::Ignore}, {StartRefused, A::GiveUp}}},
+        {"an accepted keep-alive ends the row",
+         {{Start, A::Ignore}, {StartRefused, A::AskAgain}, {Start, A::Ignore}, {Stopped, A::AskAgain},
+          {Start, A::Ignore}, {KeepAliveSent, A::Ignore}, {KeepAliveAccepted, A::Ignore},
+          {KeepAliveSent, A::Ignore}, {KeepAliveRefused, A::AskAgain}, {Start, A::Ignore},
+          {StartRefused, A::AskAgain}, {Start, A::Ignore}, {Stopped, A::GiveUp}}},
+        {"code 144 gives up at once, also for a keep-alive",
+         {{Start, A::Ignore}, {Refused144, A::GiveUp}, {Start, A::Ignore}, {StartRefused, A::AskAgain}}},
+        {"a row that gave up starts again from nothing",
+         {{Start, A::Ignore}, {Stopped, A::AskAgain}, {Stopped, A::AskAgain}, {Stopped, A::GiveUp},
+          {Stopped, A::AskAgain}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamFailures failures;
+        int at = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(at++);
+            switch (step.event) {
+            case Start:
+                failures.started();
+                break;
+            case KeepAliveSent:
+                failures.keepAliveSent();
+                break;
+            case KeepAliveAccepted:
+                failures.keepAliveAccepted();
+                EXPECT_EQ(failures.inRow(), 0);
+                break;
+            case StartRefused:
+                EXPECT_EQ(failures.refused(1, 143), step.answer);
+                break;
+            case KeepAliveRefused:
+                EXPECT_EQ(failures.refused(kStreamCommandKeepAlive, 143), step.answer);
+                break;
+            case Refused144:
+                EXPECT_EQ(failures.refused(kStreamCommandKeepAlive, kStreamGiveUpCode), step.answer);
+                break;
+            case Stopped:
+                EXPECT_EQ(failures.streamStopped(), step.answer);
+                break;
+            }
+        }
+    }
 }
 
 } // namespace

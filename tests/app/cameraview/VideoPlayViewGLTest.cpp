@@ -775,6 +775,7 @@ protected:
             }
         }
         *kept = std::string(getenv("HOME")) + "/recorded.mp4";
+        std::filesystem::remove(*kept); // an earlier test's of the suite
         EXPECT_EQ(0, link(writing.c_str(), kept->c_str())) << writing;
         return writing;
     }

@@ -5,7 +5,8 @@
 // loopback (tests/support/rtsp/rtsp_camera.py: GStreamer's RTSP server
 // behind Basic authentication, its password full of URL characters); once
 // that camera is gone, opening "Porch" again ends in "Camera Connect
-// Timeout". "Attic" carries this computer's own address id, the mark of a
+// Timeout", and so does a camera that stalls mid-stream with its
+// connection open, about 10 s after its last picture. "Attic" carries this computer's own address id, the mark of a
 // camera that is offline: its switch says so.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/FreePort.h"
@@ -15,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,7 @@ constexpr const char* kPorchOpened = "VideoPlayView::onEnter camera 503 type 0";
 constexpr const char* kAtticOpened = "VideoPlayView::onEnter camera 504 type 1";
 constexpr const char* kOwnAddress = "VideoPlayView::startVideo2";
 constexpr const char* kTimedOut = "VideoPlayView: status \"Camera Connect Timeout\"";
+constexpr const char* kNoPacket = "VideoPlayer: no packet for 10 s";
 constexpr const char* kOffline = "VideoPlayView: message \"The camera is offline currently.\"";
 } // namespace logged
 
@@ -57,13 +62,17 @@ Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
 
 class VideoPlayViewOwnAddressE2ETest : public tess::test::TempHomeTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
+    void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
+    // The IP camera (with these options of its own too), the back end, the
+    // program, signed in.
+    void startAll(const std::vector<std::string>& cameraOptions = {}) {
         rtspPort = tess::test::freePort();
         const std::string camera = tess::test::sourceRoot() + "/tests/support/rtsp/rtsp_camera.py";
-        ASSERT_TRUE(ipCamera.start({"/usr/bin/python3", camera, "--port", std::to_string(rtspPort), "--user",
-                                    kCameraUser, "--password", kCameraPassword, "--path", "/porch", "--no-audio"},
-                                   tess::test::testArtifactPath("rtsp-camera.log")));
+        std::vector<std::string> argv = {"/usr/bin/python3", camera,          "--port", std::to_string(rtspPort),
+                                         "--user",           kCameraUser,     "--password", kCameraPassword,
+                                         "--path",           "/porch",        "--no-audio"};
+        argv.insert(argv.end(), cameraOptions.begin(), cameraOptions.end());
+        ASSERT_TRUE(ipCamera.start(argv, tess::test::testArtifactPath("rtsp-camera.log")));
         ASSERT_TRUE(ipCamera.waitFor("listening on")) << ipCamera.output();
         const std::string script = home.file("account.json");
         ASSERT_TRUE(tess::test::writeFile(script, accountScript(rtspPort)));
@@ -88,6 +97,7 @@ protected:
 };
 
 TEST_F(VideoPlayViewOwnAddressE2ETest, PorchPlaysFromItsAddressThenTimesOutAndAnOfflineCameraSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(startAll());
     // Porch plays from its own address, never through the relay.
     const size_t beforePorch = backend().mark();
     session.clickAndWait(design::kPorchTile, logged::kPorchOpened);
@@ -117,6 +127,30 @@ TEST_F(VideoPlayViewOwnAddressE2ETest, PorchPlaysFromItsAddressThenTimesOutAndAn
     ASSERT_TRUE(program().waitFor(logged::kOffline, programBeforeSwitch)) << program().output();
     EXPECT_TRUE(session.showsOtherThan(opened, "own-address-e2e-04-attic-offline"));
     EXPECT_EQ(backend().count("received 34 request", beforeSwitch), 0u) << "no camera edit for an offline camera";
+    EXPECT_TRUE(program().running());
+    (void)program().stop();
+    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+}
+
+// Porch's camera sends three seconds of pictures, then nothing, its
+// connection still open: the page says the connection timed out once no
+// packet has come for 10 s (before, only after FFmpeg's 5 s time-out of 50
+// failed reads: over four minutes of a frozen picture).
+TEST_F(VideoPlayViewOwnAddressE2ETest, APorchThatStallsMidStreamTimesOutAfterTenSeconds) {
+    ASSERT_NO_FATAL_FAILURE(startAll({"--stall-after", "75", "--key-interval", "25"}));
+    const size_t opened = program().mark();
+    session.clickAndWait(design::kPorchTile, logged::kPorchOpened);
+    ASSERT_TRUE(program().waitFor(logged::kOwnAddress, opened)) << program().output();
+    ASSERT_TRUE(ipCamera.waitFor("stalled")) << ipCamera.output();
+    const auto stalled = std::chrono::steady_clock::now();
+    session.screenshot("own-address-e2e-05-porch-stalled");
+    ASSERT_TRUE(program().waitFor(logged::kTimedOut, opened, std::chrono::seconds(40))) << program().output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stalled).count();
+    std::printf("stalled camera: the notice %.1f s after the camera stalled\n", seconds);
+    EXPECT_TRUE(program().waitFor(logged::kNoPacket, opened, std::chrono::seconds(1))) << program().output();
+    session.screenshot("own-address-e2e-06-porch-stall-timed-out");
+    EXPECT_TRUE(ipCamera.running()) << "the camera kept its connection";
     EXPECT_TRUE(program().running());
     (void)program().stop();
     EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);

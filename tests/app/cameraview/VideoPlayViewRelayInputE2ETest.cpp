@@ -7,12 +7,18 @@
 // header comes first and starts the player; the first picture the player
 // takes is a key frame; the records come whole and in order (no gap, no
 // resynchronisation, no dropped header); the picture moves. Leaving stops
-// the stream at the relay. A relay whose pictures are random bytes ends
-// with the message of a failed stream. A recording of the relayed stream
+// the stream at the relay. A relay whose pictures are random bytes, and
+// one whose records the account's camera key does not open, end with the
+// notice of a stream that cannot be played. A back end stopped for longer
+// than the link's time-out: once it goes on, the page asks for the stream
+// again and plays. A relay that refuses every keep-alive: the page asks
+// again, and after three refusals says the camera cannot be reached. A
+// recording of the relayed stream
 // whose program is killed keeps what was recorded.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -53,7 +60,13 @@ constexpr const char* kHeaderDropped = "does not hold what it states";
 // A stream that brings no picture ends as a failed one does.
 constexpr const char* kNoPicture = "VideoPlayer: the stream brings no picture that decodes";
 constexpr const char* kStreamFailed = "VideoPlayer: camera 501: the stream failed";
-constexpr const char* kFailedMessage = "VideoPlayView: status \"Camera Connect Timeout\"";
+constexpr const char* kFailedMessage = "VideoPlayView: status \"Oops! Something went wrong. Try again!\"";
+constexpr const char* kTimedOut = "VideoPlayView: status \"Camera Connect Timeout\"";
+constexpr const char* kLinkTimedOut = "sendFrame(FRAME_CMD_USER_RELOGIN"; // the link timed out and signs in again
+constexpr const char* kKeepAlive = "\"cameraId\":501,\"command\":2";
+constexpr const char* kAskedAgain = "asking again";
+constexpr const char* kGaveUp = "VideoPlayView: the relay refused the stream (command 2, code 143): giving up";
+constexpr const char* kUnreadableRecords = "VideoPlayer: the camera's records bring no packet";
 } // namespace logged
 
 namespace design {
@@ -70,13 +83,26 @@ protected:
     tess::test::ProgramRunner& program() { return session.program(); }
     tess::test::ProgramRunner& backend() { return session.backend(); }
 
+    // The back end (with these options), the program, signed in with the
+    // account's security code.
+    void startSignedIn(const std::vector<std::string>& backendOptions = {}) {
+        ASSERT_TRUE(session.startBackend(backendOptions)) << backend().output();
+        ASSERT_NO_FATAL_FAILURE(session.startProgram());
+        ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    }
+    // The program still runs; it ends without a sanitizer's report.
+    void expectCleanEnd() {
+        EXPECT_TRUE(program().running());
+        (void)program().stop();
+        EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
+        EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    }
+
     ProgramSession session{home};
 };
 
 TEST_F(VideoPlayViewRelayE2ETest, RelayedStreamStartsWithItsHeaderThenAKeyFrameInOrder) {
-    ASSERT_TRUE(session.startBackend()) << backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
 
     const size_t opened = program().mark();
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
@@ -116,19 +142,14 @@ TEST_F(VideoPlayViewRelayE2ETest, RelayedStreamStartsWithItsHeaderThenAKeyFrameI
     EXPECT_TRUE(backend().waitFor(logged::kRelayStop, beforeLeave)) << backend().output();
     EXPECT_TRUE(program().waitFor(logged::kHomePage, programBeforeLeave));
     session.screenshot("relay-e2e-02-left");
-    EXPECT_TRUE(program().running());
-    (void)program().stop();
-    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    expectCleanEnd();
 }
 
 // The relay's records keep coming, their pictures random bytes: within
 // 15 s of the player's start the page shows the message of a failed stream,
 // once, and stops the relay's stream; the program goes on.
 TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMessage) {
-    ASSERT_TRUE(session.startBackend({"--live-noise", "1"})) << backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--live-noise", "1"}));
 
     const size_t opened = program().mark();
     const size_t relayAsked = backend().mark();
@@ -149,10 +170,83 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMes
     EXPECT_EQ(program().count(logged::kStreamFailed, opened), 1u);
     EXPECT_EQ(program().count(logged::kFailedMessage, opened), 1u);
     EXPECT_EQ(program().count(logged::kPlayerStart, opened), 1u);
-    EXPECT_TRUE(program().running());
-    (void)program().stop();
-    EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
+    expectCleanEnd();
+}
+
+// Front door plays; the back end is stopped (SIGSTOP) until the program's
+// link times out, then goes on (SIGCONT): the link signs in again, the
+// relay no longer holds the stream, and the page asks for it again and
+// plays, without a notice.
+TEST_F(VideoPlayViewRelayE2ETest, AfterTheBackEndWasStoppedTheRelayedStreamIsAskedForAgainAndPlays) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    const size_t opened = program().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(program().waitFor(logged::kFirstKey, opened)) << program().output();
+    ASSERT_TRUE(backend().waitFor(logged::kKeepAlive)) << "the stream is kept alive";
+
+    const size_t stopped = program().mark();
+    ASSERT_EQ(::kill(backend().pid(), SIGSTOP), 0);
+    const bool linkTimedOut = program().waitFor(logged::kLinkTimedOut, stopped, std::chrono::seconds(60));
+    ASSERT_EQ(::kill(backend().pid(), SIGCONT), 0);
+    ASSERT_TRUE(linkTimedOut) << program().output();
+    const auto continued = std::chrono::steady_clock::now();
+    const size_t goneOn = program().mark();
+    ASSERT_TRUE(program().waitFor(logged::kPlayerStart, goneOn, std::chrono::seconds(60))) << program().output();
+    ASSERT_TRUE(program().waitFor(logged::kFirstKey, goneOn, std::chrono::seconds(30))) << program().output();
+    std::printf("stopped back end: playing again %.1f s after it went on\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - continued).count());
+    EXPECT_GT(program().count(logged::kAskedAgain, stopped), 0u) << program().output();
+    EXPECT_TRUE(cameraviewtest::livePictureMoves(session, "relay-e2e-03-after-stop")) << "the picture moves again";
+    EXPECT_EQ(program().count(logged::kTimedOut, opened), 0u);
+    EXPECT_EQ(program().count(logged::kFailedMessage, opened), 0u);
+    expectCleanEnd();
+}
+
+// Every keep-alive is refused (code 143) while starts are served: each
+// refusal asks for the stream again, the third in a row gives up with
+// "Camera Connect Timeout", and nothing is asked after that.
+TEST_F(VideoPlayViewRelayE2ETest, ARelayThatRefusesEveryKeepAliveEndsWithCameraConnectTimeout) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--refuse-keepalive", "1"}));
+    const size_t opened = program().mark();
+    const size_t relayAsked = backend().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    const auto openedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program().waitFor(logged::kTimedOut, opened, std::chrono::seconds(60))) << program().output();
+    std::printf("refused keep-alives: the notice %.1f s after the camera was opened\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - openedAt).count());
+    EXPECT_TRUE(program().waitFor(logged::kGaveUp, opened, std::chrono::seconds(1))) << program().output();
+    EXPECT_EQ(program().count(logged::kAskedAgain, opened), 2u) << program().output();
+    EXPECT_EQ(backend().count(logged::kRelayStart, relayAsked), 3u) << backend().output();
+    session.screenshot("relay-e2e-04-refused-keepalives");
+    // Given up: no new start, no keep-alive.
+    const size_t after = backend().mark();
+    const size_t programAfter = program().mark();
+    session.click(design::backButton());
+    EXPECT_TRUE(program().waitFor(logged::kHomePage, programAfter));
+    EXPECT_EQ(backend().count(logged::kRelayStart, after), 0u);
+    expectCleanEnd();
+}
+
+// The account of tests/support/fakeserver/accounts/storage.json keeps no
+// camera key, so the program makes one of its own, under which the relay's
+// records do not decrypt: the page says the stream cannot be played, not
+// "Connecting..." with a spinner for ever, nor a time-out.
+TEST_F(VideoPlayViewRelayE2ETest, ARelayWhoseRecordsTheCameraKeyDoesNotOpenSaysItCannotBePlayed) {
+    const std::string script = tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/storage.json";
+    ASSERT_TRUE(session.startBackend({"--account", script})) << backend().output();
+    ASSERT_NO_FATAL_FAILURE(session.startProgram());
+    ASSERT_NO_FATAL_FAILURE(session.signIn(logged::kHomeGrid));
+    const size_t opened = program().mark();
+    session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
+    ASSERT_TRUE(program().waitFor(logged::kPlayerStart, opened)) << program().output();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program().waitFor(logged::kFailedMessage, opened, std::chrono::seconds(40))) << program().output();
+    std::printf("undecryptable relay: the notice %.1f s after the player started\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    EXPECT_TRUE(program().waitFor(logged::kUnreadableRecords, opened, std::chrono::seconds(1)));
+    EXPECT_EQ(program().count(logged::kTimedOut, opened), 0u);
+    session.screenshot("relay-e2e-05-undecryptable");
+    expectCleanEnd();
 }
 
 // The seconds of the relayed stream the recorder has written: its lines
@@ -171,9 +265,7 @@ double recordedSeconds(const std::string& log, size_t from) {
 // written: the recording's own file in the writable folder holds about
 // 6 s of video that mediainfo reads; nothing reached the album.
 TEST_F(VideoPlayViewRelayE2ETest, ARecordingWhoseProgramIsKilledKeepsWhatWasRecorded) {
-    ASSERT_TRUE(session.startBackend()) << backend().output();
-    ASSERT_NO_FATAL_FAILURE(session.startProgram());
-    ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     const size_t opened = program().mark();
     session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
     ASSERT_TRUE(program().waitFor(logged::kFirstKey, opened)) << program().output();

@@ -131,9 +131,7 @@ void deliver(VideoPlayView& view, uint8_t command, uint8_t type, const MYJson::V
 
 // A failed stream control reply while live: code 144 gives up (the stream
 // stops), any other code starts live play again; a keep-alive answer, a
-// success and a pending relay start change nothing, except a keep-alive
-// refused for a stream the server does not hold (code 143: a restarted or
-// replaced server), which starts live play again.
+// success and a pending relay start change nothing.
 TEST(VideoPlayViewStream, StreamControlRepliesGiveUpOrRetry) {
     const struct {
         const char* what;
@@ -146,8 +144,7 @@ TEST(VideoPlayViewStream, StreamControlRepliesGiveUpOrRetry) {
         {"code 143 retries", controlReply(0, 1, 143), false, 1, 1},
         {"a broken reply retries", MYJson::Value(), false, 1, 1},
         {"success", controlReply(1, 1, 144), false, 0, 0},
-        {"keep-alive answer", controlReply(0, 2, 144), false, 0, 0},
-        {"keep-alive of a stream the server lost", controlReply(0, 2, 143), false, 1, 1},
+        {"keep-alive answer", controlReply(0, 2, 143), false, 0, 0},
         {"relay start pending", controlReply(0, 1, 143), true, 0, 0},
     };
     for (const auto& c : cases) {

@@ -330,6 +330,9 @@ TEST(RecentHistory, PutsTodaysEventsBetweenMidnightAndNowAndYesterdaysADayBefore
             previous = time;
             ++perDay[time - (time % kDay)];
             ++kinds[event["type"].asString()];
+            // As the service names them: the camera, then what happened.
+            const std::string camera = event["camera_id"].asUInt() == 501 ? "Front door" : "Garage";
+            EXPECT_EQ(event["name"].asString(), camera + " " + event["type"].asString());
             const bool recorded = event["type"].asString() == "motion" || event["type"].asString() == "sound";
             EXPECT_EQ(event["extra"].asString().find("\"files\"") != std::string::npos, recorded) << now;
             // A recorded event's two minutes begin ten seconds before it.

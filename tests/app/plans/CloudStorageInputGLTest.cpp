@@ -221,7 +221,7 @@ TEST_F(CloudStorageInputGLTest, TheEditorOfASubscriptionSavesThePickedCameraAndR
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |Front door", "Plan: |7 Days Video History",
                                                      "Recording Type: |Motion Alert",
                                                      "Price: |USD4.99/Camera/Month", "Billing cycle: |Monthly",
-                                                     "Next Billing: |05/03/19", "Type: |Any Camera"}));
+                                                     "Next Billing: |03/05/19", "Type: |Any Camera"}));
     // Every camera no space holds: Front door is this space's own.
     std::vector<std::string> offered;
     for (const PopItemData& item : screen()->getCameraCell()->getPopItems()) {
@@ -270,7 +270,7 @@ TEST_F(CloudStorageInputGLTest, UnsubscribeAsksFirstAndOnlyOKCancelsTheSubscript
     ASSERT_TRUE(unsubscribeShown());
     clickOn(screen()->getTopBar()->getRightButton());
     frames(2);
-    EXPECT_TRUE(boxShows("Are you sure to unsubscribe this storage? It will expired at 05/03/19 once unsubscription"));
+    EXPECT_TRUE(boxShows("Are you sure to unsubscribe this storage? It will expired at 03/05/19 once unsubscription"));
     clickBoxButton("Cancel");
     EXPECT_EQ(session.size(), 0u);
 
@@ -371,8 +371,8 @@ TEST_F(CloudStorageInputGLTest, AnEncryptedDeviceShowsThePlanInForceAndBothPerio
     clickRow(CloudStorage::kE2EERowTag);
     ASSERT_EQ(screen()->getPageState(), CloudStorage::kEditorPage);
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Camera: |Vault", "Plan: |Encrypted 30 Days History(Const.)",
-                                                     "Recording Type: |Continuous", "Expired: |09/03/24",
-                                                     "Recording Type: |Motion Alert", "Expired: |03/07/24",
+                                                     "Recording Type: |Continuous", "Subscription End: |03/09/24",
+                                                     "Recording Type: |Motion Alert", "Subscription End: |07/03/24",
                                                      "Type: |E2E-1"}));
     screenshot("cloud-storage-e2ee-editor");
     clickSave();
@@ -832,7 +832,7 @@ TEST_F(CloudStorageBackendInputGLTest, SpacesAreAttachedCancelledAndBoughtAsTheB
     deliverReplies();
     clickRow(8);
     EXPECT_FALSE(unsubscribeShown());
-    EXPECT_EQ(rowTexts()[5], "Subscription End: |05/01/30");
+    EXPECT_EQ(rowTexts()[5], "Subscription End: |01/05/30");
     clickBack();
 
     // A paid plan: a new space, then the store's result asks again.

@@ -28,15 +28,15 @@ TEST(StorageRulesTest, LongTitlesShortenHistoryAndShortOnesStayWhole) {
     }
 }
 
-TEST(StorageRulesTest, DatesShowDayMonthAndTwoDigitYearAndTheYear9999IsAFreeTrial) {
+TEST(StorageRulesTest, DatesShowMonthDayAndTwoDigitYearAsTheTimelineDoesAndTheYear9999IsAFreeTrial) {
     struct Case {
         const char* text;
         const char* shown;
         bool trial;
     } cases[] = {
-        {"2019-03-05T00:00:00", "05/03/19", false},
-        {"2024-12-31T23:59:59.000Z", "31/12/24", false},
-        {"9999-12-31T00:00:00", "31/12/99", true},
+        {"2019-03-05T00:00:00", "03/05/19", false},
+        {"2024-12-31T23:59:59.000Z", "12/31/24", false},
+        {"9999-12-31T00:00:00", "12/31/99", true},
         {"2019-03-05", "00/00/00", false},          // no "T"
         {"2019-03T00:00:00", "00/00/00", false},    // two pieces
         {"not a date", "00/00/00", false},
@@ -46,6 +46,33 @@ TEST(StorageRulesTest, DatesShowDayMonthAndTwoDigitYearAndTheYear9999IsAFreeTria
         EXPECT_EQ(storageDateText(c.text), c.shown) << c.text;
         EXPECT_EQ(isFreeTrial(c.text), c.trial) << c.text;
     }
+    // The timeline's own form of a moment, and a Unix time's local date.
+    SGTime moment;
+    moment.updateTime2(1700000000);
+    EXPECT_EQ(shownDate(moment), moment.getDefaultString());
+    EXPECT_EQ(unixDateText(1700000000), moment.getDefaultString());
+}
+
+TEST(StorageRulesTest, APeriodThatHasNotEndedIsNotCalledExpired) {
+    const int64_t now = 1700000000; // 2023-11-14T22:13:20Z
+    struct Case {
+        const char* end;
+        int name;
+    } cases[] = {
+        {"2030-01-05T00:00:00", 483},      // still to come: "Subscription End"
+        {"2023-11-14T22:13:21", 483},
+        {"2023-11-14T22:13:20", 484},      // now: over
+        {"2019-03-05T00:00:00", 484},      // "Expired"
+        {"2030-01-05T00:00:00.000Z", 483},
+        {"2030-01-05", 484},               // unreadable: as before
+        {"", 484},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(periodEndText(c.end, now), c.name) << c.end;
+    }
+    EXPECT_EQ(periodEndText(uint64_t{1709985600}, now), 483);
+    EXPECT_EQ(periodEndText(uint64_t{1700000000}, now), 484);
+    EXPECT_EQ(periodEndText(uint64_t{1600000000}, now), 484);
 }
 
 TEST(StorageRulesTest, PlansEndingInATAreContinuousAndAllOthersMotion) {

@@ -161,10 +161,10 @@ TEST_P(AudioControllerModeTest, RecordsTheToneMicrophoneAsPcmWithItsLevelAndAsAa
     const ModeCase mode = GetParam();
     RecordLog log; // outlives the controller, whose threads call it
     AudioController controller(mode.mode);
-    EXPECT_TRUE(controller.usesToneMicrophone());
     EXPECT_TRUE(controller.usesNullSpeaker());
     log.attach(controller);
     controller.startRecord();
+    EXPECT_TRUE(controller.usesToneMicrophone());
     ASSERT_TRUE(log.waitForRaw(6));
     ASSERT_TRUE(log.waitForEncoded(6));
     controller.stopRecord();
@@ -352,10 +352,10 @@ TEST_F(AudioControllerFileTest, DeliversWhatTheCaptureDeviceRecordsWithItsTrunca
     useDevice(microphone);
     RecordLog log; // outlives the controller, whose threads call it
     AudioController controller(AudioController::kModeCameraMode);
-    EXPECT_FALSE(controller.usesToneMicrophone());
     EXPECT_FALSE(controller.usesNullSpeaker());
     log.attach(controller);
     controller.startRecord();
+    EXPECT_FALSE(controller.usesToneMicrophone());
     ASSERT_TRUE(log.waitForRaw(3));
     controller.stopRecord();
 
@@ -373,6 +373,7 @@ TEST_F(AudioControllerFileTest, DeliversWhatTheCaptureDeviceRecordsWithItsTrunca
 
 TEST_F(AudioControllerFileTest, PlaysThreeSilentBuffersThenEachPacketAsOneBuffer) {
     useDevice({});
+    LogCapture capture;
     auto controller = std::make_unique<AudioController>(AudioController::kModeAlarm);
     std::vector<int16_t> siren(kBufferSamples);
     for (size_t index = 0; index < siren.size(); ++index) {
@@ -389,6 +390,10 @@ TEST_F(AudioControllerFileTest, PlaysThreeSilentBuffersThenEachPacketAsOneBuffer
     controller->stopPlay();
     EXPECT_EQ(controller->getAudioDataSize(), 0);
     controller.reset();
+    // A controller that only played never opened the microphone.
+    for (const std::string& line : capture.lines()) {
+        EXPECT_EQ(line.rfind("AudioInput: recording", 0), std::string::npos) << line;
+    }
     // Three primed buffers of silence, the siren chunk, the short chunk,
     // then a buffer of silence: what has surely played once the last tail
     // packet was taken.

@@ -189,7 +189,7 @@ TEST_F(ProfileCommandsE2ETest, DevicesOfAUserAreListedAndSignedOut) {
     EXPECT_EQ(devices[0].uuid, "u-1");
     EXPECT_TRUE(devices[1].isActivated); // "is_activated" 2
     EXPECT_EQ(devices[1].lastIp, "10.0.0.9");
-    EXPECT_EQ(devices[1].lastLogin, QelUtils::getTimeStringFromTimeStamp(0, 0, 0));
+    EXPECT_EQ(devices[1].lastLogin, "") << "no sign-in time is no time, not the first second of 1970";
 
     ASSERT_TRUE(ask(FRAME_CMD_USER_DEVICE_SET_ACTIVATED, profile::deviceSetActivatedBody(accountId, 42, 3001, false)).ok());
     ASSERT_TRUE(ask(FRAME_CMD_USER_DEVICE_REMOVE, profile::deviceRemoveBody(accountId, 42, 3001)).ok());

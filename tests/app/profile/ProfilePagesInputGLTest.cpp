@@ -13,10 +13,18 @@
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
+#include "engine/2d/Sprite.h"
 #include "engine/base/UserDefault.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIScale9Sprite.h"
 #include "tests/app/profile/ProfileTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+
+#include <functional>
 
 namespace tess::test {
 namespace {
@@ -268,6 +276,50 @@ TEST_F(ProfilePagesInputGLTest, TheSecurityCodeShowsAfterThePasswordAndARenewedO
     EXPECT_EQ(store->getUserAuthCode(kSignedInUser), "");
 }
 
+TEST_F(ProfilePagesInputGLTest, ThePhoneAndMobileRowsShowTheSamePicturesOnEveryForm) {
+    // The picture a row shows: its icon image's texture, the asterisk aside.
+    auto pictureOf = [](Node* row) -> Texture2D* {
+        for (Node* child : row->getChildren()) {
+            auto* image = dynamic_cast<ui::ImageView*>(child);
+            auto* frame = image != nullptr ? dynamic_cast<ui::Scale9Sprite*>(image->getVirtualRenderer()) : nullptr;
+            if (frame != nullptr && frame->getSprite() != nullptr && child->getPositionX() > 40) {
+                return frame->getSprite()->getTexture();
+            }
+        }
+        return nullptr;
+    };
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* phone = cache->addImage(profile::kPhoneIcon);
+    Texture2D* mobile = cache->addImage(profile::kMobileIcon);
+    ASSERT_NE(phone, nullptr);
+    ASSERT_NE(mobile, nullptr);
+    ASSERT_NE(phone, mobile);
+    struct Form {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Form forms[] = {
+        {"account", [] { profile::openAccountInfo(); }},
+        {"contact", [] { profile::openContactInfo(50); }},
+        {"new user", [] { profile::openAddUser(); }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        form.open();
+        settle();
+        auto* shown = page<profile::ProfilePage>();
+        ASSERT_NE(shown, nullptr);
+        ui::ListView* list = shown->getListView();
+        ASSERT_NE(list, nullptr);
+        Node* phoneRow = list->getChildByName(text(559));
+        Node* mobileRow = list->getChildByName(text(560));
+        ASSERT_NE(phoneRow, nullptr);
+        ASSERT_NE(mobileRow, nullptr);
+        EXPECT_EQ(pictureOf(phoneRow), phone);
+        EXPECT_EQ(pictureOf(mobileRow), mobile);
+    }
+}
+
 TEST_F(ProfilePagesInputGLTest, TheAccountPagesChecksComeBeforeTheSave) {
     profile::openAccountInfo();
     settle();
@@ -365,7 +417,11 @@ TEST_F(ProfilePagesInputGLTest, TheDevicesPageShowsTheLastSignInAndKeepsTheOwnDe
     EXPECT_EQ(own->getLastIp(), "Last Login IP : 192.168.1.5");
     EXPECT_EQ(own->getLastTime(), "Last Login Time : " + QelUtils::getTimeStringFromTimeStamp(1700000000, 0, 0));
     screenshot("profile-devices");
-    clickOn(own->getDeleteButton());
+    // This computer's row offers no delete button; asked all the same, the
+    // page refuses with its message and sends nothing.
+    EXPECT_FALSE(own->getDeleteButton()->isVisible());
+    EXPECT_TRUE(dynamic_cast<DeviceAuthItem*>(items.at(1))->getDeleteButton()->isVisible());
+    devices->deleteDeviceCallback(own);
     EXPECT_TRUE(boxShows(text(profile::kTextOwnDeviceDelete)));
     closeBox();
     EXPECT_EQ(seam.count(FRAME_CMD_USER_DEVICE_REMOVE), 0u);
@@ -378,6 +434,24 @@ TEST_F(ProfilePagesInputGLTest, TheDevicesPageShowsTheLastSignInAndKeepsTheOwnDe
     devices->backCallback(nullptr);
     frames(2);
     EXPECT_NE(page<UpdateAccountInfo>(), nullptr);
+}
+
+TEST_F(ProfilePagesInputGLTest, ADeviceWithoutASignInTimeSaysSoAndTheLastRemovalLeavesNoDevice) {
+    profile::openDevices(50);
+    settle();
+    auto* devices = page<UpdateDeviceAuthView>();
+    ASSERT_NE(devices, nullptr);
+    ASSERT_EQ(devices->getListView()->getItems().size(), 1u);
+    auto* only = dynamic_cast<DeviceAuthItem*>(devices->getListView()->getItems().at(0));
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->getLastTime(), "Last Login Time : No login information");
+    clickOn(only->getDeleteButton());
+    settle();
+    EXPECT_EQ(seam.count(FRAME_CMD_USER_DEVICE_REMOVE), 1u);
+    EXPECT_TRUE(devices->getDeviceList().empty());
+    ASSERT_EQ(devices->getListView()->getItems().size(), 1u);
+    EXPECT_EQ(devices->getListView()->getItems().at(0)->getName(), "NoDevice");
+    screenshot("profile-devices-none-left");
 
     profile::openDevices(51);
     settle();

@@ -182,7 +182,9 @@ TEST(SignInReply, GoodSignInStoresTheAccountUnlocksTheKeyAndOpensTheHome) {
         EXPECT_TRUE(run.services.called("setFirstLoad:1"));
         EXPECT_TRUE(run.services.called("setCurMode:1"));
         EXPECT_EQ(run.services.calls.back(), "openModeHome:1");
-        const bool clears = kind == Screen::Login || kind == Screen::Oauth || kind == Screen::Register;
+        // Every sign-in a person made ends the first-start tutorial, the
+        // tutorial's own sign-up included; a silent re-login changes nothing.
+        const bool clears = kind != Screen::AutoLogin;
         EXPECT_EQ(run.services.called("clearShowTutorial"), clears);
         EXPECT_TRUE(run.services.sent.empty()); // no push token on this platform
     }

@@ -356,6 +356,25 @@ TEST_F(SignInScreensE2E, SocialSignInWithNoHandBackGivesUpWhenTheWindowIsBack) {
     WEBSERVERIP.clear();
 }
 
+TEST_F(SignInScreensE2E, SocialSignInWaitingForTheWebAddressCanBeLeftAtOnce) {
+    WEBSERVERIP.clear(); // the registration server has named no web server
+    bool opened = false;
+    OauthLogin::s_openUrl = [&](const std::string&) {
+        opened = true;
+        return true;
+    };
+    show(OauthLogin::createScene("/auth/facebook"));
+    ASSERT_TRUE(runUntil([] { return loadingShown(); }));
+    tess::Node* back = tess::Director::getInstance()->getRunningScene()->getChildByName(OauthLogin::kBackButtonName);
+    ASSERT_NE(back, nullptr);
+    screenshot("signin-social-waiting-for-web-address");
+    clickOn(back);
+    EXPECT_NE(waitForPage<LoginScene>(), nullptr);
+    EXPECT_FALSE(loadingShown());
+    EXPECT_FALSE(opened);
+    OauthLogin::s_openUrl = nullptr;
+}
+
 TEST_F(SignInScreensE2E, TutorialPagesThroughAndEndsInTheGiftOffer) {
     tess::Scene* scene = tess::Scene::create();
     TutorialScene* tutorial = TutorialScene::create(WINSIZE, false);
@@ -389,6 +408,41 @@ TEST_F(SignInScreensE2E, TutorialPagesThroughAndEndsInTheGiftOffer) {
     drag(tess::Vec2(500, 400), tess::Vec2(100, 400)); // no paging any more
     clickButton(text(kTagLogin)); // "Login" in the bottom bar
     EXPECT_NE(waitForPage<LoginScene>(), nullptr);
+}
+
+TEST_F(SignInScreensE2E, TheGiftOfferStacksItsNodesWithoutOverlapInEveryBand) {
+    // The default window's height first; then band edges and a tall screen.
+    for (float height : {WINSIZE.height, 900.0f, 901.0f, 1130.0f, 1131.0f, 1300.0f, 1400.0f}) {
+        SCOPED_TRACE(height);
+        tess::Scene* scene = tess::Scene::create();
+        TutorialScene* tutorial = TutorialScene::create(tess::Size(WINSIZE.width, height), false);
+        ASSERT_NE(tutorial, nullptr);
+        scene->addChild(tutorial);
+        show(scene);
+        tutorial->showGift();
+        frames(2);
+        if (height == WINSIZE.height) {
+            screenshot("signin-gift-offer-laid-out");
+        }
+        // Top to bottom in the order they were added, the background aside.
+        std::vector<tess::Rect> boxes;
+        for (tess::Node* child : tutorial->getChildren()) {
+            if (child->getLocalZOrder() >= 0) {
+                boxes.push_back(child->getBoundingBox());
+            }
+        }
+        ASSERT_EQ(boxes.size(), 11u);
+        // Text rows are 40 high with their text centred, and some stand only
+        // 30 below what is above them (the subtitle under the title, the
+        // second headline under its picture): those may reach 10 into it.
+        // Pictures, buttons and the bottom bar never overlap.
+        for (size_t i = 2; i < boxes.size(); ++i) {
+            const float allowed = i == 7 ? 10.0f : 0.0f;
+            EXPECT_GE(boxes[i - 1].getMinY() + allowed + 0.01f, boxes[i].getMaxY())
+                << "node " << i << " reaches into the one above";
+        }
+        EXPECT_GE(boxes.back().getMinY(), 0.0f);
+    }
 }
 
 TEST_F(SignInScreensE2E, InTutorialSignUpRegistersWithTheChosenGiftAndSignsIn) {

@@ -84,6 +84,10 @@ public:
     bool getIsHaveSound() override { return sound; }
     bool getIsRealTime() override { return realTime; }
     void playFailed() override { ++failures; }
+    void streamFailed(video::StreamEnd reason) override {
+        endings.push_back(reason);
+        LivePlayViewLink::streamFailed(reason);
+    }
     uint8_t* getExtradata1() override { return extradata1.empty() ? nullptr : extradata1.data(); }
     uint8_t* getExtradata2() override { return extradata2.empty() ? nullptr : extradata2.data(); }
     size_t getExtradata1Size() override { return extradata1.size(); }
@@ -150,6 +154,7 @@ public:
     // Main thread.
     std::vector<double> reports;
     int failures = 0;
+    std::vector<video::StreamEnd> endings; // why each failed run ended
     // Set before the player starts.
     t_VideoHeader header{};
     std::vector<uint8_t> extradata1;

@@ -535,51 +535,109 @@ TEST_F(VideoPlayerGLTest, CorruptPacketsAndImpossibleSizesLeaveTheStreamPlaying)
     EXPECT_EQ(view.failures, 0);
 }
 
-// Packets keep coming and none decodes into a picture: 10 s after the
-// reading began the run ends and the view is told once, as of a failed
-// stream. A source that sends nothing is left waiting, as before.
-TEST_F(VideoPlayerGLTest, PacketsWithoutAPictureForTenSecondsEndTheRunOnce) {
-    const std::string path = makeTestClip("header.mp4", 64, 48, 2, false);
+// The clip's packets with every slice's bytes after its first four turned
+// over (its header among them): none decodes into a picture.
+void flipSliceBytes(ReportingView& view, const media::ClipPackets& clip, uint32_t firstTime) {
+    for (const media::ClipPacket& packet : clip.packets) {
+        std::string bytes = packet.payload;
+        // Length-prefixed NAL units; slices are types 1 and 5.
+        for (size_t at = 0; at + 4 < bytes.size();) {
+            const size_t length = (size_t(uint8_t(bytes[at])) << 24) | (size_t(uint8_t(bytes[at + 1])) << 16) |
+                                  (size_t(uint8_t(bytes[at + 2])) << 8) | size_t(uint8_t(bytes[at + 3]));
+            const size_t nal = at + 4;
+            if (length == 0 || nal + length > bytes.size()) break;
+            const int type = bytes[nal] & 0x1f;
+            if (type == 1 || type == 5) {
+                for (size_t i = nal + 4; i < nal + length; ++i) bytes[i] = char(~uint8_t(bytes[i]));
+            }
+            at = nal + length;
+        }
+        view.queuePacket(packet.flags, firstTime + packet.time - clip.packets.front().time, bytes);
+    }
+}
+
+// A live run watched by the engine's clock: packets that bring no picture
+// for 10 s, no packet for 10 s, and camera records that bring no packet for
+// 10 s each end it, and the view hears once, with the reason; a
+// recording's playback that gets nothing is left waiting for its playlist.
+TEST_F(VideoPlayerGLTest, ALiveRunWithoutAPacketOrAPictureForTenSecondsEndsOnceWithItsReason) {
+    const std::string path = makeTestClip("header.mp4", 64, 48, 30, false);
     ASSERT_FALSE(path.empty());
-    ReportingView& clip = newView();
-    ASSERT_GT(clip.loadClip(path), 0);
+    media::ClipPackets clip;
+    ASSERT_TRUE(media::demuxClip(path, &clip, 1000));
+    ReportingView& described = newView();
+    ASSERT_GT(described.loadClip(path), 0);
     ASSERT_NE(addPixelExactPlayer(64, 48), nullptr);
-    for (const bool garbage : {true, false}) {
-        SCOPED_TRACE(garbage ? "random bytes" : "nothing");
-        Clock::setManual(1800000000LL * 1000000LL, 0);
-        ReportingView& view = newView();
-        view.header = clip.header;
-        view.extradata1 = clip.extradata1;
-        uint32_t seed = 70;
-        for (int i = 0; garbage && i < 40; ++i) {
+    enum class Fed { RandomBytes, FlippedSlices, Nothing, UnreadableRecords };
+    struct Case {
+        const char* name;
+        Fed fed;
+        bool live;
+        bool ends;
+        video::StreamEnd reason;
+    };
+    const Case cases[] = {
+        {"random bytes", Fed::RandomBytes, true, true, video::StreamEnd::Undecodable},
+        {"flipped slice bytes", Fed::FlippedSlices, true, true, video::StreamEnd::Undecodable},
+        {"nothing", Fed::Nothing, true, true, video::StreamEnd::Silent},
+        {"records the feed cannot read", Fed::UnreadableRecords, true, true, video::StreamEnd::Undecodable},
+        {"nothing, playing a recording", Fed::Nothing, false, false, video::StreamEnd::Stopped},
+    };
+    // What comes in each half of the 10 s: random bytes or the clip's
+    // damaged packets, or the camera's records into the feed.
+    auto feed = [&clip](ReportingView& view, Fed fed, uint32_t firstTime) {
+        uint32_t seed = 70 + firstTime;
+        for (int i = 0; fed == Fed::RandomBytes && i < 20; ++i) {
             std::string bytes(size_t(200 + i * 13), '\0');
             for (char& byte : bytes) {
                 seed = seed * 1103515245u + 12345u;
                 byte = char(seed >> 24);
             }
-            view.queuePacket(i % 10 == 0 ? kVideoPacketKeyFrame : 0, uint32_t(1000 + i * 40), bytes);
+            view.queuePacket(i % 10 == 0 ? kVideoPacketKeyFrame : 0, firstTime + uint32_t(i * 40), bytes);
         }
+        if (fed == Fed::FlippedSlices) {
+            flipSliceBytes(view, clip, firstTime);
+        }
+        for (int i = 0; fed == Fed::UnreadableRecords && i < 3; ++i) {
+            view.pushVideoPacket(std::string(64, char(0x5a + i)), i == 0, video::FeedGate{true, true, false});
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::setManual(1800000000LL * 1000000LL, 0);
+        ReportingView& view = newView();
+        view.realTime = c.live;
+        view.header = described.header;
+        view.extradata1 = described.extradata1;
+        feed(view, c.fed, 1000);
         player->setVideoPlayView(&view);
         player->setLiveFeed(&view);
         player->startVideo(false);
         ASSERT_TRUE(view.waitUntilDrained());
         // Two more asks: the reader has looked at the clock since it moved.
         auto readerLooked = [&view] { return view.waitUntilDrained() && view.waitUntilDrained(); };
-        Clock::advance(kNoPictureDeadlineMicros - 100000);
+        Clock::advance(kNoPacketDeadlineMicros / 2);
+        feed(view, c.fed, 6000);
+        ASSERT_TRUE(readerLooked());
+        Clock::advance(kNoPacketDeadlineMicros / 2 - 100000);
         ASSERT_TRUE(readerLooked());
         for (int i = 0; i < 10; ++i) frame();
         EXPECT_EQ(view.failures, 0) << "not before 10 s";
         EXPECT_TRUE(player->IsRunning());
         Clock::advance(200000);
-        if (garbage) {
+        if (c.ends) {
             ASSERT_TRUE(framesUntil([&] { return view.failures > 0; }));
             EXPECT_FALSE(player->IsRunning());
         } else {
             ASSERT_TRUE(readerLooked());
         }
         for (int i = 0; i < 10; ++i) frame();
-        EXPECT_EQ(view.failures, garbage ? 1 : 0);
-        EXPECT_EQ(player->IsRunning(), !garbage);
+        EXPECT_EQ(view.failures, c.ends ? 1 : 0);
+        if (c.ends) {
+            ASSERT_EQ(view.endings.size(), 1u);
+            EXPECT_EQ(int(view.endings[0]), int(c.reason));
+        }
+        EXPECT_EQ(player->IsRunning(), !c.ends);
         EXPECT_FALSE(player->getIsShowPicture());
         player->stopVideo();
         Clock::useSystem();

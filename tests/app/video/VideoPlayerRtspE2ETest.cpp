@@ -186,7 +186,47 @@ TEST_F(VideoPlayerRtspE2ETest, ARefusedAddressEndsTheRunWithOneReport) {
     EXPECT_FALSE(player->IsRunning());
     for (int i = 0; i < 20; ++i) frame();
     EXPECT_EQ(view.failures, 1);
+    ASSERT_EQ(view.endings.size(), 1u);
+    EXPECT_EQ(int(view.endings[0]), int(video::StreamEnd::Unreachable));
     EXPECT_FALSE(player->getIsShowPicture());
+}
+
+// A camera that stalls mid-stream with its connection open (the test
+// camera sends 30 pictures, then nothing, and still answers): the run ends
+// once no packet has come for 10 s, not after FFmpeg's time-out of every
+// failed read, and the view hears that the stream stopped coming.
+TEST_F(VideoPlayerRtspE2ETest, ACameraThatStallsWithItsConnectionOpenEndsTheRunAsSilent) {
+    const uint16_t port = freePort();
+    const std::vector<std::string> argv = {"/usr/bin/python3",    sourceRoot() + "/tests/support/rtsp/rtsp_camera.py",
+                                           "--port",              std::to_string(port),
+                                           "--user",              "cam",
+                                           "--password",          "secret",
+                                           "--path",              "/live",
+                                           "--key-interval",      "10",
+                                           "--stall-after",       "30"};
+    ASSERT_TRUE(server.start(argv, home.file("camera.log")) && server.waitFor("listening on")) << server.output();
+    strTag_Camera_Info camera = cameraAt(port);
+    camera.username = "cam";
+    camera.password = "secret";
+    player = VideoPlayer::layer(camera);
+    ASSERT_NE(player, nullptr);
+    player->setVideoPlayView(&view);
+    player->setLiveFeed(&view);
+    player->setContentSize(Size(320, 240));
+    player->setPosition(Vec2(160, 120));
+    player->setIsRecordVideo();
+    scene->addChild(player);
+    LogCapture log;
+    player->startVideo(true);
+    ASSERT_TRUE(framesUntil([&] { return player->getIsShowPicture(); })) << logText(log) << server.output();
+    ASSERT_TRUE(server.waitFor("stalled")) << server.output();
+    // Before the mend the run went on for minutes: 50 reads of 5 s each.
+    ASSERT_TRUE(framesUntil([&] { return view.failures > 0; }, std::chrono::seconds(40))) << logText(log);
+    ASSERT_EQ(view.endings.size(), 1u);
+    EXPECT_EQ(int(view.endings[0]), int(video::StreamEnd::Silent));
+    EXPECT_NE(logText(log).find("VideoPlayer: no packet for 10 s"), std::string::npos) << logText(log);
+    EXPECT_FALSE(player->IsRunning());
+    EXPECT_TRUE(server.running()) << "the camera kept its connection";
 }
 
 TEST_F(VideoPlayerRtspE2ETest, AStopWhileTheAddressOpensEndsAtOnceWithoutAReport) {

@@ -6,6 +6,8 @@
 
 #include "tests/app/widgets/FrameTestSupport.h"
 
+#include <functional>
+
 namespace tess::test {
 namespace {
 
@@ -64,6 +66,36 @@ TEST_F(UIEditInfoCellLayoutInputGLTest, ArrangementsPlaceTheirLabelAndBox) {
     EXPECT_SIZE_EQ(320, 50, fourth->getEditBox()->getContentSize());
     EXPECT_EQ(fourth->getEditBox()->getPosition(), Vec2(610, 50));
     screenshot("edit_info_cells");
+}
+
+TEST_F(UIEditInfoCellLayoutInputGLTest, PlaceholdersAreGreyInEveryArrangementWhateverTheTextColour) {
+    struct Case {
+        const char* arrangement;
+        std::function<UIEditInfoCellLayout*()> make;
+    };
+    const Case cases[] = {
+        {"create", [] { return UIEditInfoCellLayout::create(Size(640, 120), "Name", "Name", "", false, "login_input_box.png"); }},
+        {"create5", [] { return UIEditInfoCellLayout::create5(Size(640, 100), "E-mail", "", "login_input_box.png"); }},
+        {"create6", [] { return UIEditInfoCellLayout::create6(Size(640, 100), "Port", "Port", "", "pub-null-bg-icon.png"); }},
+        {"create7", [] { return UIEditInfoCellLayout::create7(Size(640, 100), "account-name-icon.png", "First Name", "", false); }},
+    };
+    float y = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrangement);
+        UIEditInfoCellLayout* cell = c.make();
+        ASSERT_NE(cell, nullptr);
+        place(cell, y);
+        y -= 130;
+        const ui::EditBox* box = cell->getEditBox();
+        const Color4B hint = box->getPlaceholderFontColor();
+        const Color4B value = box->getFontColor();
+        EXPECT_NE(hint, value) << "a hint must not look like a typed value";
+        EXPECT_EQ(hint.r, hint.g);
+        EXPECT_EQ(hint.g, hint.b);
+        EXPECT_GT(hint.r, 100);
+        EXPECT_LT(hint.r, 200);
+    }
+    screenshot("edit_info_cell_placeholders");
 }
 
 TEST_F(UIEditInfoCellLayoutInputGLTest, TheRedMarkShowsForAnEmptyValueAndTypingHidesIt) {

@@ -133,6 +133,16 @@ protected:
         settle();
         return page<ZWaveControllerSettings>();
     }
+    // The settings with the reset confirmed under the right password.
+    void confirmReset(ZWaveControllerSettings** settings) {
+        *settings = openSettings();
+        ASSERT_NE(*settings, nullptr);
+        (*settings)->addPasswordView();
+        frame();
+        (*settings)->getPasswordCell()->setEditBoxText("secret");
+        clickOn((*settings)->getResetBar()->getRightButton());
+        tapBoxOk();
+    }
     static std::vector<std::string> rowTexts(ui::ListView* list) {
         std::vector<std::string> shown;
         for (ui::Widget* item : list->getItems()) {
@@ -288,13 +298,8 @@ TEST_F(ZWaveControllersInputGLTest, TheResetChecksThePasswordThenCountsDownAndSk
 
 TEST_F(ZWaveControllersInputGLTest, TheCountDownEndsAtTheHomePage) {
     replies.erase(FRAME_CMD_ZWAVE_RESET); // the hub is still resetting
-    ZWaveControllerSettings* settings = openSettings();
-    ASSERT_NE(settings, nullptr);
-    settings->addPasswordView();
-    frame();
-    settings->getPasswordCell()->setEditBoxText("secret");
-    clickOn(settings->getResetBar()->getRightButton());
-    tapBoxOk();
+    ZWaveControllerSettings* settings = nullptr;
+    ASSERT_NO_FATAL_FAILURE(confirmReset(&settings));
     ASSERT_NE(settings->getCountdownText(), nullptr);
     runFor(110);
     ASSERT_EQ(page<ZWaveControllerSettings>(), settings);
@@ -303,13 +308,8 @@ TEST_F(ZWaveControllersInputGLTest, TheCountDownEndsAtTheHomePage) {
 }
 
 TEST_F(ZWaveControllersInputGLTest, TheHubsAnswerThatTheResetIsDoneLeadsHomeAtOnce) {
-    ZWaveControllerSettings* settings = openSettings();
-    ASSERT_NE(settings, nullptr);
-    settings->addPasswordView();
-    frame();
-    settings->getPasswordCell()->setEditBoxText("secret");
-    clickOn(settings->getResetBar()->getRightButton());
-    tapBoxOk();
+    ZWaveControllerSettings* settings = nullptr;
+    ASSERT_NO_FATAL_FAILURE(confirmReset(&settings));
     runFor(0.5f);
     EXPECT_NE(page<Main>(), nullptr) << "the hub answered the reset: no count-down to 0";
 }

@@ -180,6 +180,22 @@ TEST_F(ZWaveDeviceProgramE2ETest, EveryControlSetsTheHubsValueAndThePushRedrawsI
     pressAndSee(Vec2(32 + 86, kPanelBottom + 50), "zwave hub 3001 answered 152 status 1",
                 "ZWaveModelThermostat: device 7006 shows ");
     session.screenshot("thermostat");
+    // Turned to "Cool" by the hub: this thermostat has no cooling set-point,
+    // so none is shown and plus sends nothing; a pushed 21.5 reads as the
+    // tile reads it.
+    size_t pushed = program().mark();
+    hub("2 7006 1 64 0 \"Cool\"");
+    ASSERT_TRUE(program().waitFor("ZWaveModelThermostat: device 7006 shows \"Cool\"", pushed)) << program().output();
+    hub("2 7006 1 49 1 21.5");
+    ASSERT_TRUE(program().waitFor("ZWaveModelThermostat: device 7006 shows 21.5", pushed)) << program().output();
+    const size_t pressed = program().mark();
+    session.click(Vec2(32 + 86, kPanelBottom + 50));
+    ASSERT_TRUE(program().waitFor("ZWaveModelThermostat: device 7006 has no cooling set-point", pressed))
+        << program().output();
+    session.screenshot("thermostat-cool");
+    pushed = program().mark();
+    hub("2 7006 1 64 0 \"Heat\"");
+    ASSERT_TRUE(program().waitFor("ZWaveModelThermostat: device 7006 shows \"Heat\"", pushed)) << program().output();
 
     // A refused request: the offline box.
     hub("refuse 152");

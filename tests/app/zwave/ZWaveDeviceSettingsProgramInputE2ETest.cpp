@@ -22,11 +22,15 @@ namespace logged {
 constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
 constexpr const char* kSensorView = "ZWaveDeviceView: device 7010 rebuilt";
 constexpr const char* kSensorSettings = "ZWaveDeviceSettings: device 7010 shown";
+constexpr const char* kSensorResumed = "ZWaveDeviceSettings: device 7010 shows its unsaved edits again";
 constexpr const char* kSensorSaved = "ZWaveDeviceSettings: save of device 7010 accepted";
 constexpr const char* kSensorEditor = "ZWaveDeviceSetConfiguration: device 7010 shown with";
 constexpr const char* kPickSent = "ZWaveDeviceSetConfiguration: parameter 2 of device 7010 set to \"Enable\"";
 constexpr const char* kRowsRebuilt = "ZWaveDeviceSetConfiguration: rows of device 7010 rebuilt after parameter 2";
 constexpr const char* kTypedSent = "ZWaveDeviceSetConfiguration: parameter 3 of device 7010 set to \"300\"";
+constexpr const char* kTypedRefused =
+    "ZWaveDeviceSetConfiguration: parameter 3 refused a value outside what it takes";
+constexpr const char* kRangeBox = "PopListView: message box \"Please enter a whole number from 10 to 3600.\"";
 constexpr const char* kTypedRebuilt = "ZWaveDeviceSetConfiguration: rows of device 7010 rebuilt after parameter 3";
 constexpr const char* kFailedView = "ZWaveDeviceView: device 7011 rebuilt";
 constexpr const char* kFailedSettings = "ZWaveDeviceSettings: device 7011 shown";
@@ -37,6 +41,8 @@ constexpr const char* kWorking = "commandStata:9";
 // The back end's.
 constexpr const char* kSaveAnswered = "zwave hub 3001 answered 153 status 1";
 constexpr const char* kNameSaved = "\"name\":\"Cellar sensor\"";
+constexpr const char* kModelsSaved = "\\\"models\\\":[98]";
+constexpr const char* kBatteryAdded = "\\\"models\\\":[98,100]";
 constexpr const char* kParameterAnswered = "zwave hub 3001 answered 152 status 1";
 constexpr const char* kRemovalAnswered = "zwave hub 3001 answered 155 status 1";
 } // namespace logged
@@ -96,9 +102,19 @@ TEST_F(ZWaveDeviceSettingsProgramE2ETest, ADeviceIsRenamedAndItsTileFollows) {
     session.type("Cellar sensor\n");
     EXPECT_TRUE(session.pictureAtRest(&page)) << "the input page has closed";
     session.screenshot("renamed");
+    // A look at the configuration and back keeps the new name on the form.
+    session.clickAndWait(design::kConfigurationRow, logged::kSensorEditor);
+    size_t back = session.program().mark();
+    session.click(design::kBackButton);
+    ASSERT_TRUE(session.program().waitFor(logged::kSensorResumed, back)) << session.program().output();
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    session.screenshot("renamed-after-configuration");
     session.clickAndWait(design::kDoneButton, logged::kSensorSaved);
     ASSERT_TRUE(session.backend().waitFor(logged::kSaveAnswered)) << session.backend().output();
     EXPECT_NE(session.backend().output().find(logged::kNameSaved), std::string::npos) << session.backend().output();
+    // The sensor reports no battery: its panels stay the one it had.
+    EXPECT_NE(session.backend().output().find(logged::kModelsSaved), std::string::npos) << session.backend().output();
+    EXPECT_EQ(session.backend().output().find(logged::kBatteryAdded), std::string::npos) << session.backend().output();
     session.screenshot("saved");
     // The box's OK opens the device's screen; its back button the home page.
     const size_t before = session.program().output().size();
@@ -123,6 +139,23 @@ TEST_F(ZWaveDeviceSettingsProgramE2ETest, AParameterChangedInTheEditorComesBackF
     EXPECT_TRUE(session.pictureAtRest(&page));
     const std::string enabled = session.screenshot("sensor-configuration-enabled");
     EXPECT_TRUE(ProgramSession::differ(editor, enabled));
+
+    // What the parameter cannot take (a short of 10 to 3600) is refused
+    // with a message, and nothing goes to the hub.
+    for (const char* wrong : {"abc\n", "99999999\n"}) {
+        session.click(design::kSecondValue);
+        EXPECT_TRUE(session.showsOtherThan(enabled, "sensor-on-time-page")) << "the input page is up";
+        const size_t refused = session.program().mark();
+        session.key("ctrl+a");
+        session.type(wrong);
+        ASSERT_TRUE(session.program().waitFor(logged::kTypedRefused, refused)) << session.program().output();
+        ASSERT_TRUE(session.program().waitFor(logged::kRangeBox, refused)) << session.program().output();
+        session.screenshot("sensor-on-time-refused");
+        session.click(design::kBoxButton);
+        EXPECT_TRUE(session.pictureAtRest(&page));
+    }
+    EXPECT_EQ(session.backend().output().find("\"value\":\"abc\""), std::string::npos);
+    EXPECT_EQ(session.backend().output().find("99999999"), std::string::npos);
 
     // A number typed into a text entry row goes out as typed, and comes back.
     session.click(design::kSecondValue);

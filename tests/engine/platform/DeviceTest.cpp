@@ -2,6 +2,7 @@
 // boxes) and by comparing two renderings of the same font, never by exact
 // glyph shapes, which come from whatever fonts are installed.
 #include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
 
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/LogCapture.h"
@@ -140,6 +141,23 @@ TEST(DeviceTest, ChineseAndJapaneseDrawRealGlyphsWhateverTheFontName) {
             EXPECT_TRUE(inkOf(a).any());
             EXPECT_FALSE(a == b);
         }
+    }
+}
+
+TEST(DeviceTest, TheShippedFontsDrawInTheirOwnFaceByFileOrFamilyName) {
+    FileUtils::getInstance()->addSearchPath(test::buildRoot() + "/resources/");
+    struct Case {
+        const char* name;    // as a screen gives it
+        const char* face;    // the installed family of the font shipped under it
+    };
+    for (const Case& c : {Case{"fonts/MS-PGothic.ttf", "IPAPGothic"}, Case{"MS-PGothic", "IPAPGothic"},
+                          Case{"fonts/TTAiQingXiJ_0.ttf", "WenQuanYi Micro Hei"},
+                          Case{"fonts/arial.ttf", "Liberation Sans"}, Case{"Helvetica", "Liberation Sans"}}) {
+        SCOPED_TRACE(c.name);
+        Bitmap shipped = render("Rag 42", 24, Size(), Device::TextAlign::TOP_LEFT, c.name);
+        Bitmap face = render("Rag 42", 24, Size(), Device::TextAlign::TOP_LEFT, c.face);
+        ASSERT_TRUE(shipped.ok);
+        EXPECT_TRUE(shipped == face);
     }
 }
 

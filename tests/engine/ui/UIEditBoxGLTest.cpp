@@ -19,6 +19,7 @@
 #include "tests/engine/base/DirectorTestSupport.h"
 #include "tests/engine/renderer/ImageTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
 
 #include <string>
@@ -687,23 +688,24 @@ TEST_F(EditBoxGLTest, LongTextScrollsToKeepTheCaretInTheField) {
     EXPECT_FLOAT_EQ(text->getPositionX(), EditBoxImplLinux::kTextInset);
 }
 
-TEST_F(EditBoxGLTest, FontsAreInstalledFamiliesAndOtherNamesLeaveTheFontAsItIs) {
+TEST_F(EditBoxGLTest, FontsAreShippedFontsOrInstalledFamiliesAndOtherNamesLeaveTheFontAsItIs) {
+    FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
     EditBox* box = placed();
     EXPECT_EQ(field(box)->getFontFamily(), EditBoxImplLinux::kSystemFontFamily);
     box->setFont("DejaVu Sans Mono", 14);
     EXPECT_EQ(field(box)->getFontFamily(), "DejaVu Sans Mono");
     EXPECT_FLOAT_EQ(field(box)->getResolvedFontSize(), 14);
-    // A font file's path names no installed font: the field keeps its font,
-    // also when only the size changes afterwards.
-    const std::string file = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+    // A name that is no font at all: the field keeps its font, also when
+    // only the size changes afterwards.
+    const std::string missing = "fonts/no-such-font.ttf";
     LogCapture logs;
-    box->setFontName(file.c_str());
+    box->setFontName(missing.c_str());
     box->setFontSize(30);
     EXPECT_EQ(field(box)->getFontFamily(), "DejaVu Sans Mono");
     EXPECT_FLOAT_EQ(field(box)->getResolvedFontSize(), 14);
     EXPECT_TRUE(logs.lines().empty()) << "the text font is kept quietly";
-    box->setPlaceholderFont(file.c_str(), 20);
-    EXPECT_TRUE(logs.contains("setPlaceholderFont : Font not found: " + file));
+    box->setPlaceholderFont(missing.c_str(), 20);
+    EXPECT_TRUE(logs.contains("setPlaceholderFont : Font not found: " + missing));
     EXPECT_EQ(field(box)->getPlaceholderFontFamily(), EditBoxImplLinux::kSystemFontFamily);
     EXPECT_FLOAT_EQ(field(box)->getResolvedPlaceholderFontSize(), 16);
     // Japanese typed into such a box still shows: the system font falls back.
@@ -711,6 +713,28 @@ TEST_F(EditBoxGLTest, FontsAreInstalledFamiliesAndOtherNamesLeaveTheFontAsItIs) 
     type("日本");
     frame();
     EXPECT_GT(field(box)->getTextLabel()->getContentSize().width, 20.0f);
+}
+
+TEST_F(EditBoxGLTest, TheShippedFontsAreTakenByTheNamesTheScreensGive) {
+    FileUtils::getInstance()->addSearchPath(buildRoot() + "/resources/");
+    for (const char* name : {"fonts/arial.ttf", "fonts/MS-PGothic.ttf", "fonts/TTAiQingXiJ_0.ttf", "Arial"}) {
+        SCOPED_TRACE(name);
+        EditBox* box = placed();
+        LogCapture logs;
+        box->setFont(name, 12);
+        box->setPlaceholderFont(name, 11);
+        EXPECT_FALSE(logs.contains(std::string("setPlaceholderFont : Font not found: ") + name));
+        EXPECT_EQ(field(box)->getFontFamily(), name);
+        EXPECT_FLOAT_EQ(field(box)->getResolvedFontSize(), 12);
+        EXPECT_EQ(field(box)->getPlaceholderFontFamily(), name);
+        EXPECT_FLOAT_EQ(field(box)->getResolvedPlaceholderFontSize(), 11);
+        // A placeholder longer than the field is cut at the field, not
+        // drawn at two thirds of its height.
+        box->setPlaceHolder("Account email address");
+        frame();
+        EXPECT_LT(field(box)->getPlaceholderLabel()->getContentSize().height, 20.0f);
+        box->removeFromParent();
+    }
 }
 
 TEST_F(EditBoxGLTest, ASystemFontCaretFollowsLettersSpacesAndIdeographs) {

@@ -39,9 +39,14 @@ Json::Value camera(uint32_t id, const char* name, int type, uint32_t addrId, con
     return record;
 }
 
-// A camera with an RTSP address of its own on the local network.
+// A camera with an RTSP address of its own on the local network, as the
+// camera editor saves one: the address in the parameters as well as in the
+// record.
 Json::Value rtspCamera(uint32_t id, const char* name, int type, uint32_t addrId, int port, const char* path) {
     Json::Value parameters(Json::objectValue);
+    parameters["cameraIP"] = "127.0.0.1";
+    parameters["cameraPort"] = port;
+    parameters["video_protocol"] = "rtsp";
     parameters["videoAddress"] = path;
     Json::Value record = camera(id, name, type, addrId, parameters);
     record["ip_address"] = "127.0.0.1";
@@ -1093,7 +1098,7 @@ void FakeBackend::playRequest(Connection& connection, const WireFrame& frame, co
                 streams.erase(current);
             }
             answer["status"] = 1;
-        } else if (current != streams.end()) {
+        } else if (current != streams.end() && !(command == 2 && refuseKeepAlives)) {
             current->lastAck = now;
             answer["status"] = 1;
         } else if (command == 2) {

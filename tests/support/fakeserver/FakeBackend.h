@@ -284,6 +284,9 @@ public:
     // How long a stream runs without a start or keep-alive request
     // (kStreamAckTimeout by default).
     void setStreamTimeout(std::chrono::milliseconds timeout) { streamTimeoutMs = timeout.count(); }
+    // Refuses every stream keep-alive (status 0, code 143) as a relay that
+    // no longer holds the stream does; starts are served as before.
+    void setRefuseKeepAlives(bool refuse) { refuseKeepAlives = refuse; }
     // Live streams running now, and records sent by all streams so far.
     size_t liveStreams() const;
     size_t liveRecordsSent() const;
@@ -469,6 +472,7 @@ private:
     std::atomic<bool> dropRequested{false};
     std::atomic<size_t> accepted{0};
     std::atomic<int64_t> keepAliveMs{kKeepAliveInterval.count()};
+    std::atomic<bool> refuseKeepAlives{false};
     std::atomic<int64_t> streamTimeoutMs{std::chrono::milliseconds(kStreamAckTimeout).count()};
     std::atomic<int> ftpFileAnswer{1};
     std::atomic<size_t> keepAlivesOut{0};

@@ -94,7 +94,7 @@ RecentHistory recentHistory(int64_t now, const std::string& bucket) {
             event["object_id"] = moment.camera.id;
             event["unixTimeStamp"] = static_cast<Json::Int64>(time);
             const std::string kind = moment.kind;
-            event["name"] = recorded(moment.kind) ? std::string(moment.camera.name) + " " + kind : kind;
+            event["name"] = std::string(moment.camera.name) + " " + kind; // "Garage camera offline"
             event["type"] = kind;
             event["extra"] = recorded(moment.kind)
                                  ? "{\"files\":[{\"expired_time\":" + std::to_string(expiry) + "}]}"

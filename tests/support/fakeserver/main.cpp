@@ -1,6 +1,7 @@
 // tess-fake-backend [--port N] [--app-port M] [--account account.json]
 // [--keepalive SECONDS] [--talk-file FILE] [--net-error-file FILE]
-// [--live-noise 1]: the fake back end on 127.0.0.1 until interrupted.
+// [--live-noise 1] [--refuse-keepalive 1] [--porch-port N]: the fake back
+// end on 127.0.0.1 until interrupted.
 // --port is the registration server (18004 by default); with --app-port a
 // second back end on that port is the application server the registration
 // server names for the account, so the client's whole sign-in road runs on
@@ -15,7 +16,9 @@
 // program makes a short clip with gst-launch-1.0 in a temporary folder of
 // its own (removed at exit) and streams it, looping, to a viewer that asks
 // for a camera's live video (with --live-noise 1 its pictures are random
-// bytes of the same sizes, which no decoder can show). Each received
+// bytes of the same sizes, which no decoder can show; with
+// --refuse-keepalive 1 every keep-alive of a stream is refused with code
+// 143, as a relay that no longer holds the stream answers). Each received
 // command is a line on standard output. With --talk-file the talk-back sound that reaches a camera (its
 // ADTS AAC frames) is appended to FILE. With --net-error-file each line
 // appended to FILE is the payload of one error notice (command 0) that both
@@ -25,6 +28,8 @@
 // requests and writes the video sent to it (FakeBackendHubProgram.h). With
 // --zwave-requests each line appended to FILE is a push of the account's
 // Z-Wave hub (FakeBackendZWave.h).
+// With --porch-port the default account's "Porch" plays from that RTSP port
+// of loopback instead of 8554 (a second run beside another, say).
 // Without a script the account also has a server key and the recent
 // history of FakeRecentHistory.h: its recordings are a stored clip made
 // from the live clip, served by a clip store of the program's own on a
@@ -35,6 +40,7 @@
 #include "tests/support/fakeserver/FakeBackendZWave.h"
 #include "tests/support/fakeserver/FakeClipStore.h"
 #include "tests/support/fakeserver/FakeRecentHistory.h"
+#include "tests/support/fakeserver/FakeWire.h"
 
 #include <chrono>
 #include <csignal>
@@ -136,13 +142,36 @@ void addRecentHistory(const fakeserver::LiveClip* clip, fakeserver::ClipStore& s
 
 } // namespace
 
+// The default account's camera that plays from its own RTSP address.
+constexpr uint32_t kPorchId = 503;
+
+// Points that camera's record and parameters at another port of loopback.
+void movePorch(fakeserver::Account& account, long port) {
+    for (Json::Value& camera : account.cameras) {
+        if (camera["id"].asUInt() != kPorchId) {
+            continue;
+        }
+        camera["rtsp_port"] = static_cast<Json::Int>(port);
+        Json::Value parameters;
+        Json::CharReaderBuilder builder;
+        std::string ignored;
+        std::istringstream text(camera["parameters"].asString());
+        if (Json::parseFromStream(builder, text, &parameters, &ignored) && parameters.isObject()) {
+            parameters["cameraPort"] = static_cast<Json::Int>(port);
+            camera["parameters"] = fakeserver::compactJson(parameters);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     long port = 18004;
     long appPort = 0;
+    long porchPort = 0;
     std::string accountPath;
     std::string talkFile;
     std::string netErrorFile;
     bool liveNoise = false; // the live clip's pictures are random bytes
+    bool refuseKeepAlives = false;
     fakeserver::TestViewerControl testViewer;
     fakeserver::ZWaveRequestControl zwaveRequests;
     double keepAliveSeconds =
@@ -153,12 +182,16 @@ int main(int argc, char** argv) {
             port = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--app-port") {
             appPort = std::strtol(argv[i + 1], nullptr, 10);
+        } else if (option == "--porch-port") {
+            porchPort = std::strtol(argv[i + 1], nullptr, 10);
         } else if (option == "--account") {
             accountPath = argv[i + 1];
         } else if (option == "--talk-file") {
             talkFile = argv[i + 1];
         } else if (option == "--live-noise") {
             liveNoise = std::string(argv[i + 1]) == "1";
+        } else if (option == "--refuse-keepalive") {
+            refuseKeepAlives = std::string(argv[i + 1]) == "1";
         } else if (option == "--net-error-file") {
             netErrorFile = argv[i + 1];
         } else if (option == "--keepalive") {
@@ -177,7 +210,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "option %s needs a value\n", argv[argc - 1]);
         return 2;
     }
-    if (port < 1 || port > 65535 || (appPort != 0 && (appPort < 1 || appPort > 65535 || appPort == port))) {
+    if (port < 1 || port > 65535 || (appPort != 0 && (appPort < 1 || appPort > 65535 || appPort == port)) ||
+        porchPort < 0 || porchPort > 65535) {
         std::fprintf(stderr, "ports must be 1-65535 and differ\n");
         return 2;
     }
@@ -201,9 +235,14 @@ int main(int argc, char** argv) {
         std::string ignored;
         scriptSetsCode = Json::parseFromStream(builder, reread, &script, &ignored) && script.isMember("authCode");
     }
-    if (!scriptSetsCode) {
+    if (!scriptSetsCode || porchPort != 0) {
         fakeserver::Account programAccount = backend.currentAccount();
-        programAccount.authCode = kProgramAuthCode;
+        if (!scriptSetsCode) {
+            programAccount.authCode = kProgramAuthCode;
+        }
+        if (porchPort != 0) {
+            movePorch(programAccount, porchPort);
+        }
         backend.setAccount(programAccount);
         application.setAccount(programAccount);
     }
@@ -212,6 +251,8 @@ int main(int argc, char** argv) {
     backend.setTalkSoundFile(talkFile);
     application.setTalkSoundFile(talkFile);
     application.setKeepAliveInterval(keepAlive);
+    backend.setRefuseKeepAlives(refuseKeepAlives);
+    application.setRefuseKeepAlives(refuseKeepAlives);
     if (!backend.start(static_cast<uint16_t>(port))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", port);
         return 1;

@@ -12,6 +12,10 @@ and costs little beside a client decoding it. Each client gets the clip
 from its start, and SIGUSR1 prints "pictures sent <n>", the pictures all
 its clients have been sent so far.
 
+With --stall-after N the camera stalls once N pictures are sent: it sends
+nothing more (nor sound) but keeps its connections open and answers them,
+printing "stalled" when it does.
+
 Prints "listening on <port>" once the server is attached, and ends on
 SIGTERM or SIGINT.
 """
@@ -44,6 +48,27 @@ def count_pictures(media, sent):
     payloader.get_static_pad("sink").add_probe(Gst.PadProbeType.BUFFER, seen)
 
 
+def stall_after(media, limit):
+    """Drops everything going into the media's payloaders once `limit`
+    pictures have gone into the video one."""
+    pictures = [0]
+    element = media.get_element()
+
+    def video(_pad, _info):
+        pictures[0] += 1
+        if pictures[0] == limit + 1:
+            print("stalled", flush=True)
+        return Gst.PadProbeReturn.OK if pictures[0] <= limit else Gst.PadProbeReturn.DROP
+
+    def sound(_pad, _info):
+        return Gst.PadProbeReturn.OK if pictures[0] <= limit else Gst.PadProbeReturn.DROP
+
+    element.get_by_name("pay0").get_static_pad("sink").add_probe(Gst.PadProbeType.BUFFER, video)
+    sound_payloader = element.get_by_name("pay1")
+    if sound_payloader is not None:
+        sound_payloader.get_static_pad("sink").add_probe(Gst.PadProbeType.BUFFER, sound)
+
+
 def say_sent(sent):
     print("pictures sent %d" % sent[0], flush=True)
     return True
@@ -58,6 +83,7 @@ def main():
     parser.add_argument("--no-audio", action="store_true")
     parser.add_argument("--key-interval", type=int, default=25)
     parser.add_argument("--clip")
+    parser.add_argument("--stall-after", type=int, default=0)
     args = parser.parse_args()
 
     Gst.init(None)
@@ -88,6 +114,8 @@ def main():
     else:
         factory.set_launch("( " + video + ("" if args.no_audio else audio) + " )")
         factory.set_shared(True)
+    if args.stall_after > 0:
+        factory.connect("media-configure", lambda _factory, media: stall_after(media, args.stall_after))
     permissions = GstRtspServer.RTSPPermissions()
     permissions.add_permission_for_role("camera-user", "media.factory.access", True)
     permissions.add_permission_for_role("camera-user", "media.factory.construct", True)

@@ -10,6 +10,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/net/LinuxNetMgr.h"
+#include "tests/app/hub/ftp/EagerUpload.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
@@ -236,51 +237,9 @@ TEST_F(CameraFtpE2ETest, LftpUploadReachesARecorder) {
     unlink(file.c_str());
 }
 
-// A camera that sends its clip at once, without waiting for the 125 (right
-// after its STOR, or even before it with the data connection closed
-// first): one upload per session, each session's file checked before the
-// next upload, and nothing ever comes back on a data connection.
-const char kEagerCamera[] = R"PY(
-import os, re, socket, sys
-port, password, size, order, sent = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
-data = os.urandom(size)
-with open(sent, 'wb') as out:
-    out.write(data)
-c = socket.create_connection(('127.0.0.1', port), timeout=30)
-f = c.makefile('rb')
-def code():
-    try:
-        return f.readline().decode()[:3] or 'end'
-    except socket.timeout:
-        return 'none'
-
-code()
-c.sendall(b'USER 1001-7\r\n'); code()
-c.sendall(('PASS ' + password + '\r\n').encode()); code()
-c.sendall(b'PASV\r\n')
-n = [int(x) for x in re.search(r'\(([\d,]+)\)', f.readline().decode()).group(1).split(',')]
-d = socket.create_connection(('127.0.0.1', n[4] * 256 + n[5]), timeout=30)
-if order == 'before':
-    d.sendall(data)
-    d.shutdown(socket.SHUT_WR)
-    c.sendall(b'STOR clip.mp4\r\n')
-else:
-    c.sendall(b'STOR clip.mp4\r\n')
-    d.sendall(data)
-    d.shutdown(socket.SHUT_WR)
-try:
-    back = 'nothing back' if d.recv(1) == b'' else 'bytes back'
-except OSError:
-    back = 'reset'
-d.close()
-replies = [code()]
-if replies[0] == '125':
-    replies.append(code())
-c.sendall(b'QUIT\r\n'); replies.append(code())
-c.close()
-print(' '.join(replies), back)
-)PY";
-
+// Cameras that send their clip at once, without waiting for the 125 (right
+// after the STOR, or before it with the data connection closed first): one
+// upload per session, each session's file checked before the next upload.
 TEST_F(CameraFtpE2ETest, UploadsSentWithoutWaitingForThe125AreStoredWhole) {
     startReceiver();
     struct Case {
@@ -289,15 +248,14 @@ TEST_F(CameraFtpE2ETest, UploadsSentWithoutWaitingForThe125AreStoredWhole) {
         int times;
     };
     const Case cases[] = {{"after", 25 * 1024, 10}, {"after", 1100 * 1024, 4}, {"before", 25 * 1024, 4}};
-    const std::string sent = ::testing::TempDir() + "/eager-camera.bin";
+    const std::string expected = "125 226 nothing-back\nquit 221\n";
     int uploads = 0;
     int storedWhole = 0;
-    const std::string expected = "125 226 221 nothing back\n";
     for (const Case& c : cases) {
         for (int time = 0; time < c.times; ++time) {
             SCOPED_TRACE(std::string(c.order) + " " + std::to_string(c.bytes) + " #" + std::to_string(time));
-            const tess::test::RunResult run = tess::test::runPython(
-                kEagerCamera, {std::to_string(port), kPassword, std::to_string(c.bytes), c.order, sent});
+            const tess::test::RunResult run = hub::test::runEagerUploads(
+                port, "1001-7", kPassword, {std::string(c.order) + ":" + std::to_string(c.bytes)});
             ASSERT_EQ(run.exitCode, 0) << run.output;
             ++uploads;
             // The session's end hands its upload over, or reports it lost (65).
@@ -313,7 +271,7 @@ TEST_F(CameraFtpE2ETest, UploadsSentWithoutWaitingForThe125AreStoredWhole) {
                 std::lock_guard<std::mutex> hold(link->lock);
                 handover = link->handovers.empty() ? Handover{} : link->handovers.back();
             }
-            const bool whole = !handover.path.empty() && readFile(handover.path) == readFile(sent);
+            const bool whole = !handover.path.empty() && readFile(handover.path) == hub::test::eagerUploadBytes(c.bytes);
             EXPECT_EQ(run.output, expected);
             EXPECT_TRUE(whole);
             storedWhole += whole && run.output == expected ? 1 : 0;
@@ -326,7 +284,6 @@ TEST_F(CameraFtpE2ETest, UploadsSentWithoutWaitingForThe125AreStoredWhole) {
         }
     }
     EXPECT_EQ(storedWhole, uploads) << "uploads stored whole of " << uploads;
-    unlink(sent.c_str());
 }
 
 // A file that cannot be made answers the STOR with an error, never 226.
@@ -334,16 +291,14 @@ TEST_F(CameraFtpE2ETest, AnUploadThatCannotBeStoredGetsAnError) {
     startReceiver();
     ASSERT_EQ(rmdir(cacheDir.c_str()), 0);
     std::ofstream(cacheDir) << "not a folder";
-    const std::string sent = ::testing::TempDir() + "/unstored.bin";
-    const tess::test::RunResult run =
-        tess::test::runPython(kEagerCamera, {std::to_string(port), kPassword, "30000", "after", sent});
+    const tess::test::RunResult run = hub::test::runEagerUploads(port, "1001-7", kPassword, {"after:30000"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.substr(0, 8), "451 221 ") << run.output;
+    EXPECT_EQ(run.output.substr(0, 4), "451 ") << run.output;
+    EXPECT_NE(run.output.find("\nquit 221\n"), std::string::npos) << run.output;
     ASSERT_TRUE(link->waitForFrame(FRAME_CMD_EVENT_PRODUCE, sessions.get())) << "the session ends without an upload";
     std::lock_guard<std::mutex> hold(link->lock);
     EXPECT_TRUE(link->handovers.empty());
     unlink(cacheDir.c_str());
-    unlink(sent.c_str());
 }
 
 TEST_F(CameraFtpE2ETest, OnlyTheAccountsCamerasOfThisHubLogIn) {

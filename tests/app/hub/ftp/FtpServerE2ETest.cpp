@@ -6,6 +6,7 @@
 #include "app/hub/ftp/FtpServer.h"
 
 #include "engine/base/Clock.h"
+#include "tests/app/hub/ftp/EagerUpload.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/OpenDescriptors.h"
 #include "tests/support/RunProgram.h"
@@ -312,79 +313,33 @@ TEST_F(FtpServerE2ETest, RepliesBeforeLoginAndWithoutDataConnection) {
 // Clients that send their data at once: right after the STOR, before it
 // with the data connection already closed, or in pieces around it; every
 // byte reaches the owner, 125 comes before 226, and nothing is sent back
-// on the data connection. Then an owner that cannot store: 451, never 226.
+// on the data connection.
 TEST_F(FtpServerE2ETest, EagerUploadsReachTheOwnerWholeAndOnlyStoredOnesGet226) {
-    const std::string script = R"(
-import hashlib, re, socket, sys
-port, password = int(sys.argv[1]), sys.argv[2]
-c = socket.create_connection(('127.0.0.1', port), timeout=30)
-f = c.makefile('rb')
-def code(): return f.readline().decode()[:3]
-code()
-c.sendall(('USER 42-7\r\nPASS ' + password + '\r\n').encode()); code(); code()
-for step in sys.argv[3:]:
-    order, size = step.split(':')
-    data = bytes((i * 2654435761 >> 13) & 255 for i in range(int(size)))
-    c.sendall(b'PASV\r\n')
-    n = [int(x) for x in re.search(r'\(([\d,]+)\)', f.readline().decode()).group(1).split(',')]
-    d = socket.create_connection(('127.0.0.1', n[4] * 256 + n[5]), timeout=30)
-    if order == 'before':
-        d.sendall(data)
-        d.shutdown(socket.SHUT_WR)
-        c.sendall(b'STOR clip.mp4\r\n')
-    elif order == 'around':
-        d.sendall(data[:len(data) // 2])
-        c.sendall(b'STOR clip.mp4\r\n')
-        d.sendall(data[len(data) // 2:])
-        d.shutdown(socket.SHUT_WR)
-    else:
-        c.sendall(b'STOR clip.mp4\r\n')
-        d.sendall(data)
-        d.shutdown(socket.SHUT_WR)
-    try:
-        back = 'nothing-back' if d.recv(1) == b'' else 'bytes-back'
-    except OSError:
-        back = 'reset'
-    d.close()
-    replies = [code()]
-    if replies[0] == '125':
-        replies.append(code())
-    print(order, size, ' '.join(replies), back, hashlib.sha256(data).hexdigest()[:16], flush=True)
-c.sendall(b'QUIT\r\n'); code()
-)";
     std::vector<std::string> steps;
     std::string expected;
     std::string allBytes;
+    struct Order {
+        const char* name;
+        std::vector<size_t> sizes;
+    };
+    // Sent before the STOR: up to what the system's buffers hold, the
+    // client does not wait for the put; "around" sends more than the
+    // receiver keeps before the put starts.
+    const Order orders[] = {{"after", {1, 25 * 1024, 1100 * 1024}},
+                            {"before", {1, 25 * 1024}},
+                            {"around", {1, 25 * 1024, 1100 * 1024, 2200 * 1024}}};
     for (int round = 0; round < 4; ++round) {
-        for (const char* order : {"after", "before", "around"}) {
-            for (int size : {1, 25 * 1024, 1100 * 1024}) {
-                if (std::string(order) == "before" && size > 25 * 1024) {
-                    continue; // a client waits for the put only once the system's buffers are full
-                }
-                steps.push_back(std::string(order) + ":" + std::to_string(size));
-                std::string data(static_cast<size_t>(size), '\0');
-                for (size_t i = 0; i < data.size(); ++i) {
-                    data[i] = static_cast<char>((i * 2654435761ull >> 13) & 255);
-                }
-                allBytes += data;
-                expected += std::string(order) + " " + std::to_string(size) + " 125 226 nothing-back";
-                expected += "\n";
+        for (const Order& order : orders) {
+            for (size_t size : order.sizes) {
+                steps.push_back(std::string(order.name) + ":" + std::to_string(size));
+                allBytes += hub::test::eagerUploadBytes(size);
+                expected += "125 226 nothing-back\n";
             }
         }
     }
-    std::vector<std::string> args = {std::to_string(port), kPassword};
-    args.insert(args.end(), steps.begin(), steps.end());
-    const tess::test::RunResult run = tess::test::runPython(script, args);
+    const tess::test::RunResult run = hub::test::runEagerUploads(port, "42-7", kPassword, steps);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    // The digests are the client's: drop them for the comparison.
-    std::string replies;
-    for (size_t start = 0; start < run.output.size();) {
-        const size_t end = run.output.find('\n', start);
-        const std::string line = run.output.substr(start, end - start);
-        replies += line.substr(0, line.rfind(' ')) + "\n";
-        start = end == std::string::npos ? run.output.size() : end + 1;
-    }
-    EXPECT_EQ(replies, expected);
+    EXPECT_EQ(run.output, expected + "quit 221\n");
     ASSERT_TRUE(owner.waitFor("close"));
     std::lock_guard<std::mutex> hold(owner.lock);
     EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), static_cast<long>(steps.size()));
@@ -393,6 +348,7 @@ c.sendall(b'QUIT\r\n'); code()
     EXPECT_TRUE(owner.bytes == allBytes) << "every upload whole and in order";
 }
 
+// An owner that cannot store: 451, never 226.
 TEST_F(FtpServerE2ETest, AnOwnerThatCannotStoreGets451AndNever226) {
     const std::string script = R"(
 import re, socket, sys

@@ -5,6 +5,7 @@
 
 #include "app/common/MD5.h"
 #include "engine/base/Clock.h"
+#include "engine/base/UserDefault.h"
 
 #include <gtest/gtest.h>
 
@@ -167,10 +168,17 @@ TEST(LocalVideoRequestTest, CredentialsMatchTheUserAndTheLowercaseDigestOfThePas
     EXPECT_FALSE(constantTimeEquals(std::string("a\0", 2), "a"));
 }
 
+// The suite shares one process: no test finds the peers another signed in.
+struct NoTrustedPeers {
+    NoTrustedPeers() { tess::UserDefault::getInstance()->deleteValueForKey(CredentialGate::kTrustedPeersKey); }
+    ~NoTrustedPeers() { tess::UserDefault::getInstance()->deleteValueForKey(CredentialGate::kTrustedPeersKey); }
+};
+
 class CredentialGateTest : public ::testing::Test {
 protected:
     void SetUp() override { tess::Clock::setManual(1700000000000000LL, 1000000); }
     void TearDown() override { tess::Clock::useSystem(); }
+    NoTrustedPeers cleared; // before the gate, which reads them when it is made
     CredentialGate gate;
 };
 

@@ -4,6 +4,7 @@
 // decrypting what they carry; plain sockets for silent and idle clients.
 #include "app/hub/localvideo/LocalVideoServer.h"
 #include "app/lan/LanStream.h"
+#include "engine/base/Clock.h"
 
 #include "tests/app/hub/LocalVideoPeer.h"
 #include "tests/support/LogCapture.h"
@@ -239,6 +240,61 @@ print('locked', status('127.0.0.1', right), 'stranger', status('127.0.3.1', righ
     EXPECT_TRUE(log.contains("/video.mjpeg: too many failed sign-ins from this peer, refused"));
 }
 
+// The account's cameras: one by its record's address, one by the address
+// in its parameters.
+void listTheAccountsCameras() {
+    AccountData::getInstance()->setCameraList(QelUtils::getJsonFromString(
+        R"([{"id":7,"type":2,"ip_address":"127.0.0.77"},)"
+        R"({"id":8,"type":2,"parameters":"{\"cameraIP\":\"127.0.0.78\"}"}])"));
+}
+
+// Each argument "source:right" or "source:wrong": one picture-stream sign-in
+// from that address; the status codes on one line.
+std::string signIns(uint16_t port, const std::vector<std::string>& steps) {
+    const std::string script = R"(
+import socket, sys
+port, right = int(sys.argv[1]), sys.argv[2]
+codes = []
+for step in sys.argv[3:]:
+    source, which = step.split(':')
+    s = socket.create_connection(('127.0.0.1', port), source_address=(source, 0), timeout=20)
+    digest = right if which == 'right' else '0' * 32
+    s.sendall(('GET /video.mjpeg?user=camuser&pwd=' + digest + ' HTTP/1.1\r\n\r\n').encode())
+    line = s.makefile('rb').readline().decode().split(' ')
+    s.close()
+    codes.append(line[1] if len(line) > 1 else 'none')
+print(' '.join(codes))
+)";
+    std::vector<std::string> args = {std::to_string(port), md5sumOf(kPassword)};
+    args.insert(args.end(), steps.begin(), steps.end());
+    const tess::test::RunResult run = tess::test::runPython(script, args);
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    return run.output;
+}
+
+// Twenty strangers' failures spend the budget of all peers: the account's
+// cameras still sign in, a stranger is checked once each 60 / 20 s of the
+// engine clock, and a viewer that signed in is known to the next server.
+TEST_F(LocalVideoServerTest, TheBudgetSpentTheAccountsCamerasSignInAndStrangersAtALowRate) {
+    tess::Clock::setManual(1700000000000000, 5000000000);
+    listTheAccountsCameras();
+    EXPECT_EQ("200\n", signIns(port, {"127.0.0.9:right"}));
+    ASSERT_NO_FATAL_FAILURE(restartServer(7, kReceiveTimeoutMs, 2000));
+    std::vector<std::string> strangers;
+    std::string refused;
+    for (int n = 1; n <= localvideo::CredentialGate::kOverallFailures; ++n) {
+        strangers.push_back("127.0.5." + std::to_string(n) + ":wrong");
+        refused += n == 1 ? "401" : " 401";
+    }
+    EXPECT_EQ(refused + "\n", signIns(port, strangers));
+    EXPECT_EQ("200 200 200 401\n",
+              signIns(port, {"127.0.0.77:right", "127.0.0.78:right", "127.0.0.9:right", "127.0.6.1:right"}));
+    tess::Clock::advance(3000000);
+    EXPECT_EQ("200 401 200\n", signIns(port, {"127.0.6.1:right", "127.0.6.2:right", "127.0.6.1:right"}));
+    AccountData::getInstance()->setCameraList(QelUtils::getJsonFromString("[]"));
+    tess::Clock::useSystem();
+}
+
 // Parses the python peer's lines of a "GET_VIDEO" stream.
 struct VideoStream {
     std::string head;
@@ -401,21 +457,26 @@ TEST_F(LocalVideoServerTest, AStreamHeadLongerThanTheHeadBufferIsNotSent) {
 
 constexpr uint32_t kLoopback = INADDR_LOOPBACK; // 127.0.0.1; 127.0.0.0/8 serves as other peers
 
+// "GET_VIDEO" from the loopback address source (host order).
+int startVideoStream(uint16_t port, uint32_t source) {
+    const int fd = connectTo(port, INADDR_LOOPBACK, source);
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(sendText(fd, "GET_VIDEO"));
+    return fd;
+}
+
+// The stream head's length and bytes, as the feeder's units make it.
+bool readStreamHead(int fd, const StreamUnits& units) {
+    return readExactly(fd, 2).size() == 2 && readExactly(fd, units.headLength()).size() == units.headLength();
+}
+
 // A viewer streams; four strangers ask for streams too: three take the free
 // slots, the fourth and a second stream of the viewer's address are closed,
 // and every stream that was running goes on.
 TEST_F(LocalVideoServerTest, StrangersStreamsNeverEndAViewersStream) {
     StreamFeeder feeder(camera);
-    auto startStream = [&](uint32_t source) {
-        const int fd = connectTo(port, INADDR_LOOPBACK, source);
-        EXPECT_GE(fd, 0);
-        EXPECT_TRUE(sendText(fd, "GET_VIDEO"));
-        return fd;
-    };
-    auto readHead = [&](int fd) {
-        return readExactly(fd, 2).size() == 2 && readExactly(fd, feeder.units.headLength()).size() ==
-                                                      feeder.units.headLength();
-    };
+    auto startStream = [&](uint32_t source) { return startVideoStream(port, source); };
+    auto readHead = [&](int fd) { return readStreamHead(fd, feeder.units); };
     const int viewer = startStream(kLoopback);
     ASSERT_TRUE(readHead(viewer));
     std::vector<int> strangers;
@@ -438,6 +499,60 @@ TEST_F(LocalVideoServerTest, StrangersStreamsNeverEndAViewersStream) {
         EXPECT_EQ(std::string(1, '\x02'), readExactly(fd, 1)) << "each goes on with its first key record";
         close(fd);
     }
+}
+
+// Four strangers hold every stream slot. One of the account's cameras and
+// a viewer that signed in to the picture stream before each end a
+// stranger's stream and take its slot; a stranger asking then is closed,
+// and the two strangers left stream on.
+TEST_F(LocalVideoServerTest, KnownPeersTakeAStrangersSlotWhileStrangersHoldThemAll) {
+    listTheAccountsCameras();
+    EXPECT_EQ("200\n", signIns(port, {"127.0.0.9:right"}));
+    StreamFeeder feeder(camera);
+    auto startStream = [&](uint32_t source) { return startVideoStream(port, source); };
+    auto readHead = [&](int fd) { return readStreamHead(fd, feeder.units); };
+    std::vector<uint32_t> strangers;
+    std::vector<int> strangerFds;
+    for (uint32_t source = kLoopback + 1; source <= kLoopback + 4; ++source) {
+        strangers.push_back(source);
+        strangerFds.push_back(startStream(source));
+        ASSERT_TRUE(readHead(strangerFds.back())) << "a free slot for stranger " << (source - kLoopback);
+    }
+    std::vector<int> known;
+    for (uint32_t source : {kLoopback + 76, kLoopback + 8}) { // 127.0.0.77, 127.0.0.9
+        known.push_back(startStream(source));
+        ASSERT_TRUE(readHead(known.back())) << "a slot for known peer " << (source - kLoopback + 1);
+        EXPECT_EQ(std::string(1, '\x02'), readExactly(known.back(), 1)) << "its first key record";
+    }
+    EXPECT_TRUE(log.contains("local video server: a known peer takes a stranger's stream slot"));
+    const int late = startStream(kLoopback + 5);
+    bool closed = false;
+    EXPECT_EQ("", readToClose(late, &closed));
+    EXPECT_TRUE(closed) << "every slot is held, two by known peers";
+    close(late);
+    // Two strangers' connections come to their end (read away what they
+    // still got); the other two are still served.
+    std::vector<bool> ended(strangers.size(), false);
+    ASSERT_TRUE(waitUntil([&] {
+        char buffer[4096];
+        for (size_t index = 0; index < strangers.size(); ++index) {
+            ssize_t got = 0;
+            while (!ended[index] && (got = recv(strangerFds[index], buffer, sizeof(buffer), MSG_DONTWAIT)) > 0) {
+            }
+            ended[index] = ended[index] || got == 0;
+        }
+        return std::count(ended.begin(), ended.end(), true) == 2;
+    }));
+    for (size_t index = 0; index < strangers.size(); ++index) {
+        if (!ended[index]) {
+            EXPECT_EQ(1, server->heldBy(htonl(strangers[index]))) << "stranger " << index + 1 << " streams on";
+        }
+        close(strangerFds[index]);
+    }
+    for (int fd : known) {
+        close(fd);
+    }
+    AccountData::getInstance()->setCameraList(QelUtils::getJsonFromString("[]"));
 }
 
 TEST_F(LocalVideoServerTest, ASilentClientIsClosedWithoutAReplyAfterTheReceiveTimeOut) {
@@ -498,6 +613,51 @@ TEST_F(LocalVideoServerTest, OneAddressHoldsAtMostFourConnections) {
     close(again);
     for (int fd : held) {
         close(fd);
+    }
+}
+
+// Sixty-four idle connections of sixteen addresses fill the waiting set.
+// Each of twelve bystanders' requests ends the oldest waiting connection of
+// the most crowded address and is answered; the crowd then fills the place
+// again.
+TEST_F(LocalVideoServerTest, AFullWaitingSetEndsTheCrowdedAddresssOldestAndServesABystander) {
+    ASSERT_NO_FATAL_FAILURE(restartServer(7, 60000, 60000));
+    struct Idle {
+        uint32_t source;
+        int fd;
+    };
+    std::vector<Idle> crowd;
+    for (uint32_t address = 0; address < 16; ++address) {
+        for (int n = 0; n < LocalVideoServer::kMaxPerAddress; ++n) {
+            crowd.push_back({kLoopback + 1024 + address, connectTo(port, INADDR_LOOPBACK, kLoopback + 1024 + address)});
+            ASSERT_GE(crowd.back().fd, 0);
+        }
+    }
+    ASSERT_EQ(LocalVideoServer::kMaxWaiting, crowd.size());
+    ASSERT_TRUE(waitUntil([this] { return server->waitingConnections() == LocalVideoServer::kMaxWaiting; }));
+    int served = 0;
+    for (uint32_t bystander = 0; bystander < 12; ++bystander) {
+        const int fd = connectTo(port, INADDR_LOOPBACK, kLoopback + 2048 + bystander);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendText(fd, "GET /b HTTP/1.1\r\n\r\n"));
+        bool closed = false;
+        served += readToClose(fd, &closed) == localvideo::response(localvideo::notFoundPage("/b"), 404) ? 1 : 0;
+        close(fd);
+        // The first of the crowd is the oldest of an address holding four:
+        // the earlier places given back are filled again by newer ones.
+        const Idle ended = crowd[bystander];
+        EXPECT_EQ("", readToClose(ended.fd, &closed, 5000)) << bystander;
+        EXPECT_TRUE(closed) << bystander;
+        close(ended.fd);
+        ASSERT_TRUE(waitUntil([&] { return server->heldBy(htonl(ended.source)) == 3; }));
+        crowd.push_back({ended.source, connectTo(port, INADDR_LOOPBACK, ended.source)});
+        ASSERT_TRUE(waitUntil([this] { return server->waitingConnections() == LocalVideoServer::kMaxWaiting; }));
+    }
+    EXPECT_EQ(12, served) << "bystander requests served";
+    EXPECT_TRUE(log.contains("local video server: every waiting place is held, the oldest of the most crowded "
+                             "address is closed"));
+    for (size_t index = 12; index < crowd.size(); ++index) {
+        close(crowd[index].fd);
     }
 }
 
