@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/account/AccountSecrets.h"
 #include "app/common/Globals.h"
+#include "app/common/KeptRecordings.h"
 #include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
@@ -10,10 +11,13 @@
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/shell/StartNotice.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
@@ -87,7 +91,22 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     setApplicationColours();
     runFirstScene();
+    saveKeptRecordings();
     return true;
+}
+
+void AppDelegate::saveKeptRecordings() {
+    // The camera view's message for a recording saved to the album.
+    constexpr int kRecordingSavedText = 381;
+    tess::RefPtr<tess::Scheduler> scheduler = tess::Director::getInstance()->getScheduler();
+    (void)keptrecordings::saveToAlbum(WRITABLEPATH, [scheduler](size_t saved) {
+        scheduler->performFunctionInMainThread([saved] {
+            tess::log("Kept recordings saved to the album: %zu", saved);
+            if (saved > 0) {
+                shell::showStartNotice(Language::GetShowStringByKey(kRecordingSavedText));
+            }
+        });
+    });
 }
 
 void AppDelegate::setApplicationColours() {

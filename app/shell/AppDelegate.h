@@ -81,6 +81,8 @@ public:
     // The "isFirstRun" value found (true on a first run).
     bool initFirstRun();
     void runFirstScene();
+    // Recordings a kill cut short go to the album; the user is told once.
+    void saveKeptRecordings();
 
     // The metrics of a design size: WIN_WIDTH, WIN_HEIGHT, WINSIZE,
     // LEFT_WIDTH, POS_CENTER, fMenuLayerWidth, CONTROL_WIDTH, LOCAL_SCALE,
