@@ -5,12 +5,16 @@
 
 #include "app/common/QelUtils.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
 
 constexpr int kStatusOk = 1;
 constexpr int64_t kMarkToleranceMs = 2000;
+// The latest second (and, negated, the earliest) whose milliseconds and
+// tolerance fit in 64 bits; an event beyond it marks nothing.
+constexpr int64_t kLatestMarkSecond = (INT64_MAX - kMarkToleranceMs) / 1000;
 constexpr size_t kEventKindOffset = 7; // "camera " before "offline" / "online"
 
 enum class EventKind { Offline, Online, Other };
@@ -25,6 +29,18 @@ EventKind kindOf(const MYJson::Value& event) {
 }
 
 int64_t timeOf(const MYJson::Value& event) { return event["unixTimeStamp"].asInt64(); }
+
+// The server's times are any 64-bit number: a span's edges step one second
+// only where that second exists.
+bool isNextSecond(int64_t t, int64_t previous) { return previous < INT64_MAX && t == previous + 1; }
+
+bool secondBefore(int64_t t, int64_t* before) {
+    if (t == INT64_MIN) {
+        return false;
+    }
+    *before = t - 1;
+    return true;
+}
 
 VideoPlayView::OfflineEventMark markOf(const MYJson::Value& event) {
     VideoPlayView::OfflineEventMark mark;
@@ -109,10 +125,10 @@ void VideoPlayView::takeFirstOfflineEvents(const MYJson::Value& reply) {
     m_firstOfflineEvent = markOf(newest);
     m_lastOfflineEvent = markOf(oldest);
     appendPeriods(events, m_offlineToTime, m_cameraOfflineList);
-    if (!m_videoRecordIntervalList.empty() &&
-        m_videoRecordIntervalList.back().startTime / 1000 < m_offlineFromTime - 1) {
-        getOfflineEvents(m_videoRecordIntervalList.back().startTime / 1000, m_offlineFromTime - 1,
-                         "BackOfflineEvents");
+    int64_t loadedBefore = 0;
+    if (!m_videoRecordIntervalList.empty() && secondBefore(m_offlineFromTime, &loadedBefore) &&
+        m_videoRecordIntervalList.back().startTime / 1000 < loadedBefore) {
+        getOfflineEvents(m_videoRecordIntervalList.back().startTime / 1000, loadedBefore, "BackOfflineEvents");
         return;
     }
     updateRecordingOfflineData();
@@ -120,7 +136,7 @@ void VideoPlayView::takeFirstOfflineEvents(const MYJson::Value& reply) {
 
 void VideoPlayView::takeOlderOfflineEvents(const MYJson::Value& reply) {
     const MYJson::Value& events = reply["eventList"];
-    if (m_offlineFromTime != reply["to"].asInt64() + 1 || !events.isArray() || events.empty()) {
+    if (!isNextSecond(m_offlineFromTime, reply["to"].asInt64()) || !events.isArray() || events.empty()) {
         return;
     }
     m_offlineFromTime = reply["from"].asInt64();
@@ -142,7 +158,7 @@ void VideoPlayView::takeOlderOfflineEvents(const MYJson::Value& reply) {
 
 void VideoPlayView::takeNewerOfflineEvents(const MYJson::Value& reply, bool newestWindowAnew) {
     const int64_t to = reply["to"].asInt64();
-    if (reply["from"].asInt64() != m_offlineToTime + 1) {
+    if (!isNextSecond(reply["from"].asInt64(), m_offlineToTime)) {
         return; // not joined on to the loaded span: its events may be known
     }
     const MYJson::Value& events = reply["eventList"];
@@ -225,7 +241,11 @@ void VideoPlayView::takeMotionMarks(const MYJson::Value& reply) {
                record.endTime >= t - kMarkToleranceMs;
     };
     for (MYJson::ArrayIndex i = 0; i < events.size(); ++i) {
-        const int64_t t = timeOf(events[i]) * 1000;
+        const int64_t second = timeOf(events[i]);
+        if (second > kLatestMarkSecond || second < -kLatestMarkSecond) {
+            continue;
+        }
+        const int64_t t = second * 1000;
         for (size_t r = 0; r < recordings.size(); ++r) {
             if (!marks(recordings[r], t)) {
                 continue;

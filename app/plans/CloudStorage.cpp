@@ -42,6 +42,22 @@ std::string cameraValue(const strTag_Camera_Info& camera) {
     return UIUtils::cutStrByLength(camera.name, FONT_Regular, kValueFontSize, kValueWidth);
 }
 
+// A row's name as it fits between the row's left margin and its value: a
+// name with room is shown whole; a longer one has its "History" shortened,
+// and what still does not fit is cut with dots.
+constexpr float kTitleGap = 20;
+std::string fittedTitle(const std::string& title, const std::string& value, float rowWidth) {
+    const int nameSize = static_cast<int>(app_size_large - 2);
+    const float margin = static_cast<float>(UI_MARGIN);
+    const float valueRight = rowWidth - 2.5f * margin; // where the row puts its value's right edge
+    const float room =
+        valueRight - UIUtils::textWidth(value, FONT_Regular, static_cast<int>(app_size_large - 8)) - margin - kTitleGap;
+    if (UIUtils::textWidth(title, FONT_Regular, nameSize) <= room) {
+        return title;
+    }
+    return UIUtils::cutStrByLength(plans::shortenTitle(title), FONT_Regular, nameSize, room);
+}
+
 void errorBox(const MYJson::Value& reply) {
     const MYJson::Value& message = reply["message"];
     showMessageBox(message.isString() ? message.asString() : std::string(), "", nullptr);
@@ -164,7 +180,9 @@ void CloudStorage::loadLayout() {
     AccountData* account = AccountData::getInstance();
     const float width = getContentSize().width;
     auto makeRow = [&](const std::string& title, const std::string& value, int tag, const std::string& name) {
-        UIEditCellButton* row = UIEditCellButton::create3(tess::Size(width, kRowHeight), title, value, nullptr, true);
+        UIEditCellButton* row = UIEditCellButton::create3(tess::Size(width, kRowHeight),
+                                                          plans_screen::fittedTitle(title, value, width), value,
+                                                          nullptr, true);
         if (row == nullptr) {
             return;
         }
@@ -185,7 +203,7 @@ void CloudStorage::loadLayout() {
                 value = cameraValue(camera);
             }
         }
-        std::string title = plans::shortenTitle(space.plan_label);
+        std::string title = space.plan_label;
         if (space.label_number != 0) {
             title += QelUtils::itoa(space.label_number, 0);
         }
@@ -204,7 +222,7 @@ void CloudStorage::loadLayout() {
         if (!planId.empty()) {
             const strTag_Plan_Info plan = account->getPlanInfoById(planId);
             if (!plan.planId.empty()) {
-                title = plans::shortenTitle(plan.planName);
+                title = plan.planName;
             }
         }
         makeRow(title, cameraValue(camera), kE2EERowTag, record.DID);

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/account/AccountSecrets.h"
 #include "app/common/Globals.h"
+#include "app/common/KeptRecordings.h"
 #include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
@@ -10,10 +11,13 @@
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/shell/StartNotice.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
@@ -21,6 +25,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <signal.h>
 #include <cstdlib>
 #include <ctime>
 
@@ -37,12 +42,30 @@ constexpr const char* kLanguageNames[] = {"english", "chinese",   "french",     
 
 tess::UserDefault* settings() { return tess::UserDefault::getInstance(); }
 
+void onEndSignal(int signal) {
+    tess::Application::requestEnd(signal);
+}
+
 } // namespace
 
 AppDelegate::~AppDelegate() {
     // The program's end: the server link's threads end before the
     // process's static objects go.
     netlink::endProcessLink();
+}
+
+void AppDelegate::catchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    // The first asks for the orderly end; the handler then gives way, so a
+    // second signal ends a program whose main thread does not come round.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signal : {SIGTERM, SIGINT}) {
+        if (sigaction(signal, &action, nullptr) != 0) {
+            tess::log("AppDelegate: signal %d keeps its default action", signal);
+        }
+    }
 }
 
 void AppDelegate::initGLContextAttrs() {
@@ -52,6 +75,7 @@ void AppDelegate::initGLContextAttrs() {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     std::signal(SIGPIPE, SIG_IGN);
+    catchEndSignals();
     initDevice();
     initDirector();
     if (tess::Director::getInstance()->getOpenGLView() == nullptr) {
@@ -67,7 +91,22 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     setApplicationColours();
     runFirstScene();
+    saveKeptRecordings();
     return true;
+}
+
+void AppDelegate::saveKeptRecordings() {
+    // The camera view's message for a recording saved to the album.
+    constexpr int kRecordingSavedText = 381;
+    tess::RefPtr<tess::Scheduler> scheduler = tess::Director::getInstance()->getScheduler();
+    (void)keptrecordings::saveToAlbum(WRITABLEPATH, [scheduler](size_t saved) {
+        scheduler->performFunctionInMainThread([saved] {
+            tess::log("Kept recordings saved to the album: %zu", saved);
+            if (saved > 0) {
+                shell::showStartNotice(Language::GetShowStringByKey(kRecordingSavedText));
+            }
+        });
+    });
 }
 
 void AppDelegate::setApplicationColours() {
@@ -337,6 +376,13 @@ void AppDelegate::applicationWillEnterForeground() {
     isBackgroud = false;
     netlink::checkNetworkStatus();
     UTIME_ENTER_BACKGROUND = 0;
+}
+
+void AppDelegate::applicationWillEnd() {
+    tess::log("AppDelegate: the program ends; device mode's threads end before the pages");
+    if (const std::function<void()>& end = shell::registry().endDeviceMode) {
+        end();
+    }
 }
 
 void AppDelegate::applicationDisplayLost() {

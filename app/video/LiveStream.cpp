@@ -449,7 +449,14 @@ LiveRunEnd readLoop(LiveSession& s) {
             continue;
         }
         if (watchPackets) {
-            s.player->notePacketRead(tess::Clock::monotonicMicros());
+            const int64_t now = tess::Clock::monotonicMicros();
+            if (s.player->isStreamSilent(now)) {
+                // What FFmpeg still held when the watch cut its read short
+                // (a picture it waited to complete) is no sign of life.
+                av_packet_unref(&packet);
+                return silenceEnd(s, deliveriesAtLastPacket);
+            }
+            s.player->notePacketRead(now);
             deliveriesAtLastPacket = feedDeliveries(s);
         }
         if (queuePacket(s, gate, &packet)) {

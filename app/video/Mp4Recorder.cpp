@@ -1,6 +1,7 @@
 #include "app/video/Mp4Recorder.h"
 
 #include "app/common/Globals.h"
+#include "app/common/KeptRecordings.h"
 #include "app/common/NvFileSystem.h"
 #include "app/common/Utils.h"
 #include "engine/base/Clock.h"
@@ -11,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
 #include <unistd.h>
 #include <utility>
 
@@ -38,8 +43,30 @@ constexpr unsigned char kAacLcAudioConfig[] = {0x15, 0x88};
 // The album's name of a recording; each recording writes a file of its own
 // first, under this stem and a unique part.
 const char* const kRecordingAlbumName = "temp.mp4";
-const char* const kRecordingFilePattern = "temp-XXXXXX.mp4";
-constexpr int kRecordingPatternSuffix = 4; // ".mp4" after the unique part
+
+// The recording files this program is writing, each open and locked until
+// its recording ends, so that another running copy of the program does not
+// take it for one a kill left behind.
+std::mutex s_heldRecordingsMutex;
+std::map<std::string, int> s_heldRecordings; // guarded by s_heldRecordingsMutex
+
+void holdRecordingFile(const std::string& path, int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_heldRecordingsMutex);
+    s_heldRecordings[path] = fd;
+}
+
+void releaseRecordingFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(s_heldRecordingsMutex);
+    auto held = s_heldRecordings.find(path);
+    if (held != s_heldRecordings.end()) {
+        ::close(held->second);
+        s_heldRecordings.erase(held);
+    }
+}
 
 // A fragmented file: what was written before the program was killed stays
 // readable. A fragment ends at each video key frame and after half a
@@ -444,19 +471,20 @@ void VideoRecorder2::addPacket(int streamIndex, long long timestamp, int flags, 
 // The players' side
 
 std::string newRecordingFile() {
-    std::string path = WRITABLEPATH + kRecordingFilePattern;
-    const int made = mkstemps(path.data(), kRecordingPatternSuffix);
+    std::string path = WRITABLEPATH + keptrecordings::kFilePattern;
+    const int made = mkostemps(path.data(), keptrecordings::kFilePatternSuffix, O_CLOEXEC);
     if (made < 0) {
         tess::logToStdout("Could not make a recording file in '%s'\n", WRITABLEPATH.c_str());
         return std::string();
     }
-    close(made);
+    holdRecordingFile(path, made);
     return path;
 }
 
 std::string recordingAlbumName() { return kRecordingAlbumName; }
 
 void removeRecordingFile(const std::string& path) {
+    releaseRecordingFile(path);
     if (!path.empty() && Nv::checkIsFileExsit(path)) {
         (void)Nv::removeFile(path);
     }
@@ -466,6 +494,7 @@ RecordingResult finishRecording(VideoRecorder& recorder, const Utils::AlbumCopie
     RecordingResult result;
     result.packets = recorder.stopRecording();
     result.finished = recorder.finishFile();
+    releaseRecordingFile(recorder.getFilename());
     // A file whose end failed stays where it is, what was written of it
     // readable, and reaches no album.
     if (result.packets != 0 && result.finished) {

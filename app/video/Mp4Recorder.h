@@ -174,8 +174,10 @@ size_t adtsHeaderLength(int streamIndex, const std::string& data);
 // A new file for one recording of the live and timelapse players, made
 // empty under a name of its own: WRITABLEPATH followed by "temp-", six
 // unique characters and ".mp4". Empty (with a line printed) when it cannot
-// be made. A recording cut short (the program killed) stays there,
-// readable up to its last half second; a saved one goes to the album.
+// be made. The file stays locked until finishRecording or
+// removeRecordingFile. A recording cut short (the program killed) stays
+// there, readable up to its last half second, and goes to the album at the
+// next start (app/common/KeptRecordings.h); a saved one goes at once.
 std::string newRecordingFile();
 // The name a recording gets in the album: "temp.mp4" (or "temp (n).mp4").
 std::string recordingAlbumName();

@@ -56,6 +56,10 @@ void UIUtils::checkLayoutContextSize(tess::Node* node) {
     }
 }
 
+float UIUtils::textWidth(const std::string& text, const std::string& fontName, int fontSize) {
+    return text.empty() ? 0.0f : measuredWidth(text, fontName, fontSize);
+}
+
 std::string UIUtils::cutStrByLength(std::string text, std::string fontName, int fontSize, float width) {
     if (text.empty()) {
         return text;

@@ -36,6 +36,8 @@ public:
     // Re-stacks the node's children from the top (null is ignored).
     static void checkLayoutContextSize(tess::Node* node);
     static std::string cutStrByLength(std::string text, std::string fontName, int fontSize, float width);
+    // The width of the text drawn in the font at the size, in design units.
+    [[nodiscard]] static float textWidth(const std::string& text, const std::string& fontName, int fontSize);
 
     // The image turning clockwise once a second for ever, at the window's
     // centre.

@@ -10,6 +10,7 @@
 // no row.
 #include "app/zwave/ZWaveData.h"
 
+#include "app/zwave/ZWaveDeviceDatabase.h"
 #include "app/zwave/ZWaveHex.h"
 
 #include <tinyxml.h>
@@ -57,8 +58,7 @@ const TiXmlElement* rootOf(const TiXmlDocument* document) {
 void ZWaveData::loadClassTable(const std::string& text) {
     m_classDocument = std::make_unique<TiXmlDocument>();
     m_classIds.clear();
-    m_classDocument->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (m_classDocument->Error()) {
+    if (zwave::parsedRoot(m_classDocument.get(), text) == nullptr) {
         return;
     }
     parsingAnyXML("Generic");

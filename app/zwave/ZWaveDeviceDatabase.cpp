@@ -72,18 +72,11 @@ bool readParameter(const TiXmlElement& element, ZWaveConfigParameter* parameter,
     return true;
 }
 
-// The XML reader looks a few bytes ahead inside an entity ("&#x" ...), also
-// past the end of a text that stops in one; the padding keeps those reads
-// inside the buffer, where they meet a terminator.
+// The XML reader looks a few bytes ahead inside an entity ("&#x" ...) and
+// steps over a whole UTF-8 sequence from its lead byte, also past the end
+// of a text that stops in one; the padding keeps those reads inside the
+// buffer, where they meet a terminator.
 constexpr size_t kParsePadding = 8;
-
-// The root element of the text, or null when it does not parse.
-const TiXmlElement* parsedRoot(TiXmlDocument* document, const std::string& text) {
-    std::string padded = text;
-    padded.append(kParsePadding, '\0');
-    document->Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    return document->Error() ? nullptr : document->RootElement();
-}
 
 std::string readResource(const std::string& path) {
     tess::FileUtils* files = tess::FileUtils::getInstance();
@@ -98,6 +91,13 @@ std::string readResource(const std::string& path) {
 }
 
 } // namespace
+
+const TiXmlElement* parsedRoot(TiXmlDocument* document, const std::string& text) {
+    std::string padded = text;
+    padded.append(kParsePadding, '\0');
+    document->Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return document->Error() ? nullptr : document->RootElement();
+}
 
 bool isSafeProductPath(const std::string& path) {
     if (path.empty() || path.front() == '/') {

@@ -41,6 +41,9 @@
 #include <string>
 #include <vector>
 
+class TiXmlDocument;
+class TiXmlElement;
+
 namespace zwave {
 
 inline constexpr const char* kDatabaseFolder = "zwave_device/config/";
@@ -87,6 +90,12 @@ struct ZWaveProductLookup {
     std::vector<std::string> unreadable;        // those that could not be read or parsed
     std::vector<ZWaveConfigParameter> parameters; // every matched file's parameters, in order
 };
+
+// Parses the text into the document through a copy padded with
+// terminators (TinyXML reads a few bytes past the end of a text cut inside
+// an entity or a UTF-8 sequence). The root element, or null when the text
+// does not parse; the document owns it.
+const TiXmlElement* parsedRoot(TiXmlDocument* document, const std::string& text);
 
 // Whether a product path from the index may be read (see above).
 [[nodiscard]] bool isSafeProductPath(const std::string& path);

@@ -124,6 +124,15 @@ plist::Node entriesBeforeDamage(const std::string& bytes) {
     return best;
 }
 
+// A save cut short (the program killed) leaves a whole copy of the file
+// beside it; these go before the file is first read.
+void reportRemovedTemporaries(size_t removed, const std::string& path) {
+    if (removed > 0) {
+        tess::log("UserDefault: removed %zu temporary copies of %s left by an unfinished save", removed,
+                  path.c_str());
+    }
+}
+
 // The values of this user, their file and the thread that saves them.
 class SettingsService {
 public:
@@ -220,6 +229,7 @@ private:
     }
 
     void load() {
+        reportRemovedTemporaries(removeAbandonedTemporaries(_path), _path);
         std::string bytes;
         if (!readWholeFile(_path, &bytes)) {
             if (::access(_path.c_str(), F_OK) != 0) {
@@ -483,6 +493,7 @@ void UserDefault::initXMLFilePath() {
     if (!_isFilePathInitialized) {
         _filePath = linuxdirs::cacheDirectory() + kLegacyFileName;
         _isFilePathInitialized = true;
+        reportRemovedTemporaries(removeAbandonedTemporaries(_filePath), _filePath);
     }
 }
 

@@ -8,6 +8,10 @@
 // process save what is pending. flush() saves at once, on the caller's
 // thread.
 //
+// A save the program did not finish (killed before the rename) leaves a
+// whole copy of the settings beside the file; those copies are deleted
+// before the file is first read, the old file's likewise.
+//
 // A settings file that does not read is never replaced unseen: it is moved
 // aside (a name with the time, see engine/platform/linux/DamagedFile.h) with
 // one log line before anything is saved, and the entries that come before

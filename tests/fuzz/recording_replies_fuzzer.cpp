@@ -54,7 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const MYJson::Value& events = reply["eventList"];
         for (MYJson::ArrayIndex i = 0; i < events.size() && i < 400; ++i) {
             const int64_t at = events[i]["unixTimeStamp"].asInt64();
-            store.offlinePeriods.push_back({at, at + events[i]["id"].asInt64() % 100000});
+            const int64_t length = events[i]["id"].asInt64() % 100000;
+            // Periods at the ends of time end there rather than wrap round.
+            int64_t end = 0;
+            if (__builtin_add_overflow(at, length, &end)) {
+                end = length > 0 ? INT64_MAX : INT64_MIN;
+            }
+            store.offlinePeriods.push_back({at, end});
         }
         replies.updateRecordingOfflineData();
     }

@@ -3,7 +3,8 @@
 // go to a temporary file in the same folder, are synced, and the temporary
 // file is renamed over the target. Readers see the old or the new file.
 //
-// Any thread; two writers of one path race only for who wins.
+// Any thread; two writers of one path race only for who wins, also in two
+// processes.
 #pragma once
 
 #include <cstddef>
@@ -18,13 +19,21 @@ enum class FileAccess {
     OwnerOnly,
 };
 
-// False (the target unchanged, nothing left behind) when any step fails:
-// the folder is missing or not writable, a write is short, the sync, close
-// or rename fails.
 // Reads a whole file; false when it does not open or a read fails.
 [[nodiscard]] bool readWholeFile(const std::string& path, std::string* bytes);
 
+// False (the target unchanged, nothing left behind) when any step fails:
+// the folder is missing or not writable, a write is short, the sync, close
+// or rename fails. The temporary file is `path` + ".tmp-" and six letters
+// or digits; the writer holds a lock on it until the rename.
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const void* bytes, size_t size,
                                        FileAccess access = FileAccess::Default);
+
+// Deletes the temporary files of `path` that a save cut short (the process
+// killed before its rename) left in the folder: each is a whole copy of a
+// save, so a settings or secret file would otherwise stay copied there for
+// good. A temporary file whose writer still runs (it holds its lock) is
+// left alone. Call before the first read of `path`; the number deleted.
+size_t removeAbandonedTemporaries(const std::string& path);
 
 } // namespace tess

@@ -53,6 +53,11 @@ void SecretStoreFile::loadLocked() {
         return;
     }
     _loaded = true;
+    // A save cut short left a whole copy of the secrets beside the file.
+    if (const size_t removed = removeAbandonedTemporaries(_path); removed > 0) {
+        tess::log("SecretStore: removed %zu temporary copies of %s left by an unfinished save", removed,
+                  _path.c_str());
+    }
     int fd = ::open(_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {

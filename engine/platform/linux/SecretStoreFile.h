@@ -1,6 +1,8 @@
 // The secret store's file back end: one XML property list of data blocks,
 // mode 0600, in a folder of mode 0700; replaced atomically on every change.
-// Looser permissions found on either are tightened before use.
+// Looser permissions found on either are tightened before use. The
+// temporary copies a save cut short left beside the file are deleted
+// before it is first read.
 //
 // A file that does not parse is moved aside (see DamagedFile.h) and the
 // store starts empty; a file that cannot be read, or cannot be moved

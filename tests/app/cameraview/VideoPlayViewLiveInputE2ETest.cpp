@@ -7,6 +7,7 @@
 // again, the record button records to the Videos folder (mediainfo reads
 // the clip), and leaving while talking ends the talk. The live picture never
 // rests, so its steps are captures; the still ones are screenshots.
+#include "tests/app/cameraview/FrontDoorLiveView.h"
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/app/cameraview/SavedClips.h"
 #include "tests/support/ProgramSession.h"
@@ -33,8 +34,8 @@ using tess::test::ProgramSession;
 namespace logged {
 constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
 constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
-constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
+using frontdoor::kKeyRecord;
+constexpr const char* kFrontDoorOpened = frontdoor::kOpened;
 constexpr const char* kPanRight = "m_eDirection == RIGHT_Dt";
 constexpr const char* kZoomChanged = "VideoPlayView: the picture is ";
 constexpr const char* kZoomedIn = "VideoPlayView: the picture is zoomed in";
@@ -42,33 +43,26 @@ constexpr const char* kOwnSize = "VideoPlayView: the picture is at its own size"
 constexpr const char* kPanTilt = "received 40 request";
 constexpr const char* kTalkSound = ": sound 1";
 constexpr const char* kTalkEnd = ": sound 2";
-constexpr const char* kRecordQuestion =
-    "VideoPlayView: asks \"Start to save the playing video to your device's album.\"";
-constexpr const char* kRecording = "RECORD 001";
+using frontdoor::kRecordQuestion;
+using frontdoor::kRecording;
 constexpr const char* kRecordStopped = "stop RECORD 001";
 constexpr const char* kSavedMessage = "VideoPlayView: message \"The played video has been saved to your device's album.\"";
 constexpr const char* kMessageClosed = "VideoPlayView: message closed";
 constexpr const char* kNotSavedMessage = "VideoPlayView: message \"Oops! Something went wrong. Try again!\"";
 } // namespace logged
 
-// "Front door": the service's make, switched on, of the newer kind (it
-// lists its picture sizes), a pan-tilt model ("E23-") with sound.
-constexpr const char* kAccount = R"({"cameras":[
-    {"id":501,"name":"Front door","type":1,"addr_id":2001,"hub_id":0,
-     "parameters":"{\"serial_number\":\"E23-0501\",\"firmware\":\"1.0.0\",\"is_live\":1,\"has_audio\":1,\"cameraVideoSizes\":[\"1280:720\"]}"}]})";
+using frontdoor::kAccount;
 
 // Points of the program's design space (640 units wide, origin bottom left).
 namespace design {
-const Vec2 kFrontDoorTile(114, 700);
-constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
-const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
-const Vec2 kTalkButton(30 + kSlot * 8.5f, 35);
+const Vec2 kFrontDoorTile = frontdoor::kTile;
+using frontdoor::kConfirmOk;
+using frontdoor::kMessageOk;
+using frontdoor::kRecordButton;
+using frontdoor::kTalkButton;
 Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
-// The middle of the live picture, and the confirm box's left button ("OK").
+// The middle of the live picture.
 Vec2 pictureCentre() { return Vec2(320, ProgramSession::designTop() - 249); }
-const Vec2 kConfirmOk(188, 320);
-// The one button of the message box.
-const Vec2 kMessageOk(320, 340);
 } // namespace design
 
 // The 440 Hz tone's pitch in decoded sound: zero crossings per second / 2.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -282,6 +283,43 @@ TEST(VideoPlayViewOffline, FailedReplyMarksOnlyTheAskingWindowAndKeepsTheRequest
     EXPECT_TRUE(page->m_isOfflineRequesting);
 }
 
+// Times at the ends of the 64-bit range: no span edge steps past them, so
+// no reply joins on there and no request reaches before the first second.
+TEST(VideoPlayViewOffline, SpanEdgesAtTheEndsOfTimeStepNoFurther) {
+    constexpr int64_t kMax = INT64_MAX;
+    constexpr int64_t kMin = INT64_MIN;
+    const struct {
+        const char* name;
+        MYJson::Value first;
+        MYJson::Value next; // null: none
+        Pairs expected;
+    } cases[] = {
+        {"first load from the first second", eventReply("OfflineEvents", kMin, 1000, {event("camera offline", 900)}),
+         MYJson::Value(), Pairs{{900, 1000}}},
+        {"first load whose oldest event is the first second",
+         eventReply("OfflineEvents", 0, 1000, {event("camera offline", kMin)}, 1), MYJson::Value(),
+         Pairs{{kMin, 1000}}},
+        {"older events ending at the last second",
+         eventReply("OfflineEvents", 0, 1000, {event("camera offline", kMin)}, 1),
+         eventReply("BackOfflineEvents", 0, kMax, {event("camera online", 50)}), Pairs{{kMin, 1000}}},
+        {"newer events after a span ending at the last second",
+         eventReply("OfflineEvents", 0, kMax, {event("camera offline", 900)}),
+         eventReply("LastOfflineEvents", kMin, kMax, {event("camera online", 950)}), Pairs{{900, kMax}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tess::AutoreleasePool pool;
+        Page page;
+        page->m_videoRecordIntervalList.push_back(window(100000, 1000000));
+        deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(c.first));
+        EXPECT_FALSE(page->m_isOfflineRequesting) << "no request reaches before the first second";
+        if (!c.next.isNull()) {
+            deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(c.next));
+        }
+        EXPECT_EQ(periods(*page.view), c.expected);
+    }
+}
+
 // ----- motion marks ---------------------------------------------------------
 
 TEST(VideoPlayViewMotion, MarksFreeRecordingsWithinTwoSecondsAndAtMostTwoPerEvent) {
@@ -301,6 +339,21 @@ TEST(VideoPlayViewMotion, MarksFreeRecordingsWithinTwoSecondsAndAtMostTwoPerEven
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(marked.recordings[i].eventTime, expected[i]) << "recording " << i;
     }
+}
+
+TEST(VideoPlayViewMotion, EventsAtTheEndsOfTimeMarkNothing) {
+    tess::AutoreleasePool pool;
+    Page page;
+    VideoRecordIntervalData w = window(1000000, 2000000);
+    w.recordings = {recording(INT64_MIN, -1), recording(0, INT64_MAX)};
+    page->m_videoRecordIntervalList.push_back(w);
+    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+            json(eventReply("CurVideoData", 1000, 2000,
+                            {event("motion", INT64_MAX), event("motion", INT64_MIN),
+                             event("sound", INT64_MAX / 1000), event("sound", -(INT64_MAX / 1000))})));
+    const VideoRecordIntervalData& marked = page->m_videoRecordIntervalList.front();
+    EXPECT_EQ(marked.recordings[0].eventTime, 0);
+    EXPECT_EQ(marked.recordings[1].eventTime, 0);
 }
 
 // ----- recording lists ------------------------------------------------------

@@ -287,6 +287,28 @@ TEST_F(CloudStorageInputGLTest, UnsubscribeAsksFirstAndOnlyOKCancelsTheSubscript
     EXPECT_EQ(session.last().cmd, FRAME_CMD_STORAGE_SPACES);
 }
 
+TEST_F(CloudStorageInputGLTest, ANameWithRoomBesideItsValueIsWholeAndALongerOneIsShortenedToItsRoom) {
+    AccountData::getInstance()->updatePlanInfo(R"json({"status":1,"list":[
+      {"plan_id":"p30c","plan_name":"30 Days Video History(Const.)","plan_period":720},
+      {"plan_id":"pfam","plan_name":"Family Pack Video History For Every Camera Of The House(Const.)",
+       "plan_period":720}]})json");
+    ASSERT_NO_FATAL_FAILURE(openScreen(R"({"status":1,"list":[{"id":1,"camera_id":0,"plan":"p30c"},)"
+                                       R"({"id":2,"camera_id":504,"plan":"pfam"}]})"));
+    const std::vector<UIEditCellButton*> shown = rows();
+    ASSERT_EQ(shown.size(), 3u); // and Vault's encrypted storage
+    EXPECT_EQ(shown[0]->getTextName(), "30 Days Video History(Const.)") << "it has the room: nothing is cut";
+    const std::string cut = shown[1]->getTextName();
+    EXPECT_NE(cut.find("..."), std::string::npos) << cut;
+    EXPECT_EQ(shown[1]->getName(), "Family Pack Video History For Every Camera Of The House(Const.)");
+    for (UIEditCellButton* row : shown) {
+        SCOPED_TRACE(row->getTextName());
+        const Rect name = row->getNameText()->getBoundingBox();
+        const Rect value = row->getValueText()->getBoundingBox();
+        EXPECT_LT(name.getMaxX(), value.getMinX()) << "the name stays clear of the value";
+    }
+    screenshot("cloud-storage-whole-names");
+}
+
 TEST_F(CloudStorageInputGLTest, AFreeTrialShowsItsExpiryAndTheSpaceTypeAndOffersOnlyMatchingSerials) {
     ASSERT_NO_FATAL_FAILURE(openScreen());
     clickRow(2);

@@ -7,6 +7,8 @@
 #include "tests/app/video/VideoPlayerGLFixture.h"
 
 #include "app/net/LinuxNetMgr.h"
+#include "app/video/LiveStream.h"
+#include "engine/base/Clock.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProgramRunner.h"
@@ -193,8 +195,10 @@ TEST_F(VideoPlayerRtspE2ETest, ARefusedAddressEndsTheRunWithOneReport) {
 
 // A camera that stalls mid-stream with its connection open (the test
 // camera sends 30 pictures, then nothing, and still answers): the run ends
-// once no packet has come for 10 s, not after FFmpeg's time-out of every
-// failed read, and the view hears that the stream stopped coming.
+// once no packet has come for 10 s of the engine's clock, stepped here, not
+// after FFmpeg's time-out of every failed read, nor 10 s later for the
+// picture FFmpeg still held when the watch cut its read short; the view
+// hears that the stream stopped coming.
 TEST_F(VideoPlayerRtspE2ETest, ACameraThatStallsWithItsConnectionOpenEndsTheRunAsSilent) {
     const uint16_t port = freePort();
     const std::vector<std::string> argv = {"/usr/bin/python3",    sourceRoot() + "/tests/support/rtsp/rtsp_camera.py",
@@ -203,7 +207,8 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraThatStallsWithItsConnectionOpenEndsTheRunA
                                            "--password",          "secret",
                                            "--path",              "/live",
                                            "--key-interval",      "10",
-                                           "--stall-after",       "30"};
+                                           "--stall-after",       "30",
+                                           "--no-audio"};
     ASSERT_TRUE(server.start(argv, home.file("camera.log")) && server.waitFor("listening on")) << server.output();
     strTag_Camera_Info camera = cameraAt(port);
     camera.username = "cam";
@@ -220,8 +225,15 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraThatStallsWithItsConnectionOpenEndsTheRunA
     player->startVideo(true);
     ASSERT_TRUE(framesUntil([&] { return player->getIsShowPicture(); })) << logText(log) << server.output();
     ASSERT_TRUE(server.waitFor("stalled")) << server.output();
+    Clock::setManual(Clock::wallMicros(), Clock::monotonicMicros());
+    Clock::advance(kNoPacketDeadlineMicros - 100000);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(view.failures, 0) << "not before 10 s";
+    Clock::advance(200000);
     // Before the mend the run went on for minutes: 50 reads of 5 s each.
-    ASSERT_TRUE(framesUntil([&] { return view.failures > 0; }, std::chrono::seconds(40))) << logText(log);
+    const bool ended = framesUntil([&] { return view.failures > 0; }, std::chrono::seconds(40));
+    Clock::useSystem();
+    ASSERT_TRUE(ended) << logText(log);
     ASSERT_EQ(view.endings.size(), 1u);
     EXPECT_EQ(int(view.endings[0]), int(video::StreamEnd::Silent));
     EXPECT_NE(logText(log).find("VideoPlayer: no packet for 10 s"), std::string::npos) << logText(log);

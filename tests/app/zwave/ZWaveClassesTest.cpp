@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <sstream>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +93,70 @@ TEST(ZWaveClassesTest, AFileThatDoesNotParseLeavesTheTableEmpty) {
         EXPECT_TRUE(scoped.model.m_classIds.empty());
         scoped.model.readAny(0, "Generic");
         EXPECT_TRUE(scoped.model.m_commandClassSet.empty());
+    }
+}
+
+// A text whose string ends at a guard page: its characters end the
+// string's in-place buffer (the last bytes of the string object), the
+// object's last bytes sit against a page nobody may read, so a read past
+// the text's end that goes beyond its terminator stops the test program.
+// The bytes between the terminator and the guard are not terminators.
+class GuardedText {
+public:
+    explicit GuardedText(const std::string& text) {
+        static_assert(sizeof(std::string) == 32, "the in-place buffer is the object's last 16 bytes");
+        const long page = ::sysconf(_SC_PAGESIZE);
+        m_size = static_cast<size_t>(page) * 2;
+        void* pages = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) {
+            return;
+        }
+        m_pages = static_cast<char*>(pages);
+        ::mprotect(m_pages + page, static_cast<size_t>(page), PROT_NONE);
+        m_text = new (m_pages + page - sizeof(std::string)) std::string(kInPlaceCapacity, 'A');
+        m_text->resize(text.size());
+        m_text->replace(0, text.size(), text);
+    }
+    ~GuardedText() {
+        if (m_text != nullptr) {
+            m_text->~basic_string();
+        }
+        if (m_pages != nullptr) {
+            ::munmap(m_pages, m_size);
+        }
+    }
+    GuardedText(const GuardedText&) = delete;
+    GuardedText& operator=(const GuardedText&) = delete;
+    const std::string* text() const { return m_text; }
+
+    static constexpr size_t kInPlaceCapacity = 15;
+
+private:
+    char* m_pages = nullptr;
+    size_t m_size = 0;
+    std::string* m_text = nullptr;
+};
+
+// Texts that stop inside a UTF-8 sequence or an entity: the reader steps a
+// few bytes past such an end.
+TEST(ZWaveClassesTest, ATextCutInsideACharacterIsReadNoFurtherThanItsEnd) {
+    zwavetest::ScopedModel scoped;
+    for (const std::string& text : {
+             std::string("<?xml><a a=\"\xea"), // the reader's first finding, 13 bytes
+             std::string("<?xml><a a=\"\xf0"),
+             std::string("<a a=\"\xf0\x9f"),
+             std::string("<?xml><a>\xe2"),
+             std::string("<a b=\"&#x"),
+             std::string("<a b=\"&#"),
+             std::string("<a>&#x\xea"),
+         }) {
+        SCOPED_TRACE(text);
+        ASSERT_LE(text.size(), GuardedText::kInPlaceCapacity - 2);
+        GuardedText guarded(text);
+        ASSERT_NE(guarded.text(), nullptr);
+        ASSERT_EQ(guarded.text()->data()[text.size() + 1], 'A');
+        scoped.model.loadClassTable(*guarded.text());
+        EXPECT_TRUE(scoped.model.m_classIds.empty());
     }
 }
 
