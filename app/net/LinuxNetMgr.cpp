@@ -71,8 +71,10 @@ LinuxNetMgr::LinuxNetMgr(qel::EventCustonListenerManager* bus) : bus(bus) {}
 namespace netlink {
 
 void endProcessLink() {
-    if (LinuxNetMgr::m_pLinuxNetMgr != nullptr) {
-        LinuxNetMgr::m_pLinuxNetMgr->shutDown();
+    LinuxNetMgr* link = LinuxNetMgr::m_pLinuxNetMgr;
+    if (link != nullptr && !link->isShutDown()) {
+        link->shutDown();
+        tess::log("LinuxNetMgr: the link has ended with its threads");
     }
 }
 
@@ -510,18 +512,27 @@ int LinuxNetMgr::__ReadPack(char* buffer, int size) {
     return static_cast<int>(n);
 }
 
-void LinuxNetMgr::resumeSignIn() {
+std::string LinuxNetMgr::reloginPayload() {
     netlink::AccountHooks& account = netlink::account();
     if (account.getSessionKey().empty()) {
-        return;
+        return "";
     }
     MYJson::Value request(MYJson::objectValue);
     request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
     request["userId"] = account.getContactNbr();
     request["mode"] = account.getCurMode();
     request["token"] = QelUtils::aToHexString(account.getAESKey());
-    sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoRSA,
-              serverframe::kNoDestination);
+    return QelUtils::getFastString(request);
+}
+
+void LinuxNetMgr::resumeSignIn() {
+    const std::string payload = reloginPayload();
+    if (payload.empty()) {
+        return;
+    }
+    if (sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, payload, kCryptoRSA, serverframe::kNoDestination)) {
+        ++reloginCount;
+    }
 }
 
 void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {

@@ -153,6 +153,13 @@ public:
 
     std::string getCurrentHost();
     unsigned getCurrentPort();
+    // The relogin request that resumes the account's session (the public
+    // key, user id, mode and AES key as "token"); "" while the account
+    // holds no session.
+    static std::string reloginPayload();
+    // Relogin requests the link has handed to its sender after a connect,
+    // so far: the session manager watches each one for its answer.
+    uint64_t reloginsSent() const { return reloginCount; }
     int GetSocket() const { return m_socket; }
     bool getIsIpv6() const { return m_bIsIpv6; }
     std::string getHostIP();
@@ -265,6 +272,7 @@ private:
     std::unique_ptr<netlink::P2PClientLink> m_pP2PClient; // m_p2pLock
     LinuxLock m_p2pLock;
     std::atomic<bool> m_bIsLoginSuccess{false};
+    std::atomic<uint64_t> reloginCount{0};
 
     qel::EventCustonListenerManager* bus;
     tess::Scheduler* signOutScheduler = nullptr; // signOutLock

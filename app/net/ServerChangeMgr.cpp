@@ -14,6 +14,8 @@
 #include "engine/base/SecretStore.h"
 #include "engine/base/UserDefault.h"
 
+#include <iterator>
+
 ServerChangeMgr* ServerChangeMgr::instance = nullptr;
 
 namespace {
@@ -87,6 +89,7 @@ ServerChangeMgr::ServerChangeMgr(tess::Scheduler* scheduler, LinuxNetMgr* link,
     }
     if (link != nullptr) {
         link->setServerSignOutHandler(scheduler, [this] { changeRegisterServer(); });
+        m_reloginsSeen = link->reloginsSent();
     }
 
     const std::string host = tess::UserDefault::getInstance()->getStringForKey("AppserverIp", "");
@@ -382,7 +385,47 @@ void ServerChangeMgr::sendHead(const char* logFormat) {
         return;
     }
     tess::log(logFormat, head.cmd, head.type);
+    if (head.cmd == FRAME_CMD_USER_RELOGIN) {
+        m_tReloginSentAt = now();
+    }
     m_frameList.pop_front();
+}
+
+void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
+    const uint64_t sent = link->reloginsSent();
+    if (sent != m_reloginsSeen) {
+        m_reloginsSeen = sent;
+        m_tReloginSentAt = current;
+    }
+    if (m_tReloginSentAt == 0) {
+        return;
+    }
+    if (!connected || link->getIsLoginSuccess()) {
+        // Lost with the connection (the next connect sends another), or accepted.
+        m_tReloginSentAt = 0;
+        return;
+    }
+    if (current - m_tReloginSentAt > kReloginAnswerWait) {
+        relearnServerKey();
+    }
+}
+
+void ServerChangeMgr::relearnServerKey() {
+    tess::log("ServerChangeMgr: the relogin got no answer in %lld s; the server's key is asked for again",
+              static_cast<long long>(kReloginAnswerWait));
+    m_tReloginSentAt = 0;
+    setServerRsaKey("");
+    const std::string relogin = LinuxNetMgr::reloginPayload();
+    if (!relogin.empty()) {
+        // Ahead of the frames that wait for the sign-in it resumes.
+        sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, relogin, kCryptoRSA, kNoDestination);
+        m_frameList.splice(m_frameList.begin(), m_frameList, std::prev(m_frameList.end()));
+    }
+    if (isRegisterServer()) {
+        setChangeStatus(REGISTER_SERVER_GET_ADDR_ID);
+    } else {
+        setChangeStatus(APP_SERVER_GET_RSA_KEY);
+    }
 }
 
 void ServerChangeMgr::update(float /*dt*/) {
@@ -392,6 +435,7 @@ void ServerChangeMgr::update(float /*dt*/) {
         tess::log("超时Frame[cmd=%d,type=%d]", m_frameList.front().cmd, m_frameList.front().type);
         m_frameList.pop_front();
     }
+    watchRelogin(current, link->GetConnectState() == netlink::kConnected);
     if (link->GetConnectState() != netlink::kConnected) {
         if (m_tStatusTime == 0) {
             m_tStatusTime = current;
@@ -614,6 +658,9 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
         return;
     }
     if (cmd == FRAME_CMD_USER_RELOGIN) {
+        if (reply) {
+            m_tReloginSentAt = 0; // the server read it, whatever it answered
+        }
         if (account.getCurMode() != 0) {
             onReloginResult(payload);
             return;

@@ -52,6 +52,10 @@ public:
     static constexpr int64_t kKeyRetry = 4;          // seconds
     static constexpr int64_t kRegisterWatchdog = 15; // seconds
     static constexpr int64_t kWaitingLogInterval = 5; // seconds between repeats of a waiting log
+    // A relogin that the server has not answered after this long was not
+    // readable to it: the server was replaced (a restart makes a new key),
+    // and the key is asked for again before the relogin is sent again.
+    static constexpr int64_t kReloginAnswerWait = 6; // seconds
     static constexpr const char* kTimerKey = "ServerChangeMgr";
 
     // The process-wide manager over the process-wide link and bus, ticking
@@ -103,6 +107,12 @@ private:
     // Waiting states log on entering the state and then at most once every
     // kWaitingLogInterval seconds of the engine clock.
     bool waitingLogDue();
+    // Notes each relogin sent (by the link after a connect, or from the
+    // queue) and, when one stays unanswered past kReloginAnswerWait on a
+    // connected link, forgets the server's key, puts a relogin at the head
+    // of the queue and walks the server's states again.
+    void watchRelogin(int64_t current, bool connected);
+    void relearnServerKey();
     void applyVersionInfo(const MYJson::Value& reply);
     void applyWebAddress(const MYJson::Value& reply);
     void onReloginResult(const std::string& payload);
@@ -117,6 +127,8 @@ private:
     int64_t m_tStatusTime = 0;
     int64_t m_waitingLoggedAt = 0; // 0: not yet logged in this state
     bool m_bVersionChecked = false;
+    int64_t m_tReloginSentAt = 0; // 0: no relogin waits for its answer
+    uint64_t m_reloginsSeen = 0;  // the link's relogin count at the last tick
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

@@ -25,6 +25,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <signal.h>
 #include <cstdlib>
 #include <ctime>
 
@@ -41,12 +42,30 @@ constexpr const char* kLanguageNames[] = {"english", "chinese",   "french",     
 
 tess::UserDefault* settings() { return tess::UserDefault::getInstance(); }
 
+void onEndSignal(int signal) {
+    tess::Application::requestEnd(signal);
+}
+
 } // namespace
 
 AppDelegate::~AppDelegate() {
     // The program's end: the server link's threads end before the
     // process's static objects go.
     netlink::endProcessLink();
+}
+
+void AppDelegate::catchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    // The first asks for the orderly end; the handler then gives way, so a
+    // second signal ends a program whose main thread does not come round.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signal : {SIGTERM, SIGINT}) {
+        if (sigaction(signal, &action, nullptr) != 0) {
+            tess::log("AppDelegate: signal %d keeps its default action", signal);
+        }
+    }
 }
 
 void AppDelegate::initGLContextAttrs() {
@@ -56,6 +75,7 @@ void AppDelegate::initGLContextAttrs() {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     std::signal(SIGPIPE, SIG_IGN);
+    catchEndSignals();
     initDevice();
     initDirector();
     if (tess::Director::getInstance()->getOpenGLView() == nullptr) {
@@ -356,6 +376,13 @@ void AppDelegate::applicationWillEnterForeground() {
     isBackgroud = false;
     netlink::checkNetworkStatus();
     UTIME_ENTER_BACKGROUND = 0;
+}
+
+void AppDelegate::applicationWillEnd() {
+    tess::log("AppDelegate: the program ends; device mode's threads end before the pages");
+    if (const std::function<void()>& end = shell::registry().endDeviceMode) {
+        end();
+    }
 }
 
 void AppDelegate::applicationDisplayLost() {

@@ -20,6 +20,12 @@
 // numeric address tried when the host name does not resolve, default the
 // built-in address) and "RegisterServerPort" (default 18004).
 //
+// A termination request (SIGTERM from a logout or a service manager,
+// SIGINT from a terminal) ends the program as closing its window does: the
+// handler only asks the run loop to end, and the shut-down (the pages with
+// camera mode's and the hub's threads, then the server link) runs on the
+// main thread; a second such signal ends the process at once.
+//
 // Main thread only. isBackgroud and isStopEncoder are atomics because
 // camera mode's capture thread reads them.
 #pragma once
@@ -60,8 +66,12 @@ public:
     // The display went away: camera mode's threads and the server link end
     // as at the program's normal end, before the process does.
     void applicationDisplayLost() override;
+    // The window closed or a termination signal came: camera mode's and the
+    // hub's threads end before the pages go; the link ends after them.
+    void applicationWillEnd() override;
 
     // The start-up steps, in the order applicationDidFinishLaunching runs them.
+    static void catchEndSignals();
     void initDevice();
     void initDirector();
     void initPlatformInfo();

@@ -98,10 +98,11 @@ struct ShellRegistry {
     // window is minimised in camera or hub mode, where everything else
     // goes on working.
     std::function<void(bool paused)> pauseDevicePreview;
-    // Ends what camera mode runs on threads of its own (capture, encoding,
-    // detection, sound, the hub service), as the camera-mode page's end
-    // does, when the program ends without its scenes' teardown (the
-    // display went away). Draws nothing.
+    // Ends what camera and hub mode run on threads of its own (capture,
+    // encoding, detection, sound, the hub service), as the camera-mode
+    // page's end does, when the program ends: before its scenes' teardown
+    // (the window closed, a termination signal) or without one (the
+    // display went away). Draws nothing; a second call does nothing more.
     std::function<void()> endDeviceMode;
 
     // ----- Pages of the side menu -------------------------------------------

@@ -90,6 +90,11 @@ ApplicationProtocol::~ApplicationProtocol() {
 // ---- Application ----
 
 Application* Application::sm_pSharedApplication = nullptr;
+std::atomic<int> Application::endSignal{-1};
+
+void Application::requestEnd(int signal) {
+    endSignal.store(signal < 0 ? 0 : signal);
+}
 
 Application::Application() {
     TESS_CHECK(sm_pSharedApplication == nullptr, "sm_pSharedApplication already exist");
@@ -143,6 +148,11 @@ int Application::run() {
     glview->retain();
 
     while (!glview->windowShouldClose()) {
+        if (endRequested()) {
+            tess::log("Application: signal %d asks the program to end; it ends as when its window closes",
+                endSignal.load());
+            break;
+        }
         const int64_t start = getCurrentMillSecond();
         const bool drawn = director->mainLoopIfChanged();
         glview->pollEvents();
@@ -168,9 +178,12 @@ int Application::run() {
         }
     }
 
-    // The user closed the window while it still existed: the Director has
-    // not been purged yet (a purge ends the view, which drops its window).
+    // The user closed the window while it still existed, or an end was
+    // asked for: the Director has not been purged yet (a purge ends the
+    // view, which drops its window).
+    tess::log("Application: the frame loop has ended; the Director shuts down");
     if (glview->isOpenGLReady()) {
+        applicationWillEnd();
         director->end();
         director->mainLoop();
     }

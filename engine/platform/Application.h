@@ -6,15 +6,16 @@
 // minimised and restored. run() launches the delegate, then on the main
 // thread lets the Director do one frame, polls the window's events and
 // sleeps out the rest of the frame interval (whole milliseconds), until the
-// window is to close; then it shuts the Director down. It returns the
-// process's exit status: 1 when launching failed, else 0.
+// window is to close or an end is asked for (requestEnd: a termination
+// signal); then it shuts the Director down, the same way in both cases. It
+// returns the process's exit status: 1 when launching failed, else 0.
 //
 // The shell also answers the platform questions (platform code, the user's
 // language from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, in that order),
 // opens http and https addresses with the desktop's opener (xdg-open, no
 // shell) and keeps a resource root and a start-up script name.
 //
-// Main thread only. A second application object, destroying one that is
+// Main thread only, but for requestEnd. A second application object, destroying one that is
 // not the instance, or asking for the instance before one exists are
 // logged broken preconditions.
 #pragma once
@@ -75,6 +76,10 @@ public:
     // without the run loop's end. What runs on threads of its own is
     // ended here; nothing may draw or touch the window.
     virtual void applicationDisplayLost() {}
+    // The frame loop has ended because the window closed or an end was
+    // asked for (requestEnd), and the Director is about to shut down: what
+    // runs on threads of its own ends here, while the scenes still exist.
+    virtual void applicationWillEnd() {}
     // Seconds per frame of the run loop.
     virtual void setAnimationInterval(float interval) = 0;
     // Chooses the GL context attributes before the window opens.
@@ -96,8 +101,14 @@ public:
     Application();
     ~Application() override;
 
-    // The frame loop; 1 when launching failed, 0 after the window closed.
+    // The frame loop; 1 when launching failed, 0 after the window closed
+    // or an asked-for end.
     int run();
+    // Asks the frame loop to end at its next turn as when the window is
+    // closed; `signal` is the signal that asked, for the log (0: none).
+    // Only sets a flag, so a signal handler on any thread may call it.
+    static void requestEnd(int signal);
+    static bool endRequested() { return endSignal.load() >= 0; }
 
     static Application* getInstance();
     // The application, or null while none is made (the engine run by tests,
@@ -138,6 +149,9 @@ protected:
     std::string _startupScriptFilename;
 
     static Application* sm_pSharedApplication;
+    // -1 until requestEnd, then the signal it gave.
+    static std::atomic<int> endSignal;
+    static_assert(std::atomic<int>::is_always_lock_free, "requestEnd must be safe in a signal handler");
 };
 
 // A warning alert: here a log line and a line on standard error. A null

@@ -12,7 +12,11 @@
 //     tess::fuzz::frame();                              // one pass of the main loop
 //
 // or, for a fuzzer over several pages, a PageRotation: the input's first
-// byte picks the page and the frame it is sent, the rest is the payload.
+// byte picks the page and the frame it is sent, the rest is the payload:
+//
+//     tess::fuzz::startPages("tess-fuzz-plans-screens");  // home, session, window
+//     tess::fuzz::setPages({{"CloudStorage", [] { return CloudStorage::create(WINSIZE); }, {...}}});
+//     tess::fuzz::takeInput(data, size);                  // in LLVMFuzzerTestOneInput
 //
 // Main thread only.
 #pragma once
@@ -22,17 +26,19 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/i18n/Language.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/2d/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "tests/fuzz/FuzzHome.h"
 #include "tests/support/LeakSuppressions.h"
+#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,5 +156,31 @@ private:
     size_t m_shown = static_cast<size_t>(-1);
     unsigned m_inputs = 0;
 };
+
+struct PageFuzzer {
+    std::unique_ptr<test::RecordingSession> session; // what the pages send, dropped after each input
+    std::unique_ptr<PageRotation> pages;
+};
+
+inline PageFuzzer& pageFuzzer() {
+    static PageFuzzer fuzzer;
+    return fuzzer;
+}
+
+// A temporary home under the prefix, the recording session and the window.
+inline void startPages(const std::string& homePrefix) {
+    useTemporaryHome(homePrefix);
+    pageFuzzer().session = std::make_unique<test::RecordingSession>();
+    openWindow();
+}
+
+inline void setPages(std::vector<PageRotation::Page> pages) {
+    pageFuzzer().pages = std::make_unique<PageRotation>(std::move(pages));
+}
+
+inline void takeInput(const uint8_t* data, size_t size) {
+    pageFuzzer().session->clear();
+    pageFuzzer().pages->take(data, size);
+}
 
 } // namespace tess::fuzz

@@ -10,26 +10,14 @@
 #include "app/alerts/Notifications.h"
 #include "app/common/Globals.h"
 #include "app/net/FrameCommands.h"
-#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzWindow.h"
-#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
-#include <memory>
-
-namespace {
-
-tess::test::RecordingSession* session = nullptr;
-std::unique_ptr<tess::fuzz::PageRotation> pages;
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tess::fuzz::useTemporaryHome("tess-fuzz-alerts");
-    session = new tess::test::RecordingSession();
-    tess::fuzz::openWindow();
+    tess::fuzz::startPages("tess-fuzz-alerts");
     alerts::registerAlertsArea();
-    pages = std::make_unique<tess::fuzz::PageRotation>(std::vector<tess::fuzz::PageRotation::Page>{
+    tess::fuzz::setPages({
         {"MessageView", [] { return MessageView::create(); }, {{FRAME_CMD_NEWS, FRAME_CMD_RES}}},
         {"Notifications", [] { return Notifications::createLayout(WINSIZE); },
          {{FRAME_CMD_GET_TIMEZONE, FRAME_CMD_RES}}},
@@ -39,7 +27,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    session->clear();
-    pages->take(data, size);
+    tess::fuzz::takeInput(data, size);
     return 0;
 }

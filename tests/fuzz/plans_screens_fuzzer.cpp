@@ -12,19 +12,13 @@
 #include "app/plans/CloudStorage.h"
 #include "app/plans/PlansArea.h"
 #include "tests/fuzz/FuzzAccounts.h"
-#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzWindow.h"
-#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace {
 
 using tess::fuzz::PageRotation;
-
-tess::test::RecordingSession* session = nullptr;
-std::unique_ptr<PageRotation> pages;
 
 void loadAccount() {
     const MYJson::Value script = tess::fuzz::accountScript("storage");
@@ -38,12 +32,10 @@ void loadAccount() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tess::fuzz::useTemporaryHome("tess-fuzz-plans-screens");
-    session = new tess::test::RecordingSession();
-    tess::fuzz::openWindow();
+    tess::fuzz::startPages("tess-fuzz-plans-screens");
     plans::registerPlansArea();
     loadAccount();
-    pages = std::make_unique<PageRotation>(std::vector<PageRotation::Page>{
+    tess::fuzz::setPages({
         {"CloudStorage", [] { return CloudStorage::create(WINSIZE); },
          {{FRAME_CMD_STORAGE_SPACES, FRAME_CMD_RES}, {FRAME_CMD_STORAGE_BIND, FRAME_CMD_RES},
           {FRAME_CMD_STORAGE_CANCEL, FRAME_CMD_RES}, {FRAME_CMD_PAY_NONCE, FRAME_CMD_RES},
@@ -55,7 +47,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    session->clear();
-    pages->take(data, size);
+    tess::fuzz::takeInput(data, size);
     return 0;
 }

@@ -8,7 +8,6 @@
 // byte picks the reply (and, for the clock, the hour); the rest is it.
 #include "app/account/AccountData.h"
 #include "app/plans/StorageRules.h"
-#include "engine/base/Clock.h"
 #include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzModels.h"
 #include "tests/support/RecordingSession.h"
@@ -26,10 +25,8 @@ AccountData* store = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tess::fuzz::useTemporaryHome("tess-fuzz-plans");
-    tess::Clock::setManual(1800000000LL * 1000000LL, 1000000LL);
     session = new tess::test::RecordingSession();
-    store = new AccountData(new tess::fuzz::QuietAccountLink());
-    store->init(nullptr);
+    store = tess::fuzz::quietAccountStore();
     return 0;
 }
 

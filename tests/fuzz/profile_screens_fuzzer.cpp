@@ -15,12 +15,9 @@
 #include "app/profile/UpdatePassword.h"
 #include "app/profile/UserInfoList.h"
 #include "app/profile/UserInfomation.h"
-#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzWindow.h"
-#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace {
 
@@ -28,21 +25,16 @@ using tess::fuzz::PageRotation;
 
 constexpr int kUser = 2;
 
-tess::test::RecordingSession* session = nullptr;
-std::unique_ptr<PageRotation> pages;
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tess::fuzz::useTemporaryHome("tess-fuzz-profile-screens");
-    session = new tess::test::RecordingSession();
-    tess::fuzz::openWindow();
+    tess::fuzz::startPages("tess-fuzz-profile-screens");
     profile::registerProfileArea();
     const PageRotation::Frame info = {FRAME_CMD_USER_GET_INFO, FRAME_CMD_RES};
     const PageRotation::Frame setInfo = {FRAME_CMD_USER_SET_INFO, FRAME_CMD_RES};
     const PageRotation::Frame verify = {FRAME_CMD_USER_VERIFY_PASSWORD, FRAME_CMD_RES};
     const PageRotation::Frame authKey = {FRAME_CMD_USER_SET_AUTH_KEY, FRAME_CMD_RES};
-    pages = std::make_unique<PageRotation>(std::vector<PageRotation::Page>{
+    tess::fuzz::setPages({
         {"UserInfoList", [] { return UserInfoList::create(WINSIZE); },
          {{FRAME_CMD_USER_GET_LIST, FRAME_CMD_RES}, {FRAME_CMD_USER_REMOVE, FRAME_CMD_RES},
           {FRAME_CMD_USER_SET_ACTIVATED, FRAME_CMD_RES}, {FRAME_CMD_USER_DEVICE_AUTH, FRAME_CMD_RES}}},
@@ -61,7 +53,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    session->clear();
-    pages->take(data, size);
+    tess::fuzz::takeInput(data, size);
     return 0;
 }

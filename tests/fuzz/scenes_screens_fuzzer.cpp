@@ -16,19 +16,13 @@
 #include "app/zwave/ZWaveArea.h"
 #include "app/zwave/ZWaveData.h"
 #include "tests/fuzz/FuzzAccounts.h"
-#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzWindow.h"
-#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace {
 
 using tess::fuzz::PageRotation;
-
-tess::test::RecordingSession* session = nullptr;
-std::unique_ptr<PageRotation> pages;
 
 void loadInstallation() {
     tess::fuzz::deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, tess::fuzz::zwaveReply(FRAME_CMD_USER_LOGIN));
@@ -38,16 +32,14 @@ void loadInstallation() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tess::fuzz::useTemporaryHome("tess-fuzz-scenes-screens");
-    session = new tess::test::RecordingSession();
-    tess::fuzz::openWindow();
+    tess::fuzz::startPages("tess-fuzz-scenes-screens");
     zwave::registerZWaveArea();
     (void)ZWaveData::getInstance();
     loadInstallation();
 
     const PageRotation::Frame scenes = {FRAME_CMD_SCENE_LIST, FRAME_CMD_RES};
     const PageRotation::Frame triggers = {FRAME_CMD_TRIGGER_LIST, FRAME_CMD_RES};
-    pages = std::make_unique<PageRotation>(std::vector<PageRotation::Page>{
+    tess::fuzz::setPages({
         {"SceneList", [] { return SceneListLayout::create(WINSIZE, SceneListLayout::RUN); },
          {scenes, triggers, {FRAME_CMD_SCENE_RUN, FRAME_CMD_RES}, {FRAME_CMD_SCENE_DELETE, FRAME_CMD_RES}}},
         {"SceneList", [] { return SceneListLayout::create(WINSIZE, SceneListLayout::EDIT); },
@@ -64,7 +56,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    session->clear();
-    pages->take(data, size);
+    tess::fuzz::takeInput(data, size);
     return 0;
 }

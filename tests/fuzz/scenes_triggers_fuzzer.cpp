@@ -40,21 +40,12 @@ constexpr unsigned kFreshModelEvery = 64;
 tess::test::RecordingSession* session = nullptr;
 QuietScreen* screen = nullptr;
 std::unique_ptr<ZWaveData> model;
-std::string signInReply;
-std::string catalogueReply;
+std::vector<std::pair<uint8_t, std::string>> installation;
 unsigned inputs = 0;
 
 using tess::fuzz::serverFrame;
 
-void freshModel() {
-    model = std::make_unique<ZWaveData>(nullptr);
-    model->setScreen(screen);
-    ZWaveData::m_instance = model.get();
-    EventCustonServerFrame signIn = serverFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signInReply);
-    model->onServerFrameEvent(&signIn);
-    EventCustonServerFrame catalogue = serverFrame(FRAME_CMD_ZWAVE_MODELS, FRAME_CMD_RES, catalogueReply);
-    model->onServerFrameEvent(&catalogue);
-}
+void freshModel() { model = tess::fuzz::freshZWaveModel(screen, installation); }
 
 void readScene(const std::string& parameters) {
     const std::vector<scenes::SceneOperation> operations = scenes::readParameters(parameters);
@@ -116,8 +107,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tess::fuzz::useTemporaryHome("tess-fuzz-scenes");
     session = new tess::test::RecordingSession();
     screen = new QuietScreen();
-    signInReply = tess::fuzz::zwaveReply(FRAME_CMD_USER_LOGIN);
-    catalogueReply = tess::fuzz::zwaveReply(FRAME_CMD_ZWAVE_MODELS);
+    installation = {{FRAME_CMD_USER_LOGIN, tess::fuzz::zwaveReply(FRAME_CMD_USER_LOGIN)},
+                    {FRAME_CMD_ZWAVE_MODELS, tess::fuzz::zwaveReply(FRAME_CMD_ZWAVE_MODELS)}};
     freshModel();
     return 0;
 }

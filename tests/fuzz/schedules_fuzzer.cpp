@@ -12,7 +12,6 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/schedules/ScheduleRules.h"
-#include "engine/base/Clock.h"
 #include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzModels.h"
 #include "tests/support/RecordingSession.h"
@@ -41,10 +40,8 @@ void checkTimePart(int part) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tess::fuzz::useTemporaryHome("tess-fuzz-schedules");
-    tess::Clock::setManual(1800000000LL * 1000000LL, 1000000LL);
     session = new tess::test::RecordingSession();
-    store = new AccountData(new tess::fuzz::QuietAccountLink());
-    store->init(nullptr);
+    store = tess::fuzz::quietAccountStore();
     return 0;
 }
 

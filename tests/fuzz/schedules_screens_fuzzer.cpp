@@ -13,21 +13,15 @@
 #include "app/schedules/ScheduleRules.h"
 #include "app/schedules/SchedulesArea.h"
 #include "tests/fuzz/FuzzAccounts.h"
-#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzWindow.h"
-#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace {
 
 using tess::fuzz::PageRotation;
 
 constexpr unsigned kCamera = 501;
-
-tess::test::RecordingSession* session = nullptr;
-std::unique_ptr<PageRotation> pages;
 
 void loadCameras() {
     const MYJson::Value cameras = tess::fuzz::accountScript("storage")["cameras"];
@@ -48,15 +42,13 @@ CameraScheduleData storedSchedule() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tess::fuzz::useTemporaryHome("tess-fuzz-schedules-screens");
-    session = new tess::test::RecordingSession();
-    tess::fuzz::openWindow();
+    tess::fuzz::startPages("tess-fuzz-schedules-screens");
     schedules::registerSchedulesArea();
     loadCameras();
     const PageRotation::Frame add = {FRAME_CMD_SCHEDULE_ADD, FRAME_CMD_RES};
     const PageRotation::Frame edit = {FRAME_CMD_SCHEDULE_EDIT, FRAME_CMD_RES};
     const PageRotation::Frame remove = {FRAME_CMD_SCHEDULE_DELETE, FRAME_CMD_RES};
-    pages = std::make_unique<PageRotation>(std::vector<PageRotation::Page>{
+    tess::fuzz::setPages({
         {"Schedules", [] { return SchedulesList::create(WINSIZE, kCamera); },
          {{FRAME_CMD_SCHEDULE_LIST, FRAME_CMD_RES}, {FRAME_CMD_STORAGE_SPACES, FRAME_CMD_RES}}},
         {"Schedules",
@@ -76,7 +68,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    session->clear();
-    pages->take(data, size);
+    tess::fuzz::takeInput(data, size);
     return 0;
 }

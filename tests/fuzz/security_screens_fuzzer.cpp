@@ -10,30 +10,18 @@
 #include "app/zwave/SecurityLayer.h"
 #include "app/zwave/SecuritySettingLayer.h"
 #include "app/zwave/ZWaveArea.h"
-#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzWindow.h"
-#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
-#include <memory>
-
-namespace {
 
 using tess::fuzz::PageRotation;
 
-tess::test::RecordingSession* session = nullptr;
-std::unique_ptr<PageRotation> pages;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tess::fuzz::useTemporaryHome("tess-fuzz-security-screens");
-    session = new tess::test::RecordingSession();
     zwave::registerZWaveArea(); // the store's security state is the Z-Wave area's
-    tess::fuzz::openWindow();
+    tess::fuzz::startPages("tess-fuzz-security-screens");
     const PageRotation::Frame status = {FRAME_CMD_SECURITY_GET_STATUS, FRAME_CMD_RES};
     const PageRotation::Frame push = {FRAME_CMD_SECURITY_STATUS_BROADCAST, FRAME_CMD_REQ};
-    pages = std::make_unique<PageRotation>(std::vector<PageRotation::Page>{
+    tess::fuzz::setPages({
         {"SecurityLayer", [] { return SecurityLayer::createLayout(WINSIZE); },
          {status, push, {FRAME_CMD_NET_ERROR, FRAME_CMD_RES}, push}},
         {"SecuritySettingLayer", [] { return SecuritySettingLayer::createLayout(WINSIZE); },
@@ -43,7 +31,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    session->clear();
-    pages->take(data, size);
+    tess::fuzz::takeInput(data, size);
     return 0;
 }

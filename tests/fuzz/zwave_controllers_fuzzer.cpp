@@ -89,9 +89,7 @@ unsigned inputs = 0;
 
 void freshFlows() {
     flows.reset(); // the views' destructors give the engine clock back
-    model = std::make_unique<ZWaveData>(nullptr);
-    model->setScreen(screen);
-    ZWaveData::m_instance = model.get();
+    model = tess::fuzz::freshZWaveModel(screen, {});
     flows = std::make_unique<Flows>();
     flows->add.start();
     flows->remove.start();

@@ -49,7 +49,7 @@ constexpr zwave::ValueAddress kFollowed[] = {
 tess::test::RecordingSession* session = nullptr;
 QuietScreen* screen = nullptr;
 std::unique_ptr<ZWaveData> model;
-std::string signInReply;
+std::vector<std::pair<uint8_t, std::string>> installation;
 unsigned inputs = 0;
 zwave::AlarmReports contactTile(zwave::AlarmReports::contactTile());
 zwave::AlarmReports motionTile(zwave::AlarmReports::motionTile());
@@ -57,13 +57,7 @@ zwave::AlarmReports sensorPanel(zwave::AlarmReports::sensorPanel());
 
 using tess::fuzz::serverFrame;
 
-void freshModel() {
-    model = std::make_unique<ZWaveData>(nullptr);
-    model->setScreen(screen);
-    ZWaveData::m_instance = model.get();
-    EventCustonServerFrame signIn = serverFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signInReply);
-    model->onServerFrameEvent(&signIn);
-}
+void freshModel() { model = tess::fuzz::freshZWaveModel(screen, installation); }
 
 void takeAlarm(zwave::AlarmReports& reports, const MYJson::Value& push) {
     const std::optional<zwave::AlarmReports::Decision> decision = reports.takePush(push);
@@ -117,7 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     session = new tess::test::RecordingSession();
     screen = new QuietScreen();
     ZWaveDeviceModel::setScreen(screen);
-    signInReply = tess::fuzz::zwaveReply(FRAME_CMD_USER_LOGIN);
+    installation = {{FRAME_CMD_USER_LOGIN, tess::fuzz::zwaveReply(FRAME_CMD_USER_LOGIN)}};
     freshModel();
     return 0;
 }

@@ -20,12 +20,9 @@
 #include "app/zwave/ZWaveDeviceSettings.h"
 #include "app/zwave/ZWaveDeviceView.h"
 #include "tests/fuzz/FuzzAccounts.h"
-#include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzWindow.h"
-#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
-#include <memory>
 
 namespace {
 
@@ -36,9 +33,6 @@ constexpr uint32_t kHub = 3001;
 // thermostat, contact, motion, other sensor, battery.
 constexpr unsigned kDevices[] = {7001, 7003, 7005, 7006, 7007, 7008, 7010, 7012};
 
-tess::test::RecordingSession* session = nullptr;
-std::unique_ptr<PageRotation> pages;
-
 void loadInstallation() {
     tess::fuzz::deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, tess::fuzz::zwaveReply(FRAME_CMD_USER_LOGIN));
     tess::fuzz::deliver(FRAME_CMD_ZWAVE_ICONS, FRAME_CMD_RES, tess::fuzz::zwaveReply(FRAME_CMD_ZWAVE_ICONS));
@@ -48,9 +42,7 @@ void loadInstallation() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tess::fuzz::useTemporaryHome("tess-fuzz-zwave-screens");
-    session = new tess::test::RecordingSession();
-    tess::fuzz::openWindow();
+    tess::fuzz::startPages("tess-fuzz-zwave-screens");
     zwave::registerZWaveArea();
     (void)ZWaveData::getInstance();
     loadInstallation();
@@ -82,12 +74,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         list.push_back({"ZWaveDeviceView", [device] { return ZWaveDeviceView::create(WINSIZE, device); },
                         {reply, saved, push, set, push}});
     }
-    pages = std::make_unique<PageRotation>(std::move(list));
+    tess::fuzz::setPages(std::move(list));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    session->clear();
-    pages->take(data, size);
+    tess::fuzz::takeInput(data, size);
     return 0;
 }

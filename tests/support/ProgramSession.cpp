@@ -130,10 +130,8 @@ bool ProgramSession::startBackend(const std::vector<std::string>& extraArguments
         if (registration == 0 || application == 0) {
             return false;
         }
-        std::vector<std::string> argv = {fakeBackendProgramPath(), "--port", std::to_string(registration),
-                                         "--app-port", std::to_string(application)};
-        argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
-        if (!server.start(argv, testArtifactPath(logName))) {
+        backendArguments = extraArguments;
+        if (!server.start(backendCommand(), testArtifactPath(logName))) {
             return false;
         }
         if (server.waitFor("application server on")) {
@@ -145,6 +143,21 @@ bool ProgramSession::startBackend(const std::vector<std::string>& extraArguments
         (void)server.stop();
     }
     return false;
+}
+
+std::vector<std::string> ProgramSession::backendCommand() const {
+    std::vector<std::string> argv = {fakeBackendProgramPath(), "--port", std::to_string(registration), "--app-port",
+                                     std::to_string(application)};
+    argv.insert(argv.end(), backendArguments.begin(), backendArguments.end());
+    return argv;
+}
+
+bool ProgramSession::restartBackend(const std::string& logName) {
+    if (registration == 0 || application == 0) {
+        return false;
+    }
+    (void)server.stop();
+    return server.start(backendCommand(), testArtifactPath(logName)) && server.waitFor("application server on");
 }
 
 std::string ProgramSession::settingsFolder() const {
@@ -177,7 +190,14 @@ void ProgramSession::startProgram(bool showTutorial, bool fileSecrets, const std
 }
 
 void ProgramSession::launch(const std::string& logName) {
-    ASSERT_TRUE(client.start({clientProgramPath()}, testArtifactPath(logName)));
+    // The program's end is checked for memory errors, not for leaks: the GL
+    // driver and fontconfig leave blocks of their own at exit, which the
+    // test programs' suppressions cover, but the program has none, and once
+    // the window library has unloaded the driver the checker cannot even
+    // name its module.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    ASSERT_TRUE(client.start({clientProgramPath()}, testArtifactPath(logName), {"ASAN_OPTIONS=" + options}));
     ASSERT_TRUE(client.waitFor(kWindowOpen)) << client.output();
     // The log line comes as the window is made; the server may map and
     // name it a moment later, so the search waits for it (bounded).

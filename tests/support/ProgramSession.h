@@ -113,6 +113,11 @@ public:
     // it, the back end is started again on a new pair (three tries in all).
     [[nodiscard]] bool startBackend(const std::vector<std::string>& extraArguments = {},
                                     const std::string& logName = "backend.log");
+    // The back end stopped (SIGTERM, as a server is stopped) and started
+    // again on the same two ports with the same arguments, its output to
+    // test-artifacts/<test>-<logName>: a server replaced, with a key of
+    // its own and no sessions. True once both servers listen again.
+    [[nodiscard]] bool restartBackend(const std::string& logName);
     // Where startBackend gets its ports (freePortPair unless a test of the
     // session itself names others).
     using PortPicker = std::function<std::pair<uint16_t, uint16_t>()>;
@@ -216,6 +221,8 @@ public:
     static constexpr float designTop() { return programDesignHeight(kWindowWidth, kWindowHeight); }
 
 private:
+    // The back end's command line: its program, its ports, the extra arguments.
+    std::vector<std::string> backendCommand() const;
     bool waitForPicture(const std::string& reference, const std::string& name, bool other);
 
     TempHome& home;
@@ -224,6 +231,7 @@ private:
     uint16_t registration = 0;
     uint16_t application = 0;
     PortPicker pickPorts = freePortPair;
+    std::vector<std::string> backendArguments; // the extra ones of the last startBackend
     std::string windowId;
 };
 

@@ -158,6 +158,7 @@ void HubContral::Destory() {
     if (service == nullptr) {
         return;
     }
+    tess::log("HubContral: the hub service ends");
     service->closeOnMainThread();
     reaperStarted();
     ReaperThreads& threads = reaperThreads();
@@ -207,6 +208,7 @@ bool HubContral::waitForTeardown(double seconds) {
 HubContral::HubContral() = default;
 
 bool HubContral::init() {
+    tess::log("HubContral: the hub service starts");
     m_fAudioIdleTime = 0.0f;
     AccountData* account = AccountData::getInstance();
     const hub::HubRegistry& hooks = hub::registry();

@@ -10,6 +10,7 @@
 #include "app/hub/localvideo/LocalVideoServer.h"
 #include "app/hub/service/HubContral.h"
 #include "app/p2p/P2PHooks.h"
+#include "app/shell/ShellRegistry.h"
 
 #include <thread>
 
@@ -59,6 +60,16 @@ void registerHubService() {
     hub.cameraRecording = [](uint32_t cameraId) {
         HubContral* service = HubContral::getRunningInstance();
         return service != nullptr && service->getIsRecording(cameraId);
+    };
+
+    // The program's end ends the hub mode page's service too (that page,
+    // unlike camera mode's, leaves it running when it goes).
+    shell::ShellRegistry& pages = shell::registry();
+    pages.endDeviceMode = [endCameraMode = pages.endDeviceMode] {
+        if (endCameraMode) {
+            endCameraMode();
+        }
+        HubContral::Destory();
     };
 
     cameramode::CameraModeHooks& camera = cameramode::hooks();

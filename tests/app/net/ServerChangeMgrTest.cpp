@@ -42,6 +42,8 @@ public:
     void setCurMode(int value) override { mode = value; }
     void setAESKey(const std::string& key) override { aesKey = key; }
     std::string getAESKey() override { return aesKey; }
+    std::string getSessionKey() override { return sessionKey; }
+    int getContactNbr() override { return 42; }
     void saveLoginInfo(const std::string& p) override { calls.add("saveLoginInfo:" + p); }
     void resetAccountData() override { calls.add("resetAccountData"); }
     void setCameraScheduleData(const std::string& p) override { calls.add("setCameraScheduleData:" + p); }
@@ -83,6 +85,7 @@ public:
     unsigned iosVersion = 0;
     std::string upgradeUrl;
     std::string aesKey;
+    std::string sessionKey;
 };
 
 class RecordingShell : public netlink::ShellHooks {
@@ -478,6 +481,109 @@ TEST_F(ServerChangeMgrTest, LostLinkFallsBackToTheConnectStateAndKeepsTheQueue) 
     session->update();
     EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_CONNECT);
     EXPECT_EQ(session->queuedCount(), 1u);
+}
+
+// The link, signed in to the application server, comes back after the
+// server went away, and resumes the session with its relogin under the
+// server key it knows; the sign-in gate holds a camera-list request behind
+// it. What the server answers, if anything, decides what happens next.
+struct ReloginAnswerCase {
+    const char* name;
+    const char* answer; // the relogin's reply; null: none comes
+    bool keyAskedAgain;
+};
+
+class ReloginAnswerTest : public ServerChangeMgrTest, public ::testing::WithParamInterface<ReloginAnswerCase> {};
+
+TEST_P(ReloginAnswerTest, OnlyAnUnansweredReloginAsksForTheServersKeyAgain) {
+    const ReloginAnswerCase& given = GetParam();
+    account.sessionKey = "session";
+    account.mode = 1;
+    account.aesKey = std::string(16, '\x5a');
+    SRCADDRID = 1001;
+    REGISTER_SERVERR_PORT = 1; // the listener is an application server
+    setServerEndpoint("127.0.0.1", listener.port);
+    setServerRsaKey(nettest::serverKeys().publicPem);
+    session->checkVersion(); // this build is current: the gate opens
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
+    session->sendFrame(36, 0, "{}", 254, 0xFFFFFFFF);
+
+    char buffer[64];
+    (void)link->__ReadPack(buffer, sizeof buffer); // the receive thread's reconnect
+    ASSERT_EQ(link->GetConnectState(), 1);
+    ASSERT_EQ(link->reloginsSent(), 1u);
+    ASSERT_EQ(link->queuedFrameCount(), 1u) << "the relogin waits for the sender";
+    session->update();
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
+    if (given.answer != nullptr) {
+        deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, given.answer);
+    }
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait);
+    session->update();
+    EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem) << "not yet";
+
+    tess::test::LogCapture log;
+    advanceSeconds(1);
+    session->update();
+    if (!given.keyAskedAgain) {
+        EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
+        EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
+        EXPECT_EQ(session->queuedCount(), 1u);
+        return;
+    }
+    EXPECT_TRUE(log.contains("ServerChangeMgr: the relogin got no answer in 6 s; the server's key is asked for again"));
+    EXPECT_EQ(serverKey(), "");
+    EXPECT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_GET_RSA_KEY);
+    ASSERT_EQ(session->queuedCount(), 2u) << "a relogin ahead of the camera list";
+    session->update();
+    EXPECT_EQ(link->queuedFrameCount(), 2u) << "the key request went out";
+
+    // The new server's key: the relogin leaves first, under it; the camera
+    // list waits for its answer.
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["info"]["public_key"] = nettest::serverKeys().publicPem;
+    deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::APP_SERVER_READY);
+    session->update();
+    session->update();
+    EXPECT_TRUE(log.contains("(App)发送Frame[cmd=18,type=0]"));
+    EXPECT_FALSE(log.contains("(App)发送Frame[cmd=36,type=0]"));
+    EXPECT_EQ(session->queuedCount(), 1u);
+    EXPECT_EQ(link->queuedFrameCount(), 3u);
+
+    // That relogin is watched in turn.
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait + 1);
+    session->update();
+    EXPECT_EQ(serverKey(), "") << "unanswered again: the key is asked for again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReloginAnswerTest,
+                         ::testing::Values(ReloginAnswerCase{"None", nullptr, true},
+                                           ReloginAnswerCase{"Accepted", "{\"status\":1}", false},
+                                           ReloginAnswerCase{"Refused", "{\"status\":0,\"code\":5}", false}),
+                         [](const ::testing::TestParamInfo<ReloginAnswerCase>& info) { return info.param.name; });
+
+// A relogin lost with its connection is not waited for: the next connect
+// sends another.
+TEST_F(ServerChangeMgrTest, AReloginLostWithTheLinkIsNotWaitedFor) {
+    account.sessionKey = "session";
+    account.aesKey = std::string(16, '\x5a');
+    SRCADDRID = 1001;
+    REGISTER_SERVERR_PORT = 1;
+    setServerEndpoint("127.0.0.1", listener.port);
+    setServerRsaKey(nettest::serverKeys().publicPem);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_CONNECT);
+    char buffer[64];
+    (void)link->__ReadPack(buffer, sizeof buffer);
+    ASSERT_EQ(link->reloginsSent(), 1u);
+    session->update();
+    link->Disconnect();
+    session->update();
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait + 1);
+    session->update();
+    EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
 }
 
 TEST_F(ServerChangeMgrTest, SavedApplicationServerIsUsedAtStartWithAReloginQueued) {

@@ -481,6 +481,23 @@ TEST_F(RecordingScrollViewTest, TimelineDestroyedMidDecodeWaitsForItsWorker) {
     }
 }
 
+// A 2 x 2 frame, as the decoder hands one over.
+VideoDataFrame lateFrame() {
+    VideoDataFrame frame;
+    frame.width = 2;
+    frame.height = 2;
+    frame.data.assign(16, '\x7f');
+    return frame;
+}
+
+// The width of the texture the cell shows once the frame was handed over.
+int shownWidthAfter(ScrollCell* cell, const VideoDataFrame& frame) {
+    cell->updateFrameData(frame);
+    cell->setShowMotion(true);
+    cell->updateMotionSprite();
+    return cell->getMotionSprite()->getTexture()->getPixelsWide();
+}
+
 TEST_F(RecordingScrollViewTest, AnEmptyTakeAfterAClearWantsNoFrame) {
     // The decoder finds a waiting packet and takes it in two steps; a clear
     // between the two leaves it an empty packet, and no frame is wanted.
@@ -491,14 +508,8 @@ TEST_F(RecordingScrollViewTest, AnEmptyTakeAfterAClearWantsNoFrame) {
     cell->clearMotionData();
     const t_VideoPacket empty = cell->getVideoPacket();
     EXPECT_EQ(empty.data, nullptr);
-    VideoDataFrame late;
-    late.width = 2;
-    late.height = 2;
-    late.data.assign(16, '\x7f');
-    cell->updateFrameData(late);
-    cell->setShowMotion(true);
-    cell->updateMotionSprite();
-    EXPECT_EQ(cell->getMotionSprite()->getTexture()->getPixelsWide(), 160);
+    const VideoDataFrame late = lateFrame();
+    EXPECT_EQ(shownWidthAfter(cell, late), 160) << "the placeholder stays";
 }
 
 TEST_F(RecordingScrollViewTest, FrameArrivingAfterClearIsDropped) {
@@ -518,14 +529,8 @@ TEST_F(RecordingScrollViewTest, FrameArrivingAfterClearIsDropped) {
     }
     std::free(taken.data);
     cell->clearMotionData();
-    VideoDataFrame late;
-    late.width = 2;
-    late.height = 2;
-    late.data.assign(16, '\x7f');
-    cell->updateFrameData(late);
-    cell->setShowMotion(true);
-    cell->updateMotionSprite();
-    EXPECT_EQ(cell->getMotionSprite()->getTexture()->getPixelsWide(), 160);
+    const VideoDataFrame late = lateFrame();
+    EXPECT_EQ(shownWidthAfter(cell, late), 160) << "the placeholder stays";
 
     // Still wanted: the frame becomes the thumbnail's texture.
     cell->getMotionVideoDataCallback(nullptr, packetRecord("xyz"));
@@ -535,9 +540,7 @@ TEST_F(RecordingScrollViewTest, FrameArrivingAfterClearIsDropped) {
     } else {
         ASSERT_TRUE(framesUntil([&] { return !cell->checkVideoPacket(); }));
     }
-    cell->updateFrameData(late);
-    cell->updateMotionSprite();
-    EXPECT_EQ(cell->getMotionSprite()->getTexture()->getPixelsWide(), 2);
+    EXPECT_EQ(shownWidthAfter(cell, late), 2);
     EXPECT_FLOAT_EQ(cell->getMotionSprite()->getScale(), 100.0f / cell->getMotionSprite()->getContentSize().height);
 }
 

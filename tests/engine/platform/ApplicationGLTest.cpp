@@ -17,14 +17,16 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace tess::test {
 namespace {
 
-enum class Ending { UserClosesWindow, DirectorEnds };
+enum class Ending { UserClosesWindow, DirectorEnds, EndRequested };
 
 constexpr int kFramesBeforeEnding = 10;
 constexpr float kInterval = 0.05f;
@@ -49,6 +51,9 @@ public:
                 if (++frames == kFramesBeforeEnding) {
                     if (_ending == Ending::UserClosesWindow) {
                         glfwSetWindowShouldClose(view->getWindow(), 1);
+                    } else if (_ending == Ending::EndRequested) {
+                        // As a termination signal's handler asks, from a thread of its own.
+                        std::thread([] { Application::requestEnd(SIGTERM); }).join();
                     } else {
                         Director::getInstance()->end();
                     }
@@ -124,6 +129,13 @@ TEST(ApplicationRunGLTest, DirectorEndEndsTheLoopWithoutASecondPurge) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The frame after end() is the purge: no further frame is counted.
     EXPECT_EXIT(runAndReport(Ending::DirectorEnds), ::testing::ExitedWithCode(0), kCleanRun);
+}
+
+// A termination signal's request ends the loop at its next turn and shuts
+// the Director down as closing the window does.
+TEST(ApplicationRunGLTest, AnEndRequestEndsTheLoopAsClosingTheWindowDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runAndReport(Ending::EndRequested), ::testing::ExitedWithCode(0), kCleanRun);
 }
 
 TEST(ApplicationRunGLTest, AFailedLaunchReturnsOne) {
