@@ -374,11 +374,19 @@ void CameraSettingView::onFirmwareVersions(const MYJson::Value& reply) {
 // The change of mode
 
 void CameraSettingView::onModeChanged(const MYJson::Value& reply) {
+    HideLoading();
+    AccountData* account = AccountData::getInstance();
+    const int modeBeforeLeave = m_nModeBeforeLeave;
+    m_nModeBeforeLeave = -1;
     if (reply["status"].asInt() != 1) {
+        // A refused leave keeps this page in the mode it runs in, so a
+        // save from it still goes where that mode sends it.
+        if (modeBeforeLeave >= 0) {
+            account->setCurMode(modeBeforeLeave);
+        }
         showText(text(kTextModeFailed));
         return;
     }
-    AccountData* account = AccountData::getInstance();
     const int mode = reply["mode"].asInt();
     if (mode < 1 || mode > 3) {
         // An unknown mode keeps the one in force.

@@ -331,15 +331,24 @@ void CameraSettingView::switchAppCallback(tess::Ref*) {
 }
 
 void CameraSettingView::backButtonCallback(tess::Ref*) {
+    // With the link down nothing is stopped or changed: the user is told,
+    // stays in camera mode and may try again.
+    MYJson::Value payload(MYJson::objectValue);
+    payload["mode"] = kLeaveModeViewer;
+    if (!camerasettings::sendFrame(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(payload), kCryptoAES,
+                                   netlink::kServerAddress)) {
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+        tess::log("CameraSettingView: cannot leave camera mode, the link is down");
+        return;
+    }
     const camerasettings::CameraSettingRegistry& camera = camerasettings::registry();
     if (camera.restartCameraStreams) {
         camera.restartCameraStreams();
     }
-    AccountData::getInstance()->setCurMode(kLeaveModeViewer);
-    MYJson::Value payload(MYJson::objectValue);
-    payload["mode"] = kLeaveModeViewer;
-    (void)camerasettings::sendFrame(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(payload), kCryptoAES,
-                                    netlink::kServerAddress);
+    AccountData* account = AccountData::getInstance();
+    m_nModeBeforeLeave = account->getCurMode();
+    account->setCurMode(kLeaveModeViewer);
+    ShowLoading(false, true, kBusySeconds);
     tess::log("CameraSettingView: leaving camera mode");
 }
 

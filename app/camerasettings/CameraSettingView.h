@@ -181,6 +181,9 @@ private:
     int m_nFromTag = 0;
     bool m_bHasVideoSizes = false;
     bool m_bNtscPalChanged = false;
+    // The mode in force before a leave of camera mode was sent, put back
+    // when the server refuses it; -1 while no leave is awaited.
+    int m_nModeBeforeLeave = -1;
 
     static StorageSpaceData noStorageSpace() {
         StorageSpaceData space;

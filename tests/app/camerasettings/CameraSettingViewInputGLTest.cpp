@@ -544,6 +544,48 @@ TEST_F(CameraSettingViewInputGLTest, CameraModeEntryLeavesCameraModeAndSignsOut)
     EXPECT_EQ(loginScenes, 1);
 }
 
+TEST_F(CameraSettingViewInputGLTest, LeavingCameraModeSaysWhenTheLinkIsDownOrTheServerRefuses) {
+    AccountData::getInstance()->setCurMode(2);
+    ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(false), true));
+
+    // Link down: the user is told, the streams run on and camera mode stays.
+    session.setLinked(false);
+    sent.clear();
+    ASSERT_NO_FATAL_FAILURE(clickRow("Switch to normal App mode"));
+    clickBoxButton("OK");
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(boxShows("Cannot connect to server. Please try again Later!"));
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(streamRestarts, 0);
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 2);
+    screenshot("camera-settings-leave-camera-mode-link-down");
+    clickBoxButton("OK");
+
+    // Link back: the request goes out under the busy overlay; a refusal
+    // takes the overlay down and says so, and the page stays for a retry.
+    session.setLinked(true);
+    ASSERT_NO_FATAL_FAILURE(clickRow("Switch to normal App mode"));
+    clickBoxButton("OK");
+    expectLast(19, 0xFE, kServer);
+    EXPECT_TRUE(busy());
+    EXPECT_EQ(streamRestarts, 1);
+    deliver(19, R"({"status":0,"message":"Refused here"})");
+    EXPECT_FALSE(busy());
+    EXPECT_TRUE(boxShows("Oops! Something went wrong. Try again!"));
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("Mode", 0), 0);
+    EXPECT_EQ(AccountData::getInstance()->getCurMode(), 2);
+    clickBoxButton("OK");
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->getPageShown(), CameraSettingView::kLayoutSettings);
+
+    // Still camera mode: a save goes to the server, not to the device.
+    sent.clear();
+    clickDone();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].cmd, 34);
+    EXPECT_EQ(sent[0].destination, kServer);
+}
+
 TEST_F(CameraSettingViewInputGLTest, AFailedDriveCheckOpensTheAuthorisationPageInTheBrowser) {
     const TempHome home;
     const std::string bin = home.path() + "/bin";
