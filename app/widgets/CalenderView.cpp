@@ -4,6 +4,7 @@
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
 #include "app/widgets/DateRangeCell.h"
+#include "engine/2d/DrawNode.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -20,7 +21,9 @@ namespace {
 constexpr float kControlsHeight = 70; // the strip under the grid
 constexpr int kSmallTextSize = 20;
 constexpr int kLastHour = 23;
-constexpr float kDoneButtonSide = 80;
+// The pop-up's edge, so that its strip under the grid reads as part of it
+// where the pop-up lies over a page of the same background.
+constexpr float kEdgeWidth = 1.5f;
 constexpr int kDoneTextKey = 17; // "DONE"
 // A touch must begin this far outside the edge to be the pop-up's own.
 constexpr float kOutsideBand = 5;
@@ -76,13 +79,21 @@ bool CalenderView::init(tess::Size size) {
 
     tess::ui::Button* done = tess::ui::Button::create();
     done->setScale9Enabled(true);
-    done->setContentSize(tess::Size(kDoneButtonSide, kDoneButtonSide));
+    // The last column of the strip under the grid: the button stays inside
+    // the pop-up, whose clipping would otherwise cut its touch area.
+    done->setContentSize(tess::Size(cellWidth, kControlsHeight));
     done->setTitleText(Language::GetShowStringByKey(kDoneTextKey));
     done->setTitleFontName(FONT_Regular);
     done->setTitleFontSize(kSmallTextSize);
-    done->setPosition(tess::Vec2(size.width - cellWidth / 2, 35));
+    done->setPosition(tess::Vec2(size.width - cellWidth / 2, kControlsHeight / 2));
     done->addClickEventListener([this](tess::Ref* sender) { doneCallback(sender); });
     addChild(done);
+
+    if (tess::DrawNode* edge = tess::DrawNode::create()) {
+        const tess::Vec2 corners[] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+        edge->drawPolygon(corners, 4, tess::Color4F(0, 0, 0, 0), kEdgeWidth, tess::Color4F(AppButtonColor4B));
+        addChild(edge);
+    }
     return true;
 }
 

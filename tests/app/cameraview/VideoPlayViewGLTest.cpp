@@ -5,6 +5,8 @@
 #include "app/cameraview/CameraViewArea.h"
 #include "app/cameraview/TouchLayout.h"
 #include "app/cameraview/VideoPlayView.h"
+#include "app/widgets/CalenderView.h"
+#include "engine/ui/UISlider.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
@@ -922,6 +924,55 @@ TEST_F(VideoPlayViewGLTest, TimelapseFromTheSlidersMaximumPlaysTheLastRecording)
     EXPECT_EQ(page->m_curRecordIndex, 2);
     EXPECT_EQ(page->m_sgTime->getCurMillSecond(), page->m_curInterval.recordings[2].startTime);
     page->clearSpeedArchive();
+}
+
+// The day picker opened from the step controls while a recording plays: the
+// hour slider (its ball too), the time of day and the done button lie inside
+// the picker, in either layout, so none of them sits loose over the timeline.
+TEST_F(VideoPlayViewGLTest, TheDayPickersHourSliderAndDoneLieInsideThePicker) {
+    VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera), true, (kNowSeconds - 3600) * 1000LL);
+    ASSERT_NE(page, nullptr);
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        if (landscape) {
+            reading(0.95, 0);
+            step(1.1);
+            ASSERT_TRUE(page->m_isLandscape);
+        }
+        tapOn(page->m_left1Item.get());
+        frame();
+        auto* picker = dynamic_cast<CalenderView*>(page->getChildByName("CalenderView"));
+        ASSERT_NE(picker, nullptr);
+        screenshot(landscape ? "camera-view-day-picker-landscape.png" : "camera-view-day-picker.png");
+        const Rect panel = screenRect(picker);
+        const auto inside = [&](Node* node, const char* what) {
+            const Rect box = screenRect(node);
+            EXPECT_GE(box.getMinX() + 0.5f, panel.getMinX()) << what;
+            EXPECT_GE(box.getMinY() + 0.5f, panel.getMinY()) << what;
+            EXPECT_LE(box.getMaxX(), panel.getMaxX() + 0.5f) << what;
+            EXPECT_LE(box.getMaxY(), panel.getMaxY() + 0.5f) << what;
+        };
+        int controls = 0;
+        for (Node* child : picker->getChildren()) {
+            if (auto* slider = dynamic_cast<ui::Slider*>(child)) {
+                ++controls;
+                inside(slider, "hour slider");
+                for (Node* part : slider->getChildren()) {
+                    inside(part, "hour slider's ball or bar");
+                }
+            } else if (auto* done = dynamic_cast<ui::Button*>(child)) {
+                ++controls;
+                EXPECT_EQ(done->getTitleText(), "DONE");
+                inside(done, "done button");
+            } else if (dynamic_cast<ui::Text*>(child) != nullptr) {
+                ++controls;
+                inside(child, "time of day");
+            }
+        }
+        EXPECT_EQ(controls, 3) << "slider, time and done";
+        picker->removeFromParent();
+        frame();
+    }
 }
 
 // A recording file's description hands the player set-up data of the
