@@ -3,6 +3,7 @@
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
 
 #include <cmath>
 #include <vector>
@@ -131,11 +132,11 @@ std::string panTiltPayload(uint32_t cameraId, int32_t direction) {
 }
 
 StreamFailures::Answer StreamFailures::refused(int command, unsigned code) {
-    if (code == kStreamGiveUpCode) {
+    if (code == kRelayCameraUnavailable) {
         m_inRow = 0;
         return Answer::GiveUp;
     }
-    if (command == kStreamCommandKeepAlive && !m_keepAliveSent) {
+    if (command == kRelayStreamKeepAlive && !m_keepAliveSent) {
         return Answer::Ignore;
     }
     return counted();

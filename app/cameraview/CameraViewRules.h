@@ -68,8 +68,6 @@ enum class TapKind { First, TooLate, Double, Bounce };
 // answers to an earlier stream's, held up by a link that came back, are
 // not about this one. Main thread.
 constexpr int kStreamFailuresBeforeGiveUp = 3;
-constexpr unsigned kStreamGiveUpCode = 144;
-constexpr int kStreamCommandKeepAlive = 2;
 
 class StreamFailures {
 public:

@@ -25,8 +25,6 @@ constexpr const char* kLoadingName = "loading";
 constexpr const char* kDelayedStartName = "delayplaystart";
 constexpr const char* kRelayRetryKey = "StartPlayByService";
 constexpr uint8_t kRelayCommand = FRAME_CMD_PLAY_REQUEST; // 83: relay video control
-constexpr int kRelayStart = 1;
-constexpr int kRelayKeepAlive = 2;
 constexpr float kTouchTimerLimit = 1.0f;
 constexpr float kPreviewStep = 0.1f;
 constexpr float kKeepAliveSeconds = 2.0f;
@@ -110,7 +108,7 @@ void VideoPlayView::update(float dt) {
         m_isServicePlay = false;
         m_isVideoRequested = false;
         m_isLocalVideo = false;
-        sendRelayCommand(kRelayStart);
+        sendRelayCommand(kRelayStreamStart);
         m_relayHeaderWait = kRelayHeaderWaitSeconds;
     }
     // 10b. The stream header the relay start asked for.
@@ -170,7 +168,7 @@ void VideoPlayView::update(float dt) {
     if (m_isVideoStarted && m_isRealTime && !m_isVideoRequested && !m_isP2PPlay) {
         m_liveCheckTime += dt;
         if (m_liveCheckTime > kKeepAliveSeconds) {
-            sendRelayCommand(kRelayKeepAlive);
+            sendRelayCommand(kRelayStreamKeepAlive);
             m_streamFailures.keepAliveSent();
             m_liveCheckTime = 0.0f;
         }

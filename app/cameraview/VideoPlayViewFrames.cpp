@@ -28,8 +28,6 @@ constexpr size_t kRelayPrefixSize = 5;    // kind and camera id
 constexpr size_t kRelayKeyRecordOffset = 9; // kind, camera id, time
 
 constexpr int kStatusOk = 1;
-constexpr int kStreamStop = 3;
-constexpr int kStreamKeepAlive = cameraview::kStreamCommandKeepAlive;
 constexpr int kDeviceOldestFile = 10;
 constexpr int kTextCameraConnectTimeout = 388;
 constexpr int kTextCameraOffline = 379;
@@ -106,7 +104,7 @@ void VideoPlayView::onTalkReply(const MYJson::Value& reply) {
 void VideoPlayView::onStreamControlReply(const MYJson::Value& reply) {
     const int command = reply["command"].asInt();
     if (reply["status"].asInt() == kStatusOk) {
-        if (command == kStreamKeepAlive) {
+        if (command == kRelayStreamKeepAlive) {
             m_streamFailures.keepAliveAccepted();
         }
         return;
@@ -186,7 +184,7 @@ void VideoPlayView::onRelayRecord(const std::string& payload, uint32_t sequence)
         return;
     }
     if (m_isServicePlay) {
-        sendRelayCommand(kStreamStop);
+        sendRelayCommand(kRelayStreamStop);
         m_isServicePlay = false;
     }
 }

@@ -9,6 +9,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
 #include "app/lan/LanStream.h"
 #include "app/lan/LinuxTcpClient.h"
 #include "app/net/Session.h"
@@ -35,7 +36,6 @@ constexpr int kTextCameraConnectTimeout = 388;
 constexpr int kTextStreamUnplayable = 616; // "Oops! Something went wrong. Try again!"
 
 // Stream control commands of command 83.
-constexpr int kStreamStop = 3;
 
 // The probe address: "rtsp://", the user name and password (percent-encoded,
 // only when both are set), the address, the port, then the path.
@@ -246,7 +246,7 @@ void VideoPlayView::stopVideo1() {
         m_isStillImage = false;
         m_videoPlayer->hideTmage();
         if (m_isVideoStarted && m_isRealTime && !m_isVideoRequested) {
-            sendRelayCommand(kStreamStop);
+            sendRelayCommand(kRelayStreamStop);
         }
         m_videoPlayer->stopVideo(true);
         stopRecordVideo();
@@ -286,7 +286,7 @@ void VideoPlayView::streamFailed(video::StreamEnd reason) {
     }
     m_isPlayFailed = true;
     if (!m_isLocalVideo) {
-        sendRelayCommand(kStreamStop);
+        sendRelayCommand(kRelayStreamStop);
     }
     // Not a silent empty or frozen picture: the page says what happened.
     hideVideoloading("loading");
@@ -301,7 +301,7 @@ void VideoPlayView::onExit() {
     qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
     unscheduleUpdate();
     unschedule(kLiveTransportKey);
-    sendRelayCommand(kStreamStop);
+    sendRelayCommand(kRelayStreamStop);
     tvPlayStop();
     if (m_isRealTime) {
         setIsRealTime(false);

@@ -148,6 +148,14 @@
     X(kCryptoAES, 0xFE)      \
     X(kCryptoNone, 0xFD)
 
+// The relayed live stream's request: the "command" its JSON carries beside
+// the camera id, and the codes of a refusal as the relay answers them.
+constexpr int kRelayStreamStart = 1;
+constexpr int kRelayStreamKeepAlive = 2;
+constexpr int kRelayStreamStop = 3;
+constexpr unsigned kRelayNoSuchStream = 143;      // not on this link (as after it signed in again)
+constexpr unsigned kRelayCameraUnavailable = 144; // not the account's, or switched off
+
 #define TESS_FRAME_COMMAND_CONSTANT(name, code, logged) constexpr uint8_t name = code;
 #define TESS_FRAME_CONSTANT(name, code) constexpr uint8_t name = code;
 TESS_FRAME_COMMANDS(TESS_FRAME_COMMAND_CONSTANT)

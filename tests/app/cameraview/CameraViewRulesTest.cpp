@@ -3,6 +3,7 @@
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -193,13 +194,13 @@ TEST(CameraViewRules, RelayFailuresAskAgainUntilThreeInARowThenGiveUp) {
                 EXPECT_EQ(failures.inRow(), 0);
                 break;
             case StartRefused:
-                EXPECT_EQ(failures.refused(1, 143), step.answer);
+                EXPECT_EQ(failures.refused(kRelayStreamStart, kRelayNoSuchStream), step.answer);
                 break;
             case KeepAliveRefused:
-                EXPECT_EQ(failures.refused(kStreamCommandKeepAlive, 143), step.answer);
+                EXPECT_EQ(failures.refused(kRelayStreamKeepAlive, kRelayNoSuchStream), step.answer);
                 break;
             case Refused144:
-                EXPECT_EQ(failures.refused(kStreamCommandKeepAlive, kStreamGiveUpCode), step.answer);
+                EXPECT_EQ(failures.refused(kRelayStreamKeepAlive, kRelayCameraUnavailable), step.answer);
                 break;
             case Stopped:
                 EXPECT_EQ(failures.streamStopped(), step.answer);
