@@ -13,6 +13,13 @@ using namespace recording_timeline;
 
 class RecordingWindowListTest : public TimelineFixture {
 protected:
+    // One row of a table: the clock back at the start, nothing sent, no
+    // offline request in flight.
+    void startCase() {
+        Clock::setManual(kNow * 1'000'000, 0);
+        sent.clear();
+        store.offlineRequesting = false;
+    }
     // Checks the twelve windows: two hours each, newest first, no gaps.
     void expectContiguous() {
         ASSERT_EQ(store.windows.size(), static_cast<size_t>(kWindowCount));
@@ -56,9 +63,7 @@ TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Clock::setManual(kNow * 1'000'000, 0);
-        sent.clear();
-        store.offlineRequesting = false;
+        startCase();
         const int64_t t = kNow - c.secondsBack;
         windowList.initVideoRecordIntervalList(t);
         expectContiguous();
@@ -117,8 +122,7 @@ TEST_F(RecordingWindowListTest, TheWindowAskedFirstHoldsTheClipRunningAtAnOldEve
                             24 * 3600 - 5};
     for (const int64_t age : ages) {
         SCOPED_TRACE(age);
-        Clock::setManual(kNow * 1'000'000, 0);
-        store.offlineRequesting = false;
+        startCase();
         const int64_t event = kNow - age;
         const int64_t t = event - 1;
         // One-minute clips from two minutes before the event on.
@@ -173,9 +177,7 @@ TEST_F(RecordingWindowListTest, TheClipRunningAtTheOpenedTimeIsFoundByTheFirstFr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Clock::setManual(kNow * 1'000'000, 0);
-        sent.clear();
-        store.offlineRequesting = false;
+        startCase();
         const int64_t event = kNow - c.eventAge;
         const int64_t t = event - 1;
         // One-minute clips from two minutes before the event on.
