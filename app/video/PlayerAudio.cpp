@@ -411,27 +411,37 @@ void set_clock(Clock* c, double pts, int serial) {
     set_clock_at(c, pts, serial, systemTime());
 }
 
-double get_clock(Clock* c) {
+namespace {
+
+// The clock's reading at the time now (s of the relative clock).
+double clockAt(Clock* c, double now) {
     if (!c->queue_serial || c->queue_serial->load() != c->serial.load()) {
         return NAN;
     }
     if (c->paused.load()) {
         return c->pts.load();
     }
-    const double now = systemTime();
     return c->pts_drift.load() + now - (now - c->last_updated.load()) * (1.0 - c->speed.load());
 }
+
+} // namespace
+
+double get_clock(Clock* c) { return clockAt(c, systemTime()); }
 
 void set_clock_speed(Clock* c, double speed) {
     set_clock(c, get_clock(c), c->serial.load());
     c->speed = speed;
 }
 
+// Both clocks read, and the clock set, at one moment: a thread taken off
+// its core between two readings of the time would leave the clock behind
+// its slave by as long as it waited.
 void sync_clock_to_slave(Clock* c, Clock* slave) {
-    const double clock = get_clock(c);
-    const double slaveClock = get_clock(slave);
+    const double now = systemTime();
+    const double clock = clockAt(c, now);
+    const double slaveClock = clockAt(slave, now);
     if (!std::isnan(slaveClock) && (std::isnan(clock) || std::fabs(clock - slaveClock) > AV_NOSYNC_THRESHOLD)) {
-        set_clock(c, slaveClock, slave->serial.load());
+        set_clock_at(c, slaveClock, slave->serial.load(), now);
     }
 }
 

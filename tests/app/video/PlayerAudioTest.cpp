@@ -149,10 +149,18 @@ TEST_F(PlayerAudioCallbackTest, AnEmptyQueuePlaysSilenceAndHoldsTheClock) {
         // 2 x 1024 bytes in the output and nothing left unplayed, at 16000 bytes a second.
         EXPECT_DOUBLE_EQ(is->audclk.pts.load(), 5.0 - 2048.0 / 16000.0);
         EXPECT_EQ(is->audio_write_buf_size, 0);
+        if (call == 0) {
+            // The external clock follows the audio clock it was far from:
+            // both run at speed 1 from the same drift, the same reading at
+            // every moment. (Two readings a moment apart differ by as long
+            // as the thread waited between them; after the next call the
+            // held audio clock is some time behind.)
+            EXPECT_EQ(is->extclk.serial.load(), is->audclk.serial.load());
+            EXPECT_DOUBLE_EQ(is->extclk.speed.load(), 1.0);
+            EXPECT_NEAR(is->extclk.pts_drift.load(), is->audclk.pts_drift.load(), 1e-9);
+        }
     }
     EXPECT_GT(audio_callback_time.load(), 0);
-    // The external clock follows the audio clock it was far from.
-    EXPECT_NEAR(get_clock(&is->extclk), get_clock(&is->audclk), 1e-3);
 }
 
 TEST_F(PlayerAudioCallbackTest, SoundPlaysOnlyUnmutedAtFullVolumeWhileTheClockRunsOn) {
