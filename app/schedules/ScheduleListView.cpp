@@ -161,6 +161,9 @@ void SchedulesList::onServerFrameEvent(EventCustonServerFrame* frame) {
     }
     const uint8_t cmd = frame->getCmd();
     if (cmd == FRAME_CMD_SCHEDULE_LIST) {
+        // A reply before the overlay's delay ran out takes the waiting
+        // overlay away too: shown after it, nothing would hide it.
+        unschedule(kBusyKey);
         HideLoading();
         const std::string payload = frame->getPayload();
         const MYJson::Value reply = QelUtils::getJsonFromString(payload);

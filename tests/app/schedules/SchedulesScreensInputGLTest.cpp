@@ -490,6 +490,30 @@ TEST_F(SchedulesScreensInputGLTest, InCameraModeBothScreensStandAloneAndReturnTo
     EXPECT_TRUE(opened.empty());
 }
 
+// On a busy machine a frame over 0.2 s counts as a 60th of a second, so
+// the list's reply can come before the overlay's delay has run out: the
+// overlay then never shows, where shown after the reply it would stay up
+// (and take every touch) until its time-out.
+TEST_F(SchedulesScreensInputGLTest, InCameraModeAReplyBeforeTheOverlaysDelayLeavesNoOverlay) {
+    AccountData::getInstance()->setCurMode(2);
+    session.clear();
+    Node* page = shell::registry().schedulesListPage(WINSIZE, kOwnCamera, nullptr);
+    ASSERT_NE(page, nullptr);
+    Scene* alone = Scene::create();
+    alone->addChild(page);
+    director->replaceScene(alone);
+    frames(1);
+    ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), 1u) << "entered";
+    ASSERT_FALSE(busy()) << "still within the delay";
+    qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+    bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, FRAME_CMD_SCHEDULE_LIST, FRAME_CMD_RES,
+                            scheduleReply("[]"));
+    bus->update(0);
+    runFor(1.0f);
+    EXPECT_FALSE(busy()) << "no overlay after the reply";
+    EXPECT_NE(list(), nullptr);
+}
+
 TEST_F(SchedulesScreensInputGLTest, InCameraModeARefusedRequestSaysSoAndBackWithoutBackViewGoesHome) {
     AccountData::getInstance()->setCurMode(2);
     session.setLinked(false);
