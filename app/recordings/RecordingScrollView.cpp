@@ -9,6 +9,7 @@
 #include "engine/base/EventListenerTouch.h"
 #include "engine/base/Touch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -489,8 +490,14 @@ void RecordingScrollView::onTouchEnded(tess::Touch* touch, tess::Event* /*event*
             if (!cell->touchEnd(touch)) {
                 continue;
             }
-            const long lineTime = cell->getTime() + (cell->getMotionIndex() - kMotionCentre) * 60L;
-            const long eventTime = static_cast<long>(cell->getMotionData().eventTime / 1000);
+            // The owner shows a minute as recorded when a recording starts
+            // within seconds after it: a line before the thumbnail's
+            // recording plays from that recording's start, not from a time
+            // no recording holds.
+            const VideoRecordData motion = cell->getMotionData();
+            const long lineTime = std::max(cell->getTime() + (cell->getMotionIndex() - kMotionCentre) * 60L,
+                                           static_cast<long>(motion.startTime / 1000));
+            const long eventTime = static_cast<long>(motion.eventTime / 1000);
             playFrom = lineTime > eventTime ? eventTime : lineTime;
             found = true;
             break;

@@ -365,16 +365,25 @@ TEST_F(RecordingScrollViewTest, TapOnThumbnailPlaysFromTheEventOrTheLine) {
     frames(3);
     const long lineTime = kTenOClock + 180; // line 2: 10:03 of the 10:00 cell
     struct Case {
+        long recordingStart;
         long eventTime;
         long expectedPlay;
     };
-    for (const Case& c : {Case{lineTime - 120, lineTime - 120}, Case{lineTime + 20, lineTime}}) {
+    // The camera view shows a line as recorded when a recording starts
+    // within seconds after it: the tap plays from that recording's start,
+    // the first second any recording holds.
+    for (const Case& c : {Case{lineTime - 200, lineTime - 120, lineTime - 120},
+                          Case{lineTime - 200, lineTime + 20, lineTime},
+                          Case{lineTime + 6, lineTime + 16, lineTime + 6}}) {
+        SCOPED_TRACE("recording from line " + std::to_string(c.recordingStart - lineTime) + " s, event at " +
+                     std::to_string(c.eventTime - lineTime) + " s");
         owner.spans.clear();
         owner.plays.clear();
         for (ScrollCell* each : cellsOf(timeline)) {
             each->clearMotionData();
         }
-        owner.addRecording(lineTime - 200, lineTime + 60, c.eventTime * 1000LL);
+        // Looked up over the line before it, as the view's tolerance does.
+        owner.addRecording(lineTime - 200, lineTime + 60, c.eventTime * 1000LL).startTime = c.recordingStart * 1000LL;
         frame();
         // The 10:00 cell, in sight near the play line.
         ScrollCell* cell = nullptr;
