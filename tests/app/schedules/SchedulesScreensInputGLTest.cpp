@@ -154,9 +154,8 @@ protected:
     }
 
     void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
-        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
-        bus->update(0);
+        session.push(cmd, payload, type, 0, 1);
+        session.drain();
         frames(3);
     }
 
@@ -505,10 +504,9 @@ TEST_F(SchedulesScreensInputGLTest, InCameraModeAReplyBeforeTheOverlaysDelayLeav
     frames(1);
     ASSERT_EQ(session.count(FRAME_CMD_SCHEDULE_LIST), 1u) << "entered";
     ASSERT_FALSE(busy()) << "still within the delay";
-    qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-    bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, FRAME_CMD_SCHEDULE_LIST, FRAME_CMD_RES,
-                            scheduleReply("[]"));
-    bus->update(0);
+    // The reply comes before the delay has run out.
+    session.push(FRAME_CMD_SCHEDULE_LIST, scheduleReply("[]"), FRAME_CMD_RES, 0, 1);
+    session.drain();
     runFor(1.0f);
     EXPECT_FALSE(busy()) << "no overlay after the reply";
     EXPECT_NE(list(), nullptr);
