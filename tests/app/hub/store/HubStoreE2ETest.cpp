@@ -68,10 +68,11 @@ private:
     account::AccountNetHooks store;
 };
 
-// The account store and the fixture's link as a cache sees them.
+// The account store as a cache sees it; its frames go through the session
+// over the fixture's link.
 class CacheLink : public hub::CloudCacheEnvironment {
 public:
-    CacheLink(LinuxNetMgr* link, int type) : link(link), type(type) {}
+    explicit CacheLink(int type) : type(type) {}
     bool isContinuous(uint32_t) override { return true; }
     StorageSpaceData storageSpace(uint32_t) override {
         StorageSpaceData space;
@@ -83,14 +84,7 @@ public:
     bool hasSchedule(uint32_t) override { return true; }
     int recordingType() override { return type; }
     bool connected() override { return true; }
-    bool sendFrame(uint8_t cmd, const std::string& payload, int crypto) override {
-        return link->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, 0xFFFFFFFF);
-    }
-    bool sendFrame2(uint8_t cmd, const std::string& payload, int* sequence, int crypto) override {
-        return link->sendFrame2(cmd, FRAME_CMD_REQ, payload, sequence, crypto, 0xFFFFFFFF);
-    }
     std::string b2DownloadHost() override { return "f000.download.test"; }
-    LinuxNetMgr* link;
     int type;
 };
 
@@ -118,6 +112,8 @@ protected:
     }
     void TearDown() override {
         cache.reset();
+        netlink::registry().session = nullptr;
+        overLink.reset();
         // The account store's sign-in handling reached the process-wide
         // link: its threads end here, before the hooks go.
         if (LinuxNetMgr::m_pLinuxNetMgr != nullptr) {
@@ -188,8 +184,14 @@ protected:
         }
         flushRest();
     }
+    // From here on the areas' frames go through the fixture's link.
+    void sendThroughTheLink() {
+        overLink = netlink::makeLinkSession(link.get(), session.get(), &bus, &scheduler);
+        netlink::registry().session = overLink.get();
+    }
     void startCache(int type) {
-        cache = std::make_unique<hub::LocalStorageB2Cache>(std::make_shared<CacheLink>(link.get(), type));
+        sendThroughTheLink();
+        cache = std::make_unique<hub::LocalStorageB2Cache>(std::make_shared<CacheLink>(type));
         ASSERT_TRUE(cache->init(kCamera));
         cache->start(stream.header, stream.videoExtradata);
     }
@@ -229,6 +231,7 @@ protected:
     tess::test::ScopedRegistration<hub::HubRegistry> savedHub{hub::registry()};
     hub::test::UploadPeer peer;
     media::ClipPackets stream;
+    std::unique_ptr<netlink::Session> overLink;
     std::unique_ptr<hub::LocalStorageB2Cache> cache;
 };
 
