@@ -319,16 +319,11 @@ TEST_F(HubStoreE2ETest, ACachedClipIsStoredInS3rverReadBackAndDecoded) {
     server.stop();
 }
 
-// The sessions' link to the fixture's server link, with real recorders.
+// The sessions' link to the fixture's server link, with real recorders;
+// their frames go through the session over that link.
 class FtpLink : public hub::CameraFtpLink, public hub::AlarmRecorderLink {
 public:
     explicit FtpLink(LinuxNetMgr* link) : link(link) {}
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        return link->sendFrame(cmd, type, payload, crypto, destination);
-    }
-    bool sendFrame(uint8_t cmd, const std::string& payload, int crypto) override {
-        return link->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, 0xFFFFFFFF);
-    }
     std::string getHostIP() override { return "127.0.0.1"; }
     bool getIsIpv6() override { return false; }
     void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime,
@@ -355,6 +350,7 @@ TEST_F(HubStoreE2ETest, AnFtpAlarmUploadReachesTheBackEndIn1024ByteChunks) {
     account->setCameraList(QelUtils::getJsonFromString(R"([{"id":7,"hub_id":5}])"));
     account->setCurMode(3);
     std::filesystem::create_directories(tess::FileUtils::getInstance()->getWritablePath() + "cache");
+    sendThroughTheLink();
     auto ftpLink = std::make_shared<FtpLink>(link.get());
     ftpLink->self = ftpLink;
     const uint16_t port = tess::test::freePort();
