@@ -112,10 +112,9 @@ protected:
         return commands;
     }
     // A viewer-side reply from the hub, through the bus.
-    static void deliver(const std::string& payload, uint32_t source = kHub, uint8_t command = sf::kCommand) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_NONE, 1, source, kViewer, command, sf::kTypeReply,
-                                     payload);
-        qel::EventCustonListenerManager::getInstance()->onServerFrameEvent(&frame);
+    void deliver(const std::string& payload, uint32_t source = kHub, uint8_t command = sf::kCommand) {
+        session.push(command, payload, sf::kTypeReply, source, 1);
+        session.drain();
     }
 
     TempHome home;
@@ -531,15 +530,15 @@ TEST_F(OtherClientTest, APictureFetchHandsItsFirstRecordOrNothingToTheCallback) 
 
 TEST_F(OtherClientTest, StopSendsTheEndRequestOnceAndTheSourceLeavesTheBusWhenItGoes) {
     qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-    const size_t listeners = bus->listenerCount();
+    const size_t subscribers = bus->subscriberCount();
     source->stop(); // made running, never started: still says so to the hub
     source->stop();
     EXPECT_EQ(std::vector<int>{sf::kRequestStop}, commandsSent());
     source->start(0, 0, nullptr);
-    EXPECT_EQ(listeners + 1, bus->listenerCount());
+    EXPECT_EQ(subscribers + 2, bus->subscriberCount()) << "the answers of its two reply commands";
     source->release(); // gone while registered
     source = nullptr;
-    EXPECT_EQ(listeners, bus->listenerCount());
+    EXPECT_EQ(subscribers, bus->subscriberCount());
 }
 
 } // namespace
