@@ -82,7 +82,7 @@ std::vector<unsigned int> ZWaveDeviceModel::getSupportModelList(unsigned int dev
     ZWaveData* model = ZWaveData::getInstance();
     const MYJson::Value parameters = model->getDeviceInfoFromDeviceId(deviceId).parameters;
     std::vector<unsigned int> ids;
-    for (const ZWaveData::t_ZWaveModel& entry : model->m_modelList) {
+    for (const ZWaveData::t_ZWaveModel& entry : model->modelList()) {
         if (isSupportModel(entry.id, parameters)) {
             ids.push_back(entry.id);
         }
@@ -99,7 +99,7 @@ std::vector<unsigned int> ZWaveDeviceModel::getAdditionalSupportModelList(unsign
                                                                           std::vector<unsigned int> genericClasses) {
     ZWaveData* model = ZWaveData::getInstance();
     (void)model->getDeviceInfoFromDeviceId(deviceId);
-    const std::vector<ZWaveData::t_ZWaveModel> catalogue = model->m_modelList;
+    const std::vector<ZWaveData::t_ZWaveModel> catalogue = model->modelList();
     std::vector<unsigned int> ids;
     for (const ZWaveData::t_ZWaveModel& entry : catalogue) {
         if (isAdditionalSupportModel(entry.id, genericClasses)) {

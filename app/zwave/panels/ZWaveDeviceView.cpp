@@ -228,13 +228,7 @@ void ZWaveDeviceView::savedReply(const EventCustonServerFrame* frame) {
     for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
         models.push_back(list[i].asUInt());
     }
-    for (ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->m_deviceList) {
-        if (device.id == deviceId) {
-            device.name = name;
-            device.icon = config["icon"].asUInt();
-            device.models = models;
-        }
-    }
+    (void)ZWaveData::getInstance()->applyDeviceSettings(deviceId, name, config["icon"].asUInt(), models);
     tess::log("ZWaveDeviceView: device %u saved, view of %u again", deviceId, m_deviceId);
     if (ZWaveDeviceView* view = create(WINSIZE, m_deviceId)) {
         LoadMiddlePart(view, kReopenName, kReopenName, true);

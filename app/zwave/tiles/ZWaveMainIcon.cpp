@@ -26,7 +26,7 @@ constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try
 
 std::vector<MainIcon*> ZWaveMainIcon::getZWaveMainIconVector() {
     std::vector<MainIcon*> tiles;
-    const std::vector<ZWaveData::t_ZWaveDevice> devices = ZWaveData::getInstance()->m_deviceList;
+    const std::vector<ZWaveData::t_ZWaveDevice> devices = ZWaveData::getInstance()->deviceList();
     for (const ZWaveData::t_ZWaveDevice& device : devices) {
         if (MainIcon* tile = getZWaveMainIcon(device.id)) {
             tiles.push_back(tile);
@@ -71,7 +71,7 @@ std::vector<uint32_t> ZWaveMainIcon::getSupportIconList(uint32_t deviceId) {
     ZWaveData* model = ZWaveData::getInstance();
     const MYJson::Value parameters = model->getDeviceInfoFromDeviceId(deviceId).parameters;
     std::vector<uint32_t> icons;
-    for (const ZWaveData::t_ZWaveIcon& icon : model->m_iconList) {
+    for (const ZWaveData::t_ZWaveIcon& icon : model->iconList()) {
         if (isSupportIcon(icon.id, parameters)) {
             icons.push_back(icon.id);
         }
@@ -87,7 +87,7 @@ std::vector<uint32_t> ZWaveMainIcon::getAdditionalSupportIconList(uint32_t devic
     ZWaveData* model = ZWaveData::getInstance();
     (void)model->getDeviceInfoFromDeviceId(deviceId);
     std::vector<uint32_t> icons;
-    for (const ZWaveData::t_ZWaveIcon& icon : model->m_iconList) {
+    for (const ZWaveData::t_ZWaveIcon& icon : model->iconList()) {
         if (isAdditionalSupportIcon(icon.id, list)) {
             icons.push_back(icon.id);
         }
