@@ -2,7 +2,7 @@
 // text, read into the table as at start-up; then each row's key is asked
 // for with both queries, so every command-class list is split and merged.
 // The command-class set is emptied after each input (it only grows).
-#include "app/zwave/ZWaveData.h"
+#include "app/zwave/model/ZWaveData.h"
 
 #include <cstdint>
 #include <memory>

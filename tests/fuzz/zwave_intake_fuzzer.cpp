@@ -6,8 +6,8 @@
 // the value reads walk what the frame left. A fresh model every 64 inputs
 // keeps the lists bounded.
 #include "app/net/FrameCommands.h"
-#include "app/zwave/ZWaveData.h"
-#include "app/zwave/ZWaveScreen.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveScreen.h"
 #include "tests/support/RecordingSession.h"
 
 #include <cstdint>

@@ -15,8 +15,8 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
-#include "app/zwave/ZWaveData.h"
-#include "app/zwave/ZWaveScreen.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveScreen.h"
 #include "tests/support/RunProgram.h"
 
 #include <cstdint>
