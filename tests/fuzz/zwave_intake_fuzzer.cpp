@@ -92,11 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)model->getTriggerConfigInfo(modelId);
         }
     }
-    for (const ZWaveData::t_ZWaveModel& catalogueModel : model->m_modelList) {
+    for (const ZWaveData::t_ZWaveModel& catalogueModel : model->modelList()) {
         (void)model->getModelInfoFromModelId(catalogueModel.id);
     }
-    if (!model->m_deviceList.empty()) {
-        (void)model->deleteDevice(model->m_deviceList.back().id);
+    if (!model->deviceList().empty()) {
+        (void)model->deleteDevice(model->deviceList().back().id);
     }
     return 0;
 }

@@ -49,7 +49,7 @@ const char* stateName(ZWaveAddDeviceView::State state) {
 
 std::string modelIds() {
     std::string ids;
-    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->m_deviceList) {
+    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->deviceList()) {
         ids += "\t" + std::to_string(device.id) + " ";
     }
     return ids;
@@ -178,7 +178,7 @@ void ZWaveAddDeviceFlow::nodeAdded(const MYJson::Value& push) {
             device.icon = kNewDeviceIcon;
             device.models = {kNewDeviceModel};
             device.name = kNewDeviceName;
-            model->m_deviceList.push_back(std::move(device));
+            model->appendDevice(std::move(device));
             tess::log("added:%s\n", modelIds().c_str());
         }
     }
@@ -279,13 +279,10 @@ void ZWaveAddDeviceFlow::deviceSaved(const MYJson::Value& reply) {
     const MYJson::Value config = QelUtils::getJsonFromString(reply["customConfig"].asString());
     std::vector<uint32_t> models;
     forEachElement(config["models"], [&](const MYJson::Value& id) { models.push_back(id.asUInt()); });
-    for (ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->m_deviceList) {
-        if (device.id == deviceId) {
-            device.name = reply["name"].asString();
-            device.icon = config["icon"].asUInt();
-            device.models = models;
-            tess::log("==========================================");
-        }
+    const size_t saved = ZWaveData::getInstance()->applyDeviceSettings(deviceId, reply["name"].asString(),
+                                                                       config["icon"].asUInt(), models);
+    for (size_t i = 0; i < saved; ++i) {
+        tess::log("==========================================");
     }
 }
 

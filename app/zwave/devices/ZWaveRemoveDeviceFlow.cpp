@@ -41,7 +41,7 @@ const char* stateName(ZWaveRemoveDeviceView::State state) {
 
 void logModelIds(const char* head) {
     tess::log("%s", head);
-    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->m_deviceList) {
+    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->deviceList()) {
         tess::log("%d ", static_cast<int>(device.id));
     }
     tess::log("\n");
@@ -126,14 +126,8 @@ void ZWaveRemoveDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
 
 void ZWaveRemoveDeviceFlow::removed(const MYJson::Value& push) {
     const uint32_t deviceId = push["deviceId"].asUInt();
-    std::vector<ZWaveData::t_ZWaveDevice>& devices = ZWaveData::getInstance()->m_deviceList;
     logModelIds("remove1:");
-    for (auto it = devices.begin(); it != devices.end(); ++it) {
-        if (it->id == deviceId) {
-            devices.erase(it);
-            break;
-        }
-    }
+    (void)ZWaveData::getInstance()->eraseFirstDevice(deviceId);
     logModelIds("remove2:");
     const std::string message = controllerText(kTextDeletedBefore) + "(" + push["name"].asString() + ")" +
                                 controllerText(kTextDeletedAfter);

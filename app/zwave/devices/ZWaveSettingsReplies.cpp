@@ -33,13 +33,7 @@ void applySavedDevice(const MYJson::Value& reply) {
     for (const MYJson::Value& model : config["models"]) {
         models.push_back(model.asUInt());
     }
-    for (ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->m_deviceList) {
-        if (device.id == deviceId) {
-            device.name = name;
-            device.icon = config["icon"].asUInt();
-            device.models = models;
-        }
-    }
+    (void)ZWaveData::getInstance()->applyDeviceSettings(deviceId, name, config["icon"].asUInt(), models);
 }
 
 void followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& device, bool hideOverlayWhenWorking,
@@ -82,16 +76,11 @@ void followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& d
 }
 
 void removePushedDevice(const MYJson::Value& push) {
-    std::vector<ZWaveData::t_ZWaveDevice>& devices = ZWaveData::getInstance()->m_deviceList;
-    tess::log("remove1:%s\n", deviceIds(devices).c_str());
+    ZWaveData* model = ZWaveData::getInstance();
+    tess::log("remove1:%s\n", deviceIds(model->deviceList()).c_str());
     const uint32_t deviceId = push["deviceId"].asUInt();
-    for (auto it = devices.begin(); it != devices.end(); ++it) {
-        if (it->id == deviceId) {
-            devices.erase(it);
-            break;
-        }
-    }
-    tess::log("remove2:%s\n", deviceIds(devices).c_str());
+    (void)model->eraseFirstDevice(deviceId);
+    tess::log("remove2:%s\n", deviceIds(model->deviceList()).c_str());
     const std::string message =
         text(kDeviceRemovedBeforeText) + "(" + readText(push["name"]) + ")" + text(kDeviceRemovedAfterText);
     showMessageBox(message, "", [](tess::Ref*) { GotoMainView(); });

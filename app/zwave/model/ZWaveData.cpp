@@ -1,4 +1,4 @@
-// The Z-Wave model's instance, its lookups and the value tree.
+// The Z-Wave model's instance, its lookups, the screens' edits of the device list and the value tree.
 #include "app/zwave/model/ZWaveData.h"
 
 #include "app/net/Session.h"
@@ -9,6 +9,8 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 ZWaveData* ZWaveData::m_instance = nullptr;
 
@@ -123,4 +125,33 @@ ZWaveData::t_ZWaveIcon ZWaveData::getIconInfoFromIconId(uint32_t iconId) const {
 
 ZWaveData::t_ZWaveModel ZWaveData::getModelInfoFromModelId(uint32_t modelId) const {
     return firstOf(m_modelList, [&](const t_ZWaveModel& m) { return m.id == modelId; });
+}
+
+// ---------------------------------------------------------------------------
+// The screens' edits of the device list
+
+void ZWaveData::appendDevice(t_ZWaveDevice device) { m_deviceList.push_back(std::move(device)); }
+
+size_t ZWaveData::applyDeviceSettings(uint32_t deviceId, const std::string& name, uint32_t icon,
+                                      const std::vector<uint32_t>& models) {
+    size_t changed = 0;
+    for (t_ZWaveDevice& device : m_deviceList) {
+        if (device.id == deviceId) {
+            device.name = name;
+            device.icon = icon;
+            device.models = models;
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+bool ZWaveData::eraseFirstDevice(uint32_t deviceId) {
+    for (auto it = m_deviceList.begin(); it != m_deviceList.end(); ++it) {
+        if (it->id == deviceId) {
+            m_deviceList.erase(it);
+            return true;
+        }
+    }
+    return false;
 }

@@ -7,9 +7,10 @@
 // server-frame bus before any screen and sees every frame first. It is filled
 // from server frames only (ZWaveIntake.cpp) and nothing of it is stored on
 // disk. Lookups scan their list from the front and hand out copies; a miss is
-// the value-initialised record, told by id 0. The lists are public: the
-// screens walk them in place, and the device settings and exclusion screens
-// erase or change a device in place.
+// the value-initialised record, told by id 0. The lists are the model's
+// own: the screens read them through const accessors, and change the device
+// list only through three edits (the inclusion screen's new device, a saved
+// device's settings, a device the hub removed).
 //
 // Value tree: a device's `parameters` carries its values under "classes" /
 // instance / command class / index, each key the number in decimal text
@@ -237,8 +238,31 @@ public:
     // table from it (the constructor's step; also the fuzzer's).
     void loadClassTable(const std::string& text);
 
-    // ----- The model (all public: the screens read the lists in place) ---------------
+    // ----- The lists, read in place ------------------------------------------------------
+    // References into the model: valid until the next frame or edit changes
+    // that list (take a copy to keep one across them).
 
+    const std::vector<t_ZWaveIcon>& iconList() const { return m_iconList; }
+    const std::vector<t_ZWaveModel>& modelList() const { return m_modelList; }
+    const std::vector<t_ZWaveController>& controllerList() const { return m_controllerList; }
+    const std::vector<t_ZWaveDevice>& deviceList() const { return m_deviceList; }
+    const std::vector<uint32_t>& commandClassSet() const { return m_commandClassSet; }
+    const std::vector<t_ClassIds>& classIds() const { return m_classIds; }
+
+    // ----- The screens' edits of the device list --------------------------------------
+
+    // The inclusion screen's record of a device just added, at the back of
+    // the list (the caller has checked that its id is not there yet).
+    void appendDevice(t_ZWaveDevice device);
+    // A saved device: the name, icon and panels of every device of that id
+    // (the rest of its record stays). How many devices it changed.
+    size_t applyDeviceSettings(uint32_t deviceId, const std::string& name, uint32_t icon,
+                               const std::vector<uint32_t>& models);
+    // A device the hub removed: the first device of that id leaves the
+    // list. False when there was none.
+    bool eraseFirstDevice(uint32_t deviceId);
+
+private:
     std::vector<t_ZWaveIcon> m_iconList;             // the server's order
     std::vector<t_ZWaveModel> m_modelList;           // the server's order
     std::vector<t_ZWaveController> m_controllerList; // the server's order
@@ -247,7 +271,6 @@ public:
     std::unique_ptr<TiXmlDocument> m_classDocument;  // the parsed class file
     std::vector<t_ClassIds> m_classIds;              // Generic, Role, DeviceType, then Specific rows
 
-private:
     // Removes every device of that id; the full index of the last one, 0
     // when there was none.
     size_t removeDevice(uint32_t deviceId);

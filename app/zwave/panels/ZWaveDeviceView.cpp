@@ -1,5 +1,6 @@
 #include "app/zwave/panels/ZWaveDeviceView.h"
 
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
 
 #include "app/common/Globals.h"
@@ -46,6 +47,10 @@ void ask(uint8_t cmd, const std::string& payload) {
 
 ZWaveDeviceView* ZWaveDeviceView::create(tess::Size size, unsigned int deviceId) {
     return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceView(), size, deviceId);
+}
+
+tess::Node* zwave::pages::deviceView(const tess::Size& size, uint32_t deviceId) {
+    return ZWaveDeviceView::create(size, deviceId);
 }
 
 ZWaveDeviceView::~ZWaveDeviceView() {
@@ -228,13 +233,7 @@ void ZWaveDeviceView::savedReply(const EventCustonServerFrame* frame) {
     for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
         models.push_back(list[i].asUInt());
     }
-    for (ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->m_deviceList) {
-        if (device.id == deviceId) {
-            device.name = name;
-            device.icon = config["icon"].asUInt();
-            device.models = models;
-        }
-    }
+    (void)ZWaveData::getInstance()->applyDeviceSettings(deviceId, name, config["icon"].asUInt(), models);
     tess::log("ZWaveDeviceView: device %u saved, view of %u again", deviceId, m_deviceId);
     if (ZWaveDeviceView* view = create(WINSIZE, m_deviceId)) {
         LoadMiddlePart(view, kReopenName, kReopenName, true);

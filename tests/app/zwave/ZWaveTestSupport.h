@@ -70,7 +70,7 @@ public:
     }
     std::vector<uint32_t> deviceIds() const {
         std::vector<uint32_t> ids;
-        for (const ZWaveData::t_ZWaveDevice& device : model.m_deviceList) {
+        for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
             ids.push_back(device.id);
         }
         return ids;

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         ZWaveHubFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(signIn());
-        ASSERT_TRUE(pumpUntil([&] { return model().hasDeviceList() && !model().m_modelList.empty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return model().hasDeviceList() && !model().modelList().empty(); }));
     }
 
     std::vector<Json::Value> pushesSince(size_t from) const {
@@ -128,7 +128,7 @@ TEST_F(ZWaveControllerHubE2ETest, ResetEmptiesTheControllerAndTheOtherCommandsAr
     EXPECT_TRUE(application.currentAccount().zwave["devices"].empty());
     ASSERT_TRUE(pumpUntil([&] { return pushCount() > from; }));
     EXPECT_EQ(shapes(pushesSince(from)), std::vector<std::string>{"1"});
-    ASSERT_TRUE(pumpUntil([&] { return model().m_deviceList.empty(); })) << "the model reads the list again";
+    ASSERT_TRUE(pumpUntil([&] { return model().deviceList().empty(); })) << "the model reads the list again";
 }
 
 TEST_F(ZWaveControllerHubE2ETest, RefusedCommandsAndOtherHubsProgress) {

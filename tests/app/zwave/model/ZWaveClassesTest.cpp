@@ -25,7 +25,7 @@ std::string rowText(const Row& row) {
 
 std::vector<std::string> rowTexts(const ZWaveData& model) {
     std::vector<std::string> texts;
-    for (const Row& row : model.m_classIds) {
+    for (const Row& row : model.classIds()) {
         texts.push_back(rowText(row));
     }
     return texts;
@@ -69,18 +69,18 @@ TEST(ZWaveClassesTest, QueriesMergeTheMatchingRowsIntoTheSet) {
     ZWaveData& model = scoped.model;
     model.loadClassTable(kSmallTable);
     model.readAny(0x10, "Generic");
-    EXPECT_EQ(model.m_commandClassSet, (std::vector<uint32_t>{0x20, 0x25}));
+    EXPECT_EQ(model.commandClassSet(), (std::vector<uint32_t>{0x20, 0x25}));
     model.readSpecific(0x10, 0x01, "Generic", "Specific");
-    EXPECT_EQ(model.m_commandClassSet, (std::vector<uint32_t>{0x20, 0x25, 0x86}));
+    EXPECT_EQ(model.commandClassSet(), (std::vector<uint32_t>{0x20, 0x25, 0x86}));
     model.readAny(0x99, "Generic");
     model.readAny(0x11, "Role");
     model.readSpecific(0x11, 0x01, "Generic", "Specific");
-    EXPECT_EQ(model.m_commandClassSet, (std::vector<uint32_t>{0x20, 0x25, 0x86})) << "nothing matched";
+    EXPECT_EQ(model.commandClassSet(), (std::vector<uint32_t>{0x20, 0x25, 0x86})) << "nothing matched";
     model.readAny(0x05, "Role");
-    EXPECT_EQ(model.m_commandClassSet, (std::vector<uint32_t>{0x20, 0x25, 0x5A, 0x86}));
+    EXPECT_EQ(model.commandClassSet(), (std::vector<uint32_t>{0x20, 0x25, 0x5A, 0x86}));
     // Empty pieces, and a row without command classes, add 0.
     model.readAny(0x12, "Generic");
-    EXPECT_EQ(model.m_commandClassSet, (std::vector<uint32_t>{0, 0x20, 0x25, 0x5A, 0x62, 0x63, 0x86}));
+    EXPECT_EQ(model.commandClassSet(), (std::vector<uint32_t>{0, 0x20, 0x25, 0x5A, 0x62, 0x63, 0x86}));
     EXPECT_EQ(model.uniquee({"0x10", "10", "0xff", "FF", ""}),
               (std::vector<uint32_t>{0, 0x10, 0x20, 0x25, 0x5A, 0x62, 0x63, 0x86, 0xFF}));
 }
@@ -90,9 +90,9 @@ TEST(ZWaveClassesTest, AFileThatDoesNotParseLeavesTheTableEmpty) {
     for (const char* text : {"", "<DeviceClasses><Generic key=\"0x10\">", "not xml", "<R/>", "<?xml version=\"1.0\"?>"}) {
         SCOPED_TRACE(text);
         scoped.model.loadClassTable(text);
-        EXPECT_TRUE(scoped.model.m_classIds.empty());
+        EXPECT_TRUE(scoped.model.classIds().empty());
         scoped.model.readAny(0, "Generic");
-        EXPECT_TRUE(scoped.model.m_commandClassSet.empty());
+        EXPECT_TRUE(scoped.model.commandClassSet().empty());
     }
 }
 
@@ -156,7 +156,7 @@ TEST(ZWaveClassesTest, ATextCutInsideACharacterIsReadNoFurtherThanItsEnd) {
         ASSERT_NE(guarded.text(), nullptr);
         ASSERT_EQ(guarded.text()->data()[text.size() + 1], 'A');
         scoped.model.loadClassTable(*guarded.text());
-        EXPECT_TRUE(scoped.model.m_classIds.empty());
+        EXPECT_TRUE(scoped.model.classIds().empty());
     }
 }
 
@@ -246,7 +246,7 @@ TEST(ZWaveClassesTest, TheShippedClassTableMatchesDebiansFileRowByRow) {
     }
     // A generic class of the real table: binary switch.
     scoped.model.readAny(0x10, "Generic");
-    EXPECT_FALSE(scoped.model.m_commandClassSet.empty());
+    EXPECT_FALSE(scoped.model.commandClassSet().empty());
 }
 
 // The converter's output against Debian's data: every product of the index

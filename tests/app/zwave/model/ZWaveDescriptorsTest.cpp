@@ -100,7 +100,7 @@ TEST(ZWaveDescriptorsTest, TheCatalogueModelsCarryTheirDescriptors) {
          "parameters":"[{\"valueName\":\"Motion\",\"trigger\":{\"generateValueType\":1}},{\"valueName\":\"Armed\",\"trigger\":{\"generateValueType\":3}}]"},
         {"id":1,"name":"On Off Switch","mutex":"[]",
          "parameters":"[{\"valueName\":\"Switch\",\"scene\":{\"instance\":1,\"classId\":37,\"index\":0,\"valueType\":0}}]"}]})");
-    ASSERT_EQ(scoped.model.m_modelList.size(), 2u);
+    ASSERT_EQ(scoped.model.modelList().size(), 2u);
     const ZWaveData::t_ZWaveModel motion = scoped.model.getModelInfoFromModelId(8);
     EXPECT_EQ(motion.mutex, (std::vector<uint32_t>{7, 98}));
     EXPECT_TRUE(motion.sceneConfigs.empty());

@@ -22,30 +22,30 @@ class ZWaveFakeHubE2ETest : public zwavetest::ZWaveHubFixture {
 protected:
     void signInAndLoad() {
         ASSERT_NO_FATAL_FAILURE(signIn());
-        ASSERT_TRUE(pumpUntil([&] { return !model().m_iconList.empty() && !model().m_modelList.empty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !model().iconList().empty() && !model().modelList().empty(); }));
     }
 };
 
 TEST_F(ZWaveFakeHubE2ETest, SignInFillsTheModelAndAsksForBothCatalogues) {
     ASSERT_NO_FATAL_FAILURE(signInAndLoad());
     const ZWaveData& m = model();
-    ASSERT_EQ(m.m_controllerList.size(), 1u);
-    EXPECT_EQ(m.m_controllerList[0].hubName, "Hall hub");
-    EXPECT_EQ(m.m_controllerList[0].addrId, kHub);
-    EXPECT_EQ(m.m_controllerList[0].hubId, 601u);
-    ASSERT_EQ(m.m_deviceList.size(), kScriptDevices);
-    EXPECT_EQ(m.m_deviceList.front().id, 7012u) << "the server's order reversed";
-    EXPECT_EQ(m.m_deviceList.back().id, 7001u);
+    ASSERT_EQ(m.controllerList().size(), 1u);
+    EXPECT_EQ(m.controllerList()[0].hubName, "Hall hub");
+    EXPECT_EQ(m.controllerList()[0].addrId, kHub);
+    EXPECT_EQ(m.controllerList()[0].hubId, 601u);
+    ASSERT_EQ(m.deviceList().size(), kScriptDevices);
+    EXPECT_EQ(m.deviceList().front().id, 7012u) << "the server's order reversed";
+    EXPECT_EQ(m.deviceList().back().id, 7001u);
     EXPECT_TRUE(m.hasDeviceList());
     std::vector<uint32_t> models;
-    for (const ZWaveData::t_ZWaveDevice& device : m.m_deviceList) {
+    for (const ZWaveData::t_ZWaveDevice& device : m.deviceList()) {
         ASSERT_EQ(device.models.size(), 1u) << device.id;
         models.insert(models.begin(), device.models[0]);
         EXPECT_EQ(device.addrId, kHub);
     }
     EXPECT_EQ(models, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 98, 99, 100}));
-    EXPECT_EQ(m.m_iconList.size(), 11u);
-    EXPECT_EQ(m.m_modelList.size(), kScriptDevices);
+    EXPECT_EQ(m.iconList().size(), 11u);
+    EXPECT_EQ(m.modelList().size(), kScriptDevices);
     EXPECT_EQ(m.getModelInfoFromModelId(6).sceneConfigs.size(), 2u) << "set point and mode";
     EXPECT_EQ(m.getTriggerConfigInfo(6).valueName, "Set Point");
     EXPECT_EQ(m.getModelInfoFromModelId(7).mutex, (std::vector<uint32_t>{8, 98}));
@@ -87,7 +87,7 @@ TEST_F(ZWaveFakeHubE2ETest, DeviceSetPushesBringTheModelUpToDate) {
     ASSERT_NO_FATAL_FAILURE(signInAndLoad());
     ASSERT_TRUE(application.pushZWave(5, 7004));
     ASSERT_TRUE(pumpUntil([&] { return !model().getIsDevice(7004); }));
-    EXPECT_EQ(model().m_deviceList.size(), kScriptDevices - 1);
+    EXPECT_EQ(model().deviceList().size(), kScriptDevices - 1);
 
     Json::Value added = scriptDevice(7001);
     added["id"] = 7200;
@@ -95,15 +95,15 @@ TEST_F(ZWaveFakeHubE2ETest, DeviceSetPushesBringTheModelUpToDate) {
     added["name"] = "Attic switch";
     ASSERT_TRUE(application.addZWaveDevice(added));
     ASSERT_TRUE(pumpUntil([&] { return model().getIsDevice(7200); }));
-    EXPECT_EQ(model().m_deviceList.front().name, "Attic switch") << "a new device goes to the front";
+    EXPECT_EQ(model().deviceList().front().name, "Attic switch") << "a new device goes to the front";
 
     // The whole list again: the server's order, reversed.
     ASSERT_TRUE(application.pushZWave(1, 0));
     const size_t before = session.count(FRAME_CMD_ZWAVE_DEVICES);
     ASSERT_TRUE(pumpUntil([&] { return session.count(FRAME_CMD_ZWAVE_DEVICES) > before && scoped->screen.hides >= 5; }));
-    EXPECT_EQ(model().m_deviceList.front().id, 7200u);
-    EXPECT_EQ(model().m_deviceList.back().id, 7001u);
-    EXPECT_EQ(model().m_deviceList.size(), kScriptDevices);
+    EXPECT_EQ(model().deviceList().front().id, 7200u);
+    EXPECT_EQ(model().deviceList().back().id, 7001u);
+    EXPECT_EQ(model().deviceList().size(), kScriptDevices);
     const auto requests = application.receivedOf(FRAME_CMD_ZWAVE_DEVICES);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].payload, "{\"deviceId\":7004}\n");
@@ -146,16 +146,16 @@ TEST_F(ZWaveFakeHubE2ETest, ABrokenPayloadForEachCommandChangesNothing) {
     ASSERT_TRUE(application.pushZWaveValue(7005, 1, 98, 0, Json::Value(false)));
     ASSERT_TRUE(pumpUntil([&] { return !ZWaveData::getValue(7005u, 1, 98, 0).asBool(); }));
     const ZWaveData& m = model();
-    ASSERT_EQ(m.m_deviceList.size(), before.size());
+    ASSERT_EQ(m.deviceList().size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(m.m_deviceList[i].id, before[i].id);
-        if (m.m_deviceList[i].id != 7005) {
-            EXPECT_EQ(m.m_deviceList[i].parameters, before[i].parameters) << before[i].id;
+        EXPECT_EQ(m.deviceList()[i].id, before[i].id);
+        if (m.deviceList()[i].id != 7005) {
+            EXPECT_EQ(m.deviceList()[i].parameters, before[i].parameters) << before[i].id;
         }
     }
-    EXPECT_EQ(m.m_controllerList.size(), 1u);
-    EXPECT_EQ(m.m_iconList.size(), 11u);
-    EXPECT_EQ(m.m_modelList.size(), kScriptDevices);
+    EXPECT_EQ(m.controllerList().size(), 1u);
+    EXPECT_EQ(m.iconList().size(), 11u);
+    EXPECT_EQ(m.modelList().size(), kScriptDevices);
     EXPECT_EQ(session.size(), sentBefore) << "nothing asked";
     // Each reply is refused with the offline box; the push and the sign-in
     // replies leave no box.

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         ZWaveHubFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(signIn());
-        ASSERT_TRUE(pumpUntil([&] { return model().hasDeviceList() && !model().m_modelList.empty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return model().hasDeviceList() && !model().modelList().empty(); }));
     }
 
     // Sends one request and waits for its reply; the reply's payload.

@@ -52,9 +52,9 @@ TEST_F(ZWaveIntakeTest, EachSignInReplyFillsTheModelAndAsksForBothCatalogues) {
         tess::test::LogCapture log;
         scoped.deliver(cmd, FRAME_CMD_RES, signIn({101, 102, 103}));
         EXPECT_TRUE(log.contains("ZWaveData:FRAME_CMD_USER_LOGIN"));
-        ASSERT_EQ(model.m_controllerList.size(), 1u);
-        EXPECT_EQ(model.m_controllerList[0].hubName, "Hall hub");
-        EXPECT_EQ(model.m_controllerList[0].parameters["version"].asString(), "4.05");
+        ASSERT_EQ(model.controllerList().size(), 1u);
+        EXPECT_EQ(model.controllerList()[0].hubName, "Hall hub");
+        EXPECT_EQ(model.controllerList()[0].parameters["version"].asString(), "4.05");
         EXPECT_EQ(ids(), (std::vector<uint32_t>{103, 102, 101})) << "new devices go to the front";
         EXPECT_TRUE(model.hasDeviceList());
         const auto frames = session.frames();
@@ -73,12 +73,12 @@ TEST_F(ZWaveIntakeTest, EachSignInReplyFillsTheModelAndAsksForBothCatalogues) {
 
 TEST_F(ZWaveIntakeTest, ASignInReplyWithoutDevicesEmptiesTheListAndStillAsks) {
     scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101}));
-    model.m_iconList.push_back({1, "Switch"});
+    model.initIconList(QelUtils::getJsonFromString(R"([{"id":1,"name":"Switch"}])"));
     session.clear();
     scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, R"({"status":1})");
-    EXPECT_TRUE(model.m_deviceList.empty());
-    EXPECT_TRUE(model.m_controllerList.empty());
-    EXPECT_TRUE(model.m_iconList.empty());
+    EXPECT_TRUE(model.deviceList().empty());
+    EXPECT_TRUE(model.controllerList().empty());
+    EXPECT_TRUE(model.iconList().empty());
     EXPECT_FALSE(model.hasDeviceList());
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_ICONS), 1u);
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_MODELS), 1u);
@@ -115,32 +115,35 @@ TEST_F(ZWaveIntakeTest, UpdateKeepsEveryDevicesPlaceInALongList) {
         list.append(deviceObject(id, 2 + id % 200));
     }
     model.initDeviceList(list);
-    ASSERT_EQ(model.m_deviceList.size(), 301u);
-    EXPECT_EQ(model.m_deviceList.front().id, 301u);
-    EXPECT_EQ(model.m_deviceList.back().id, 1u);
+    ASSERT_EQ(model.deviceList().size(), 301u);
+    EXPECT_EQ(model.deviceList().front().id, 301u);
+    EXPECT_EQ(model.deviceList().back().id, 1u);
     // The device at position 299 keeps it (not its 8-bit cut, 43).
-    const uint32_t at299 = model.m_deviceList[299].id;
+    const uint32_t at299 = model.deviceList()[299].id;
     MYJson::Value renamed = deviceObject(at299, 9);
     renamed["name"] = "Renamed";
     model.updateDevice(at299, renamed);
-    ASSERT_EQ(model.m_deviceList.size(), 301u);
-    EXPECT_EQ(model.m_deviceList[299].id, at299);
-    EXPECT_EQ(model.m_deviceList[299].name, "Renamed");
+    ASSERT_EQ(model.deviceList().size(), 301u);
+    EXPECT_EQ(model.deviceList()[299].id, at299);
+    EXPECT_EQ(model.deviceList()[299].name, "Renamed");
     // deleteDevice answers the position cut to 8 bits.
-    EXPECT_EQ(model.deleteDevice(model.m_deviceList[300].id), 300 % 256);
-    EXPECT_EQ(model.deleteDevice(model.m_deviceList[5].id), 5);
+    EXPECT_EQ(model.deleteDevice(model.deviceList()[300].id), 300 % 256);
+    EXPECT_EQ(model.deleteDevice(model.deviceList()[5].id), 5);
     EXPECT_EQ(model.deleteDevice(99999), 0) << "none";
-    EXPECT_EQ(model.m_deviceList.size(), 299u);
+    EXPECT_EQ(model.deviceList().size(), 299u);
     // A new device goes to the front.
     model.updateDevice(5000, deviceObject(5000, 7));
-    EXPECT_EQ(model.m_deviceList.front().id, 5000u);
+    EXPECT_EQ(model.deviceList().front().id, 5000u);
 }
 
 TEST_F(ZWaveIntakeTest, DeleteRemovesEveryDeviceOfTheIdAndAnswersTheLastPlace) {
+    // Records of those ids only, repeats kept (as the inclusion screen's appends can make).
     auto listOf = [&](std::vector<uint32_t> idsIn) {
-        model.m_deviceList.assign(idsIn.size(), ZWaveData::t_ZWaveDevice{});
-        for (size_t i = 0; i < idsIn.size(); ++i) {
-            model.m_deviceList[i].id = idsIn[i];
+        model.clear();
+        for (uint32_t id : idsIn) {
+            ZWaveData::t_ZWaveDevice device;
+            device.id = id;
+            model.appendDevice(device);
         }
     };
     listOf({7, 8, 7, 9, 7});
@@ -150,6 +153,43 @@ TEST_F(ZWaveIntakeTest, DeleteRemovesEveryDeviceOfTheIdAndAnswersTheLastPlace) {
     listOf({7, 8, 9, 7});
     model.updateDevice(7, deviceObject(7, 3));
     EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 9, 7}));
+}
+
+// The screens' three edits: a new device at the back, a saved device's
+// settings on every record of its id, a removal of the first record only.
+TEST_F(ZWaveIntakeTest, TheScreensEditsChangeTheDeviceListAsTheySay) {
+    MYJson::Value list(MYJson::arrayValue);
+    for (uint32_t id : {7u, 8u}) {
+        list.append(deviceObject(id, id + 10));
+    }
+    model.initDeviceList(list);
+    ZWaveData::t_ZWaveDevice added;
+    added.id = 7;
+    added.name = "New device";
+    model.appendDevice(added);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 7, 7})) << "at the back, an id already there kept";
+
+    const MYJson::Value parametersBefore = model.deviceList()[1].parameters;
+    EXPECT_EQ(model.applyDeviceSettings(7, "Hall", 4, {2, 9}), 2u);
+    for (size_t at : {1u, 2u}) {
+        SCOPED_TRACE(at);
+        const ZWaveData::t_ZWaveDevice& device = model.deviceList()[at];
+        EXPECT_EQ(device.name, "Hall");
+        EXPECT_EQ(device.icon, 4u);
+        EXPECT_EQ(device.models, (std::vector<uint32_t>{2, 9}));
+    }
+    EXPECT_EQ(model.deviceList()[1].parameters, parametersBefore) << "the rest of the record stays";
+    EXPECT_EQ(model.deviceList()[1].nodeId, 17u);
+    EXPECT_EQ(model.deviceList()[0].name, "Device 8");
+    EXPECT_EQ(model.applyDeviceSettings(99, "None", 1, {}), 0u);
+
+    EXPECT_TRUE(model.eraseFirstDevice(7));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 7}));
+    EXPECT_EQ(model.deviceList()[1].nodeId, 0u) << "the appended record is the one left";
+    EXPECT_FALSE(model.eraseFirstDevice(99));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 7}));
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_TRUE(scoped.screen.messages.empty());
 }
 
 TEST_F(ZWaveIntakeTest, ANodeNotWorthListingLeavesTheListWithoutTheDevice) {
@@ -176,7 +216,7 @@ TEST_F(ZWaveIntakeTest, ANodeNotWorthListingLeavesTheListWithoutTheDevice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        model.m_deviceList.clear();
+        model.clear();
         model.initDeviceList([] {
             MYJson::Value list(MYJson::arrayValue);
             for (uint32_t id : {1u, 2u, 3u}) {
@@ -210,14 +250,14 @@ TEST_F(ZWaveIntakeTest, InitListsTakeArraysOnly) {
         model.initIconList(value);
         model.initModelList(value);
     }
-    EXPECT_TRUE(model.m_controllerList.empty());
-    EXPECT_TRUE(model.m_deviceList.empty());
-    EXPECT_TRUE(model.m_iconList.empty());
-    EXPECT_TRUE(model.m_modelList.empty());
+    EXPECT_TRUE(model.controllerList().empty());
+    EXPECT_TRUE(model.deviceList().empty());
+    EXPECT_TRUE(model.iconList().empty());
+    EXPECT_TRUE(model.modelList().empty());
     model.initIconList(QelUtils::getJsonFromString(R"([{"id":1,"name":"Switch"},{"id":3,"name":"Light"}])"));
     model.initIconList(QelUtils::getJsonFromString(R"([{"id":5,"name":"Lock"}])"));
-    ASSERT_EQ(model.m_iconList.size(), 3u) << "appended";
-    EXPECT_EQ(model.m_iconList[2].name, "Lock");
+    ASSERT_EQ(model.iconList().size(), 3u) << "appended";
+    EXPECT_EQ(model.iconList()[2].name, "Lock");
 }
 
 // ----- Replies -----------------------------------------------------------------
@@ -239,7 +279,7 @@ TEST_F(ZWaveIntakeTest, ADeviceReplyReplacesTheListOrOneDevice) {
     one.append(renamed);
     scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReply("deviceInfoList", 2, one));
     EXPECT_EQ(ids(), (std::vector<uint32_t>{3, 2, 1})) << "B stays in the middle";
-    EXPECT_EQ(model.m_deviceList[1].name, "Kitchen");
+    EXPECT_EQ(model.deviceList()[1].name, "Kitchen");
     // Both flags: the whole list only.
     MYJson::Value both = deviceReply("accountDeviceList", 2, one);
     both["deviceInfoList"] = true;
@@ -281,12 +321,12 @@ TEST_F(ZWaveIntakeTest, CatalogueAndControllerRepliesReplaceTheirList) {
     const Case cases[] = {
         {FRAME_CMD_ZWAVE_CONTROLLERS, "controllerList",
          R"([{"id":1,"addr_id":3001,"home_id":5,"hub_name":"Hall hub","parameters":"{}"},{"id":2}])",
-         [&] { return model.m_controllerList.size(); }},
+         [&] { return model.controllerList().size(); }},
         {FRAME_CMD_ZWAVE_ICONS, "icons", R"([{"id":1,"name":"Switch"},{"id":3,"name":"Light"}])",
-         [&] { return model.m_iconList.size(); }},
+         [&] { return model.iconList().size(); }},
         {FRAME_CMD_ZWAVE_MODELS, "models",
          R"([{"id":1,"name":"On Off Switch","mutex":"[3]","parameters":"[]"},{"id":3,"name":"On Off Light"}])",
-         [&] { return model.m_modelList.size(); }},
+         [&] { return model.modelList().size(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -307,8 +347,8 @@ TEST_F(ZWaveIntakeTest, CatalogueAndControllerRepliesReplaceTheirList) {
         ASSERT_FALSE(scoped.screen.messages.empty());
         EXPECT_EQ(scoped.screen.messages.back(), zwavetest::kOffline);
     }
-    EXPECT_EQ(model.m_controllerList[0].hubName, "Hall hub");
-    EXPECT_EQ(model.m_modelList[0].mutex, (std::vector<uint32_t>{3}));
+    EXPECT_EQ(model.controllerList()[0].hubName, "Hall hub");
+    EXPECT_EQ(model.modelList()[0].mutex, (std::vector<uint32_t>{3}));
     EXPECT_EQ(session.size(), 0u);
 }
 
@@ -316,8 +356,9 @@ TEST_F(ZWaveIntakeTest, CatalogueAndControllerRepliesReplaceTheirList) {
 // else changes nothing.
 TEST_F(ZWaveIntakeTest, ABrokenPayloadForEachCommandChangesNothing) {
     scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101, 102}));
-    model.m_iconList.push_back({1, "Switch"});
-    model.m_modelList.push_back(ZWaveData::t_ZWaveModel{1, "On Off Switch", {}, {}, {}});
+    model.initIconList(QelUtils::getJsonFromString(R"([{"id":1,"name":"Switch"}])"));
+    model.initModelList(
+        QelUtils::getJsonFromString(R"([{"id":1,"name":"On Off Switch","mutex":"[]","parameters":"[]"}])"));
     session.clear();
     struct Case {
         uint8_t cmd;
@@ -339,11 +380,11 @@ TEST_F(ZWaveIntakeTest, ABrokenPayloadForEachCommandChangesNothing) {
             EXPECT_EQ(scoped.screen.messages.size(), c.box ? 1u : 0u);
         }
     }
-    EXPECT_EQ(model.m_deviceList.size(), before.size());
-    EXPECT_EQ(model.m_deviceList[0].parameters, before[0].parameters);
-    EXPECT_EQ(model.m_controllerList.size(), 1u);
-    EXPECT_EQ(model.m_iconList.size(), 1u);
-    EXPECT_EQ(model.m_modelList.size(), 1u);
+    EXPECT_EQ(model.deviceList().size(), before.size());
+    EXPECT_EQ(model.deviceList()[0].parameters, before[0].parameters);
+    EXPECT_EQ(model.controllerList().size(), 1u);
+    EXPECT_EQ(model.iconList().size(), 1u);
+    EXPECT_EQ(model.modelList().size(), 1u);
     EXPECT_EQ(session.size(), 0u);
 }
 
@@ -442,15 +483,15 @@ TEST_F(ZWaveIntakeTest, OnlyAnAddedDevicesRequestThatCannotGoShowsTheBox) {
 TEST_F(ZWaveIntakeTest, OtherPushKindsLeaveEveryListAlone) {
     scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101}));
     session.clear();
-    const MYJson::Value before = model.m_deviceList[0].parameters;
+    const MYJson::Value before = model.deviceList()[0].parameters;
     for (int kind : {0, 3, 4, 7, 8, -1}) {
         MYJson::Value push = valuePush(3001, 0xC0FFEE, 2, 1, 37, 0, true);
         push["type"] = kind;
         push["deviceId"] = 101;
         scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
     }
-    EXPECT_EQ(model.m_deviceList.size(), 1u);
-    EXPECT_EQ(model.m_deviceList[0].parameters, before);
+    EXPECT_EQ(model.deviceList().size(), 1u);
+    EXPECT_EQ(model.deviceList()[0].parameters, before);
     EXPECT_EQ(session.size(), 0u);
 }
 
@@ -459,9 +500,9 @@ TEST_F(ZWaveIntakeTest, ClearKeepsTheClassTableAndTheCommandClassSet) {
     model.readAny(0x10, "Generic");
     scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101}));
     model.clear();
-    EXPECT_TRUE(model.m_deviceList.empty());
-    EXPECT_EQ(model.m_classIds.size(), 1u);
-    EXPECT_EQ(model.m_commandClassSet, (std::vector<uint32_t>{0x25}));
+    EXPECT_TRUE(model.deviceList().empty());
+    EXPECT_EQ(model.classIds().size(), 1u);
+    EXPECT_EQ(model.commandClassSet(), (std::vector<uint32_t>{0x25}));
 }
 
 } // namespace

@@ -6,17 +6,9 @@
 
 namespace {
 
+using zwavetest::controllerObject;
 using zwavetest::deviceObject;
 using zwavetest::ScopedModel;
-
-ZWaveData::t_ZWaveController controller(uint32_t id, uint32_t addrId, uint32_t homeId, const char* hubName) {
-    ZWaveData::t_ZWaveController record;
-    record.id = id;
-    record.addrId = addrId;
-    record.homeId = homeId;
-    record.hubName = hubName;
-    return record;
-}
 
 TEST(ZWaveLookupsTest, AnEmptyModelAnswersEveryLookupWithTheEmptyRecord) {
     ScopedModel scoped;
@@ -41,13 +33,15 @@ TEST(ZWaveLookupsTest, AnEmptyModelAnswersEveryLookupWithTheEmptyRecord) {
 TEST(ZWaveLookupsTest, LookupsAnswerTheFirstMatchInListOrder) {
     ScopedModel scoped;
     ZWaveData& model = scoped.model;
-    model.m_controllerList = {controller(5, 3001, 77, "Hall hub"), controller(5, 3002, 78, "Attic hub"),
-                              controller(6, 3002, 77, "Garage hub")};
-    model.m_iconList = {{1, "Switch"}, {1, "Other switch"}, {3, "Light"}};
-    ZWaveData::t_ZWaveModel light;
-    light.id = 3;
-    light.name = "On Off Light";
-    model.m_modelList = {light};
+    MYJson::Value controllers(MYJson::arrayValue);
+    controllers.append(controllerObject(5, 3001, 77, "Hall hub"));
+    controllers.append(controllerObject(5, 3002, 78, "Attic hub"));
+    controllers.append(controllerObject(6, 3002, 77, "Garage hub"));
+    model.initControllerList(controllers);
+    model.initIconList(QelUtils::getJsonFromString(
+        R"([{"id":1,"name":"Switch"},{"id":1,"name":"Other switch"},{"id":3,"name":"Light"}])"));
+    model.initModelList(
+        QelUtils::getJsonFromString(R"([{"id":3,"name":"On Off Light","mutex":"[]","parameters":"[]"}])"));
 
     EXPECT_EQ(model.getControllerInfoFromControllerId(5).hubName, "Hall hub");
     EXPECT_EQ(model.getControllerInfoFromControllerId(6).hubName, "Garage hub");
@@ -69,8 +63,19 @@ TEST(ZWaveLookupsTest, ACopyNeverChangesWithTheModel) {
     ASSERT_EQ(copy.id, 11u);
     EXPECT_TRUE(model.getIsDevice(11));
     std::vector<ZWaveData::t_ZWaveDevice> list = model.getDeviceList();
-    model.m_deviceList[0].name = "Renamed";
-    model.m_deviceList[0].parameters["classes"]["1"]["37"]["0"]["value"] = true;
+    // The model's record changed in place: a saved name, and a value push into its tree.
+    ASSERT_EQ(model.applyDeviceSettings(11, "Renamed", 1, {1}), 1u);
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = 2;
+    push["addrId"] = 3001;
+    push["data"] = zwavetest::valueNode(0, true);
+    push["data"]["homeId"] = 0xC0FFEE;
+    push["data"]["nodeId"] = 5;
+    push["data"]["instance"] = 1;
+    push["data"]["classId"] = 37;
+    push["data"]["index"] = 0;
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    ASSERT_TRUE(ZWaveData::getValue(11, 1, 37, 0).asBool());
     EXPECT_EQ(copy.name, "Device 11");
     EXPECT_FALSE(copy.parameters["classes"]["1"]["37"]["0"]["value"].asBool());
     EXPECT_EQ(list[0].name, "Device 11");

@@ -1,29 +1,9 @@
-#include "app/net/Reply.h"
-
-#include "app/common/QelUtils.h"
-#include "app/net/EventCustonServerFrame.h"
+// The tokens' side of the bus's registrations.
 #include "app/net/SubscriptionTable.h"
 
 #include <algorithm>
 
 namespace netlink {
-
-Reply Reply::read(const EventCustonServerFrame& frame) {
-    Reply reply;
-    reply.cmd = frame.m_cmd;
-    reply.type = frame.m_type;
-    reply.source = frame.m_src;
-    reply.destination = frame.m_dst;
-    reply.sequence = frame.m_seq;
-    reply.crypto = frame.m_cry;
-    reply.payload = frame.m_payload;
-    reply.json = QelUtils::getJsonFromString(frame.m_payload);
-    if (reply.json.isObject()) {
-        reply.status = reply.json["status"].asInt();
-        reply.message = reply.json["message"].asString();
-    }
-    return reply;
-}
 
 Subscription::Subscription(std::weak_ptr<detail::SubscriptionTable> table, uint64_t id)
     : m_table(std::move(table)), m_id(id) {}
