@@ -52,17 +52,17 @@ void UserInfoList::loadView() {
     updateView();
 }
 
-UserInfoList::~UserInfoList() { netlink::session().bus().removeEventCustonListener(this); }
+UserInfoList::~UserInfoList() = default;
 
 void UserInfoList::onEnter() {
     ProfilePage::onEnter();
     // Before the ask: a frame is logged before the page acts on it.
-    netlink::session().bus().addEventCustonListener(this);
+    m_hearing = netlink::session().bus().listen(this);
     ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody, toPage());
 }
 
 void UserInfoList::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
+    m_hearing.reset();
     ProfilePage::onExit();
 }
 

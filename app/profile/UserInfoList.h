@@ -80,4 +80,6 @@ private:
     std::vector<UserData> userDataList;
     std::vector<AppleData> appleDataList;
     AppleData currentApple;
+    // The page on the bus as a whole, while it is on the stage (its log).
+    netlink::Subscription m_hearing;
 };
