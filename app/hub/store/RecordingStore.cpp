@@ -394,7 +394,8 @@ struct LocalStorage::OpenClip {
     size_t read(int64_t offset, size_t length, char* buffer) const {
         size_t got = 0;
         while (got < length) {
-            const ssize_t n = pread(fd, buffer + got, length - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+            const off_t at = static_cast<off_t>(offset + static_cast<int64_t>(got));
+            const ssize_t n = pread(fd, buffer + got, length - got, at);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -454,7 +455,9 @@ LocalStorageRange LocalStorage::getStorageRange(const std::string& fileName, int
     }
     range.size = static_cast<size_t>(want);
     range.keep = clip;
-    range.readInto = [clip, offset, want](char* buffer) { return clip->read(offset, static_cast<size_t>(want), buffer); };
+    range.readInto = [clip, offset, want](char* buffer) {
+        return clip->read(offset, static_cast<size_t>(want), buffer);
+    };
     return range;
 }
 

@@ -18,8 +18,8 @@
 // Threads: the recording clients call the clip operations on their own
 // threads; m_cacheLock is held for the whole of each. getStorage,
 // getStorageRange and the quota walk touch only files and take no lock;
-// getStorageRange and setKey run on the main thread. Lock order: m_cacheLock, then whatever the Drive
-// queue holds.
+// getStorageRange and setKey run on the main thread. Lock order:
+// m_cacheLock, then whatever the Drive queue holds.
 #pragma once
 
 #include "app/hub/upload/CloudUploader.h"

@@ -352,7 +352,7 @@ TEST_F(RecordingStoreTest, TheClipReaderPlaysAStoredClipThroughItsRanges) {
         expected.insert(expected.end(), cut.begin(), cut.end());
     }
     const std::string path = home.file("storage/clip.fm");
-    std::ofstream(path, std::ios::binary) << cliplayout::encodeClipHead(header, "video", "audio", kServerKey) + data;
+    const std::string file = cliplayout::encodeClipHead(header, "video", "audio", kServerKey) + data;
 
     // The store as a store that only copies its ranges out.
     class CopyingStore : public LocalStorageReader {
@@ -373,12 +373,13 @@ TEST_F(RecordingStoreTest, TheClipReaderPlaysAStoredClipThroughItsRanges) {
     };
     for (const Case& c : {Case{"copies", &copying, false}, Case{"ranges", store.get(), false},
                           Case{"ranges, file removed", store.get(), true}}) {
-        if (!Nv::checkIsFileExsit(path)) {
-            std::ofstream(path, std::ios::binary) << cliplayout::encodeClipHead(header, "video", "audio", kServerKey) + data;
-        }
-        setLocalStorageReader(c.reader);
+        std::ofstream(path, std::ios::binary) << file;
         std::vector<std::string> packets;
         {
+            struct Registered {
+                explicit Registered(LocalStorageReader* reader) { setLocalStorageReader(reader); }
+                ~Registered() { setLocalStorageReader(nullptr); }
+            } registered(c.reader);
             tess::AutoreleasePool pool;
             NetCameraFileV3* source = NetCameraFileV3::createFile(
                 std::string("http://") + kDefaultLocalStorageHost + ":5", "/clip.fm", 5, kServerKey, kCameraKey, 0, 0,
@@ -396,7 +397,6 @@ TEST_F(RecordingStoreTest, TheClipReaderPlaysAStoredClipThroughItsRanges) {
             }
             EXPECT_EQ(GetPacket_Finished, status) << c.what;
         }
-        setLocalStorageReader(nullptr);
         ASSERT_EQ(expected.size(), packets.size()) << c.what;
         for (size_t i = 0; i < packets.size(); ++i) {
             ASSERT_TRUE(expected[i] == packets[i]) << c.what << ", record " << i << ": " << packets[i].size()
