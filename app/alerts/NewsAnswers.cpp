@@ -24,12 +24,6 @@ void sendNewsAnswer(int newsId, const std::string& action) {
 }
 
 bool openNewsLink(const std::string& url) {
-    for (const unsigned char letter : url) {
-        if (letter < 0x20 || letter == 0x7F) {
-            tess::log("MessageView: the message's link holds control characters; nothing opened");
-            return false;
-        }
-    }
     tess::Application* application = tess::Application::getInstance();
     if (application == nullptr || !application->openURL(url)) {
         tess::log("MessageView: the message's link was not opened");

@@ -2,10 +2,10 @@
 // (FRAME_CMD_NEWS_ANSWER, [{"action":...,"news_id":...}]) and, for "OK",
 // the message's link opened in the system browser.
 //
-// The link comes from the server: it opens only as an http or https
-// address (tess::Application::openURL checks the scheme and starts the
-// opener without a shell), and an address holding control characters is
-// refused here first; every refusal is logged.
+// The link comes from the server: it opens only as a web address
+// (tess::Application::openURL refuses any other scheme and any blank or
+// control character, and starts the opener without a shell); every
+// refusal is logged.
 //
 // Main thread (the pop-up's buttons).
 #pragma once

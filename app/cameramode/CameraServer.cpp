@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/cameramode/CameraController.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/StdoutLog.h"
@@ -45,18 +46,6 @@ CameraServer::BitrateControl g_localBitrateControl = nullptr;
 CameraServer::BitrateControl g_remoteBitrateControl = nullptr;
 CameraServer* g_instance = nullptr;
 std::mutex g_instanceMutex;
-
-void writeU16BE(uint8_t* at, uint16_t value) {
-    at[0] = static_cast<uint8_t>(value >> 8);
-    at[1] = static_cast<uint8_t>(value);
-}
-
-void writeU32BE(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value >> 24);
-    at[1] = static_cast<uint8_t>(value >> 16);
-    at[2] = static_cast<uint8_t>(value >> 8);
-    at[3] = static_cast<uint8_t>(value);
-}
 
 int64_t nowMicros() {
     return tess::Clock::wallMicros();
@@ -272,17 +261,17 @@ int CameraClient::getPacketHead(uint8_t* out, size_t capacity) {
     }
     std::memset(out, 0, kHeadFixedBytes);
     std::memcpy(out, kHeadMagic, sizeof(kHeadMagic));
-    writeU32BE(out + kHeadVideoTag, kH264Tag);
+    tess::bytes::storeU32BE(out + kHeadVideoTag, kH264Tag);
     AccountData* account = AccountData::getInstance();
-    writeU16BE(out + kHeadWidth, account->getCurWidth());
-    writeU16BE(out + kHeadHeight, account->getCurHeight());
-    writeU32BE(out + kHeadAudioTag, kAacTag);
+    tess::bytes::storeU16BE(out + kHeadWidth, account->getCurWidth());
+    tess::bytes::storeU16BE(out + kHeadHeight, account->getCurHeight());
+    tess::bytes::storeU32BE(out + kHeadAudioTag, kAacTag);
     out[kHeadChannels] = 1;
-    writeU32BE(out + kHeadSampleRate, kAudioSampleRate);
-    writeU16BE(out + kHeadTimeUnit, kTimeUnit);
-    writeU16BE(out + kHeadVideoExtraLength, static_cast<uint16_t>(_sps.size() + _pps.size() + 8));
-    writeU16BE(out + kHeadAudioExtraLength, sizeof(kAudioSpecificConfig));
-    writeU16BE(out + kHeadIndexCount, 0);
+    tess::bytes::storeU32BE(out + kHeadSampleRate, kAudioSampleRate);
+    tess::bytes::storeU16BE(out + kHeadTimeUnit, kTimeUnit);
+    tess::bytes::storeU16BE(out + kHeadVideoExtraLength, static_cast<uint16_t>(_sps.size() + _pps.size() + 8));
+    tess::bytes::storeU16BE(out + kHeadAudioExtraLength, sizeof(kAudioSpecificConfig));
+    tess::bytes::storeU16BE(out + kHeadIndexCount, 0);
     uint8_t* at = out + kHeadFixedBytes;
     for (const std::vector<uint8_t>* set : {&_sps, &_pps}) {
         std::memcpy(at, kStartCode, sizeof(kStartCode));

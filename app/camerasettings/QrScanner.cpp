@@ -134,12 +134,12 @@ void QRCodeScanner::start() {
         m_pController->start();
     }
     schedule([this](float dt) { checkDID(dt); }, kTimerInterval, kTimerKey);
-    if (m_pThread != nullptr) {
+    if (m_worker.joinable()) {
         return; // already running
     }
     m_isRunning = true;
     try {
-        m_pThread = new std::thread(&QRCodeScanner::ScannerData, this);
+        m_worker.start([this](const std::atomic<bool>&) { ScannerData(this); });
     } catch (const std::system_error& error) {
         m_isRunning = false;
         tess::log("QRCodeScanner: the worker cannot start: %s", error.what());
@@ -149,11 +149,7 @@ void QRCodeScanner::start() {
 void QRCodeScanner::stop() {
     m_isRunning = false;
     unschedule(kTimerKey);
-    if (m_pThread != nullptr) {
-        m_pThread->join();
-        delete m_pThread;
-        m_pThread = nullptr;
-    }
+    m_worker.join();
     if (m_pController != nullptr) {
         m_pController->stop();
     }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "app/common/LinuxLock.h"
+#include "engine/base/JoiningThread.h"
 #include "engine/ui/UILayout.h"
 
 #include <opencv2/core.hpp>
@@ -26,7 +27,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class CameraController2;
 namespace tess {
@@ -82,7 +82,6 @@ protected:
 
 private:
     tess::Sprite* m_pPreview = nullptr; // child of the widget
-    std::thread* m_pThread = nullptr;   // owned; null while stopped
     std::atomic<bool> m_isRunning{false};
     std::function<void(std::string)> m_codeScannedCallback;
     float m_aspectRatio = 1.0f; // written before the worker starts, then only read
@@ -92,6 +91,9 @@ private:
     LinuxLock m_codeLock;
     cv::Mat m_displayImage; // m_displayLock
     LinuxLock m_displayLock;
+    // The worker; not joinable while stopped. Last, so that what it reads
+    // outlives it.
+    tess::JoiningThread m_worker;
 
 public:
     static cv::Mat m_image; // m_imageMutex

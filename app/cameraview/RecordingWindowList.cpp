@@ -16,11 +16,14 @@ constexpr int64_t kLiveEdgeSlackSeconds = 120; // a newest window ending this cl
 constexpr int64_t kFocusKMax = 6;              // windows up to 14 h back keep the present as anchor
 constexpr int kFarFocus = 6;                   // a time further back lies in the sixth window
 constexpr int64_t kFarAnchorOffset = 43199;    // s from that window's start to the newest window's end
-// The sixth window starts this long before a far time, so that the clip
-// running at that time (the clips are about a minute long, and the archive
-// lists a clip in the window where it starts) comes in the window asked
-// first: an event's row opens a second before the event, inside its clip.
-constexpr int64_t kFarLeadSeconds = 60;
+// The clip running at a time began at most this long before it (the clips
+// are about a minute long, and the archive lists a clip in the window where
+// it starts): an event's row opens a second before the event, inside its
+// clip. The sixth window starts this long before a far time; nearer times
+// keep the windows ending at the present, so when the time lies in its
+// window's first minute the older window, where that clip may have begun,
+// is asked for together with the time's own.
+constexpr int64_t kClipLeadSeconds = 60;
 constexpr int64_t kRefreshGapSeconds = 60;     // a newest window older than this asks for additions
 constexpr int64_t kBoundaryStepMs = 60000;
 constexpr float kRefreshAgain = 61.0f; // above the refresh interval: refresh on the next frame
@@ -64,17 +67,21 @@ void RecordingWindowList::initVideoRecordIntervalList(long long t) {
     int64_t anchor = now;
     int focus = static_cast<int>(k + 1);
     if (k > kFocusKMax) {
-        anchor = t - kFarLeadSeconds + kFarAnchorOffset;
+        anchor = t - kClipLeadSeconds + kFarAnchorOffset;
         focus = kFarFocus;
     }
     m_members.offlineFromTime = 0;
     m_members.offlineToTime = 0;
     m_members.offlinePeriods.clear();
     getOfflineEvents(0, anchor, "OfflineEvents");
+    const int64_t clipStartMs = (t - kClipLeadSeconds) * 1000;
     for (int i = 0; i < kWindowCount; ++i) {
         const int64_t endTime = (anchor - kWindowSeconds * i) * 1000;
-        const float delay = static_cast<float>(std::abs(i + 1 - focus)) * fRequestIntervalTime;
-        m_members.windows.push_back(makeWindow(endTime - kWindowSpanMs, endTime, delay));
+        const int64_t startTime = endTime - kWindowSpanMs;
+        const bool mayHoldClipStart = startTime <= clipStartMs && clipStartMs <= endTime;
+        const float delay =
+            mayHoldClipStart ? 0.0f : static_cast<float>(std::abs(i + 1 - focus)) * fRequestIntervalTime;
+        m_members.windows.push_back(makeWindow(startTime, endTime, delay));
     }
 }
 

@@ -7,11 +7,12 @@
 // "LastOfflineEvents", "BackOfflineEvents", "AddOfflineEvents").
 //
 // Window states: a window is idle until its request delay runs out (the
-// window holding the focus time first, its neighbours one second apart per
-// step), requested with a 20 s deadline, and then loaded or failed; a lost
-// reply makes it idle again with a 2 s delay. Marks are asked again every
-// 20 s while unanswered; an unanswered offline request is sent again every
-// 5 s, and only one is in flight at a time.
+// window holding the focus time first, together with the older one when
+// the clip running at that time may have begun there; the others one
+// second apart per step), requested with a 20 s deadline, and then loaded
+// or failed; a lost reply makes it idle again with a 2 s delay. Marks are
+// asked again every 20 s while unanswered; an unanswered offline request
+// is sent again every 5 s, and only one is in flight at a time.
 //
 // Works on the view's members (RecordingTimelineMembers) and queues every
 // request for the session's tick (netlink::session(): type 0, AES, to the
@@ -40,8 +41,10 @@ public:
     uint32_t getCameraId() const { return m_cameraId; }
 
     // Empties windows and offline periods, lays twelve windows around t
-    // (Unix s; t more than 14 h back becomes the start of the sixth) and
-    // asks for the offline periods up to the newest window's end.
+    // (Unix s; the sixth starts a minute before a t more than 14 h back)
+    // and asks for the offline periods up to the newest window's end. The
+    // window holding t, and the one holding the minute before t when they
+    // differ, are asked for on the next frame.
     void initVideoRecordIntervalList(long long t);
     // Slides n (1..11) windows towards the present, stopping at the live
     // edge (a newest window ending within the last 120 s).

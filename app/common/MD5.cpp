@@ -1,5 +1,6 @@
 #include "app/common/MD5.h"
 #include "app/common/HexDigit.h"
+#include "engine/base/ByteOrder.h"
 
 #include <cstring>
 
@@ -63,18 +64,13 @@ void MD5::init() {
 
 void MD5::decode(uint32_t output[], const uint8_t input[], size_type length) {
     for (size_type i = 0, j = 0; j < length; ++i, j += 4) {
-        output[i] = static_cast<uint32_t>(input[j]) | (static_cast<uint32_t>(input[j + 1]) << 8) |
-                    (static_cast<uint32_t>(input[j + 2]) << 16) |
-                    (static_cast<uint32_t>(input[j + 3]) << 24);
+        output[i] = tess::bytes::loadU32LE(input + j);
     }
 }
 
 void MD5::encode(uint8_t output[], const uint32_t input[], size_type length) {
     for (size_type i = 0, j = 0; j < length; ++i, j += 4) {
-        output[j] = static_cast<uint8_t>(input[i] & 0xff);
-        output[j + 1] = static_cast<uint8_t>((input[i] >> 8) & 0xff);
-        output[j + 2] = static_cast<uint8_t>((input[i] >> 16) & 0xff);
-        output[j + 3] = static_cast<uint8_t>((input[i] >> 24) & 0xff);
+        tess::bytes::storeU32LE(output + j, input[i]);
     }
 }
 

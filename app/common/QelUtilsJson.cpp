@@ -1,6 +1,7 @@
 // JSON text, byte-order texts and the millisecond clock.
 #include "app/common/QelUtils.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Clock.h"
 
 #include <cstdio>
@@ -26,32 +27,25 @@ std::string QelUtils::getFastString(const MYJson::Value& value) {
 }
 
 std::string QelUtils::uint32ToNetworkString(unsigned int value) {
-    const char bytes[4] = {static_cast<char>((value >> 24) & 0xFF),
-                           static_cast<char>((value >> 16) & 0xFF),
-                           static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
-    return std::string(bytes, sizeof bytes);
+    std::string bytes;
+    tess::bytes::appendU32BE(bytes, static_cast<uint32_t>(value));
+    return bytes;
 }
 
 std::string QelUtils::uint16ToNetworkString(unsigned short value) {
-    const char bytes[2] = {static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
-    return std::string(bytes, sizeof bytes);
+    std::string bytes;
+    tess::bytes::appendU16BE(bytes, static_cast<uint16_t>(value));
+    return bytes;
 }
 
 unsigned int QelUtils::networkStringPointToUint32(const std::string& bytes, unsigned long offset) {
-    if (offset > bytes.size() || bytes.size() - offset < 4) {
-        return 0;
-    }
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
-    return (static_cast<unsigned int>(at[0]) << 24) | (static_cast<unsigned int>(at[1]) << 16) |
-           (static_cast<unsigned int>(at[2]) << 8) | static_cast<unsigned int>(at[3]);
+    uint32_t value = 0;
+    return tess::bytes::readU32BE(bytes, offset, &value) ? value : 0;
 }
 
 unsigned short QelUtils::networkStringPointToUint16(const std::string& bytes, size_t offset) {
-    if (offset > bytes.size() || bytes.size() - offset < 2) {
-        return 0;
-    }
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
-    return static_cast<unsigned short>((at[0] << 8) | at[1]);
+    uint16_t value = 0;
+    return tess::bytes::readU16BE(bytes, offset, &value) ? value : 0;
 }
 
 std::string QelUtils::byteArrayToIp(const std::string& bytes) {

@@ -2,6 +2,7 @@
 #include "app/common/QelUtils.h"
 
 #include "app/common/Globals.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 #include <arpa/inet.h>
@@ -57,9 +58,7 @@ bool QelUtils::checkInternalIP(std::string address) {
 }
 
 std::string QelUtils::getMacAddr() {
-    const uint32_t id = SRCADDRID.load();
-    const char bytes[4] = {static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
-                           static_cast<char>((id >> 16) & 0xFF),
-                           static_cast<char>((id >> 24) & 0xFF)};
-    return std::string(bytes, sizeof bytes);
+    std::string bytes;
+    tess::bytes::appendU32LE(bytes, SRCADDRID.load());
+    return bytes;
 }

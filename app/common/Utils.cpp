@@ -6,6 +6,7 @@
 #include "engine/base/JoiningThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
+#include "engine/platform/Application.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -13,10 +14,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,8 +30,6 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
-
-extern char** environ;
 
 namespace {
 
@@ -56,9 +53,6 @@ const char kLocalTimeLink[] = "/etc/localtime";
 const char kTimeZoneFile[] = "/etc/timezone";
 const char kDefaultZone[] = "UTC";
 
-const char kBrowserOpener[] = "xdg-open";
-const char kShell[] = "/bin/sh";
-const char kOpenInBackground[] = "\"$0\" \"$1\" &";
 const char kVideosKey[] = "XDG_VIDEOS_DIR";
 const char kDefaultVideosFolder[] = "Videos";
 constexpr int kMaxAlbumNameTries = 1000;
@@ -449,59 +443,9 @@ std::vector<std::string> Utils::getTimeZoneList() {
 // ---------------------------------------------------------------------------
 // Browser, reachability, torch
 
-bool Utils::isWebAddress(const std::string& url) {
-    for (char c : url) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) {
-            return false; // blanks and control characters never belong in one
-        }
-    }
-    std::string::size_type colon = url.find("://");
-    if (colon == std::string::npos) {
-        return false;
-    }
-    std::string scheme = url.substr(0, colon);
-    for (char& c : scheme) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (scheme != "http" && scheme != "https") {
-        return false;
-    }
-    std::string::size_type hostStart = colon + 3;
-    std::string::size_type hostEnd = url.find_first_of("/?#", hostStart);
-    std::string authority = url.substr(hostStart, hostEnd == std::string::npos
-                                                      ? std::string::npos
-                                                      : hostEnd - hostStart);
-    std::string::size_type at = authority.rfind('@');
-    std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
-    return !host.empty() && host[0] != ':';
-}
-
 void Utils::openURL(const char* url) {
     TESS_CHECK(url, "Utils::openURL needs an address");
-    std::string address = url;
-    if (!isWebAddress(address)) {
-        tess::log("openURL: not an http or https address; nothing opened");
-        return;
-    }
-    // A shell starts the opener in the background and ends at once: the
-    // opener is then the init process's child, reaped there, and this
-    // process waits only for the shell, never for the browser, with no
-    // thread of its own. The opener's name and the address are the shell's
-    // positional arguments, never part of its script.
-    std::string shell = kShell;
-    std::string option = "-c";
-    std::string script = kOpenInBackground;
-    std::string program = kBrowserOpener;
-    char* argv[] = {&shell[0], &option[0], &script[0], &program[0], &address[0], nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, kShell, nullptr, nullptr, argv, environ) != 0) {
-        tess::log("openURL: %s could not be started", kBrowserOpener);
-        return;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    (void)tess::Application::openWebAddress(url);
 }
 
 void Utils::showSupport() {

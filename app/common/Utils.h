@@ -6,8 +6,9 @@
 //     a random identifier made once and kept in the settings;
 //   - the local time-zone name (TZ, else /etc/localtime) and the zone list
 //     of the tz database;
-//   - web addresses opened in the browser through xdg-open (http and https
-//     only, the address one argument, no shell);
+//   - web addresses opened in the browser (tess::Application::openWebAddress:
+//     http and https only, xdg-open with the address as one argument, no
+//     shell);
 //   - a name lookup of the probe host; no camera torch (reported absent);
 //   - finished clips moved into the user's Videos folder (renamed there,
 //     or copied where it lies on another file system);
@@ -113,6 +114,4 @@ public:
 
     // getUUID with another machine-id file (tests point it at their own).
     static std::string getUUIDFromMachineIdFile(const std::string& machineIdPath);
-    // Whether openURL would hand the text to the browser.
-    static bool isWebAddress(const std::string& url);
 };

@@ -1,5 +1,6 @@
 #include "app/net/EventCustonServerFrame.h"
 
+#include "app/net/SubscriptionTable.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 
@@ -56,7 +57,7 @@ void EventCustonListenerManager::setDefaultScheduler(tess::Scheduler* scheduler)
 }
 
 EventCustonListenerManager::EventCustonListenerManager(tess::Scheduler* scheduler)
-    : scheduler(scheduler) {}
+    : table(std::make_shared<netlink::detail::SubscriptionTable>()), scheduler(scheduler) {}
 
 EventCustonListenerManager::~EventCustonListenerManager() {
     if (scheduler != nullptr) {
@@ -109,29 +110,101 @@ void EventCustonListenerManager::update(float /*dt*/) {
 }
 
 void EventCustonListenerManager::onServerFrameEvent(EventCustonServerFrame* frame) {
+    using netlink::detail::SubscriptionTable;
     TESS_CHECK(frame != nullptr, "EventCustonListenerManager: no frame to deliver");
-    const std::vector<EventCustomDelegate*> snapshot(listeners.begin(), listeners.end());
-    for (EventCustomDelegate* listener : snapshot) {
-        // Re-checked against the live list: a handler may have removed it.
-        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end()) {
-            listener->onServerFrameEvent(frame);
+    // Held for the drain: a handler may end the bus's last registrations.
+    const std::shared_ptr<SubscriptionTable> current = table;
+    const std::vector<SubscriptionTable::Entry> snapshot = current->snapshot();
+    std::unique_ptr<netlink::Reply> reply; // read when a subscriber first needs it
+    const auto read = [&]() -> const netlink::Reply& {
+        if (reply == nullptr) {
+            reply = std::make_unique<netlink::Reply>(netlink::Reply::read(*frame));
+        }
+        return *reply;
+    };
+    bool answered = false; // one answer goes to one ask
+    for (const SubscriptionTable::Entry& entry : snapshot) {
+        // Re-checked against the live table: a handler may have ended it.
+        if (!current->contains(entry.id)) {
+            continue;
+        }
+        switch (entry.kind) {
+        case SubscriptionTable::Kind::Listener:
+            entry.listener->onServerFrameEvent(frame);
+            break;
+        case SubscriptionTable::Kind::Subscriber:
+            if (entry.cmd == frame->m_cmd && (entry.type == SubscriptionTable::kAny || entry.type == frame->m_type)) {
+                (*entry.handler)(read());
+            }
+            break;
+        case SubscriptionTable::Kind::Ask:
+            if (!answered && entry.cmd == frame->m_cmd && frame->m_type == FRAME_CMD_RES &&
+                (entry.sequence == SubscriptionTable::kAny || entry.sequence == frame->m_seq)) {
+                answered = true;
+                current->remove(entry.id);
+                (*entry.handler)(read());
+            }
+            break;
         }
     }
 }
 
 void EventCustonListenerManager::addEventCustonListener(EventCustomDelegate* listener) {
     TESS_CHECK(listener != nullptr, "EventCustonListenerManager: a listener cannot be null");
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) {
-        listeners.push_back(listener);
+    if (!table->hasListener(listener)) {
+        table->addListener(listener);
     }
 }
 
 void EventCustonListenerManager::removeEventCustonListener(EventCustomDelegate* listener) {
-    listeners.remove(listener);
+    table->removeListener(listener);
 }
 
 void EventCustonListenerManager::autoRemoveNullNode() {
-    listeners.remove(nullptr);
+    table->removeListener(nullptr);
+}
+
+netlink::Subscription EventCustonListenerManager::subscribe(uint8_t cmd, netlink::ReplyHandler handler) {
+    TESS_CHECK(handler != nullptr, "EventCustonListenerManager: a subscription needs a handler", netlink::Subscription());
+    netlink::detail::SubscriptionTable::Entry entry;
+    entry.kind = netlink::detail::SubscriptionTable::Kind::Subscriber;
+    entry.cmd = cmd;
+    entry.handler = std::make_shared<netlink::ReplyHandler>(std::move(handler));
+    return table->add(std::move(entry));
+}
+
+netlink::Subscription EventCustonListenerManager::subscribe(uint8_t cmd, uint8_t type,
+                                                            netlink::ReplyHandler handler) {
+    TESS_CHECK(handler != nullptr, "EventCustonListenerManager: a subscription needs a handler", netlink::Subscription());
+    netlink::detail::SubscriptionTable::Entry entry;
+    entry.kind = netlink::detail::SubscriptionTable::Kind::Subscriber;
+    entry.cmd = cmd;
+    entry.type = type;
+    entry.handler = std::make_shared<netlink::ReplyHandler>(std::move(handler));
+    return table->add(std::move(entry));
+}
+
+netlink::Subscription EventCustonListenerManager::expect(uint8_t cmd, netlink::ReplyHandler handler,
+                                                         int64_t sequence) {
+    TESS_CHECK(handler != nullptr, "EventCustonListenerManager: an ask needs a handler", netlink::Subscription());
+    netlink::detail::SubscriptionTable::Entry entry;
+    entry.kind = netlink::detail::SubscriptionTable::Kind::Ask;
+    entry.cmd = cmd;
+    entry.sequence = sequence < 0 ? netlink::detail::SubscriptionTable::kAny : sequence;
+    entry.handler = std::make_shared<netlink::ReplyHandler>(std::move(handler));
+    return table->add(std::move(entry));
+}
+
+size_t EventCustonListenerManager::listenerCount() const {
+    return table->count(netlink::detail::SubscriptionTable::Kind::Listener);
+}
+
+size_t EventCustonListenerManager::subscriberCount() const {
+    return table->count(netlink::detail::SubscriptionTable::Kind::Subscriber);
+}
+
+size_t EventCustonListenerManager::askCount() const {
+    return table->count(netlink::detail::SubscriptionTable::Kind::Ask);
 }
 
 } // namespace qel

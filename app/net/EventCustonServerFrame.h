@@ -1,17 +1,26 @@
 // The server-frame event bus: frames received on network threads reach
-// every registered listener on the main thread.
+// their listeners and subscribers on the main thread.
 //
 // Producers (the primary link, the video connection, the peer-to-peer and
 // LAN transports) call pushNetworkRecData from any thread; it only appends
 // to a queue under a mutex. A 0.1-second timer of the scheduler the bus was
 // given drains the queue on the main thread and hands each frame, oldest
-// first, to every listener in registration order. Registering, removing
-// and delivery all run on the main thread; the listener list has no lock.
+// first, to what is registered, in registration order:
+//   - whole-bus listeners (addEventCustonListener) hear every frame;
+//   - subscribers (subscribe) hear the frames of one command (and type),
+//     each frame parsed once into one netlink::Reply for all of them;
+//   - an ask (expect, behind Session::ask) takes the next answer (type 1)
+//     of its command, first in first out among the asks of that command
+//     (or the answer echoing its sequence number), once: one answer goes
+//     to one ask, while the subscribers of the command hear it too.
+// Registering, removing and delivery all run on the main thread; the
+// registrations have no lock.
 //
-// A listener removed during a delivery (by itself or another) is not called
-// again, even later in the same drain, so it may be destroyed right after
-// removing itself; one added during a delivery is first called with the
-// next frame. The frame pointer is valid only during the call.
+// A registration ended during a delivery (by itself or another) is not
+// called again, even later in the same drain, so its owner may be
+// destroyed right after; one made during a delivery is first called with
+// the next frame. The frame pointer and the reply are valid only during
+// the call.
 //
 // The process-wide bus takes its scheduler from setDefaultScheduler (the
 // Director registers its own at start-up); until one is given, frames wait
@@ -19,14 +28,19 @@
 #pragma once
 
 #include "app/net/FrameCommands.h"
+#include "app/net/Reply.h"
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace tess {
 class Scheduler;
+}
+namespace netlink::detail {
+class SubscriptionTable;
 }
 
 // One received frame, copied by value.
@@ -115,7 +129,18 @@ public:
     void removeEventCustonListener(EventCustomDelegate* listener);
     void autoRemoveNullNode();
 
-    [[nodiscard]] size_t listenerCount() const { return listeners.size(); }
+    // The frames of one command (every type, or one), read once, until the
+    // token goes.
+    [[nodiscard]] netlink::Subscription subscribe(uint8_t cmd, netlink::ReplyHandler handler);
+    [[nodiscard]] netlink::Subscription subscribe(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler);
+    // The next answer (type 1) of the command not taken by an earlier ask, or
+    // with a sequence (>= 0) the answer that echoes it; the handler is called
+    // once and the token is then inactive. Ending the token gives the wait up.
+    [[nodiscard]] netlink::Subscription expect(uint8_t cmd, netlink::ReplyHandler handler, int64_t sequence = -1);
+
+    [[nodiscard]] size_t listenerCount() const;
+    [[nodiscard]] size_t subscriberCount() const;
+    [[nodiscard]] size_t askCount() const;
     [[nodiscard]] size_t queuedCount();
 
     static EventCustonListenerManager* instancs;
@@ -123,7 +148,7 @@ public:
 private:
     void attachScheduler(tess::Scheduler* scheduler);
 
-    std::list<EventCustomDelegate*> listeners;
+    std::shared_ptr<netlink::detail::SubscriptionTable> table;
     std::list<EventCustonServerFrame> queue; // guarded by queueMutex
     std::mutex queueMutex;
     tess::Scheduler* scheduler = nullptr; // not owned

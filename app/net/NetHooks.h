@@ -104,7 +104,8 @@ public:
     virtual void showOKCancelBox(int /*messageTag*/,
                                  const std::function<void()>& /*onOk*/,
                                  const std::function<void()>& /*onCancel*/) {}
-    // Opens an http or https address in the browser (checked by the caller).
+    // Opens a web address in the browser (checked by the caller with
+    // tess::Application::isWebAddress).
     virtual void openURL(const std::string& /*url*/) {}
 };
 

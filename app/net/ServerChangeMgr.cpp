@@ -13,6 +13,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/SecretStore.h"
 #include "engine/base/UserDefault.h"
+#include "engine/platform/Application.h"
 
 #include <iterator>
 
@@ -57,10 +58,6 @@ std::string savedToken() {
         return token;
     }
     return tess::UserDefault::getInstance()->getStringForKey("Token", "");
-}
-
-bool isWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
 } // namespace
@@ -368,7 +365,7 @@ void ServerChangeMgr::checkVersion() {
         [this, url] {
             m_bVersionChecked = true;
             // Only a web address goes to the browser.
-            if (isWebAddress(url)) {
+            if (tess::Application::isWebAddress(url)) {
                 netlink::shell().openURL(url);
             } else {
                 tess::log("ServerChangeMgr: the upgrade address is not http or https, not opened");

@@ -2,6 +2,7 @@
 
 #include "app/common/Crypto.h"
 #include "app/common/QelUtils.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -16,13 +17,6 @@ constexpr size_t kAesPadCapacity = 16; // the most an AES body grows by
 
 uint8_t byteAt(const std::string& data, size_t offset) {
     return static_cast<uint8_t>(data[offset]);
-}
-
-void putU32BE(unsigned char* out, uint32_t value) {
-    out[0] = static_cast<unsigned char>(value >> 24);
-    out[1] = static_cast<unsigned char>(value >> 16);
-    out[2] = static_cast<unsigned char>(value >> 8);
-    out[3] = static_cast<unsigned char>(value);
 }
 
 // XOR of length bytes: eight at a time as one word (four words to a step,
@@ -82,12 +76,12 @@ using InnerHeaderBytes = std::array<unsigned char, heardSize2>;
 
 InnerHeaderBytes innerHeaderBytes(const InnerHeader& header, size_t payloadLength) {
     InnerHeaderBytes bytes{};
-    putU32BE(bytes.data() + kSequenceOffset, header.sequence);
-    putU32BE(bytes.data() + kSourceOffset, header.source);
-    putU32BE(bytes.data() + kDestinationOffset, header.destination);
+    tess::bytes::storeU32BE(bytes.data() + kSequenceOffset, header.sequence);
+    tess::bytes::storeU32BE(bytes.data() + kSourceOffset, header.source);
+    tess::bytes::storeU32BE(bytes.data() + kDestinationOffset, header.destination);
     bytes[kCommandOffset] = header.command;
     bytes[kTypeOffset] = header.type;
-    putU32BE(bytes.data() + kPayloadLengthOffset, static_cast<uint32_t>(payloadLength));
+    tess::bytes::storeU32BE(bytes.data() + kPayloadLengthOffset, static_cast<uint32_t>(payloadLength));
     return bytes;
 }
 
@@ -105,7 +99,7 @@ std::string startFrame(uint8_t cryptoByte, size_t bodyCapacity) {
 // and appends the checksum.
 void finishFrame(std::string& frame) {
     unsigned char length[4];
-    putU32BE(length, static_cast<uint32_t>(frame.size() - heardSize));
+    tess::bytes::storeU32BE(length, static_cast<uint32_t>(frame.size() - heardSize));
     frame.replace(2, sizeof length, reinterpret_cast<const char*>(length), sizeof length);
     frame.push_back(static_cast<char>(checksum(frame, 1, frame.size())));
 }

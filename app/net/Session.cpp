@@ -9,6 +9,39 @@
 
 namespace netlink {
 
+Subscription Session::ask(const Request& request, ReplyHandler onReply) {
+    int sequence = -1;
+    bool sent = false;
+    switch (request.road) {
+    case Request::Road::QueueIfLinked:
+        sent = queueFrameIfLinked(request.cmd, request.type, request.payload, request.crypto, request.destination);
+        break;
+    case Request::Road::Queue:
+        sent = queueFrame(request.cmd, request.type, request.payload, request.crypto, request.destination);
+        break;
+    case Request::Road::Send:
+        sent = sendFrame(request.cmd, request.type, request.payload, request.crypto, request.destination);
+        break;
+    case Request::Road::SendEchoed:
+        sent = sendFrame2(request.cmd, request.type, request.payload, &sequence, request.crypto,
+                          request.destination);
+        break;
+    }
+    if (!sent) {
+        return Subscription();
+    }
+    return bus().expect(request.cmd, std::move(onReply),
+                        request.road == Request::Road::SendEchoed ? static_cast<int64_t>(static_cast<uint32_t>(sequence))
+                                                                  : -1);
+}
+
+Subscription Session::ask(uint8_t cmd, const std::string& payload, ReplyHandler onReply) {
+    Request request;
+    request.cmd = cmd;
+    request.payload = payload;
+    return ask(request, std::move(onReply));
+}
+
 namespace {
 
 // Forwards to the given link, session manager, bus and scheduler; a null one

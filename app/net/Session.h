@@ -18,10 +18,19 @@
 // changeRegisterServer, reconnect and the video connection's open and stop
 // steer the connections themselves.
 //
+// The way back: `ask` sends a request by one of those roads and hands its
+// answer to the asker alone (the bus's expect: the next answer of that
+// command not taken by an earlier ask, or the one echoing the request's
+// sequence number); `bus().subscribe` hears the frames of a command. Both
+// answer a token that ends the registration when it goes.
+//
 // Threads: the sends and the state readers may be called from any thread
 // (the link serialises its own writes); `bus()` and `scheduler()` hand out
 // main-thread objects, used on the main thread.
 #pragma once
+
+#include "app/net/FrameCommands.h"
+#include "app/net/Reply.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,9 +58,35 @@ constexpr uint32_t kServerAddress = 0xFFFFFFFFu;
 // decides who gets it); no reply comes back.
 constexpr uint32_t kDevicesAddress = 0xFFFFFFFEu;
 
+// A request to send and the road it takes (see the class comment above):
+// by default queued while the link is up, AES, to the server.
+struct Request {
+    enum class Road {
+        QueueIfLinked, // queueFrameIfLinked
+        Queue,         // queueFrame: taken even with the link down
+        Send,          // sendFrame
+        SendEchoed,    // sendFrame2; the answer is the one echoing its sequence
+    };
+    uint8_t cmd = 0;
+    std::string payload;
+    Road road = Road::QueueIfLinked;
+    uint8_t type = FRAME_CMD_REQ;
+    int crypto = kCryptoAES;
+    uint32_t destination = kServerAddress;
+};
+
 class Session {
 public:
     virtual ~Session() = default;
+
+    // ----- Requests and their answers (main thread) --------------------------
+
+    // Sends the request and waits for its answer on bus(): onReply is called
+    // once with it, on the main thread, unless the token goes first. The token
+    // holds nothing (and nothing waits) when the road refused the request.
+    [[nodiscard]] Subscription ask(const Request& request, ReplyHandler onReply);
+    // The default road: queued while the link is up, AES, to the server.
+    [[nodiscard]] Subscription ask(uint8_t cmd, const std::string& payload, ReplyHandler onReply);
 
     // ----- Frames to the server ---------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "app/common/QelUtils.h"
 #include "engine/base/Base64.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
@@ -69,9 +70,7 @@ uint32_t nonceValue() {
         std::random_device device;
         return static_cast<uint32_t>(device()) & 0x7FFFFFFFu;
     }
-    const uint32_t value = (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-                           (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
-    return value & 0x7FFFFFFFu;
+    return tess::bytes::loadU32BE(bytes) & 0x7FFFFFFFu;
 }
 
 // xsd:dateTime in UTC with the fixed fraction ".123".

@@ -1,22 +1,19 @@
 #include "app/p2p/P2PPacket.h"
 
+#include "engine/base/ByteOrder.h"
 #include <cstdio>
 
 namespace p2p {
 
 std::string u32(uint32_t value) {
-    std::string bytes(4, '\0');
-    bytes[0] = static_cast<char>(value >> 24);
-    bytes[1] = static_cast<char>(value >> 16);
-    bytes[2] = static_cast<char>(value >> 8);
-    bytes[3] = static_cast<char>(value);
+    std::string bytes;
+    tess::bytes::appendU32BE(bytes, value);
     return bytes;
 }
 
 std::string u16(uint16_t value) {
-    std::string bytes(2, '\0');
-    bytes[0] = static_cast<char>(value >> 8);
-    bytes[1] = static_cast<char>(value);
+    std::string bytes;
+    tess::bytes::appendU16BE(bytes, value);
     return bytes;
 }
 
@@ -30,14 +27,11 @@ std::string header(uint8_t type, uint32_t source, uint32_t destination) {
 }
 
 uint32_t readU32(const std::string& packet, size_t offset) {
-    return (static_cast<uint32_t>(readU8(packet, offset)) << 24) |
-           (static_cast<uint32_t>(readU8(packet, offset + 1)) << 16) |
-           (static_cast<uint32_t>(readU8(packet, offset + 2)) << 8) |
-           static_cast<uint32_t>(readU8(packet, offset + 3));
+    return tess::bytes::loadU32BE(packet.data() + offset);
 }
 
 uint16_t readU16(const std::string& packet, size_t offset) {
-    return static_cast<uint16_t>((readU8(packet, offset) << 8) | readU8(packet, offset + 1));
+    return tess::bytes::loadU16BE(packet.data() + offset);
 }
 
 std::string readAddress(const std::string& packet, size_t offset) {

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/recordings/RecordingHooks.h"
 #include "app/recordings/RecordingsArea.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -13,13 +14,6 @@ namespace {
 
 // Ids of queued requests: 1 first, never reused; 0 means no request.
 uint64_t requestNumber = 1;
-
-uint32_t bigEndian32(const std::string& bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
-}
 
 // The playlist's queue behind the readers' narrow interface.
 class PlaylistQueue : public KeptAliveQueue {
@@ -236,7 +230,8 @@ int NetCameraEventsV3::getPacket(std::string& packet) {
         }
         const GetPacketStatus status = entry.file->getPacket(packet);
         if (status == GetPacket_Success) {
-            const uint32_t timestamp = packet.size() >= 5 ? bigEndian32(packet, 1) : 0;
+            uint32_t timestamp = 0; // a packet too short for one keeps 0
+            (void)tess::bytes::readU32BE(packet, 1, &timestamp);
             if (m_packetCount == 0) {
                 first_timestamp = timestamp;
                 const t_VideoHeader header = getHeader();

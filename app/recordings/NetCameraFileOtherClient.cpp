@@ -7,6 +7,7 @@
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/NetCameraEventsV3.h"
 #include "app/recordings/StorageFrames.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 #include <cinttypes>
@@ -17,13 +18,7 @@ namespace sf = storageframes;
 namespace {
 
 constexpr size_t kRecordHeader = 9;
-
-uint32_t bigEndian32(const std::string& bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
-}
+constexpr size_t kRecordLengthOffset = 5; // big-endian, after the flags and the time
 
 } // namespace
 
@@ -265,7 +260,7 @@ void NetCameraFileOtherClient::pushVideoPacket(const std::string& data, bool isK
     m_strCipherData.erase(0, whole);
     while (m_strPackData.size() > kRecordHeader) {
         const uint8_t flags = static_cast<uint8_t>(m_strPackData[0]);
-        const uint64_t length = bigEndian32(m_strPackData, 5);
+        const uint64_t length = tess::bytes::loadU32BE(m_strPackData.data() + kRecordLengthOffset);
         if ((flags & cliplayout::kRecordMark) == 0 || m_strPackData.size() < kRecordHeader + length) {
             break;
         }

@@ -46,6 +46,7 @@ RecordingScrollView::~RecordingScrollView() {
 }
 
 void RecordingScrollView::stopDecoder() {
+    // The flag, then the wake (the thread may wait for a packet), then the join.
     {
         AutoLinuxLock hold(&m_runLock);
         m_isRunning = false;
@@ -53,11 +54,7 @@ void RecordingScrollView::stopDecoder() {
     if (m_packetSignal != nullptr) {
         m_packetSignal->stop();
     }
-    if (m_pThread != nullptr) {
-        m_pThread->join();
-        delete m_pThread;
-        m_pThread = nullptr;
-    }
+    m_decoderThread.join();
 }
 
 bool RecordingScrollView::init() {
@@ -86,7 +83,7 @@ bool RecordingScrollView::init() {
         AutoLinuxLock hold(&m_runLock);
         m_isRunning = true;
     }
-    m_pThread = new std::thread(decoderVideoData, this);
+    m_decoderThread.start([this](const std::atomic<bool>&) { decoderVideoData(this); });
     return true;
 }
 

@@ -24,13 +24,13 @@
 #include "app/common/LinuxLock.h"
 #include "app/recordings/ScrollCell.h"
 #include "app/recordings/TimelineOwner.h"
+#include "engine/base/JoiningThread.h"
 #include "engine/ui/UILayout.h"
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
-#include <thread>
 
 // Points per second of the timeline's axis and the scale of its cells; set
 // by loadLayout before any cell exists and read by the cells.
@@ -159,9 +159,11 @@ private:
     int64_t m_playTime = 0;
     bool m_isRealTime = false;
     bool m_isDisable = false;
-    std::thread* m_pThread = nullptr;    // owned; joined by the destructor
     bool m_isRunning = false;            // guarded by m_runLock
     LinuxLock m_runLock;
     tess::Vec2 m_touchBeganPos;
     std::shared_ptr<ThumbnailPacketSignal> m_packetSignal;
+    // The decoder thread; stopped and joined by the destructor before any
+    // cell goes, and last so that nothing it reads is destroyed before it.
+    tess::JoiningThread m_decoderThread;
 };

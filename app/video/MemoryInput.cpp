@@ -1,5 +1,6 @@
 #include "app/video/MemoryInput.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 #include "engine/base/StdoutLog.h"
 
@@ -36,20 +37,14 @@ constexpr size_t kPacketDataOffset = kVideoPacketHeaderSize;
 
 constexpr int kBitsPerCodedSample = 16;
 
-uint32_t readU32BE(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint16_t readU16BE(const uint8_t* p) { return uint16_t((uint16_t(p[0]) << 8) | uint16_t(p[1])); }
-
 // In place: the big-endian field at `p` becomes its host-order value.
 void swapU32(uint8_t* p) {
-    const uint32_t value = readU32BE(p);
+    const uint32_t value = tess::bytes::loadU32BE(p);
     std::memcpy(p, &value, sizeof value);
 }
 
 void swapU16(uint8_t* p) {
-    const uint16_t value = readU16BE(p);
+    const uint16_t value = tess::bytes::loadU16BE(p);
     std::memcpy(p, &value, sizeof value);
 }
 
@@ -173,7 +168,7 @@ long video_parse_packet(const uint8_t* bytes, size_t length, t_VideoPacket* out)
     if (bytes == nullptr || length < kVideoPacketHeaderSize) {
         return -1;
     }
-    const uint32_t size = readU32BE(bytes + kPacketSizeOffset);
+    const uint32_t size = tess::bytes::loadU32BE(bytes + kPacketSizeOffset);
     if (size > kVideoPacketMaxSize || size > length - kVideoPacketHeaderSize) {
         return -1;
     }
@@ -186,7 +181,7 @@ long video_parse_packet(const uint8_t* bytes, size_t length, t_VideoPacket* out)
         std::memcpy(data, bytes + kPacketDataOffset, size);
     }
     out->type = bytes[kPacketFlagsOffset];
-    out->timestamp = readU32BE(bytes + kPacketTimeOffset);
+    out->timestamp = tess::bytes::loadU32BE(bytes + kPacketTimeOffset);
     out->data_size = size;
     out->data = data;
     return long(kVideoPacketHeaderSize + size);

@@ -1,6 +1,9 @@
 #include "app/widgets/BaseLayout.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "engine/2d/Scene.h"
@@ -20,6 +23,7 @@ const char* const kBusyName = "loading";
 const char* const kBoxName = "PopListView";
 const char* const kPickListName = "UIEditCellButton::showCallback";
 constexpr int kKeyPriority = 1;
+constexpr int kTextCannotConnect = 611;
 
 // The screens on the stage in the order they entered it, and the one
 // keyboard listener that serves them (there while the list is not empty).
@@ -64,6 +68,64 @@ tess::ui::ListView* BaseLayout::addListBelowBar(tess::Size size, float barHeight
     }
     return list;
 }
+
+// ----- Requests and their answers -------------------------------------------------
+
+netlink::ReplyHandler BaseLayout::whileOnStage(netlink::ReplyHandler handler) {
+    return [this, handler = std::move(handler)](const netlink::Reply& reply) {
+        if (!isRunning()) {
+            return;
+        }
+        const tess::RefPtr<BaseLayout> hold(this);
+        handler(reply);
+    };
+}
+
+bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) {
+    m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
+                 m_asks.end());
+    netlink::ReplyHandler handler = std::move(onReply);
+    if (style.overlay) {
+        handler = [handler = std::move(handler)](const netlink::Reply& reply) {
+            HideLoading();
+            handler(reply);
+        };
+    }
+    netlink::Subscription token = netlink::session().ask(request, whileOnStage(std::move(handler)));
+    if (!token.active()) {
+        if (style.refusalBox) {
+            showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+        }
+        return false;
+    }
+    m_asks.push_back(Waiting{request.cmd, std::move(token)});
+    if (style.overlay) {
+        ShowLoading(style.noPopView, style.removeOnTimeout, style.seconds);
+    }
+    return true;
+}
+
+bool BaseLayout::ask(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply, const AskStyle& style) {
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = payload;
+    return ask(request, std::move(onReply), style);
+}
+
+bool BaseLayout::awaits(uint8_t cmd) const {
+    return std::any_of(m_asks.begin(), m_asks.end(),
+                       [&](const Waiting& waiting) { return waiting.cmd == cmd && waiting.token.active(); });
+}
+
+void BaseLayout::subscribe(uint8_t cmd, netlink::ReplyHandler handler) {
+    m_subscriptions.add(netlink::session().bus().subscribe(cmd, whileOnStage(std::move(handler))));
+}
+
+void BaseLayout::subscribe(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) {
+    m_subscriptions.add(netlink::session().bus().subscribe(cmd, type, whileOnStage(std::move(handler))));
+}
+
+// ----- The stage ------------------------------------------------------------------
 
 void BaseLayout::onEnter() {
     Layout::onEnter();

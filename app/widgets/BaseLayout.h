@@ -19,21 +19,51 @@
 // so one Escape closes one thing.
 // onKeyPressed turns Escape into backView and Menu into showMenu.
 //
+// Requests: ask sends a request by the pages' send rule and hands its
+// answer to the handler, subscribe hears a command's frames; both are held
+// by the screen and end with it, and both are heard only while the screen
+// is on the stage (onEnter to onExit): an answer that comes while it is off
+// the stage is dropped, as a page off the stage hears nothing.
+//
 // Main thread only.
 #pragma once
 
+#include "app/net/Reply.h"
+#include "app/net/Session.h"
 #include "engine/base/EventKeyboard.h"
 #include "engine/ui/UILayout.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TopBar;
 namespace tess::ui {
 class ListView;
 }
 
+// How a screen waits for an answer: the busy overlay (LoadingLayer.h:
+// its time-out box, what its time-out does, its seconds) and whether a
+// refused request shows the "Cannot connect" box.
+struct AskStyle {
+    bool overlay = true;
+    bool noPopView = false;
+    bool removeOnTimeout = true;
+    int seconds = 120;
+    bool refusalBox = true;
+
+    // Neither overlay nor box: a request sent from an answer's handler.
+    static AskStyle quiet() {
+        AskStyle style;
+        style.overlay = false;
+        style.refusalBox = false;
+        return style;
+    }
+};
+
 class BaseLayout : public tess::ui::Layout {
 public:
+
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -66,10 +96,37 @@ protected:
     // at the origin; null when it could not be made.
     tess::ui::ListView* addListBelowBar(tess::Size size, float barHeight);
 
+    // Sends the request (the session's ask); true when it went. Refused:
+    // the "Cannot connect" box (text 611) unless the style is quiet. Sent:
+    // the busy overlay of the style, removed when the answer comes, just
+    // before the handler is called with it.
+    bool ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style = AskStyle());
+    bool ask(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply,
+             const AskStyle& style = AskStyle());
+    bool askQuietly(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply) {
+        return ask(cmd, payload, std::move(onReply), AskStyle::quiet());
+    }
+    // Whether an ask of that command is still waiting for its answer.
+    [[nodiscard]] bool awaits(uint8_t cmd) const;
+    // Hears the frames of the command (every type, or one) while on the stage.
+    void subscribe(uint8_t cmd, netlink::ReplyHandler handler);
+    void subscribe(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler);
+
     std::string m_partType;
     TopBar* m_topBar = nullptr; // child of the screen, not owned
 
 private:
+    // The handler, called only while the screen is on the stage, with the
+    // screen held for the call (a handler may close it).
+    netlink::ReplyHandler whileOnStage(netlink::ReplyHandler handler);
+
+    struct Waiting {
+        uint8_t cmd;
+        netlink::Subscription token;
+    };
+    std::vector<Waiting> m_asks;
+    netlink::Subscriptions m_subscriptions;
+
     // Whether this screen and every ancestor is visible and part of it lies
     // inside the window.
     bool isShown() const;

@@ -105,12 +105,12 @@ void ZWaveDeviceView::onEnter() {
 
     MYJson::Value request(MYJson::objectValue);
     request["deviceId"] = static_cast<MYJson::UInt>(m_deviceId);
-    ask(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request));
+    ::ask(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request));
 
     ZWaveData* model = ZWaveData::getInstance();
     const ZWaveData::t_ZWaveDevice device = model->getDeviceInfoFromDeviceId(m_deviceId);
     if (model->getControllerInfoFromControllerId(device.controllerId).hubName.empty()) {
-        ask(FRAME_CMD_ZWAVE_CONTROLLERS, "{}");
+        ::ask(FRAME_CMD_ZWAVE_CONTROLLERS, "{}");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/2d/FontFNT.h"
 
 #include "engine/2d/FontAtlas.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Data.h"
 #include "engine/base/Log.h"
 #include "engine/base/Map.h"
@@ -40,11 +41,7 @@ constexpr size_t kKerningRecordSize = 10;
 
 Map<std::string, BMFontConfiguration*>* s_configurations = nullptr;
 
-uint16_t readU16LE(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-int16_t readS16LE(const unsigned char* p) { return int16_t(readU16LE(p)); }
-uint32_t readU32LE(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+int16_t loadS16LE(const unsigned char* p) { return int16_t(bytes::loadU16LE(p)); }
 
 // Values of a text line: each key is searched from where the previous value
 // began, and its value scanned after optional white space. False when the
@@ -276,7 +273,7 @@ std::set<unsigned int>* BMFontConfiguration::parseBinaryConfigFile(const unsigne
             return fail("BMFontConfiguration: a block header runs past the end of the file");
         }
         const unsigned char blockId = cursor[0];
-        const size_t blockSize = readU32LE(cursor + 1);
+        const size_t blockSize = bytes::loadU32LE(cursor + 1);
         cursor += kBlockHeaderSize;
         remains -= kBlockHeaderSize;
         if (blockSize > remains) {
@@ -296,11 +293,11 @@ std::set<unsigned int>* BMFontConfiguration::parseBinaryConfigFile(const unsigne
             if (blockSize < kCommonBlockMinSize) {
                 return fail("BMFontConfiguration: the common block is too short");
             }
-            _commonHeight = readU16LE(block);
-            if (!pageSizeFits(readU16LE(block + 4), readU16LE(block + 6))) {
+            _commonHeight = bytes::loadU16LE(block);
+            if (!pageSizeFits(bytes::loadU16LE(block + 4), bytes::loadU16LE(block + 6))) {
                 return fail("LabelBMFont: page can't be larger than supported");
             }
-            if (readU16LE(block + 8) != 1) {
+            if (bytes::loadU16LE(block + 8) != 1) {
                 return fail("BitfontAtlas: only supports 1 page");
             }
         } else if (blockId == kBlockPages) {
@@ -314,20 +311,20 @@ std::set<unsigned int>* BMFontConfiguration::parseBinaryConfigFile(const unsigne
             for (size_t i = 0; i < blockSize / kCharRecordSize; ++i) {
                 const unsigned char* record = block + i * kCharRecordSize;
                 _BMFontDef definition;
-                definition.charID = readU32LE(record);
-                definition.rect = Rect(float(readU16LE(record + 4)), float(readU16LE(record + 6)),
-                                       float(readU16LE(record + 8)), float(readU16LE(record + 10)));
-                definition.xOffset = readS16LE(record + 12);
-                definition.yOffset = readS16LE(record + 14);
-                definition.xAdvance = readS16LE(record + 16);
+                definition.charID = bytes::loadU32LE(record);
+                definition.rect = Rect(float(bytes::loadU16LE(record + 4)), float(bytes::loadU16LE(record + 6)),
+                                       float(bytes::loadU16LE(record + 8)), float(bytes::loadU16LE(record + 10)));
+                definition.xOffset = loadS16LE(record + 12);
+                definition.yOffset = loadS16LE(record + 14);
+                definition.xAdvance = loadS16LE(record + 16);
                 addFontDef(definition);
                 validCharsString->insert(definition.charID);
             }
         } else if (blockId == kBlockKerning) {
             for (size_t i = 0; i < blockSize / kKerningRecordSize; ++i) {
                 const unsigned char* record = block + i * kKerningRecordSize;
-                addKerning(kerningKey(readU32LE(record), readU32LE(record + 4)),
-                           readS16LE(record + 8));
+                addKerning(kerningKey(bytes::loadU32LE(record), bytes::loadU32LE(record + 4)),
+                           loadS16LE(record + 8));
             }
         }
         cursor += blockSize;

@@ -7,7 +7,8 @@
 // go through these, never through a cast of a pointer or an in-place swap
 // of someone else's record.
 //
-// The appenders add a value's bytes to the end of a std::string.
+// The appenders add a value's bytes to the end of a std::string; the
+// stores write them over bytes the caller has already made room for.
 //
 // Header only, no state: any thread.
 #pragma once
@@ -56,6 +57,20 @@ inline bool readLE(const void* data, size_t length, size_t offset, T* out) {
     }
     *out = loadLE<T, Width>(static_cast<const unsigned char*>(data) + offset);
     return true;
+}
+
+template <typename T, size_t Width>
+inline void storeBE(unsigned char* p, T value) {
+    for (size_t i = 0; i < Width; ++i) {
+        p[i] = static_cast<unsigned char>((static_cast<uint64_t>(value) >> (8 * (Width - 1 - i))) & 0xFF);
+    }
+}
+
+template <typename T, size_t Width>
+inline void storeLE(unsigned char* p, T value) {
+    for (size_t i = 0; i < Width; ++i) {
+        p[i] = static_cast<unsigned char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF);
+    }
 }
 
 template <typename T, size_t Width>
@@ -126,6 +141,15 @@ inline uint64_t loadU64BE(const void* p) { return detail::loadBE<uint64_t, 8>(st
 inline uint16_t loadU16LE(const void* p) { return detail::loadLE<uint16_t, 2>(static_cast<const unsigned char*>(p)); }
 inline uint32_t loadU32LE(const void* p) { return detail::loadLE<uint32_t, 4>(static_cast<const unsigned char*>(p)); }
 inline uint64_t loadU64LE(const void* p) { return detail::loadLE<uint64_t, 8>(static_cast<const unsigned char*>(p)); }
+
+// ----- Unchecked stores, into bytes whose length was already checked ---------
+
+inline void storeU16BE(void* p, uint16_t value) { detail::storeBE<uint16_t, 2>(static_cast<unsigned char*>(p), value); }
+inline void storeU32BE(void* p, uint32_t value) { detail::storeBE<uint32_t, 4>(static_cast<unsigned char*>(p), value); }
+inline void storeU64BE(void* p, uint64_t value) { detail::storeBE<uint64_t, 8>(static_cast<unsigned char*>(p), value); }
+inline void storeU16LE(void* p, uint16_t value) { detail::storeLE<uint16_t, 2>(static_cast<unsigned char*>(p), value); }
+inline void storeU32LE(void* p, uint32_t value) { detail::storeLE<uint32_t, 4>(static_cast<unsigned char*>(p), value); }
+inline void storeU64LE(void* p, uint64_t value) { detail::storeLE<uint64_t, 8>(static_cast<unsigned char*>(p), value); }
 
 // ----- Appenders ----------------------------------------------------------------
 

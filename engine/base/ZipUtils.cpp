@@ -1,5 +1,6 @@
 #include "engine/base/ZipUtils.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Data.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -45,20 +46,6 @@ constexpr size_t kInfoNameBytes = 1024;
 unsigned int s_uEncryptedPvrKeyParts[4] = {0, 0, 0, 0};
 unsigned int s_uEncryptionKey[kKeyStreamWords] = {};
 bool s_bEncryptionKeyIsValid = false;
-
-uint16_t readU16BE(const unsigned char* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t readU32BE(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-uint32_t readU32LE(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void writeU32LE(unsigned char* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 void logSizeLimit() {
     tess::log("tess: ZipUtils: inflated data larger than %lld bytes, refused",
@@ -294,7 +281,7 @@ bool ZipUtils::decodeEncodedPvr(unsigned char* words, ssize_t wordCount) {
     }
     auto xorWord = [&](ssize_t index, int keyIndex) {
         unsigned char* p = words + index * 4;
-        writeU32LE(p, readU32LE(p) ^ s_uEncryptionKey[keyIndex]);
+        bytes::storeU32LE(p, bytes::loadU32LE(p) ^ s_uEncryptionKey[keyIndex]);
     };
     ssize_t index = 0;
     int keyIndex = 0;
@@ -312,7 +299,7 @@ bool ZipUtils::decodeEncodedPvr(unsigned char* words, ssize_t wordCount) {
 unsigned int ZipUtils::checksumPvr(const unsigned char* words, ssize_t wordCount) {
     uint32_t checksum = 0;
     for (ssize_t i = 0; i < std::min(wordCount, kChecksumWords); ++i) {
-        checksum ^= readU32LE(words + i * 4);
+        checksum ^= bytes::loadU32LE(words + i * 4);
     }
     return checksum;
 }
@@ -324,8 +311,8 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t length, unsigned c
         return -1;
     }
     const unsigned char* signature = buffer + kCCZSignatureOffset;
-    uint16_t compression = readU16BE(buffer + kCCZCompressionOffset);
-    uint16_t version = readU16BE(buffer + kCCZVersionOffset);
+    uint16_t compression = bytes::loadU16BE(buffer + kCCZCompressionOffset);
+    uint16_t version = bytes::loadU16BE(buffer + kCCZVersionOffset);
     bool isCCZ = signature[0] == 'C' && signature[1] == 'C' && signature[2] == 'Z';
     if (isCCZ && signature[3] == '!') {
         if (version > kCCZMaxPlainVersion) {
@@ -350,7 +337,7 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t length, unsigned c
             return -1;
         }
         if (checksumPvr(buffer + kCCZLengthOffset, wordCount) !=
-            readU32BE(buffer + kCCZChecksumOffset)) {
+            bytes::loadU32BE(buffer + kCCZChecksumOffset)) {
             tess::log("tess: Can't decrypt image file. Is the decryption key valid?");
             return -1;
         }
@@ -359,7 +346,7 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t length, unsigned c
         return -1;
     }
 
-    uint32_t declared = readU32BE(buffer + kCCZLengthOffset);
+    uint32_t declared = bytes::loadU32BE(buffer + kCCZLengthOffset);
     if (static_cast<ssize_t>(declared) > kMaxInflatedSize) {
         logSizeLimit();
         return -1;

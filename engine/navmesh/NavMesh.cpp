@@ -180,19 +180,17 @@ NavMesh* NavMesh::create(const std::string& tileSetPath, const std::string& geom
 NavMesh::~NavMesh() {
     // The components leave the crowd and the tile cache before those go, so
     // none keeps a reference to freed Detour objects.
-    for (NavMeshAgent*& agent : _agentSlots) {
+    for (RefPtr<NavMeshAgent>& agent : _agentSlots) {
         if (agent) {
             agent->removeFrom(_crowd);
             agent->setNavMeshQuery(nullptr);
-            agent->release();
             agent = nullptr;
         }
     }
     _agentSlots.clear();
-    for (NavMeshObstacle*& obstacle : _obstacleSlots) {
+    for (RefPtr<NavMeshObstacle>& obstacle : _obstacleSlots) {
         if (obstacle) {
             obstacle->removeFrom(_tileCache);
-            obstacle->release();
             obstacle = nullptr;
         }
     }
@@ -339,7 +337,7 @@ void NavMesh::addNavMeshAgent(NavMeshAgent* agent) {
     if (!agent) {
         return;
     }
-    for (NavMeshAgent*& slot : _agentSlots) {
+    for (RefPtr<NavMeshAgent>& slot : _agentSlots) {
         if (slot == nullptr) {
             agent->addTo(_crowd);
             if (agent->getCrowdIndex() < 0) {
@@ -348,7 +346,6 @@ void NavMesh::addNavMeshAgent(NavMeshAgent* agent) {
                 return;
             }
             agent->setNavMeshQuery(_meshQuery);
-            agent->retain();
             slot = agent;
             return;
         }
@@ -356,12 +353,11 @@ void NavMesh::addNavMeshAgent(NavMeshAgent* agent) {
 }
 
 void NavMesh::removeNavMeshAgent(NavMeshAgent* agent) {
-    for (NavMeshAgent*& slot : _agentSlots) {
+    for (RefPtr<NavMeshAgent>& slot : _agentSlots) {
         if (slot != nullptr && slot == agent) {
             agent->removeFrom(_crowd);
             agent->setNavMeshQuery(nullptr);
             slot = nullptr;
-            agent->release();
             return;
         }
     }
@@ -371,10 +367,9 @@ void NavMesh::addNavMeshObstacle(NavMeshObstacle* obstacle) {
     if (!obstacle) {
         return;
     }
-    for (NavMeshObstacle*& slot : _obstacleSlots) {
+    for (RefPtr<NavMeshObstacle>& slot : _obstacleSlots) {
         if (slot == nullptr) {
             obstacle->addTo(_tileCache);
-            obstacle->retain();
             slot = obstacle;
             return;
         }
@@ -382,11 +377,10 @@ void NavMesh::addNavMeshObstacle(NavMeshObstacle* obstacle) {
 }
 
 void NavMesh::removeNavMeshObstacle(NavMeshObstacle* obstacle) {
-    for (NavMeshObstacle*& slot : _obstacleSlots) {
+    for (RefPtr<NavMeshObstacle>& slot : _obstacleSlots) {
         if (slot != nullptr && slot == obstacle) {
             obstacle->removeFrom(_tileCache);
             slot = nullptr;
-            obstacle->release();
             return;
         }
     }
@@ -396,14 +390,12 @@ void NavMesh::update(float dt) {
     // By index: a move listener may register or remove components; the
     // agent whose listener runs is kept alive through its own call.
     for (size_t i = 0; i < _agentSlots.size(); ++i) {
-        if (NavMeshAgent* agent = _agentSlots[i]) {
-            agent->retain();
+        if (const RefPtr<NavMeshAgent> agent = _agentSlots[i]) {
             agent->preUpdate(dt);
-            agent->release();
         }
     }
     for (size_t i = 0; i < _obstacleSlots.size(); ++i) {
-        if (NavMeshObstacle* obstacle = _obstacleSlots[i]) {
+        if (NavMeshObstacle* obstacle = _obstacleSlots[i].get()) {
             obstacle->preUpdate(dt);
         }
     }
@@ -414,12 +406,12 @@ void NavMesh::update(float dt) {
         _tileCache->update(dt, _detourMesh);
     }
     for (size_t i = 0; i < _agentSlots.size(); ++i) {
-        if (NavMeshAgent* agent = _agentSlots[i]) {
+        if (NavMeshAgent* agent = _agentSlots[i].get()) {
             agent->postUpdate(dt);
         }
     }
     for (size_t i = 0; i < _obstacleSlots.size(); ++i) {
-        if (NavMeshObstacle* obstacle = _obstacleSlots[i]) {
+        if (NavMeshObstacle* obstacle = _obstacleSlots[i].get()) {
             obstacle->postUpdate(dt);
         }
     }
@@ -565,7 +557,7 @@ void NavMesh::drawObstacles() {
     if (!_tileCache) {
         return;
     }
-    for (NavMeshObstacle* obstacle : _obstacleSlots) {
+    for (const RefPtr<NavMeshObstacle>& obstacle : _obstacleSlots) {
         if (!obstacle) {
             continue;
         }
@@ -629,8 +621,8 @@ void NavMesh::drawAgents() {
         const dtCrowdAgent* ag = _crowd->getAgent(index);
         return (ag && ag->active) ? ag : nullptr;
     };
-    for (NavMeshAgent* agent : _agentSlots) {
-        const dtCrowdAgent* ag = agent ? crowdAgent(agent) : nullptr;
+    for (const RefPtr<NavMeshAgent>& agent : _agentSlots) {
+        const dtCrowdAgent* ag = agent ? crowdAgent(agent.get()) : nullptr;
         if (!ag) {
             continue;
         }
@@ -641,8 +633,8 @@ void NavMesh::drawAgents() {
         const unsigned int col = agentStateColour(*ag, duRGBA(220, 220, 220, 128), 128);
         duDebugDrawCylinder(&_debugDrawer, p[0] - r, p[1] + r * 0.1f, p[2] - r, p[0] + r, p[1] + h, p[2] + r, col);
     }
-    for (NavMeshAgent* agent : _agentSlots) {
-        const dtCrowdAgent* ag = agent ? crowdAgent(agent) : nullptr;
+    for (const RefPtr<NavMeshAgent>& agent : _agentSlots) {
+        const dtCrowdAgent* ag = agent ? crowdAgent(agent.get()) : nullptr;
         if (!ag) {
             continue;
         }

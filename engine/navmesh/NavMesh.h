@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Vec3.h"
 #include "engine/navmesh/NavMeshDebugDraw.h"
 
@@ -110,8 +111,8 @@ public:
     dtTileCache* getTileCache() const { return _tileCache; }
     const GeomData* getGeomData() const { return _offMeshLinks; }
     NavMeshDebugDraw& getDebugDrawer() { return _debugDrawer; }
-    const std::vector<NavMeshAgent*>& getAgentSlots() const { return _agentSlots; }
-    const std::vector<NavMeshObstacle*>& getObstacleSlots() const { return _obstacleSlots; }
+    const std::vector<RefPtr<NavMeshAgent>>& getAgentSlots() const { return _agentSlots; }
+    const std::vector<RefPtr<NavMeshObstacle>>& getObstacleSlots() const { return _obstacleSlots; }
     const std::string& getTileSetPath() const { return _tileSetPath; }
     const std::string& getGeometryPath() const { return _geometryPath; }
 
@@ -132,8 +133,8 @@ private:
     FastLZCompressor* _tileCompressor = nullptr;
     MeshProcess* _tileMeshProcess = nullptr;
     GeomData* _offMeshLinks = nullptr;
-    std::vector<NavMeshAgent*> _agentSlots;       // null: free; retained
-    std::vector<NavMeshObstacle*> _obstacleSlots; // null: free; retained
+    std::vector<RefPtr<NavMeshAgent>> _agentSlots;       // null: free
+    std::vector<RefPtr<NavMeshObstacle>> _obstacleSlots; // null: free
     NavMeshDebugDraw _debugDrawer;
     std::string _tileSetPath;
     std::string _geometryPath;

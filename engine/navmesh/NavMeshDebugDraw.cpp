@@ -21,16 +21,13 @@ NavMeshDebugDraw::NavMeshDebugDraw() {
         _stateBlock->setDepthTest(true);
         _stateBlock->setBlend(true);
         _stateBlock->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
-        _stateBlock->retain();
     }
     _command.set3D(true);
     _command.setTransparent(true);
 }
 
 NavMeshDebugDraw::~NavMeshDebugDraw() {
-    if (_stateBlock) {
-        _stateBlock->release();
-    }
+    _stateBlock = nullptr;
     if (_vertexBuffer != 0) {
         glDeleteBuffers(1, &_vertexBuffer);
     }

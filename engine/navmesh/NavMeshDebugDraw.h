@@ -13,6 +13,7 @@
 // Main thread only (the thread of the GL context).
 #pragma once
 
+#include "engine/base/RefPtr.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Vec3.h"
 #include "engine/math/Vec4.h"
@@ -89,7 +90,7 @@ private:
     bool _primitiveOpen = false;
     GLProgram* _program = nullptr; // not retained; taken at the first draw
     CustomCommand _command;
-    RenderState::StateBlock* _stateBlock = nullptr; // retained
+    RefPtr<RenderState::StateBlock> _stateBlock;
     bool _depthWrite = true;
     uint32_t _vertexBuffer = 0; // generated at the first draw
     bool _bufferDirty = true;

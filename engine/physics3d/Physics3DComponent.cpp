@@ -89,14 +89,9 @@ const std::string& Physics3DComponent::getPhysics3DComponentName() {
 
 Physics3DComponent::~Physics3DComponent() {
     leaveComponentList();
-    if (_physics3DObj) {
-        _physics3DObj->release();
-        _physics3DObj = nullptr;
-    }
-    if (_joinedWorld) {
-        _joinedWorld->release();
-        _joinedWorld = nullptr;
-    }
+    // The object goes before the world, as when they were given up by hand.
+    _physics3DObj = nullptr;
+    _joinedWorld = nullptr;
 }
 
 bool Physics3DComponent::init() {
@@ -105,12 +100,6 @@ bool Physics3DComponent::init() {
 }
 
 void Physics3DComponent::setPhysics3DObject(Physics3DObject* physicsObj) {
-    if (physicsObj) {
-        physicsObj->retain();
-    }
-    if (_physics3DObj) {
-        _physics3DObj->release();
-    }
     _physics3DObj = physicsObj;
 }
 
@@ -127,15 +116,11 @@ void Physics3DComponent::addToPhysicsWorld(Physics3DWorld* world) {
         return;
     }
     if (_joinedWorld != world) {
-        world->retain();
         leaveComponentList();
-        if (_joinedWorld) {
-            _joinedWorld->release();
-        }
         _joinedWorld = world;
     }
     _physics3DObj->setPhysicsWorld(world);
-    world->addPhysics3DObject(_physics3DObj);
+    world->addPhysics3DObject(_physics3DObj.get());
 
     std::vector<Physics3DComponent*>& components = world->_physicsComponents;
     if (std::find(components.begin(), components.end(), this) != components.end()) {
@@ -186,12 +171,12 @@ void Physics3DComponent::syncNodeToPhysics() {
     removeScale(transform);
     transform = transform * _invTransformInPhysics;
     if (type == Physics3DObject::ObjType::RIGID_BODY) {
-        btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj)->getRigidBody();
+        btRigidBody* body = static_cast<Physics3DRigidBody*>(_physics3DObj.get())->getRigidBody();
         btMotionState* motionState = body->getMotionState();
         motionState->setWorldTransform(convertMat4TobtTransform(transform));
         body->setMotionState(motionState);
     } else {
-        static_cast<Physics3DCollider*>(_physics3DObj)
+        static_cast<Physics3DCollider*>(_physics3DObj.get())
             ->getGhostObject()
             ->setWorldTransform(convertMat4TobtTransform(transform));
     }
@@ -238,10 +223,10 @@ void Physics3DComponent::setEnabled(bool b) {
     Component::setEnabled(b);
     if (_physics3DObj && _joinedWorld && oldBool != b) {
         if (b) {
-            _physics3DObj->setPhysicsWorld(_joinedWorld);
-            _joinedWorld->addPhysics3DObject(_physics3DObj);
+            _physics3DObj->setPhysicsWorld(_joinedWorld.get());
+            _joinedWorld->addPhysics3DObject(_physics3DObj.get());
         } else {
-            _joinedWorld->removePhysics3DObject(_physics3DObj);
+            _joinedWorld->removePhysics3DObject(_physics3DObj.get());
         }
     }
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "engine/2d/Component.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vec3.h"
@@ -50,7 +51,7 @@ public:
     bool init() override;
 
     void setPhysics3DObject(Physics3DObject* physicsObj);
-    Physics3DObject* getPhysics3DObject() const { return _physics3DObj; }
+    Physics3DObject* getPhysics3DObject() const { return _physics3DObj.get(); }
 
     // The node-to-object offset: the rotation, then the translation.
     void setTransformInPhysics(const Vec3& translateInPhysics, const Quaternion& rotInPhsyics);
@@ -59,7 +60,7 @@ public:
 
     void addToPhysicsWorld(Physics3DWorld* world);
     // The world the component joined, or null.
-    Physics3DWorld* getJoinedWorld() const { return _joinedWorld; }
+    Physics3DWorld* getJoinedWorld() const { return _joinedWorld.get(); }
 
     void preSimulate();
     void postSimulate();
@@ -77,9 +78,9 @@ protected:
 
     Mat4 _transformInPhysics;
     Mat4 _invTransformInPhysics;
-    Physics3DObject* _physics3DObj = nullptr;
+    RefPtr<Physics3DObject> _physics3DObj;
     PhysicsSyncFlag _syncFlag = BOTH_WAYS;
-    Physics3DWorld* _joinedWorld = nullptr; // retained
+    RefPtr<Physics3DWorld> _joinedWorld;
 };
 
 } // namespace tess

@@ -98,7 +98,6 @@ bool Physics3DRigidBody::init(Physics3DRigidBodyDes* info) {
     _btRigidBody = new btRigidBody(rbInfo);
     _type = ObjType::RIGID_BODY;
     _physics3DShape = info->shape;
-    _physics3DShape->retain();
     if (info->disableSleep) {
         _btRigidBody->setActivationState(kDisableDeactivation);
     }
@@ -108,9 +107,10 @@ bool Physics3DRigidBody::init(Physics3DRigidBodyDes* info) {
 Physics3DRigidBody::~Physics3DRigidBody() {
     // Each constraint leaves the Bullet world that holds it and the other
     // body, so nothing refers to this body afterwards.
-    std::vector<Physics3DConstraint*> constraints;
+    std::vector<RefPtr<Physics3DConstraint>> constraints;
     constraints.swap(_constraintList);
-    for (Physics3DConstraint* constraint : constraints) {
+    for (RefPtr<Physics3DConstraint>& held : constraints) {
+        Physics3DConstraint* constraint = held.get();
         if (Physics3DWorld* world = constraint->getWorld()) {
             world->takeOutOfBullet(constraint);
         }
@@ -119,17 +119,14 @@ Physics3DRigidBody::~Physics3DRigidBody() {
             other->removeConstraint(constraint);
         }
         constraint->bodyDestroyed(this);
-        constraint->release();
+        held = nullptr;
     }
     if (_btRigidBody) {
         delete _btRigidBody->getMotionState();
         delete _btRigidBody;
         _btRigidBody = nullptr;
     }
-    if (_physics3DShape) {
-        _physics3DShape->release();
-        _physics3DShape = nullptr;
-    }
+    _physics3DShape = nullptr;
 }
 
 Mat4 Physics3DRigidBody::getWorldTransform() const {
@@ -283,29 +280,29 @@ bool Physics3DRigidBody::isKinematic() const {
 
 void Physics3DRigidBody::addConstraint(Physics3DConstraint* constraint) {
     if (std::find(_constraintList.begin(), _constraintList.end(), constraint) == _constraintList.end()) {
-        _constraintList.push_back(constraint);
-        constraint->retain();
+        _constraintList.emplace_back(constraint);
     }
 }
 
 void Physics3DRigidBody::removeConstraint(Physics3DConstraint* constraint) {
     auto it = std::find(_constraintList.begin(), _constraintList.end(), constraint);
     if (it != _constraintList.end()) {
+        // Off the list before it is released: its destructor must not find it there.
+        const RefPtr<Physics3DConstraint> held = std::move(*it);
         _constraintList.erase(it);
-        constraint->release();
     }
 }
 
 void Physics3DRigidBody::removeConstraint(unsigned int idx) {
     TESS_ASSERT(idx < _constraintList.size(), "idx < _constraintList.size()");
     if (idx < _constraintList.size()) {
-        removeConstraint(_constraintList[idx]);
+        removeConstraint(_constraintList[idx].get());
     }
 }
 
 Physics3DConstraint* Physics3DRigidBody::getConstraint(unsigned int idx) const {
     TESS_ASSERT(idx < _constraintList.size(), "idx < _constraintList.size()");
-    return idx < _constraintList.size() ? _constraintList[idx] : nullptr;
+    return idx < _constraintList.size() ? _constraintList[idx].get() : nullptr;
 }
 
 unsigned int Physics3DRigidBody::getConstraintCount() const {
@@ -359,7 +356,6 @@ bool Physics3DCollider::init(Physics3DColliderDes* info) {
         return false;
     }
     _physics3DShape = info->shape;
-    _physics3DShape->retain();
     _btGhostObject = new btCollider(this);
     _btGhostObject->setCollisionShape(_physics3DShape->getbtShape());
 
@@ -378,10 +374,7 @@ bool Physics3DCollider::init(Physics3DColliderDes* info) {
 Physics3DCollider::~Physics3DCollider() {
     delete _btGhostObject;
     _btGhostObject = nullptr;
-    if (_physics3DShape) {
-        _physics3DShape->release();
-        _physics3DShape = nullptr;
-    }
+    _physics3DShape = nullptr;
 }
 
 Mat4 Physics3DCollider::getWorldTransform() const {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vec3.h"
@@ -112,7 +113,7 @@ public:
 
     btRigidBody* getRigidBody() const { return _btRigidBody; }
     Mat4 getWorldTransform() const override;
-    Physics3DShape* getShape() const { return _physics3DShape; }
+    Physics3DShape* getShape() const { return _physics3DShape.get(); }
 
     void applyForce(const Vec3& force, const Vec3& relPos);
     void applyCentralForce(const Vec3& force);
@@ -179,8 +180,8 @@ protected:
     friend class Physics3DWorld;
 
     btRigidBody* _btRigidBody = nullptr;
-    Physics3DShape* _physics3DShape = nullptr;
-    std::vector<Physics3DConstraint*> _constraintList;
+    RefPtr<Physics3DShape> _physics3DShape;
+    std::vector<RefPtr<Physics3DConstraint>> _constraintList;
 };
 
 struct Physics3DColliderDes {
@@ -221,7 +222,7 @@ public:
 
     btGhostObject* getGhostObject() const { return _btGhostObject; }
     Mat4 getWorldTransform() const override;
-    Physics3DShape* getShape() const { return _physics3DShape; }
+    Physics3DShape* getShape() const { return _physics3DShape.get(); }
 
     // The no-contact-response flag: a trigger lets objects pass through.
     void setTrigger(bool isTrigger);
@@ -248,7 +249,7 @@ protected:
     bool init(Physics3DColliderDes* info);
 
     btCollider* _btGhostObject = nullptr;
-    Physics3DShape* _physics3DShape = nullptr;
+    RefPtr<Physics3DShape> _physics3DShape;
 };
 
 } // namespace tess

@@ -64,11 +64,6 @@ Physics3DWorld::~Physics3DWorld() {
     _locked = true;
     doRemoveAllConstraints();
     doRemoveAllObjects();
-    for (PendingChange& change : _pending) {
-        if (change.target) {
-            change.target->release();
-        }
-    }
     _pending.clear();
 
     // In reverse order of creation; Bullet's world drops the drawer first.
@@ -110,10 +105,7 @@ Vec3 Physics3DWorld::getGravity() const {
 // ---------------------------------------------------------------- deferral
 
 void Physics3DWorld::defer(Pending kind, Ref* target, bool flag) {
-    if (target) {
-        target->retain();
-    }
-    _pending.push_back(PendingChange{kind, target, flag});
+    _pending.push_back(PendingChange{kind, RefPtr<Ref>(target), flag});
 }
 
 void Physics3DWorld::applyPendingChanges() {
@@ -122,30 +114,28 @@ void Physics3DWorld::applyPendingChanges() {
     }
     _applyingPending = true;
     // A change may ask for more; those join the end of the queue.
+    // Each target is let go as soon as its change is made.
     for (size_t i = 0; i < _pending.size(); ++i) {
-        const PendingChange change = _pending[i];
+        const PendingChange change = std::move(_pending[i]);
         switch (change.kind) {
         case Pending::ADD_OBJECT:
-            doAddObject(static_cast<Physics3DObject*>(change.target));
+            doAddObject(static_cast<Physics3DObject*>(change.target.get()));
             break;
         case Pending::REMOVE_OBJECT:
-            doRemoveObject(static_cast<Physics3DObject*>(change.target));
+            doRemoveObject(static_cast<Physics3DObject*>(change.target.get()));
             break;
         case Pending::REMOVE_ALL_OBJECTS:
             doRemoveAllObjects();
             break;
         case Pending::ADD_CONSTRAINT:
-            doAddConstraint(static_cast<Physics3DConstraint*>(change.target), change.flag);
+            doAddConstraint(static_cast<Physics3DConstraint*>(change.target.get()), change.flag);
             break;
         case Pending::REMOVE_CONSTRAINT:
-            doRemoveConstraint(static_cast<Physics3DConstraint*>(change.target));
+            doRemoveConstraint(static_cast<Physics3DConstraint*>(change.target.get()));
             break;
         case Pending::REMOVE_ALL_CONSTRAINTS:
             doRemoveAllConstraints();
             break;
-        }
-        if (change.target) {
-            change.target->release();
         }
     }
     _pending.clear();
@@ -212,7 +202,10 @@ void Physics3DWorld::removeFromBullet(Physics3DObject* physicsObj) {
 
 void Physics3DWorld::takeOutConstraintsOf(Physics3DObject* physicsObj) {
     auto* body = static_cast<Physics3DRigidBody*>(physicsObj);
-    const std::vector<Physics3DConstraint*> constraints = body->_constraintList;
+    std::vector<Physics3DConstraint*> constraints;
+    for (const RefPtr<Physics3DConstraint>& held : body->_constraintList) {
+        constraints.push_back(held.get());
+    }
     for (Physics3DConstraint* constraint : constraints) {
         if (constraint->getWorld() == this) {
             takeOutOfBullet(constraint);
@@ -367,11 +360,11 @@ void Physics3DWorld::doRemoveAllConstraints() {
         auto* body = static_cast<Physics3DRigidBody*>(physicsObj);
         // Emptied before the releases: a constraint released for the last
         // time must not be found in the list again.
-        std::vector<Physics3DConstraint*> constraints;
+        std::vector<RefPtr<Physics3DConstraint>> constraints;
         constraints.swap(body->_constraintList);
-        for (Physics3DConstraint* constraint : constraints) {
-            takeOutOfBullet(constraint);
-            constraint->release();
+        for (RefPtr<Physics3DConstraint>& constraint : constraints) {
+            takeOutOfBullet(constraint.get());
+            constraint = nullptr;
         }
     }
     // Constraints between bodies this world does not hold leave Bullet too.

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Vec3.h"
 #include "engine/physics3d/Physics3DObject.h"
@@ -140,7 +141,7 @@ protected:
                          REMOVE_ALL_CONSTRAINTS };
     struct PendingChange {
         Pending kind;
-        Ref* target; // retained while it waits; null for the "all" kinds
+        RefPtr<Ref> target; // held while it waits; null for the "all" kinds
         bool flag;
     };
     void defer(Pending kind, Ref* target, bool flag = false);

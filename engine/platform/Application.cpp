@@ -14,9 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +26,10 @@ namespace tess {
 namespace {
 
 constexpr const char* kBrowserOpener = "xdg-open";
+// Searched for the opener when PATH is unset.
+constexpr const char* kDefaultProgramPath = "/bin:/usr/bin";
+// The exit status of an opener child whose program could not be run.
+constexpr int kOpenerFailedStatus = 127;
 // The environment variables that name the user's language, first wins.
 constexpr const char* kLanguageVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
 
@@ -48,34 +51,44 @@ constexpr LanguageEntry kLanguages[] = {
     {"bg", SystemLanguage::BULGARIAN},
 };
 
-// An http or https address with a host, and nothing a terminal or an
-// argument parser could take for something else.
-bool isWebAddress(const std::string& url) {
-    if (url.empty() || url[0] == '-') {
-        return false;
-    }
-    for (unsigned char c : url) {
-        if (c <= 0x20 || c == 0x7F) {
-            return false;
+// Where the opener may be, in PATH's order, as the exec family searches:
+// an empty entry is the working folder, and an unset PATH is the system's
+// default one. Built before the fork, since the child may not allocate.
+std::vector<std::string> programCandidates(const char* program) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : kDefaultProgramPath;
+    std::vector<std::string> candidates;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type end = folders.find(':', start);
+        std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        candidates.push_back((folder.empty() ? std::string(".") : folder) + "/" + program);
+        if (end == std::string::npos) {
+            break;
         }
+        start = end + 1;
     }
-    const std::string::size_type colon = url.find("://");
-    if (colon == std::string::npos) {
-        return false;
+    return candidates;
+}
+
+// Between fork and exec a child of this (threaded) process may call only
+// async-signal-safe functions; _Fork is the fork that runs no fork handlers.
+[[noreturn]] void startOpenerAndLeave(const std::vector<const char*>& paths, char* const argv[], char* const envp[],
+                                      int report) {
+    const pid_t opener = _Fork();
+    if (opener == 0) {
+        for (const char* candidate : paths) {
+            execve(candidate, argv, envp);
+        }
+        const int error = errno;
+        (void)!write(report, &error, sizeof(error));
+        _exit(kOpenerFailedStatus);
     }
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https") {
-        return false;
+    if (opener < 0) {
+        const int error = errno;
+        (void)!write(report, &error, sizeof(error));
     }
-    const std::string::size_type hostStart = colon + 3;
-    const std::string::size_type hostEnd = url.find_first_of("/?#", hostStart);
-    const std::string authority =
-        url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
-    const std::string::size_type at = authority.rfind('@');
-    const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
-    return !host.empty() && host[0] != ':';
+    _exit(0);
 }
 
 } // namespace
@@ -238,26 +251,78 @@ const char* Application::getCurrentLanguageCode() {
 }
 
 bool Application::openURL(const std::string& url) {
+    return openWebAddress(url);
+}
+
+bool Application::isWebAddress(const std::string& url) {
+    for (const unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    const std::string::size_type colon = url.find("://");
+    if (colon == std::string::npos) {
+        return false;
+    }
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https") {
+        return false;
+    }
+    const std::string::size_type hostStart = colon + 3;
+    const std::string::size_type hostEnd = url.find_first_of("/?#", hostStart);
+    const std::string authority =
+        url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    const std::string::size_type at = authority.rfind('@');
+    const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    return !host.empty() && host[0] != ':';
+}
+
+bool Application::openWebAddress(const std::string& url) {
     if (!isWebAddress(url)) {
         log("openURL: not an http or https address; nothing opened");
         return false;
     }
+    const std::vector<std::string> candidates = programCandidates(kBrowserOpener);
+    std::vector<const char*> paths;
+    for (const std::string& candidate : candidates) {
+        paths.push_back(candidate.c_str());
+    }
     std::string program = kBrowserOpener;
     std::string address = url;
-    char* argv[] = {&program[0], &address[0], nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, kBrowserOpener, nullptr, nullptr, argv, environ) != 0) {
+    char* argv[] = {program.data(), address.data(), nullptr};
+    char** envp = environ;
+
+    // The opener's errno comes back through this pipe when its program
+    // cannot run; a successful exec closes it empty.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
         log("openURL: %s could not be started", kBrowserOpener);
         return false;
     }
-    // The opener hands over to the browser and ends; it is reaped off the
-    // main thread so the frame loop never waits for it.
-    std::thread([child] {
+    const pid_t middle = fork();
+    if (middle == 0) {
+        close(report[0]);
+        startOpenerAndLeave(paths, argv, envp, report[1]);
+    }
+    close(report[1]);
+    bool started = false;
+    if (middle > 0) {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
         }
-    }).detach();
-    return true;
+        int error = 0;
+        ssize_t got = 0;
+        while ((got = read(report[0], &error, sizeof(error))) < 0 && errno == EINTR) {
+        }
+        started = got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    close(report[0]);
+    if (!started) {
+        log("openURL: %s could not be started", kBrowserOpener);
+    }
+    return started;
 }
 
 void Application::setResourceRootPath(const std::string& rootResDir) {

@@ -12,8 +12,16 @@
 //
 // The shell also answers the platform questions (platform code, the user's
 // language from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, in that order),
-// opens http and https addresses with the desktop's opener (xdg-open, no
-// shell) and keeps a resource root and a start-up script name.
+// opens web addresses with the desktop's opener and keeps a resource root
+// and a start-up script name.
+//
+// Opening a web address is the program's one way to the browser (the
+// Utils and link-hook callers forward here). Only an address that passes
+// isWebAddress is opened: xdg-open, found on PATH, gets it as its only
+// argument, with no shell between. The opener is started as a grandchild
+// (fork, fork, exec) whose parent ends at once, so the init process reaps
+// it; this process waits only until the opener's program is running, and
+// no thread is left behind.
 //
 // Main thread only, but for requestEnd. A second application object, destroying one that is
 // not the instance, or asking for the instance before one exists are
@@ -124,8 +132,18 @@ public:
     SystemLanguage getCurrentLanguage() override;
     // The first two letters of the language; the text changes at the next call.
     const char* getCurrentLanguageCode() override;
-    // Only http and https addresses are opened; true when the opener started.
+    // openWebAddress: the application object's way in.
     bool openURL(const std::string& url) override;
+    // True when the address is http or https (any case) with a host, and
+    // holds no blank and no control character: nothing a browser could take
+    // for a local file or a script, nor a program for an option or a second
+    // argument.
+    [[nodiscard]] static bool isWebAddress(const std::string& url);
+    // Hands a web address to the desktop's opener; true when the opener's
+    // program started. Logs "openURL: not an http or https address; nothing
+    // opened" for a refused address and "openURL: xdg-open could not be
+    // started" when no opener runs. Needs no application object.
+    static bool openWebAddress(const std::string& url);
 
     // Stored with a trailing "/" and put first among the search paths.
     void setResourceRootPath(const std::string& rootResDir);

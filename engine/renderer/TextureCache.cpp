@@ -31,12 +31,10 @@ TextureCache* TextureCache::getInstance() {
 }
 
 TextureCache::~TextureCache() {
-    // A std::thread still joinable at destruction ends the process; stop
-    // the loader (and answer what is left) rather than rely on the owner.
-    if (_loadingThread != nullptr || !_asyncStructQueue.empty()) waitForQuit();
+    // Stop the loader and answer what is left rather than rely on the owner.
+    if (_loadingThread.joinable() || !_asyncStructQueue.empty()) waitForQuit();
     for (auto& entry : _textures) entry.second->release();
     _textures.clear();
-    delete _loadingThread;
 }
 
 std::string TextureCache::getDescription() const {
@@ -127,17 +125,13 @@ void TextureCache::addImageAsync(const std::string& path,
         return;
     }
 
-    // A loader joined by waitForQuit would never take this request.
-    if (_loadingThread != nullptr && !_loadingThread->joinable()) {
-        delete _loadingThread;
-        _loadingThread = nullptr;
-    }
-    if (_loadingThread == nullptr) {
+    // None runs before the first request, nor after waitForQuit joined it.
+    if (!_loadingThread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(_requestMutex);
             _needQuit = false;
         }
-        _loadingThread = new std::thread(&TextureCache::loadImage, this);
+        _loadingThread.start([this](const std::atomic<bool>&) { loadImage(); }, [this] { requestLoaderQuit(); });
     }
     if (_asyncRefCount == 0) {
         _scheduler->schedule(asyncStep(), this, 0, kRepeatForever, 0, false);
@@ -227,13 +221,17 @@ void TextureCache::unbindAllImageAsync() {
     for (AsyncStruct* request : _asyncStructQueue) request->callback = nullptr;
 }
 
-void TextureCache::waitForQuit() {
+void TextureCache::requestLoaderQuit() {
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
         _needQuit = true;
     }
     _sleepCondition.notify_one();
-    if (_loadingThread != nullptr && _loadingThread->joinable()) _loadingThread->join();
+}
+
+void TextureCache::waitForQuit() {
+    requestLoaderQuit();
+    _loadingThread.join();
 
     // The loader is gone: whatever it did not take, and whatever it decoded
     // that no frame picked up, would otherwise never be answered nor freed.

@@ -21,6 +21,7 @@
 // The destructor does the same if it was not called.
 #pragma once
 
+#include "engine/base/JoiningThread.h"
 #include "engine/base/Ref.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
@@ -30,7 +31,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 namespace tess {
@@ -102,10 +102,11 @@ public:
 
 private:
     void loadImage();
+    // Sets _needQuit and wakes the loader; it does not wait.
+    void requestLoaderQuit();
     std::unordered_map<std::string, Texture2D*>::const_iterator findKey(
         const std::string& key) const;
 
-    std::thread* _loadingThread = nullptr;
     std::deque<AsyncStruct*> _asyncStructQueue;
     std::deque<AsyncStruct*> _requestQueue;
     std::deque<AsyncStruct*> _responseQueue;
@@ -116,6 +117,9 @@ private:
     int _asyncRefCount = 0;
     std::unordered_map<std::string, Texture2D*> _textures;
     Scheduler* _scheduler = nullptr;
+    // The loader; not joinable before the first request and after
+    // waitForQuit. Last, so that the queues it reads outlive it.
+    JoiningThread _loadingThread;
 };
 
 } // namespace tess

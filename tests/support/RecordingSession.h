@@ -10,6 +10,12 @@
 //     ASSERT_TRUE(session.waitFor([&] { return session.count(FRAME_CMD_CAMERA_EDIT) > 0; }));
 //     EXPECT_EQ(session.last().payload, "...");
 //
+// It can play the server's side too: `reply` and `replyWith` answer the
+// frames sent to the server (an answer of the same command onto the bus,
+// as a received frame, echoing the request's sequence number), and `push`
+// puts a frame the server sends unasked onto the bus; the bus's next drain
+// delivers them (`drain` runs one now).
+//
 // Sends may come from any thread (they are kept under a lock); `waitFor`
 // wakes on each one, and also checks the predicate at least every 10 ms,
 // so a predicate over other state works too. Main thread: construction,
@@ -17,6 +23,7 @@
 #pragma once
 
 #include "app/net/ConnectState.h"
+#include "app/net/EventCustonServerFrame.h"
 #include "app/net/FtpUpload.h"
 #include "app/net/NetHooks.h"
 #include "app/net/Session.h"
@@ -25,13 +32,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
-
-namespace qel {
-class EventCustonListenerManager;
-}
 
 namespace tess::test {
 
@@ -49,6 +54,7 @@ public:
         uint32_t destination = 0;
         uint32_t kind = 0;     // the peer-to-peer sends
         std::string address;   // the datagram send
+        uint32_t sequence = 0; // sendFrame2's
     };
 
     // Installs itself as netlink::registry().session; the destructor puts
@@ -115,6 +121,35 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_verdict = std::move(verdict);
     }
+
+    // ----- The server's side ----------------------------------------------------
+
+    // Answers every frame sent to the server that the responder gives a
+    // payload for (nullopt: no answer). Called on the sending thread,
+    // outside the lock, after the verdict, only for a frame the send took.
+    void replyWith(std::function<std::optional<std::string>(const Frame&)> responder) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_responder = std::move(responder);
+    }
+    // Answers the frames of that command with that payload (before the
+    // responder's turn; an empty-handed responder is not asked then).
+    void reply(uint8_t cmd, std::string payload) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_replies[cmd] = std::move(payload);
+    }
+    // No canned answer for that command any more.
+    void stopReplying(uint8_t cmd) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_replies.erase(cmd);
+    }
+    // A frame from the server (a push, type 0 by default, or an answer nobody
+    // asked for), onto bus() as received; any thread.
+    void push(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_REQ, uint32_t source = 0,
+              uint32_t sequence = 0) {
+        bus().pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, sequence, source, 0, cmd, type, payload);
+    }
+    // Delivers what is queued on bus() now (main thread).
+    void drain() { bus().update(0); }
 
     // ----- What the test reads (any thread) -----------------------------------
 
@@ -220,12 +255,25 @@ public:
     }
     bool sendFrame2(uint8_t cmd, uint8_t type, const std::string& payload, int* sequence, int crypto,
                     uint32_t destination) override {
-        const bool sent = keepIfLinked(Road::Sent, cmd, type, payload, crypto, destination);
-        if (sent && sequence != nullptr) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            *sequence = static_cast<int>(++m_sequence);
+        if (!isLinked()) {
+            return false;
         }
-        return sent;
+        Frame frame;
+        frame.road = Road::Sent;
+        frame.cmd = cmd;
+        frame.type = type;
+        frame.payload = payload;
+        frame.crypto = crypto;
+        frame.destination = destination;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            frame.sequence = ++m_sequence;
+        }
+        if (sequence != nullptr) {
+            *sequence = static_cast<int>(frame.sequence);
+        }
+        keep(frame);
+        return answer(frame);
     }
     bool queueFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                     uint32_t destination) override {
@@ -397,13 +445,32 @@ private:
         keep(frame);
         return answer(frame);
     }
+    // The verdict on a send, then (for one taken on a road to the server)
+    // the server's answer, if it has one.
     bool answer(const Frame& frame) {
         std::function<bool(const Frame&)> verdict;
+        std::function<std::optional<std::string>(const Frame&)> responder;
+        std::optional<std::string> canned;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             verdict = m_verdict;
+            responder = m_responder;
+            const auto found = m_replies.find(frame.cmd);
+            if (found != m_replies.end()) {
+                canned = found->second;
+            }
         }
-        return verdict ? verdict(frame) : true;
+        const bool taken = verdict ? verdict(frame) : true;
+        if (taken && isServerFrame(frame)) {
+            std::optional<std::string> payload = canned;
+            if (!payload && responder) {
+                payload = responder(frame);
+            }
+            if (payload) {
+                push(frame.cmd, *payload, FRAME_CMD_RES, 0, frame.sequence);
+            }
+        }
+        return taken;
     }
     bool keepPeer(Road road, uint32_t kind, const std::string& data) {
         if (!isLinked()) {
@@ -427,6 +494,8 @@ private:
     std::vector<Frame> m_frames;
     std::function<void(const Frame&)> m_observer;
     std::function<bool(const Frame&)> m_verdict;
+    std::function<std::optional<std::string>(const Frame&)> m_responder;
+    std::map<uint8_t, std::string> m_replies;
     std::function<void(bool)> m_videoObserver;
     bool m_linked = true;
     bool m_loginSuccess = true;

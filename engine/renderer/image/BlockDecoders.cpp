@@ -1,5 +1,6 @@
 #include "engine/renderer/image/BlockDecoders.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/renderer/image/ImageCodec.h"
 
 #include <cstring>
@@ -24,8 +25,8 @@ uint32_t mixTwoThirds(uint32_t rbA, uint32_t gA, uint32_t rbB, uint32_t gB) {
 }
 
 void s3tcColours(const uint8_t* block, uint32_t alpha, ColourTable colours, AlphaKind kind) {
-    const uint32_t c0 = imagecodec::loadU16LE(block);
-    const uint32_t c1 = imagecodec::loadU16LE(block + 2);
+    const uint32_t c0 = bytes::loadU16LE(block);
+    const uint32_t c1 = bytes::loadU16LE(block + 2);
     auto unpack = [](uint32_t c, uint32_t* rb, uint32_t* g) {
         const uint32_t red = ((c >> 11) & 0x1F) << 3;
         const uint32_t blue = (c & 0x1F) << 3;
@@ -49,8 +50,8 @@ void s3tcColours(const uint8_t* block, uint32_t alpha, ColourTable colours, Alph
 }
 
 void atcColours(const uint8_t* block, uint32_t alpha, ColourTable colours, AlphaKind) {
-    const uint32_t c0 = imagecodec::loadU16LE(block);
-    const uint32_t c1 = imagecodec::loadU16LE(block + 2);
+    const uint32_t c0 = bytes::loadU16LE(block);
+    const uint32_t c1 = bytes::loadU16LE(block + 2);
     uint32_t rb0 = ((c0 << 3) | (c0 << 9)) & 0x00F800F8;
     uint32_t g0 = (c0 << 6) & 0xFC00;
     uint32_t rb1 = ((c1 << 3) | (c1 << 8)) & 0x00F800F8;
@@ -74,14 +75,14 @@ void decodeBlock(uint32_t* out, int stride, const uint8_t* block, AlphaKind kind
                  ColourDecoder decodeColours) {
     uint64_t alphaBits = 0;
     if (kind != AlphaKind::None) {
-        alphaBits = uint64_t(imagecodec::loadU32LE(block + 4)) << 32 |
-                    imagecodec::loadU32LE(block);
+        alphaBits = uint64_t(bytes::loadU32LE(block + 4)) << 32 |
+                    bytes::loadU32LE(block);
         block += 8;
     }
     const uint32_t alphaByte = kind == AlphaKind::None ? 0xFF000000u : 0;
     ColourTable colours;
     decodeColours(block, alphaByte, colours, kind);
-    uint32_t indices = imagecodec::loadU32LE(block + 4);
+    uint32_t indices = bytes::loadU32LE(block + 4);
 
     uint32_t alphaTable[8] = {};
     if (kind == AlphaKind::Interpolated) {

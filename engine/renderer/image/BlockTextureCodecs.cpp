@@ -2,6 +2,7 @@
 // Each keeps the compressed levels when the device samples the family and
 // decodes them in software otherwise. Every header, level and mip count is
 // checked against the buffer and the image limits first.
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/image/BlockDecoders.h"
@@ -211,11 +212,11 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
     dds.familyName = "S3TC";
     dds.firstLevelOffset = kDdsHeaderLength;
     dds.levelGap = 0;
-    dds.height = imagecodec::loadU32LE(data + kDdsHeightOffset);
-    dds.width = imagecodec::loadU32LE(data + kDdsWidthOffset);
-    dds.mipCount = imagecodec::loadU32LE(data + kDdsMipCountOffset);
+    dds.height = bytes::loadU32LE(data + kDdsHeightOffset);
+    dds.width = bytes::loadU32LE(data + kDdsWidthOffset);
+    dds.mipCount = bytes::loadU32LE(data + kDdsMipCountOffset);
     dds.mipCount = dds.mipCount == 0 ? 1 : dds.mipCount;
-    const uint32_t fourCC = imagecodec::loadU32LE(data + kDdsFourCCOffset);
+    const uint32_t fourCC = bytes::loadU32LE(data + kDdsFourCCOffset);
     dds.blockBytes = fourCC == kFourCCDxt1 ? kBlockBytesNoAlpha : kBlockBytesWithAlpha;
     dds.hardware = getDeviceSupport().s3tc;
     dds.hardwareFormat = fourCC == kFourCCDxt1   ? PixelFormat::S3TC_DXT1
@@ -239,16 +240,16 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
     }
     BlockContainer ktx{};
     ktx.familyName = "ATITC";
-    const uint32_t keyValueBytes = imagecodec::loadU32LE(data + kKtxKeyValueBytesOffset);
+    const uint32_t keyValueBytes = bytes::loadU32LE(data + kKtxKeyValueBytesOffset);
     if (int64_t(keyValueBytes) > dataLen - kKtxHeaderLength - kKtxLevelSizeWordLength) {
         return false;
     }
     ktx.firstLevelOffset = kKtxHeaderLength + keyValueBytes + kKtxLevelSizeWordLength;
     ktx.levelGap = kKtxLevelSizeWordLength;
-    ktx.width = imagecodec::loadU32LE(data + kKtxWidthOffset);
-    ktx.height = imagecodec::loadU32LE(data + kKtxHeightOffset);
-    ktx.mipCount = imagecodec::loadU32LE(data + kKtxMipCountOffset);
-    const uint32_t internalFormat = imagecodec::loadU32LE(data + kKtxInternalFormatOffset);
+    ktx.width = bytes::loadU32LE(data + kKtxWidthOffset);
+    ktx.height = bytes::loadU32LE(data + kKtxHeightOffset);
+    ktx.mipCount = bytes::loadU32LE(data + kKtxMipCountOffset);
+    const uint32_t internalFormat = bytes::loadU32LE(data + kKtxInternalFormatOffset);
     switch (internalFormat) {
     case kGLAtcRgb:
         ktx.blockBytes = kBlockBytesNoAlpha;

@@ -1,6 +1,7 @@
 // Shared by the image codecs: the size limits every decoder applies before
-// it allocates, and bounds-checked little/big-endian readers. Internal to
-// engine/renderer.
+// it allocates and the writers' atomic file. The codecs read their
+// little- and big-endian fields through engine/base/ByteOrder.h. Internal
+// to engine/renderer.
 #pragma once
 
 #include <cstdint>
@@ -21,40 +22,6 @@ inline bool sizeAllowed(int64_t width, int64_t height, int64_t bytesPerPixel) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            bytesPerPixel > 0 && width * height * bytesPerPixel <= kMaxImageBytes;
 }
-
-// Readers that fail (false, *out untouched) when the bytes are not there.
-inline bool readU32LE(const unsigned char* data, int64_t length, int64_t offset, uint32_t* out) {
-    if (offset < 0 || length < 4 || offset > length - 4) {
-        return false;
-    }
-    const unsigned char* p = data + offset;
-    *out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return true;
-}
-
-inline bool readU64LE(const unsigned char* data, int64_t length, int64_t offset, uint64_t* out) {
-    uint32_t low = 0;
-    uint32_t high = 0;
-    if (!readU32LE(data, length, offset, &low) || !readU32LE(data, length, offset + 4, &high)) {
-        return false;
-    }
-    *out = uint64_t(high) << 32 | low;
-    return true;
-}
-
-inline bool readU16BE(const unsigned char* data, int64_t length, int64_t offset, uint16_t* out) {
-    if (offset < 0 || length < 2 || offset > length - 2) {
-        return false;
-    }
-    *out = uint16_t(data[offset] << 8 | data[offset + 1]);
-    return true;
-}
-
-// Unchecked forms for data whose length was already checked.
-inline uint32_t loadU32LE(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t loadU16LE(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Writers save into a temporary file beside the target and rename it over
 // the target only once everything was written: a failed save leaves any

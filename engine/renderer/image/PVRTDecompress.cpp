@@ -1,5 +1,6 @@
 #include "engine/renderer/image/PVRTDecompress.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/renderer/image/ImageCodec.h"
 
 #include <cstdint>
@@ -35,7 +36,7 @@ struct ModulationArea {
 
 Block readBlock(const uint8_t* level, uint32_t index) {
     const uint8_t* p = level + size_t(index) * kBlockBytes;
-    return {imagecodec::loadU32LE(p), imagecodec::loadU32LE(p + 4)};
+    return {bytes::loadU32LE(p), bytes::loadU32LE(p + 4)};
 }
 
 uint32_t TwiddleUV(uint32_t ySize, uint32_t xSize, uint32_t yPos, uint32_t xPos) {

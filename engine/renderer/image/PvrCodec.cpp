@@ -2,6 +2,7 @@
 // decompressed in software (PVRTC to RGBA8888, ETC1 to RGB888) when the
 // device cannot sample them. Header sizes, metadata, level lengths and the
 // level count are checked against the buffer and MIPMAP_MAX.
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utils.h"
 #include "engine/renderer/Image.h"
@@ -264,13 +265,13 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     }
     const ImageDeviceSupport& support = getDeviceSupport();
     _hasPremultipliedAlpha = _PVRHaveAlphaPremultiplied;
-    const uint32_t flags = imagecodec::loadU32LE(data + kPvr2FlagsOffset);
+    const uint32_t flags = bytes::loadU32LE(data + kPvr2FlagsOffset);
     const auto formatCode = static_cast<PVR2TexturePixelFormat>(flags & kPvr2FormatMask);
     if ((flags & kPvr2FlippedFlag) != 0) {
         tess::log("tess: WARNING: Image is flipped. Regenerate it using PVRTexTool");
     }
-    const uint32_t width = imagecodec::loadU32LE(data + kPvr2WidthOffset);
-    const uint32_t height = imagecodec::loadU32LE(data + kPvr2HeightOffset);
+    const uint32_t width = bytes::loadU32LE(data + kPvr2WidthOffset);
+    const uint32_t height = bytes::loadU32LE(data + kPvr2HeightOffset);
     if (!imagecodec::sizeAllowed(width, height, 4)) {
         return false;
     }
@@ -305,7 +306,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
     memcpy(_data, data + kPvrHeaderLength, size_t(_dataLen));
-    const int64_t declared = imagecodec::loadU32LE(data + kPvr2DataLengthOffset);
+    const int64_t declared = bytes::loadU32LE(data + kPvr2DataLengthOffset);
     const int64_t dataEnd = declared < _dataLen ? declared : _dataLen;
     return walkPvrLevels(levelKindFor(found->second), info->bpp, dataEnd, false);
 }
@@ -319,7 +320,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
     uint64_t pixelFormat = 0;
-    if (!imagecodec::readU64LE(data, dataLen, kPvr3FormatOffset, &pixelFormat)) {
+    if (!bytes::readU64LE(data, static_cast<size_t>(dataLen), static_cast<size_t>(kPvr3FormatOffset), &pixelFormat)) {
         return false;
     }
     auto found = v3_pixel_formathash.find(pixelFormat);
@@ -337,20 +338,20 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
         tess::log("tess: Image. BGRA8888 not supported on this device");
         return false;
     }
-    const uint32_t flags = imagecodec::loadU32LE(data + kPvr3FlagsOffset);
+    const uint32_t flags = bytes::loadU32LE(data + kPvr3FlagsOffset);
     if ((flags & kPvr3PremultipliedFlag) != 0) {
         _hasPremultipliedAlpha = true;
     }
-    const uint32_t width = imagecodec::loadU32LE(data + kPvr3WidthOffset);
-    const uint32_t height = imagecodec::loadU32LE(data + kPvr3HeightOffset);
+    const uint32_t width = bytes::loadU32LE(data + kPvr3WidthOffset);
+    const uint32_t height = bytes::loadU32LE(data + kPvr3HeightOffset);
     if (!imagecodec::sizeAllowed(width, height, 4)) {
         return false;
     }
-    const uint32_t metadataLength = imagecodec::loadU32LE(data + kPvr3MetadataLengthOffset);
+    const uint32_t metadataLength = bytes::loadU32LE(data + kPvr3MetadataLengthOffset);
     if (int64_t(metadataLength) >= dataLen - kPvrHeaderLength) {
         return false;
     }
-    const uint32_t mipCount = imagecodec::loadU32LE(data + kPvr3MipCountOffset);
+    const uint32_t mipCount = bytes::loadU32LE(data + kPvr3MipCountOffset);
     if (mipCount >= uint32_t(MIPMAP_MAX)) {
         assertFailed("Image: Maximum number of mimpaps reached. Increate the TS_MIPMAP_MAX value");
         return false;

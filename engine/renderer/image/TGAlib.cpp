@@ -1,5 +1,6 @@
 #include "engine/renderer/image/TGAlib.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Data.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -83,8 +84,8 @@ bool tgaLoadHeader(const unsigned char* buffer, ssize_t bufSize, sImageTGA* info
     if (bufSize < kTgaSizeEnd) {
         return false;
     }
-    info->width = static_cast<int16_t>(imagecodec::loadU16LE(buffer + kTgaSizeOffset));
-    info->height = static_cast<int16_t>(imagecodec::loadU16LE(buffer + kTgaSizeOffset + 2));
+    info->width = static_cast<int16_t>(bytes::loadU16LE(buffer + kTgaSizeOffset));
+    info->height = static_cast<int16_t>(bytes::loadU16LE(buffer + kTgaSizeOffset + 2));
     info->pixelDepth = buffer[kTgaSizeOffset + 4];
     if (bufSize < kTgaHeaderLength) {
         return false;

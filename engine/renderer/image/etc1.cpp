@@ -1,5 +1,7 @@
 #include "engine/renderer/image/etc1.h"
 
+#include "engine/base/ByteOrder.h"
+
 #include <cstring>
 
 namespace {
@@ -35,15 +37,6 @@ inline int divideBy255(int d) { return (d + 128 + (d >> 8)) >> 8; }
 inline int convert8To4(int b) { return divideBy255((b & 0xFF) * 15); }
 inline int convert8To5(int b) { return divideBy255((b & 0xFF) * 31); }
 
-inline uint32_t readBE32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-inline void writeBE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 inline uint32_t readBE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 inline void writeBE16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 8);
@@ -258,8 +251,8 @@ void etcEncodeBlockHelper(const uint8_t* pIn, uint32_t inMask, const uint8_t* pC
 extern "C" {
 
 void etc1_decode_block(const uint8_t* pIn, uint8_t* pOut) {
-    const uint32_t high = readBE32(pIn);
-    const uint32_t low = readBE32(pIn + 4);
+    const uint32_t high = tess::bytes::loadU32BE(pIn);
+    const uint32_t low = tess::bytes::loadU32BE(pIn + 4);
     int r1, r2, g1, g2, b1, b2;
     if (high & 2) {
         int rBase = int(high >> 27);
@@ -299,8 +292,8 @@ void etc1_encode_block(const uint8_t* pIn, uint32_t inMask, uint8_t* pOut) {
     etcEncodeBlockHelper(pIn, inMask, colors, &a, false);
     etcEncodeBlockHelper(pIn, inMask, flippedColors, &b, true);
     takeBest(&a, &b);
-    writeBE32(pOut, a.high);
-    writeBE32(pOut + 4, a.low);
+    tess::bytes::storeU32BE(pOut, a.high);
+    tess::bytes::storeU32BE(pOut + 4, a.low);
 }
 
 int etc1_encode_image(const uint8_t* pIn, uint32_t width, uint32_t height, uint32_t pixelSize,

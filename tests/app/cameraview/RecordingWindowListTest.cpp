@@ -13,6 +13,13 @@ using namespace recording_timeline;
 
 class RecordingWindowListTest : public TimelineFixture {
 protected:
+    // One row of a table: the clock back at the start, nothing sent, no
+    // offline request in flight.
+    void startCase() {
+        Clock::setManual(kNow * 1'000'000, 0);
+        sent.clear();
+        store.offlineRequesting = false;
+    }
     // Checks the twelve windows: two hours each, newest first, no gaps.
     void expectContiguous() {
         ASSERT_EQ(store.windows.size(), static_cast<size_t>(kWindowCount));
@@ -29,23 +36,34 @@ protected:
 
 // Laying the windows around a time: the window holding it is asked for on
 // the next frame, each neighbour one second later per step of distance.
+// When the time lies in the first minute of its window, the clip running
+// at it may have begun in the older window: that one goes on the next
+// frame too. Up to 14 hours back the windows end at the present; window p
+// (1 = newest) starts 7200 p - 1 s back.
 TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
     struct Case {
         const char* what;
         int64_t secondsBack;
         int focus;
+        int alsoFirst;       // the older window asked with the focus, or 0
         int64_t anchorFromT; // newest end - t, or -1 for "the present"
     };
     const Case cases[] = {
-        {"at now", 0, 1, -1},
-        {"13 hours back", 13 * 3600, 7, -1},
-        {"20 hours back", 20 * 3600, 6, 43199 - 60},
+        {"at now", 0, 1, 0, -1},
+        {"the first second of the newest window", 7199, 1, 2, -1},
+        {"5 s into the third window", 21599 - 5, 3, 4, -1},
+        {"59 s into the third window", 21599 - 59, 3, 4, -1},
+        {"a minute into the third window", 21599 - 60, 3, 0, -1},
+        {"the middle of the third window", 18000, 3, 0, -1},
+        {"the last second of the third window", 14400, 3, 0, -1},
+        {"13 hours back", 13 * 3600, 7, 0, -1},
+        {"20 s into the seventh window, 14 hours back", 50399 - 20, 7, 8, -1},
+        {"14 hours and 20 s back", 14 * 3600 + 20, 6, 0, 43199 - 60},
+        {"20 hours back", 20 * 3600, 6, 0, 43199 - 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Clock::setManual(kNow * 1'000'000, 0);
-        sent.clear();
-        store.offlineRequesting = false;
+        startCase();
         const int64_t t = kNow - c.secondsBack;
         windowList.initVideoRecordIntervalList(t);
         expectContiguous();
@@ -86,7 +104,7 @@ TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
         }
         ASSERT_EQ(sentAtFrame.size(), static_cast<size_t>(kWindowCount));
         for (int position = 1; position <= kWindowCount; ++position) {
-            const int distance = std::abs(position - c.focus);
+            const int distance = position == c.alsoFirst ? 0 : std::abs(position - c.focus);
             const VideoRecordIntervalData& w = window(position);
             EXPECT_EQ(sentAtFrame[w.startTime], std::max(1, distance * 4)) << "window " << position;
             EXPECT_EQ(w.requestState, kRequestSent);
@@ -104,8 +122,7 @@ TEST_F(RecordingWindowListTest, TheWindowAskedFirstHoldsTheClipRunningAtAnOldEve
                             24 * 3600 - 5};
     for (const int64_t age : ages) {
         SCOPED_TRACE(age);
-        Clock::setManual(kNow * 1'000'000, 0);
-        store.offlineRequesting = false;
+        startCase();
         const int64_t event = kNow - age;
         const int64_t t = event - 1;
         // One-minute clips from two minutes before the event on.
@@ -130,6 +147,78 @@ TEST_F(RecordingWindowListTest, TheWindowAskedFirstHoldsTheClipRunningAtAnOldEve
         const VideoRecordData* playing = lookups.getRecordingByTime(t);
         ASSERT_NE(playing, nullptr) << "no clip at the play time in the window asked first";
         EXPECT_EQ(playing->startTime, (event - 10) * 1000);
+    }
+}
+
+// The view opening on a time (an event's row: a second before the event,
+// ten seconds into its clip) asks at once for the window holding it, and
+// the list runs on frame by frame (0.25 s); every recording list is
+// answered as soon as it is asked for, as the archive does: with the clips
+// that start in its range. The clip running at the time is found (as the
+// timeline finds it, across a window edge) by the first frame, also when
+// that clip began in the older window, just before the edge.
+TEST_F(RecordingWindowListTest, TheClipRunningAtTheOpenedTimeIsFoundByTheFirstFrame) {
+    // Window p (1 = newest) starts 7200 p - 1 s before now, up to 14 h back.
+    auto edge = [](int position) { return int64_t{7200} * position - 1; };
+    struct Case {
+        const char* what;
+        int64_t eventAge; // s before now
+    };
+    const Case cases[] = {
+        {"a minute back", 60},
+        {"clip begins 5 s before the newest window's start", edge(1) - 5},
+        {"clip begins 9 s before the third window's start", edge(3) - 1},
+        {"clip begins at the third window's start", edge(3) - 10},
+        {"clip begins 5 s before the seventh window's start", edge(7) - 5},
+        {"13 hours back", 13 * 3600},
+        {"14 hours and 20 s back", 14 * 3600 + 20},
+        {"20 hours back", 20 * 3600},
+        {"almost a day back", 24 * 3600 - 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startCase();
+        const int64_t event = kNow - c.eventAge;
+        const int64_t t = event - 1;
+        // One-minute clips from two minutes before the event on.
+        MYJson::Value clips(MYJson::arrayValue);
+        for (int64_t start = event - 130; start < event + 200; start += 60) {
+            clips.append(item(start * 1000, (start + 60) * 1000, (kNow + 86400) * 1000));
+        }
+        auto answerWhatWasAsked = [&] {
+            for (const SentRequest& r : take()) {
+                if (r.command != FRAME_CMD_ARCHIVE) {
+                    continue;
+                }
+                const int64_t from = r.payload["start"].asInt64();
+                const int64_t to = r.payload["end"].asInt64();
+                MYJson::Value items(MYJson::arrayValue);
+                for (const MYJson::Value& clip : clips) {
+                    if (from <= clip["start_time"].asInt64() && clip["start_time"].asInt64() <= to) {
+                        items.append(clip);
+                    }
+                }
+                (void)replies.updateRecordingList(archiveReply(1, from, to, items), t * 1000);
+            }
+        };
+        windowList.initVideoRecordIntervalList(t);
+        take();
+        windowList.getArchiveByRecordList(t * 1000);
+        answerWhatWasAsked();
+        int foundAtFrame = -1;
+        for (int frame = 0; frame <= 8 && foundAtFrame < 0; ++frame) {
+            if (frame > 0) {
+                runFrames(1);
+                answerWhatWasAsked();
+            }
+            const VideoRecordData* running = lookups.getRecording(t, nullptr);
+            if (running != nullptr) {
+                foundAtFrame = frame;
+                EXPECT_EQ(running->startTime, (event - 10) * 1000);
+            }
+        }
+        EXPECT_GE(foundAtFrame, 0) << "the clip at the time is never found";
+        EXPECT_LE(foundAtFrame, 1) << "the clip at the time comes " << foundAtFrame << " frames late";
     }
 }
 

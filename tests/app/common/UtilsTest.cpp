@@ -3,6 +3,7 @@
 #include "engine/base/UserDefault.h"
 #include "tests/support/AlbumElsewhere.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingOpener.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -86,33 +87,6 @@ protected:
     void SetUp() override { tess::UserDefault::destroyInstance(); }
     void TearDown() override { tess::UserDefault::destroyInstance(); }
 
-    // Puts a recording xdg-open first in PATH; returns the file it writes.
-    std::string installRecordingOpener() {
-        std::string bin = home.file("bin");
-        mkdir(bin.c_str(), 0700);
-        std::string record = home.file("opened");
-        std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + record + "'\n";
-        EXPECT_TRUE(writeFile(bin + "/xdg-open", script));
-        chmod((bin + "/xdg-open").c_str(), 0700);
-        _path = std::make_unique<ScopedEnvironment>(
-            "PATH", (bin + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "")).c_str());
-        return record;
-    }
-
-    // Waits for the opener (a separate process) to have written n calls.
-    std::vector<std::string> waitForCalls(const std::string& record, size_t lineCount) {
-        for (int i = 0; i < 500; ++i) {
-            std::vector<std::string> got = lines(readFile(record));
-            if (got.size() >= lineCount) {
-                return got;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return lines(readFile(record));
-    }
-
-private:
-    std::unique_ptr<ScopedEnvironment> _path;
 };
 
 } // namespace
@@ -223,54 +197,31 @@ TEST(Utils, ZoneListIsTheTzDatabase) {
     EXPECT_NE(std::find(zones.begin(), zones.end(), Utils::getTimeZone()), zones.end());
 }
 
-TEST(Utils, OnlyHttpAndHttpsAddressesAreWebAddresses) {
-    struct Case {
-        const char* url;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"https://www.example.com/support", true},
-        {"http://example.com", true},
-        {"HTTPS://Example.com/a?b=c#d", true},
-        {"http://user:secret@host:8080/path", true},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"ftp://example.com/", false},
-        {"http://", false},
-        {"http:///path", false},
-        {"http://:80/", false},
-        {"http://exa mple.com", false},
-        {"http://example.com/\n--help", false},
-        {"-https://example.com", false},
-        {"example.com", false},
-        {"", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Utils::isWebAddress(c.url), c.accepted) << c.url;
-    }
-}
-
-TEST_F(UtilsWithHome, OpenUrlHandsTheAddressToXdgOpenAsOneArgument) {
-    std::string record = installRecordingOpener();
+// The opening itself is tess::Application's (its tests hold the table of
+// addresses); Utils forwards to it.
+TEST_F(UtilsWithHome, OpenUrlHandsOnlyWebAddressesToTheOpenerAsOneArgument) {
+    tess::test::RecordingOpener opener(home);
     tess::test::LogCapture log;
     Utils::openURL("file:///etc/passwd");
     EXPECT_TRUE(log.contains("openURL: not an http or https address; nothing opened"));
-    Utils::openURL("https://example.com/a b;$(id)"); // blank: refused
-    Utils::openURL("https://example.com/q?x=1&y=$(id)`id`");
-    std::vector<std::string> calls = waitForCalls(record, 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"1", "https://example.com/q?x=1&y=$(id)`id`"}));
+    Utils::openURL("https://example.com/a b;$(id)");
+    const std::string url = "https://example.com/q?x=1&y=$(id)`id`";
+    Utils::openURL(url.c_str());
+    const std::string record = tess::test::RecordingOpener::record({url});
+    EXPECT_EQ(opener.waitForRecords(record.size()), std::vector<std::string>{record});
 }
 
 TEST_F(UtilsWithHome, SupportPageAndProbeHostAreSettings) {
-    std::string record = installRecordingOpener();
+    using tess::test::RecordingOpener;
+    RecordingOpener opener(home);
+    const std::string first = RecordingOpener::record({"https://www.tessaview.com/support"});
     Utils::showSupport();
-    EXPECT_EQ(waitForCalls(record, 2),
-              (std::vector<std::string>{"1", "https://www.tessaview.com/support"}));
+    EXPECT_EQ(opener.waitForRecords(first.size()), std::vector<std::string>{first});
     tess::UserDefault::getInstance()->setStringForKey("SupportURL", "https://help.example.org/");
+    const std::string second = RecordingOpener::record({"https://help.example.org/"});
     Utils::showSupport();
-    EXPECT_EQ(waitForCalls(record, 4),
-              (std::vector<std::string>{"1", "https://www.tessaview.com/support", "1",
-                                        "https://help.example.org/"}));
+    // Sorted records: help.example.org before www.
+    EXPECT_EQ(opener.waitForRecords(first.size() + second.size()), (std::vector<std::string>{second, first}));
 
     tess::UserDefault::getInstance()->setStringForKey("ProbeHost", "localhost");
     EXPECT_TRUE(Utils::hasConnection());

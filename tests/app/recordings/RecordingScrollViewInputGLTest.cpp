@@ -481,6 +481,25 @@ TEST_F(RecordingScrollViewTest, TimelineDestroyedMidDecodeWaitsForItsWorker) {
     }
 }
 
+TEST_F(RecordingScrollViewTest, TimelineDestroyedWhileItsWorkerWaitsForAPacketWakesAndJoinsIt) {
+    const std::string key = keyFrame(320, 240);
+    for (int round = 0; round < 3; ++round) {
+        RecordingScrollView* timeline = makeTimeline(kTimelineHeight, false);
+        timeline->retain();
+        ScrollCell* cell = cellsOf(timeline)[0];
+        cell->setShowMotion(true);
+        cell->getMotionVideoDataCallback(nullptr, packetRecord(key));
+        // Once the only packet's frame is shown the worker has gone back to
+        // waiting for the next one.
+        ASSERT_TRUE(framesUntil([&] {
+            cell->updateMotionSprite();
+            return cell->getMotionSprite()->getTexture()->getPixelsWide() == 320;
+        })) << round;
+        timeline->release(); // returns only once the waiting worker was woken and joined
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
 // A 2 x 2 frame, as the decoder hands one over.
 VideoDataFrame lateFrame() {
     VideoDataFrame frame;

@@ -172,5 +172,52 @@ TEST(ByteOrderTest, AppendersWriteTheOrderTheReadersRead) {
     EXPECT_EQ(wire, std::string("\x0D\x0C\x0B\x0A", 4));
 }
 
+TEST(ByteOrderTest, StoresWriteInPlaceWhatTheAppendersAppendAndNothingBeside) {
+    // Each store lands between two guard bytes, over a buffer of its width.
+    struct Store {
+        const char* name;
+        size_t width;
+        void (*store)(void*, uint64_t);
+        void (*append)(std::string&, uint64_t);
+    };
+    const Store stores[] = {
+        {"U16BE", 2, [](void* p, uint64_t v) { storeU16BE(p, static_cast<uint16_t>(v)); },
+         [](std::string& o, uint64_t v) { appendU16BE(o, static_cast<uint16_t>(v)); }},
+        {"U16LE", 2, [](void* p, uint64_t v) { storeU16LE(p, static_cast<uint16_t>(v)); },
+         [](std::string& o, uint64_t v) { appendU16LE(o, static_cast<uint16_t>(v)); }},
+        {"U32BE", 4, [](void* p, uint64_t v) { storeU32BE(p, static_cast<uint32_t>(v)); },
+         [](std::string& o, uint64_t v) { appendU32BE(o, static_cast<uint32_t>(v)); }},
+        {"U32LE", 4, [](void* p, uint64_t v) { storeU32LE(p, static_cast<uint32_t>(v)); },
+         [](std::string& o, uint64_t v) { appendU32LE(o, static_cast<uint32_t>(v)); }},
+        {"U64BE", 8, [](void* p, uint64_t v) { storeU64BE(p, v); },
+         [](std::string& o, uint64_t v) { appendU64BE(o, v); }},
+        {"U64LE", 8, [](void* p, uint64_t v) { storeU64LE(p, v); },
+         [](std::string& o, uint64_t v) { appendU64LE(o, v); }},
+    };
+    const uint64_t values[] = {0, 0x80, 0xFFFF, 0x01020304, 0x8000000000000000ull, 0x0102030405060708ull,
+                               std::numeric_limits<uint64_t>::max()};
+    for (const Store& store : stores) {
+        for (uint64_t value : values) {
+            SCOPED_TRACE(std::string(store.name) + " " + std::to_string(value));
+            std::string expected;
+            store.append(expected, value);
+            ASSERT_EQ(expected.size(), store.width);
+            std::string buffer(store.width + 2, '\x5A');
+            store.store(&buffer[1], value);
+            EXPECT_EQ(buffer.substr(1, store.width), expected);
+            EXPECT_EQ(buffer.front(), '\x5A');
+            EXPECT_EQ(buffer.back(), '\x5A');
+        }
+    }
+    // A stored value reads back, also from an odd address.
+    unsigned char bytes[9] = {};
+    storeU32BE(bytes + 1, 0xFFFEFDFCu);
+    EXPECT_EQ(loadU32BE(bytes + 1), 0xFFFEFDFCu);
+    storeU64LE(bytes + 1, 0x0102030405060708ull);
+    EXPECT_EQ(loadU64LE(bytes + 1), 0x0102030405060708ull);
+    EXPECT_EQ(bytes[1], 0x08);
+    EXPECT_EQ(bytes[8], 0x01);
+}
+
 } // namespace
 } // namespace tess::bytes

@@ -6,17 +6,23 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingOpener.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <optional>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tess::test {
 namespace {
@@ -173,63 +179,121 @@ TEST(ApplicationTest, StartupScriptNameUsesForwardSlashes) {
     EXPECT_EQ("scripts/boot/main.lua", app.getStartupScriptFilename());
 }
 
-// A stand-in for the desktop's opener: it writes its arguments to a file.
+TEST(ApplicationTest, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses) {
+    struct Case {
+        std::string url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://www.example.com/support", true},
+        {"http://example.com", true},
+        {"HTTPS://Example.com/a?b=c#d", true},
+        {"http://user:secret@host:8080/path", true},
+        {"http://[::1]:8080/", true},
+        {"https://example.com/q?x=1&y=$(id)`id`;z|w", true}, // only characters to a browser
+        {"https://\xE4\xBE\x8B\xE3\x81\x88.jp/\xE3\x83\x91\xE3\x82\xB9", true},
+        {"javascript:alert(1)", false},
+        {"javascript:alert('http://example.com')", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.com/", false},
+        {"; rm -rf ~", false},
+        {"https://example.com/;rm -rf ~", false},
+        {"http://exa mple.com", false},
+        {" https://example.com/", false},
+        {"https://example.com/\n--help", false},
+        {"https://example.com/\r", false},
+        {"https://example.com/\ta", false},
+        {"https://example.com/\x7f", false},
+        {std::string("https://example.com/\0x", 22), false},
+        {"http://", false},
+        {"http:///path", false},
+        {"http://?q", false},
+        {"http://:80/", false},
+        {"https://user@/x", false},
+        {"https://user@:80/", false},
+        {"-https://example.com", false},
+        {"example.com", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Application::isWebAddress(c.url), c.accepted) << c.url;
+    }
+}
+
+// The process ids of this process's children, over all its threads.
+std::set<int> children() {
+    std::set<int> ids;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream list(task.path() / "children");
+        for (int id = 0; list >> id;) {
+            ids.insert(id);
+        }
+    }
+    return ids;
+}
+
 class OpenURLTest : public TempHomeTest {
 protected:
-    void SetUp() override {
-        bin = home.file("bin");
-        ::mkdir(bin.c_str(), 0700);
-        record = home.file("opened.txt");
-        std::ofstream script(bin + "/xdg-open");
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\n";
-        script.close();
-        ::chmod((bin + "/xdg-open").c_str(), 0700);
-    }
-    // What the opener received, waiting for it to finish writing.
-    std::string opened() {
-        for (int i = 0; i < 200; ++i) {
-            std::string text = readFile(record);
-            if (!text.empty()) {
-                return text;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return {};
-    }
-    std::string bin;
-    std::string record;
+    RecordingOpener opener{home};
 };
 
-TEST_F(OpenURLTest, WebAddressesGoToTheOpenerAsOneArgument) {
+// No shell runs between: were one to read the address, its command
+// substitutions would make the marker file.
+TEST_F(OpenURLTest, AWebAddressReachesTheOpenerAsItsOnlyArgumentAndNothingIsLeftToReap) {
     ShellApp app;
-    const std::string path = bin + ":" + std::getenv("PATH");
-    ScopedEnvironment env(ScopedEnvironment::Values{{"PATH", path.c_str()}});
-    const std::string url = "https://example.com/a?b=1&c=$(reboot);d";
+    const std::string marker = home.file("a-shell-ran");
+    const std::string url = "https://example.com/q?a=$(touch${IFS}" + marker + ")&b=`touch${IFS}" + marker +
+                            "`;touch${IFS}" + marker + "|x>" + marker;
+    ASSERT_TRUE(Application::isWebAddress(url));
+    const std::set<int> before = children();
     ASSERT_TRUE(app.openURL(url));
-    EXPECT_EQ(url + "\n", opened());
+    EXPECT_EQ(children(), before) << "the opener's parent is reaped, the opener is not ours";
+
+    const std::string record = RecordingOpener::record({url});
+    EXPECT_EQ(opener.waitForRecords(record.size()), std::vector<std::string>{record});
+    EXPECT_NE(::access(marker.c_str(), F_OK), 0);
+    ASSERT_EQ(opener.openerIds().size(), 1u);
+    EXPECT_EQ(::waitpid(opener.openerIds()[0], nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(OpenURLTest, OtherAddressesAreRefusedWithoutStartingAnything) {
-    ShellApp app;
-    const std::string path = bin + ":" + std::getenv("PATH");
-    ScopedEnvironment env(ScopedEnvironment::Values{{"PATH", path.c_str()}});
     LogCapture log;
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "http://",
-                            "https://:80/", "--help", "http://host/a b", "example.com", ""}) {
-        EXPECT_FALSE(app.openURL(url)) << url;
+    const std::set<int> before = children();
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "; rm -rf ~", "https://example.com/a b",
+                            "https://example.com/\n--help", "https://:80/", ""}) {
+        EXPECT_FALSE(Application::openWebAddress(url)) << url;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ("", readFile(record));
-    EXPECT_TRUE(log.contains("openURL: not an http or https address; nothing opened"));
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "openURL: not an http or https address; nothing opened"), 7);
+    EXPECT_EQ(children(), before);
+    // What did open is the one address that may.
+    ASSERT_TRUE(Application::openWebAddress("https://example.com/"));
+    const std::string record = RecordingOpener::record({"https://example.com/"});
+    EXPECT_EQ(opener.waitForRecords(record.size()), std::vector<std::string>{record});
 }
 
-TEST_F(OpenURLTest, AMissingOpenerIsAFailure) {
-    ShellApp app;
+TEST_F(OpenURLTest, AnOpenerThatCannotRunIsAFailure) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"not executable", [this] { ::chmod(opener.program().c_str(), 0600); }},
+        {"missing", [this] { ::unlink(opener.program().c_str()); }},
+    };
+    const std::string bin = opener.program().substr(0, opener.program().rfind('/'));
     ScopedEnvironment env(ScopedEnvironment::Values{{"PATH", bin.c_str()}});
-    ::unlink((bin + "/xdg-open").c_str());
-    LogCapture log;
-    EXPECT_FALSE(app.openURL("https://example.com/"));
-    EXPECT_TRUE(log.contains("openURL: xdg-open could not be started"));
+    for (const Case& c : cases) {
+        c.spoil();
+        LogCapture log;
+        const std::set<int> before = children();
+        EXPECT_FALSE(Application::openWebAddress("https://example.com/")) << c.name;
+        EXPECT_TRUE(log.contains("openURL: xdg-open could not be started")) << c.name;
+        EXPECT_EQ(children(), before) << c.name;
+    }
+    EXPECT_TRUE(opener.records().empty());
 }
 
 TEST(ApplicationTest, AlertsGoToTheLogAndStandardError) {

@@ -1,0 +1,273 @@
+// Subscriptions by command, asks and their tokens on the server-frame bus,
+// and the session's ask over the recording double.
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/net/Session.h"
+#include "engine/base/Scheduler.h"
+#include "tests/support/RecordingSession.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bus = qel::EventCustonListenerManager;
+using netlink::Reply;
+using netlink::Subscription;
+
+constexpr uint8_t kCmd = 27;
+constexpr uint8_t kOther = 28;
+
+class Listener final : public qel::EventCustomDelegate {
+public:
+    explicit Listener(std::vector<std::string>& journal) : journal(journal) {}
+    void onServerFrameEvent(EventCustonServerFrame* frame) override {
+        journal.push_back("bus:" + std::to_string(frame->getCmd()) + ":" + frame->getPayload());
+    }
+    std::vector<std::string>& journal;
+};
+
+class SubscriptionTest : public ::testing::Test {
+protected:
+    Bus bus{nullptr}; // drained by hand
+    std::vector<std::string> journal;
+
+    void push(uint8_t cmd, uint8_t type, const std::string& payload, uint32_t sequence = 0) {
+        bus.pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, sequence, 0, 0, cmd, type, payload);
+    }
+    netlink::ReplyHandler note(const std::string& name) {
+        return [this, name](const Reply& reply) { journal.push_back(name + ":" + reply.payload); };
+    }
+    void drain() { bus.update(0); }
+};
+
+TEST_F(SubscriptionTest, SubscribersHearTheirCommandAndTypeInRegistrationOrderBesideListeners) {
+    Subscription first = bus.subscribe(kCmd, note("any"));
+    Listener listener(journal);
+    bus.addEventCustonListener(&listener);
+    Subscription answers = bus.subscribe(kCmd, FRAME_CMD_RES, note("answers"));
+    Subscription other = bus.subscribe(kOther, note("other"));
+
+    push(kCmd, FRAME_CMD_REQ, "p");
+    push(kCmd, FRAME_CMD_RES, "a");
+    drain();
+    EXPECT_EQ(journal, (std::vector<std::string>{"any:p", "bus:27:p", "any:a", "bus:27:a", "answers:a"}));
+    EXPECT_EQ(bus.subscriberCount(), 3u);
+    EXPECT_EQ(bus.listenerCount(), 1u);
+    bus.removeEventCustonListener(&listener);
+}
+
+TEST_F(SubscriptionTest, AFrameIsReadOnceForAllItsSubscribers) {
+    std::vector<const Reply*> seen;
+    Subscription a = bus.subscribe(kCmd, [&](const Reply& reply) { seen.push_back(&reply); });
+    Subscription b = bus.subscribe(kCmd, [&](const Reply& reply) { seen.push_back(&reply); });
+    push(kCmd, FRAME_CMD_RES, R"({"status":1,"message":"fine","userList":[1,2]})", 9);
+    drain();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
+TEST(ReplyTest, ReadsTheHeaderAndTheMembersMostRepliesCarry) {
+    struct Case {
+        std::string payload;
+        int status;
+        std::string message;
+        bool object;
+    };
+    const std::vector<Case> cases = {
+        {R"({"status":1,"message":"done"})", 1, "done", true},
+        {R"({"status":0})", 0, "", true},
+        {R"({"status":"1"})", 0, "", true}, // a status as text is not an acceptance
+        {"[1,2]", 0, "", false},
+        {"not json", 0, "", false},
+        {"", 0, "", false},
+    };
+    for (const Case& c : cases) {
+        const EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 7, 3, 4, kCmd, FRAME_CMD_RES, c.payload);
+        const Reply reply = Reply::read(frame);
+        EXPECT_EQ(reply.status, c.status) << c.payload;
+        EXPECT_EQ(reply.message, c.message) << c.payload;
+        EXPECT_EQ(reply.json.isObject(), c.object) << c.payload;
+        EXPECT_EQ(reply.ok(), c.status == 1) << c.payload;
+        EXPECT_EQ(reply.payload, c.payload);
+        EXPECT_EQ(reply.sequence, 7u);
+        EXPECT_EQ(reply.source, 3u);
+        EXPECT_EQ(reply.destination, 4u);
+        EXPECT_EQ(reply.cmd, kCmd);
+        EXPECT_TRUE(reply.isAnswer());
+    }
+}
+
+TEST_F(SubscriptionTest, AnEndedTokenIsNotCalledEvenLaterInTheSameDrain) {
+    Subscription later;
+    Subscription first = bus.subscribe(kCmd, [&](const Reply& reply) {
+        journal.push_back("first:" + reply.payload);
+        later.reset();
+    });
+    later = bus.subscribe(kCmd, note("later"));
+    push(kCmd, FRAME_CMD_REQ, "x");
+    drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"first:x"});
+    EXPECT_FALSE(later.active());
+
+    // Going out of scope ends it too; a moved-from token holds nothing.
+    {
+        Subscription scoped = bus.subscribe(kOther, note("scoped"));
+        Subscription moved = std::move(scoped);
+        EXPECT_FALSE(scoped.active()); // NOLINT(bugprone-use-after-move): a moved token is empty by contract
+        EXPECT_TRUE(moved.active());
+    }
+    push(kOther, FRAME_CMD_REQ, "y");
+    drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"first:x"});
+    EXPECT_EQ(bus.subscriberCount(), 1u);
+}
+
+TEST_F(SubscriptionTest, AHandlerMayEndItsOwnRegistrationAndItsOwner) {
+    struct Owner {
+        Subscription token;
+        std::vector<std::string>* journal = nullptr;
+    };
+    auto owner = std::make_unique<Owner>();
+    owner->journal = &journal;
+    owner->token = bus.subscribe(kCmd, [&owner](const Reply& reply) {
+        owner->journal->push_back("owner:" + reply.payload);
+        owner.reset(); // the token, and the handler's owner, go while it runs
+    });
+    push(kCmd, FRAME_CMD_REQ, "1");
+    push(kCmd, FRAME_CMD_REQ, "2");
+    drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"owner:1"});
+    EXPECT_EQ(bus.subscriberCount(), 0u);
+}
+
+TEST_F(SubscriptionTest, ATokenMayOutliveItsBus) {
+    Subscription token;
+    {
+        Bus shortLived(nullptr);
+        token = shortLived.subscribe(kCmd, note("gone"));
+        EXPECT_TRUE(token.active());
+    }
+    EXPECT_FALSE(token.active());
+    token.reset(); // nothing to end, no access to the bus
+}
+
+TEST_F(SubscriptionTest, AsksTakeTheAnswersOfTheirCommandFirstInFirstOutWhileSubscribersHearThemAll) {
+    Subscription heard = bus.subscribe(kCmd, note("sub"));
+    Subscription one = bus.expect(kCmd, note("ask1"));
+    Subscription two = bus.expect(kCmd, note("ask2"));
+    Subscription otherAsk = bus.expect(kOther, note("askOther"));
+
+    push(kCmd, FRAME_CMD_REQ, "push"); // not an answer: no ask takes it
+    push(kCmd, FRAME_CMD_RES, "a");
+    push(kCmd, FRAME_CMD_RES, "b");
+    push(kCmd, FRAME_CMD_RES, "c"); // no ask left
+    drain();
+    EXPECT_EQ(journal, (std::vector<std::string>{"sub:push", "sub:a", "ask1:a", "sub:b", "ask2:b", "sub:c"}));
+    EXPECT_FALSE(one.active());
+    EXPECT_FALSE(two.active());
+    EXPECT_TRUE(otherAsk.active());
+    EXPECT_EQ(bus.askCount(), 1u);
+}
+
+TEST_F(SubscriptionTest, AnAskGivenUpOrMatchedBySequenceTakesOnlyItsOwn) {
+    Subscription givenUp = bus.expect(kCmd, note("givenUp"));
+    Subscription seven = bus.expect(kCmd, note("seq7"), 7);
+    Subscription eight = bus.expect(kCmd, note("seq8"), 8);
+    givenUp.reset();
+    push(kCmd, FRAME_CMD_RES, "for8", 8);
+    push(kCmd, FRAME_CMD_RES, "for9", 9);
+    push(kCmd, FRAME_CMD_RES, "for7", 7);
+    drain();
+    EXPECT_EQ(journal, (std::vector<std::string>{"seq8:for8", "seq7:for7"}));
+}
+
+TEST_F(SubscriptionTest, HeldTokensEndTogetherAndAnsweredAsksArePruned) {
+    netlink::Subscriptions held;
+    held.add(bus.subscribe(kCmd, note("s")));
+    held.add(bus.expect(kCmd, note("a")));
+    push(kCmd, FRAME_CMD_RES, "x");
+    drain();
+    held.prune();
+    EXPECT_EQ(held.size(), 1u);
+    held.clear();
+    EXPECT_EQ(bus.subscriberCount() + bus.askCount(), 0u);
+}
+
+// ----- The session's ask ----------------------------------------------------------
+
+class SessionAskTest : public SubscriptionTest {
+protected:
+    tess::test::RecordingSession session{&bus};
+};
+
+TEST_F(SessionAskTest, ARequestRefusedOnItsRoadWaitsForNothing) {
+    session.setLinked(false);
+    Subscription token = netlink::session().ask(kCmd, "{}", note("never"));
+    EXPECT_FALSE(token.active());
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_EQ(bus.askCount(), 0u);
+
+    // The queue that takes frames with the link down waits all the same.
+    netlink::Request queued;
+    queued.cmd = kCmd;
+    queued.road = netlink::Request::Road::Queue;
+    Subscription waiting = netlink::session().ask(queued, note("queued"));
+    EXPECT_TRUE(waiting.active());
+    EXPECT_EQ(session.last().road, tess::test::RecordingSession::Road::Queued);
+}
+
+TEST_F(SessionAskTest, TheDoubleAnswersAsTheServerWouldAndTheAnswerReachesTheAskerAlone) {
+    session.reply(kCmd, R"({"status":1,"userList":[]})");
+    Subscription bystander = bus.subscribe(kCmd, note("bystander"));
+    Subscription mine = netlink::session().ask(kCmd, R"({"want":"list"})", note("mine"));
+    Subscription yours = bus.expect(kCmd, note("yours"));
+    ASSERT_EQ(session.count(kCmd), 1u);
+    EXPECT_EQ(session.last().payload, R"({"want":"list"})");
+    EXPECT_EQ(session.last().road, tess::test::RecordingSession::Road::QueuedIfLinked);
+    EXPECT_EQ(session.last().crypto, kCryptoAES);
+    EXPECT_EQ(session.last().destination, netlink::kServerAddress);
+    session.drain();
+    EXPECT_EQ(journal, (std::vector<std::string>{"bystander:" R"({"status":1,"userList":[]})",
+                                                 "mine:" R"({"status":1,"userList":[]})"}));
+    EXPECT_TRUE(yours.active());
+}
+
+TEST_F(SessionAskTest, AnEchoedAnswerFindsItsRequestBySequence) {
+    session.replyWith([](const tess::test::RecordingSession::Frame& frame) -> std::optional<std::string> {
+        return "answer to " + frame.payload;
+    });
+    std::vector<uint32_t> sequences;
+    netlink::Request request;
+    request.cmd = kCmd;
+    request.road = netlink::Request::Road::SendEchoed;
+    request.payload = "first";
+    Subscription first = netlink::session().ask(request, [&](const Reply& reply) {
+        journal.push_back(reply.payload);
+        sequences.push_back(reply.sequence);
+    });
+    request.payload = "second";
+    Subscription second = netlink::session().ask(request, [&](const Reply& reply) {
+        journal.push_back(reply.payload);
+        sequences.push_back(reply.sequence);
+    });
+    std::vector<tess::test::RecordingSession::Frame> sent = session.frames(kCmd);
+    ASSERT_EQ(sent.size(), 2u);
+    bus.update(0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"answer to first", "answer to second"}));
+    EXPECT_EQ(sequences, (std::vector<uint32_t>{sent[0].sequence, sent[1].sequence}));
+    EXPECT_NE(sent[0].sequence, sent[1].sequence);
+
+    // A push from the server reaches subscribers, not asks.
+    Subscription pending = bus.expect(kOther, note("ask"));
+    Subscription pushes = bus.subscribe(kOther, note("push"));
+    session.push(kOther, "unasked");
+    session.drain();
+    EXPECT_EQ(journal.back(), "push:unasked");
+    EXPECT_TRUE(pending.active());
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// A screen's requests and the answers that come back: the busy overlay
+// while one is out, the "Cannot connect" box when the link refuses it, the
+// answer handed over with the overlay gone, and nothing heard while the
+// screen is off the stage or after it has gone.
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "engine/ui/UIText.h"
+#include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/RecordingSession.h"
+
+namespace tess::test {
+namespace {
+
+constexpr uint8_t kCmd = 27;
+constexpr uint8_t kPush = 40;
+
+// A screen that asks and subscribes as the pages do.
+class AskingScreen : public BaseLayout {
+public:
+    static AskingScreen* create() {
+        auto* screen = new AskingScreen();
+        if (!screen->init()) {
+            delete screen;
+            return nullptr;
+        }
+        screen->autorelease();
+        screen->setContentSize(WINSIZE);
+        return screen;
+    }
+    using BaseLayout::ask;
+    using BaseLayout::askQuietly;
+    using BaseLayout::awaits;
+    using BaseLayout::subscribe;
+};
+
+std::string textsUnder(Node* node) {
+    if (node == nullptr) {
+        return "";
+    }
+    std::string shown;
+    if (auto* label = dynamic_cast<ui::Text*>(node)) {
+        shown = label->getString();
+    }
+    for (Node* child : node->getChildren()) {
+        shown += textsUnder(child);
+    }
+    return shown;
+}
+
+class BaseLayoutAskTest : public FrameInputTest {
+protected:
+    void fillScene() override {
+        screen = AskingScreen::create();
+        scene->addChild(screen);
+    }
+    size_t count(const std::string& name) const { return childrenNamed(name).size(); }
+
+    RecordingSession session; // the process-wide bus, drained by hand here
+    AskingScreen* screen = nullptr;
+    std::vector<std::string> journal;
+};
+
+TEST_F(BaseLayoutAskTest, TheAnswerTakesTheOverlayAwayAndThenReachesTheHandler) {
+    session.reply(kCmd, R"({"status":1,"message":"listed"})");
+    size_t overlaysAtAnswer = 99;
+    ASSERT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply& reply) {
+        overlaysAtAnswer = count("loading");
+        journal.push_back(reply.message);
+    }));
+    EXPECT_EQ(count("loading"), 1u);
+    EXPECT_TRUE(screen->awaits(kCmd));
+    ASSERT_EQ(session.count(kCmd), 1u);
+    EXPECT_EQ(session.last().road, RecordingSession::Road::QueuedIfLinked);
+
+    session.drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"listed"});
+    EXPECT_EQ(overlaysAtAnswer, 0u);
+    EXPECT_FALSE(screen->awaits(kCmd));
+    EXPECT_EQ(count("PopListView"), 0u);
+}
+
+TEST_F(BaseLayoutAskTest, ARefusedRequestShowsCannotConnectAndWaitsForNothing) {
+    session.setLinked(false);
+    EXPECT_FALSE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("answer"); }));
+    frame();
+    ASSERT_EQ(count("PopListView"), 1u);
+    EXPECT_NE(textsUnder(childrenNamed("PopListView").front()).find("Cannot connect to server"), std::string::npos);
+    EXPECT_EQ(count("loading"), 0u);
+    EXPECT_FALSE(screen->awaits(kCmd));
+    screenshot("ask-refused");
+    hideMessageBox();
+
+    // Quiet: neither the box nor, once sent, the overlay.
+    EXPECT_FALSE(screen->askQuietly(kCmd, "{}", [&](const netlink::Reply&) {}));
+    session.setLinked(true);
+    EXPECT_TRUE(screen->askQuietly(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("quiet"); }));
+    frame();
+    EXPECT_EQ(count("PopListView") + count("loading"), 0u);
+    session.push(kCmd, "{}", FRAME_CMD_RES);
+    session.drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"quiet"});
+}
+
+TEST_F(BaseLayoutAskTest, NothingIsHeardOffTheStageAndAGoneScreenEndsItsRegistrations) {
+    screen->subscribe(kPush, [&](const netlink::Reply& reply) { journal.push_back("push:" + reply.payload); });
+    ASSERT_TRUE(screen->askQuietly(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("answer"); }));
+    RefPtr<AskingScreen> held(screen);
+    screen->removeFromParent();
+    session.push(kPush, "away");
+    session.push(kCmd, "{}", FRAME_CMD_RES);
+    session.drain();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(screen->awaits(kCmd)) << "the answer came and was dropped";
+
+    scene->addChild(screen);
+    session.push(kPush, "back");
+    session.drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"push:back"});
+
+    ASSERT_TRUE(screen->askQuietly(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("late"); }));
+    qel::EventCustonListenerManager& bus = session.bus();
+    const size_t registered = bus.subscriberCount() + bus.askCount();
+    EXPECT_GE(registered, 2u);
+    screen->removeFromParent();
+    held.reset(); // the screen goes
+    screen = nullptr;
+    EXPECT_EQ(bus.subscriberCount() + bus.askCount(), registered - 2);
+    session.push(kCmd, "{}", FRAME_CMD_RES);
+    session.push(kPush, "after");
+    session.drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"push:back"});
+}
+
+} // namespace
+} // namespace tess::test
