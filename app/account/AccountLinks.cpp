@@ -2,6 +2,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/net/NetHooks.h"
+#include "app/net/ProcessLink.h"
 #include "app/net/Session.h"
 
 namespace account {

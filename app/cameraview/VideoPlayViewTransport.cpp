@@ -12,6 +12,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/lan/LanStream.h"
 #include "app/lan/LinuxTcpClient.h"
+#include "app/net/ProcessLink.h"
 #include "app/net/Session.h"
 #include "app/p2p/P2PClient.h"
 #include "app/recordings/NetCameraEventsV3.h"

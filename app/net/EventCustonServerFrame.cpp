@@ -1,5 +1,6 @@
 #include "app/net/EventCustonServerFrame.h"
 
+#include "app/common/QelUtils.h"
 #include "app/net/SubscriptionTable.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -29,6 +30,27 @@ uint8_t EventCustonServerFrame::getType() const { return m_type; }
 void EventCustonServerFrame::setType(uint8_t type) { m_type = type; }
 std::string EventCustonServerFrame::getPayload() const { return m_payload; }
 void EventCustonServerFrame::setPayload(std::string payload) { m_payload = std::move(payload); }
+
+namespace netlink {
+
+Reply Reply::read(const EventCustonServerFrame& frame) {
+    Reply reply;
+    reply.cmd = frame.m_cmd;
+    reply.type = frame.m_type;
+    reply.source = frame.m_src;
+    reply.destination = frame.m_dst;
+    reply.sequence = frame.m_seq;
+    reply.crypto = frame.m_cry;
+    reply.payload = frame.m_payload;
+    reply.json = QelUtils::getJsonFromString(frame.m_payload);
+    if (reply.json.isObject()) {
+        reply.status = reply.json["status"].asInt();
+        reply.message = reply.json["message"].asString();
+    }
+    return reply;
+}
+
+} // namespace netlink
 
 namespace qel {
 

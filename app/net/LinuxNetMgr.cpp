@@ -68,18 +68,6 @@ LinuxNetMgr* LinuxNetMgr::getInstance() {
 
 LinuxNetMgr::LinuxNetMgr(qel::EventCustonListenerManager* bus) : bus(bus) {}
 
-namespace netlink {
-
-void endProcessLink() {
-    LinuxNetMgr* link = LinuxNetMgr::m_pLinuxNetMgr;
-    if (link != nullptr && !link->isShutDown()) {
-        link->shutDown();
-        tess::log("LinuxNetMgr: the link has ended with its threads");
-    }
-}
-
-} // namespace netlink
-
 LinuxNetMgr::~LinuxNetMgr() {
     shutDown();
     closeOwnedSocket();

@@ -31,7 +31,6 @@
 #include "app/net/FtpUpload.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
-#include "app/net/Session.h" // endProcessLink
 #include "app/net/SocketIo.h"
 
 #include <atomic>
@@ -47,6 +46,10 @@
 
 struct sockaddr;
 
+namespace netlink {
+class CameraViewLink;
+class P2PClientLink;
+}
 namespace qel {
 class EventCustonListenerManager;
 }

@@ -45,6 +45,7 @@ struct Reply {
     // An answer to a request (type 1), not a push or a request.
     [[nodiscard]] bool isAnswer() const { return type == FRAME_CMD_RES; }
 
+    // Defined with the bus, which alone reads frames.
     [[nodiscard]] static Reply read(const EventCustonServerFrame& frame);
 };
 

@@ -146,17 +146,4 @@ Session& session() {
     return registered != nullptr ? *registered : linkSession();
 }
 
-void startSessionManager(tess::Scheduler* scheduler) {
-    ServerChangeMgr::setDefaultScheduler(scheduler);
-    (void)ServerChangeMgr::getInstance();
-}
-
-void processLink(float dt) { LinuxNetMgr::getInstance()->Process(dt); }
-
-void checkNetworkStatus() { LinuxNetMgr::getInstance()->checkNetworkStatus(); }
-
-P2PClientLink* p2pClient() { return LinuxNetMgr::getInstance()->getP2PClient(); }
-
-bool receiveP2PFrame(const std::string& record) { return LinuxNetMgr::getInstance()->recvP2PFrame(record); }
-
 } // namespace netlink

@@ -188,27 +188,4 @@ std::unique_ptr<Session> makeLinkSession(LinuxNetMgr* link, ServerChangeMgr* man
                                          qel::EventCustonListenerManager* bus = nullptr,
                                          tess::Scheduler* scheduler = nullptr);
 
-// ----- The process-wide link's own wiring --------------------------------------
-//
-// What the program's start-up, its tick and the live transports plug into
-// the process-wide link itself. These are not sends and no test double
-// stands in for them: they always reach the process-wide link and session
-// manager.
-
-// Makes the session manager, ticking on the given (main-thread) scheduler.
-void startSessionManager(tess::Scheduler* scheduler);
-// Shuts the process-wide link down (LinuxNetMgr::shutDown) when it was made;
-// nothing otherwise, and it never makes one. The program's end and the
-// tests' main call it before the process's static objects go, so no thread
-// of the link calls into them while they are destroyed.
-void endProcessLink();
-// The link's main-thread tick (its idle times grow by dt).
-void processLink(float dt);
-// Looks at the network again (the program came back to the foreground).
-void checkNetworkStatus();
-// The peer-to-peer client, or null while none runs.
-P2PClientLink* p2pClient();
-// One live record a peer sent, delivered as the video connection's are.
-bool receiveP2PFrame(const std::string& record);
-
 } // namespace netlink

@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/ProcessLink.h"
 #include "app/net/Session.h"
 
 namespace p2p {

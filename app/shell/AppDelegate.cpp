@@ -8,6 +8,7 @@
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/net/EventCustonServerFrame.h"
+#include "app/net/ProcessLink.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"

@@ -12,7 +12,6 @@
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInReply.h"
 #include "app/signin/SignInServicesLive.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 
@@ -32,7 +31,6 @@ constexpr int kTagAuthCode = 148;
 constexpr int kTagAuthCodeError = 149;
 constexpr int kTagMasterHint = 150;
 constexpr int kTagOtherHint = 151;
-constexpr int kTagCannotConnect = 611;
 constexpr int kTagCodeUsed = 618;
 constexpr int kTagAuthKeyError = 634;
 constexpr const char* kAdminRole = "admin";
@@ -86,12 +84,20 @@ bool AuthScene::init() {
 
 void AuthScene::onEnter() {
     tess::ui::Layout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
 }
 
 void AuthScene::onExit() {
     tess::ui::Layout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_requests.clear();
+}
+
+void AuthScene::ask(uint8_t cmd, const std::string& payload) {
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = payload;
+    AskStyle style;
+    style.seconds = kWaitSeconds;
+    (void)m_requests.ask(request, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, style);
 }
 
 void AuthScene::loadLayer() {
@@ -148,12 +154,7 @@ void AuthScene::loadLayer() {
 void AuthScene::submitCallback(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["userId"] = AccountData::getInstance()->getUserId();
-    if (signin::sendRequest(FRAME_CMD_USER_GET_INFO, QelUtils::getFastString(request))) {
-        m_awaited = FRAME_CMD_USER_GET_INFO;
-        ShowLoading(false, true, kWaitSeconds);
-    } else {
-        box(textOf(kTagCannotConnect));
-    }
+    ask(FRAME_CMD_USER_GET_INFO, QelUtils::getFastString(request));
 }
 
 void AuthScene::clickCallback(tess::Ref* /*sender*/) {
@@ -177,53 +178,32 @@ void AuthScene::clickCallback(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["deviceKey"] = QelUtils::aToHexString(deviceKey);
     request["userId"] = m_userId;
-    if (signin::sendRequest(FRAME_CMD_USER_DEVICE_AUTH, QelUtils::getFastString(request))) {
-        m_awaited = FRAME_CMD_USER_DEVICE_AUTH;
-        ShowLoading(false, true, kWaitSeconds);
-    } else {
-        box(textOf(kTagCannotConnect));
-    }
+    ask(FRAME_CMD_USER_DEVICE_AUTH, QelUtils::getFastString(request));
 }
 
 void AuthScene::forgetCallback(tess::Ref* /*sender*/) {
-    if (signin::sendRequest(FRAME_CMD_RESET_SECURITY_CODE, "{}")) {
-        m_awaited = FRAME_CMD_RESET_SECURITY_CODE;
-        ShowLoading(false, true, kWaitSeconds);
-    } else {
-        box(textOf(kTagCannotConnect));
-    }
+    ask(FRAME_CMD_RESET_SECURITY_CODE, "{}");
 }
 
 void AuthScene::cancelCallback(tess::Ref* /*sender*/) {
     signin::signOutToSignInScreen();
 }
 
-void AuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd != FRAME_CMD_USER_GET_INFO && cmd != FRAME_CMD_USER_DEVICE_AUTH && cmd != FRAME_CMD_RESET_SECURITY_CODE) {
-        return;
-    }
-    if (cmd == m_awaited) {
-        m_awaited = 0;
-        HideLoading();
-    }
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    const bool ok = reply["status"].asInt() == 1;
+void AuthScene::onServerFrameEvent(const netlink::Reply& reply) {
+    const uint8_t cmd = reply.cmd;
+    const bool ok = reply.ok();
     if (cmd == FRAME_CMD_USER_DEVICE_AUTH) {
         if (ok) {
             replaceScene();
         } else {
-            box(reply["message"].asString());
+            box(reply.message);
         }
     } else if (cmd == FRAME_CMD_USER_GET_INFO) {
         if (!ok) {
-            box(reply["message"].asString());
+            box(reply.message);
             return;
         }
-        const std::string authKey = reply["userInfo"]["auth_key"].asString();
+        const std::string authKey = reply.json["userInfo"]["auth_key"].asString();
         if (authKey.empty()) {
             AccountData* account = AccountData::getInstance();
             account->saveUserAuthCode(account->getUserId(), "");
@@ -235,11 +215,11 @@ void AuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
         }
         m_authKey = authKey;
         clickCallback(nullptr);
-    } else {
+    } else if (cmd == FRAME_CMD_RESET_SECURITY_CODE) {
         if (ok) {
             showMessageBox(textOf(kTagCheckEmailForCode), "", [](tess::Ref*) { GotoLoginScene(); });
         } else {
-            box(reply["message"].asString());
+            box(reply.message);
         }
     }
 }

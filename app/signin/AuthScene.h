@@ -9,11 +9,12 @@
 // The code field is an ordinary field: what is typed stays visible. The
 // code and the key are never logged.
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit.
+// Main thread only; the answers to the screen's requests are heard between
+// onEnter and onExit.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/signin/PageRequests.h"
 #include "engine/ui/UIEditBox.h"
 #include "engine/ui/UILayout.h"
 
@@ -23,7 +24,7 @@ namespace tess {
 class Scene;
 }
 
-class AuthScene : public tess::ui::Layout, public qel::EventCustomDelegate {
+class AuthScene : public tess::ui::Layout {
 public:
     static constexpr int kWaitSeconds = 120;
 
@@ -37,7 +38,8 @@ public:
     void clickCallback(tess::Ref* sender);
     void cancelCallback(tess::Ref* sender);
     void forgetCallback(tess::Ref* sender);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to the screen's requests (commands 26, 30 and 7).
+    void onServerFrameEvent(const netlink::Reply& reply);
     void replaceScene();
 
     tess::ui::EditBox* codeBox() const { return m_codeBox; }
@@ -48,12 +50,14 @@ protected:
     ~AuthScene() override = default;
 
 private:
-    // The reply the screen waits for (0: none); the busy overlay comes down
-    // only with it, or with its own time-out.
-    uint8_t m_awaited = 0;
+    // Sends the request with the busy overlay, which its answer (or its own
+    // time-out) takes down; "Cannot connect" when the link is down.
+    void ask(uint8_t cmd, const std::string& payload);
+
     int m_userId = 0;
     std::string m_role;
     std::string m_authKey;
     std::string m_loginReply;
     tess::ui::EditBox* m_codeBox = nullptr; // child
+    signin::PageRequests m_requests{this};
 };

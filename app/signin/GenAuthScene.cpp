@@ -10,7 +10,6 @@
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInReply.h"
 #include "app/signin/SignInServicesLive.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 
@@ -27,7 +26,6 @@ namespace {
 constexpr int kTagFinish = 10;
 constexpr int kTagWarning = 145;
 constexpr int kTagTitle = 146;
-constexpr int kTagCannotConnect = 611;
 constexpr int kTagAuthKeyError = 634;
 
 std::string textOf(int tag) {
@@ -74,13 +72,21 @@ bool GenAuthScene::init() {
 
 void GenAuthScene::onEnter() {
     tess::ui::Layout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     tess::log("GenAuthScene: the security code is shown"); // the code itself stays off the log
 }
 
 void GenAuthScene::onExit() {
     tess::ui::Layout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_requests.clear();
+}
+
+void GenAuthScene::ask(uint8_t cmd, const std::string& payload) {
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = payload;
+    AskStyle style;
+    style.seconds = kWaitSeconds;
+    (void)m_requests.ask(request, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, style);
 }
 
 void GenAuthScene::loadLayer() {
@@ -133,12 +139,7 @@ void GenAuthScene::genAuthCallback(tess::Ref* /*sender*/) {
     request["userId"] = m_userId;
     request["userAuthKey"] = QelUtils::aToHexString(copy);
     AccountData::getInstance()->setUserAuthKey(request["userAuthKey"].asString());
-    if (signin::sendRequest(FRAME_CMD_USER_SET_AUTH_KEY, QelUtils::getFastString(request))) {
-        m_awaited = FRAME_CMD_USER_SET_AUTH_KEY;
-        ShowLoading(false, true, kWaitSeconds);
-    } else {
-        box(textOf(kTagCannotConnect));
-    }
+    ask(FRAME_CMD_USER_SET_AUTH_KEY, QelUtils::getFastString(request));
 }
 
 void GenAuthScene::devicesAuth() {
@@ -151,36 +152,19 @@ void GenAuthScene::devicesAuth() {
     MYJson::Value request(MYJson::objectValue);
     request["deviceKey"] = QelUtils::aToHexString(deviceKey);
     request["userId"] = m_userId;
-    if (signin::sendRequest(FRAME_CMD_USER_DEVICE_AUTH, QelUtils::getFastString(request))) {
-        m_awaited = FRAME_CMD_USER_DEVICE_AUTH;
-        ShowLoading(false, true, kWaitSeconds);
-    } else {
-        box(textOf(kTagCannotConnect));
-    }
+    ask(FRAME_CMD_USER_DEVICE_AUTH, QelUtils::getFastString(request));
 }
 
 void GenAuthScene::cancelCallback(tess::Ref* /*sender*/) {
     signin::signOutToSignInScreen();
 }
 
-void GenAuthScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+void GenAuthScene::onServerFrameEvent(const netlink::Reply& reply) {
+    if (!reply.ok()) {
+        box(reply.message);
         return;
     }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd != FRAME_CMD_USER_SET_AUTH_KEY && cmd != FRAME_CMD_USER_DEVICE_AUTH) {
-        return;
-    }
-    if (cmd == m_awaited) {
-        m_awaited = 0;
-        HideLoading();
-    }
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    if (reply["status"].asInt() != 1) {
-        box(reply["message"].asString());
-        return;
-    }
-    if (cmd == FRAME_CMD_USER_SET_AUTH_KEY) {
+    if (reply.cmd == FRAME_CMD_USER_SET_AUTH_KEY) {
         AccountData* account = AccountData::getInstance();
         account->setCameraKey(m_cameraKey);
         account->saveUserAuthCode(account->getUserId(), m_authCode);

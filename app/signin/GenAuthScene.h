@@ -8,11 +8,12 @@
 // The code is shown on purpose and never logged; the server only ever
 // receives the code-protected copy.
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit.
+// Main thread only; the answers to the screen's requests are heard between
+// onEnter and onExit.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/signin/PageRequests.h"
 #include "engine/ui/UILayout.h"
 
 #include <string>
@@ -21,7 +22,7 @@ namespace tess {
 class Scene;
 }
 
-class GenAuthScene : public tess::ui::Layout, public qel::EventCustomDelegate {
+class GenAuthScene : public tess::ui::Layout {
 public:
     static constexpr int kWaitSeconds = 120;
     static constexpr float kCodeFontSize = 36.0f;
@@ -37,7 +38,8 @@ public:
     void genAuthCallback(tess::Ref* sender);
     void devicesAuth();
     void cancelCallback(tess::Ref* sender);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to the screen's requests (commands 124 and 30).
+    void onServerFrameEvent(const netlink::Reply& reply);
     void replaceScene();
 
     const std::string& authCode() const { return m_authCode; }
@@ -48,9 +50,13 @@ protected:
     ~GenAuthScene() override = default;
 
 private:
-    uint8_t m_awaited = 0;
+    // Sends the request with the busy overlay, which its answer (or its own
+    // time-out) takes down; "Cannot connect" when the link is down.
+    void ask(uint8_t cmd, const std::string& payload);
+
     int m_userId = 0;
     std::string m_cameraKey;
     std::string m_authCode;
     std::string m_loginReply;
+    signin::PageRequests m_requests{this};
 };

@@ -72,11 +72,10 @@ bool SendEmail::init() {
 
 void SendEmail::onEnter() {
     tess::ui::Layout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
 }
 
 void SendEmail::onExit() {
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_requests.clear();
     tess::ui::Layout::onExit();
 }
 
@@ -121,20 +120,22 @@ void SendEmail::loadLayer(tess::Size size) {
 void SendEmail::clickEvent(tess::Ref* /*sender*/) {
     MYJson::Value request(MYJson::objectValue);
     request["email"] = m_emailBox != nullptr ? std::string(m_emailBox->getText()) : std::string();
+    // Straight on the link. The overlay goes up whether or not the link
+    // took the request: with nothing sent, its time-out says to try again.
+    netlink::Request send;
+    send.cmd = FRAME_CMD_USER_FORGOT_PASSWORD;
+    send.payload = QelUtils::getFastString(request);
+    send.road = netlink::Request::Road::Send;
+    send.crypto = kCryptoRSA;
     ShowLoading(false, true, kWaitSeconds);
-    (void)netlink::session().sendFrame(FRAME_CMD_USER_FORGOT_PASSWORD, FRAME_CMD_REQ,
-                                       QelUtils::getFastString(request), kCryptoRSA, netlink::kServerAddress);
+    (void)m_requests.askQuietly(send, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
 }
 
-void SendEmail::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_USER_FORGOT_PASSWORD || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
+void SendEmail::onServerFrameEvent(const netlink::Reply& reply) {
     HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    if (reply["status"].asInt() == 1) {
+    if (reply.ok()) {
         showMessageBox(textOf(kTagCheckMailbox), "", [](tess::Ref*) { openLogin(); });
     } else {
-        showMessageBox(reply["message"].asString(), "", nullptr);
+        showMessageBox(reply.message, "", nullptr);
     }
 }

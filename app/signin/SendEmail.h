@@ -3,11 +3,12 @@
 // straight on the link; the page handles its own reply: success says so
 // and returns to the sign-in page, a refusal shows the server's message.
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit.
+// Main thread only; the request's answer is heard between onEnter and
+// onExit.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/signin/PageRequests.h"
 #include "engine/ui/UIEditBox.h"
 #include "engine/ui/UILayout.h"
 
@@ -15,7 +16,7 @@ namespace tess {
 class Scene;
 }
 
-class SendEmail : public tess::ui::Layout, public qel::EventCustomDelegate {
+class SendEmail : public tess::ui::Layout {
 public:
     static constexpr int kWaitSeconds = 120;
 
@@ -26,7 +27,8 @@ public:
     void onExit() override;
     void loadLayer(tess::Size size);
     void clickEvent(tess::Ref* sender);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answer to the request.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     tess::ui::EditBox* emailBox() const { return m_emailBox; }
 
@@ -37,4 +39,5 @@ protected:
 private:
     tess::Size m_pageSize;
     tess::ui::EditBox* m_emailBox = nullptr; // child
+    signin::PageRequests m_requests{this};
 };

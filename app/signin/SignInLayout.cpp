@@ -2,7 +2,6 @@
 #include "app/signin/SignInLayout.h"
 
 #include "app/common/Globals.h"
-#include "app/net/Session.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/SignInReply.h"
 #include "app/signin/SignInServicesLive.h"
@@ -64,10 +63,6 @@ tess::ui::Button* titleButton(const std::string& title, float fontSize) {
     button->setTitleText(title);
     button->setTitleFontSize(fontSize);
     return button;
-}
-
-bool sendRequest(uint8_t cmd, const std::string& payload) {
-    return netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
 }
 
 void signOutToSignInScreen() {

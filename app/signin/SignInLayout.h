@@ -1,14 +1,13 @@
 // Small pieces the sign-in pages share: relative placement of a child, the
 // size of a sign-in field, the image button with a title, the title-only
-// button, an AES request to the application server and the way back to the
-// sign-in screen. Main thread only; every widget comes back autoreleased.
+// button and the way back to the sign-in screen. Main thread only; every
+// widget comes back autoreleased.
 #pragma once
 
 #include "engine/math/Geometry.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILayoutParameter.h"
 
-#include <cstdint>
 #include <string>
 
 namespace signin {
@@ -28,9 +27,6 @@ tess::ui::Button* imageButton(const std::string& image, const std::string& title
 // A button without images whose title is all there is.
 tess::ui::Button* titleButton(const std::string& title, float fontSize);
 
-// Queues an AES-encrypted request frame for the application server; false,
-// with nothing queued, while the server link is down.
-[[nodiscard]] bool sendRequest(uint8_t cmd, const std::string& payload);
 // Signs out over the link and replaces the running scene with the sign-in
 // screen.
 void signOutToSignInScreen();

@@ -2,13 +2,13 @@
 
 #include "app/account/AccountLinks.h"
 #include "app/shell/ShellRegistry.h"
-#include "app/zwave/SceneListLayout.h"
-#include "app/zwave/SecurityData.h"
-#include "app/zwave/SecurityLayer.h"
-#include "app/zwave/TriggerListLayout.h"
-#include "app/zwave/ZWaveControllerList.h"
-#include "app/zwave/ZWaveData.h"
-#include "app/zwave/ZWaveMainIcon.h"
+#include "app/zwave/controllers/ZWaveControllerList.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/scenes/SceneListLayout.h"
+#include "app/zwave/security/SecurityData.h"
+#include "app/zwave/security/SecurityLayer.h"
+#include "app/zwave/tiles/ZWaveMainIcon.h"
+#include "app/zwave/triggers/TriggerListLayout.h"
 
 #include <memory>
 #include <new>

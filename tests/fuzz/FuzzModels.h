@@ -9,8 +9,8 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
-#include "app/zwave/ZWaveData.h"
-#include "app/zwave/ZWaveScreen.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveScreen.h"
 #include "engine/base/Clock.h"
 
 #include <cstddef>

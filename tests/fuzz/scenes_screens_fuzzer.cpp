@@ -9,12 +9,12 @@
 // byte picks the page and the reply (see PageRotation); the rest is it.
 #include "app/common/Globals.h"
 #include "app/net/FrameCommands.h"
-#include "app/zwave/SceneEditLayout.h"
-#include "app/zwave/SceneListLayout.h"
-#include "app/zwave/TriggerEditLayout.h"
-#include "app/zwave/TriggerListLayout.h"
 #include "app/zwave/ZWaveArea.h"
-#include "app/zwave/ZWaveData.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/scenes/SceneEditLayout.h"
+#include "app/zwave/scenes/SceneListLayout.h"
+#include "app/zwave/triggers/TriggerEditLayout.h"
+#include "app/zwave/triggers/TriggerListLayout.h"
 #include "tests/fuzz/FuzzAccounts.h"
 #include "tests/fuzz/FuzzWindow.h"
 

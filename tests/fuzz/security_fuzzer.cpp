@@ -12,8 +12,8 @@
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/ShellRegistry.h"
-#include "app/zwave/SecurityData.h"
-#include "app/zwave/SecuritySettingLayer.h"
+#include "app/zwave/security/SecurityData.h"
+#include "app/zwave/security/SecuritySettingLayer.h"
 #include "tests/fuzz/FuzzHome.h"
 #include "tests/support/RecordingSession.h"
 

@@ -7,9 +7,9 @@
 // page and the frame (see PageRotation); the rest is the payload.
 #include "app/common/Globals.h"
 #include "app/net/FrameCommands.h"
-#include "app/zwave/SecurityLayer.h"
-#include "app/zwave/SecuritySettingLayer.h"
 #include "app/zwave/ZWaveArea.h"
+#include "app/zwave/security/SecurityLayer.h"
+#include "app/zwave/security/SecuritySettingLayer.h"
 #include "tests/fuzz/FuzzWindow.h"
 
 #include <cstdint>

@@ -11,10 +11,10 @@
 // reset confirmed, the count-down's tick, back, time passing). The rest is
 // the payload. Fresh flows every 64 inputs keep the model's lists bounded.
 #include "app/net/FrameCommands.h"
-#include "app/zwave/ZWaveAddDeviceFlow.h"
-#include "app/zwave/ZWaveControllerSettingsFlow.h"
-#include "app/zwave/ZWaveData.h"
-#include "app/zwave/ZWaveRemoveDeviceFlow.h"
+#include "app/zwave/controllers/ZWaveControllerSettingsFlow.h"
+#include "app/zwave/devices/ZWaveAddDeviceFlow.h"
+#include "app/zwave/devices/ZWaveRemoveDeviceFlow.h"
+#include "app/zwave/model/ZWaveData.h"
 #include "tests/app/zwave/ZWaveControllerTestSupport.h"
 #include "tests/fuzz/FuzzHome.h"
 #include "tests/fuzz/FuzzModels.h"

@@ -2,7 +2,7 @@
 // walked for a few id triples (the first bytes pick one more), with the
 // walk's log lines on, so every positional attribute read and path check
 // runs.
-#include "app/zwave/ZWaveDeviceDatabase.h"
+#include "app/zwave/model/ZWaveDeviceDatabase.h"
 
 #include <cstdint>
 #include <cstring>

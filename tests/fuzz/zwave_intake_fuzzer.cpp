@@ -6,8 +6,8 @@
 // the value reads walk what the frame left. A fresh model every 64 inputs
 // keeps the lists bounded.
 #include "app/net/FrameCommands.h"
-#include "app/zwave/ZWaveData.h"
-#include "app/zwave/ZWaveScreen.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveScreen.h"
 #include "tests/support/RecordingSession.h"
 
 #include <cstdint>
@@ -92,11 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)model->getTriggerConfigInfo(modelId);
         }
     }
-    for (const ZWaveData::t_ZWaveModel& catalogueModel : model->m_modelList) {
+    for (const ZWaveData::t_ZWaveModel& catalogueModel : model->modelList()) {
         (void)model->getModelInfoFromModelId(catalogueModel.id);
     }
-    if (!model->m_deviceList.empty()) {
-        (void)model->deleteDevice(model->m_deviceList.back().id);
+    if (!model->deviceList().empty()) {
+        (void)model->deleteDevice(model->deviceList().back().id);
     }
     return 0;
 }

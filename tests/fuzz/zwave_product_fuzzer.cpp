@@ -1,7 +1,7 @@
 // The Z-Wave device database's product reader: the input is a product
 // file's text; its class-112 parameters are read with their log lines on,
 // and each one's current value is looked up in a small value tree.
-#include "app/zwave/ZWaveDeviceDatabase.h"
+#include "app/zwave/model/ZWaveDeviceDatabase.h"
 
 #include "app/common/QelUtils.h"
 

@@ -7,6 +7,7 @@
 #include "app/lan/LanFrame.h"
 #include "app/lan/LinuxUDP.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/net/ProcessLink.h"
 #include "app/net/NetHooks.h"
 #include "tests/app/lan/LanNamespace.h"
 

@@ -14,7 +14,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
-#include "app/zwave/ZWaveControllerScreen.h"
+#include "app/zwave/controllers/ZWaveControllerScreen.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Timer.h"

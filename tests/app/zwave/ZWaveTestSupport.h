@@ -15,8 +15,8 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
-#include "app/zwave/ZWaveData.h"
-#include "app/zwave/ZWaveScreen.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveScreen.h"
 #include "tests/support/RunProgram.h"
 
 #include <cstdint>
@@ -70,7 +70,7 @@ public:
     }
     std::vector<uint32_t> deviceIds() const {
         std::vector<uint32_t> ids;
-        for (const ZWaveData::t_ZWaveDevice& device : model.m_deviceList) {
+        for (const ZWaveData::t_ZWaveDevice& device : model.deviceList()) {
             ids.push_back(device.id);
         }
         return ids;

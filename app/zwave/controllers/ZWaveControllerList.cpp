@@ -1,0 +1,92 @@
+#include "app/zwave/controllers/ZWaveControllerList.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/controllers/ZWaveControllerSettings.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+constexpr int kTextNoHub = 499; // "There is no hub that supports zwave."
+constexpr float kNoHubInset = 60;
+
+} // namespace
+
+ZWaveControllerList* ZWaveControllerList::create(tess::Size size) {
+    return tess::initAutoreleased(new (std::nothrow) ZWaveControllerList(), size);
+}
+
+bool ZWaveControllerList::init(tess::Size size) {
+    return initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [] { GotoMainView(); });
+}
+
+void ZWaveControllerList::onEnter() {
+    ZWaveControllerScreen::onEnter();
+    if (zwave::sendToController(FRAME_CMD_ZWAVE_CONTROLLERS, zwave::kEmptyBody, netlink::kServerAddress)) {
+        tess::log("ZWaveControllerList: controllers asked for");
+        showLoading();
+    } else {
+        showMessage(zwave::controllerText(zwave::kTextCannotConnect), nullptr);
+    }
+}
+
+void ZWaveControllerList::backCallback(tess::Ref*) { GotoMainView(); }
+
+void ZWaveControllerList::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getCmd() != FRAME_CMD_ZWAVE_CONTROLLERS || frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    hideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    if (reply["status"].asInt() == 1) {
+        loadLayout(reply["controllerList"]);
+    } else {
+        tess::log("ZWaveControllerList: the list was refused");
+        showMessage(zwave::controllerText(zwave::kTextOffline), nullptr);
+    }
+}
+
+void ZWaveControllerList::loadLayout(MYJson::Value list) {
+    m_controllerList = list;
+    if (m_listView == nullptr) {
+        return;
+    }
+    const float width = getContentSize().width;
+    if (!list.isArray() || list.empty()) {
+        if (UITemplateLayout* row = UITemplateLayout::create()) {
+            row->loadCenterLayout(tess::Size(width - kNoHubInset, zwave::kRowHeight),
+                                  zwave::controllerText(kTextNoHub), 0);
+            row->setCenterLabelSize(static_cast<int>(app_size_large));
+            m_listView->pushBackCustomItem(row);
+        }
+        tess::log("ZWaveControllerList: no controller");
+        return;
+    }
+    for (MYJson::ArrayIndex i = 0; i < list.size(); ++i) {
+        UIEditCellButton* row = UIEditCellButton::create3(tess::Size(width, zwave::kRowHeight),
+                                                          list[i]["hub_name"].asString(), "", nullptr, true);
+        if (row == nullptr) {
+            continue;
+        }
+        row->setTextValueColor(tess::Color4B::GRAY);
+        const int index = static_cast<int>(i);
+        row->addButtonCallback([this, index](tess::Ref* sender) { buttonCallback(sender, index); });
+        m_listView->pushBackCustomItem(row);
+    }
+    tess::log("ZWaveControllerList: %d controllers shown", static_cast<int>(list.size()));
+}
+
+void ZWaveControllerList::buttonCallback(tess::Ref*, int index) {
+    const MYJson::Value controller = m_controllerList[index];
+    const unsigned int addrId = controller["addr_id"].asUInt();
+    const unsigned int homeId = controller["home_id"].asUInt();
+    tess::log("ZWaveControllerList: controller %u opened", addrId);
+    LoadMiddlePart(ZWaveControllerSettings::create(WINSIZE, addrId, homeId), "ZWaveControllerSettings",
+                   "ZWaveControllerSettings", true);
+}

@@ -1,0 +1,282 @@
+#include "app/zwave/devices/ZWaveAddDeviceSetting.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/zwave/devices/ZWaveSettingsCommon.h"
+#include "app/zwave/devices/ZWaveSettingsReplies.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+
+#include <new>
+
+using namespace zwave::settings;
+
+ZWaveAddDeviceSetting* ZWaveAddDeviceSetting::create(tess::Size size, unsigned int deviceId, unsigned int addrId,
+                                                     unsigned int homeId, std::vector<unsigned int> genericClasses,
+                                                     std::vector<m_tempUI> choices) {
+    return tess::initAutoreleased(new (std::nothrow) ZWaveAddDeviceSetting(), size, deviceId, addrId, homeId, genericClasses, choices);
+}
+
+ZWaveAddDeviceSetting::~ZWaveAddDeviceSetting() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool ZWaveAddDeviceSetting::init(tess::Size size, unsigned int deviceId, unsigned int addrId, unsigned int homeId,
+                                 std::vector<unsigned int> genericClasses, std::vector<m_tempUI> choices) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_genericClassList.clear();
+    for (unsigned int genericClass : genericClasses) {
+        m_genericClassList.push_back(genericClass);
+        m_isSensor = m_isSensor || isSensorClass(genericClass);
+    }
+    m_tempUIList = choices;
+    m_deviceId = deviceId;
+    m_nameItem = nullptr;
+    setContentSize(size);
+    m_topBar = TopBar::createLayout(kTitle);
+    float barHeight = 0;
+    if (m_topBar != nullptr) {
+        barHeight = m_topBar->getContentSize().height;
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        if (tess::ui::Button* done = tess::ui::Button::create()) {
+            done->setScale9Enabled(true);
+            done->setAnchorPoint(tess::Vec2(0, 0.5f));
+            done->setContentSize(tess::Size(80, static_cast<float>(BUTTON_HIGHT)));
+            done->setTitleFontName(FONT_Regular);
+            done->setTitleFontSize(app_size_large);
+            done->setTitleText(text(kDoneText));
+            done->addClickEventListener([this](tess::Ref* sender) { doneCallback(sender); });
+            m_topBar->addRightButtion(done, tess::Size(0, 0));
+        }
+    }
+    m_listView = tess::ui::ListView::create();
+    if (m_listView != nullptr) {
+        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+        m_listView->setPosition(tess::Vec2(0, 0));
+        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+        addChild(m_listView);
+    }
+    m_addrId = addrId;
+    m_homeId = homeId;
+    loadLayout();
+    return true;
+}
+
+void ZWaveAddDeviceSetting::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    tess::log("ZWaveAddDeviceSetting: new device %u shown (%s)", m_deviceId, m_isSensor ? "sensor" : "no sensor");
+}
+
+void ZWaveAddDeviceSetting::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void ZWaveAddDeviceSetting::loadLayout() {
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    m_nameItem = ItemPopEditBox::createItem(text(kNameText), "", "");
+    if (m_nameItem != nullptr) {
+        m_listView->pushBackCustomItem(m_nameItem);
+    }
+    loadHub(m_addrId, m_homeId);
+    loadIcon(device.icon);
+    loadModels(std::vector<unsigned int>(device.models.begin(), device.models.end()));
+    loadAlarmType();
+}
+
+void ZWaveAddDeviceSetting::loadHub(unsigned int addrId, unsigned int homeId) {
+    const ZWaveData::t_ZWaveController controller =
+        ZWaveData::getInstance()->getControllerInfoFromHomeIdAndAddId(homeId, addrId);
+    UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight),
+                                                       text(kHubText), controller.hubName, nullptr, true);
+    if (cell == nullptr) {
+        return;
+    }
+    cell->setPosition(tess::Vec2(0, 0));
+    cell->setDisable(false);
+    m_listView->pushBackCustomItem(cell);
+}
+
+void ZWaveAddDeviceSetting::loadIcon(unsigned int) {}
+
+void ZWaveAddDeviceSetting::loadModels(std::vector<unsigned int>) {}
+
+void ZWaveAddDeviceSetting::loadAlarmType() {
+    m_alarmTypeItem = ItemSelectListStd::createItem(kAlarmTypeTitle, nullptr,
+                                                    std::vector<std::string>(kAlarmTypes.begin(), kAlarmTypes.end()),
+                                                    kNotASensorType, true);
+    if (m_alarmTypeItem != nullptr && m_isSensor) {
+        m_alarmTypeItem->setSelect(0);
+        m_listView->pushBackCustomItem(m_alarmTypeItem);
+    }
+}
+
+void ZWaveAddDeviceSetting::doneCallback(tess::Ref*) {
+    const std::string name = m_nameItem != nullptr ? m_nameItem->getString() : std::string();
+    if (name.empty()) {
+        showMessageBox(text(kNameEmptyText), "", nullptr);
+        return;
+    }
+    if (m_configurationList.empty()) {
+        m_isReportDone = true;
+        m_isConfigSaved = true;
+    } else if (!saveConfiguration()) {
+        return;
+    }
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    MYJson::Value config = device.customConfig;
+    if (m_tempUIList.size() == 1) {
+        config["icon"] = m_tempUIList.front().icon;
+        if (config["models"].size() > 0) {
+            config["models"] = MYJson::Value(MYJson::arrayValue);
+        }
+        for (uint32_t model : m_tempUIList.front().models) {
+            config["models"].append(model);
+        }
+    }
+    config["sensor_type"] = m_isSensor && m_alarmTypeItem != nullptr ? m_alarmTypeItem->getState() : kNotASensorType;
+    MYJson::Value request(MYJson::objectValue);
+    request["deviceId"] = m_deviceId;
+    request["name"] = name;
+    request["customConfig"] = QelUtils::getFastString(config);
+    showSendResult(sendToServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request), true);
+}
+
+void ZWaveAddDeviceSetting::parsingXML(unsigned int manufacturerId, unsigned int productType,
+                                       unsigned int productId) {
+    zwave::ZWaveProductLookup lookup = zwave::lookUpProduct(manufacturerId, productType, productId, false);
+    for (t_Configuration& parameter : lookup.parameters) {
+        m_configurationList.push_back(std::move(parameter));
+    }
+}
+
+bool ZWaveAddDeviceSetting::sendConfiguration(const std::string& label, const std::string& value) {
+    if (label.empty() || label == "select") {
+        showMessageBox(text(kLabelEmptyText), "", nullptr);
+        return false;
+    }
+    if (value.empty() || value == "select") {
+        showMessageBox(text(kValueEmptyText), "", nullptr);
+        return false;
+    }
+    auto send = [this](const t_Configuration& parameter, const std::string& sent) {
+        const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+        MYJson::Value request(MYJson::objectValue);
+        request["nodeId"] = device.nodeId;
+        request["param"] = parameter.index;
+        request["value"] = sent;
+        request["size"] = parameter.size;
+        showSendResult(sendToHub(FRAME_CMD_ZWAVE_CONFIG_SET, request, device), true);
+    };
+    for (const t_Configuration& parameter : m_configurationList) {
+        if (parameter.label != label) {
+            continue;
+        }
+        if (parameter.items.empty()) {
+            if (parameter.value == value) {
+                send(parameter, parameter.value);
+            }
+            continue;
+        }
+        for (const t_Matching& item : parameter.items) {
+            if (item.label == value) {
+                send(parameter, item.value);
+            }
+        }
+    }
+    return true;
+}
+
+void ZWaveAddDeviceSetting::showSavedWhenDone() {
+    if (m_isReportDone && m_isSettingSaved && m_isConfigSaved) {
+        // The box may outlive the form: it keeps the device id, not the form.
+        const unsigned int deviceId = m_deviceId;
+        showMessageBox(kSavedMessage, "",
+                       [deviceId](tess::Ref*) { openDeviceView(deviceId, kDeviceViewFromNewDevicePart); });
+    }
+}
+
+void ZWaveAddDeviceSetting::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    const uint8_t type = frame->getType();
+    const MYJson::Value payload = QelUtils::getJsonFromString(frame->getPayload());
+    if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
+        HideLoading();
+        const int kind = payload["type"].asInt();
+        if (kind == kPushProgress) {
+            followProgress(payload, ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId), false, true);
+        } else if (kind == kPushDeviceRemoved) {
+            removePushedDevice(payload);
+        } else if (kind == kPushValueChanged) {
+            logValueReport(payload);
+            m_reportLabel = readText(payload["data"]["label"]);
+            m_reportValue = readText(payload["data"]["value"]);
+            m_isReportDone = true;
+            showSavedWhenDone();
+        }
+        return;
+    }
+    if (type != FRAME_CMD_RES) {
+        return;
+    }
+    const bool accepted = replyStatus(payload) == 1;
+    switch (cmd) {
+    case FRAME_CMD_ZWAVE_DEVICE_SAVE:
+        HideLoading();
+        tess::log("ZWaveAddDeviceSetting: save of device %u %s", m_deviceId, accepted ? "accepted" : "refused");
+        if (accepted) {
+            applySavedDevice(payload);
+            m_isSettingSaved = true;
+            showSavedWhenDone();
+        } else {
+            showMessageBox(text(kOfflineText), "", nullptr);
+        }
+        break;
+    case FRAME_CMD_ZWAVE_NODE_FAILED_TEST:
+    case FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE:
+        HideLoading();
+        if (accepted) {
+            tess::log("The request is successful!");
+        } else {
+            showMessageBox(text(kCannotConnectText), "", nullptr);
+        }
+        break;
+    case FRAME_CMD_ZWAVE_CONFIG_SET:
+        HideLoading();
+        if (!accepted) {
+            showMessageBox(text(kOfflineText), "", nullptr);
+        } else {
+            m_isConfigSaved = true;
+            showSavedWhenDone();
+        }
+        break;
+    case FRAME_CMD_ZWAVE_UNSENT_REPLY:
+        tess::log("fffffff:%s\n", QelUtils::getFastString(payload).c_str());
+        if (!accepted) {
+            showMessageBox(text(kOfflineText), "", nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,140 @@
+// The configuration editor's frame, its database lookup, the frames it
+// follows and its ways out. The rows: ZWaveDeviceSetConfigurationRows.cpp.
+#include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/zwave/devices/ZWaveDeviceSettings.h"
+#include "app/zwave/devices/ZWaveSettingsCommon.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+
+#include <new>
+
+using namespace zwave::settings;
+
+ZWaveDeviceSetConfiguration* ZWaveDeviceSetConfiguration::create(tess::Size size, unsigned int deviceId) {
+    return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceSetConfiguration(), size, deviceId);
+}
+
+ZWaveDeviceSetConfiguration::~ZWaveDeviceSetConfiguration() {
+    netlink::session().bus().removeEventCustonListener(this);
+}
+
+bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_deviceId = deviceId;
+    setContentSize(size);
+    m_topBar = TopBar::createLayout(text(kConfigurationText));
+    float barHeight = 0;
+    if (m_topBar != nullptr) {
+        barHeight = m_topBar->getContentSize().height;
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
+            back->addClickEventListener([this](tess::Ref*) { openSettings(); });
+            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+        }
+    }
+    m_listView = tess::ui::ListView::create();
+    if (m_listView != nullptr) {
+        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+        m_listView->setPosition(tess::Vec2(0, 0));
+        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+        addChild(m_listView);
+    }
+    loadLayout();
+    return true;
+}
+
+void ZWaveDeviceSetConfiguration::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    tess::log("ZWaveDeviceSetConfiguration: device %u shown with %zu parameters", m_deviceId,
+              m_configurationList.size());
+}
+
+void ZWaveDeviceSetConfiguration::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void ZWaveDeviceSetConfiguration::loadLayout() {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    tess::log("\n manufacturerId = %u, productType = %u, productId = %u \n", device.manufacturerId,
+              device.productType, device.productId);
+    parsingXML(device.manufacturerId, device.productType, device.productId);
+    updateFrame();
+}
+
+void ZWaveDeviceSetConfiguration::parsingXML(unsigned int manufacturerId, unsigned int productType,
+                                             unsigned int productId) {
+    // The walk of the index and of the product files is not logged: it
+    // wrote thousands of lines for every opening of the screen.
+    zwave::ZWaveProductLookup lookup = zwave::lookUpProduct(manufacturerId, productType, productId, false);
+    if (!lookup.indexRead) {
+        return;
+    }
+    for (const std::string& product : lookup.products) {
+        tess::log("ZWaveDeviceSetConfiguration: product file %s", product.c_str());
+    }
+    for (t_Configuration& parameter : lookup.parameters) {
+        m_configurationList.push_back(std::move(parameter));
+    }
+    if (m_configurationList.empty()) {
+        // The box may outlive the screen: it keeps the device id, not the screen.
+        const unsigned int deviceId = m_deviceId;
+        showMessageBox(text(kCannotSetText), "", [deviceId](tess::Ref*) { openSettingsOf(deviceId); });
+    }
+}
+
+void ZWaveDeviceSetConfiguration::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    const uint8_t type = frame->getType();
+    if ((cmd == FRAME_CMD_ZWAVE_VALUE_SET || cmd == FRAME_CMD_ZWAVE_CONFIG_SET) && type == FRAME_CMD_RES) {
+        const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+        HideLoading();
+        if (replyStatus(reply) != 1) {
+            showMessageBox(text(kOfflineText), "", nullptr);
+        }
+        return;
+    }
+    if (cmd != FRAME_CMD_ZWAVE_PUSH || type != FRAME_CMD_REQ) {
+        return;
+    }
+    const MYJson::Value push = QelUtils::getJsonFromString(frame->getPayload());
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    const MYJson::Value& data = push["data"];
+    if (push["type"].asInt() == kPushValueChanged && push["addrId"].asUInt() == device.addrId &&
+        data["homeId"].asUInt() == device.homeId && data["nodeId"].asUInt() == device.nodeId &&
+        data["instance"].asInt() == 1 && data["classId"].asInt() == zwave::kConfigurationClass) {
+        if (m_listView != nullptr) {
+            m_listView->removeAllChildrenWithCleanup(true);
+        }
+        updateFrame();
+        tess::log("ZWaveDeviceSetConfiguration: rows of device %u rebuilt after parameter %s", m_deviceId,
+                  readText(data["index"]).c_str());
+    }
+}
+
+void ZWaveDeviceSetConfiguration::backCallback(tess::Ref*) { openDeviceView(m_deviceId, kDeviceViewPart); }
+
+void ZWaveDeviceSetConfiguration::openSettings() { openSettingsOf(m_deviceId); }
+
+void ZWaveDeviceSetConfiguration::openSettingsOf(unsigned int deviceId) {
+    LoadMiddlePart(ZWaveDeviceSettings::createResuming(WINSIZE, deviceId), kSettingsPart, kSettingsPart, true);
+}

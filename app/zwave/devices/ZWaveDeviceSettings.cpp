@@ -1,0 +1,312 @@
+// The installed device's settings form: its frame, rows and save. The
+// server's answers: ZWaveDeviceSettingsReplies.cpp.
+#include "app/zwave/devices/ZWaveDeviceSettings.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
+#include "app/zwave/devices/ZWaveSettingsCommon.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveDeviceDatabase.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
+
+#include <new>
+#include <optional>
+
+using namespace zwave::settings;
+
+namespace {
+// The edits of the form whose configuration editor is open (main thread).
+std::optional<ZWaveDeviceSettings::Draft> g_draft;
+} // namespace
+
+ZWaveDeviceSettings* ZWaveDeviceSettings::create(tess::Size size, unsigned int deviceId) {
+    g_draft.reset();
+    return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceSettings(), size, deviceId);
+}
+
+ZWaveDeviceSettings* ZWaveDeviceSettings::createResuming(tess::Size size, unsigned int deviceId) {
+    const std::optional<Draft> draft = g_draft;
+    ZWaveDeviceSettings* form = create(size, deviceId);
+    if (form != nullptr && draft && draft->deviceId == deviceId) {
+        form->resume(*draft);
+    }
+    return form;
+}
+
+void ZWaveDeviceSettings::resume(const Draft& draft) {
+    if (m_nameItem != nullptr) {
+        m_nameItem->setString(draft.name);
+    }
+    if (m_iconItem != nullptr && draft.icon >= 0 && static_cast<size_t>(draft.icon) < m_genericUIList.size()) {
+        m_iconItem->setSelect(draft.icon);
+    }
+    if (m_alarmTypeItem != nullptr) {
+        m_alarmTypeItem->setSelect(draft.alarmType);
+    }
+    tess::log("ZWaveDeviceSettings: device %u shows its unsaved edits again", m_deviceId);
+}
+
+void ZWaveDeviceSettings::openConfiguration() {
+    Draft draft;
+    draft.deviceId = m_deviceId;
+    draft.name = m_nameItem != nullptr ? m_nameItem->getString() : std::string();
+    draft.icon = m_iconItem != nullptr ? m_iconItem->getState() : 0;
+    draft.alarmType = m_alarmTypeItem != nullptr ? m_alarmTypeItem->getState() : 0;
+    const unsigned int deviceId = m_deviceId;
+    // The editor's page replaces this form; the draft waits for its return.
+    LoadMiddlePart(ZWaveDeviceSetConfiguration::create(WINSIZE, deviceId), kConfigurationPart, kConfigurationPart,
+                   true);
+    g_draft = draft;
+}
+
+ZWaveDeviceSettings::~ZWaveDeviceSettings() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool ZWaveDeviceSettings::init(tess::Size size, unsigned int deviceId) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_deviceId = deviceId;
+    m_nameItem = nullptr;
+    setContentSize(size);
+    m_topBar = TopBar::createLayout(text(kSettingsTitleText));
+    float barHeight = 0;
+    if (m_topBar != nullptr) {
+        barHeight = m_topBar->getContentSize().height;
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
+            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
+            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+        }
+        if (tess::ui::Button* done = tess::ui::Button::create()) {
+            done->setScale9Enabled(true);
+            done->setAnchorPoint(tess::Vec2(0, 0.5f));
+            done->setContentSize(tess::Size(80, static_cast<float>(BUTTON_HIGHT)));
+            done->setTitleFontName(FONT_Regular);
+            done->setTitleFontSize(app_size_large);
+            done->setTitleText(text(kDoneText));
+            done->addClickEventListener([this](tess::Ref* sender) { doneCallback(sender); });
+            m_topBar->addRightButtion(done, tess::Size(0, 0));
+        }
+    }
+    m_listView = tess::ui::ListView::create();
+    if (m_listView != nullptr) {
+        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+        m_listView->setPosition(tess::Vec2(0, 0));
+        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+        addChild(m_listView);
+    }
+    loadLayout();
+    return true;
+}
+
+void ZWaveDeviceSettings::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    tess::log("ZWaveDeviceSettings: device %u shown", m_deviceId);
+}
+
+void ZWaveDeviceSettings::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void ZWaveDeviceSettings::backCallback(tess::Ref*) { openDeviceView(m_deviceId, kDeviceViewPart); }
+
+void ZWaveDeviceSettings::loadLayout() {
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    m_nameItem = ItemPopEditBox::createItem(text(kNameText), device.name, "");
+    if (m_nameItem != nullptr) {
+        m_listView->pushBackCustomItem(m_nameItem);
+    }
+    loadHub(device.controllerId);
+    loadIcon(device.icon);
+    loadConfiguration();
+    loadAlarmType();
+    loadRemove();
+}
+
+void ZWaveDeviceSettings::loadHub(unsigned int controllerId) {
+    const ZWaveData::t_ZWaveController controller =
+        ZWaveData::getInstance()->getControllerInfoFromControllerId(controllerId);
+    UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight),
+                                                       text(kHubText), controller.hubName, nullptr, true);
+    if (cell == nullptr) {
+        return;
+    }
+    cell->setPosition(tess::Vec2(0, 0));
+    cell->setDisable(false);
+    m_listView->pushBackCustomItem(cell);
+}
+
+void ZWaveDeviceSettings::loadIcon(unsigned int iconId) {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    const MYJson::Value suggestions =
+        QelUtils::getJsonFromString(getConfigUI(device.parameters["generic"].asUInt()));
+    m_genericUIList.clear();
+    for (const MYJson::Value& suggestion : suggestions) {
+        m_genericUI entry;
+        entry.icon = suggestion["icon"].asUInt();
+        entry.name = suggestion["name"].asString();
+        for (const MYJson::Value& model : suggestion["models"]) {
+            entry.models.push_back(model.asUInt());
+        }
+        m_genericUIList.push_back(entry);
+    }
+    std::vector<std::string> names;
+    int selected = -1;
+    for (size_t i = 0; i < m_genericUIList.size(); ++i) {
+        names.push_back(m_genericUIList[i].name);
+        if (m_genericUIList[i].icon == iconId) {
+            selected = static_cast<int>(i);
+        }
+    }
+    if (selected < 0) {
+        m_genericUIList.push_back(m_genericUI{kOtherDeviceIcon, "Other Device", {kOtherDeviceIcon}});
+        names.push_back("Other Device");
+        selected = static_cast<int>(names.size() - 1);
+    }
+    m_iconItem = ItemSelectListStd::createItem(text(kIconText), nullptr, names, selected, true);
+    if (m_iconItem != nullptr) {
+        m_listView->pushBackCustomItem(m_iconItem);
+    }
+}
+
+void ZWaveDeviceSettings::loadConfiguration() {
+    const float width = getContentSize().width;
+    const float margin = static_cast<float>(UI_MARGIN);
+    const float middle = kRowHeight / 2;
+    tess::ui::Layout* row = tess::ui::Layout::create();
+    tess::ui::Text* title = tess::ui::Text::create(text(kConfigurationText), FONT_Regular, app_size_large);
+    tess::ui::ImageView* arrow = tess::ui::ImageView::create("video-setting-arrow-icon.png");
+    tess::ui::Text* set = tess::ui::Text::create("set", FONT_Regular, app_size_large);
+    tess::ui::Button* button = tess::ui::Button::create();
+    if (row == nullptr || title == nullptr || arrow == nullptr || set == nullptr || button == nullptr) {
+        return;
+    }
+    row->setContentSize(tess::Size(width, kRowHeight));
+    row->setName(kConfigurationRowName);
+    title->setTextColor(AppFontColor4B);
+    title->setAnchorPoint(tess::Vec2(0, 0.5f));
+    title->setPosition(tess::Vec2(margin, middle));
+    row->addChild(title);
+    arrow->setAnchorPoint(tess::Vec2(1, 0.5f));
+    arrow->setPosition(tess::Vec2(width - margin, middle));
+    row->addChild(arrow);
+    set->setTextColor(tess::Color4B::GRAY);
+    set->setAnchorPoint(tess::Vec2(1, 0.5f));
+    set->setPosition(tess::Vec2(width - 2.5f * margin, middle));
+    row->addChild(set);
+    button->setScale9Enabled(true);
+    button->setContentSize(row->getContentSize());
+    button->setPosition(tess::Vec2(width * 0.5f, middle));
+    button->setZoomScale(0);
+    button->addClickEventListener([this](tess::Ref*) { openConfiguration(); });
+    row->addChild(button);
+    if (UITemplateLayout* line =
+            UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity, UI_MARGIN)) {
+        row->addChild(line);
+    }
+    m_listView->pushBackCustomItem(row);
+}
+
+void ZWaveDeviceSettings::loadAlarmType() {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    m_isSensor = isSensorClass(device.parameters["generic"].asUInt());
+    m_alarmTypeItem = ItemSelectListStd::createItem(kAlarmTypeTitle, nullptr,
+                                                    std::vector<std::string>(kAlarmTypes.begin(), kAlarmTypes.end()),
+                                                    alarmTypePosition(device.sensorType), true);
+    if (m_alarmTypeItem != nullptr && m_isSensor) {
+        m_listView->pushBackCustomItem(m_alarmTypeItem);
+    }
+}
+
+void ZWaveDeviceSettings::loadRemove() {
+    UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight),
+                                                       text(kRemoveIfFailedText), "", nullptr, true);
+    if (cell == nullptr) {
+        return;
+    }
+    cell->setPosition(tess::Vec2(0, 0));
+    cell->addButtonCallback([this](tess::Ref* sender) { removeCallback(sender); });
+    m_listView->pushBackCustomItem(cell);
+}
+
+void ZWaveDeviceSettings::removeCallback(tess::Ref*) {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    MYJson::Value request(MYJson::objectValue);
+    request["nodeId"] = device.nodeId;
+    showSendResult(sendToHub(FRAME_CMD_ZWAVE_NODE_FAILED_TEST, request, device), true);
+}
+
+void ZWaveDeviceSettings::doneCallback(tess::Ref*) {
+    const std::string name = m_nameItem != nullptr ? m_nameItem->getString() : std::string();
+    if (name.empty()) {
+        showMessageBox(text(kNameEmptyText), "", nullptr);
+        return;
+    }
+    const int choice = m_iconItem != nullptr ? m_iconItem->getState() : 0;
+    if (choice < 0 || static_cast<size_t>(choice) >= m_genericUIList.size()) {
+        tess::log("Assert failed: %s", "the icon row's choice lies outside its list");
+        return;
+    }
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+    MYJson::Value config = device.customConfig;
+    tess::log("%s", QelUtils::getFastString(config).c_str());
+    const m_genericUI& chosen = m_genericUIList[static_cast<size_t>(choice)];
+    config["icon"] = chosen.icon;
+    if (config["models"].size() > 0) {
+        config["models"] = MYJson::Value(MYJson::arrayValue);
+    }
+    for (uint32_t model : panelModelsFor(chosen.models, device.parameters)) {
+        config["models"].append(model);
+    }
+    config["sensor_type"] = m_isSensor && m_alarmTypeItem != nullptr ? m_alarmTypeItem->getState() : kNotASensorType;
+    MYJson::Value request(MYJson::objectValue);
+    request["deviceId"] = m_deviceId;
+    request["name"] = name;
+    request["customConfig"] = QelUtils::getFastString(config);
+    showSendResult(sendToServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request), true);
+}
+
+void ZWaveDeviceSettings::parsingXML(unsigned int manufacturerId, unsigned int productType, unsigned int productId) {
+    std::string index;
+    if (tess::FileUtils* files = tess::FileUtils::getInstance()) {
+        index = files->getStringFromFile(zwave::kDatabaseIndex);
+    }
+    const zwave::ZWaveIndexMatches matches =
+        zwave::findProducts(index, manufacturerId, productType, productId, false);
+    for (const std::string& product : matches.products) {
+        m_configFilePath = product;
+        tess::log("\n       tempXML = %s", product.c_str());
+        if (tess::FileUtils::getInstance()->getDataFromFile(product).isNull()) {
+            return;
+        }
+    }
+}
+
+void ZWaveDeviceSettings::showSaved() {
+    // The box may outlive the form: it keeps the device id, not the form.
+    const unsigned int deviceId = m_deviceId;
+    showMessageBox(kSavedMessage, "", [deviceId](tess::Ref*) { openDeviceView(deviceId, kDeviceViewPart); });
+}

@@ -1,0 +1,86 @@
+#include "app/zwave/devices/ZWaveRemoveDevice.h"
+
+#include "app/common/Globals.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/zwave/controllers/ZWaveControllerSettings.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Director.h"
+
+namespace {
+
+constexpr int kTextLoading = 508;  // "May need some time, please wait for the loading patiently."
+constexpr int kTextLearn = 509;    // "Press the bind button to remove device."
+constexpr int kTextRemoving = 511; // "Device is being removed. Please wait and don't return."
+constexpr const char* kTextRemoved = "The device was removed successfully.";
+
+} // namespace
+
+ZWaveRemoveDevice* ZWaveRemoveDevice::create(tess::Size size, unsigned int addrId, unsigned int homeId) {
+    return tess::initAutoreleased(new (std::nothrow) ZWaveRemoveDevice(), size, addrId, homeId);
+}
+
+bool ZWaveRemoveDevice::init(tess::Size size, unsigned int addrId, unsigned int homeId) {
+    if (!initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [this] { backCallback(nullptr); })) {
+        return false;
+    }
+    m_flow = std::make_unique<zwave::ZWaveRemoveDeviceFlow>(*this, *this, addrId, homeId);
+    return true;
+}
+
+void ZWaveRemoveDevice::onEnter() {
+    ZWaveControllerScreen::onEnter();
+    m_flow->start();
+}
+
+void ZWaveRemoveDevice::backCallback(tess::Ref*) { m_flow->back(); }
+
+void ZWaveRemoveDevice::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame != nullptr) {
+        m_flow->onFrame(*frame);
+    }
+}
+
+void ZWaveRemoveDevice::showState(State state) {
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    m_loadingImage = nullptr; // it left with its rows
+    m_statusText = nullptr;
+    std::string text;
+    switch (state) {
+    case STATE_LOADING:
+        text = zwave::controllerText(kTextLoading);
+        break;
+    case STATE_LEARN:
+        text = zwave::controllerText(kTextLearn);
+        break;
+    case STATE_REMOVED:
+        text = kTextRemoved;
+        break;
+    case STATE_REMOVING:
+        text = zwave::controllerText(kTextRemoving);
+        pushSpinnerArea(&m_loadingImage); // above the text row
+        break;
+    default:
+        break;
+    }
+    m_statusText = pushStatusRow();
+    if (m_statusText != nullptr) {
+        m_statusText->setString(text);
+    }
+}
+
+void ZWaveRemoveDevice::stopSpinner() {
+    if (m_loadingImage != nullptr) {
+        m_loadingImage->stopAllActions();
+    }
+}
+
+void ZWaveRemoveDevice::openControllerSettings() {
+    LoadMiddlePart(ZWaveControllerSettings::create(tess::Director::getInstance()->getVisibleSize(), m_flow->addrId(),
+                                                   m_flow->homeId()),
+                   "Controller Settings", "Controller Settings", true);
+}
+
+void ZWaveRemoveDevice::openHome() { GotoMainView(); }

@@ -1,0 +1,157 @@
+#include "app/zwave/devices/ZWaveRemoveDeviceFlow.h"
+
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/zwave/controllers/ZWaveControllerCommands.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "engine/base/Log.h"
+
+#include <string>
+
+namespace zwave {
+
+namespace {
+
+constexpr int kPushProgress = 3;
+constexpr int kPushDeviceRemoved = 5;
+
+constexpr int kStateWaiting = 4;
+constexpr int kStateInProgress = 7;
+constexpr int kStateDone = 8;
+
+constexpr int kTextRemoved = 435;       // "The device was removed successfully."
+constexpr int kTextTimeout = 436;       // "Remove device timeout, please try again!"
+constexpr int kTextDeletedBefore = 512; // "The zwave Device"
+constexpr int kTextDeletedAfter = 513;  // " has been deleted"
+
+const char* stateName(ZWaveRemoveDeviceView::State state) {
+    switch (state) {
+    case ZWaveRemoveDeviceView::STATE_LOADING:
+        return "LOADING";
+    case ZWaveRemoveDeviceView::STATE_LEARN:
+        return "LEARN";
+    case ZWaveRemoveDeviceView::STATE_REMOVED:
+        return "REMOVED";
+    case ZWaveRemoveDeviceView::STATE_REMOVING:
+        return "REMOVING";
+    default:
+        return "NONE";
+    }
+}
+
+void logModelIds(const char* head) {
+    tess::log("%s", head);
+    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->deviceList()) {
+        tess::log("%d ", static_cast<int>(device.id));
+    }
+    tess::log("\n");
+}
+
+} // namespace
+
+ZWaveRemoveDeviceFlow::ZWaveRemoveDeviceFlow(ZWaveRemoveDeviceView& view, ControllerHost& host, uint32_t addrId, uint32_t homeId)
+    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {}
+
+void ZWaveRemoveDeviceFlow::start() {
+    if (sendToController(FRAME_CMD_ZWAVE_REMOVE_DEVICE, kEmptyBody, m_addrId)) {
+        tess::log("ZWaveRemoveDevice: exclusion asked of controller %u", m_addrId);
+        m_host.showLoading();
+    } else {
+        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
+    }
+}
+
+void ZWaveRemoveDeviceFlow::show(State state) {
+    if (m_state == ZWaveRemoveDeviceView::STATE_REMOVING && state != ZWaveRemoveDeviceView::STATE_REMOVING) {
+        m_host.stopTimer(kTimeoutKey);
+    }
+    m_state = state;
+    m_view.showState(state);
+    tess::log("ZWaveRemoveDevice: state %s", stateName(state));
+    if (state == ZWaveRemoveDeviceView::STATE_REMOVED) {
+        m_host.showMessage(controllerText(kTextRemoved), [this] { m_view.openControllerSettings(); });
+    } else if (state == ZWaveRemoveDeviceView::STATE_REMOVING) {
+        m_timedOut = false;
+        m_host.startTimer(kTimeoutKey, kTimeoutSeconds, false, [this] { timeout(); });
+    }
+}
+
+void ZWaveRemoveDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
+    const uint8_t cmd = frame.getCmd();
+    const uint8_t type = frame.getType();
+    if (cmd == FRAME_CMD_ZWAVE_REMOVE_DEVICE && type == FRAME_CMD_RES) {
+        m_host.hideLoading();
+        if (replyOk(frame)) {
+            show(ZWaveRemoveDeviceView::STATE_LOADING);
+        } else {
+            m_host.showMessage(controllerText(kTextOffline), nullptr);
+        }
+        return;
+    }
+    if (cmd != FRAME_CMD_ZWAVE_PUSH || type != FRAME_CMD_REQ) {
+        return;
+    }
+    const MYJson::Value push = QelUtils::getJsonFromString(frame.getPayload());
+    const int kind = push["type"].asInt();
+    if (kind != kPushProgress && kind != kPushDeviceRemoved) {
+        return;
+    }
+    // With several hubs, another controller's progress is not this screen's.
+    if (push["addrId"].asUInt() != m_addrId) {
+        tess::log("ZWaveRemoveDevice: push of kind %d from another controller ignored", kind);
+        return;
+    }
+    if (kind == kPushDeviceRemoved) {
+        removed(push);
+        return;
+    }
+    const MYJson::Value& data = push["data"];
+    if (!isControllerCommand(data["command"].asInt(), ControllerCommand::RemoveDevice)) {
+        return;
+    }
+    switch (data["commandStata"].asInt()) {
+    case kStateWaiting:
+        show(ZWaveRemoveDeviceView::STATE_LEARN);
+        break;
+    case kStateDone:
+        show(ZWaveRemoveDeviceView::STATE_REMOVED);
+        break;
+    case kStateInProgress:
+        show(ZWaveRemoveDeviceView::STATE_REMOVING);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZWaveRemoveDeviceFlow::removed(const MYJson::Value& push) {
+    const uint32_t deviceId = push["deviceId"].asUInt();
+    logModelIds("remove1:");
+    (void)ZWaveData::getInstance()->eraseFirstDevice(deviceId);
+    logModelIds("remove2:");
+    const std::string message = controllerText(kTextDeletedBefore) + "(" + push["name"].asString() + ")" +
+                                controllerText(kTextDeletedAfter);
+    m_view.stopSpinner();
+    m_host.stopTimer(kTimeoutKey); // the removal came: no time-out box over its box
+    tess::log("ZWaveRemoveDevice: device %u deleted", deviceId);
+    m_host.showMessage(message, [this] { m_view.openHome(); });
+}
+
+void ZWaveRemoveDeviceFlow::timeout() {
+    m_timedOut = true;
+    m_view.stopSpinner();
+    tess::log("ZWaveRemoveDevice: removing timed out");
+    m_host.showMessage(controllerText(kTextTimeout), nullptr);
+}
+
+void ZWaveRemoveDeviceFlow::back() {
+    const bool underWay = m_state == ZWaveRemoveDeviceView::STATE_REMOVED ||
+                          (m_state == ZWaveRemoveDeviceView::STATE_REMOVING && !m_timedOut);
+    if (!underWay) {
+        (void)sendToController(FRAME_CMD_ZWAVE_STOP, kEmptyBody, m_addrId);
+    }
+    tess::log("ZWaveRemoveDevice: left for the controller's settings");
+    m_view.openControllerSettings();
+}
+
+} // namespace zwave

@@ -1,0 +1,109 @@
+// What the Z-Wave device settings screens share: their text tags, the
+// alarm types, the sensor classes, the request send with its busy overlay
+// or "cannot connect" box, the lenient text reading of reply keys, and the
+// way to the device's own screen.
+//
+// Requests go through the session seam with crypto 254 (AES with the
+// account key), type 0. A request for a device the model does not hold is
+// not sent at all (it would go to node 0 at destination 0): it is logged
+// and reported as kNoDevice.
+//
+// Main thread only.
+#pragma once
+
+#include "app/common/MYJson.h"
+#include "app/zwave/model/ZWaveData.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zwave::settings {
+
+// Text tags.
+inline constexpr int kDoneText = 16;
+inline constexpr int kNameText = 420;
+inline constexpr int kHubText = 421;
+inline constexpr int kIconText = 422;
+inline constexpr int kConfigurationText = 424;
+inline constexpr int kHelpText = 425;
+inline constexpr int kRemoveIfFailedText = 426;
+inline constexpr int kDeviceRemovedBeforeText = 427;
+inline constexpr int kDeviceRemovedAfterText = 428;
+inline constexpr int kDeleteFailedText = 429;
+inline constexpr int kNameEmptyText = 430;
+inline constexpr int kOfflineText = 431;
+inline constexpr int kOperationDoneText = 433;
+inline constexpr int kPickConfigurationText = 434;
+inline constexpr int kPasswordInvalidText = 516;
+inline constexpr int kLabelEmptyText = 520;
+inline constexpr int kValueEmptyText = 521;
+inline constexpr int kDeviceWorksText = 522;
+inline constexpr int kNoHelpText = 523;
+inline constexpr int kCannotSetText = 524;
+inline constexpr int kSettingsTitleText = 588;
+inline constexpr int kCannotConnectText = 611;
+
+inline constexpr const char* kSavedMessage = "Saved successfully!";
+inline constexpr const char* kAlarmTypeTitle = "Alarm Type";
+inline constexpr std::array<const char*, 4> kAlarmTypes = {"Perimeter sensor", "Interior sensor", "Bypass",
+                                                            "Alarm sensor"};
+inline constexpr int kNotASensorType = 2; // "Bypass", saved for every device that is not a sensor
+inline constexpr int kBusySeconds = 120;
+inline constexpr float kRowHeight = 100.0f;
+inline constexpr uint8_t kLineOpacity = 100;
+
+// Controller command progress (push 144 kind 3): the hub's command and state numbers.
+inline constexpr int kPushValueChanged = 2;
+inline constexpr int kPushProgress = 3;
+inline constexpr int kPushDeviceRemoved = 5;
+inline constexpr int kStateStarting = 1;
+inline constexpr int kStateInProgress = 6;
+inline constexpr int kStateCompleted = 7;
+inline constexpr int kStateFailed = 8;
+inline constexpr int kStateNodeOK = 9;
+inline constexpr int kStateNodeFailed = 10;
+
+// Part types and names of the pages these screens open.
+inline constexpr const char* kSettingsPart = "ZWaveDeviceSettings";
+inline constexpr const char* kConfigurationPart = "ZWaveDeviceSetConfiguration";
+inline constexpr const char* kDeviceViewPart = "ZWaveDeviceView";
+inline constexpr const char* kDeviceViewFromNewDevicePart = "ZWaveDevice";
+
+std::string text(int tag);
+
+// True for the sensor generic classes 0x07, 0x20, 0x21 and 0xA1.
+bool isSensorClass(uint32_t genericClass);
+
+// The panels a chosen presentation brings to a device: its models in
+// order, less the battery panel (100) where the device reports no battery
+// (command class 128 at no instance), which would show a level of 0%.
+std::vector<uint32_t> panelModelsFor(const std::vector<uint32_t>& models, const MYJson::Value& deviceParameters);
+
+// A stored alarm type as the row's position: 4 and above show (and save)
+// the last entry, "Alarm sensor".
+int alarmTypePosition(uint32_t storedType);
+
+enum class SendResult { kSent, kLinkDown, kNoDevice };
+
+// The request to the device's hub (its addr_id); kNoDevice when the
+// record is the empty one.
+SendResult sendToHub(uint8_t cmd, const MYJson::Value& payload, const ZWaveData::t_ZWaveDevice& device);
+// The request to the server.
+SendResult sendToServer(uint8_t cmd, const MYJson::Value& payload);
+// After a send: the busy overlay (sent, when `waitForReply`), the
+// "cannot connect" box (link down) or nothing (no device).
+void showSendResult(SendResult result, bool waitForReply);
+
+// A reply key read as text: a string unchanged, a number its decimal text,
+// a boolean "true" / "false", anything else (absent, null, an array, an
+// object) the empty text.
+std::string readText(const MYJson::Value& value);
+// "status" of a reply payload as an integer (0 when it is no JSON object).
+int replyStatus(const MYJson::Value& reply);
+
+// The device's own screen in the middle pane under `part` (part type and name).
+void openDeviceView(uint32_t deviceId, const char* part);
+
+} // namespace zwave::settings

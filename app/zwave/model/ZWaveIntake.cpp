@@ -1,0 +1,291 @@
+// The Z-Wave model's intake of server frames: the sign-in replies fill the
+// controllers and devices and ask for the two catalogues; the replies 149,
+// 150, 160 and 161 replace a list or one device; the push 144 stores a
+// changed value, or asks for the device data that changed.
+#include "app/zwave/model/ZWaveData.h"
+
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/zwave/model/ZWaveHex.h"
+#include "app/zwave/model/ZWaveJson.h"
+#include "app/zwave/model/ZWaveScreen.h"
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Text tags of the boxes.
+constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try again Later!"
+constexpr int kTextOffline = 431;       // "Your Camera/Z-Wave controller may be offline!"
+
+// The push kinds the model acts on.
+constexpr int kPushDeviceListChanged = 1;
+constexpr int kPushValueChanged = 2;
+constexpr int kPushDeviceRemoved = 5;
+constexpr int kPushDeviceAdded = 6;
+
+// The controller's own node, never listed as a device.
+constexpr uint32_t kControllerNode = 1;
+
+constexpr const char* kEmptyRequest = "{}";
+
+bool isSignInReply(uint8_t cmd) {
+    return cmd == FRAME_CMD_SOCIAL_LOGIN || cmd == FRAME_CMD_USER_LOGIN || cmd == FRAME_CMD_USER_RELOGIN;
+}
+
+std::string text(int tag) {
+    return Language::GetShowStringByKey(tag);
+}
+
+ZWaveData::t_ZWaveDevice deviceRecord(const MYJson::Value& object) {
+    ZWaveData::t_ZWaveDevice device;
+    device.id = object["id"].asUInt();
+    device.accountId = object["account_id"].asUInt();
+    device.addrId = object["addr_id"].asUInt();
+    device.hubId = object["hub_id"].asUInt();
+    device.controllerId = object["controller_id"].asUInt();
+    device.homeId = object["home_id"].asUInt();
+    device.nodeId = object["node_id"].asUInt();
+    device.name = object["name"].asString();
+    device.customConfig = QelUtils::getJsonFromString(object["custom_config"].asString());
+    const MYJson::Value& config = device.customConfig;
+    device.icon = config["icon"].asUInt();
+    zwave::forEachElement(config["models"], [&](const MYJson::Value& id) { device.models.push_back(id.asUInt()); });
+    device.sensorType = static_cast<uint8_t>(config["sensor_type"].asUInt() & 0xFF);
+    device.parameters = QelUtils::getJsonFromString(object["parameters"].asString());
+    const MYJson::Value& parameters = device.parameters;
+    device.manufacturerId = zwave::readHex(parameters["manufacturerId"].asString());
+    device.productType = zwave::readHex(parameters["productType"].asString());
+    device.productId = zwave::readHex(parameters["productId"].asString());
+    device.isController = parameters["isController"].asBool();
+    device.isAddingNode = parameters["isAddingNode"].asBool();
+    device.deviceType = parameters["deviceType"].asUInt();
+    device.role = parameters["role"].asUInt();
+    device.nodeType = parameters["nodeType"].asUInt();
+    device.deviceTypeName = parameters["deviceTypeName"].asString();
+    device.roleName = parameters["roleName"].asString();
+    device.nodeTypeName = parameters["nodeTypeName"].asString();
+    return device;
+}
+
+} // namespace
+
+template <typename List>
+void ZWaveData::replaceList(const MYJson::Value& reply, const char* key, List& list,
+                            void (ZWaveData::*init)(MYJson::Value)) {
+    // A reply without its list leaves the list as it was.
+    if (reply.isMember(key)) {
+        list.clear();
+        (this->*init)(reply[key]);
+    }
+}
+
+void ZWaveData::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    const uint8_t type = frame->getType();
+    if (isSignInReply(cmd) && type == FRAME_CMD_RES) {
+        signInReply(QelUtils::getJsonFromString(frame->getPayload()));
+        return;
+    }
+    if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
+        push(QelUtils::getJsonFromString(frame->getPayload()));
+        return;
+    }
+    if (type != FRAME_CMD_RES ||
+        (cmd != FRAME_CMD_ZWAVE_DEVICES && cmd != FRAME_CMD_ZWAVE_CONTROLLERS && cmd != FRAME_CMD_ZWAVE_ICONS &&
+         cmd != FRAME_CMD_ZWAVE_MODELS)) {
+        return;
+    }
+    screen().hideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    if (reply["status"].asInt() != 1) {
+        screen().showMessage(text(kTextOffline));
+        return;
+    }
+    switch (cmd) {
+    case FRAME_CMD_ZWAVE_DEVICES:
+        deviceReply(reply);
+        break;
+    case FRAME_CMD_ZWAVE_CONTROLLERS:
+        replaceList(reply, "controllerList", m_controllerList, &ZWaveData::initControllerList);
+        break;
+    case FRAME_CMD_ZWAVE_ICONS:
+        replaceList(reply, "icons", m_iconList, &ZWaveData::initIconList);
+        break;
+    case FRAME_CMD_ZWAVE_MODELS:
+        replaceList(reply, "models", m_modelList, &ZWaveData::initModelList);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZWaveData::signInReply(const MYJson::Value& reply) {
+    if (reply["status"].asInt() != 1) {
+        return;
+    }
+    tess::log("ZWaveData:FRAME_CMD_USER_LOGIN");
+    clear();
+    initControllerList(reply["zwaveControllerList"]);
+    initDeviceList(reply["zwaveDeviceList"]);
+    m_hasDeviceList = reply.isMember("zwaveDeviceList");
+    (void)send(FRAME_CMD_ZWAVE_ICONS, kEmptyRequest);
+    (void)send(FRAME_CMD_ZWAVE_MODELS, kEmptyRequest);
+}
+
+void ZWaveData::push(const MYJson::Value& push) {
+    switch (push["type"].asInt()) {
+    case kPushValueChanged:
+        valueChange(push);
+        break;
+    case kPushDeviceListChanged:
+        (void)send(FRAME_CMD_ZWAVE_DEVICES, kEmptyRequest);
+        break;
+    case kPushDeviceRemoved:
+    case kPushDeviceAdded: {
+        MYJson::Value request(MYJson::objectValue);
+        request["deviceId"] = push["deviceId"].asInt();
+        const bool sent = send(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request));
+        if (push["type"].asInt() == kPushDeviceAdded) {
+            if (!sent) {
+                screen().showMessage(text(kTextCannotConnect));
+            }
+            tess::log("Device add complete.");
+        }
+        break;
+    }
+    default: // the other kinds are the screens'
+        break;
+    }
+}
+
+void ZWaveData::valueChange(const MYJson::Value& push) {
+    const MYJson::Value& data = push["data"];
+    tess::log("ValueChange:---------\n");
+    tess::log("type:%d\n", push["type"].asInt());
+    tess::log("label:%s\n", data["label"].asString().c_str());
+    tess::log("nodeId:%d\n", data["nodeId"].asInt());
+    tess::log("instance:%d\n", data["instance"].asInt());
+    tess::log("classId:%d\n", data["classId"].asInt());
+    tess::log("index:%d\n", data["index"].asInt());
+    tess::log("value:%d\n\n", data["value"].asInt());
+    const uint32_t addrId = push["addrId"].asUInt();
+    const uint32_t homeId = data["homeId"].asUInt();
+    const uint32_t nodeId = data["nodeId"].asUInt();
+    const std::string instance = std::to_string(data["instance"].asUInt());
+    const std::string classId = std::to_string(data["classId"].asUInt());
+    const std::string index = std::to_string(data["index"].asUInt());
+    for (t_ZWaveDevice& device : m_deviceList) {
+        if (device.addrId == addrId && device.homeId == homeId && device.nodeId == nodeId) {
+            device.parameters["classes"][instance][classId][index] = data;
+        }
+    }
+}
+
+void ZWaveData::deviceReply(const MYJson::Value& reply) {
+    if (reply.isMember("accountDeviceList") && reply["accountDeviceList"].asBool()) {
+        m_deviceList.clear();
+        initDeviceList(reply["deviceList"]);
+        m_hasDeviceList = true;
+    } else if (reply.isMember("deviceInfoList") && reply["deviceInfoList"].asBool()) {
+        updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]);
+    }
+}
+
+bool ZWaveData::send(uint8_t cmd, const std::string& payload) {
+    return netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
+}
+
+// ---------------------------------------------------------------------------
+// The lists
+
+void ZWaveData::clear() {
+    m_controllerList.clear();
+    m_deviceList.clear();
+    m_modelList.clear();
+    m_iconList.clear();
+    m_hasDeviceList = false;
+}
+
+void ZWaveData::initControllerList(MYJson::Value list) {
+    zwave::forEachElement(list, [&](const MYJson::Value& object) {
+        t_ZWaveController controller;
+        controller.id = object["id"].asUInt();
+        controller.accountId = object["account_id"].asUInt();
+        controller.addrId = object["addr_id"].asUInt();
+        controller.homeId = object["home_id"].asUInt();
+        controller.hubId = object["hub_id"].asUInt();
+        controller.hubName = object["hub_name"].asString();
+        controller.name = object["name"].asString();
+        controller.parameters = QelUtils::getJsonFromString(object["parameters"].asString());
+        m_controllerList.push_back(std::move(controller));
+    });
+}
+
+void ZWaveData::initDeviceList(MYJson::Value list) {
+    zwave::forEachElement(list, [&](const MYJson::Value& object) { updateDevice(object["id"].asUInt(), object); });
+}
+
+void ZWaveData::initIconList(MYJson::Value list) {
+    zwave::forEachElement(list, [&](const MYJson::Value& object) {
+        m_iconList.push_back(t_ZWaveIcon{object["id"].asUInt(), object["name"].asString()});
+    });
+}
+
+void ZWaveData::initModelList(MYJson::Value list) {
+    zwave::forEachElement(list, [&](const MYJson::Value& object) {
+        t_ZWaveModel model;
+        model.id = object["id"].asUInt();
+        model.name = object["name"].asString();
+        model.mutex = genMutex(object["mutex"].asString());
+        const std::string parameters = object["parameters"].asString();
+        model.sceneConfigs = genSceneConfigList(model.id, model.name, parameters);
+        model.triggerConfigs = genTriggerConfigList(model.id, model.name, parameters);
+        m_modelList.push_back(std::move(model));
+    });
+}
+
+void ZWaveData::updateDevice(uint32_t deviceId, MYJson::Value object) {
+    // The full position, not its 8-bit cut: a device past the 256th keeps
+    // its place too.
+    const size_t position = removeDevice(deviceId);
+    if (!object.isObject()) {
+        return;
+    }
+    t_ZWaveDevice device = deviceRecord(object);
+    const MYJson::Value& parameters = device.parameters;
+    const bool hasValues = parameters["classes"].size() > 0;
+    if (!hasValues || object["node_id"].asUInt() == kControllerNode || device.isAddingNode) {
+        return;
+    }
+    // With several devices of the id, the last one's place may lie past
+    // the end of the shortened list.
+    const size_t at = std::min(position, m_deviceList.size());
+    m_deviceList.insert(m_deviceList.begin() + static_cast<std::ptrdiff_t>(at), std::move(device));
+}
+
+uint8_t ZWaveData::deleteDevice(uint32_t deviceId) {
+    return static_cast<uint8_t>(removeDevice(deviceId) & 0xFF);
+}
+
+size_t ZWaveData::removeDevice(uint32_t deviceId) {
+    size_t position = 0;
+    std::vector<t_ZWaveDevice> kept;
+    kept.reserve(m_deviceList.size());
+    for (size_t i = 0; i < m_deviceList.size(); ++i) {
+        if (m_deviceList[i].id == deviceId) {
+            position = i;
+        } else {
+            kept.push_back(std::move(m_deviceList[i]));
+        }
+    }
+    m_deviceList = std::move(kept);
+    return position;
+}

@@ -1,0 +1,31 @@
+#include "app/zwave/model/ZWaveScreen.h"
+
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+
+namespace zwave {
+
+namespace {
+
+class LiveScreen final : public ZWaveScreen {
+public:
+    void showMessage(const std::string& text) override { showMessageBox(text, "", nullptr); }
+    void hideLoading() override { HideLoading(); }
+    void showMessage(const std::string& text, const std::function<void()>& onClose) override {
+        showMessageBox(text, "", [onClose](tess::Ref*) {
+            if (onClose) {
+                onClose();
+            }
+        });
+    }
+    void showLoading(bool noBox, bool timeOut, int seconds) override { ShowLoading(noBox, timeOut, seconds); }
+};
+
+} // namespace
+
+ZWaveScreen& liveScreen() {
+    static LiveScreen* const screen = new LiveScreen();
+    return *screen;
+}
+
+} // namespace zwave

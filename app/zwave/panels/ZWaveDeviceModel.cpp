@@ -1,0 +1,231 @@
+#include "app/zwave/panels/ZWaveDeviceModel.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/zwave/model/ZWaveScreen.h"
+#include "app/zwave/panels/ZWaveDeviceModelLevels.h"
+#include "app/zwave/panels/ZWaveDeviceModelLocks.h"
+#include "app/zwave/panels/ZWaveDeviceModelOnOff.h"
+#include "app/zwave/panels/ZWaveDeviceModelRules.h"
+#include "app/zwave/panels/ZWaveDeviceModelSensors.h"
+#include "app/zwave/panels/ZWaveDeviceModelThermostat.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+
+namespace {
+
+constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try again Later!"
+constexpr int kTextOffline = 431;       // "Your Camera/Z-Wave controller may be offline!"
+constexpr float kPanelShare = 0.9f;     // of the window's width
+
+zwave::ZWaveScreen* g_screen = nullptr; // null: the live one
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The factory and the support lists
+
+ZWaveDeviceModel* ZWaveDeviceModel::getZWaveDeviceModel(unsigned int modelId, unsigned int deviceId) {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
+    if (device.id == 0 || !isSupportModel(modelId, device.parameters)) {
+        return nullptr;
+    }
+    switch (modelId) {
+    case kModelSwitch:
+        return ZWaveModelSwitch::createModel(deviceId);
+    case kModelMultipleSwitch:
+        return ZWaveModelMultipleSwitch::createModel(deviceId);
+    case kModelLight:
+        return ZWaveModelLight::createModel(deviceId);
+    case kModelMultipleLight:
+        return ZWaveModelMultipleLight::createModel(deviceId);
+    case kModelLock:
+        return ZWaveModelLockAll::createModel(deviceId);
+    case kModelThermostat:
+        return ZWaveModelThermostat::createModel(deviceId);
+    case kModelContactSensor:
+        return ZWaveModelContactSensorAll::createModel(deviceId);
+    case kModelMotionSensor:
+        return ZWaveModelMotionSensorAll::createModel(deviceId);
+    case kModelGarageDoor:
+        return ZWaveModelGarageDoor::createModel(deviceId);
+    case kModelOtherSensor:
+        return ZWaveModelOtherSensor::createModel(deviceId);
+    case kModelBasic:
+        return ZWaveModelBasic::createModel(deviceId);
+    case kModelBattery:
+        return ZWaveModelBattery::createModel(deviceId);
+    default:
+        return nullptr;
+    }
+}
+
+std::vector<ZWaveDeviceModel*> ZWaveDeviceModel::getZWaveDeviceModelVector(unsigned int deviceId) {
+    std::vector<ZWaveDeviceModel*> panels;
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
+    for (uint32_t modelId : device.models) {
+        if (ZWaveDeviceModel* panel = getZWaveDeviceModel(modelId, deviceId)) {
+            panels.push_back(panel);
+        }
+    }
+    return panels;
+}
+
+bool ZWaveDeviceModel::isSupportModel(unsigned int, MYJson::Value) {
+    return true;
+}
+
+std::vector<unsigned int> ZWaveDeviceModel::getSupportModelList(unsigned int deviceId) {
+    ZWaveData* model = ZWaveData::getInstance();
+    const MYJson::Value parameters = model->getDeviceInfoFromDeviceId(deviceId).parameters;
+    std::vector<unsigned int> ids;
+    for (const ZWaveData::t_ZWaveModel& entry : model->modelList()) {
+        if (isSupportModel(entry.id, parameters)) {
+            ids.push_back(entry.id);
+        }
+    }
+    return ids;
+}
+
+bool ZWaveDeviceModel::isAdditionalSupportModel(unsigned int modelId, std::vector<unsigned int>) {
+    (void)ZWaveData::getInstance()->getModelInfoFromModelId(modelId);
+    return true;
+}
+
+std::vector<unsigned int> ZWaveDeviceModel::getAdditionalSupportModelList(unsigned int deviceId,
+                                                                          std::vector<unsigned int> genericClasses) {
+    ZWaveData* model = ZWaveData::getInstance();
+    (void)model->getDeviceInfoFromDeviceId(deviceId);
+    const std::vector<ZWaveData::t_ZWaveModel> catalogue = model->modelList();
+    std::vector<unsigned int> ids;
+    for (const ZWaveData::t_ZWaveModel& entry : catalogue) {
+        if (isAdditionalSupportModel(entry.id, genericClasses)) {
+            ids.push_back(entry.id);
+        }
+    }
+    return ids;
+}
+
+zwave::ZWaveScreen& ZWaveDeviceModel::screen() {
+    return g_screen != nullptr ? *g_screen : zwave::liveScreen();
+}
+
+void ZWaveDeviceModel::setScreen(zwave::ZWaveScreen* screen) {
+    g_screen = screen;
+}
+
+// ---------------------------------------------------------------------------
+// The panel
+
+ZWaveDeviceModel::~ZWaveDeviceModel() {
+    // A panel destroyed without leaving the stage (its scene torn down
+    // while it ran) must not stay on the bus.
+    if (m_bus != nullptr) {
+        m_bus->removeEventCustonListener(this);
+    }
+}
+
+void ZWaveDeviceModel::onEnter() {
+    tess::ui::Layout::onEnter();
+    m_bus = &netlink::session().bus();
+    m_bus->addEventCustonListener(this);
+}
+
+void ZWaveDeviceModel::onExit() {
+    if (m_bus != nullptr) {
+        m_bus->removeEventCustonListener(this);
+        m_bus = nullptr;
+    }
+    tess::ui::Layout::onExit();
+}
+
+bool ZWaveDeviceModel::initPanel(float height) {
+    if (!tess::ui::Layout::init()) {
+        return false;
+    }
+    setContentSize(tess::Size(kPanelShare * WIN_WIDTH, height));
+    return true;
+}
+
+ZWaveData::t_ZWaveDevice ZWaveDeviceModel::loadDevice(unsigned int deviceId) {
+    ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
+    m_deviceId = device.id;
+    m_addrId = device.addrId;
+    m_homeId = device.homeId;
+    m_nodeId = static_cast<uint8_t>(device.nodeId & 0xFFu);
+    return device;
+}
+
+bool ZWaveDeviceModel::sendSetValue(const zwave::ValueAddress& address, const MYJson::Value& value, bool toServer) {
+    const std::string payload = zwave::setValueRequest(m_deviceId, m_nodeId, address, value);
+    const uint32_t destination = toServer ? netlink::kServerAddress : m_addrId;
+    tess::log("ZWaveDeviceModel: device %u sets %d/%d/%d to %s", m_deviceId, address.instance, address.classId,
+              address.index, QelUtils::getFastString(value).c_str());
+    if (!netlink::session().sendFrame(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_REQ, payload, kCryptoAES, destination)) {
+        showTag(kTextCannotConnect);
+        return false;
+    }
+    return true;
+}
+
+void ZWaveDeviceModel::requestValue(const zwave::ValueAddress& address) {
+    const std::string payload = zwave::valueRequest(m_deviceId, m_nodeId, address);
+    if (!netlink::session().sendFrame(FRAME_CMD_ZWAVE_VALUE_GET, FRAME_CMD_REQ, payload, kCryptoAES, m_addrId)) {
+        showTag(kTextCannotConnect);
+    }
+}
+
+std::optional<MYJson::Value> ZWaveDeviceModel::ownPush(const EventCustonServerFrame* frame) const {
+    std::optional<MYJson::Value> push = zwave::readValuePush(frame);
+    if (!push || !push->isObject() || !(*push)["data"].isObject() || !zwave::pushFromHub(*push, m_addrId) ||
+        !zwave::pushFromNode(*push, m_homeId, m_nodeId)) {
+        return std::nullopt;
+    }
+    return push;
+}
+
+std::optional<MYJson::Value> ZWaveDeviceModel::valueAt(const MYJson::Value& push, const zwave::ValueAddress& address) {
+    if (!zwave::pushAt(push, address)) {
+        return std::nullopt;
+    }
+    return push["data"]["value"];
+}
+
+bool ZWaveDeviceModel::takeSetReply(const EventCustonServerFrame* frame, bool replyMessage) {
+    if (frame == nullptr || frame->getCmd() != FRAME_CMD_ZWAVE_VALUE_SET || frame->getType() != FRAME_CMD_RES) {
+        return false;
+    }
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    screen().hideLoading();
+    if (reply["status"].asInt() != 1) {
+        if (replyMessage) {
+            const std::string message = reply["message"].asString();
+            screen().showMessage(message.empty() ? "Error" : message);
+        } else {
+            showTag(kTextOffline);
+        }
+    }
+    return true;
+}
+
+void ZWaveDeviceModel::logRedraw(const char* what, const std::string& value) const {
+    tess::log("%s: device %u shows %s", what, m_deviceId, value.c_str());
+}
+
+void ZWaveDeviceModel::showTag(int tag) {
+    screen().showMessage(Language::GetShowStringByKey(tag));
+}
+
+tess::ui::Button* ZWaveDeviceModel::titledButton(const char* picture, const char* title, tess::Vec2 at) {
+    tess::ui::Button* button = tess::ui::Button::create(picture, "", "");
+    if (button != nullptr) {
+        button->setTitleText(title);
+        button->setTitleFontName(FONT_Regular);
+        button->setTitleFontSize(app_size_large);
+        button->setPosition(at);
+    }
+    return button;
+}

@@ -1,0 +1,86 @@
+// The rules the device panels and the device view work by, apart from any
+// widget: the set-value payload, the level panels' percent mirror and
+// tint, the thermostat's steps and rounding, the event history's pictures,
+// and the device view's stacking of its panels.
+//
+// Main thread or any: no state.
+#pragma once
+
+#include "app/common/MYJson.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/tiles/ZWaveTileRules.h"
+#include "engine/base/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zwave {
+
+// The command classes the panels read besides the tiles' ones.
+constexpr uint8_t kClassThermostatMode = 64;
+constexpr uint8_t kClassThermostatSetPoint = 67;
+constexpr uint8_t kClassThermostatFanMode = 68;
+constexpr uint8_t kClassBattery = 128;
+
+// The payload of command 152: {"classId","deviceId","index","instance",
+// "nodeId","value"} as compact JSON text.
+std::string setValueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address,
+                            const MYJson::Value& value);
+
+// ----- Level panels -----------------------------------------------------------
+
+// Levels run 0 to 99; a slider's percent mirrors them: percent = 99 - level
+// (a level above 99 counts as 99).
+constexpr int kLevelMax = 99;
+int levelPercent(int level);
+int percentLevel(int percent);
+// The bulb's tint for a level: (255, 255, b), b = (99 - level) x 255 / 99 in
+// single precision cut toward zero: white when off, yellow at 99.
+tess::Color3B levelTint(int level);
+
+// ----- Thermostat ----------------------------------------------------------------
+
+// The set-point limits: a press never carries a set-point across them, but
+// one already outside moves by one (the limits carry no unit). A device
+// model of the catalogue that gives a range ("min" and "max") for the
+// set-point's address is held to that range; any other to 35-90 (heating)
+// or 35-112 (cooling).
+constexpr float kSetPointLow = 35;
+constexpr float kHeatHigh = 90;
+constexpr float kCoolHigh = 112;
+struct SetPointRange {
+    float low = kSetPointLow;
+    float high = kHeatHigh;
+};
+SetPointRange setPointRange(const ZWaveData::t_ZWaveModel& model, const ValueAddress& address, bool cool);
+float setPointStep(float value, bool plus, SetPointRange range);
+// "Cool" exactly (case and length): the panel shows the cooling set-point.
+bool showsCooling(const std::string& mode);
+
+// ----- Event history -----------------------------------------------------------
+
+// The picture and the play mark of one event of a device's history: the
+// account event list's kinds, and "events-arm-icon.png" for an arm event
+// whose name holds none of "arm stay", "arm away" and "disarm".
+struct DeviceEventKind {
+    std::string icon;
+    bool hasVideo = false;
+};
+DeviceEventKind deviceEventKind(const std::string& type, const std::string& name, const std::string& extra);
+constexpr const char* kArmIcon = "events-arm-icon.png";
+
+// ----- Device view ---------------------------------------------------------------
+
+// The panels stacked in one container: 50 above the first and below the
+// last, touching each other; the spacer that centres the container in a
+// list of that height (0: none, the list scrolls).
+struct PanelStack {
+    float total = 0;
+    float spacer = 0;
+    std::vector<float> y; // each panel's bottom inside the container
+};
+constexpr float kStackMargin = 50;
+PanelStack stackPanels(const std::vector<float>& heights, float listHeight);
+
+} // namespace zwave

@@ -1,0 +1,236 @@
+#include "app/zwave/panels/ZWaveDeviceView.h"
+
+#include "app/zwave/devices/ZWaveDeviceSettings.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/TopBar.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveScreen.h"
+#include "app/zwave/panels/ZWaveDeviceEventListScene.h"
+#include "app/zwave/panels/ZWaveDeviceModel.h"
+#include "app/zwave/panels/ZWaveDeviceModelRules.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+
+#include <new>
+
+namespace {
+
+constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try again Later!"
+constexpr int kTextOffline = 431;       // "Your Camera/Z-Wave controller may be offline!"
+constexpr int kTextRemoved = 525;       // "This device has been removed"
+constexpr int kOverlaySeconds = 120;
+
+void showTag(int tag) {
+    ZWaveDeviceModel::screen().showMessage(Language::GetShowStringByKey(tag));
+}
+
+// One request to the server, with the busy overlay, or the 611 box.
+void ask(uint8_t cmd, const std::string& payload) {
+    if (netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress)) {
+        ZWaveDeviceModel::screen().showLoading(false, true, kOverlaySeconds);
+    } else {
+        showTag(kTextCannotConnect);
+    }
+}
+
+} // namespace
+
+ZWaveDeviceView* ZWaveDeviceView::create(tess::Size size, unsigned int deviceId) {
+    return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceView(), size, deviceId);
+}
+
+ZWaveDeviceView::~ZWaveDeviceView() {
+    if (m_bus != nullptr) {
+        m_bus->removeEventCustonListener(this);
+    }
+}
+
+bool ZWaveDeviceView::init(tess::Size size, unsigned int deviceId) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_deviceId = deviceId;
+    setContentSize(size);
+
+    float barHeight = 0;
+    m_topBar = TopBar::createLayout("");
+    if (m_topBar != nullptr) {
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        barHeight = m_topBar->getContentSize().height;
+        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
+            back->addClickEventListener([](tess::Ref*) { GotoMainView(); });
+            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+        }
+        if (tess::ui::Layout* group = tess::ui::Layout::create()) {
+            group->setContentSize(tess::Size(120, 50));
+            if (tess::ui::Button* settings = tess::ui::Button::create("zwave_device_bt_settings1.png", "", "")) {
+                settings->setPosition(tess::Vec2(95, 25));
+                settings->addClickEventListener([this](tess::Ref*) { openSettings(); });
+                group->addChild(settings);
+            }
+            if (tess::ui::Button* events = tess::ui::Button::create("zwave_device/zwave_device_bt_evnet.png", "", "")) {
+                events->setPosition(tess::Vec2(25, 25));
+                events->addClickEventListener([this](tess::Ref*) { openEvents(); });
+                group->addChild(events);
+            }
+            m_topBar->addRightButtion(group, tess::Size(0, 0));
+        }
+    }
+
+    m_listView = tess::ui::ListView::create();
+    if (m_listView != nullptr) {
+        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+        m_listView->setPosition(tess::Vec2(0, 0));
+        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+        m_listView->setGravity(tess::ui::ListView::Gravity::CENTER_HORIZONTAL);
+        addChild(m_listView);
+    }
+    return true;
+}
+
+void ZWaveDeviceView::onEnter() {
+    BaseLayout::onEnter();
+    m_bus = &netlink::session().bus();
+    m_bus->addEventCustonListener(this);
+
+    MYJson::Value request(MYJson::objectValue);
+    request["deviceId"] = static_cast<MYJson::UInt>(m_deviceId);
+    ::ask(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request));
+
+    ZWaveData* model = ZWaveData::getInstance();
+    const ZWaveData::t_ZWaveDevice device = model->getDeviceInfoFromDeviceId(m_deviceId);
+    if (model->getControllerInfoFromControllerId(device.controllerId).hubName.empty()) {
+        ::ask(FRAME_CMD_ZWAVE_CONTROLLERS, "{}");
+    }
+}
+
+void ZWaveDeviceView::onExit() {
+    if (m_bus != nullptr) {
+        m_bus->removeEventCustonListener(this);
+        m_bus = nullptr;
+    }
+    BaseLayout::onExit();
+}
+
+void ZWaveDeviceView::backCallback(tess::Ref* /*sender*/) {
+    GotoMainView();
+}
+
+void ZWaveDeviceView::openEvents() {
+    if (tess::Node* events = ZWaveDeviceEventListScene::createLayout(WINSIZE, m_deviceId)) {
+        LoadMiddlePart(events, "ZWaveDeviceEventListScene", "ZWaveDeviceEventListScene", true);
+    }
+}
+
+void ZWaveDeviceView::openSettings() {
+    tess::log("ZWaveDeviceView: settings of device %u asked for", m_deviceId);
+    LoadMiddlePart(ZWaveDeviceSettings::create(WINSIZE, m_deviceId), "ZWaveDeviceSettings", "ZWaveDeviceSettings", true);
+}
+
+void ZWaveDeviceView::updateValue() {
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    m_container = nullptr;
+    const std::vector<ZWaveDeviceModel*> panels = ZWaveDeviceModel::getZWaveDeviceModelVector(m_deviceId);
+    tess::log("ZWaveDeviceView: device %u rebuilt with %zu panels", m_deviceId, panels.size());
+    if (panels.empty()) {
+        return;
+    }
+    std::vector<float> heights;
+    for (const ZWaveDeviceModel* panel : panels) {
+        heights.push_back(panel->getContentSize().height);
+    }
+    const zwave::PanelStack stack = zwave::stackPanels(heights, m_listView->getContentSize().height);
+    tess::ui::Layout* container = tess::ui::Layout::create();
+    if (container == nullptr) {
+        return;
+    }
+    container->setBackGroundImage(kBackground);
+    container->setBackGroundImageScale9Enabled(true);
+    container->setContentSize(tess::Size(0.9f * WIN_WIDTH, stack.total));
+    for (size_t i = 0; i < panels.size(); ++i) {
+        panels[i]->setPosition(tess::Vec2(0, stack.y[i]));
+        container->addChild(panels[i]);
+    }
+    if (stack.spacer > 0) {
+        if (tess::ui::Layout* spacer = tess::ui::Layout::create()) {
+            spacer->setContentSize(tess::Size(0.9f * WIN_WIDTH, stack.spacer));
+            m_listView->pushBackCustomItem(spacer);
+        }
+    }
+    m_listView->pushBackCustomItem(container);
+    m_container = container;
+}
+
+void ZWaveDeviceView::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    // A reply may replace this view in the pane: it stays alive to the end.
+    const tess::RefPtr<ZWaveDeviceView> keep(this);
+    if (frame->getCmd() == FRAME_CMD_ZWAVE_DEVICES) {
+        deviceReply(frame);
+    } else if (frame->getCmd() == FRAME_CMD_ZWAVE_DEVICE_SAVE) {
+        savedReply(frame);
+    }
+}
+
+void ZWaveDeviceView::deviceReply(const EventCustonServerFrame* frame) {
+    ZWaveDeviceModel::screen().hideLoading();
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    if (reply["status"].asInt() != 1) {
+        showTag(kTextOffline);
+        return;
+    }
+    if (!reply.isMember("deviceId") || reply["deviceId"].asUInt() != m_deviceId) {
+        return; // about another device, or the whole list
+    }
+    const MYJson::Value& list = reply["deviceList"];
+    ZWaveData* model = ZWaveData::getInstance();
+    if (list.isArray() && list.size() == 1 && list[0]["id"].asUInt() == m_deviceId) {
+        const MYJson::Value record = list[0];
+        if (QelUtils::getJsonFromString(record["parameters"].asString())["isAddingNode"].asBool()) {
+            model->updateDevice(m_deviceId, record);
+        }
+        updateValue();
+        return;
+    }
+    // The server no longer has the device.
+    (void)model->deleteDevice(m_deviceId);
+    tess::log("ZWaveDeviceView: device %u is gone", m_deviceId);
+    ZWaveDeviceModel::screen().showMessage(Language::GetShowStringByKey(kTextRemoved), [] { GotoMainView(); });
+}
+
+void ZWaveDeviceView::savedReply(const EventCustonServerFrame* frame) {
+    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    ZWaveDeviceModel::screen().hideLoading();
+    if (reply["status"].asInt() != 1) {
+        showTag(kTextOffline);
+        return;
+    }
+    const uint32_t deviceId = reply["deviceId"].asUInt();
+    const std::string name = reply["name"].asString();
+    const MYJson::Value config = QelUtils::getJsonFromString(reply["customConfig"].asString());
+    std::vector<uint32_t> models;
+    const MYJson::Value& list = config["models"];
+    for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        models.push_back(list[i].asUInt());
+    }
+    (void)ZWaveData::getInstance()->applyDeviceSettings(deviceId, name, config["icon"].asUInt(), models);
+    tess::log("ZWaveDeviceView: device %u saved, view of %u again", deviceId, m_deviceId);
+    if (ZWaveDeviceView* view = create(WINSIZE, m_deviceId)) {
+        LoadMiddlePart(view, kReopenName, kReopenName, true);
+    }
+}

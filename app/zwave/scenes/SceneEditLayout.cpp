@@ -1,0 +1,285 @@
+#include "app/zwave/scenes/SceneEditLayout.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/PopListItem.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/scenes/SceneListLayout.h"
+#include "app/zwave/scenes/SceneScreens.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr const char* kScreen = "SceneEditLayout";
+constexpr int kAddTitle = 529;
+constexpr int kEditTitle = 530;
+constexpr int kAddedText = 531;
+constexpr int kEditedText = 532;
+constexpr int kNameText = 533;
+constexpr int kNoDeviceText = 534;
+constexpr int kSecurityText = 34;
+constexpr float kPlusSize = 80;
+constexpr uint8_t kLineOpacity = 100;
+constexpr int kSecurityTag = 1;
+constexpr int kDeviceTag = 2;
+
+void openSceneList() {
+    LoadMiddlePart(SceneListLayout::create(tess::Director::getInstance()->getVisibleSize(), SceneListLayout::EDIT),
+                   "SceneList", "SceneList", true);
+}
+
+} // namespace
+
+SceneEditLayout* SceneEditLayout::create(tess::Size size, unsigned int sceneId) {
+    return tess::initAutoreleased(new (std::nothrow) SceneEditLayout(), size, sceneId);
+}
+
+SceneEditLayout::~SceneEditLayout() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool SceneEditLayout::init(tess::Size size, unsigned int sceneId) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_sceneId = sceneId;
+    m_sceneName.clear();
+    m_editMode = 0;
+    m_operations.clear();
+    m_editMode = sceneId != 0 ? 1 : 0;
+    const scenes::Page page = scenes::addEditorPage(
+        this, size, kAddTitle, kEditTitle, sceneId != 0, [](tess::Ref*) { openSceneList(); },
+        [this](tess::Ref* sender) { doneCallback(sender); });
+    m_topBar = page.bar;
+    m_listView = page.list;
+    return true;
+}
+
+void SceneEditLayout::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    tess::log("%s: shown for scene %u", kScreen, m_sceneId);
+    if (m_sceneId != 0) {
+        scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, scenes::scenePayload(m_sceneId), &m_infoAsked);
+        return;
+    }
+    loadLayout();
+}
+
+void SceneEditLayout::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    scenes::removePickLists(scenes::kScenePickList);
+    BaseLayout::onExit();
+}
+
+void SceneEditLayout::backCallback(tess::Ref*) { openSceneList(); }
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void SceneEditLayout::loadLayout() {
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    addItemName();
+    for (size_t i = 0; i < m_operations.size(); ++i) {
+        t_SceneOperation& operation = m_operations[i];
+        if (operation.type == scenes::kSecurityOperation) {
+            scenes::normaliseSecurity(operation.data);
+            addItemSecurity(static_cast<unsigned int>(i), operation.data);
+        } else if (operation.type == scenes::kZWaveOperation) {
+            addItemZWave(static_cast<unsigned int>(i), operation);
+        } else {
+            tess::log("error 2938 : SceneOperationType error");
+        }
+    }
+    addItemOperation();
+    tess::log("%s: %zu operations shown", kScreen, m_operations.size());
+}
+
+void SceneEditLayout::addItemName() {
+    scenes::addNameRow(m_listView, kNameText, m_sceneName, kScreen,
+                       [this](const std::string& name) { m_sceneName = name; });
+}
+
+void SceneEditLayout::addItemOperation() {
+    tess::ui::Button* add = tess::ui::Button::create();
+    if (add == nullptr) {
+        return;
+    }
+    add->setName("add");
+    add->setScale9Enabled(true);
+    add->setContentSize(tess::Size(WINSIZE.width, scenes::kRowHeight));
+    if (tess::ui::Text* plus = tess::ui::Text::create("+", FONT_Regular, kPlusSize)) {
+        plus->setTextColor(AppFontColor4B);
+        plus->setPosition(tess::Vec2(WINSIZE.width / 2, scenes::kRowHeight / 2));
+        add->addChild(plus);
+    }
+    if (UITemplateLayout* line =
+            UITemplateLayout::CreateLine(tess::Size(WINSIZE.width, 1), AppLineColor, kLineOpacity, UI_MARGIN)) {
+        add->addChild(line);
+    }
+    add->addClickEventListener([this](tess::Ref*) {
+        std::vector<scenes::PickRow> rows;
+        if (!isExsitSecurityConfig()) {
+            rows.push_back({scenes::text(kSecurityText), "Security", kSecurityTag});
+        }
+        for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
+            if (!getZWaveDeviceSceneConfig(device.id).empty()) {
+                rows.push_back({device.name, std::to_string(device.id), kDeviceTag});
+            }
+        }
+        if (rows.empty()) {
+            scenes::showBox(kNoDeviceText);
+            return;
+        }
+        scenes::openPickList(scenes::kScenePickList, rows, [this](tess::ui::Widget* picked) {
+            if (picked->getTag() == kSecurityTag) {
+                popSecurityScene();
+            } else if (picked->getTag() == kDeviceTag) {
+                popZwaveScene(static_cast<unsigned int>(std::strtoul(picked->getName().c_str(), nullptr, 10)));
+            }
+        });
+    });
+    m_listView->pushBackCustomItem(add);
+}
+
+void SceneEditLayout::deleteSceneOperation(unsigned int index) {
+    if (index >= m_operations.size()) {
+        return;
+    }
+    m_operations.erase(m_operations.begin() + index);
+    loadLayout();
+}
+
+bool SceneEditLayout::isExsitSecurityConfig() const {
+    return std::any_of(m_operations.begin(), m_operations.end(),
+                       [](const t_SceneOperation& operation) { return operation.type == scenes::kSecurityOperation; });
+}
+
+SceneEditLayout::t_SceneOperation* SceneEditLayout::operationAt(unsigned int index, uint32_t type) {
+    if (index >= m_operations.size() || m_operations[index].type != type) {
+        tess::log("error 2938 : type error\n");
+        return nullptr;
+    }
+    return &m_operations[index];
+}
+
+tess::ui::Layout* SceneEditLayout::operationRow(unsigned int index, const std::string& title, float titleY) {
+    const float width = getContentSize().width;
+    tess::ui::Layout* row = tess::ui::Layout::create();
+    if (row == nullptr) {
+        return nullptr;
+    }
+    row->setContentSize(tess::Size(width, scenes::kOperationRowHeight));
+    row->setTag(static_cast<int>(index));
+    if (tess::ui::Text* name = tess::ui::Text::create(title, FONT_Regular, app_size_large)) {
+        name->setTextColor(AppFontColor4B);
+        name->setAnchorPoint(tess::Vec2(0, 0.5f));
+        name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), titleY));
+        row->addChild(name);
+    }
+    if (tess::ui::ImageView* remove = tess::ui::ImageView::create("zwave_device_bt_delete.png")) {
+        remove->setName("delete");
+        remove->setTouchEnabled(true);
+        remove->setAnchorPoint(tess::Vec2(1, 0.5f));
+        remove->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), titleY));
+        remove->addClickEventListener([this, index](tess::Ref*) { deleteSceneOperation(index); });
+        row->addChild(remove);
+    }
+    return row;
+}
+
+tess::ui::Widget* SceneEditLayout::tapArea(tess::ui::Layout* row, const std::string& label, const std::string& value,
+                                           std::function<void(tess::Ref*)> onTap) {
+    tess::ui::Button* tap = scenes::addTapArea(row, getContentSize().width, label, value);
+    if (tap != nullptr && onTap) {
+        tap->addClickEventListener(onTap);
+    }
+    return tap;
+}
+
+void SceneEditLayout::finishRow(tess::ui::Layout* row) { scenes::finishRow(m_listView, row); }
+
+// ---------------------------------------------------------------------------
+// Saving
+
+std::string SceneEditLayout::genParameters() const { return scenes::genParameters(m_operations); }
+
+void SceneEditLayout::doneCallback(tess::Ref*) {
+    const int refused = scenes::saveCheck(m_sceneName, m_operations);
+    if (refused != 0) {
+        tess::log("%s: not saved (%d)", kScreen, refused);
+        scenes::showBox(refused);
+        return;
+    }
+    if (m_editMode == 0 && m_sceneId == 0) {
+        addScene();
+    } else if (m_editMode == 1 && m_sceneId != 0) {
+        editScene();
+    }
+}
+
+void SceneEditLayout::addScene() {
+    (void)scenes::sendRequest(kScreen, FRAME_CMD_SCENE_ADD, scenes::savePayload(m_sceneName, m_operations, 0));
+}
+
+void SceneEditLayout::editScene() {
+    (void)scenes::sendRequest(kScreen, FRAME_CMD_SCENE_EDIT,
+                              scenes::savePayload(m_sceneName, m_operations, m_sceneId));
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+void SceneEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd != FRAME_CMD_SCENE_LIST && cmd != FRAME_CMD_SCENE_ADD && cmd != FRAME_CMD_SCENE_EDIT) {
+        return;
+    }
+    const scenes::Reply reply = scenes::readReply(*frame);
+    if (cmd == FRAME_CMD_SCENE_LIST) {
+        // The scene list's own list (asked by a list screen a moment ago)
+        // is not this scene's information.
+        if (scenes::takeReply(reply, "sceneInfo", &m_infoAsked)) {
+            sceneInfoReply(reply.body, reply.ok);
+        }
+        return;
+    }
+    if (!scenes::accepted(reply)) {
+        return;
+    }
+    tess::log("%s: saved", kScreen);
+    scenes::showBox(cmd == FRAME_CMD_SCENE_ADD ? kAddedText : kEditedText, [](tess::Ref*) { openSceneList(); });
+}
+
+void SceneEditLayout::sceneInfoReply(const MYJson::Value& reply, bool ok) {
+    if (!ok) {
+        scenes::showBox(scenes::kFailedText);
+        return;
+    }
+    const MYJson::Value& info = reply["sceneInfo"];
+    m_sceneName = info["name"].asString();
+    m_operations = scenes::readParameters(info["parameters"].asString());
+    if (!m_operations.empty()) {
+        m_operationsLoaded = true;
+    }
+    loadLayout();
+}

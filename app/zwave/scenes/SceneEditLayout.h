@@ -1,0 +1,110 @@
+// SceneEditLayout: one scene composed: a name and an ordered list of
+// operations (security levels, Z-Wave device values) that the server
+// carries out together when the scene runs. Opened from the scene list's
+// editing mode for a new scene (id 0: "SCENE ADD", saved with 101) or an
+// existing one (its id: "SCENE EDIT", its record asked with 98 and saved
+// with 103). Rows: the name, one per operation, and the "+" row, which
+// offers "Security" (while the scene has no security operation) and each
+// Z-Wave device that still has a value to offer. "Done" checks the name,
+// then that there is an operation, and sends the whole scene.
+//
+// The security half (the level pick list and row) is SceneEditSecurity.cpp,
+// the Z-Wave half (free values, the value pick list, the list, slider and
+// item rows) SceneEditZWave.cpp. Every change of the operation list
+// rebuilds every row; an edit inside a row writes its operation at once.
+//
+// A 98 reply is taken only with "sceneInfo" (a refusal only while the
+// request is out), so the scene list's own list replies pass it by. The
+// pick lists it puts on the running scene ("SceneList") go when it leaves
+// the stage, so no pick reaches an editor that is gone.
+//
+// Main thread only; on the bus between onEnter and onExit.
+#pragma once
+
+#include "app/common/MYJson.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/BaseLayout.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/scenes/SceneRules.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tess::ui {
+class ListView;
+class Layout;
+class Text;
+} // namespace tess::ui
+
+class SceneEditLayout : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    using t_SceneOperation = scenes::SceneOperation;
+
+    [[nodiscard]] static SceneEditLayout* create(tess::Size size, unsigned int sceneId);
+    ~SceneEditLayout() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void backCallback(tess::Ref* sender) override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    using BaseLayout::init;
+    virtual bool init(tess::Size size, unsigned int sceneId);
+    virtual void loadLayout();
+
+    void addItemName();
+    void addItemOperation();
+    void addItemSecurity(unsigned int index, MYJson::Value data);
+    void addItemZWave(unsigned int index, t_SceneOperation operation);
+    void addItemZWaveList(unsigned int index, t_SceneOperation operation, ZWaveData::t_ZWaveDevice device,
+                          ZWaveData::t_ZWaveSceneConfig config);
+    void addItemZWaveSlider(unsigned int index, t_SceneOperation operation, ZWaveData::t_ZWaveDevice device,
+                            ZWaveData::t_ZWaveSceneConfig config);
+    void addItemZWaveValueList(unsigned int index, t_SceneOperation operation, ZWaveData::t_ZWaveDevice device,
+                               ZWaveData::t_ZWaveSceneConfig config);
+    void deleteSceneOperation(unsigned int index);
+    bool isExsitSecurityConfig() const;
+    bool isExsitZWaveConfig(unsigned int deviceId, ZWaveData::t_ZWaveSceneConfig config) const;
+    std::vector<ZWaveData::t_ZWaveSceneConfig> getZWaveDeviceSceneConfig(unsigned int deviceId) const;
+    int getVlaueIndexinList(int valueType, MYJson::Value stored, MYJson::Value valueList) const;
+    void popSecurityScene();
+    void popZwaveScene(unsigned int deviceId);
+    std::string genParameters() const;
+    void addScene();
+    void editScene();
+    // "Done": the checks, then the save.
+    void doneCallback(tess::Ref* sender);
+
+    // ----- Read by tests -----------------------------------------------------
+    unsigned int getSceneId() const { return m_sceneId; }
+    int getEditMode() const { return m_editMode; }
+    const std::string& getSceneName() const { return m_sceneName; }
+    void setSceneName(const std::string& name) { m_sceneName = name; }
+    const std::vector<t_SceneOperation>& getOperations() const { return m_operations; }
+    tess::ui::ListView* getListView() const { return m_listView; }
+
+protected:
+    SceneEditLayout() = default;
+
+private:
+    // The level pick list; the close callback gets the picked row.
+    void popLevels(std::function<void(tess::ui::Widget* picked)> picked);
+    // The operation at the index when it is of that type, else null
+    // (after the log line "error 2938 : type error").
+    t_SceneOperation* operationAt(unsigned int index, uint32_t type);
+    // The head shared by the operation rows: the row, its title and the
+    // delete image; the tap area when asked for.
+    tess::ui::Layout* operationRow(unsigned int index, const std::string& title, float titleY);
+    tess::ui::Widget* tapArea(tess::ui::Layout* row, const std::string& label, const std::string& value,
+                              std::function<void(tess::Ref*)> onTap);
+    void finishRow(tess::ui::Layout* row);
+    void sceneInfoReply(const MYJson::Value& reply, bool ok);
+
+    tess::ui::ListView* m_listView = nullptr; // child
+    unsigned int m_sceneId = 0;
+    std::string m_sceneName;
+    int m_editMode = 0;
+    std::vector<t_SceneOperation> m_operations;
+    bool m_operationsLoaded = false;
+    int m_infoAsked = 0; // 98 requests out
+};

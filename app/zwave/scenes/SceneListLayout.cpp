@@ -1,0 +1,254 @@
+#include "app/zwave/scenes/SceneListLayout.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/scenes/SceneEditLayout.h"
+#include "app/zwave/scenes/SceneRules.h"
+#include "app/zwave/scenes/SceneScreens.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIListView.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr const char* kScreen = "SceneListLayout";
+constexpr int kTitleText = 526;
+constexpr int kActionText = 527;
+constexpr int kExecutedText = 528;
+constexpr int kInUseText = 642;
+
+void sendDelete(uint32_t sceneId) {
+    (void)scenes::sendRequest(kScreen, FRAME_CMD_SCENE_DELETE, scenes::scenePayload(sceneId));
+}
+
+} // namespace
+
+SceneListLayout* SceneListLayout::create(tess::Size size, Mode mode) {
+    return tess::initAutoreleased(new (std::nothrow) SceneListLayout(), size, mode);
+}
+
+SceneListLayout::~SceneListLayout() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool SceneListLayout::init(tess::Size size, Mode mode) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_mode = mode;
+    const scenes::Page page = scenes::addPage(this, size, kTitleText, [](tess::Ref*) { GotoMainView(); });
+    m_topBar = page.bar;
+    m_list = page.list;
+    return true;
+}
+
+void SceneListLayout::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    tess::log("%s: shown in mode %d", kScreen, static_cast<int>(m_mode));
+    scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, "{}", &m_scenesAsked);
+    scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", &m_triggersAsked);
+}
+
+void SceneListLayout::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void SceneListLayout::backCallback(tess::Ref*) { GotoMainView(); }
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void SceneListLayout::loadLayout(Mode mode) {
+    m_mode = mode;
+    if (m_list == nullptr) {
+        return;
+    }
+    m_list->removeAllItems();
+    const float width = getContentSize().width;
+    if (mode == EDIT) {
+        scenes::setBarButtons(
+            m_topBar, [this](tess::Ref*) { loadLayout(RUN); }, "zwave_device_bt_add.png",
+            [this](tess::Ref*) { editScene(0); });
+    } else {
+        scenes::setBarButtons(
+            m_topBar, [](tess::Ref*) { GotoMainView(); }, "zwave_device_bt_settings1.png",
+            [this](tess::Ref*) { loadLayout(EDIT); });
+    }
+    for (const t_SceneListInfo& scene : m_scenes) {
+        tess::ui::Widget* row = nullptr;
+        if (mode == EDIT) {
+            row = getEditItem(scene.name, scenes::withRowTag([this](uint32_t id) { editScene(id); }),
+                              scenes::withRowTag([this](uint32_t id) { deleteScene(id); }));
+        } else {
+            UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(width, scenes::kRowHeight), scene.name,
+                                                               scenes::text(kActionText), nullptr, true);
+            if (cell != nullptr) {
+                cell->addButtonCallback([this](tess::Ref* sender) {
+                    if (auto* node = dynamic_cast<tess::Node*>(sender)) {
+                        actionScene(static_cast<uint32_t>(node->getTag()));
+                    }
+                });
+            }
+            row = cell;
+        }
+        if (row != nullptr) {
+            row->setTag(static_cast<int>(scene.id));
+            m_list->pushBackCustomItem(row);
+        }
+    }
+    tess::log("%s: %zu scenes in mode %d", kScreen, m_scenes.size(), static_cast<int>(mode));
+}
+
+tess::ui::Layout* SceneListLayout::getEditItem(std::string name, std::function<void(tess::Ref*)> onEdit,
+                                               std::function<void(tess::Ref*)> onDelete) {
+    return scenes::editRow(getContentSize().width, name, onEdit, onDelete);
+}
+
+// ---------------------------------------------------------------------------
+// Run, edit, delete
+
+void SceneListLayout::actionScene(unsigned int sceneId) {
+    tess::log("action==>[%d]\n", sceneId);
+    (void)scenes::sendRequest(kScreen, FRAME_CMD_SCENE_RUN, scenes::scenePayload(sceneId));
+}
+
+void SceneListLayout::editScene(unsigned int sceneId) {
+    tess::log("edit==>[%d]\n", sceneId);
+    LoadMiddlePart(SceneEditLayout::create(WINSIZE, sceneId), "Scene Edit", "Scene Edit", true);
+}
+
+void SceneListLayout::deleteScene(unsigned int sceneId) {
+    tess::log("delete==>[%d]\n", sceneId);
+    if (std::find(m_usedSceneIds.begin(), m_usedSceneIds.end(), sceneId) == m_usedSceneIds.end()) {
+        sendDelete(sceneId);
+        return;
+    }
+    // The box outlives nothing it needs: its answer keeps only the id.
+    showOKCancelBox(
+        scenes::text(kInUseText), "", nullptr,
+        [sceneId](tess::Ref*, PopListView::ButtonType) { sendDelete(sceneId); }, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+void SceneListLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    // The model has taken the frame first: a device list may have come.
+    removeWhatCannotRun();
+    if (frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd != FRAME_CMD_SCENE_LIST && cmd != FRAME_CMD_TRIGGER_LIST && cmd != FRAME_CMD_SCENE_RUN &&
+        cmd != FRAME_CMD_SCENE_DELETE) {
+        return;
+    }
+    const scenes::Reply reply = scenes::readReply(*frame);
+    if (cmd == FRAME_CMD_SCENE_LIST) {
+        // Another screen's scene information, or its list's late reply.
+        if (!scenes::takeReply(reply, "sceneList", &m_scenesAsked)) {
+            return;
+        }
+        tess::log("sceneList ==>[%s]\n", frame->getPayload().c_str());
+        sceneListReply(reply.body, reply.ok);
+        return;
+    }
+    if (cmd == FRAME_CMD_TRIGGER_LIST) {
+        if (scenes::takeReply(reply, "triggerList", &m_triggersAsked)) {
+            triggerListReply(reply.body, reply.ok);
+        }
+        return;
+    }
+    if (!scenes::accepted(reply)) {
+        return;
+    }
+    if (cmd == FRAME_CMD_SCENE_RUN) {
+        tess::log("%s: the scene ran", kScreen);
+        scenes::showBox(kExecutedText);
+        return;
+    }
+    tess::log("%s: the scene was deleted", kScreen);
+    LoadMiddlePart(SceneListLayout::create(WINSIZE, m_mode), "SceneList", "SceneList", true);
+}
+
+void SceneListLayout::sceneListReply(const MYJson::Value& reply, bool ok) {
+    if (!ok) {
+        scenes::showBox(scenes::kFailedText);
+        return;
+    }
+    m_received.clear();
+    const MYJson::Value& list = reply["sceneList"];
+    for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        StoredScene scene;
+        scene.info.name = list[i]["name"].asString();
+        scene.info.id = list[i]["id"].asUInt();
+        scene.parameters = list[i]["parameters"].asString();
+        tess::log("parameters ==>%s\n", scene.parameters.c_str());
+        m_received.push_back(scene);
+    }
+    m_haveScenes = true;
+    m_removalDone = false;
+    keepListed();
+    loadLayout(m_mode);
+    removeWhatCannotRun();
+}
+
+void SceneListLayout::triggerListReply(const MYJson::Value& reply, bool ok) {
+    if (!ok) {
+        scenes::showBox(scenes::kFailedText);
+        return;
+    }
+    m_usedSceneIds.clear();
+    const MYJson::Value& list = reply["triggerList"];
+    for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        m_usedSceneIds.push_back(list[i]["scene_id"].asUInt());
+    }
+    m_haveTriggers = true;
+    removeWhatCannotRun();
+}
+
+void SceneListLayout::keepListed() {
+    const ZWaveData* model = ZWaveData::getInstance();
+    const bool devicesKnown = model->hasDeviceList();
+    m_scenes.clear();
+    for (const StoredScene& scene : m_received) {
+        // Until the device list is known, a device counts as there.
+        if (scenes::isRunnable(scene.parameters,
+                               [&](uint32_t id) { return !devicesKnown || model->getIsDevice(id); })) {
+            m_scenes.push_back(scene.info);
+        }
+    }
+}
+
+void SceneListLayout::removeWhatCannotRun() {
+    if (m_removalDone || !m_haveScenes || !m_haveTriggers || !ZWaveData::getInstance()->hasDeviceList()) {
+        return;
+    }
+    m_removalDone = true;
+    const size_t listed = m_scenes.size();
+    keepListed();
+    if (m_scenes.size() != listed) {
+        loadLayout(m_mode);
+    }
+    for (const StoredScene& scene : m_received) {
+        const bool kept = std::any_of(m_scenes.begin(), m_scenes.end(),
+                                      [&](const t_SceneListInfo& listedScene) { return listedScene.id == scene.info.id; });
+        if (!kept) {
+            tess::log("%s: removes scene %u on its own, it can no longer run", kScreen, scene.info.id);
+            deleteScene(scene.info.id);
+        }
+    }
+}

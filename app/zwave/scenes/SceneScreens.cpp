@@ -1,0 +1,330 @@
+#include "app/zwave/scenes/SceneScreens.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListItem.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UIText.h"
+
+#include <algorithm>
+
+namespace scenes {
+
+namespace {
+
+constexpr int kDoneText = 16;
+constexpr float kDoneWidth = 80;
+constexpr uint8_t kLineOpacity = 100;
+constexpr float kSettingsAt = 0.8f; // of the row's width
+constexpr float kDeleteAt = 0.9f;
+
+} // namespace
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+bool sendRequest(const char* screen, uint8_t cmd, const std::string& payload) {
+    const bool queued =
+        netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
+    if (queued) {
+        tess::log("%s: sends %d %s", screen, cmd, payload.c_str());
+        ShowLoading(false, true, kBusySeconds);
+    } else {
+        tess::log("%s: request %d refused, the link is down", screen, cmd);
+        showBox(kCannotConnectText);
+    }
+    return queued;
+}
+
+void sendCounted(const char* screen, uint8_t cmd, const std::string& payload, int* asked) {
+    if (sendRequest(screen, cmd, payload)) {
+        ++*asked;
+    }
+}
+
+Reply readReply(const EventCustonServerFrame& frame) {
+    Reply reply;
+    reply.body = QelUtils::getJsonFromString(frame.getPayload());
+    reply.ok = reply.body.isObject() && reply.body.isMember("status") && reply.body["status"].asInt() == 1;
+    return reply;
+}
+
+bool takeReply(const Reply& reply, const char* member, int* asked) {
+    if (!(reply.ok ? reply.body.isMember(member) : *asked > 0)) {
+        return false;
+    }
+    *asked = std::max(0, *asked - 1);
+    HideLoading();
+    return true;
+}
+
+bool accepted(const Reply& reply) {
+    HideLoading();
+    if (!reply.ok) {
+        showBox(kFailedText);
+    }
+    return reply.ok;
+}
+
+void showBox(int key, const std::function<void(tess::Ref*)>& closed) { showMessageBox(text(key), "", closed); }
+
+TopBar* addTitleBar(tess::ui::Layout* page, int titleKey, const std::function<void(tess::Ref*)>& onBack) {
+    TopBar* bar = TopBar::createLayout(text(titleKey));
+    if (bar == nullptr) {
+        return nullptr;
+    }
+    bar->setPosition(tess::Vec2(0, page->getContentSize().height - fTopBarHeight - STATUS_BAR_HEIGHT));
+    page->addChild(bar);
+    if (tess::ui::Widget* back = imageButton("pub_back.png", onBack)) {
+        bar->addLeftButtion(back, tess::Size(0, 0));
+    }
+    return bar;
+}
+
+tess::ui::Widget* imageButton(const std::string& image, const std::function<void(tess::Ref*)>& onClick) {
+    tess::ui::Button* button = tess::ui::Button::create(image, "", "");
+    if (button != nullptr) {
+        button->addClickEventListener(onClick);
+    }
+    return button;
+}
+
+tess::ui::Widget* doneButton(const std::function<void(tess::Ref*)>& onClick) {
+    tess::ui::Button* done = tess::ui::Button::create();
+    if (done == nullptr) {
+        return nullptr;
+    }
+    done->setScale9Enabled(true);
+    done->setAnchorPoint(tess::Vec2(0, 0.5f));
+    done->setContentSize(tess::Size(kDoneWidth, static_cast<float>(BUTTON_HIGHT)));
+    done->setTitleText(text(kDoneText));
+    done->setTitleFontName(FONT_Regular);
+    done->setTitleFontSize(app_size_large);
+    done->addClickEventListener(onClick);
+    return done;
+}
+
+tess::ui::ListView* addFormList(tess::ui::Layout* page, const TopBar* bar) {
+    tess::ui::ListView* list = tess::ui::ListView::create();
+    if (list == nullptr) {
+        return nullptr;
+    }
+    const tess::Size size = page->getContentSize();
+    const float barHeight = bar != nullptr ? bar->getContentSize().height : fTopBarHeight;
+    list->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
+    list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
+    page->addChild(list);
+    return list;
+}
+
+Page addPage(tess::ui::Layout* page, tess::Size size, int titleKey, const std::function<void(tess::Ref*)>& onBack) {
+    page->setContentSize(size);
+    Page made;
+    made.bar = addTitleBar(page, titleKey, onBack);
+    made.list = addFormList(page, made.bar);
+    return made;
+}
+
+Page addEditorPage(tess::ui::Layout* page, tess::Size size, int addTitleKey, int editTitleKey, bool editing,
+                   const std::function<void(tess::Ref*)>& onBack, const std::function<void(tess::Ref*)>& onDone) {
+    page->setContentSize(size);
+    Page made;
+    made.bar = addTitleBar(page, addTitleKey, onBack);
+    if (made.bar != nullptr) {
+        if (editing) {
+            made.bar->setTitle(text(editTitleKey));
+        }
+        if (tess::ui::Widget* done = doneButton(onDone)) {
+            made.bar->addRightButtion(done, tess::Size(0, 0));
+        }
+    }
+    made.list = addFormList(page, made.bar);
+    return made;
+}
+
+void setBarButtons(TopBar* bar, const std::function<void(tess::Ref*)>& onBack, const std::string& rightImage,
+                   const std::function<void(tess::Ref*)>& onRight) {
+    if (bar == nullptr) {
+        return;
+    }
+    if (tess::ui::Widget* back = imageButton("pub_back.png", onBack)) {
+        bar->addLeftButtion(back, tess::Size(0, 0));
+    }
+    if (tess::ui::Widget* right = imageButton(rightImage, onRight)) {
+        bar->addRightButtion(right, tess::Size(0, 0));
+    }
+}
+
+void addNameRow(tess::ui::ListView* list, int titleKey, const std::string& name, const char* screen,
+                const std::function<void(const std::string&)>& set) {
+    ItemPopEditBox* row = ItemPopEditBox::createItem(text(titleKey), name, "");
+    if (row == nullptr) {
+        return;
+    }
+    row->setName("name");
+    row->setCallback([set, screen](std::string typed) {
+        set(typed);
+        tess::log("%s: name set to %s", screen, typed.c_str());
+    });
+    list->pushBackCustomItem(row);
+}
+
+void finishRow(tess::ui::ListView* list, tess::ui::Layout* row) {
+    if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(list->getContentSize().width, 1),
+                                                              AppLineColor, kLineOpacity, UI_MARGIN)) {
+        row->addChild(line);
+    }
+    list->pushBackCustomItem(row);
+}
+
+tess::ui::Button* addTapArea(tess::ui::Layout* row, float width, const std::string& label, const std::string& value) {
+    const float height = kRowHeight;
+    tess::ui::Button* tap = tess::ui::Button::create();
+    if (tap == nullptr) {
+        return nullptr;
+    }
+    tap->setName("tap");
+    tap->setScale9Enabled(true);
+    tap->setZoomScale(0);
+    tap->setContentSize(tess::Size(width, height));
+    tap->setPosition(tess::Vec2(width / 2, height / 2));
+    if (tess::ui::ImageView* arrow = tess::ui::ImageView::create("video-setting-arrow-icon.png")) {
+        arrow->setAnchorPoint(tess::Vec2(1, 0.5f));
+        arrow->setPosition(tess::Vec2(width - static_cast<float>(UI_MARGIN), height / 2));
+        tap->addChild(arrow);
+    }
+    if (tess::ui::Text* name = tess::ui::Text::create(label, FONT_Regular, app_size_large)) {
+        name->setTextColor(AppFontColor4B);
+        name->setAnchorPoint(tess::Vec2(0, 0.5f));
+        name->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), height / 2));
+        tap->addChild(name);
+    }
+    if (tess::ui::Text* current = tess::ui::Text::create(value, FONT_Regular, app_size_large - 4)) {
+        current->setName("value");
+        current->setTextColor(tess::Color4B::GRAY);
+        current->setAnchorPoint(tess::Vec2(1, 0.5f));
+        current->setPosition(tess::Vec2(width - 2.5f * static_cast<float>(UI_MARGIN), height / 2));
+        tap->addChild(current);
+    }
+    row->addChild(tap);
+    return tap;
+}
+
+tess::ui::Slider* levelSlider(int position, tess::Vec2 at) {
+    tess::ui::Slider* slider = tess::ui::Slider::create();
+    if (slider == nullptr) {
+        return nullptr;
+    }
+    slider->setName("slider");
+    slider->setTouchEnabled(true);
+    slider->loadBarTexture("zwave_device/zwave_device_dimmer_line.png");
+    slider->loadSlidBallTextures("zwave_device/zwave_device_dimmer_line_bt.png", "", "");
+    slider->setMaxPercent(100);
+    slider->setPercent(position);
+    slider->setPosition(at);
+    return slider;
+}
+
+tess::ui::Layout* editRow(float width, const std::string& name, const std::function<void(tess::Ref*)>& onEdit,
+                          const std::function<void(tess::Ref*)>& onDelete) {
+    tess::ui::Layout* row = tess::ui::Layout::create();
+    if (row == nullptr) {
+        return nullptr;
+    }
+    row->setContentSize(tess::Size(width, kRowHeight));
+    if (tess::ui::Text* label = tess::ui::Text::create(name, FONT_Regular, app_size_large)) {
+        label->setTextColor(AppFontColor4B);
+        label->setAnchorPoint(tess::Vec2(0, 0.5f));
+        label->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kRowHeight / 2));
+        row->addChild(label);
+    }
+    if (tess::ui::Widget* edit = imageButton("zwave_device_bt_settings.png", onEdit)) {
+        edit->setName("edit");
+        edit->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_RIGHT);
+        edit->setPosition(tess::Vec2(width * kSettingsAt, kRowHeight / 2));
+        row->addChild(edit);
+    }
+    if (tess::ui::Widget* remove = imageButton("zwave_device_bt_delete.png", onDelete)) {
+        remove->setName("delete");
+        remove->setAnchorPoint(tess::Vec2::ANCHOR_MIDDLE_RIGHT);
+        remove->setPosition(tess::Vec2(width * kDeleteAt, kRowHeight / 2));
+        row->addChild(remove);
+    }
+    if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity,
+                                                              UI_MARGIN)) {
+        row->addChild(line);
+    }
+    return row;
+}
+
+bool rowTagOf(tess::Ref* sender, uint32_t* tag) {
+    auto* node = dynamic_cast<tess::Node*>(sender);
+    if (node == nullptr || node->getParent() == nullptr) {
+        return false;
+    }
+    *tag = static_cast<uint32_t>(node->getParent()->getTag());
+    return true;
+}
+
+std::function<void(tess::Ref*)> withRowTag(const std::function<void(uint32_t)>& then) {
+    return [then](tess::Ref* sender) {
+        uint32_t tag = 0;
+        if (rowTagOf(sender, &tag)) {
+            then(tag);
+        }
+    };
+}
+
+void openPickList(const char* name, const std::vector<PickRow>& rows,
+                  const std::function<void(tess::ui::Widget* picked)>& picked) {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    PopListView* list = scene != nullptr ? PopListView::create() : nullptr;
+    if (list == nullptr) {
+        return;
+    }
+    std::string shown;
+    for (const PickRow& row : rows) {
+        if (PopListItem* item = PopListItem::create(row.text)) {
+            item->setName(row.name);
+            item->setTag(row.tag);
+            list->pushbackItem(item);
+            shown += (shown.empty() ? "" : "|") + row.text;
+        }
+    }
+    list->addmonitorRemoveEvent([picked](tess::Ref* sender) {
+        auto* closed = dynamic_cast<PopListView*>(sender);
+        if (tess::ui::Widget* row = closed != nullptr ? closed->getCurSelItem() : nullptr) {
+            picked(row);
+        }
+    });
+    list->refreshLayout();
+    scene->addChild(list, kPickListZOrder, name);
+    tess::log("scenes: pick list %s: %s", name, shown.c_str());
+}
+
+void removePickLists(const char* name) {
+    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return;
+    }
+    while (tess::Node* list = scene->getChildByName(name)) {
+        list->removeFromParent();
+    }
+}
+
+} // namespace scenes

@@ -1,0 +1,310 @@
+#include "app/zwave/security/SecurityData.h"
+
+#include "app/account/AccountData.h"
+#include "app/account/AccountSecrets.h"
+#include "app/common/MYJson.h"
+#include "app/common/QelUtils.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/NetErrorExit.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/widgets/PopListView.h"
+#include "engine/base/Log.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr int kTextCannotConnect = 611;
+constexpr int kStatusAlarm = 9;
+constexpr int kPinLength = 4;
+
+// The pages a change refreshes, in this order; no page of this client is
+// shown as the first, which is kept for the server's other clients' sake.
+constexpr const char* kRefreshedPages[] = {"SecurityDisarmedLayer", "SecurityLayer", "Main"};
+
+struct Report {
+    int armLevel = 0;
+    int armStatus = 0;
+};
+
+// A report member read as a whole number: absent reads 0; false when it is
+// there but no number (text, an array, an object).
+bool readMember(const MYJson::Value& report, const char* key, int* out) {
+    const MYJson::Value& member = report[key];
+    if (!member.isNull() && !member.isNumeric() && !member.isBool()) {
+        return false;
+    }
+    *out = member.asInt();
+    return true;
+}
+
+// A pair from a report object (null reads (0, 0)); false when the report is
+// no object or a member is no number.
+bool readReport(const MYJson::Value& report, Report* out) {
+    if (!report.isNull() && !report.isObject()) {
+        return false;
+    }
+    return readMember(report, "arm_level", &out->armLevel) && readMember(report, "arm_status", &out->armStatus);
+}
+
+void logParseError() { tess::log("\nsecurity_status parse error!!!!\n"); }
+
+} // namespace
+
+SecurityData::~SecurityData() {
+    if (m_bus != nullptr) {
+        m_bus->removeEventCustonListener(this);
+        m_bus = nullptr;
+    }
+    clearData();
+}
+
+bool SecurityData::init() {
+    if (m_bus == nullptr) {
+        m_bus = &netlink::session().bus();
+        m_bus->addEventCustonListener(this);
+    }
+    return true;
+}
+
+void SecurityData::clearData() {
+    m_active = false;
+    m_requestPending = false;
+    m_countdown = 0;
+    m_status.clear();
+    m_showWarning = false;
+    m_armLevel = -1;
+    m_armStatus = -1;
+}
+
+void SecurityData::loadStatus() {
+    if (!m_active) {
+        return;
+    }
+    m_requestPending = true;
+    (void)netlink::session().sendFrame(FRAME_CMD_SECURITY_GET_STATUS, FRAME_CMD_REQ, "{}", kCryptoAES,
+                                       netlink::kServerAddress);
+}
+
+bool SecurityData::sendFrameByMappings(const std::string& mode, const std::string& pin) {
+    uint8_t cmd = 0;
+    if (mode == "disarm") {
+        cmd = FRAME_CMD_SECURITY_DISARM;
+    } else if (mode == "arm_stay") {
+        cmd = FRAME_CMD_SECURITY_STAY;
+    } else if (mode == "arm_away") {
+        cmd = FRAME_CMD_SECURITY_AWAY;
+    } else {
+        return false;
+    }
+    MYJson::Value request(MYJson::objectValue);
+    request["pin"] = pin;
+    tess::log("SecurityData: asks for %s", mode.c_str());
+    return netlink::session().sendFrame(cmd, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES,
+                                        netlink::kServerAddress);
+}
+
+void SecurityData::sendFrameByMappings(const std::string& mode) {
+    const bool known = mode == "disarm" || mode == "arm_stay" || mode == "arm_away";
+    if (known && !sendFrameByMappings(mode, defaultPin())) {
+        showBox(Language::GetShowStringByKey(kTextCannotConnect), nullptr);
+    }
+}
+
+void SecurityData::updateSecurityStatus(int armLevel, int armStatus) {
+    if (armLevel == m_armLevel && armStatus == m_armStatus) {
+        return;
+    }
+    m_armLevel = armLevel;
+    m_armStatus = armStatus;
+    m_isAlarm = false;
+    AccountData* account = AccountData::getInstance();
+    const std::string before = m_status;
+    if (armStatus == kStatusAlarm) {
+        m_status = "alarm";
+        if (account->getCurMode() != 0) {
+            if (!account->getIsAlarm()) {
+                account->setIsAlarm(true);
+                if (const std::function<void()>& show = shell::registry().showAlarm) {
+                    show();
+                }
+            }
+        } else {
+            m_isAlarm = true;
+        }
+    } else {
+        if (account->getIsAlarm()) {
+            account->setIsAlarm(false);
+            if (const std::function<void()>& hide = shell::registry().hideAlarm) {
+                hide();
+            }
+        }
+        const std::string name = statusName(armLevel, armStatus);
+        if (!name.empty()) {
+            m_status = name;
+        }
+    }
+    if (m_status != before) {
+        tess::log("SecurityData: status %s (arm level %d, arm status %d)", m_status.c_str(), armLevel, armStatus);
+    }
+    for (const char* page : kRefreshedPages) {
+        refreshPage(page);
+    }
+}
+
+void SecurityData::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || !m_active) {
+        return;
+    }
+    switch (frame->getCmd()) {
+    case FRAME_CMD_NET_ERROR: {
+        shell::NetErrorActions actions;
+        actions.showBox = [this](const std::string& message, const std::function<void(tess::Ref*)>& closed) {
+            showBox(message, closed);
+        };
+        shell::actOnNetError("SecurityData", shell::netErrorCode(frame->getPayload()), actions);
+        return;
+    }
+    case FRAME_CMD_SECURITY_GET_STATUS:
+        takeStatusReply(frame->getPayload());
+        m_requestPending = false;
+        return;
+    case FRAME_CMD_SECURITY_STATUS_BROADCAST:
+        takePush(frame->getPayload());
+        m_requestPending = false;
+        return;
+    case FRAME_CMD_SECURITY_DISARM:
+    case FRAME_CMD_SECURITY_AWAY:
+    case FRAME_CMD_SECURITY_STAY:
+        if (frame->getType() == FRAME_CMD_RES) {
+            takeArmReply(frame->getCmd(), frame->getPayload());
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void SecurityData::takeStatusReply(const std::string& payload) {
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    if (!reply.isObject() || reply["status"].asInt() != 1) {
+        return;
+    }
+    const MYJson::Value& carried = reply["security_status"];
+    if (!carried.isNull() && !carried.isString()) {
+        logParseError();
+        return;
+    }
+    const MYJson::Value report = QelUtils::getJsonFromString(carried.asString());
+    // A reply without both numbers says nothing of the panel: taken as
+    // (0, 0) it would take a sounding alarm's overlay down.
+    if (!report.isObject() || !report.isMember("arm_level") || !report.isMember("arm_status")) {
+        tess::log("SecurityData: status reply without arm level or arm status, dropped");
+        return;
+    }
+    Report pair;
+    if (!readReport(report, &pair)) {
+        logParseError();
+        return;
+    }
+    updateSecurityStatus(pair.armLevel, pair.armStatus);
+}
+
+void SecurityData::takeArmReply(uint8_t cmd, const std::string& payload) {
+    // An accepted request shows itself through the push of the new state; a
+    // refused one (a wrong PIN) changes nothing on the panel, so it is told
+    // here or the user could not tell it from a slow network.
+    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    if (reply["status"].asInt() == 1) {
+        return;
+    }
+    const std::string message = reply["message"].asString();
+    tess::log("SecurityData: the panel refused request %d (%s)", cmd, message.c_str());
+    showBox(message.empty() ? "Error" : message, nullptr);
+}
+
+void SecurityData::takePush(const std::string& payload) {
+    Report pair;
+    if (!readReport(QelUtils::getJsonFromString(payload), &pair)) {
+        logParseError();
+        return;
+    }
+    updateSecurityStatus(pair.armLevel, pair.armStatus);
+}
+
+void SecurityData::update(float dt) {
+    if (m_requestPending) {
+        return;
+    }
+    m_countdown -= dt;
+    if (m_countdown <= 0) {
+        loadStatus();
+    }
+}
+
+std::string SecurityData::statusName(int armLevel, int armStatus) {
+    if (armStatus == kStatusAlarm) {
+        return "alarm";
+    }
+    if (armStatus == 2) {
+        return "entry_delay";
+    }
+    if (armStatus == 0) {
+        switch (armLevel) {
+        case 1:
+            return "disarmed";
+        case 2:
+            return "armed_stay";
+        case 3:
+            return "armed_away";
+        default:
+            return "";
+        }
+    }
+    if (armStatus == 1) {
+        switch (armLevel) {
+        case 2:
+            return "exit_delay_stay";
+        case 3:
+            return "exit_delay_away";
+        default:
+            return "";
+        }
+    }
+    return "";
+}
+
+bool SecurityData::isPin(const std::string& text) {
+    if (text.size() != kPinLength) {
+        return false;
+    }
+    for (const char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SecurityData::defaultPin() {
+    const std::string stored = account::secrets::read(kPinSecret);
+    return isPin(stored) ? stored : kDefaultPin;
+}
+
+bool SecurityData::setDefaultPin(const std::string& pin) {
+    if (!isPin(pin)) {
+        return false;
+    }
+    account::secrets::write(kPinSecret, pin);
+    tess::log("SecurityData: the security PIN was changed");
+    return true;
+}
+
+void SecurityData::refreshPage(const std::string& partType) { UpdateState(partType); }
+
+void SecurityData::showBox(const std::string& message, const std::function<void(tess::Ref*)>& closed) {
+    showMessageBox(message, "", closed);
+}

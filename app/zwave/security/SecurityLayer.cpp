@@ -1,0 +1,207 @@
+#include "app/zwave/security/SecurityLayer.h"
+
+#include "app/account/AccountData.h"
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/shell/BaseSceneControl.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/shell/MenuLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/zwave/security/SecurityItem.h"
+#include "app/zwave/security/SecuritySettingLayer.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIButton.h"
+
+namespace {
+
+constexpr float kTileSide = 220;
+constexpr const char* kMenuClosedName = "hide";
+constexpr int kTextDisarmed = 152;
+constexpr int kTextAskDisarm = 166;
+constexpr int kTextAskDisarmAlarm = 167;
+
+// What the page shows for a status name. Text 0: the fixed English word.
+struct View {
+    const char* status;
+    int title;
+    const char* name; // the first tile's node name, which the tap handler reads
+    int text;
+    const char* fixedText;
+    const char* icon;
+    enum Animation { None, ExitAway, ExitStay, Blink } animation;
+};
+
+constexpr View kViews[] = {
+    {"disarmed", 152, "Arm Stay", 160, nullptr, "icon-stay-white.png", View::None},
+    {"armed_stay", 154, "Armed Stay", 162, nullptr, "icon-stay-white.png", View::None},
+    {"armed_away", 153, "Armed Away", 163, nullptr, "icon-away-white.png", View::None},
+    {"exit_delay_stay", 155, "Exit Delay", 164, nullptr, "icon-exit-delay-white.png", View::ExitStay},
+    {"exit_delay_away", 155, "Exit Delay", 164, nullptr, "icon-exit-delay-white.png", View::ExitAway},
+    {"entry_delay", 156, "Entry Delay", 165, nullptr, "icon-entry-alarm.png", View::Blink},
+    {"alarm", 0, "Alarm", 0, "Alarm", "icon-alarm-white.png", View::Blink},
+};
+
+std::string text(int key) { return Language::GetShowStringByKey(key); }
+
+account::SecurityDataLink* securityState() { return AccountData::getInstance()->getSecurityData(); }
+
+void sendMode(const char* mode) {
+    if (account::SecurityDataLink* security = securityState()) {
+        security->sendFrameByMappings(mode);
+    }
+}
+
+void askThenDisarm(int question) {
+    showOKCancelBox(
+        text(question), "", nullptr, [](tess::Ref*, PopListView::ButtonType) { sendMode("disarm"); }, nullptr);
+}
+
+} // namespace
+
+SecurityLayer* SecurityLayer::createLayout(tess::Size size) {
+    return tess::initAutoreleased(new (std::nothrow) SecurityLayer(), size);
+}
+
+bool SecurityLayer::init(tess::Size size) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    setContentSize(size);
+    m_topBar = TopBar::createLayout(text(kTextDisarmed));
+    if (m_topBar != nullptr) {
+        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
+        addChild(m_topBar);
+        if (tess::ui::Button* menu = tess::ui::Button::create("toolBar_menu.png", "", "")) {
+            menu->setName(kMenuClosedName);
+            menu->addClickEventListener([this](tess::Ref* sender) { menuCallback(sender); });
+            m_topBar->addLeftButtion(menu, tess::Size(0, 0));
+        }
+        if (tess::ui::Button* setting = tess::ui::Button::create("video-setting-icon.png", "", "")) {
+            setting->setName("setting");
+            setting->addClickEventListener([this](tess::Ref* sender) { settingCallback(sender); });
+            m_topBar->addRightButtion(setting, tess::Size(0, 0));
+        }
+    }
+    loadLayer();
+    return true;
+}
+
+void SecurityLayer::loadLayer() {
+    const tess::Size size = getContentSize();
+    auto makeTile = [this](const char* icon, const std::string& label, tess::Vec2 centre) {
+        SecurityItem* tile =
+            SecurityItem::createLayout(tess::Size(kTileSide, kTileSide), tess::Color3B::BLACK, icon, label, "");
+        if (tile != nullptr) {
+            tile->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
+            tile->setPosition(centre);
+            tile->setTouchEnabled(true);
+            tile->addClickEventListener([this](tess::Ref* sender) { buttonCallback(sender); });
+            addChild(tile);
+        }
+        return tile;
+    };
+    m_firstItem = makeTile("icon-stay-white.png", "Arm Stay", tess::Vec2(0.5f * size.width, 0.66f * size.height));
+    m_secondItem =
+        makeTile("icon-away-white.png", "Arm Away", tess::Vec2(0.5f * size.width + 1, 0.4f * size.height));
+    updateState();
+}
+
+void SecurityLayer::onEnter() {
+    BaseLayout::onEnter();
+    account::SecurityDataLink* security = securityState();
+    tess::log("SecurityLayer: shown (%s)", security != nullptr ? security->getAlermStatus().c_str() : "no state");
+}
+
+void SecurityLayer::updateState() {
+    account::SecurityDataLink* security = securityState();
+    if (security == nullptr) {
+        return;
+    }
+    const std::string status = security->getAlermStatus();
+    if (m_firstItem != nullptr) {
+        m_firstItem->hideExitDelay();
+        m_firstItem->hideEntryDelay();
+    }
+    const View* view = nullptr;
+    for (const View& candidate : kViews) {
+        if (status == candidate.status) {
+            view = &candidate;
+            break;
+        }
+    }
+    if (view == nullptr) {
+        return;
+    }
+    if (m_firstItem != nullptr) {
+        m_firstItem->setVisible(true);
+        m_firstItem->setName(view->name);
+        m_firstItem->updateText1(view->fixedText != nullptr ? view->fixedText : text(view->text));
+        m_firstItem->updateIcon(view->icon);
+        switch (view->animation) {
+        case View::ExitAway:
+            m_firstItem->showExitDelay(true);
+            break;
+        case View::ExitStay:
+            m_firstItem->showExitDelay(false);
+            break;
+        case View::Blink:
+            m_firstItem->showEntryDelay();
+            break;
+        case View::None:
+            break;
+        }
+    }
+    if (m_secondItem != nullptr) {
+        const bool disarmed = status == "disarmed";
+        m_secondItem->setVisible(disarmed);
+        if (disarmed) {
+            m_secondItem->setName("Arm Away");
+            m_secondItem->updateText1(text(161));
+            m_secondItem->updateIcon("icon-away-white.png");
+        }
+    }
+    if (m_topBar != nullptr) {
+        m_topBar->setTitle(view->title != 0 ? text(view->title) : "ALARM");
+    }
+    tess::log("SecurityLayer: shows %s", status.c_str());
+}
+
+void SecurityLayer::buttonCallback(tess::Ref* sender) {
+    auto* tile = dynamic_cast<SecurityItem*>(sender);
+    if (tile == nullptr || securityState() == nullptr) {
+        return;
+    }
+    const std::string name = tile->getName();
+    if (name == "Arm Stay") {
+        sendMode("arm_stay");
+    } else if (name == "Arm Away") {
+        sendMode("arm_away");
+    } else if (name == "Armed Stay" || name == "Armed Away") {
+        askThenDisarm(kTextAskDisarm);
+    } else if (name == "Entry Delay" || name == "Exit Delay") {
+        sendMode("disarm");
+    } else if (name == "Alarm") {
+        askThenDisarm(kTextAskDisarmAlarm);
+    }
+}
+
+void SecurityLayer::menuCallback(tess::Ref* sender) { toggleSideMenu(dynamic_cast<tess::Node*>(sender)); }
+
+void SecurityLayer::settingCallback(tess::Ref*) {
+    LoadMiddlePart(SecuritySettingLayer::createLayout(WINSIZE), "SecuritySettingLayer", "SecuritySettingLayer", true);
+}
+
+void SecurityLayer::backCallback(tess::Ref*) {
+    BaseSceneControl* control = GlobalMethod::getInstance()->getBaseSceneControl();
+    if (control == nullptr || !control->getShowMenu()) {
+        GotoMainView();
+        return;
+    }
+    if (m_topBar != nullptr && m_topBar->getLeftButton() != nullptr) {
+        m_topBar->getLeftButton()->setName(kMenuClosedName);
+    }
+    HideLeftPart();
+    ResetMiddlePart();
+}

@@ -1,0 +1,189 @@
+#include "app/zwave/tiles/ZWaveMainIcon.h"
+
+#include "app/common/Globals.h"
+#include "app/i18n/Language.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/UIUtils.h"
+#include "app/zwave/model/ZWaveScreen.h"
+#include "app/zwave/panels/ZWaveDeviceView.h"
+#include "app/zwave/tiles/ZWaveIconLocks.h"
+#include "app/zwave/tiles/ZWaveIconSensors.h"
+#include "app/zwave/tiles/ZWaveIconValues.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIImageView.h"
+#include "engine/ui/UIText.h"
+
+namespace {
+
+constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try again Later!"
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The list and the factory
+
+std::vector<MainIcon*> ZWaveMainIcon::getZWaveMainIconVector() {
+    std::vector<MainIcon*> tiles;
+    const std::vector<ZWaveData::t_ZWaveDevice> devices = ZWaveData::getInstance()->deviceList();
+    for (const ZWaveData::t_ZWaveDevice& device : devices) {
+        if (MainIcon* tile = getZWaveMainIcon(device.id)) {
+            tiles.push_back(tile);
+        }
+    }
+    return tiles;
+}
+
+MainIcon* ZWaveMainIcon::getZWaveMainIcon(uint32_t deviceId) {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
+    if (device.id == 0) {
+        return nullptr;
+    }
+    switch (zwave::tileKindForIcon(device.icon)) {
+    case zwave::TileKind::Switch:
+        return ZWaveIconSwitch::craeteIcon(deviceId);
+    case zwave::TileKind::Dimmer:
+        return ZWaveIconDimmer::craeteIcon(deviceId);
+    case zwave::TileKind::Light:
+        return ZWaveIconLight::craeteIcon(deviceId);
+    case zwave::TileKind::LockAll:
+        return ZWaveIconLockAll::craeteIcon(deviceId);
+    case zwave::TileKind::Thermostat:
+        return ZWaveIconThermostat::craeteIcon(deviceId);
+    case zwave::TileKind::ContactSensorAll:
+        return ZWaveIconContactSensorAll::craeteIcon(deviceId);
+    case zwave::TileKind::MotionSensorAll:
+        return ZWaveIconMotionSensorAll::craeteIcon(deviceId);
+    case zwave::TileKind::GarageDoor:
+        return ZWaveIconGarageDoor::craeteIcon(deviceId);
+    case zwave::TileKind::Unknown:
+        break;
+    }
+    return ZWaveIconUnknow::craeteIcon(deviceId);
+}
+
+bool ZWaveMainIcon::isSupportIcon(uint32_t, MYJson::Value) {
+    return true;
+}
+
+std::vector<uint32_t> ZWaveMainIcon::getSupportIconList(uint32_t deviceId) {
+    ZWaveData* model = ZWaveData::getInstance();
+    const MYJson::Value parameters = model->getDeviceInfoFromDeviceId(deviceId).parameters;
+    std::vector<uint32_t> icons;
+    for (const ZWaveData::t_ZWaveIcon& icon : model->iconList()) {
+        if (isSupportIcon(icon.id, parameters)) {
+            icons.push_back(icon.id);
+        }
+    }
+    return icons;
+}
+
+bool ZWaveMainIcon::isAdditionalSupportIcon(uint32_t, std::vector<uint32_t>) {
+    return true;
+}
+
+std::vector<uint32_t> ZWaveMainIcon::getAdditionalSupportIconList(uint32_t deviceId, std::vector<uint32_t> list) {
+    ZWaveData* model = ZWaveData::getInstance();
+    (void)model->getDeviceInfoFromDeviceId(deviceId);
+    std::vector<uint32_t> icons;
+    for (const ZWaveData::t_ZWaveIcon& icon : model->iconList()) {
+        if (isAdditionalSupportIcon(icon.id, list)) {
+            icons.push_back(icon.id);
+        }
+    }
+    return icons;
+}
+
+// ---------------------------------------------------------------------------
+// The tile
+
+ZWaveMainIcon::~ZWaveMainIcon() {
+    // A tile destroyed without leaving the stage (its scene torn down
+    // while it ran) must not stay on the bus.
+    if (m_bus != nullptr) {
+        m_bus->removeEventCustonListener(this);
+    }
+}
+
+void ZWaveMainIcon::onEnter() {
+    tess::ui::Widget::onEnter();
+    m_bus = &netlink::session().bus();
+    m_bus->addEventCustonListener(this);
+    addClickEventListener([this](tess::Ref*) {
+        tess::log("ZWaveMainIcon: device %u tapped", m_deviceId);
+        if (ZWaveDeviceView* view = ZWaveDeviceView::create(WINSIZE, m_deviceId)) {
+            LoadMiddlePart(view, ZWaveDeviceView::kTileName, ZWaveDeviceView::kTileName, true);
+        }
+    });
+}
+
+void ZWaveMainIcon::onExit() {
+    if (m_bus != nullptr) {
+        m_bus->removeEventCustonListener(this);
+        m_bus = nullptr;
+    }
+    tess::ui::Widget::onExit();
+}
+
+ZWaveData::t_ZWaveDevice ZWaveMainIcon::loadDevice(uint32_t deviceId) {
+    ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
+    m_deviceId = device.id;
+    m_name = device.name;
+    m_addrId = device.addrId;
+    m_homeId = device.homeId;
+    m_nodeId = static_cast<uint8_t>(device.nodeId & 0xFFu);
+    return device;
+}
+
+void ZWaveMainIcon::addNameText() {
+    const std::string shown = UIUtils::cutStrByLength(m_name, FONT_Regular, kFontSize, kSide);
+    if (tess::ui::Text* label = tess::ui::Text::create(shown, FONT_Regular, kFontSize)) {
+        label->setTextColor(AppFontBlackColor4B);
+        label->setPosition(tess::Vec2(kCentreX, kNameY));
+        addChild(label);
+    }
+}
+
+tess::Node* ZWaveMainIcon::showPicture(const std::string& file) {
+    removeChildByName(kValueName, true);
+    tess::ui::ImageView* picture = tess::ui::ImageView::create(file);
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    picture->setPosition(tess::Vec2(kCentreX, kValueY));
+    picture->setName(kValueName);
+    addChild(picture);
+    return picture;
+}
+
+void ZWaveMainIcon::requestValue(const zwave::ValueAddress& address) {
+    const std::string payload = zwave::valueRequest(m_deviceId, m_nodeId, address);
+    if (!netlink::session().sendFrame(FRAME_CMD_ZWAVE_VALUE_GET, FRAME_CMD_REQ, payload, kCryptoAES, m_addrId)) {
+        zwave::liveScreen().showMessage(Language::GetShowStringByKey(kTextCannotConnect));
+    }
+}
+
+std::optional<MYJson::Value> ZWaveMainIcon::pushedValue(const EventCustonServerFrame* frame,
+                                                        const zwave::ValueAddress& address) const {
+    const std::optional<MYJson::Value> push = zwave::readValuePush(frame);
+    if (!push || !zwave::pushFor(*push, m_addrId, m_homeId, m_nodeId, address)) {
+        return std::nullopt;
+    }
+    return (*push)["data"]["value"];
+}
+
+void ZWaveMainIcon::logPush(const char* what, long long value) const {
+    tess::log("%s:0x%lld device %u", what, value, m_deviceId);
+}
+
+// ---------------------------------------------------------------------------
+// The fallback tile
+
+void ZWaveIconUnknow::loadIcon(unsigned int deviceId) {
+    (void)loadDevice(deviceId);
+    addNameText();
+    (void)showPicture("main_icon_unknow.png");
+}
+
+void ZWaveIconUnknow::onServerFrameEvent(EventCustonServerFrame*) {}

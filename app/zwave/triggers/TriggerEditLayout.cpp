@@ -1,0 +1,330 @@
+#include "app/zwave/triggers/TriggerEditLayout.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/ItemSwitchButtonStd.h"
+#include "app/widgets/PopListItem.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/TopBar.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/scenes/SceneScreens.h"
+#include "app/zwave/triggers/TriggerListLayout.h"
+#include "app/zwave/triggers/TriggerRules.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIListView.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr const char* kScreen = "TriggerEditLayout";
+constexpr int kAddTitle = 542;
+constexpr int kEditTitle = 543;
+constexpr int kAddedText = 544;
+constexpr int kEditedText = 545;
+constexpr int kNameText = 546;
+constexpr int kActivatedText = 547;
+constexpr int kConditionText = 548;
+constexpr int kNoDeviceText = 549;
+constexpr int kSceneText = 550;
+constexpr uint8_t kLineOpacity = 100;
+
+void openTriggerList() {
+    LoadMiddlePart(TriggerListLayout::create(tess::Director::getInstance()->getVisibleSize()), "TriggerList",
+                   "TriggerList", true);
+}
+
+} // namespace
+
+TriggerEditLayout* TriggerEditLayout::create(tess::Size size, unsigned int triggerId) {
+    return tess::initAutoreleased(new (std::nothrow) TriggerEditLayout(), size, triggerId);
+}
+
+TriggerEditLayout::~TriggerEditLayout() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool TriggerEditLayout::init(tess::Size size, unsigned int triggerId) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    m_triggerId = triggerId;
+    m_sceneId = 0;
+    m_isActivated = true;
+    m_triggerName.clear();
+    m_condition = MYJson::Value();
+    m_editMode = triggerId != 0 ? 1 : 0;
+    m_sceneList.clear();
+    const scenes::Page page = scenes::addEditorPage(
+        this, size, kAddTitle, kEditTitle, triggerId != 0, [](tess::Ref*) { openTriggerList(); },
+        [this](tess::Ref* sender) { doneCallback(sender); });
+    m_topBar = page.bar;
+    m_listView = page.list;
+    return true;
+}
+
+void TriggerEditLayout::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    tess::log("%s: shown for trigger %u", kScreen, m_triggerId);
+    if (m_triggerId != 0) {
+        scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, triggers::triggerPayload(m_triggerId), &m_infoAsked);
+    } else {
+        scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, "{}", &m_scenesAsked);
+    }
+}
+
+void TriggerEditLayout::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    scenes::removePickLists(scenes::kTriggerPickList);
+    BaseLayout::onExit();
+}
+
+void TriggerEditLayout::backCallback(tess::Ref*) { openTriggerList(); }
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void TriggerEditLayout::loadLayout() {
+    if (m_listView == nullptr) {
+        return;
+    }
+    m_listView->removeAllItems();
+    addItemName();
+    addItemIsActivated();
+    addItemCondition();
+    addItemScene();
+}
+
+void TriggerEditLayout::addItemName() {
+    scenes::addNameRow(m_listView, kNameText, m_triggerName, kScreen,
+                       [this](const std::string& name) { m_triggerName = name; });
+}
+
+void TriggerEditLayout::addItemIsActivated() {
+    ItemSwitchButtonStd* row = ItemSwitchButtonStd::createItem(
+        scenes::text(kActivatedText),
+        [this](tess::Ref* sender) {
+            if (auto* item = dynamic_cast<ItemSwitchButtonStd*>(sender)) {
+                m_isActivated = item->getState();
+                tess::log("%s: activated %d", kScreen, m_isActivated ? 1 : 0);
+            }
+        },
+        m_isActivated, "YES", "NO", "ListView/SwitchButton_BG.png", "ListView/SwitchButton_Btn.png");
+    if (row == nullptr) {
+        return;
+    }
+    row->setName("activated");
+    if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(getContentSize().width, 1), AppLineColor,
+                                                              kLineOpacity, UI_MARGIN)) {
+        row->addChild(line);
+    }
+    m_listView->pushBackCustomItem(row);
+}
+
+void TriggerEditLayout::addItemCondition() {
+    const auto plainCell = [this] {
+        UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, scenes::kRowHeight),
+                                                           scenes::text(kConditionText), "", nullptr, true);
+        if (cell != nullptr) {
+            cell->setName("condition");
+            cell->addButtonCallback([this](tess::Ref* sender) { conditionCallback(sender); });
+            m_listView->pushBackCustomItem(cell);
+        }
+    };
+    if (!m_condition.isObject()) {
+        plainCell();
+        return;
+    }
+    tess::log("TriggerInfo ==> : ## %s ## \n", QelUtils::getFastString(m_condition).c_str());
+    const ZWaveData* model = ZWaveData::getInstance();
+    const uint32_t modelId = triggers::member(m_condition, "modelId").asUInt();
+    const ZWaveData::t_ZWaveTriggerConfig config = m_pickedConfig.modelId != 0 && m_pickedConfig.modelId == modelId
+                                                       ? m_pickedConfig
+                                                       : triggers::conditionConfig(*model, m_condition);
+    tess::log("config.config ==> : ## %s ## \n", QelUtils::getFastString(config.trigger).c_str());
+    if (config.modelId == 0) {
+        plainCell();
+        tess::log("error 2938 : modleId error\n");
+        return;
+    }
+    const ZWaveData::t_ZWaveDevice device =
+        model->getDeviceInfoFromDeviceId(triggers::member(m_condition, "deviceId").asUInt());
+    if (device.id == 0) {
+        plainCell();
+        tess::log("error 2938 : deviceId error\n");
+        return;
+    }
+    switch (triggers::member(config.trigger, "generateValueType").asInt()) {
+    case triggers::kFixedRow:
+        addItemZWaveFixed(device, config);
+        return;
+    case triggers::kListRow:
+        addItemZWaveList(device, config);
+        return;
+    case triggers::kSliderRow:
+        addItemZWaveSlider(device, config);
+        return;
+    case triggers::kValueListRow:
+        addItemZWaveValueList(device, config);
+        return;
+    case triggers::kEditBoxRow:
+        addItemZWaveEditBox(device, config);
+        return;
+    case triggers::kTemperatureRow:
+        addItemZWaveTemperature(device, config);
+        return;
+    default:
+        tess::log("error 2938 : GenerateValueType error\n");
+        return;
+    }
+}
+
+void TriggerEditLayout::addItemScene() {
+    std::vector<PopItemData> entries;
+    std::string shown;
+    for (const SceneListLayout::t_SceneListInfo& scene : m_sceneList) {
+        entries.push_back({std::to_string(scene.id), scene.name});
+        if (scene.id == m_sceneId) {
+            shown = scene.name;
+        }
+    }
+    UIEditCellButton* cell = UIEditCellButton::create3(
+        tess::Size(getContentSize().width, scenes::kRowHeight), scenes::text(kSceneText), "",
+        [this](tess::Ref* sender) {
+            auto* picked = dynamic_cast<UIEditCellButton*>(sender);
+            if (picked == nullptr) {
+                return;
+            }
+            const PopItemData entry = picked->getPopItemData();
+            if (entry.key == "-1") {
+                return;
+            }
+            m_sceneId = static_cast<unsigned int>(std::atoi(entry.key.c_str()));
+            if (m_sceneId != 0) {
+                picked->setTextValue(entry.text);
+            }
+            tess::log("%s: scene %u chosen", kScreen, m_sceneId);
+        },
+        true);
+    if (cell == nullptr) {
+        return;
+    }
+    cell->setName("scene");
+    cell->setPopItemData(entries);
+    cell->setTextValue(shown);
+    m_listView->pushBackCustomItem(cell);
+}
+
+void TriggerEditLayout::conditionCallback(tess::Ref*) {
+    std::vector<scenes::PickRow> rows;
+    for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
+        if (!getZWaveDeviceTriggerConfig(device.id).empty()) {
+            rows.push_back({device.name, std::to_string(device.id), 0});
+        }
+    }
+    if (rows.empty()) {
+        scenes::showBox(kNoDeviceText);
+        return;
+    }
+    scenes::openPickList(scenes::kTriggerPickList, rows, [this](tess::ui::Widget* picked) {
+        popZwaveTrigger(static_cast<unsigned int>(std::atoi(picked->getName().c_str())));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void TriggerEditLayout::doneCallback(tess::Ref*) {
+    const bool listed = std::any_of(m_sceneList.begin(), m_sceneList.end(),
+                                    [this](const SceneListLayout::t_SceneListInfo& scene) { return scene.id == m_sceneId; });
+    const int refused = triggers::saveCheck(m_triggerName, m_condition, m_sceneId, listed);
+    if (refused != 0) {
+        tess::log("%s: not saved (%d)", kScreen, refused);
+        scenes::showBox(refused);
+        return;
+    }
+    if (m_editMode == 0 && m_triggerId == 0) {
+        addTrigger();
+    } else if (m_editMode == 1 && m_triggerId != 0) {
+        editTrigger();
+    } else {
+        tess::log("error 2938 : triggerId error\n");
+    }
+}
+
+void TriggerEditLayout::addTrigger() {
+    (void)scenes::sendRequest(kScreen, FRAME_CMD_TRIGGER_ADD,
+                              triggers::savePayload(m_triggerName, m_isActivated, m_sceneId, m_condition, 0));
+}
+
+void TriggerEditLayout::editTrigger() {
+    (void)scenes::sendRequest(
+        kScreen, FRAME_CMD_TRIGGER_EDIT,
+        triggers::savePayload(m_triggerName, m_isActivated, m_sceneId, m_condition, m_triggerId));
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+void TriggerEditLayout::readScenes(const MYJson::Value& reply) {
+    m_sceneList.clear();
+    const MYJson::Value& list = reply["sceneList"];
+    for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        SceneListLayout::t_SceneListInfo scene;
+        scene.name = list[i]["name"].asString();
+        scene.id = list[i]["id"].asUInt();
+        m_sceneList.push_back(scene);
+    }
+    tess::log("%s: %zu scenes to pick", kScreen, m_sceneList.size());
+}
+
+void TriggerEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd != FRAME_CMD_TRIGGER_LIST && cmd != FRAME_CMD_SCENE_LIST && cmd != FRAME_CMD_TRIGGER_ADD &&
+        cmd != FRAME_CMD_TRIGGER_EDIT) {
+        return;
+    }
+    const scenes::Reply reply = scenes::readReply(*frame);
+    if (cmd == FRAME_CMD_TRIGGER_LIST) {
+        // The trigger list's own list is not this trigger's information.
+        if (!scenes::takeReply(reply, "triggerInfo", &m_infoAsked) || !scenes::accepted(reply)) {
+            return;
+        }
+        readScenes(reply.body);
+        const MYJson::Value& info = reply.body["triggerInfo"];
+        m_triggerName = info["name"].asString();
+        m_sceneId = info["scene_id"].asUInt();
+        m_isActivated = info["is_activated"].asUInt() != 0;
+        m_condition = QelUtils::getJsonFromString(info["parameters"].asString());
+        m_conditionLoaded = true;
+        m_pickedConfig = ZWaveData::t_ZWaveTriggerConfig();
+        loadLayout();
+        return;
+    }
+    if (cmd == FRAME_CMD_SCENE_LIST) {
+        // Not a scene's information, the scene editor's.
+        if (!scenes::takeReply(reply, "sceneList", &m_scenesAsked) || !scenes::accepted(reply)) {
+            return;
+        }
+        readScenes(reply.body);
+        loadLayout();
+        return;
+    }
+    if (!scenes::accepted(reply)) {
+        return;
+    }
+    tess::log("%s: saved", kScreen);
+    scenes::showBox(cmd == FRAME_CMD_TRIGGER_ADD ? kAddedText : kEditedText, [](tess::Ref*) { openTriggerList(); });
+}
+
+void TriggerEditLayout::finishRow(tess::ui::Layout* row) { scenes::finishRow(m_listView, row); }

@@ -1,0 +1,106 @@
+// TriggerEditLayout: one trigger created (id 0: "TRIGGER ADD", saved with
+// 105) or changed ("TRIGGER EDIT", its record asked with 106 and saved
+// with 107). Four rows: the name, the activation switch, the condition and
+// the scene to run. The condition is picked in two steps, a device then
+// one of its trigger values, and shown by the value's row kind: fixed (0),
+// a list of named tests (1), a threshold slider (2) or whole-number steps
+// (5), the last two with the compare block (TriggerEditConditions.cpp).
+// "Done" checks, in order, the name, the condition (it must hold a value
+// test), that a scene is chosen and that the server still lists it.
+//
+// The rows are built from the descriptor the user picked; a condition
+// read from the server is shown by the descriptor at its first test's
+// address (else the model's first). Reading the condition never adds
+// members to it, so what is sent is what the rows wrote or the server
+// gave.
+//
+// A 106 reply is taken only with "triggerInfo", a 98 reply only with
+// "sceneList" (a refusal only while the request is out): the trigger
+// list's own late list cannot empty the offered scenes. The pick lists it
+// puts on the running scene ("TriggerList") go when it leaves the stage.
+//
+// Main thread only; on the bus between onEnter and onExit.
+#pragma once
+
+#include "app/common/MYJson.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/widgets/BaseLayout.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/scenes/SceneListLayout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tess::ui {
+class ListView;
+class Layout;
+} // namespace tess::ui
+
+class TriggerEditLayout : public BaseLayout, public qel::EventCustomDelegate {
+public:
+    [[nodiscard]] static TriggerEditLayout* create(tess::Size size, unsigned int triggerId);
+    ~TriggerEditLayout() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void backCallback(tess::Ref* sender) override;
+    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    using BaseLayout::init;
+    virtual bool init(tess::Size size, unsigned int triggerId);
+    virtual void loadLayout();
+
+    void addItemName();
+    void addItemIsActivated();
+    void addItemCondition();
+    void addItemScene();
+    void conditionCallback(tess::Ref* sender);
+    void popZwaveTrigger(unsigned int deviceId);
+    std::vector<ZWaveData::t_ZWaveTriggerConfig> getZWaveDeviceTriggerConfig(unsigned int deviceId) const;
+    void addItemZWaveFixed(ZWaveData::t_ZWaveDevice device, ZWaveData::t_ZWaveTriggerConfig config);
+    void addItemZWaveList(ZWaveData::t_ZWaveDevice device, ZWaveData::t_ZWaveTriggerConfig config);
+    void addItemZWaveSlider(ZWaveData::t_ZWaveDevice device, ZWaveData::t_ZWaveTriggerConfig config);
+    void addItemZWaveValueList(ZWaveData::t_ZWaveDevice device, ZWaveData::t_ZWaveTriggerConfig config);
+    void addItemZWaveEditBox(ZWaveData::t_ZWaveDevice device, ZWaveData::t_ZWaveTriggerConfig config);
+    void addItemZWaveTemperature(ZWaveData::t_ZWaveDevice device, ZWaveData::t_ZWaveTriggerConfig config);
+    tess::ui::Layout* addItemChooseWay(ZWaveData::t_ZWaveTriggerConfig config);
+    void addTrigger();
+    void editTrigger();
+    // "Done": the checks, then the save.
+    void doneCallback(tess::Ref* sender);
+
+    // ----- Read by tests -----------------------------------------------------
+    unsigned int getTriggerId() const { return m_triggerId; }
+    const MYJson::Value& getCondition() const { return m_condition; }
+    const std::string& getTriggerName() const { return m_triggerName; }
+    void setTriggerName(const std::string& name) { m_triggerName = name; }
+    unsigned int getSceneId() const { return m_sceneId; }
+    bool getIsActivated() const { return m_isActivated; }
+    const std::vector<SceneListLayout::t_SceneListInfo>& getSceneList() const { return m_sceneList; }
+    tess::ui::ListView* getListView() const { return m_listView; }
+
+protected:
+    TriggerEditLayout() = default;
+
+private:
+    // The head of a condition row: the row of that height, the device name
+    // and the settings image at the head's height.
+    tess::ui::Layout* conditionRow(const ZWaveData::t_ZWaveDevice& device, float height, float headY);
+    void finishRow(tess::ui::Layout* row);
+    void readScenes(const MYJson::Value& reply);
+
+    tess::ui::ListView* m_listView = nullptr; // child
+    unsigned int m_triggerId = 0;
+    unsigned int m_sceneId = 0;
+    bool m_isActivated = true;
+    std::string m_triggerName;
+    MYJson::Value m_condition;
+    int m_editMode = 0;
+    std::vector<SceneListLayout::t_SceneListInfo> m_sceneList;
+    bool m_conditionLoaded = false;
+    // The value the user picked for the condition (model id 0: none; a
+    // condition from the server is shown by its own address).
+    ZWaveData::t_ZWaveTriggerConfig m_pickedConfig;
+    int m_infoAsked = 0;   // 106 requests out
+    int m_scenesAsked = 0; // 98 requests out
+};

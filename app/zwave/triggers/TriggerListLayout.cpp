@@ -1,0 +1,168 @@
+#include "app/zwave/triggers/TriggerListLayout.h"
+
+#include "app/common/Globals.h"
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/TopBar.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/scenes/SceneScreens.h"
+#include "app/zwave/triggers/TriggerEditLayout.h"
+#include "app/zwave/triggers/TriggerRules.h"
+#include "engine/base/CreateAutoreleased.h"
+#include "engine/base/Log.h"
+#include "engine/ui/UIListView.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr const char* kScreen = "TriggerListLayout";
+constexpr int kTitleText = 541;
+
+} // namespace
+
+TriggerListLayout* TriggerListLayout::create(tess::Size size) {
+    return tess::initAutoreleased(new (std::nothrow) TriggerListLayout(), size);
+}
+
+TriggerListLayout::~TriggerListLayout() { netlink::session().bus().removeEventCustonListener(this); }
+
+bool TriggerListLayout::init(tess::Size size) {
+    if (!BaseLayout::init()) {
+        return false;
+    }
+    const scenes::Page page = scenes::addPage(this, size, kTitleText, [](tess::Ref*) { GotoMainView(); });
+    m_topBar = page.bar;
+    m_list = page.list;
+    return true;
+}
+
+void TriggerListLayout::onEnter() {
+    BaseLayout::onEnter();
+    netlink::session().bus().addEventCustonListener(this);
+    tess::log("%s: shown", kScreen);
+    scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", &m_listAsked);
+}
+
+void TriggerListLayout::onExit() {
+    netlink::session().bus().removeEventCustonListener(this);
+    BaseLayout::onExit();
+}
+
+void TriggerListLayout::backCallback(tess::Ref*) { GotoMainView(); }
+
+void TriggerListLayout::loadLayout() {
+    if (m_list == nullptr) {
+        return;
+    }
+    m_list->removeAllItems();
+    scenes::setBarButtons(
+        m_topBar, [](tess::Ref*) { GotoMainView(); }, "zwave_device_bt_add.png",
+        [](tess::Ref*) { LoadMiddlePart(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd", "TriggerAdd", true); });
+    for (const t_TriggerListInfo& trigger : m_triggers) {
+        tess::ui::Layout* row =
+            getEditItem(trigger.name, scenes::withRowTag([this](uint32_t id) { editTrigger(id); }),
+                        scenes::withRowTag([this](uint32_t id) { deleteTrigger(id); }));
+        if (row != nullptr) {
+            row->setTag(static_cast<int>(trigger.id));
+            m_list->pushBackCustomItem(row);
+        }
+    }
+    tess::log("%s: %zu triggers", kScreen, m_triggers.size());
+}
+
+tess::ui::Layout* TriggerListLayout::getEditItem(std::string name, std::function<void(tess::Ref*)> onEdit,
+                                                 std::function<void(tess::Ref*)> onDelete) {
+    return scenes::editRow(getContentSize().width, name, onEdit, onDelete);
+}
+
+void TriggerListLayout::editTrigger(unsigned int triggerId) {
+    LoadMiddlePart(TriggerEditLayout::create(WINSIZE, triggerId), "TriggerEdit", "TriggerEdit", true);
+}
+
+void TriggerListLayout::deleteTrigger(unsigned int triggerId) {
+    (void)scenes::sendRequest(kScreen, FRAME_CMD_TRIGGER_DELETE, triggers::triggerPayload(triggerId));
+}
+
+void TriggerListLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    removeWhatCannotRun();
+    if (frame->getType() != FRAME_CMD_RES) {
+        return;
+    }
+    const uint8_t cmd = frame->getCmd();
+    if (cmd != FRAME_CMD_TRIGGER_LIST && cmd != FRAME_CMD_TRIGGER_DELETE) {
+        return;
+    }
+    const scenes::Reply reply = scenes::readReply(*frame);
+    if (cmd == FRAME_CMD_TRIGGER_LIST) {
+        if (!scenes::takeReply(reply, "triggerList", &m_listAsked)) {
+            return; // the editor's trigger information
+        }
+        tess::log("triggerList ==> : ## %s ## \n", frame->getPayload().c_str());
+        if (!scenes::accepted(reply)) {
+            return;
+        }
+        m_received.clear();
+        const MYJson::Value& list = reply.body["triggerList"];
+        for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+            StoredTrigger trigger;
+            trigger.info.name = list[i]["name"].asString();
+            trigger.info.id = list[i]["id"].asUInt();
+            const std::string parameters = list[i]["parameters"].asString();
+            tess::log("parameters ==>%s\n", parameters.c_str());
+            trigger.deviceId = triggers::member(QelUtils::getJsonFromString(parameters), "deviceId").asUInt();
+            m_received.push_back(trigger);
+        }
+        m_haveTriggers = true;
+        m_removalDone = false;
+        keepListed();
+        loadLayout();
+        removeWhatCannotRun();
+        return;
+    }
+    if (!scenes::accepted(reply)) {
+        return;
+    }
+    tess::log("%s: the trigger was deleted", kScreen);
+    LoadMiddlePart(TriggerListLayout::create(WINSIZE), "TriggerList", "TriggerList", true);
+}
+
+void TriggerListLayout::keepListed() {
+    const ZWaveData* model = ZWaveData::getInstance();
+    const bool devicesKnown = model->hasDeviceList();
+    m_triggers.clear();
+    for (const StoredTrigger& trigger : m_received) {
+        const bool exists = model->getIsDevice(trigger.deviceId);
+        if (devicesKnown) {
+            tess::log("isExistence  = %d\n", exists ? 1 : 0);
+        }
+        if (!devicesKnown || exists) {
+            m_triggers.push_back(trigger.info);
+        }
+    }
+}
+
+void TriggerListLayout::removeWhatCannotRun() {
+    if (m_removalDone || !m_haveTriggers || !ZWaveData::getInstance()->hasDeviceList()) {
+        return;
+    }
+    m_removalDone = true;
+    const size_t listed = m_triggers.size();
+    keepListed();
+    if (m_triggers.size() != listed) {
+        loadLayout();
+    }
+    for (const StoredTrigger& trigger : m_received) {
+        if (!ZWaveData::getInstance()->getIsDevice(trigger.deviceId)) {
+            tess::log("%s: removes trigger %u on its own, device %u is gone", kScreen, trigger.info.id,
+                      trigger.deviceId);
+            deleteTrigger(trigger.info.id);
+        }
+    }
+}

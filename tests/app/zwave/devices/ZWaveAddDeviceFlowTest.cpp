@@ -1,0 +1,395 @@
+// The inclusion screen's logic without widgets: scripted push sequences
+// (in order, repeated, from another hub, interleaved with other devices'
+// records), the 100-second time-out on the stepped engine clock, and the
+// recommendation's choice among product, specific and generic kinds.
+#include "app/zwave/devices/ZWaveAddDeviceFlow.h"
+
+#include "tests/app/zwave/ZWaveControllerTestSupport.h"
+#include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/RecordingSession.h"
+
+#include <gtest/gtest.h>
+
+namespace add_device_flow_test {
+
+using zwave::DeviceKind;
+using zwave::ZWaveAddDeviceView;
+using zwavetest::kControllerAddress;
+using zwavetest::kHomeId;
+using zwavetest::kOtherHub;
+using State = ZWaveAddDeviceView::State;
+
+constexpr uint32_t kNewDevice = 7101;
+
+class RecordingView : public zwavetest::HostOf<ZWaveAddDeviceView> {
+public:
+    void showState(State state) override {
+        states.push_back(state);
+        spinner = state == ZWaveAddDeviceView::STATE_ADDING;
+        spinnerTurning = spinner;
+    }
+    void showBinding() override { ++bindings; }
+    bool spinnerShown() override { return spinner; }
+    void stopSpinner() override { spinnerTurning = false; }
+    void showChoices(const std::vector<DeviceKind>& kinds) override { choices = kinds; }
+    void openNewDeviceForm(uint32_t deviceId, const std::vector<uint32_t>& genericClasses,
+                           const DeviceKind& kind) override {
+        ++forms;
+        formDevice = deviceId;
+        formClasses = genericClasses;
+        formKind = kind;
+    }
+    void openControllerSettings() override { ++settingsOpened; }
+
+    std::vector<State> states;
+    bool spinner = false;
+    bool spinnerTurning = false;
+    int bindings = 0;
+    std::vector<DeviceKind> choices;
+    int forms = 0;
+    uint32_t formDevice = 0;
+    std::vector<uint32_t> formClasses;
+    DeviceKind formKind;
+    int settingsOpened = 0;
+};
+
+MYJson::Value kindJson(uint32_t icon, const char* name, std::vector<uint32_t> models) {
+    MYJson::Value kind(MYJson::objectValue);
+    kind["icon"] = icon;
+    kind["name"] = name;
+    kind["models"] = MYJson::Value(MYJson::arrayValue);
+    for (uint32_t model : models) {
+        kind["models"].append(model);
+    }
+    return kind;
+}
+
+// The server's record of a device of that generic class (reply 150).
+std::string recordReply(uint32_t deviceId, uint32_t genericClass, int status = 1) {
+    MYJson::Value parameters(MYJson::objectValue);
+    parameters["classes"]["1"]["37"]["0"] = zwavetest::valueNode(0, false);
+    parameters["generic"] = genericClass;
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = status;
+    reply["deviceInfoList"] = true;
+    reply["deviceId"] = deviceId;
+    reply["deviceList"].append(zwavetest::deviceObject(deviceId, 12, parameters));
+    return QelUtils::getFastString(reply);
+}
+
+EventCustonServerFrame manufacturerPush(uint32_t deviceId, const MYJson::Value& product,
+                                        const MYJson::Value& specific) {
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = 7;
+    push["deviceId"] = deviceId;
+    push["addrId"] = kControllerAddress;
+    push["ui"]["product"] = product;
+    push["ui"]["specific"] = specific;
+    return zwavetest::pushOf(push);
+}
+
+class ZWaveAddDeviceFlowTest : public ::testing::Test {
+protected:
+    void feed(const EventCustonServerFrame& frame) { flow.onFrame(frame); }
+    void startedAndLearning() {
+        feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "{\"status\":1}"));
+        feed(zwavetest::progressPush(1, 4));
+    }
+    void adding() {
+        startedAndLearning();
+        feed(zwavetest::progressPush(1, 7));
+    }
+
+    zwavetest::ScopedModel scoped;
+    tess::test::RecordingSession session;
+    RecordingView view;
+    zwave::ZWaveAddDeviceFlow flow{view, view, kControllerAddress, kHomeId};
+};
+
+TEST_F(ZWaveAddDeviceFlowTest, EnteringAsksTheControllerAndWaitsUnderTheOverlay) {
+    flow.start();
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_ADD_DEVICE), 1u);
+    const auto sent = session.frames(FRAME_CMD_ZWAVE_ADD_DEVICE).front();
+    EXPECT_EQ(sent.destination, kControllerAddress);
+    EXPECT_EQ(sent.payload, "{}");
+    EXPECT_EQ(sent.crypto, kCryptoAES);
+    EXPECT_EQ(sent.type, FRAME_CMD_REQ);
+    EXPECT_EQ(view.loadings, 1);
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, ALinkThatIsDownShowsCannotConnectWithoutOverlay) {
+    session.setLinked(false);
+    flow.start();
+    EXPECT_EQ(view.loadings, 0);
+    EXPECT_EQ(view.messages, std::vector<std::string>{zwavetest::kCannotConnect});
+    view.closeBox();
+    EXPECT_EQ(view.settingsOpened, 1) << "the box's close leaves: no empty page";
+    flow.back();
+    EXPECT_EQ(view.settingsOpened, 2) << "back still leaves";
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, ARefusedStartShowsTheOfflineBox) {
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "{\"status\":0}"));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "not json"));
+    EXPECT_TRUE(view.states.empty());
+    EXPECT_EQ(view.hides, 2);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{zwavetest::kOffline, zwavetest::kOffline}));
+    EXPECT_EQ(view.settingsOpened, 0) << "until the box is closed";
+    view.closeBox();
+    EXPECT_EQ(view.settingsOpened, 1) << "closing it returns to the controller's settings, not an empty page";
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u);
+}
+
+struct PushCase {
+    const char* name;
+    std::vector<EventCustonServerFrame> frames;
+    std::vector<State> states;
+    int bindings;
+    std::vector<uint32_t> appended; // device ids after the script's
+};
+
+TEST_F(ZWaveAddDeviceFlowTest, PushSequencesGiveTheLayoutsAndTheModelTheyShould) {
+    const auto ok = zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "{\"status\":1}");
+    using zwavetest::progressPush;
+    using zwavetest::pushOf;
+    const std::vector<PushCase> cases = {
+        {"in order",
+         {ok, progressPush(1, 4), progressPush(1, 7), pushOf(zwavetest::nodeAdded(kNewDevice)),
+          pushOf(zwavetest::kindPush(6, kNewDevice))},
+         {ZWaveAddDeviceView::STATE_LOADING, ZWaveAddDeviceView::STATE_LEARN, ZWaveAddDeviceView::STATE_ADDING},
+         1,
+         {kNewDevice}},
+        {"completed before waiting is ignored",
+         {ok, progressPush(1, 7)},
+         {ZWaveAddDeviceView::STATE_LOADING},
+         0,
+         {}},
+        {"failed, then waiting again",
+         {progressPush(1, 4), progressPush(1, 8), progressPush(1, 4)},
+         {ZWaveAddDeviceView::STATE_LEARN, ZWaveAddDeviceView::STATE_FAILED, ZWaveAddDeviceView::STATE_LEARN},
+         0,
+         {}},
+        {"repeated node report appends once",
+         {pushOf(zwavetest::nodeAdded(kNewDevice)), pushOf(zwavetest::nodeAdded(kNewDevice))},
+         {},
+         2,
+         {kNewDevice}},
+        {"another hub's progress and node",
+         {progressPush(1, 4, kOtherHub), pushOf(zwavetest::nodeAdded(kNewDevice, kOtherHub))},
+         {},
+         0,
+         {}},
+        {"another network's node on this hub",
+         {pushOf(zwavetest::nodeAdded(kNewDevice, kControllerAddress, kHomeId + 1))},
+         {},
+         0,
+         {}},
+        {"a removal's progress and other kinds",
+         {progressPush(4, 4), progressPush(4, 7), pushOf(zwavetest::kindPush(5, 7001))},
+         {},
+         0,
+         {}},
+    };
+    for (const PushCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        zwavetest::ScopedModel model;
+        model.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES,
+                      "{\"status\":1,\"zwaveDeviceList\":[" + QelUtils::getFastString(zwavetest::deviceObject(7001, 2)) +
+                          "]}");
+        RecordingView caseView;
+        zwave::ZWaveAddDeviceFlow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
+        for (const EventCustonServerFrame& frame : c.frames) {
+            caseFlow.onFrame(frame);
+        }
+        EXPECT_EQ(caseView.states, c.states);
+        EXPECT_EQ(caseView.bindings, c.bindings);
+        std::vector<uint32_t> expected = {7001};
+        expected.insert(expected.end(), c.appended.begin(), c.appended.end());
+        EXPECT_EQ(model.deviceIds(), expected);
+    }
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, TheReportedNodeEntersTheModelAsAPlainDevice) {
+    feed(zwavetest::pushOf(zwavetest::nodeAdded(12)));
+    const ZWaveData::t_ZWaveDevice device = scoped.model.getDeviceInfoFromDeviceId(12);
+    EXPECT_EQ(device.id, 12u);
+    EXPECT_EQ(device.addrId, kControllerAddress);
+    EXPECT_EQ(device.homeId, kHomeId);
+    EXPECT_EQ(device.nodeId, 12u);
+    EXPECT_EQ(device.accountId, 42u);
+    EXPECT_EQ(device.hubId, 601u);
+    EXPECT_EQ(device.controllerId, 9001u);
+    EXPECT_EQ(device.icon, 99u);
+    EXPECT_EQ(device.models, std::vector<uint32_t>{99});
+    EXPECT_EQ(device.name, "Zwave Device");
+
+    MYJson::Value anonymous = zwavetest::nodeAdded(0);
+    anonymous.removeMember("deviceId");
+    feed(zwavetest::pushOf(anonymous));
+    EXPECT_EQ(scoped.deviceIds(), std::vector<uint32_t>{12}) << "no id: no device";
+    EXPECT_EQ(view.bindings, 2) << "but the binding text all the same";
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, AddingTimesOutAfterAHundredSecondsAndItsBoxLeaves) {
+    adding();
+    ASSERT_TRUE(view.timerScheduled(zwave::ZWaveAddDeviceFlow::kTimeoutKey));
+    view.step(99.75f);
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_TRUE(view.spinnerTurning);
+    view.step(0.25f);
+    ASSERT_EQ(view.messages, std::vector<std::string>{"Add device timeout, please try again!"});
+    EXPECT_FALSE(view.spinnerTurning);
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 0u);
+    view.closeBox();
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u);
+    EXPECT_EQ(session.frames(FRAME_CMD_ZWAVE_STOP).front().destination, kControllerAddress);
+    EXPECT_EQ(view.settingsOpened, 1);
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, ATimeOutAfterARebuildShowsNothing) {
+    adding();
+    feed(zwavetest::progressPush(1, 8));
+    view.step(100);
+    EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, ASecondAddingLayoutRestartsTheTimeOut) {
+    adding();
+    view.step(60);
+    feed(zwavetest::progressPush(1, 4));
+    feed(zwavetest::progressPush(1, 7));
+    view.step(60);
+    EXPECT_TRUE(view.messages.empty()) << "the first time-out was replaced";
+    view.step(40);
+    EXPECT_EQ(view.messages.size(), 1u);
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, OneProductKindHandsOffAtOnceWhateverTheOthersHold) {
+    adding();
+    feed(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
+    MYJson::Value product(MYJson::arrayValue);
+    product.append(kindJson(6, "Thermostat", {6, 100}));
+    MYJson::Value specific(MYJson::arrayValue);
+    specific.append(kindJson(1, "A", {1}));
+    specific.append(kindJson(3, "B", {3}));
+    feed(manufacturerPush(kNewDevice, product, specific));
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 1u);
+    EXPECT_EQ(session.frames(FRAME_CMD_ZWAVE_DEVICES).front().payload, "{\"deviceId\":7101}\n");
+    EXPECT_EQ(session.frames(FRAME_CMD_ZWAVE_DEVICES).front().destination, netlink::kServerAddress);
+    EXPECT_TRUE(flow.isGetManufacturer());
+
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(kNewDevice, 16)));
+    ASSERT_EQ(view.forms, 1);
+    EXPECT_EQ(view.formDevice, kNewDevice);
+    EXPECT_EQ(view.formKind.icon, 6u);
+    EXPECT_EQ(view.formKind.models, (std::vector<uint32_t>{6, 100}));
+    EXPECT_EQ(view.formKind.name, "") << "the form gets the kind without its name";
+    EXPECT_EQ(view.formClasses, std::vector<uint32_t>{16});
+    EXPECT_TRUE(view.choices.empty());
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 0u) << "a finished inclusion is not stopped";
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, AnotherDevicesManufacturerReportSendsNothing) {
+    feed(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
+    MYJson::Value product(MYJson::arrayValue);
+    product.append(kindJson(6, "Thermostat", {6}));
+    feed(manufacturerPush(kNewDevice + 1, product, MYJson::Value(MYJson::arrayValue)));
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u);
+    EXPECT_FALSE(flow.isGetManufacturer());
+
+    zwave::ZWaveAddDeviceFlow fresh(view, view, kControllerAddress, kHomeId);
+    fresh.onFrame(manufacturerPush(0, product, MYJson::Value(MYJson::arrayValue)));
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u) << "no device being added: no record of device 0";
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, SeveralGenericKindsAreOfferedAndTheTappedOneHandedOff) {
+    adding();
+    feed(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
+    feed(manufacturerPush(kNewDevice, MYJson::Value(MYJson::arrayValue), MYJson::Value(MYJson::arrayValue)));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(kNewDevice, 16)));
+    ASSERT_EQ(view.choices.size(), 2u);
+    EXPECT_EQ(view.choices[0].name, "On Off Switch");
+    EXPECT_EQ(view.choices[1].name, "On Off Light");
+    EXPECT_EQ(view.forms, 0);
+    EXPECT_FALSE(view.timerScheduled(zwave::ZWaveAddDeviceFlow::kTimeoutKey)) << "no time-out over the choice";
+    view.step(100);
+    EXPECT_TRUE(view.messages.empty());
+
+    flow.chooseKind(1);
+    ASSERT_EQ(view.forms, 1);
+    EXPECT_EQ(view.formKind.icon, 3u);
+    EXPECT_EQ(view.formKind.models, std::vector<uint32_t>{3});
+    flow.chooseKind(0);
+    EXPECT_EQ(view.forms, 1) << "one hand-off";
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, NodeFinishedAloneReachesTheGenericSuggestion) {
+    feed(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
+    feed(zwavetest::pushOf(zwavetest::kindPush(6, kNewDevice)));
+    EXPECT_TRUE(flow.isGameOver());
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u) << "the model asks for the record, not the screen";
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(kNewDevice, 64)));
+    ASSERT_EQ(view.forms, 1);
+    EXPECT_EQ(view.formKind.icon, 5u);
+    EXPECT_EQ(view.formKind.models, (std::vector<uint32_t>{5, 100}));
+    EXPECT_EQ(view.formClasses, std::vector<uint32_t>{64});
+    const ZWaveData::t_ZWaveDevice device = scoped.model.getDeviceInfoFromDeviceId(kNewDevice);
+    EXPECT_EQ(device.name, "Device 7101") << "the model holds the server's record";
+    EXPECT_FALSE(device.customConfig["isAddingNode"].asBool());
+    EXPECT_TRUE(device.customConfig.isMember("isAddingNode"));
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, OnlyTheNewDevicesGoodRecordChooses) {
+    feed(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
+    feed(zwavetest::pushOf(zwavetest::kindPush(6, kNewDevice)));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(7001, 64)));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(kNewDevice, 64, 0)));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, "{\"status\":1,\"deviceList\":[]}"));
+    EXPECT_EQ(view.forms, 0);
+    EXPECT_TRUE(view.choices.empty());
+    EXPECT_FALSE(scoped.model.getIsDevice(7001)) << "another device's record is the model's business";
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(kNewDevice, 64)));
+    EXPECT_EQ(view.forms, 1);
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(kNewDevice, 64)));
+    EXPECT_EQ(view.forms, 1) << "a later record hands off no second time";
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, ARecordWithoutEitherReportRefreshesTheModelOnly) {
+    feed(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICES, recordReply(kNewDevice, 16)));
+    EXPECT_EQ(view.forms, 0);
+    EXPECT_TRUE(view.choices.empty());
+    EXPECT_EQ(scoped.model.getDeviceInfoFromDeviceId(kNewDevice).name, "Device 7101");
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, ASavedDeviceTakesItsNameIconAndModels) {
+    feed(zwavetest::pushOf(zwavetest::nodeAdded(kNewDevice)));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICE_SAVE,
+                            "{\"status\":1,\"deviceId\":7101,\"name\":\"Desk lamp\",\"customConfig\":"
+                            "\"{\\\"icon\\\":3,\\\"models\\\":[3,100]}\"}"));
+    const ZWaveData::t_ZWaveDevice device = scoped.model.getDeviceInfoFromDeviceId(kNewDevice);
+    EXPECT_EQ(device.name, "Desk lamp");
+    EXPECT_EQ(device.icon, 3u);
+    EXPECT_EQ(device.models, (std::vector<uint32_t>{3, 100}));
+    feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_DEVICE_SAVE, "{\"status\":0}"));
+    EXPECT_EQ(view.messages, std::vector<std::string>{zwavetest::kOffline});
+}
+
+TEST_F(ZWaveAddDeviceFlowTest, BackStopsInclusionAtTheController) {
+    adding();
+    flow.back();
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u);
+    EXPECT_EQ(session.frames(FRAME_CMD_ZWAVE_STOP).front().payload, "{}");
+    EXPECT_EQ(view.settingsOpened, 1);
+
+    RecordingView noController;
+    zwave::ZWaveAddDeviceFlow orphan(noController, noController, 0, 0);
+    orphan.start();
+    orphan.back();
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_ADD_DEVICE), 0u) << "nothing goes to destination 0";
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u);
+    EXPECT_EQ(noController.messages, std::vector<std::string>{zwavetest::kCannotConnect});
+}
+
+} // namespace add_device_flow_test

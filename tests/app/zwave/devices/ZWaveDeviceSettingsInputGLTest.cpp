@@ -1,0 +1,565 @@
+// The installed device's settings form and the configuration editor in the
+// design window, with a model of the test's own and the recording session:
+// the rows each shows for devices of the shipped database, what a tap, a
+// pick or a press sends, and how the replies and the hub's pushes change
+// the screen.
+#include "app/common/QelUtils.h"
+#include "app/net/FrameCommands.h"
+#include "app/widgets/ItemPopEditBox.h"
+#include "app/widgets/ItemSelectListStd.h"
+#include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PopListView.h"
+#include "app/widgets/UIEditCellButton.h"
+#include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
+#include "app/zwave/devices/ZWaveDeviceSettings.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UIText.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
+
+#include <gtest/gtest.h>
+
+namespace zwavesettingsgltest {
+
+using tess::Node;
+
+constexpr int64_t kNowSeconds = 1700000000;
+constexpr uint32_t kSwitch = 7001;     // a heavy-duty switch of the shipped database (list, on/off, entry, button)
+constexpr uint32_t kMultisensor = 7010; // a multisensor of the shipped database (a bitset: free entry)
+constexpr uint32_t kHub = 3001;
+
+MYJson::Value configNode(int type, const MYJson::Value& value) { return zwavetest::valueNode(type, value, "P"); }
+
+MYJson::Value switchParameters() {
+    MYJson::Value p(MYJson::objectValue);
+    p["generic"] = 16;
+    p["manufacturerId"] = "0x0086";
+    p["productType"] = "0x0003";
+    p["productId"] = "0x004E";
+    p["classes"]["1"]["37"]["0"] = zwavetest::valueNode(0, false);
+    p["classes"]["1"]["112"]["3"] = configNode(4, "Disable");
+    p["classes"]["1"]["112"]["90"] = configNode(0, true);
+    p["classes"]["1"]["112"]["91"] = configNode(2, 50);
+    return p;
+}
+
+MYJson::Value sensorParameters() {
+    MYJson::Value p(MYJson::objectValue);
+    p["generic"] = 33;
+    p["manufacturerId"] = "0086";
+    p["productType"] = "0002";
+    p["productId"] = "0064";
+    p["classes"]["1"]["112"]["48"] = configNode(1, 0);
+    return p;
+}
+
+std::string textsIn(Node* node) {
+    std::string out;
+    if (auto* text = dynamic_cast<tess::ui::Text*>(node)) {
+        out += text->getString() + "|";
+    }
+    for (Node* child : node->getChildren()) {
+        out += textsIn(child);
+    }
+    return out;
+}
+
+std::string boxText(tess::Scene* scene) {
+    Node* box = scene->getChildByName("PopListView");
+    return box != nullptr ? textsIn(box) : std::string();
+}
+
+class ZWaveDeviceSettingsInputGLTest : public tess::test::DesignWindowGLTest {
+protected:
+    ZWaveDeviceSettingsInputGLTest() : DesignWindowGLTest(kNowSeconds, true) {}
+
+    void SetUp() override {
+        DesignWindowGLTest::SetUp();
+        if (!window) {
+            GTEST_SKIP() << "no GL window";
+        }
+        Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+        MYJson::Value list(MYJson::arrayValue);
+        list.append(zwavetest::controllerObject(9001, kHub, 0xC0FFEE, "Hall hub"));
+        scoped.model.initControllerList(list);
+        MYJson::Value sw = zwavetest::deviceObject(kSwitch, 2, switchParameters());
+        MYJson::Value config(MYJson::objectValue);
+        config["icon"] = 3;
+        config["models"].append(1);
+        config["sensor_type"] = 0;
+        config["room"] = "hall";
+        sw["custom_config"] = QelUtils::getFastString(config);
+        scoped.model.updateDevice(kSwitch, sw);
+        scoped.model.updateDevice(kMultisensor, zwavetest::deviceObject(kMultisensor, 9, sensorParameters()));
+    }
+
+    template <typename Screen>
+    Screen* show(Screen* screen) {
+        EXPECT_NE(screen, nullptr);
+        scene->addChild(screen);
+        frame();
+        return screen;
+    }
+
+    // The rows of a screen's list, in order.
+    static std::vector<tess::ui::Widget*> rows(tess::ui::ListView* list) {
+        std::vector<tess::ui::Widget*> out;
+        for (tess::ui::Widget* item : list->getItems()) {
+            out.push_back(item);
+        }
+        return out;
+    }
+
+    // The row of the editor whose label reads `label`.
+    static tess::ui::Widget* rowOf(ZWaveDeviceSetConfiguration* editor, const std::string& label) {
+        for (tess::ui::Widget* row : rows(editor->getListView())) {
+            for (Node* child : row->getChildren()) {
+                auto* text = dynamic_cast<tess::ui::Text*>(child);
+                if (text != nullptr && text->getString() == label) {
+                    return row;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // The row's own button with that title, or null.
+    static tess::ui::Button* buttonTitled(Node* row, const std::string& title) {
+        for (Node* child : row->getChildren()) {
+            if (auto* button = dynamic_cast<tess::ui::Button*>(child); button != nullptr && button->getTitleText() == title) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    // Scrolls the list so that the row sits in its middle, as a person would.
+    void bringIntoView(tess::ui::ListView* list, Node* row) {
+        frame();
+        const float height = list->getContentSize().height;
+        const float inner = list->getInnerContainerSize().height;
+        float y = height / 2 - row->getPosition().y - row->getContentSize().height / 2;
+        y = std::max(height - inner, std::min(0.0f, y));
+        list->setInnerContainerPosition(tess::Vec2(0, y));
+        frame();
+    }
+
+    void deliver(qel::EventCustomDelegate* screen, uint8_t cmd, uint8_t type, const std::string& payload) {
+        scoped.deliver(cmd, type, payload);
+        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, kHub, 1, cmd, type, payload);
+        screen->onServerFrameEvent(&frame);
+    }
+
+    MYJson::Value lastPayload() { return QelUtils::getJsonFromString(session.last().payload); }
+
+    zwavetest::ScopedModel scoped;
+    tess::test::RecordingSession session;
+};
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, TheEditorShowsEveryWritableParameterWithItsCurrentValue) {
+    ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch));
+    // Every parameter of the product file is writable.
+    ASSERT_EQ(rows(editor->getListView()).size(), editor->getConfigurationList().size());
+    ASSERT_GE(rows(editor->getListView()).size(), 15u);
+    struct Case {
+        const char* label;
+        const char* shown; // the value text the row holds
+    };
+    const std::vector<Case> cases = {
+        {"Current Overload Protection", "Disable"}, // list: the current value is one of its labels
+        {"LED Mode", "select"},                     // list: no current value
+        {"Enable Wattage Reports", "On"},           // on/off: true is not "0"
+        {"Wattage threshold", "50"},                // text entry
+    };
+    for (const Case& c : cases) {
+        tess::ui::Widget* row = rowOf(editor, c.label);
+        ASSERT_NE(row, nullptr) << c.label;
+        EXPECT_NE(textsIn(row).find(std::string("|") + c.shown + "|"), std::string::npos)
+            << c.label << ": " << textsIn(row);
+    }
+    EXPECT_NE(buttonTitled(rowOf(editor, "Default Group Reports"), "Button"), nullptr);
+    EXPECT_EQ(scene->getChildByName("PopListView"), nullptr) << "no box for a known product";
+    screenshot("zwave-configuration-switch.png");
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, APickSendsTheLabelAndAPushRebuildsTheRows) {
+    ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch));
+    tess::ui::Widget* row = rowOf(editor, "Current Overload Protection");
+    ASSERT_NE(row, nullptr);
+    tapOn(row->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
+    auto* list = dynamic_cast<PopListView*>(scene->getChildByName("select"));
+    ASSERT_NE(list, nullptr);
+    screenshot("zwave-configuration-pick.png");
+    Node* enable = nullptr;
+    for (tess::ui::Widget* item : list->getItemList()) {
+        if (item->getName() == "Enable") {
+            enable = item;
+        }
+    }
+    ASSERT_NE(enable, nullptr);
+    tapOn(enable);
+    step(0.5);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 1u);
+    EXPECT_EQ(session.last().destination, kHub);
+    EXPECT_EQ(session.last().crypto, kCryptoAES);
+    EXPECT_EQ(session.last().payload,
+              zwavetest::pythonCompact(
+                  R"({"deviceId":7001,"nodeId":2,"instance":1,"classId":112,"index":3,"value":"Enable"})"));
+    EXPECT_NE(scene->getChildByName("loading"), nullptr);
+
+    deliver(editor, FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, R"({"status":0})");
+    frame();
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+    EXPECT_NE(boxText(scene).find("Your Camera/Z-Wave controller may be offline!"), std::string::npos);
+    EXPECT_NE(textsIn(rowOf(editor, "Current Overload Protection")).find("|Enable|"), std::string::npos)
+        << "the row keeps the pick";
+
+    // The hub reports another value: every row comes back from the model.
+    const std::string push = R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":2,"instance":1,
+        "classId":112,"index":20,"type":4,"value":"On"}})";
+    deliver(editor, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    frame();
+    EXPECT_NE(textsIn(rowOf(editor, "LED Mode")).find("|On|"), std::string::npos);
+    EXPECT_NE(textsIn(rowOf(editor, "Current Overload Protection")).find("|Disable|"), std::string::npos)
+        << "the unconfirmed pick gives way to the model's value";
+
+    // Another instance, another node or another class: no rebuild.
+    Node* before = rowOf(editor, "LED Mode");
+    for (const char* other : {R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":2,"instance":2,"classId":112,"index":20,"value":"x"}})",
+                              R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":3,"instance":1,"classId":112,"index":20,"value":"x"}})",
+                              R"({"type":2,"addrId":3001,"data":{"homeId":1,"nodeId":2,"instance":1,"classId":112,"index":20,"value":"x"}})",
+                              R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":2,"instance":1,"classId":37,"index":0,"value":true}})"}) {
+        deliver(editor, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, other);
+        EXPECT_EQ(rowOf(editor, "LED Mode"), before) << other;
+    }
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, OnOffAndPressButtonSendTheirValues) {
+    ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kSwitch));
+    bringIntoView(editor->getListView(), rowOf(editor, "Enable Wattage Reports"));
+    tapOn(rowOf(editor, "Enable Wattage Reports")->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
+    auto* list = dynamic_cast<PopListView*>(scene->getChildByName("select"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItemList().size(), 2u);
+    tapOn(list->getItemList()[1]); // "Off"
+    step(0.5);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 1u);
+    EXPECT_EQ(lastPayload()["value"].asString(), "0");
+    EXPECT_TRUE(lastPayload()["value"].isString());
+    EXPECT_EQ(lastPayload()["index"].asInt(), 90);
+    HideLoading();
+    session.clear();
+
+    tess::ui::Widget* row = rowOf(editor, "Default Group Reports");
+    tess::ui::Button* button = buttonTitled(row, "Button");
+    ASSERT_NE(button, nullptr);
+    bringIntoView(editor->getListView(), row);
+    const tess::Vec2 centre = centreOf(button);
+    touchBegin(centre);
+    frame();
+    EXPECT_EQ(button->getOpacity(), 100);
+    touchEnd(centre);
+    frame();
+    EXPECT_EQ(button->getOpacity(), 255);
+    touchBegin(centre);
+    touchMove(tess::Vec2(centre.x, centre.y + 300));
+    touchEnd(tess::Vec2(centre.x, centre.y + 300)); // ends outside: cancelled
+    frame();
+    EXPECT_EQ(button->getOpacity(), 255) << "a cancelled press is released too";
+    const std::vector<tess::test::RecordingSession::Frame> sent = session.frames(FRAME_CMD_ZWAVE_VALUE_SET);
+    ASSERT_EQ(sent.size(), 4u);
+    const std::vector<bool> values = {true, false, true, false};
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const MYJson::Value payload = QelUtils::getJsonFromString(sent[i].payload);
+        EXPECT_TRUE(payload["value"].isBool());
+        EXPECT_EQ(payload["value"].asBool(), values[i]) << i;
+        EXPECT_EQ(payload["index"].asInt(), 100);
+    }
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr) << "the press button waits for nothing";
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, ANumberRowRefusesWhatTheParameterCannotTakeAndSendsNothing) {
+    tess::test::LogCapture log;
+    ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kMultisensor));
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("       productId = "), std::string::npos) << "the index walk is not logged";
+        EXPECT_EQ(line.find("stdType"), std::string::npos) << "nor every parameter";
+        EXPECT_FALSE(line.find_first_not_of(" \n") == std::string::npos) << "no blank lines";
+    }
+    EXPECT_LT(log.lines().size(), 200u) << "not the whole database";
+    tess::ui::Widget* row = rowOf(editor, "On time");
+    ASSERT_NE(row, nullptr);
+    ItemPopEditBox* cell = nullptr;
+    for (Node* child : row->getChildren()) {
+        cell = cell != nullptr ? cell : dynamic_cast<ItemPopEditBox*>(child);
+    }
+    ASSERT_NE(cell, nullptr);
+    const std::string shown = cell->getString();
+    // The database gives the multisensor's "On time" as a short of 10 to 3600.
+    for (const char* refused : {"abc", "99999999", "9", "3601", "12.5"}) {
+        tess::test::LogCapture boxes;
+        cell->setString(refused);
+        EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 0u) << refused;
+        EXPECT_TRUE(boxes.contains("PopListView: message box \"Please enter a whole number from 10 to 3600.\""))
+            << refused;
+        EXPECT_EQ(cell->getString(), shown) << "the device's value again";
+        scene->removeChildByName("PopListView");
+    }
+    cell->setString("3600");
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 1u);
+    EXPECT_EQ(lastPayload()["value"].asString(), "3600");
+    EXPECT_EQ(lastPayload()["index"].asInt(), 3);
+    HideLoading();
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, AFreeEntryRowSubmitsItsTextAndUnknownProductsSayTheyCannotBeSet) {
+    ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, kMultisensor));
+    tess::ui::Widget* row = rowOf(editor, "Enable/disable to send a report on Threshold");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getContentSize().height, 300) << "a free entry row is 100 taller";
+    tess::ui::Button* submit = buttonTitled(row, "Submit");
+    ASSERT_NE(submit, nullptr);
+    bringIntoView(editor->getListView(), row);
+    screenshot("zwave-configuration-multisensor.png");
+    tapOn(submit);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 1u);
+    EXPECT_EQ(lastPayload()["value"].asString(), "0");
+    EXPECT_EQ(lastPayload()["index"].asInt(), 48);
+    HideLoading();
+
+    // A device the database does not know.
+    scene->removeChild(editor);
+    show(ZWaveDeviceSetConfiguration::create(WINSIZE, 4242));
+    EXPECT_NE(boxText(scene).find("This configuration cannot be set."), std::string::npos);
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, LongLabelsWrapAndTheRowRulesHold) {
+    // A product of the hand-made database (tests/app/zwave/inputs/database).
+    tess::FileUtils::getInstance()->addSearchPath(tess::test::inputPath("app/zwave", "database/"), true);
+    MYJson::Value parameters = QelUtils::getJsonFromString(
+        R"({"generic":16,"manufacturerId":"86","productType":"8","productId":"1",
+            "classes":{"1":{"37":{"0":{"type":0,"value":false}}}}})");
+    scoped.model.updateDevice(4300, zwavetest::deviceObject(4300, 30, parameters));
+    ZWaveDeviceSetConfiguration* editor = show(ZWaveDeviceSetConfiguration::create(WINSIZE, 4300));
+    const std::vector<tess::ui::Widget*> shown = rows(editor->getListView());
+    // "true" hides a row; "True" does not.
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(rowOf(editor, "Read only"), nullptr);
+    EXPECT_NE(rowOf(editor, "Capital read only"), nullptr);
+
+    const float room = WINSIZE.width - 3 * UI_MARGIN;
+    const std::vector<std::pair<size_t, float>> wrapped = {{0, 168}, {1, 268}}; // text entry, free entry
+    for (const auto& [parameter, extra] : wrapped) {
+        tess::ui::Text* measure =
+            tess::ui::Text::create(editor->getConfigurationList()[parameter].label, FONT_Regular, app_size_large);
+        ASSERT_NE(measure, nullptr);
+        const int lines = static_cast<int>(measure->getContentSize().width / room);
+        ASSERT_GE(lines, 2) << "the fixture's label runs over two widths";
+        EXPECT_EQ(shown[parameter]->getContentSize().height, 32 * lines + extra) << parameter;
+    }
+    screenshot("zwave-configuration-long-labels.png");
+
+    // A list without items shows "select" and opens an empty pick list.
+    tess::ui::Widget* list = rowOf(editor, "A list without items");
+    EXPECT_NE(textsIn(list).find("|select|"), std::string::npos);
+    bringIntoView(editor->getListView(), list);
+    tapOn(list->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
+    auto* pick = dynamic_cast<PopListView*>(scene->getChildByName("select"));
+    ASSERT_NE(pick, nullptr);
+    EXPECT_TRUE(pick->getItemList().empty());
+    pick->removeFromParent();
+
+    // No type: a free entry row; a number that is not one is sent as 0.
+    tess::ui::Widget* untyped = rowOf(editor, "No type and no number");
+    ASSERT_NE(buttonTitled(untyped, "Submit"), nullptr);
+    bringIntoView(editor->getListView(), untyped);
+    tapOn(buttonTitled(untyped, "Submit"));
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_VALUE_SET), 1u);
+    EXPECT_EQ(session.last().payload, zwavetest::pythonCompact(
+                                          R"({"deviceId":4300,"nodeId":30,"instance":1,"classId":112,"index":0,"value":""})"));
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormSavesTheNameIconAndKeepsOtherKeys) {
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
+    const std::string texts = textsIn(form);
+    for (const char* shown : {"SETTINGS", "Name", "Device 7001", "Hub", "Hall hub", "Icon", "On Off Light",
+                              "Configuration", "set", "Remove device if failed"}) {
+        EXPECT_NE(texts.find(std::string(shown) + "|"), std::string::npos) << shown << " in " << texts;
+    }
+    EXPECT_EQ(texts.find("Alarm Type"), std::string::npos) << "a switch has no alarm type";
+    // The hub row only shows the hub: taps do nothing.
+    auto* hub = dynamic_cast<UIEditCellButton*>(rows(form->getListView())[1]);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_FALSE(hub->getButton()->isEnabled());
+    // Class 16 offers the two switch presentations; icon 3 is the second.
+    ASSERT_EQ(form->getGenericUIList().size(), 2u);
+    EXPECT_EQ(form->getIconItem()->getState(), 1);
+    screenshot("zwave-settings-switch.png");
+
+    form->getNameItem()->setString("Hall heater");
+    form->getIconItem()->setSelect(0);
+    form->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+    EXPECT_EQ(session.last().destination, netlink::kServerAddress);
+    const MYJson::Value request = lastPayload();
+    EXPECT_EQ(request["deviceId"].asUInt(), kSwitch);
+    EXPECT_EQ(request["name"].asString(), "Hall heater");
+    EXPECT_EQ(request["customConfig"].asString(),
+              zwavetest::pythonCompact(R"({"icon":1,"models":[1],"sensor_type":2,"room":"hall"})"));
+    EXPECT_NE(scene->getChildByName("loading"), nullptr);
+
+    const std::string reply = R"({"status":1,"deviceId":7001,"name":"Hall heater","customConfig":"{\"icon\":1,\"models\":[1,100]}"})";
+    deliver(form, FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, reply);
+    frame();
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+    const ZWaveData::t_ZWaveDevice saved = scoped.model.getDeviceInfoFromDeviceId(kSwitch);
+    EXPECT_EQ(saved.name, "Hall heater");
+    EXPECT_EQ(saved.icon, 1u);
+    EXPECT_EQ(saved.models, (std::vector<uint32_t>{1, 100}));
+    EXPECT_NE(boxText(scene).find("Saved successfully!"), std::string::npos);
+    EXPECT_TRUE(form->isSettingSaved());
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, EditsMadeBeforeOpeningConfigurationAreThereOnReturnAndSaved) {
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+    form->getNameItem()->setString("Cellar");
+    form->getAlarmTypeItem()->setSelect(1);
+    form->getIconItem()->setSelect(0);
+    Node* configuration = form->getListView()->getChildByName(ZWaveDeviceSettings::kConfigurationRowName);
+    ASSERT_NE(configuration, nullptr);
+    tess::ui::Button* open = nullptr;
+    for (Node* child : configuration->getChildren()) {
+        open = open != nullptr ? open : dynamic_cast<tess::ui::Button*>(child);
+    }
+    ASSERT_NE(open, nullptr);
+    tapOn(open);
+    scene->removeChild(form);
+    frame();
+
+    // The editor's way back brings the edits; Done saves them.
+    ZWaveDeviceSettings* back = show(ZWaveDeviceSettings::createResuming(WINSIZE, kMultisensor));
+    EXPECT_EQ(back->getNameItem()->getString(), "Cellar");
+    EXPECT_EQ(back->getAlarmTypeItem()->getState(), 1);
+    EXPECT_EQ(back->getIconItem()->getState(), 0);
+    screenshot("zwave-settings-after-configuration.png");
+    back->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+    EXPECT_EQ(lastPayload()["name"].asString(), "Cellar");
+    const MYJson::Value config = QelUtils::getJsonFromString(lastPayload()["customConfig"].asString());
+    EXPECT_EQ(config["sensor_type"].asInt(), 1);
+    EXPECT_EQ(config["icon"].asUInt(), 8u);
+    HideLoading();
+    scene->removeChild(back);
+
+    // Any other way in starts from the model, and the draft is gone.
+    ZWaveDeviceSettings* fresh = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+    EXPECT_EQ(fresh->getNameItem()->getString(), "Device 7010");
+    scene->removeChild(fresh);
+    EXPECT_EQ(show(ZWaveDeviceSettings::createResuming(WINSIZE, kMultisensor))->getNameItem()->getString(),
+              "Device 7010");
+    // A draft of one device is not another's.
+    EXPECT_EQ(show(ZWaveDeviceSettings::createResuming(WINSIZE, kSwitch))->getNameItem()->getString(), "Device 7001");
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormRefusesAnEmptyNameAndShowsTheAlarmTypeOfSensors) {
+    // A stored alarm type past the list shows and saves the last entry.
+    MYJson::Value device = zwavetest::deviceObject(kMultisensor, 9, sensorParameters());
+    device["custom_config"] = R"({"icon":98,"models":[98,100],"sensor_type":7})";
+    scoped.model.updateDevice(kMultisensor, device);
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kMultisensor));
+    EXPECT_TRUE(form->isSensor());
+    EXPECT_NE(textsIn(form).find("Alarm Type|"), std::string::npos);
+    EXPECT_EQ(form->getAlarmTypeItem()->getText(), "Alarm sensor");
+    screenshot("zwave-settings-sensor.png");
+
+    form->getNameItem()->setString("");
+    form->doneCallback(nullptr);
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 0u);
+    EXPECT_NE(boxText(scene).find("Name can't be empty"), std::string::npos);
+
+    form->getNameItem()->setString("Cellar");
+    form->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+    const MYJson::Value config = QelUtils::getJsonFromString(lastPayload()["customConfig"].asString());
+    EXPECT_EQ(config["sensor_type"].asInt(), 3);
+    EXPECT_EQ(config["icon"].asUInt(), 98u);
+    EXPECT_EQ(QelUtils::getFastString(config["models"]), "[98]\n") << "no battery panel: it reports none";
+    HideLoading();
+
+    // The same device reporting a battery keeps the panel.
+    MYJson::Value withBattery = sensorParameters();
+    withBattery["classes"]["2"]["128"]["0"] = zwavetest::valueNode(1, 87);
+    device["parameters"] = QelUtils::getFastString(withBattery);
+    scoped.model.updateDevice(kMultisensor, device);
+    session.clear();
+    form->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICE_SAVE), 1u);
+    EXPECT_EQ(QelUtils::getFastString(QelUtils::getJsonFromString(lastPayload()["customConfig"].asString())["models"]),
+              "[98,100]\n");
+
+    session.setLinked(false);
+    HideLoading();
+    form->doneCallback(nullptr);
+    frame();
+    EXPECT_NE(boxText(scene).find("Cannot connect to server. Please try again Later!"), std::string::npos);
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, AFailedDeviceIsTestedAndRemovedThroughItsHub) {
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
+    form->removeCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_TEST), 1u);
+    EXPECT_EQ(session.last().destination, kHub);
+    EXPECT_EQ(session.last().payload, "{\"nodeId\":2}\n");
+    EXPECT_NE(scene->getChildByName("loading"), nullptr);
+    deliver(form, FRAME_CMD_ZWAVE_NODE_FAILED_TEST, FRAME_CMD_RES, R"({"status":1})");
+    EXPECT_NE(scene->getChildByName("loading"), nullptr) << "the overlay waits for the progress";
+
+    // Another hub's progress changes nothing.
+    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+            R"({"type":3,"addrId":3002,"data":{"command":6,"commandError":0,"commandStata":10}})");
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE), 0u);
+    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+            R"({"type":3,"addrId":3001,"data":{"command":6,"commandError":1,"commandStata":10}})");
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE), 0u) << "an error stops the dialogue";
+    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+            R"({"type":3,"addrId":3001,"data":{"command":6,"commandError":0,"commandStata":10}})");
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE), 1u);
+    EXPECT_EQ(session.last().destination, kHub);
+    EXPECT_EQ(session.last().payload, "{\"nodeId\":2}\n");
+
+    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":5,"deviceId":7001,"name":"Hall switch"})");
+    frame();
+    EXPECT_FALSE(scoped.model.getIsDevice(kSwitch));
+    EXPECT_TRUE(scoped.model.getIsDevice(kMultisensor));
+    EXPECT_NE(boxText(scene).find("The zwave Device(Hall switch) has been deleted"), std::string::npos)
+        << boxText(scene);
+}
+
+TEST_F(ZWaveDeviceSettingsInputGLTest, AWorkingDeviceIsNotRemovedAndAbsentDevicesSendNothing) {
+    ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
+    form->removeCallback(nullptr);
+    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+            R"({"type":3,"addrId":3001,"data":{"command":6,"commandError":0,"commandStata":9}})");
+    frame();
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+    EXPECT_NE(boxText(scene).find("The device is working properly and cannot be deleted"), std::string::npos);
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE), 0u);
+    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+            R"({"type":3,"addrId":3001,"data":{"command":5,"commandError":0,"commandStata":8}})");
+    frame();
+    EXPECT_NE(boxText(scene).find("Delete failed, please try again."), std::string::npos);
+
+    // A device the model does not hold: nothing goes to node 0 at destination 0.
+    session.clear();
+    scene->removeChild(form);
+    ZWaveDeviceSettings* absent = show(ZWaveDeviceSettings::create(WINSIZE, 4242));
+    absent->removeCallback(nullptr);
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+}
+
+} // namespace zwavesettingsgltest

@@ -1,0 +1,508 @@
+// The model's frame intake, frame by frame: sign-in replies, the replies
+// 149, 150, 160 and 161, the pushes 144, and the device list's order.
+#include "app/shell/ShellRegistry.h"
+#include "app/zwave/ZWaveArea.h"
+#include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
+#include "tests/support/ScopedRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using tess::test::RecordingSession;
+using zwavetest::deviceObject;
+
+class ZWaveIntakeTest : public ::testing::Test {
+protected:
+    MYJson::Value signIn(const std::vector<uint32_t>& ids) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["zwaveControllerList"].append(zwavetest::controllerObject(9001, 3001, 0xC0FFEE, "Hall hub"));
+        reply["zwaveDeviceList"] = MYJson::Value(MYJson::arrayValue);
+        uint32_t node = 2;
+        for (uint32_t id : ids) {
+            reply["zwaveDeviceList"].append(deviceObject(id, node++));
+        }
+        return reply;
+    }
+    MYJson::Value deviceReply(const char* flag, uint32_t deviceId, const MYJson::Value& list) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply[flag] = true;
+        reply["deviceId"] = deviceId;
+        reply["deviceList"] = list;
+        return reply;
+    }
+    std::vector<uint32_t> ids() const { return scoped.deviceIds(); }
+
+    RecordingSession session;
+    zwavetest::ScopedModel scoped;
+    ZWaveData& model = scoped.model;
+};
+
+TEST_F(ZWaveIntakeTest, EachSignInReplyFillsTheModelAndAsksForBothCatalogues) {
+    for (uint8_t cmd : {FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_USER_LOGIN, FRAME_CMD_USER_RELOGIN}) {
+        SCOPED_TRACE(static_cast<int>(cmd));
+        session.clear();
+        model.clear();
+        tess::test::LogCapture log;
+        scoped.deliver(cmd, FRAME_CMD_RES, signIn({101, 102, 103}));
+        EXPECT_TRUE(log.contains("ZWaveData:FRAME_CMD_USER_LOGIN"));
+        ASSERT_EQ(model.controllerList().size(), 1u);
+        EXPECT_EQ(model.controllerList()[0].hubName, "Hall hub");
+        EXPECT_EQ(model.controllerList()[0].parameters["version"].asString(), "4.05");
+        EXPECT_EQ(ids(), (std::vector<uint32_t>{103, 102, 101})) << "new devices go to the front";
+        EXPECT_TRUE(model.hasDeviceList());
+        const auto frames = session.frames();
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0].cmd, FRAME_CMD_ZWAVE_ICONS);
+        EXPECT_EQ(frames[1].cmd, FRAME_CMD_ZWAVE_MODELS);
+        for (const auto& frame : frames) {
+            EXPECT_EQ(frame.road, RecordingSession::Road::Sent);
+            EXPECT_EQ(frame.type, FRAME_CMD_REQ);
+            EXPECT_EQ(frame.payload, "{}");
+            EXPECT_EQ(frame.crypto, kCryptoAES);
+            EXPECT_EQ(frame.destination, netlink::kServerAddress);
+        }
+    }
+}
+
+TEST_F(ZWaveIntakeTest, ASignInReplyWithoutDevicesEmptiesTheListAndStillAsks) {
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101}));
+    model.initIconList(QelUtils::getJsonFromString(R"([{"id":1,"name":"Switch"}])"));
+    session.clear();
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, R"({"status":1})");
+    EXPECT_TRUE(model.deviceList().empty());
+    EXPECT_TRUE(model.controllerList().empty());
+    EXPECT_TRUE(model.iconList().empty());
+    EXPECT_FALSE(model.hasDeviceList());
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_ICONS), 1u);
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_MODELS), 1u);
+}
+
+TEST_F(ZWaveIntakeTest, ARefusedSignInOrARequestFrameChangesNothing) {
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101}));
+    session.clear();
+    MYJson::Value refused = signIn({201, 202});
+    refused["status"] = 0;
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, refused);
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ, signIn({201, 202}));
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_REQ, deviceReply("accountDeviceList", 0, {}));
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_RES, R"({"type":1})");
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{101}));
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_TRUE(scoped.screen.messages.empty());
+    EXPECT_EQ(scoped.screen.hides, 0);
+}
+
+TEST_F(ZWaveIntakeTest, ARegisteredAreaMakesTheModelAtStartUp) {
+    tess::test::ScopedRegistration<shell::ShellRegistry> saved(shell::registry());
+    zwave::registerZWaveArea();
+    ASSERT_TRUE(shell::registry().startZWaveModel);
+    shell::registry().startZWaveModel();
+    EXPECT_EQ(ZWaveData::getInstance(), &model) << "the instance in place is kept";
+}
+
+// ----- The device list's order and filters ---------------------------------
+
+TEST_F(ZWaveIntakeTest, UpdateKeepsEveryDevicesPlaceInALongList) {
+    MYJson::Value list(MYJson::arrayValue);
+    for (uint32_t id = 1; id <= 301; ++id) {
+        list.append(deviceObject(id, 2 + id % 200));
+    }
+    model.initDeviceList(list);
+    ASSERT_EQ(model.deviceList().size(), 301u);
+    EXPECT_EQ(model.deviceList().front().id, 301u);
+    EXPECT_EQ(model.deviceList().back().id, 1u);
+    // The device at position 299 keeps it (not its 8-bit cut, 43).
+    const uint32_t at299 = model.deviceList()[299].id;
+    MYJson::Value renamed = deviceObject(at299, 9);
+    renamed["name"] = "Renamed";
+    model.updateDevice(at299, renamed);
+    ASSERT_EQ(model.deviceList().size(), 301u);
+    EXPECT_EQ(model.deviceList()[299].id, at299);
+    EXPECT_EQ(model.deviceList()[299].name, "Renamed");
+    // deleteDevice answers the position cut to 8 bits.
+    EXPECT_EQ(model.deleteDevice(model.deviceList()[300].id), 300 % 256);
+    EXPECT_EQ(model.deleteDevice(model.deviceList()[5].id), 5);
+    EXPECT_EQ(model.deleteDevice(99999), 0) << "none";
+    EXPECT_EQ(model.deviceList().size(), 299u);
+    // A new device goes to the front.
+    model.updateDevice(5000, deviceObject(5000, 7));
+    EXPECT_EQ(model.deviceList().front().id, 5000u);
+}
+
+TEST_F(ZWaveIntakeTest, DeleteRemovesEveryDeviceOfTheIdAndAnswersTheLastPlace) {
+    // Records of those ids only, repeats kept (as the inclusion screen's appends can make).
+    auto listOf = [&](std::vector<uint32_t> idsIn) {
+        model.clear();
+        for (uint32_t id : idsIn) {
+            ZWaveData::t_ZWaveDevice device;
+            device.id = id;
+            model.appendDevice(device);
+        }
+    };
+    listOf({7, 8, 7, 9, 7});
+    EXPECT_EQ(model.deleteDevice(7), 4);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 9}));
+    // Put back where the last one stood: past the shortened list, so at its end.
+    listOf({7, 8, 9, 7});
+    model.updateDevice(7, deviceObject(7, 3));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 9, 7}));
+}
+
+// The screens' three edits: a new device at the back, a saved device's
+// settings on every record of its id, a removal of the first record only.
+TEST_F(ZWaveIntakeTest, TheScreensEditsChangeTheDeviceListAsTheySay) {
+    MYJson::Value list(MYJson::arrayValue);
+    for (uint32_t id : {7u, 8u}) {
+        list.append(deviceObject(id, id + 10));
+    }
+    model.initDeviceList(list);
+    ZWaveData::t_ZWaveDevice added;
+    added.id = 7;
+    added.name = "New device";
+    model.appendDevice(added);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 7, 7})) << "at the back, an id already there kept";
+
+    const MYJson::Value parametersBefore = model.deviceList()[1].parameters;
+    EXPECT_EQ(model.applyDeviceSettings(7, "Hall", 4, {2, 9}), 2u);
+    for (size_t at : {1u, 2u}) {
+        SCOPED_TRACE(at);
+        const ZWaveData::t_ZWaveDevice& device = model.deviceList()[at];
+        EXPECT_EQ(device.name, "Hall");
+        EXPECT_EQ(device.icon, 4u);
+        EXPECT_EQ(device.models, (std::vector<uint32_t>{2, 9}));
+    }
+    EXPECT_EQ(model.deviceList()[1].parameters, parametersBefore) << "the rest of the record stays";
+    EXPECT_EQ(model.deviceList()[1].nodeId, 17u);
+    EXPECT_EQ(model.deviceList()[0].name, "Device 8");
+    EXPECT_EQ(model.applyDeviceSettings(99, "None", 1, {}), 0u);
+
+    EXPECT_TRUE(model.eraseFirstDevice(7));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 7}));
+    EXPECT_EQ(model.deviceList()[1].nodeId, 0u) << "the appended record is the one left";
+    EXPECT_FALSE(model.eraseFirstDevice(99));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{8, 7}));
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_TRUE(scoped.screen.messages.empty());
+}
+
+TEST_F(ZWaveIntakeTest, ANodeNotWorthListingLeavesTheListWithoutTheDevice) {
+    struct Case {
+        const char* what;
+        MYJson::Value object;
+    };
+    MYJson::Value noValues(MYJson::objectValue);
+    noValues["classes"] = MYJson::Value(MYJson::objectValue);
+    MYJson::Value adding = deviceObject(2, 5);
+    MYJson::Value addingParameters = QelUtils::getJsonFromString(adding["parameters"].asString());
+    addingParameters["isAddingNode"] = true;
+    adding["parameters"] = QelUtils::getFastString(addingParameters);
+    MYJson::Value brokenParameters = deviceObject(2, 5);
+    brokenParameters["parameters"] = "{classes";
+    const Case cases[] = {
+        {"empty classes", deviceObject(2, 5, noValues)},
+        {"no parameters", [] { MYJson::Value o = deviceObject(2, 5); o.removeMember("parameters"); return o; }()},
+        {"parameters not JSON", brokenParameters},
+        {"the controller's own node", deviceObject(2, 1)},
+        {"still being added", adding},
+        {"not an object", MYJson::Value("device")},
+        {"null", MYJson::Value()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.clear();
+        model.initDeviceList([] {
+            MYJson::Value list(MYJson::arrayValue);
+            for (uint32_t id : {1u, 2u, 3u}) {
+                list.append(deviceObject(id, id + 10));
+            }
+            return list;
+        }());
+        model.updateDevice(2, c.object);
+        EXPECT_EQ(ids(), (std::vector<uint32_t>{3, 1}));
+    }
+}
+
+TEST_F(ZWaveIntakeTest, UpdateUnderAnotherIdPutsTheObjectsRecordInPlace) {
+    model.initDeviceList([] {
+        MYJson::Value list(MYJson::arrayValue);
+        for (uint32_t id : {1u, 2u, 3u}) {
+            list.append(deviceObject(id, id + 10));
+        }
+        return list;
+    }());
+    model.updateDevice(2, deviceObject(20, 12));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{3, 20, 1}));
+}
+
+TEST_F(ZWaveIntakeTest, InitListsTakeArraysOnly) {
+    for (const char* text : {"null", "{}", "7", "\"list\""}) {
+        SCOPED_TRACE(text);
+        const MYJson::Value value = QelUtils::getJsonFromString(text);
+        model.initControllerList(value);
+        model.initDeviceList(value);
+        model.initIconList(value);
+        model.initModelList(value);
+    }
+    EXPECT_TRUE(model.controllerList().empty());
+    EXPECT_TRUE(model.deviceList().empty());
+    EXPECT_TRUE(model.iconList().empty());
+    EXPECT_TRUE(model.modelList().empty());
+    model.initIconList(QelUtils::getJsonFromString(R"([{"id":1,"name":"Switch"},{"id":3,"name":"Light"}])"));
+    model.initIconList(QelUtils::getJsonFromString(R"([{"id":5,"name":"Lock"}])"));
+    ASSERT_EQ(model.iconList().size(), 3u) << "appended";
+    EXPECT_EQ(model.iconList()[2].name, "Lock");
+}
+
+// ----- Replies -----------------------------------------------------------------
+
+TEST_F(ZWaveIntakeTest, ADeviceReplyReplacesTheListOrOneDevice) {
+    const MYJson::Value abc = [] {
+        MYJson::Value list(MYJson::arrayValue);
+        for (uint32_t id : {1u, 2u, 3u}) {
+            list.append(deviceObject(id, id + 10));
+        }
+        return list;
+    }();
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReply("accountDeviceList", 0, abc));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{3, 2, 1}));
+    EXPECT_TRUE(model.hasDeviceList());
+    MYJson::Value renamed = deviceObject(2, 12);
+    renamed["name"] = "Kitchen";
+    MYJson::Value one(MYJson::arrayValue);
+    one.append(renamed);
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReply("deviceInfoList", 2, one));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{3, 2, 1})) << "B stays in the middle";
+    EXPECT_EQ(model.deviceList()[1].name, "Kitchen");
+    // Both flags: the whole list only.
+    MYJson::Value both = deviceReply("accountDeviceList", 2, one);
+    both["deviceInfoList"] = true;
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, both);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{2}));
+    // One device whose list is empty or missing is removed.
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReply("accountDeviceList", 0, abc));
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES,
+                   deviceReply("deviceInfoList", 3, MYJson::Value(MYJson::arrayValue)));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{2, 1}));
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, R"({"status":1,"deviceInfoList":true,"deviceId":1})");
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{2}));
+    // Neither flag (or false): nothing.
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, R"({"status":1,"accountDeviceList":false,"deviceList":[]})");
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(scoped.screen.hides, 7) << "every reply takes the overlay away";
+    EXPECT_TRUE(scoped.screen.messages.empty());
+    EXPECT_EQ(session.size(), 0u);
+}
+
+TEST_F(ZWaveIntakeTest, AWholeListReplyCountsAsTheListAfterSignIn) {
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, R"({"status":1})");
+    EXPECT_FALSE(model.hasDeviceList());
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReply("deviceInfoList", 3, {}));
+    EXPECT_FALSE(model.hasDeviceList()) << "one device is not the list";
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, deviceReply("accountDeviceList", 0, {}));
+    EXPECT_TRUE(model.hasDeviceList());
+    model.clear();
+    EXPECT_FALSE(model.hasDeviceList());
+}
+
+TEST_F(ZWaveIntakeTest, CatalogueAndControllerRepliesReplaceTheirList) {
+    struct Case {
+        uint8_t cmd;
+        const char* key;
+        const char* list;
+        std::function<size_t()> size;
+    };
+    const Case cases[] = {
+        {FRAME_CMD_ZWAVE_CONTROLLERS, "controllerList",
+         R"([{"id":1,"addr_id":3001,"home_id":5,"hub_name":"Hall hub","parameters":"{}"},{"id":2}])",
+         [&] { return model.controllerList().size(); }},
+        {FRAME_CMD_ZWAVE_ICONS, "icons", R"([{"id":1,"name":"Switch"},{"id":3,"name":"Light"}])",
+         [&] { return model.iconList().size(); }},
+        {FRAME_CMD_ZWAVE_MODELS, "models",
+         R"([{"id":1,"name":"On Off Switch","mutex":"[3]","parameters":"[]"},{"id":3,"name":"On Off Light"}])",
+         [&] { return model.modelList().size(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply[c.key] = QelUtils::getJsonFromString(c.list);
+        scoped.deliver(c.cmd, FRAME_CMD_RES, reply);
+        scoped.deliver(c.cmd, FRAME_CMD_RES, reply);
+        EXPECT_EQ(c.size(), 2u) << "replaced, not appended";
+        scoped.deliver(c.cmd, FRAME_CMD_RES, R"({"status":1})");
+        EXPECT_EQ(c.size(), 2u) << "a reply without its list leaves it";
+        const int hides = scoped.screen.hides;
+        reply["status"] = 0;
+        reply[c.key] = MYJson::Value(MYJson::arrayValue);
+        scoped.deliver(c.cmd, FRAME_CMD_RES, reply);
+        EXPECT_EQ(c.size(), 2u) << "a refused reply leaves it";
+        EXPECT_EQ(scoped.screen.hides, hides + 1);
+        ASSERT_FALSE(scoped.screen.messages.empty());
+        EXPECT_EQ(scoped.screen.messages.back(), zwavetest::kOffline);
+    }
+    EXPECT_EQ(model.controllerList()[0].hubName, "Hall hub");
+    EXPECT_EQ(model.modelList()[0].mutex, (std::vector<uint32_t>{3}));
+    EXPECT_EQ(session.size(), 0u);
+}
+
+// A payload that does not parse: a reply is refused (its box), anything
+// else changes nothing.
+TEST_F(ZWaveIntakeTest, ABrokenPayloadForEachCommandChangesNothing) {
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101, 102}));
+    model.initIconList(QelUtils::getJsonFromString(R"([{"id":1,"name":"Switch"}])"));
+    model.initModelList(
+        QelUtils::getJsonFromString(R"([{"id":1,"name":"On Off Switch","mutex":"[]","parameters":"[]"}])"));
+    session.clear();
+    struct Case {
+        uint8_t cmd;
+        uint8_t type;
+        bool box;
+    };
+    const Case cases[] = {
+        {FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_RES, false}, {FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, false},
+        {FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, false}, {FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, false},
+        {FRAME_CMD_ZWAVE_CONTROLLERS, FRAME_CMD_RES, true}, {FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, true},
+        {FRAME_CMD_ZWAVE_ICONS, FRAME_CMD_RES, true},   {FRAME_CMD_ZWAVE_MODELS, FRAME_CMD_RES, true},
+    };
+    const std::vector<ZWaveData::t_ZWaveDevice> before = model.getDeviceList();
+    for (const Case& c : cases) {
+        for (const char* payload : {"{\"status\":1,\"zwaveDeviceList\":[", "", "\xff\xfe", "[]", "null"}) {
+            SCOPED_TRACE(std::to_string(c.cmd) + " " + payload);
+            scoped.screen.messages.clear();
+            scoped.deliver(c.cmd, c.type, std::string(payload));
+            EXPECT_EQ(scoped.screen.messages.size(), c.box ? 1u : 0u);
+        }
+    }
+    EXPECT_EQ(model.deviceList().size(), before.size());
+    EXPECT_EQ(model.deviceList()[0].parameters, before[0].parameters);
+    EXPECT_EQ(model.controllerList().size(), 1u);
+    EXPECT_EQ(model.iconList().size(), 1u);
+    EXPECT_EQ(model.modelList().size(), 1u);
+    EXPECT_EQ(session.size(), 0u);
+}
+
+// ----- Pushes ---------------------------------------------------------------------
+
+MYJson::Value valuePush(uint32_t addrId, uint32_t homeId, uint32_t nodeId, int instance, int classId, int index,
+                        const MYJson::Value& value) {
+    MYJson::Value push(MYJson::objectValue);
+    push["type"] = 2;
+    push["addrId"] = addrId;
+    MYJson::Value& data = push["data"];
+    data["homeId"] = homeId;
+    data["nodeId"] = nodeId;
+    data["instance"] = instance;
+    data["classId"] = classId;
+    data["index"] = index;
+    data["label"] = "Switch";
+    data["type"] = 0;
+    data["value"] = value;
+    return push;
+}
+
+TEST_F(ZWaveIntakeTest, AValuePushReachesEveryMatchingDeviceWhole) {
+    MYJson::Value list(MYJson::arrayValue);
+    list.append(deviceObject(1, 5));
+    list.append(deviceObject(2, 5)); // the same node listed twice
+    list.append(deviceObject(3, 6));
+    MYJson::Value otherHome = deviceObject(4, 5);
+    otherHome["home_id"] = 1;
+    list.append(otherHome);
+    MYJson::Value otherHub = deviceObject(5, 5);
+    otherHub["addr_id"] = 3002;
+    list.append(otherHub);
+    model.initDeviceList(list);
+    tess::test::LogCapture log;
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, valuePush(3001, 0xC0FFEE, 5, 1, 37, 0, true));
+    const auto lines = log.lines();
+    std::string joined;
+    for (const std::string& line : lines) {
+        joined += line + "\n";
+    }
+    for (const char* expected : {"ValueChange:---------", "type:2", "label:Switch", "nodeId:5", "instance:1",
+                                 "classId:37", "index:0", "value:1"}) {
+        EXPECT_NE(joined.find(expected), std::string::npos) << expected;
+    }
+    for (uint32_t id : {1u, 2u}) {
+        EXPECT_TRUE(ZWaveData::getValue(id, 1, 37, 0).asBool()) << id;
+        const MYJson::Value node = model.getDeviceInfoFromDeviceId(id).parameters["classes"]["1"]["37"]["0"];
+        EXPECT_EQ(node["homeId"].asUInt(), 0xC0FFEEu) << "the whole data object";
+        EXPECT_EQ(node["label"].asString(), "Switch");
+    }
+    for (uint32_t id : {3u, 4u, 5u}) {
+        EXPECT_FALSE(ZWaveData::getValue(id, 1, 37, 0).asBool()) << id;
+    }
+    // Missing levels are made; the old node's keys that data lacks go.
+    MYJson::Value level = valuePush(3001, 0xC0FFEE, 6, 2, 49, 1, 21.5);
+    level["data"].removeMember("label");
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, level);
+    EXPECT_DOUBLE_EQ(ZWaveData::getValue(3u, 2, 49, 1).asDouble(), 21.5);
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, valuePush(3001, 0xC0FFEE, 6, 1, 37, 0, 1));
+    EXPECT_FALSE(model.getDeviceInfoFromDeviceId(3).parameters["classes"]["2"]["49"]["1"].isMember("label"));
+    EXPECT_EQ(session.size(), 0u);
+}
+
+TEST_F(ZWaveIntakeTest, DeviceSetPushesAskForTheDevices) {
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":1,"addrId":3001})");
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":5,"addrId":3001,"deviceId":7003})");
+    tess::test::LogCapture log;
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":6,"addrId":3001,"deviceId":7004})");
+    EXPECT_TRUE(log.contains("Device add complete."));
+    const auto frames = session.frames(FRAME_CMD_ZWAVE_DEVICES);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].payload, "{}");
+    EXPECT_EQ(frames[1].payload, zwavetest::pythonCompact("{'deviceId': 7003}"));
+    EXPECT_EQ(frames[2].payload, zwavetest::pythonCompact("{'deviceId': 7004}"));
+    for (const auto& frame : frames) {
+        EXPECT_EQ(frame.crypto, kCryptoAES);
+        EXPECT_EQ(frame.destination, netlink::kServerAddress);
+        EXPECT_EQ(frame.type, FRAME_CMD_REQ);
+    }
+    EXPECT_TRUE(scoped.screen.messages.empty());
+}
+
+TEST_F(ZWaveIntakeTest, OnlyAnAddedDevicesRequestThatCannotGoShowsTheBox) {
+    session.setLinked(false);
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":1})");
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":5,"deviceId":7003})");
+    EXPECT_TRUE(scoped.screen.messages.empty()) << "dropped silently";
+    tess::test::LogCapture log;
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":6,"deviceId":7003})");
+    EXPECT_EQ(scoped.screen.messages, (std::vector<std::string>{zwavetest::kCannotConnect}));
+    EXPECT_TRUE(log.contains("Device add complete."));
+    EXPECT_EQ(session.size(), 0u);
+}
+
+TEST_F(ZWaveIntakeTest, OtherPushKindsLeaveEveryListAlone) {
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101}));
+    session.clear();
+    const MYJson::Value before = model.deviceList()[0].parameters;
+    for (int kind : {0, 3, 4, 7, 8, -1}) {
+        MYJson::Value push = valuePush(3001, 0xC0FFEE, 2, 1, 37, 0, true);
+        push["type"] = kind;
+        push["deviceId"] = 101;
+        scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    }
+    EXPECT_EQ(model.deviceList().size(), 1u);
+    EXPECT_EQ(model.deviceList()[0].parameters, before);
+    EXPECT_EQ(session.size(), 0u);
+}
+
+TEST_F(ZWaveIntakeTest, ClearKeepsTheClassTableAndTheCommandClassSet) {
+    model.loadClassTable(R"(<R><Generic key="0x10" command_classes="0x25"/></R>)");
+    model.readAny(0x10, "Generic");
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101}));
+    model.clear();
+    EXPECT_TRUE(model.deviceList().empty());
+    EXPECT_EQ(model.classIds().size(), 1u);
+    EXPECT_EQ(model.commandClassSet(), (std::vector<uint32_t>{0x25}));
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// The model's boxes and overlay on a running scene: a refused reply takes
+// the busy overlay away and shows the offline box; a device added while
+// the link is down shows the connection box in its place.
+#include "app/widgets/LoadingLayer.h"
+#include "app/zwave/model/ZWaveData.h"
+#include "engine/2d/Label.h"
+#include "engine/ui/UIText.h"
+#include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/support/RecordingSession.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ZWaveLiveScreenGLTest = tess::test::WidgetsGLTest;
+
+void collectTexts(tess::Node* node, std::string* out) {
+    if (auto* label = dynamic_cast<tess::Label*>(node)) {
+        *out += label->getString() + "|";
+    }
+    if (auto* text = dynamic_cast<tess::ui::Text*>(node)) {
+        *out += text->getString() + "|";
+    }
+    for (tess::Node* child : node->getChildren()) {
+        collectTexts(child, out);
+    }
+}
+
+std::string boxText(tess::Scene* scene) {
+    std::string texts;
+    if (tess::Node* box = scene->getChildByName("PopListView")) {
+        collectTexts(box, &texts);
+    }
+    return texts;
+}
+
+void deliver(ZWaveData& model, uint8_t cmd, uint8_t type, const std::string& payload) {
+    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0xFFFFFFFFu, 1, cmd, type, payload);
+    model.onServerFrameEvent(&frame);
+}
+
+TEST_F(ZWaveLiveScreenGLTest, ARefusedReplyTakesTheOverlayAwayAndShowsTheOfflineBox) {
+    tess::test::RecordingSession session;
+    ZWaveData model(nullptr); // the live screen
+    ShowLoading(false, true, 120);
+    frame();
+    ASSERT_NE(scene->getChildByName("loading"), nullptr);
+    deliver(model, FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, R"({"status":0})");
+    frame();
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+    EXPECT_NE(boxText(scene).find("Your Camera/Z-Wave controller may be offline!"), std::string::npos)
+        << boxText(scene);
+
+    session.setLinked(false);
+    deliver(model, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":6,"deviceId":7003})");
+    frame();
+    const std::string text = boxText(scene);
+    EXPECT_NE(text.find("Cannot connect to server. Please try again Later!"), std::string::npos) << text;
+    EXPECT_EQ(text.find("offline"), std::string::npos) << "the new box replaces the old one";
+}
+
+TEST_F(ZWaveLiveScreenGLTest, AnAcceptedReplyOnlyTakesTheOverlayAway) {
+    tess::test::RecordingSession session;
+    ZWaveData model(nullptr);
+    ShowLoading(false, true, 120);
+    frame();
+    deliver(model, FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, R"({"status":1,"accountDeviceList":true,"deviceList":[]})");
+    frame();
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+    EXPECT_EQ(scene->getChildByName("PopListView"), nullptr);
+}
+
+} // namespace

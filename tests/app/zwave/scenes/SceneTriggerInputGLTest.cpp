@@ -1,0 +1,729 @@
+// The scene and trigger screens in the shell's window, driven by clicks as
+// a person would, on the fake hub's installation (the checked-in account
+// script) held by a Z-Wave model on the server-frame bus. What the screens
+// send is caught by the recording session; replies go in through the bus.
+// The screenshots land in test-artifacts/ ("scenes-*", "triggers-*").
+#include "app/shell/BaseSceneControl.h"
+#include "app/shell/GlobalMethod.h"
+#include "app/widgets/PopListItem.h"
+#include "app/widgets/PopListView.h"
+#include "app/zwave/ZWaveArea.h"
+#include "app/zwave/scenes/SceneEditLayout.h"
+#include "app/zwave/scenes/SceneListLayout.h"
+#include "app/zwave/triggers/TriggerEditLayout.h"
+#include "app/zwave/triggers/TriggerListLayout.h"
+#include "app/zwave/triggers/TriggerRules.h"
+#include "engine/base/EventKeyboard.h"
+#include "engine/ui/UIListView.h"
+#include "engine/ui/UISlider.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/RecordingSession.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace tess::test {
+// Named, not anonymous: the test files of a program are built together.
+namespace scenes_gl_test {
+
+constexpr uint32_t kSwitch = 7001;     // model 1: list row On/Off at 1/37/0
+constexpr uint32_t kFan = 7002;        // model 2: slider 0..99 at 1/38/0
+constexpr uint32_t kThermostat = 7006; // model 6: real slider, item list, threshold values
+constexpr uint32_t kGarage = 7009;     // model 9: list of texts
+constexpr uint32_t kContact = 7007;    // model 7: trigger list row only
+
+std::string accountScript() {
+    std::ifstream in(sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <typename T>
+T* findNode(Node* root, const std::function<bool(T*)>& match = [](T*) { return true; }) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (auto* found = dynamic_cast<T*>(root); found != nullptr && match(found)) {
+        return found;
+    }
+    for (Node* child : root->getChildren()) {
+        if (T* found = findNode<T>(child, match)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class ScenesGLTest : public ShellWindowTest {
+protected:
+    void SetUp() override {
+        ShellWindowTest::SetUp();
+        zwave::registerZWaveArea();
+        scoped = std::make_unique<zwavetest::ScopedModel>(qel::EventCustonListenerManager::getInstance());
+        script = QelUtils::getJsonFromString(accountScript());
+        run(Scene::create());
+        GotoBaseSence();
+        frames(4);
+    }
+    void TearDown() override {
+        ShellWindowTest::TearDown();
+        scoped.reset();
+    }
+
+    // Model 120 offers a trigger value of each remaining kind: a fixed
+    // test (0), a temperature threshold (5) and an edit box (4); and a
+    // scene value of the device's own items (3).
+    static MYJson::Value extraModel() {
+        const char* parameters =
+            R"([{"trigger":{"classId":113,"compareValueType":[3,4],"generateValueType":0,"index":9,"instance":1,"value":"Opened"},"valueName":"Door opened"},)"
+            R"({"trigger":{"classId":49,"compareValueType":[3,4],"generateValueType":5,"index":1,"instance":1,"max":30,"min":10},"valueName":"Temperature"},)"
+            R"({"trigger":{"classId":49,"compareValueType":4,"generateValueType":4,"index":2,"instance":1},"valueName":"Note"},)"
+            R"({"scene":{"classId":68,"generateValueType":3,"index":0,"instance":1,"valueType":4},"valueName":"Fan mode"}])";
+        MYJson::Value model(MYJson::objectValue);
+        model["id"] = 120;
+        model["name"] = "Every kind";
+        model["mutex"] = "[]";
+        model["parameters"] = parameters;
+        return model;
+    }
+
+    // The sign-in reply's device list (all twelve devices, 7012 with models
+    // 100 and 120, 7006 with 6 and 120); without it the model has not seen
+    // a device list.
+    void signIn(bool withDevices = true) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["zwaveControllerList"] = script["zwave"]["controllers"];
+        if (withDevices) {
+            MYJson::Value devices = script["zwave"]["devices"];
+            for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
+                if (devices[i]["id"].asUInt() == 7012) {
+                    devices[i]["custom_config"] = "{\"icon\":99,\"models\":[100,120],\"sensor_type\":0}";
+                }
+                if (devices[i]["id"].asUInt() == kThermostat) {
+                    devices[i]["custom_config"] = "{\"icon\":6,\"models\":[6,120],\"sensor_type\":0}";
+                }
+            }
+            reply["zwaveDeviceList"] = devices;
+        }
+        scoped->deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, reply);
+        // The catalogue the model asks for after a sign-in.
+        MYJson::Value models = script["zwave"]["models"];
+        models.append(extraModel());
+        scoped->deliver(FRAME_CMD_ZWAVE_MODELS, FRAME_CMD_RES,
+                        "{\"status\":1,\"models\":" + QelUtils::getFastString(models) + "}");
+    }
+
+    BaseSceneControl* control() const { return GlobalMethod::getInstance()->getBaseSceneControl(); }
+    Node* middlePage() const { return control() ? control()->getMiddlePart()->getPage() : nullptr; }
+    template <typename T>
+    T* shown() const {
+        auto* page = dynamic_cast<T*>(middlePage());
+        return page != nullptr && page->isRunning() ? page : nullptr;
+    }
+    Node* scene() const { return director->getRunningScene(); }
+    Node* box() const { return scene() ? scene()->getChildByName("PopListView") : nullptr; }
+    bool boxShows(const std::string& text) const { return box() != nullptr && nodeShows(box(), text); }
+    int overlays() const {
+        int count = 0;
+        for (Node* child : scene()->getChildren()) {
+            count += child->getName() == "loading" ? 1 : 0;
+        }
+        return count;
+    }
+    void closeBox() {
+        auto* open = dynamic_cast<PopListView*>(box());
+        ASSERT_NE(open, nullptr);
+        clickOn(open->getLeftButton());
+        frames(3);
+    }
+
+    void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
+        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
+        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
+        bus->update(0);
+        frames(3);
+    }
+    void openPage(Node* page, const char* name) {
+        ASSERT_NE(page, nullptr);
+        session.clear();
+        LoadMiddlePart(page, name, name, true);
+        frames(3);
+    }
+
+    // The open pick list of that name, its rows' texts, and a pick.
+    PopListView* pickList(const char* name) const {
+        return dynamic_cast<PopListView*>(scene() ? scene()->getChildByName(name) : nullptr);
+    }
+    std::vector<std::string> rowsOf(const char* name) const {
+        std::vector<std::string> texts;
+        if (PopListView* list = pickList(name)) {
+            for (ui::Widget* row : list->getItemList()) {
+                if (auto* item = dynamic_cast<PopListItem*>(row)) {
+                    texts.push_back(item->getString());
+                }
+            }
+        }
+        return texts;
+    }
+    void pick(const char* name, const std::string& text) {
+        PopListView* list = pickList(name);
+        ASSERT_NE(list, nullptr) << "no pick list " << name;
+        for (ui::Widget* row : list->getItemList()) {
+            if (auto* item = dynamic_cast<PopListItem*>(row); item != nullptr && item->getString() == text) {
+                clickOn(item);
+                runFor(0.5f); // the list closes 0.2 s after the pick
+                return;
+            }
+        }
+        FAIL() << "no row " << text << " in " << name;
+    }
+    // A widget of the page, by its name, whose parent satisfies the test.
+    template <typename T>
+    T* named(Node* root, const std::string& name, const std::function<bool(T*)>& also = [](T*) { return true; }) {
+        return findNode<T>(root, [&](T* node) { return node->getName() == name && also(node); });
+    }
+    // A drag of the slider's ball to x on its bar, released there.
+    void dragSlider(ui::Slider* slider, float toX) {
+        ASSERT_NE(slider, nullptr);
+        const float length = slider->getContentSize().width;
+        const float y = slider->getContentSize().height / 2;
+        press(slider->convertToWorldSpace(Vec2(length * static_cast<float>(slider->getPercent()) / 100.0f, y)));
+        frame();
+        moveTo(slider->convertToWorldSpace(Vec2(toX, y)));
+        frame();
+        release(slider->convertToWorldSpace(Vec2(toX, y)));
+        frames(2);
+    }
+    std::string lastPayload(uint8_t cmd) const {
+        const std::vector<RecordingSession::Frame> sent = session.frames(cmd);
+        return sent.empty() ? "" : sent.back().payload;
+    }
+
+    RecordingSession session;
+    std::unique_ptr<zwavetest::ScopedModel> scoped;
+    MYJson::Value script;
+};
+
+// ----- The scene list ---------------------------------------------------------
+
+constexpr const char* kSceneList =
+    R"({"status":1,"sceneList":[)"
+    R"({"id":5001,"name":"Evening","parameters":"[{\"operation\":{\"arm_level\":2,\"arm_level_name\":\"Arm stay\"},\"type\":1}]\n"},)"
+    R"({"id":5002,"name":"Fan low","parameters":"[{\"deviceId\":7002,\"modelId\":2,\"operation\":[{\"classId\":38,\"index\":0,\"instance\":1,\"value\":20}],\"type\":2}]\n"},)"
+    R"({"id":5003,"name":"Old lamp","parameters":"[{\"deviceId\":9999,\"modelId\":3,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":true}],\"type\":2}]\n"},)"
+    R"({"id":5004,"name":"Empty","parameters":""}]})";
+constexpr const char* kTriggerList =
+    R"({"status":1,"triggerList":[{"id":8001,"name":"Door","scene_id":5001,"parameters":"{\"deviceId\":7007}"},)"
+    R"({"id":8002,"name":"Gone","scene_id":5003,"parameters":"{\"deviceId\":9998}"}]})";
+
+TEST_F(ScenesGLTest, TheRunListRunsASceneWithATap) {
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 0), "Scene");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_LIST), 1u);
+    EXPECT_EQ(session.count(FRAME_CMD_TRIGGER_LIST), 1u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_LIST), "{}");
+    EXPECT_EQ(session.frames().front().crypto, kCryptoAES);
+    EXPECT_EQ(session.frames().front().destination, netlink::kServerAddress);
+    EXPECT_EQ(overlays(), 2) << "one busy overlay per request";
+    deliver(FRAME_CMD_SCENE_LIST, R"({"status":1,"sceneList":[{"id":5001,"name":"Evening","parameters":"[{\"type\":1}]"},)"
+                                  R"({"id":5002,"name":"Fan low","parameters":"[{\"deviceId\":7002,\"type\":2}]"}]})");
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
+    EXPECT_EQ(overlays(), 0);
+    ASSERT_EQ(list->getScenes().size(), 2u);
+    ASSERT_EQ(list->getListView()->getItems().size(), 2u);
+    screenshot("scenes-run-list");
+
+    session.clear();
+    clickOn(list->getListView()->getItems().at(1));
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_RUN), 1u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_RUN), "{\"sceneId\":5002}\n");
+    deliver(FRAME_CMD_SCENE_RUN, R"({"status":1})");
+    EXPECT_TRUE(boxShows("Scene has been executed"));
+    closeBox();
+    clickOn(list->getListView()->getItems().at(0));
+    deliver(FRAME_CMD_SCENE_RUN, R"({"status":0})");
+    EXPECT_TRUE(boxShows("Oops! Something went wrong. Try again!"));
+}
+
+TEST_F(ScenesGLTest, TheEditingListDeletesAndAsksForAUsedScene) {
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    deliver(FRAME_CMD_TRIGGER_LIST, kTriggerList);
+    deliver(FRAME_CMD_SCENE_LIST, kSceneList);
+    // 5003 (a gone device) and 5004 (nothing) are not listed and go: 5003
+    // is used by a trigger and asks first; 5004 is deleted at once.
+    EXPECT_EQ(list->getScenes().size(), 2u);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 1u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_DELETE), "{\"sceneId\":5004}\n");
+    EXPECT_TRUE(boxShows("This scene is being used."));
+    screenshot("scenes-editing-list-question");
+    closeBox(); // "OK"
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 2u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_DELETE), "{\"sceneId\":5003}\n");
+    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":0})");
+    EXPECT_TRUE(boxShows("Oops!"));
+    closeBox();
+    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":0})");
+    closeBox();
+
+    // The delete button of the used scene "Evening": the question, Cancel.
+    session.clear();
+    ui::Widget* evening = list->getListView()->getItems().at(0);
+    clickOn(evening->getChildByName("delete"));
+    EXPECT_TRUE(boxShows("This scene is being used."));
+    auto* question = dynamic_cast<PopListView*>(box());
+    ASSERT_NE(question, nullptr);
+    clickOn(question->getRightButton());
+    frames(3);
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 0u) << "Cancel sends nothing";
+    // "Fan low" is not used: deleted at once; a good reply reloads the
+    // screen in its mode.
+    clickOn(list->getListView()->getItems().at(1)->getChildByName("delete"));
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 1u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_DELETE), "{\"sceneId\":5002}\n");
+    session.clear();
+    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":1})");
+    SceneListLayout* fresh = shown<SceneListLayout>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, list);
+    EXPECT_EQ(fresh->getMode(), SceneListLayout::EDIT);
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_LIST), 1u) << "the fresh screen asks again";
+}
+
+TEST_F(ScenesGLTest, NothingIsDeletedBeforeEveryListIsKnown) {
+    signIn(false); // no device list yet
+    openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, kSceneList);
+    EXPECT_EQ(list->getScenes().size(), 3u) << "a Z-Wave scene is listed while the devices are unknown";
+    deliver(FRAME_CMD_TRIGGER_LIST, kTriggerList);
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 0u);
+    EXPECT_EQ(box(), nullptr);
+    // The device list comes (a whole-list reply to 150): now they go.
+    MYJson::Value devices(MYJson::objectValue);
+    devices["status"] = 1;
+    devices["accountDeviceList"] = true;
+    devices["deviceList"] = script["zwave"]["devices"];
+    deliver(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(devices));
+    EXPECT_EQ(list->getScenes().size(), 2u);
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 1u);
+    EXPECT_TRUE(boxShows("This scene is being used.")) << "a scene named by a trigger is still asked about";
+}
+
+TEST_F(ScenesGLTest, TheListsPassOtherScreensRepliesBy) {
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 0), "Scene");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, kSceneList);
+    deliver(FRAME_CMD_TRIGGER_LIST, kTriggerList);
+    const size_t scenes = list->getScenes().size();
+    // A scene's information and a trigger's information are not lists.
+    deliver(FRAME_CMD_SCENE_LIST, R"({"status":1,"sceneInfo":{"name":"X","parameters":""}})");
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerInfo":{"name":"T","scene_id":5002},"sceneList":[]})");
+    EXPECT_EQ(list->getScenes().size(), scenes);
+    EXPECT_EQ(list->getUsedSceneIds(), (std::vector<uint32_t>{5001, 5003}));
+}
+
+// ----- The scene editor --------------------------------------------------------
+
+TEST_F(ScenesGLTest, ANewSceneIsBuiltFromTheAddRowAndSaved) {
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(session.size(), 0u) << "a new scene asks for nothing";
+    ASSERT_EQ(editor->getListView()->getItems().size(), 2u) << "the name row and the + row";
+    editor->doneCallback(nullptr);
+    EXPECT_TRUE(boxShows("Name can't be empty"));
+    closeBox();
+    editor->setSceneName("Night");
+    editor->doneCallback(nullptr);
+    EXPECT_TRUE(boxShows("Contains at least one operation"));
+    closeBox();
+
+    // + : Security, then Arm stay.
+    clickOn(named<Node>(editor, "add"));
+    std::vector<std::string> offered = rowsOf("SceneList");
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), "Security");
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Back door contact"), 0) << "no scene value";
+    pick("SceneList", "Security");
+    EXPECT_EQ(rowsOf("SceneList"), (std::vector<std::string>{"Disarm", "Arm stay", "Arm away"}));
+    pick("SceneList", "Arm stay");
+    ASSERT_EQ(editor->getOperations().size(), 1u);
+    // + again: no Security; the switch's one value, then the fan's level.
+    clickOn(named<Node>(editor, "add"));
+    offered = rowsOf("SceneList");
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Security"), 0);
+    pick("SceneList", "Hall switch");
+    EXPECT_EQ(rowsOf("SceneList"), (std::vector<std::string>{"Switch"}));
+    pick("SceneList", "Switch");
+    clickOn(named<Node>(editor, "add"));
+    offered = rowsOf("SceneList");
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Hall switch"), 0) << "its only value is in use";
+    pick("SceneList", "Fan speed");
+    pick("SceneList", "Level");
+    ASSERT_EQ(editor->getOperations().size(), 3u);
+    screenshot("scenes-editor-new");
+
+    // The switch's list row: pick "Off".
+    ui::Widget* switchRow = editor->getListView()->getItems().at(2);
+    clickOn(switchRow->getChildByName("tap"));
+    pick("SceneList", "Off");
+    EXPECT_TRUE(nodeShows(switchRow, "Off"));
+
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_ADD), 1u);
+    // The fan's live level in the script is 40.
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_ADD),
+              zwavetest::pythonCompact(
+                  R"({"name":"Night","parameters":"[{\"operation\":{\"arm_level\":2,\"arm_level_name\":\"Arm stay\"},\"type\":1},)"
+                  R"({\"deviceId\":7001,\"modelId\":1,\"operation\":[{\"classId\":37,\"index\":0,\"instance\":1,\"value\":false}],\"type\":2},)"
+                  R"({\"deviceId\":7002,\"modelId\":2,\"operation\":[{\"classId\":38,\"index\":0,\"instance\":1,\"value\":40}],\"type\":2}]\n"})"));
+    deliver(FRAME_CMD_SCENE_ADD, R"({"status":1})");
+    EXPECT_TRUE(boxShows("Add Success"));
+    EXPECT_EQ(shown<SceneEditLayout>(), editor) << "the editor stays until the box closes";
+    closeBox();
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getMode(), SceneListLayout::EDIT);
+}
+
+constexpr const char* kStoredScene =
+    R"({"status":1,"sceneInfo":{"name":"Morning","parameters":"[{\"operation\":{},\"type\":1},)"
+    R"({\"deviceId\":7002,\"modelId\":2,\"operation\":[{\"classId\":38,\"index\":0,\"instance\":1,\"value\":50}],\"type\":2},)"
+    R"({\"deviceId\":7006,\"modelId\":6,\"operation\":[{\"classId\":64,\"index\":0,\"instance\":1,\"value\":\"Heat\"}],\"type\":2},)"
+    R"({\"deviceId\":7009,\"modelId\":9,\"operation\":[{\"classId\":102,\"index\":0,\"instance\":1,\"value\":\"Closed\"}],\"type\":2},)"
+    R"({\"deviceId\":7006,\"modelId\":6,\"operation\":[{\"classId\":67,\"index\":1,\"instance\":1,\"value\":21.5}],\"type\":2},)"
+    R"({\"deviceId\":7006,\"modelId\":120,\"operation\":[{\"classId\":68,\"index\":0,\"instance\":1,\"value\":\"On Low\"}],\"type\":2},)"
+    R"({\"operation\":{\"zone\":3},\"type\":7}]\n"}})";
+
+TEST_F(ScenesGLTest, AStoredSceneShowsEveryRowKindAndSavesItsEdits) {
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 5010), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_LIST), "{\"sceneId\":5010}\n");
+    EXPECT_EQ(editor->getListView()->getItems().size(), 0u) << "nothing before the information";
+    // The scene list's late list is not this scene's information.
+    deliver(FRAME_CMD_SCENE_LIST, kSceneList);
+    EXPECT_EQ(overlays(), 1);
+    deliver(FRAME_CMD_SCENE_LIST, kStoredScene);
+    EXPECT_EQ(overlays(), 0);
+    EXPECT_EQ(editor->getSceneName(), "Morning");
+    // Name, security, slider, thermostat mode (a list row of texts: its
+    // value type has no match rule, so the first), garage items, real
+    // slider, the fan mode's own items, + ; the type-7 operation has no row.
+    ASSERT_EQ(editor->getListView()->getItems().size(), 8u);
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(1), "Disarm")) << "normalised";
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(2), "50%"));
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(4), "Closed"));
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(5), "21.500000(55%)")) << "21.5 in 5..35";
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(6), "On Low")) << "the stored item, not the live one";
+    screenshot("scenes-editor-stored");
+
+    // The fan's slider, released at its left end: 99 (max).
+    auto* slider = named<ui::Slider>(editor->getListView()->getItems().at(2), "slider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->getPercent(), 50);
+    dragSlider(slider, -10);
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(2), "99%")) << "what it stores";
+    // The garage door's items: "Opened".
+    clickOn(editor->getListView()->getItems().at(4)->getChildByName("tap"));
+    EXPECT_EQ(rowsOf("SceneList"), (std::vector<std::string>{"Closed", "Opened"}));
+    pick("SceneList", "Opened");
+    // The fan mode's items, as the device lists them (below the fold).
+    editor->getListView()->jumpToBottom();
+    frames(2);
+    clickOn(editor->getListView()->getItems().at(6)->getChildByName("tap"));
+    EXPECT_EQ(rowsOf("SceneList"), (std::vector<std::string>{"Auto Low", "On Low"}));
+    pick("SceneList", "Auto Low");
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(6), "Auto Low"));
+    // The security level: Arm away, only that row's text changes.
+    editor->getListView()->jumpToTop();
+    frames(2);
+    clickOn(editor->getListView()->getItems().at(1)->getChildByName("tap"));
+    pick("SceneList", "Arm away");
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(1), "Arm away"));
+
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_EDIT), 1u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_EDIT),
+              zwavetest::pythonCompact(
+                  R"({"name":"Morning","sceneId":5010,"parameters":"[{\"operation\":{\"arm_level\":3,\"arm_level_name\":\"Arm away\"},\"type\":1},)"
+                  R"({\"deviceId\":7002,\"modelId\":2,\"operation\":[{\"classId\":38,\"index\":0,\"instance\":1,\"value\":99}],\"type\":2},)"
+                  R"({\"deviceId\":7006,\"modelId\":6,\"operation\":[{\"classId\":64,\"index\":0,\"instance\":1,\"value\":\"Heat\"}],\"type\":2},)"
+                  R"({\"deviceId\":7009,\"modelId\":9,\"operation\":[{\"classId\":102,\"index\":0,\"instance\":1,\"value\":\"Opened\"}],\"type\":2},)"
+                  R"({\"deviceId\":7006,\"modelId\":6,\"operation\":[{\"classId\":67,\"index\":1,\"instance\":1,\"value\":21.5}],\"type\":2},)"
+                  R"({\"deviceId\":7006,\"modelId\":120,\"operation\":[{\"classId\":68,\"index\":0,\"instance\":1,\"value\":\"Auto Low\"}],\"type\":2},)"
+                  R"({\"operation\":{\"zone\":3},\"type\":7}]\n"})"));
+    deliver(FRAME_CMD_SCENE_EDIT, R"({"status":0})");
+    EXPECT_TRUE(boxShows("Oops!"));
+    EXPECT_EQ(shown<SceneEditLayout>(), editor) << "the editor stays for another try";
+    closeBox();
+
+    // Deleting the security operation offers Security in + again.
+    clickOn(editor->getListView()->getItems().at(1)->getChildByName("delete"));
+    EXPECT_EQ(editor->getOperations().size(), 6u);
+    editor->getListView()->jumpToBottom();
+    frames(2);
+    clickOn(named<Node>(editor, "add"));
+    EXPECT_EQ(rowsOf("SceneList").front(), "Security");
+}
+
+TEST_F(ScenesGLTest, EscapeWithAnOpenPickListTakesThePickListAlong) {
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    clickOn(named<Node>(editor, "add"));
+    ASSERT_NE(pickList("SceneList"), nullptr);
+    editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
+    frames(3);
+    EXPECT_NE(shown<SceneListLayout>(), nullptr) << "the editor went back to the list";
+    EXPECT_EQ(pickList("SceneList"), nullptr) << "its pick list went with it";
+    runFor(1.0f);
+}
+
+// ----- Triggers ----------------------------------------------------------------
+
+TEST_F(ScenesGLTest, TheTriggerListDeletesAtOnceAndRemovesTriggersOnGoneDevices) {
+    signIn();
+    openPage(shell::registry().triggerListPage(WINSIZE), "Trigger");
+    TriggerListLayout* list = shown<TriggerListLayout>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_LIST), "{}");
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerInfo":{"name":"T"},"sceneList":[]})");
+    EXPECT_EQ(overlays(), 1) << "another screen's trigger information passes by";
+    deliver(FRAME_CMD_TRIGGER_LIST, kTriggerList);
+    ASSERT_EQ(list->getTriggers().size(), 1u);
+    EXPECT_EQ(list->getTriggers()[0].name, "Door");
+    ASSERT_EQ(session.count(FRAME_CMD_TRIGGER_DELETE), 1u) << "device 9998 is gone: no question";
+    EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_DELETE), "{\"triggerId\":8002}\n");
+    EXPECT_EQ(box(), nullptr);
+    deliver(FRAME_CMD_TRIGGER_DELETE, R"({"status":0})");
+    closeBox();
+    screenshot("triggers-list");
+    session.clear();
+    clickOn(list->getListView()->getItems().at(0)->getChildByName("delete"));
+    EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_DELETE), "{\"triggerId\":8001}\n");
+    deliver(FRAME_CMD_TRIGGER_DELETE, R"({"status":1})");
+    EXPECT_NE(shown<TriggerListLayout>(), list) << "a fresh list";
+    // The fresh list; its edit button opens the editor on that trigger.
+    deliver(FRAME_CMD_TRIGGER_LIST,
+            R"({"status":1,"triggerList":[{"id":8001,"name":"Door","scene_id":5001,"parameters":"{\"deviceId\":7007}"}]})");
+    ASSERT_NE(shown<TriggerListLayout>(), nullptr);
+    EXPECT_EQ(overlays(), 0);
+    session.clear();
+    clickOn(shown<TriggerListLayout>()->getListView()->getItems().at(0)->getChildByName("edit"));
+    ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
+    EXPECT_EQ(shown<TriggerEditLayout>()->getTriggerId(), 8001u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_LIST), "{\"triggerId\":8001}\n");
+}
+
+TEST_F(ScenesGLTest, TriggersKeepEveryoneWhileTheDevicesAreUnknown) {
+    signIn(false);
+    openPage(shell::registry().triggerListPage(WINSIZE), "Trigger");
+    TriggerListLayout* list = shown<TriggerListLayout>();
+    ASSERT_NE(list, nullptr);
+    deliver(FRAME_CMD_TRIGGER_LIST, kTriggerList);
+    EXPECT_EQ(list->getTriggers().size(), 2u);
+    EXPECT_EQ(session.count(FRAME_CMD_TRIGGER_DELETE), 0u);
+}
+
+constexpr const char* kScenes = R"({"status":1,"sceneList":[{"id":5001,"name":"Evening"},{"id":5002,"name":"Fan low"}]})";
+
+TEST_F(ScenesGLTest, ANewTriggerIsCheckedInOrderAndSavedWithAListCondition) {
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_LIST), "{}");
+    deliver(FRAME_CMD_SCENE_LIST, kScenes);
+    ASSERT_EQ(editor->getListView()->getItems().size(), 4u);
+    screenshot("triggers-editor-new");
+    editor->doneCallback(nullptr);
+    EXPECT_TRUE(boxShows("Name cannot be empty"));
+    closeBox();
+    editor->setTriggerName("Door opens");
+    editor->doneCallback(nullptr);
+    EXPECT_TRUE(boxShows("Condition cannot be empty"));
+    closeBox();
+
+    // The condition: device, then value; the list row writes its first test.
+    clickOn(named<Node>(editor, "condition"));
+    const std::vector<std::string> devices = rowsOf("TriggerList");
+    EXPECT_EQ(std::count(devices.begin(), devices.end(), "Garage door"), 0) << "no trigger value";
+    pick("TriggerList", "Back door contact");
+    pick("TriggerList", "Contact");
+    EXPECT_EQ(QelUtils::getFastString(editor->getCondition()),
+              "{\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":true}]}\n");
+    ui::Widget* condition = editor->getListView()->getItems().at(2);
+    EXPECT_TRUE(nodeShows(condition, "Open"));
+    clickOn(condition->getChildByName("tap"));
+    pick("TriggerList", "Close");
+    EXPECT_EQ(QelUtils::getFastString(editor->getCondition()),
+              "{\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":false}]}\n");
+    editor->doneCallback(nullptr);
+    EXPECT_TRUE(boxShows("Please choose a scene"));
+    closeBox();
+    // The scene cell's own pick list.
+    clickOn(named<Node>(editor, "scene"));
+    PopListView* scenesList = pickList("UIEditCellButton::showCallback");
+    ASSERT_NE(scenesList, nullptr);
+    pick("UIEditCellButton::showCallback", "Fan low");
+    EXPECT_EQ(editor->getSceneId(), 5002u);
+    // The activation switch.
+    clickOn(named<Node>(editor, "activated"));
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_TRIGGER_ADD), 1u);
+    const bool active = editor->getIsActivated();
+    EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_ADD),
+              zwavetest::pythonCompact(std::string(R"({"isActivated":)") + (active ? "True" : "False") +
+                                       R"(,"name":"Door opens","objectId":7007,)"
+                                       R"("parameters":"{\"deviceId\":7007,\"modelId\":7,\"trigger\":[{\"value\":false}]}\n",)"
+                                       R"("sceneId":5002,"type":2})"));
+    deliver(FRAME_CMD_TRIGGER_ADD, R"({"status":1})");
+    EXPECT_TRUE(boxShows("Add Success"));
+    closeBox();
+    EXPECT_NE(shown<TriggerListLayout>(), nullptr);
+}
+
+TEST_F(ScenesGLTest, TheThresholdRowsWriteTheConditionAndTheCompareBlockIsARadioGroup) {
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, kScenes);
+    // The fan's level: a slider 0..99, codes [4,3]; a fresh condition takes
+    // the first.
+    clickOn(named<Node>(editor, "condition"));
+    pick("TriggerList", "Fan speed");
+    pick("TriggerList", "Level");
+    EXPECT_EQ(QelUtils::getFastString(editor->getCondition()),
+              "{\"deviceId\":7002,\"modelId\":2,\"trigger\":[{\"classId\":38,\"compare\":4,\"index\":0,\"instance\":1,"
+              "\"value\":40}]}\n");
+    ui::Widget* row = editor->getListView()->getItems().at(2);
+    EXPECT_TRUE(nodeShows(row, "40%"));
+    EXPECT_TRUE(nodeShows(row, "Less than"));
+    screenshot("triggers-slider-row");
+    auto* slider = named<ui::Slider>(row, "slider");
+    ASSERT_NE(slider, nullptr);
+    dragSlider(slider, slider->getContentSize().width + 10);
+    EXPECT_EQ(triggers::firstTest(editor->getCondition())["value"].asInt(), 0) << "the right end is min";
+    EXPECT_TRUE(nodeShows(row, "Greater than"));
+    // The compare block of [4,3]: the "Less than" button (tag 1).
+    Node* block = named<Node>(row, "compare");
+    ASSERT_NE(block, nullptr);
+    clickOn(block->getChildByTag(1));
+    EXPECT_EQ(triggers::firstTest(editor->getCondition())["compare"].asInt(), 3);
+
+    // The temperature row of device 7012's model 120: 10..30, codes [3,4].
+    clickOn(named<Node>(row, "settings"));
+    pick("TriggerList", "Window sensor battery");
+    EXPECT_EQ(rowsOf("TriggerList"), (std::vector<std::string>{"Battery", "Door opened", "Temperature", "Note"}));
+    pick("TriggerList", "Temperature");
+    row = editor->getListView()->getItems().at(2);
+    EXPECT_EQ(QelUtils::getFastString(editor->getCondition()),
+              "{\"deviceId\":7012,\"modelId\":120,\"trigger\":[{\"classId\":49,\"compare\":3,\"index\":1,\"instance\":1,"
+              "\"value\":0}]}\n")
+        << "built from the value picked, not the model's first";
+    EXPECT_TRUE(nodeShows(row, "10")) << "no live value: 0, shown at min";
+    clickOn(named<Node>(row, "plus"));
+    EXPECT_EQ(triggers::firstTest(editor->getCondition())["value"].asInt(), 11);
+    clickOn(named<Node>(row, "minus"));
+    clickOn(named<Node>(row, "minus"));
+    EXPECT_EQ(triggers::firstTest(editor->getCondition())["value"].asInt(), 10);
+    block = named<Node>(row, "compare");
+    ASSERT_NE(block, nullptr);
+    clickOn(block->getChildByTag(1)); // Greater than
+    EXPECT_EQ(triggers::firstTest(editor->getCondition())["compare"].asInt(), 4);
+    screenshot("triggers-temperature-row");
+
+    // The fixed value: a text shown in grey.
+    clickOn(named<Node>(row, "settings"));
+    pick("TriggerList", "Window sensor battery");
+    pick("TriggerList", "Door opened");
+    EXPECT_EQ(QelUtils::getFastString(editor->getCondition()),
+              "{\"deviceId\":7012,\"modelId\":120,\"trigger\":[{\"classId\":113,\"compare\":3,\"index\":9,\"instance\":1,"
+              "\"value\":\"Opened\"}]}\n");
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(2), "Opened"));
+    screenshot("triggers-fixed-row");
+
+    // An edit box value builds no row: refused at Done.
+    clickOn(named<Node>(editor->getListView()->getItems().at(2), "settings"));
+    pick("TriggerList", "Window sensor battery");
+    pick("TriggerList", "Note");
+    EXPECT_EQ(editor->getListView()->getItems().size(), 3u) << "no condition row";
+    editor->setTriggerName("Note");
+    editor->doneCallback(nullptr);
+    EXPECT_TRUE(boxShows("Condition cannot be empty"));
+}
+
+constexpr const char* kStoredTrigger =
+    R"({"status":1,"sceneList":[{"id":5001,"name":"Evening"}],"triggerInfo":{"name":"Dim","scene_id":5001,"is_activated":0,)"
+    R"("parameters":"{\"deviceId\":7004,\"modelId\":4,\"trigger\":[{\"classId\":38,\"compare\":3,\"index\":0,\"instance\":1,\"value\":120}]}"}})";
+
+TEST_F(ScenesGLTest, AStoredTriggerIsShownAsItIsAndALateListLeavesItsScenes) {
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 8005), "TriggerEdit");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_LIST), "{\"triggerId\":8005}\n");
+    deliver(FRAME_CMD_TRIGGER_LIST, kStoredTrigger);
+    EXPECT_EQ(editor->getTriggerName(), "Dim");
+    EXPECT_FALSE(editor->getIsActivated());
+    ui::Widget* row = editor->getListView()->getItems().at(2);
+    EXPECT_TRUE(nodeShows(row, "99%")) << "120 beyond max shows at max";
+    EXPECT_TRUE(nodeShows(editor->getListView()->getItems().at(3), "Evening"));
+    screenshot("triggers-editor-stored");
+    // The trigger list's own late reply, and a scene's information: no
+    // change to the offered scenes.
+    deliver(FRAME_CMD_TRIGGER_LIST, kTriggerList);
+    deliver(FRAME_CMD_SCENE_LIST, R"({"status":1,"sceneInfo":{"name":"X"}})");
+    EXPECT_EQ(editor->getSceneList().size(), 1u);
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_TRIGGER_EDIT), 1u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_EDIT),
+              zwavetest::pythonCompact(
+                  R"({"isActivated":False,"name":"Dim","objectId":7004,)"
+                  R"("parameters":"{\"deviceId\":7004,\"modelId\":4,\"trigger\":[{\"classId\":38,\"compare\":3,\"index\":0,\"instance\":1,\"value\":120}]}\n",)"
+                  R"("sceneId":5001,"triggerId":8005,"type":2})"))
+        << "the stored condition is sent as it came, nothing added";
+    deliver(FRAME_CMD_TRIGGER_EDIT, R"({"status":1})");
+    EXPECT_TRUE(boxShows("Edit Success"));
+}
+
+TEST_F(ScenesGLTest, EscapeFromTheTriggerEditorTakesItsPickListAlong) {
+    signIn();
+    openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
+    TriggerEditLayout* editor = shown<TriggerEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, kScenes);
+    clickOn(named<Node>(editor, "condition"));
+    pick("TriggerList", "Fan speed");
+    ASSERT_NE(pickList("TriggerList"), nullptr);
+    editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
+    frames(3);
+    EXPECT_NE(shown<TriggerListLayout>(), nullptr);
+    EXPECT_EQ(pickList("TriggerList"), nullptr);
+    runFor(1.0f);
+}
+
+} // namespace scenes_gl_test
+} // namespace tess::test

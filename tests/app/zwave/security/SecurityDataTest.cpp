@@ -1,0 +1,372 @@
+// The security state without a screen: the status names of every pair,
+// what a repeated pair does, the alarm overlay raised once or deferred
+// while no mode is chosen and withdrawn on leaving the alarm, the frames it
+// takes (and ignores while inactive), the net errors, the arm and disarm
+// requests with the PIN of the secret store.
+#include "app/account/AccountData.h"
+#include "app/account/AccountSecrets.h"
+#include "app/net/FrameCommands.h"
+#include "app/shell/ShellRegistry.h"
+#include "app/zwave/ZWaveArea.h"
+#include "app/zwave/security/SecurityData.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
+#include "tests/support/ScopedRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace securitydatatest {
+
+using tess::test::RecordingSession;
+
+// The state with its page refreshes and boxes recorded.
+class RecordedSecurityData : public SecurityData {
+public:
+    void refreshPage(const std::string& partType) override { refreshed.push_back(partType); }
+    void showBox(const std::string& message, const std::function<void(tess::Ref*)>& closed) override {
+        boxes.push_back(message);
+        lastClosed = closed;
+    }
+    std::vector<std::string> refreshed;
+    std::vector<std::string> boxes;
+    std::function<void(tess::Ref*)> lastClosed;
+};
+
+// Whether a logged line holds the text.
+bool logHas(const tess::test::LogCapture& log, const std::string& text) {
+    for (const std::string& line : log.lines()) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::vector<std::string> kThreePages = {"SecurityDisarmedLayer", "SecurityLayer", "Main"};
+
+class SecurityDataTest : public ::testing::Test {
+protected:
+    SecurityDataTest() {
+        account->setCurMode(1);
+        account->setIsAlarm(false);
+        shell::registry().showAlarm = [this] { ++shown; };
+        shell::registry().hideAlarm = [this] { ++hidden; };
+        account::secrets::write(SecurityData::kPinSecret, "");
+        state.setActive(true);
+        session.clear(); // what the store's start-up sent
+    }
+    ~SecurityDataTest() override {
+        account->setCurMode(0);
+        account->setIsAlarm(false);
+        account::secrets::write(SecurityData::kPinSecret, "");
+    }
+    void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
+        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, netlink::kServerAddress, 1, cmd, type,
+                                     payload);
+        state.onServerFrameEvent(&frame);
+    }
+    void push(int level, int status) {
+        deliver(FRAME_CMD_SECURITY_STATUS_BROADCAST,
+                "{\"arm_level\":" + std::to_string(level) + ",\"arm_status\":" + std::to_string(status) + "}",
+                FRAME_CMD_REQ);
+    }
+
+    tess::test::ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
+    RecordingSession session;
+    AccountData* account = AccountData::getInstance();
+    RecordedSecurityData state;
+    int shown = 0;
+    int hidden = 0;
+};
+
+TEST(SecurityDataNames, EveryPairOfTheTableAndNoneOutsideIt) {
+    struct Case {
+        int level, status;
+        const char* name;
+    } cases[] = {
+        {1, 0, "disarmed"},       {2, 0, "armed_stay"},       {3, 0, "armed_away"},
+        {2, 1, "exit_delay_stay"}, {3, 1, "exit_delay_away"}, {1, 2, "entry_delay"},
+        {3, 2, "entry_delay"},    {0, 2, "entry_delay"},      {2, 9, "alarm"},
+        {-1, 9, "alarm"},         {1, 1, ""},                 {0, 0, ""},
+        {4, 0, ""},               {3, 3, ""},                 {-1, -1, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SecurityData::statusName(c.level, c.status), c.name) << c.level << "," << c.status;
+    }
+}
+
+TEST_F(SecurityDataTest, StartsEmptyAndTheRegisteredMakerMakesOne) {
+    SecurityData fresh;
+    EXPECT_EQ(fresh.getArmLevel(), -1);
+    EXPECT_EQ(fresh.getArmStatus(), -1);
+    EXPECT_EQ(fresh.getAlermStatus(), "");
+    EXPECT_FALSE(fresh.getActive());
+    EXPECT_FALSE(fresh.getIsAlarm());
+    EXPECT_FALSE(fresh.getShowWarning());
+
+    tess::test::ScopedRegistration<account::AccountRegistry> savedAccount(account::registry());
+    zwave::registerZWaveArea();
+    std::unique_ptr<account::SecurityDataLink> made = account::makeSecurityData();
+    ASSERT_NE(dynamic_cast<SecurityData*>(made.get()), nullptr);
+}
+
+TEST_F(SecurityDataTest, APairIsNamedLoggedAndRefreshesThreePagesOnlyWhenItChanges) {
+    tess::test::LogCapture log;
+    push(2, 0);
+    EXPECT_EQ(state.getAlermStatus(), "armed_stay");
+    EXPECT_EQ(state.refreshed, kThreePages);
+    EXPECT_TRUE(log.contains("SecurityData: status armed_stay (arm level 2, arm status 0)"));
+    push(2, 0);
+    EXPECT_EQ(state.refreshed.size(), 3u) << "the same pair again changes nothing";
+
+    // Outside the table: the pair is kept, the name stays, the pages refresh.
+    push(1, 1);
+    EXPECT_EQ(state.getArmLevel(), 1);
+    EXPECT_EQ(state.getArmStatus(), 1);
+    EXPECT_EQ(state.getAlermStatus(), "armed_stay");
+    EXPECT_EQ(state.refreshed.size(), 6u);
+}
+
+TEST_F(SecurityDataTest, AnAlarmRaisesTheOverlayOnceAndLeavingItWithdrawsIt) {
+    push(2, 9);
+    EXPECT_EQ(state.getAlermStatus(), "alarm");
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(account->getIsAlarm());
+    push(3, 9);
+    EXPECT_EQ(shown, 1) << "an overlay is up already";
+    push(1, 0);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(account->getIsAlarm());
+    EXPECT_EQ(state.getAlermStatus(), "disarmed");
+    push(1, 2);
+    EXPECT_EQ(hidden, 1) << "nothing to withdraw";
+}
+
+TEST_F(SecurityDataTest, AnAlarmWithoutAModeWaitsAndTheNextChangeDropsIt) {
+    account->setCurMode(0);
+    push(2, 9);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(state.getIsAlarm());
+    EXPECT_FALSE(account->getIsAlarm());
+    push(2, 0);
+    EXPECT_FALSE(state.getIsAlarm());
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(hidden, 0);
+}
+
+TEST_F(SecurityDataTest, WithoutAnOverlayRegisteredAnAlarmStillFlagsTheAccount) {
+    shell::registry().showAlarm = nullptr;
+    shell::registry().hideAlarm = nullptr;
+    push(3, 9);
+    EXPECT_TRUE(account->getIsAlarm());
+    push(3, 0);
+    EXPECT_FALSE(account->getIsAlarm());
+    EXPECT_EQ(state.getAlermStatus(), "armed_away");
+}
+
+TEST_F(SecurityDataTest, StatusRepliesApplyTheirPairAndEmptyOnesAreDropped) {
+    struct Case {
+        const char* payload;
+        int level, status; // what the state holds afterwards (it held (2, 9))
+        const char* log;
+    } cases[] = {
+        {R"({"status":1,"security_status":"{\"arm_level\":3,\"arm_status\":1}"})", 3, 1, nullptr},
+        {R"({"status":1,"security_status":"{\"arm_level\":3.7,\"arm_status\":true}"})", 3, 1, nullptr},
+        {R"({"status":0,"security_status":"{\"arm_level\":1,\"arm_status\":0}"})", 2, 9, nullptr},
+        {R"({"status":1,"security_status":""})", 2, 9, "without arm level or arm status, dropped"},
+        {R"({"status":1})", 2, 9, "without arm level or arm status, dropped"},
+        {R"({"status":1,"security_status":"{\"arm_level\":1}"})", 2, 9, "without arm level or arm status"},
+        {R"({"status":1,"security_status":{"arm_level":1,"arm_status":0}})", 2, 9, "security_status parse error!!!!"},
+        {R"({"status":1,"security_status":"{\"arm_level\":\"1\",\"arm_status\":0}"})", 2, 9,
+         "security_status parse error!!!!"},
+        {"not json", 2, 9, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        state.clearData();
+        state.setActive(true);
+        account->setIsAlarm(false);
+        push(2, 9);
+        state.loadStatus();
+        ASSERT_TRUE(state.isRequestPending());
+        tess::test::LogCapture log;
+        deliver(FRAME_CMD_SECURITY_GET_STATUS, c.payload);
+        EXPECT_EQ(state.getArmLevel(), c.level);
+        EXPECT_EQ(state.getArmStatus(), c.status);
+        EXPECT_FALSE(state.isRequestPending()) << "any reply ends the request";
+        EXPECT_EQ(account->getIsAlarm(), c.level == 2) << "only an applied pair takes the overlay down";
+        if (c.log != nullptr) {
+            EXPECT_TRUE(logHas(log, c.log)) << c.log;
+        }
+    }
+}
+
+TEST_F(SecurityDataTest, AMalformedPushIsLoggedAndDropped) {
+    push(1, 0);
+    tess::test::LogCapture log;
+    deliver(FRAME_CMD_SECURITY_STATUS_BROADCAST, R"({"arm_level":[3],"arm_status":0})", FRAME_CMD_REQ);
+    EXPECT_TRUE(logHas(log, "security_status parse error!!!!"));
+    EXPECT_EQ(state.getAlermStatus(), "disarmed");
+    deliver(FRAME_CMD_SECURITY_STATUS_BROADCAST, "[1,2]", FRAME_CMD_REQ);
+    EXPECT_EQ(state.getArmLevel(), 1);
+}
+
+TEST_F(SecurityDataTest, WhileInactiveNothingIsAskedAndEveryFrameIsIgnored) {
+    state.setActive(false);
+    state.loadStatus();
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_FALSE(state.isRequestPending());
+    push(3, 0);
+    deliver(FRAME_CMD_NET_ERROR, R"({"code":1})", FRAME_CMD_REQ);
+    EXPECT_EQ(state.getArmLevel(), -1);
+    EXPECT_EQ(session.reconnects(), 0);
+
+    state.setActive(true);
+    state.loadStatus();
+    ASSERT_EQ(session.count(FRAME_CMD_SECURITY_GET_STATUS), 1u);
+    const RecordingSession::Frame asked = session.last();
+    EXPECT_EQ(asked.payload, "{}");
+    EXPECT_EQ(asked.road, RecordingSession::Road::Sent);
+    EXPECT_EQ(asked.type, FRAME_CMD_REQ);
+    EXPECT_EQ(asked.crypto, kCryptoAES);
+    EXPECT_EQ(asked.destination, netlink::kServerAddress);
+}
+
+TEST_F(SecurityDataTest, NetErrorsByCode) {
+    int loginScenes = 0;
+    shell::registry().loginScene = [&loginScenes]() -> tess::Scene* {
+        ++loginScenes;
+        return nullptr;
+    };
+    for (int code : {4, 5, 6, 7}) {
+        state.boxes.clear();
+        deliver(FRAME_CMD_NET_ERROR, "{\"code\":" + std::to_string(code) + "}", FRAME_CMD_REQ);
+        ASSERT_EQ(state.boxes, std::vector<std::string>{"Login error, please login again!"}) << code;
+        EXPECT_EQ(loginScenes, 0) << "the sign-in waits for the box";
+    }
+    state.lastClosed(nullptr);
+    EXPECT_EQ(loginScenes, 1);
+    state.setActive(true); // the sign-out reset leaves it inactive
+
+    tess::test::LogCapture log;
+    deliver(FRAME_CMD_NET_ERROR, R"({"code":2})", FRAME_CMD_REQ);
+    EXPECT_EQ(session.reconnects(), 1);
+    EXPECT_TRUE(log.contains("SecurityData: FRAME_CMD_NET_ERROR 2"));
+    deliver(FRAME_CMD_NET_ERROR, R"({"code":3})", FRAME_CMD_REQ);
+    EXPECT_EQ(loginScenes, 2) << "no saved sign-in: the re-login is the sign-in scene";
+    state.boxes.clear();
+    for (const char* other : {R"({"code":0})", R"({"code":8})", "{}", "junk"}) {
+        deliver(FRAME_CMD_NET_ERROR, other, FRAME_CMD_REQ);
+    }
+    EXPECT_TRUE(state.boxes.empty());
+    EXPECT_EQ(session.reconnects(), 1);
+    EXPECT_EQ(loginScenes, 2);
+}
+
+TEST_F(SecurityDataTest, ModeNamesSendTheirCommandWithThePinOfTheSecretStore) {
+    struct Case {
+        const char* mode;
+        uint8_t cmd;
+    } cases[] = {{"disarm", FRAME_CMD_SECURITY_DISARM},
+                 {"arm_stay", FRAME_CMD_SECURITY_STAY},
+                 {"arm_away", FRAME_CMD_SECURITY_AWAY}};
+    for (const Case& c : cases) {
+        session.clear();
+        state.sendFrameByMappings(c.mode);
+        ASSERT_EQ(session.size(), 1u) << c.mode;
+        EXPECT_EQ(session.last().cmd, c.cmd);
+        EXPECT_EQ(session.last().payload, "{\"pin\":\"3916\"}\n");
+        EXPECT_EQ(session.last().crypto, kCryptoAES);
+        EXPECT_EQ(session.last().destination, netlink::kServerAddress);
+    }
+    EXPECT_FALSE(state.isRequestPending());
+
+    ASSERT_TRUE(SecurityData::setDefaultPin("0427"));
+    session.clear();
+    state.sendFrameByMappings("disarm");
+    EXPECT_EQ(session.last().payload, "{\"pin\":\"0427\"}\n");
+    EXPECT_EQ(account::secrets::read(SecurityData::kPinSecret), "0427");
+}
+
+TEST_F(SecurityDataTest, OtherModeNamesSendNothing) {
+    for (const char* mode : {"DISARM", "arm stay", "", "arm_away ", "Arm_Away", "armaway"}) {
+        state.sendFrameByMappings(mode);
+    }
+    EXPECT_EQ(session.size(), 0u);
+    EXPECT_TRUE(state.boxes.empty());
+}
+
+TEST_F(SecurityDataTest, ARefusedRequestSaysTheServerCannotBeReached) {
+    session.setLinked(false);
+    state.sendFrameByMappings("arm_away");
+    EXPECT_EQ(state.boxes, std::vector<std::string>{"Cannot connect to server. Please try again Later!"});
+    state.sendFrameByMappings("nonsense");
+    EXPECT_EQ(state.boxes.size(), 1u);
+}
+
+TEST_F(SecurityDataTest, AnArmOrDisarmTheServerRefusesShowsWhy) {
+    struct Case {
+        uint8_t cmd;
+        uint8_t type;
+        const char* payload;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {FRAME_CMD_SECURITY_DISARM, FRAME_CMD_RES, R"({"message":"Wrong PIN","status":0})", {"Wrong PIN"}},
+        {FRAME_CMD_SECURITY_AWAY, FRAME_CMD_RES, R"({"message":"Wrong PIN","status":0})", {"Wrong PIN"}},
+        {FRAME_CMD_SECURITY_STAY, FRAME_CMD_RES, R"({"status":2})", {"Error"}},
+        {FRAME_CMD_SECURITY_STAY, FRAME_CMD_RES, "not json", {"Error"}},
+        {FRAME_CMD_SECURITY_DISARM, FRAME_CMD_RES, R"({"status":1})", {}},
+        {FRAME_CMD_SECURITY_DISARM, FRAME_CMD_REQ, R"({"status":0,"message":"Wrong PIN"})", {}},
+    };
+    for (const Case& c : cases) {
+        state.boxes.clear();
+        deliver(c.cmd, c.payload, c.type);
+        EXPECT_EQ(state.boxes, c.boxes) << int(c.cmd) << " " << c.payload;
+        EXPECT_EQ(state.getAlermStatus(), "") << "a refusal changes no state";
+    }
+}
+
+TEST_F(SecurityDataTest, OnlyFourDigitsAreTakenAsThePin) {
+    for (const char* bad : {"", "123", "12345", "12a4", " 123", "١٢٣٤"}) {
+        EXPECT_FALSE(SecurityData::setDefaultPin(bad)) << bad;
+    }
+    EXPECT_EQ(SecurityData::defaultPin(), "3916");
+    account::secrets::write(SecurityData::kPinSecret, "12x4"); // damaged entry
+    EXPECT_EQ(SecurityData::defaultPin(), "3916");
+}
+
+TEST_F(SecurityDataTest, SignOutForgetsThePairButNotThePendingAlarm) {
+    account->setCurMode(0);
+    state.setShowWarning(true);
+    push(2, 9);
+    ASSERT_TRUE(state.getIsAlarm());
+    state.refreshed.clear();
+    state.clearData();
+    EXPECT_EQ(state.getArmLevel(), -1);
+    EXPECT_EQ(state.getAlermStatus(), "");
+    EXPECT_FALSE(state.getActive());
+    EXPECT_FALSE(state.getShowWarning());
+    EXPECT_TRUE(state.getIsAlarm());
+    state.updateSecurityStatus(2, 9); // the same pair as before the sign-out applies again
+    EXPECT_EQ(state.refreshed, kThreePages);
+}
+
+TEST_F(SecurityDataTest, TheCountdownAsksWhenNoRequestIsPending) {
+    state.update(0.1f);
+    EXPECT_EQ(session.count(FRAME_CMD_SECURITY_GET_STATUS), 1u);
+    state.update(0.1f);
+    EXPECT_EQ(session.count(FRAME_CMD_SECURITY_GET_STATUS), 1u) << "one is pending";
+}
+
+TEST_F(SecurityDataTest, ThePinIsNeverLogged) {
+    ASSERT_TRUE(SecurityData::setDefaultPin("8642"));
+    tess::test::LogCapture log;
+    state.sendFrameByMappings("arm_stay");
+    EXPECT_FALSE(logHas(log, "8642"));
+}
+
+} // namespace securitydatatest
