@@ -5,15 +5,12 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/widgets/LoadingLayer.h"
-#include "app/widgets/PopListView.h"
 #include "engine/2d/Sprite.h"
 #include "engine/ui/UIListView.h"
 
 namespace alerts {
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
-
-AlertsPage::~AlertsPage() { qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this); }
 
 bool AlertsPage::initFrame(tess::Size size, int titleText, bool withBackground) {
     if (!BaseLayout::init()) {
@@ -31,22 +28,19 @@ bool AlertsPage::initFrame(tess::Size size, int titleText, bool withBackground) 
     return true;
 }
 
-void AlertsPage::onEnter() {
-    BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
-}
-
-void AlertsPage::onExit() {
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
-    BaseLayout::onExit();
-}
-
 bool AlertsPage::request(uint8_t cmd, const std::string& body, int crypto) {
-    const bool sent = netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, body, crypto, netlink::kServerAddress);
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = body;
+    request.crypto = crypto;
+    // The answer goes to the page's subscription, which hears the later
+    // answers too; the ask only sends and refuses. The page's own handler
+    // takes the overlay down (or leaves it to its time-out).
+    AskStyle style;
+    style.overlay = false;
+    const bool sent = ask(request, [](const netlink::Reply&) {}, style);
     if (sent) {
         ShowLoading(false, true, kLoadingSeconds);
-    } else {
-        showMessageBox(text(kCannotConnectText), "", nullptr);
     }
     return sent;
 }

@@ -1,19 +1,21 @@
 // The frame the notification settings and the system messages pages share:
 // a full screen (BaseLayout) with its title bar (back button at the left,
-// bound to backCallback) and a vertical list filling the rest; the page
-// listens on the server-frame bus while it is on the stage (onEnter to
-// onExit), so replies that arrive while it is away never reach it.
+// bound to backCallback) and a vertical list filling the rest. Each page
+// subscribes to the answers of its one command (BaseLayout::subscribe) and
+// acts on every one of them, its own request's and any later one; they are
+// heard only while it is on the stage, so replies that arrive while it is
+// away never reach it.
 //
-// request sends one request by the pages' rule: queued through the
-// session seam (the page shows the busy overlay, 120 s, which shows "Oops!
-// Please Try Again." when no reply removes it first), or refused while the
-// link is down (the box "Cannot connect to server. Please try again
-// Later!").
+// request sends one request by the pages' rule (BaseLayout::ask): queued
+// through the session seam (the page shows the busy overlay, 120 s, which
+// shows "Oops! Please Try Again." when no reply removes it first), or
+// refused while the link is down (the box "Cannot connect to server. Please
+// try again Later!"). The overlay is the page's to take down: the messages
+// page keeps it over a failed answer, until its time-out.
 //
 // Main thread only.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
 
 #include <cstdint>
@@ -25,20 +27,16 @@ class ListView;
 
 namespace alerts {
 
-class AlertsPage : public BaseLayout, public qel::EventCustomDelegate {
+class AlertsPage : public BaseLayout {
 public:
     static constexpr int kLoadingSeconds = 120;
-    static constexpr int kCannotConnectText = 611;
-
-    void onEnter() override;
-    void onExit() override;
 
     tess::ui::ListView* getListView() const { return m_listView; }
     TopBar* getTopBar() const { return m_topBar; }
 
 protected:
     AlertsPage() = default;
-    ~AlertsPage() override;
+    ~AlertsPage() override = default;
 
     // Content size, the background image (when asked), the title bar with
     // its back button and the list. False only when the screen base fails.

@@ -17,7 +17,13 @@
 
 MessageView* MessageView::create() { return tess::initAutoreleased(new (std::nothrow) MessageView()); }
 
-bool MessageView::init() { return initFrame(WINSIZE, kTitleText, true); }
+bool MessageView::init() {
+    if (!initFrame(WINSIZE, kTitleText, true)) {
+        return false;
+    }
+    subscribe(FRAME_CMD_NEWS, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    return true;
+}
 
 void MessageView::onEnter() {
     AlertsPage::onEnter();
@@ -29,19 +35,16 @@ void MessageView::onEnter() {
 
 void MessageView::backCallback(tess::Ref* /*sender*/) { GotoMainView(); }
 
-void MessageView::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_NEWS || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+void MessageView::onServerFrameEvent(const netlink::Reply& reply) {
+    const std::string type = reply.json["type"].asString();
     tess::log("\n ================> ");
-    tess::log("\n%s = [%s]\n", reply["type"].asString().c_str(), frame->getPayload().c_str());
+    tess::log("\n%s = [%s]\n", type.c_str(), reply.payload.c_str());
     tess::log("\n <================ ");
-    if (reply["status"].asInt() != 1 || reply["type"].asString() != "list") {
+    if (!reply.ok() || type != "list") {
         return; // a failure waits for the busy overlay's time-out; "latest" is the home page's
     }
     HideLoading();
-    updateListView(reply);
+    updateListView(reply.json);
 }
 
 void MessageView::updateListView(const MYJson::Value& reply) {

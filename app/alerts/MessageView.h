@@ -23,7 +23,8 @@ public:
     bool init() override;
     void onEnter() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // Every answer of 180 (FRAME_CMD_NEWS) while on the stage.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     void updateListView(const MYJson::Value& reply);
     void buttonCallback(tess::Ref* sender, int index);

@@ -67,7 +67,12 @@ Notifications* Notifications::createLayout(tess::Size size) {
 }
 
 bool Notifications::init(tess::Size size) {
-    return initFrame(size, kTitleText, AccountData::getInstance()->getCurMode() != 1);
+    if (!initFrame(size, kTitleText, AccountData::getInstance()->getCurMode() != 1)) {
+        return false;
+    }
+    subscribe(FRAME_CMD_GET_TIMEZONE, FRAME_CMD_RES,
+              [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    return true;
 }
 
 void Notifications::onEnter() {
@@ -78,17 +83,13 @@ void Notifications::onEnter() {
 
 void Notifications::backCallback(tess::Ref* /*sender*/) { GotoMainView(); }
 
-void Notifications::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_GET_TIMEZONE || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
+void Notifications::onServerFrameEvent(const netlink::Reply& reply) {
     HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    if (reply["status"].asInt() == 1) {
-        loadLayout(reply["push_option"].asString(), reply["alert_option"].asString(),
-                   reply["notification_option"].asString());
+    if (reply.ok()) {
+        loadLayout(reply.json["push_option"].asString(), reply.json["alert_option"].asString(),
+                   reply.json["notification_option"].asString());
     } else {
-        showMessageBox(reply["message"].asString(), "", nullptr);
+        showMessageBox(reply.message, "", nullptr);
     }
 }
 

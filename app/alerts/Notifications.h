@@ -41,7 +41,8 @@ public:
     void onEnter() override;
     void update(float /*delta*/) override {}
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // Every answer of 53 while on the stage.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     void loadLayout(std::string pushOption, std::string alertOption, std::string notificationOption);
     void itemSwitchButtonCallback(tess::Ref* /*sender*/) {}

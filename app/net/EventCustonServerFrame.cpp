@@ -186,6 +186,17 @@ void EventCustonListenerManager::autoRemoveNullNode() {
     table->removeListener(nullptr);
 }
 
+netlink::Subscription EventCustonListenerManager::listen(EventCustomDelegate* listener) {
+    TESS_CHECK(listener != nullptr, "EventCustonListenerManager: a listener cannot be null", netlink::Subscription());
+    if (table->hasListener(listener)) {
+        return netlink::Subscription();
+    }
+    netlink::detail::SubscriptionTable::Entry entry;
+    entry.kind = netlink::detail::SubscriptionTable::Kind::Listener;
+    entry.listener = listener;
+    return table->add(std::move(entry));
+}
+
 netlink::Subscription EventCustonListenerManager::subscribe(uint8_t cmd, netlink::ReplyHandler handler) {
     TESS_CHECK(handler != nullptr, "EventCustonListenerManager: a subscription needs a handler", netlink::Subscription());
     netlink::detail::SubscriptionTable::Entry entry;

@@ -129,6 +129,10 @@ public:
     void removeEventCustonListener(EventCustomDelegate* listener);
     void autoRemoveNullNode();
 
+    // A whole-bus listener held by a token: registered as by
+    // addEventCustonListener (one already registered keeps its place, and
+    // the token then holds nothing), removed when the token goes.
+    [[nodiscard]] netlink::Subscription listen(EventCustomDelegate* listener);
     // The frames of one command (every type, or one), read once, until the
     // token goes.
     [[nodiscard]] netlink::Subscription subscribe(uint8_t cmd, netlink::ReplyHandler handler);

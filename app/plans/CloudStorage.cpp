@@ -29,6 +29,11 @@
 
 namespace plans_screen {
 
+// The commands whose every answer the screen handles.
+constexpr uint8_t kAnsweredCommands[] = {FRAME_CMD_STORAGE_SPACES,  FRAME_CMD_STORAGE_BIND,  FRAME_CMD_STORAGE_CANCEL,
+                                         FRAME_CMD_PAY_NONCE,       FRAME_CMD_STORE_PURCHASE, FRAME_CMD_PLAN_PAY,
+                                         FRAME_CMD_PAY_CLIENT_TOKEN, FRAME_CMD_CAMERA_EDIT};
+
 constexpr int kNoneText = 13;
 constexpr int kPaymentSuccessText = 646;
 constexpr int kCardBusySeconds = 10;
@@ -73,8 +78,6 @@ CloudStorage* CloudStorage::create(tess::Size size) {
     return tess::initAutoreleased(new (std::nothrow) CloudStorage(), size);
 }
 
-CloudStorage::~CloudStorage() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool CloudStorage::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
@@ -87,6 +90,9 @@ bool CloudStorage::init(tess::Size size) {
         addChild(background, -1);
     }
     m_listView = addListBelowBar(size, barHeight);
+    for (const uint8_t cmd : kAnsweredCommands) {
+        subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    }
     return true;
 }
 
@@ -101,13 +107,11 @@ void CloudStorage::setBackView(tess::Node* node) {
 
 void CloudStorage::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     tess::log("CloudStorage: shown");
     showStorageList();
 }
 
 void CloudStorage::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
     if (m_waitingOauth) {
         endOauthWait(); // nobody listens once the screen has gone
     }
@@ -116,18 +120,18 @@ void CloudStorage::onExit() {
 
 void CloudStorage::showStorageList() { sendWithBusy(FRAME_CMD_STORAGE_SPACES, "{}"); }
 
-bool CloudStorage::send(uint8_t cmd, const std::string& payload) {
-    const bool queued =
-        netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
+bool CloudStorage::send(uint8_t cmd, const std::string& payload, bool refusalBox) {
+    AskStyle style;
+    style.overlay = false; // each sender puts up its own, which the answer's handling takes down
+    style.refusalBox = refusalBox;
+    const bool queued = ask(cmd, payload, [](const netlink::Reply&) {}, style);
     tess::log("CloudStorage: request %d %s", cmd, queued ? "sent" : "refused, the link is down");
     return queued;
 }
 
 void CloudStorage::sendWithBusy(uint8_t cmd, const std::string& payload) {
-    if (send(cmd, payload)) {
+    if (send(cmd, payload, true)) {
         ShowLoading(false, true, kBusySeconds);
-    } else {
-        showMessageBox(text(kCannotConnectText), "", nullptr);
     }
 }
 
@@ -275,19 +279,14 @@ void CloudStorage::backCallback(tess::Ref*) {
 // ---------------------------------------------------------------------------
 // Replies
 
-void CloudStorage::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    const std::string payload = frame->getPayload();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-    const bool ok = reply.isObject() && reply["status"].isNumeric() && reply["status"].asInt() == 1;
-    switch (cmd) {
+void CloudStorage::onServerFrameEvent(const netlink::Reply& answer) {
+    const MYJson::Value& reply = answer.json;
+    const bool ok = reply["status"].isNumeric() && answer.ok();
+    switch (answer.cmd) {
     case FRAME_CMD_STORAGE_SPACES:
         HideLoading();
         if (ok) {
-            AccountData::getInstance()->setStorageSpaceData(payload);
+            AccountData::getInstance()->setStorageSpaceData(answer.payload);
             loadLayout();
         } else {
             errorBox(reply);

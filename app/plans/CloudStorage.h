@@ -2,8 +2,9 @@
 // a time, the list page (a row per storage space, a row per device whose
 // end-to-end-encrypted storage is switched on) or the editor of a tapped
 // storage space. The screen handles every storage reply of the server,
-// those to the editors' requests included: a successful change asks for
-// the storage list again, and the list page is rebuilt from the account
+// those to the editors' requests included, through its subscriptions to
+// the answers of those commands (heard while it is on the stage): a
+// successful change asks for the storage list again, and the list page is rebuilt from the account
 // store when it arrives. Back from an editor rebuilds the list page from
 // what the store holds; back from the list page shows the back view in a
 // new scene, or the main view when there is none.
@@ -18,7 +19,7 @@
 #include "app/account/StorageRecords.h"
 #include "app/net/NetRecords.h"
 #include "app/signin/OauthHandBack.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/base/RefPtr.h"
 
@@ -33,12 +34,11 @@ namespace tess::ui {
 class ListView;
 }
 
-class CloudStorage : public BaseLayout, public qel::EventCustomDelegate {
+class CloudStorage : public BaseLayout {
 public:
     static constexpr int kTitleText = 452;
     static constexpr int kE2EERowTag = -10002;
     static constexpr int kBusySeconds = 120;
-    static constexpr int kCannotConnectText = 611;
     static constexpr int kSaveText = 15;
     static constexpr int kDetailText = 478;
     static constexpr float kRowHeight = 90;
@@ -47,7 +47,7 @@ public:
     enum PageState { kNoPage = 0, kListPage = 1, kPurchasePage = 2, kEditorPage = 3 };
 
     [[nodiscard]] static CloudStorage* create(tess::Size size);
-    ~CloudStorage() override;
+    ~CloudStorage() override = default;
 
     using BaseLayout::init;
     virtual bool init(tess::Size size);
@@ -57,7 +57,8 @@ public:
     // Polls the Drive authorisation wait (scheduled only while it is armed).
     void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // Every answer of the storage commands.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     // Null keeps the back view there is.
     void setBackView(tess::Node* node);
@@ -116,8 +117,10 @@ private:
     // Empties the list (clearing the cell pointers first) and gives it the
     // page's size below the bar.
     void clearPage(int pageState);
-    // A request to the server; false when the link refuses it.
-    bool send(uint8_t cmd, const std::string& payload);
+    // A request to the server (the screen's ask, its answer left to the
+    // subscriptions); false when the link refuses it, with the "Cannot
+    // connect" box when asked for.
+    bool send(uint8_t cmd, const std::string& payload, bool refusalBox = false);
     // A request under the 120-second busy overlay, or the "cannot connect" box.
     void sendWithBusy(uint8_t cmd, const std::string& payload);
     void addRow(tess::Node* row);

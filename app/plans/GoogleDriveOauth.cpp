@@ -62,7 +62,6 @@ void GoogleDriveOauth::loadLayer() {
 
 void GoogleDriveOauth::onEnter() {
     tess::ui::Layout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     if (!m_handBack.start()) {
         tess::log("GoogleDriveOauth: the browser's hand-back cannot be received");
     }
@@ -79,11 +78,10 @@ void GoogleDriveOauth::onEnter() {
 
 void GoogleDriveOauth::onExit() {
     m_handBack.stop();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
     tess::ui::Layout::onExit();
 }
 
-void GoogleDriveOauth::onServerFrameEvent(EventCustonServerFrame*) {}
+void GoogleDriveOauth::onServerFrameEvent(const netlink::Reply&) {}
 
 void GoogleDriveOauth::readHandBack() {
     std::string handedBack;

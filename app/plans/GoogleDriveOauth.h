@@ -13,12 +13,12 @@
 // be started counts as returned at once. One busy overlay at a time: a
 // switch replaces the overlay shown on entry.
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit, reacting to no frame. Timers on the node scheduler, seconds
+// Main thread only; the page reacts to no server frame (it subscribes to
+// none). Timers on the node scheduler, seconds
 // from tess::Clock's wall time.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/signin/OauthHandBack.h"
 #include "app/signin/RetryMachine.h"
 #include "app/signin/WaitPage.h"
@@ -31,7 +31,7 @@ namespace tess {
 class Scene;
 }
 
-class GoogleDriveOauth : public tess::ui::Layout, public qel::EventCustomDelegate, public signin::RetryHost {
+class GoogleDriveOauth : public tess::ui::Layout, public signin::RetryHost {
 public:
     static constexpr int64_t kForegroundGraceSeconds = 1; // then "Oauth Failed" without a result
 
@@ -41,7 +41,8 @@ public:
     void loadLayer();
     void onEnter() override;
     void onExit() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // Does nothing: no frame is meant for this page.
+    void onServerFrameEvent(const netlink::Reply& reply);
     void tryNetWork(bool retry);
 
     // The wait-and-retry machine's view of the page.

@@ -81,9 +81,8 @@ void CloudStorage::attachIOSCallback(tess::Ref*) {
             MYJson::Value request(MYJson::objectValue);
             request["billingId"] = m_selectedSpace.id;
             request["cameraId"] = static_cast<MYJson::UInt>(picked);
-            sent = send(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(request));
+            sent = send(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(request), true);
             if (!sent) {
-                showMessageBox(text(kCannotConnectText), "", nullptr);
                 return;
             }
         }

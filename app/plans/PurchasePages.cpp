@@ -144,10 +144,8 @@ void CloudStorage::payNowCallback(tess::Ref*) {
                         m_chosenPlanId = chosen.key;
                         MYJson::Value request(MYJson::objectValue);
                         request["planId"] = chosen.key;
-                        if (send(FRAME_CMD_PLAN_PAY, QelUtils::getFastString(request))) {
+                        if (send(FRAME_CMD_PLAN_PAY, QelUtils::getFastString(request), true)) {
                             ShowLoading(true, true, kBusySeconds);
-                        } else {
-                            showMessageBox(text(kCannotConnectText), "", nullptr);
                         }
                     },
                     nullptr);

@@ -4,7 +4,6 @@
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/profile/ProfileCommands.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
@@ -76,15 +75,13 @@ void AddUsers::addContactInfoCallback(tess::Ref*) {
         tess::log("The account has no camera key to hand to the new user: nothing sent");
         return;
     }
-    request(FRAME_CMD_USER_ADD, profile::addUserBody(fields, password, key));
+    ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, password, key), toPage());
 }
 
-void AddUsers::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_USER_ADD || !takeReply(frame)) {
+void AddUsers::onServerFrameEvent(const netlink::Reply& reply) {
+    if (reply.cmd != FRAME_CMD_USER_ADD) {
         return;
     }
-    HideLoading();
-    const profile::Reply reply = profile::readReply(frame->getPayload());
     if (!reply.ok()) {
         profile::showBox(reply.message);
         return;

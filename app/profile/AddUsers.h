@@ -18,7 +18,7 @@ public:
     virtual bool init(tess::Size size);
     void loadView();
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onServerFrameEvent(const netlink::Reply& reply) override;
     // "Done": the checks, then 20.
     void addContactInfoCallback(tess::Ref* sender);
 

@@ -5,7 +5,6 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/LogMask.h"
 #include "app/profile/RowCallback.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SwitchButton.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -127,7 +126,8 @@ bool UpdateDeviceAuthView::init(tess::Size size, int user) {
 
 void UpdateDeviceAuthView::onEnter() {
     ProfilePage::onEnter();
-    request(FRAME_CMD_USER_DEVICE_LIST, profile::deviceListBody(AccountData::getInstance()->getAccountId(), userId));
+    ask(FRAME_CMD_USER_DEVICE_LIST, profile::deviceListBody(AccountData::getInstance()->getAccountId(), userId),
+        toPage());
 }
 
 void UpdateDeviceAuthView::backCallback(tess::Ref*) {
@@ -192,8 +192,8 @@ void UpdateDeviceAuthView::deleteDeviceCallback(tess::Ref* sender) {
         return;
     }
     pendingAddrId = row->getTag();
-    request(FRAME_CMD_USER_DEVICE_REMOVE,
-            profile::deviceRemoveBody(AccountData::getInstance()->getAccountId(), userId, row->getTag()));
+    ask(FRAME_CMD_USER_DEVICE_REMOVE,
+        profile::deviceRemoveBody(AccountData::getInstance()->getAccountId(), userId, row->getTag()), toPage());
 }
 
 void UpdateDeviceAuthView::switchDeviceActiveCallback(tess::Ref* sender) {
@@ -209,9 +209,10 @@ void UpdateDeviceAuthView::switchDeviceActiveCallback(tess::Ref* sender) {
     pendingItemTag = row->getTag();
     havePendingItem = true;
     pendingAddrId = row->getTag();
-    request(FRAME_CMD_USER_DEVICE_SET_ACTIVATED,
-            profile::deviceSetActivatedBody(AccountData::getInstance()->getAccountId(), userId, row->getTag(),
-                                            row->getStatus()));
+    ask(FRAME_CMD_USER_DEVICE_SET_ACTIVATED,
+        profile::deviceSetActivatedBody(AccountData::getInstance()->getAccountId(), userId, row->getTag(),
+                                        row->getStatus()),
+        toPage());
 }
 
 void UpdateDeviceAuthView::removeDeviceData(int addrId) {
@@ -249,19 +250,9 @@ void UpdateDeviceAuthView::flipPendingRowBack() {
     }
 }
 
-void UpdateDeviceAuthView::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if ((cmd != FRAME_CMD_USER_DEVICE_LIST && cmd != FRAME_CMD_USER_DEVICE_REMOVE &&
-         cmd != FRAME_CMD_USER_DEVICE_SET_ACTIVATED) ||
-        !takeReply(frame)) {
-        return;
-    }
-    HideLoading();
-    tess::log("%s", maskSecretsForLog(frame->getPayload()).c_str());
-    const profile::Reply reply = profile::readReply(frame->getPayload());
+void UpdateDeviceAuthView::onServerFrameEvent(const netlink::Reply& reply) {
+    const uint8_t cmd = reply.cmd;
+    tess::log("%s", maskSecretsForLog(reply.payload).c_str());
     if (cmd == FRAME_CMD_USER_DEVICE_LIST) {
         if (profile::hasDeviceList(reply)) {
             showDevices(profile::readDeviceList(reply.json));
@@ -272,7 +263,7 @@ void UpdateDeviceAuthView::onServerFrameEvent(EventCustonServerFrame* frame) {
         } else {
             profile::showBox(reply.message);
         }
-    } else if (!reply.ok()) {
+    } else if (cmd == FRAME_CMD_USER_DEVICE_SET_ACTIVATED && !reply.ok()) {
         profile::showBox(reply.message);
         flipPendingRowBack();
     }

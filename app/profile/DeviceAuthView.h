@@ -74,7 +74,7 @@ public:
     virtual bool init(tess::Size size, int userId);
     void onEnter() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onServerFrameEvent(const netlink::Reply& reply) override;
 
     // A row's delete button (the row is the sender): 122, or text 518 for
     // this computer's own device.

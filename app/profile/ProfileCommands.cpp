@@ -4,7 +4,6 @@
 #include "app/common/AuthCode.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/Session.h"
 #include "app/shell/InputValidators.h"
 
 #include <openssl/bio.h>
@@ -54,15 +53,7 @@ long long loginSeconds(const MYJson::Value& value) {
 
 // ----- Replies ---------------------------------------------------------------
 
-Reply readReply(const std::string& payload) {
-    Reply reply;
-    reply.json = QelUtils::getJsonFromString(payload);
-    reply.status = reply.json["status"].asInt();
-    reply.message = reply.json["message"].asString();
-    return reply;
-}
-
-bool isVerified(const Reply& reply) { return reply.ok() && reply.json["isVerified"].asBool(); }
+bool isVerified(const netlink::Reply& reply) { return reply.ok() && reply.json["isVerified"].asBool(); }
 
 // ----- Records -------------------------------------------------------------------
 
@@ -106,7 +97,7 @@ UserInfo readUserInfo(const MYJson::Value& reply) {
     return user;
 }
 
-bool hasDeviceList(const Reply& reply) { return reply.ok() && reply.json.isMember("data"); }
+bool hasDeviceList(const netlink::Reply& reply) { return reply.ok() && reply.json.isMember("data"); }
 
 std::vector<DeviceAuthInfo> readDeviceList(const MYJson::Value& reply) {
     std::vector<DeviceAuthInfo> devices;
@@ -356,12 +347,6 @@ int newPasswordProblem(const std::string& newPassword, const std::string& confir
         return kTextPasswordUnchanged;
     }
     return 0;
-}
-
-// ----- Sending ------------------------------------------------------------------------
-
-bool send(uint8_t cmd, const std::string& body) {
-    return netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, body, kCryptoAES, netlink::kServerAddress);
 }
 
 } // namespace profile

@@ -5,22 +5,23 @@
 // Bodies are compact JSON (QelUtils::getFastString: members sorted, a final
 // line feed), the two bodiless requests the text "{}". Every request goes
 // to the server as type 0 under the account's AES key (crypto byte 254) to
-// the server's own address; `send` queues it with the session manager and
-// answers false, queuing nothing, while the link is down.
+// the server's own address, queued only while the link is up: the default
+// road of the pages' asks (netlink::Request).
 //
-// A reply is read leniently: a payload that is not JSON, a missing key or a
-// value of another type reads as 0, false or "", so a bad reply takes the
-// failure branch of its command.
+// A reply (netlink::Reply, read once by the bus) is read leniently: a
+// payload that is not JSON, a missing key or a value of another type reads
+// as 0, false or "", so a bad reply takes the failure branch of its command.
 //
 // Keys: the user authorisation key is the account's camera key protected
 // with an authorisation code (app/common/AuthCode.h) as lower-case hex; the
 // approval key of a device request is the camera key under the device's
 // RSA public key, as hex. Codes, keys and passwords are never logged here.
 //
-// Pure functions, any thread; `send` as the session seam allows.
+// Pure functions, any thread.
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/net/Reply.h"
 
 #include <cstdint>
 #include <string>
@@ -29,7 +30,6 @@
 namespace profile {
 
 // ----- Texts of the pages (Language numbers) ----------------------------------
-constexpr int kTextCannotConnect = 611;
 constexpr int kTextUsernameInvalid = 580;
 constexpr int kTextPasswordInvalid = 581;
 constexpr int kTextEmailInvalid = 579;
@@ -54,15 +54,8 @@ constexpr size_t kAuthCodeMaxLength = 16;
 
 // ----- Replies ---------------------------------------------------------------
 
-struct Reply {
-    int status = 0;
-    std::string message;
-    MYJson::Value json;
-    bool ok() const { return status == 1; }
-};
-[[nodiscard]] Reply readReply(const std::string& payload);
 // A 125 reply that confirms the password: status 1 and "isVerified" true.
-[[nodiscard]] bool isVerified(const Reply& reply);
+[[nodiscard]] bool isVerified(const netlink::Reply& reply);
 
 // ----- Records -----------------------------------------------------------------
 
@@ -123,7 +116,7 @@ struct DeviceAuthInfo {
     std::string uuid;
 };
 // Whether a 121 reply changes the page: status 1 with a "data" member.
-[[nodiscard]] bool hasDeviceList(const Reply& reply);
+[[nodiscard]] bool hasDeviceList(const netlink::Reply& reply);
 [[nodiscard]] std::vector<DeviceAuthInfo> readDeviceList(const MYJson::Value& reply);
 
 // "first last"; the user name when both are empty; then the contact e-mail.
@@ -206,11 +199,5 @@ struct BindingLogin {
 // it differs from the old one.
 [[nodiscard]] int newPasswordProblem(const std::string& newPassword, const std::string& confirm,
                                      const std::string& oldPassword);
-
-// ----- Sending ------------------------------------------------------------------------
-
-// Queues the request with the session manager; false (nothing queued)
-// while the link is down.
-[[nodiscard]] bool send(uint8_t cmd, const std::string& body);
 
 } // namespace profile

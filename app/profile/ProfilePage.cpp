@@ -4,10 +4,8 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
-#include "app/net/Session.h"
 #include "app/profile/ProfileCommands.h"
 #include "app/widgets/BGTextLayout.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -36,12 +34,6 @@ constexpr int kCodeBoxZOrder = 1000;
 
 // ----- The frame --------------------------------------------------------------------
 
-ProfilePage::~ProfilePage() {
-    if (m_listening) {
-        netlink::session().bus().removeEventCustonListener(this);
-    }
-}
-
 bool ProfilePage::initFrame(tess::Size size, int titleText, const std::function<void()>& done) {
     if (!BaseLayout::init()) {
         return false;
@@ -64,54 +56,9 @@ bool ProfilePage::initFrame(tess::Size size, int titleText, const std::function<
     return true;
 }
 
-void ProfilePage::onEnter() {
-    BaseLayout::onEnter();
-    if (!m_listening) {
-        netlink::session().bus().addEventCustonListener(this);
-        m_listening = true;
-    }
+netlink::ReplyHandler ProfilePage::toPage() {
+    return [this](const netlink::Reply& reply) { onServerFrameEvent(reply); };
 }
-
-void ProfilePage::onExit() {
-    if (m_listening) {
-        netlink::session().bus().removeEventCustonListener(this);
-        m_listening = false;
-    }
-    BaseLayout::onExit();
-}
-
-bool ProfilePage::request(uint8_t cmd, const std::string& body) {
-    if (!requestQuietly(cmd, body)) {
-        showBox(text(kTextCannotConnect));
-        return false;
-    }
-    ShowLoading(false, true, kLoadingSeconds);
-    return true;
-}
-
-bool ProfilePage::requestQuietly(uint8_t cmd, const std::string& body) {
-    if (!send(cmd, body)) {
-        return false;
-    }
-    ++m_outstanding[cmd];
-    return true;
-}
-
-bool ProfilePage::takeReply(const EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
-        return false;
-    }
-    const auto found = m_outstanding.find(frame->getCmd());
-    if (found == m_outstanding.end()) {
-        return false;
-    }
-    if (--found->second == 0) {
-        m_outstanding.erase(found);
-    }
-    return true;
-}
-
-bool ProfilePage::awaits(uint8_t cmd) const { return m_outstanding.count(cmd) != 0; }
 
 // ----- Texts and boxes ------------------------------------------------------------
 

@@ -2,16 +2,16 @@
 //
 // ProfilePage: a full screen (BaseLayout) with its title bar (back button at
 // the left, an optional "Done" button at the right) and a vertical list
-// filling the rest; it listens on the server-frame bus of the session seam
-// while it is on the stage (onEnter to onExit) and sends its requests by the
-// send rule: a queued request shows the busy overlay (120 s), a refused one
-// the "Cannot connect" box.
+// filling the rest. Its requests are the screen's asks (BaseLayout::ask) by
+// the send rule: a queued request shows the busy overlay (120 s), a refused
+// one the "Cannot connect" box; each answer goes to the page's
+// onServerFrameEvent while the page is on the stage.
 //
-// A page acts only on the replies to requests it still has outstanding: the
-// numbers of this area are also sent by other screens (the sign-in screens
-// send 26, 30 and 124, the Z-Wave settings 125) with other bodies, and a
-// reply matched by number alone would be taken for the page's own. Each
-// queued request counts one reply of its number; takeReply takes it.
+// A page acts only on the answers to its own requests: the numbers of this
+// area are also sent by other screens (the sign-in screens send 26, 30 and
+// 124, the Z-Wave settings 125) with other bodies, and a reply matched by
+// number alone would be taken for the page's own. An ask takes the first
+// answer of its number that no earlier ask took.
 //
 // The row makers put the form rows of these pages into a list; the openers
 // put a new page into the middle pane of the base scene.
@@ -20,12 +20,11 @@
 // null when their init fails).
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
 class PopListView;
@@ -37,39 +36,28 @@ class ListView;
 
 namespace profile {
 
-class ProfilePage : public BaseLayout, public qel::EventCustomDelegate {
+class ProfilePage : public BaseLayout {
 public:
-    void onEnter() override;
-    void onExit() override;
+    // The page's one entry for the answers to its requests (type 1 of a
+    // number it asked), by command.
+    virtual void onServerFrameEvent(const netlink::Reply& reply) = 0;
 
     tess::ui::ListView* getListView() const { return m_listView; }
     TopBar* getTopBar() const { return m_topBar; }
 
 protected:
     ProfilePage() = default;
-    ~ProfilePage() override;
+    ~ProfilePage() override = default;
 
     // Content size, title bar (text number) with the back button bound to
     // backCallback and, when done is set, a "Done" button calling it; the
     // list below the bar. False only when the screen base fails.
     [[nodiscard]] bool initFrame(tess::Size size, int titleText, const std::function<void()>& done);
 
-    // The send rule: true when the request is queued (busy overlay up),
-    // false with the "Cannot connect" box.
-    bool request(uint8_t cmd, const std::string& body);
-    // A send from a reply handler: neither overlay nor box.
-    bool requestQuietly(uint8_t cmd, const std::string& body);
-    // Whether the frame is a reply (type 1) to one of this page's
-    // outstanding requests; takes that request off.
-    [[nodiscard]] bool takeReply(const EventCustonServerFrame* frame);
-    // Whether a request of that number is outstanding.
-    [[nodiscard]] bool awaits(uint8_t cmd) const;
+    // What the page's asks hand their answers to: onServerFrameEvent.
+    [[nodiscard]] netlink::ReplyHandler toPage();
 
     tess::ui::ListView* m_listView = nullptr; // child of the page
-
-private:
-    std::map<uint8_t, int> m_outstanding; // replies awaited, by command
-    bool m_listening = false;
 };
 
 // ----- Texts and boxes ------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "app/net/LogMask.h"
 #include "app/profile/ProfileCommands.h"
 #include "app/widgets/BottomButton.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
@@ -54,7 +53,7 @@ bool UpdateAccountInfo::init(tess::Size size) {
 
 void UpdateAccountInfo::onEnter() {
     ProfilePage::onEnter();
-    request(FRAME_CMD_USER_GET_INFO, profile::kEmptyBody);
+    ask(FRAME_CMD_USER_GET_INFO, profile::kEmptyBody, toPage());
 }
 
 void UpdateAccountInfo::loadLayout() {
@@ -137,11 +136,11 @@ bool UpdateAccountInfo::checkInfo() {
 }
 
 void UpdateAccountInfo::saveAccountInfoCallback(tess::Ref*) {
-    request(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(AccountData::getInstance()->getUserId(), rowFields()));
+    ask(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(AccountData::getInstance()->getUserId(), rowFields()), toPage());
 }
 
 void UpdateAccountInfo::addAccountInfoCallback(tess::Ref*) {
-    request(FRAME_CMD_USER_ADD, profile::addUserBody(rowFields()));
+    ask(FRAME_CMD_USER_ADD, profile::addUserBody(rowFields()), toPage());
 }
 
 void UpdateAccountInfo::loadPasswordView() {
@@ -181,7 +180,7 @@ void UpdateAccountInfo::showCodeViewCallback(tess::Ref*) {
     if (passwordField == nullptr || passwordField->getEditBoxText().empty()) {
         return;
     }
-    request(FRAME_CMD_USER_VERIFY_PASSWORD, profile::verifyPasswordBody(passwordField->getEditBoxText()));
+    ask(FRAME_CMD_USER_VERIFY_PASSWORD, profile::verifyPasswordBody(passwordField->getEditBoxText()), toPage());
 }
 
 void UpdateAccountInfo::loadRecoveryCodeView() {
@@ -200,23 +199,13 @@ void UpdateAccountInfo::resetCode() {
     pendingCode = code;
     pendingKey = key;
     codeText = pendingCode;
-    request(FRAME_CMD_USER_SET_AUTH_KEY, profile::setAuthKeyBody(AccountData::getInstance()->getUserId(), pendingKey));
+    ask(FRAME_CMD_USER_SET_AUTH_KEY, profile::setAuthKeyBody(AccountData::getInstance()->getUserId(), pendingKey),
+        toPage());
 }
 
-void UpdateAccountInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if ((cmd != FRAME_CMD_USER_GET_INFO && cmd != FRAME_CMD_USER_SET_INFO && cmd != FRAME_CMD_USER_VERIFY_PASSWORD &&
-         cmd != FRAME_CMD_USER_SET_AUTH_KEY) ||
-        !takeReply(frame)) {
-        return;
-    }
-    HideLoading();
-    const profile::Reply reply = profile::readReply(frame->getPayload());
+void UpdateAccountInfo::onServerFrameEvent(const netlink::Reply& reply) {
     AccountData* account = AccountData::getInstance();
-    switch (cmd) {
+    switch (reply.cmd) {
     case FRAME_CMD_USER_GET_INFO:
         if (!reply.ok()) {
             profile::showBox(reply.message);
@@ -241,7 +230,7 @@ void UpdateAccountInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
             profile::showBox(reply.message);
             break;
         }
-        tess::log("----------response--FRAME_CMD_SET_USER_INFO%s", maskSecretsForLog(frame->getPayload()).c_str());
+        tess::log("----------response--FRAME_CMD_SET_USER_INFO%s", maskSecretsForLog(reply.payload).c_str());
         profile::openUserList();
         break;
     case FRAME_CMD_USER_VERIFY_PASSWORD:
@@ -251,7 +240,7 @@ void UpdateAccountInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
             profile::showBox(profile::text(profile::kTextPasswordRejected));
         }
         break;
-    default: // the new code
+    case FRAME_CMD_USER_SET_AUTH_KEY: // the new code
         if (!reply.ok()) {
             codeText = reply.message;
             profile::showBox(reply.message);
@@ -262,6 +251,8 @@ void UpdateAccountInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
         // next opening would take the only copy of the code for a stale one.
         account->setUserAuthKey(pendingKey);
         recoveryCodeButtonCallback(nullptr);
+        break;
+    default: // the 20 no control sends
         break;
     }
 }

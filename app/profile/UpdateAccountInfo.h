@@ -27,7 +27,7 @@ public:
     virtual bool init(tess::Size size);
     void onEnter() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onServerFrameEvent(const netlink::Reply& reply) override;
 
     void passwordButtonCallback(tess::Ref* sender);
     void associatedButtonCallback(tess::Ref* sender);

@@ -4,7 +4,6 @@
 #include "app/common/Globals.h"
 #include "app/net/FrameCommands.h"
 #include "app/profile/ProfileCommands.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -73,7 +72,8 @@ void UpdatePassword::loadUI() {
 
 void UpdatePassword::submitCallback(tess::Ref*) {
     if (m_pEditCells[kOld] != nullptr) {
-        request(FRAME_CMD_USER_VERIFY_PASSWORD, profile::verifyPasswordBody(m_pEditCells[kOld]->getEditBoxText()));
+        ask(FRAME_CMD_USER_VERIFY_PASSWORD, profile::verifyPasswordBody(m_pEditCells[kOld]->getEditBoxText()),
+            toPage());
         return;
     }
     sendNewPassword(false);
@@ -92,11 +92,11 @@ void UpdatePassword::sendNewPassword(bool quiet) {
     const bool otherUser = profile::signedInIsAdmin() && m_userId != AccountData::getInstance()->getUserId();
     const std::string body = otherUser ? profile::userPasswordBody(m_userId, newPassword)
                                        : profile::ownPasswordBody(oldPassword, newPassword);
-    if (!quiet) {
-        request(FRAME_CMD_USER_SET_PASSWORD, body);
-    } else if (requestQuietly(FRAME_CMD_USER_SET_PASSWORD, body)) {
-        ShowLoading(false, true, profile::kLoadingSeconds);
-    }
+    // Sent from the 125's answer (quiet): the overlay goes up again, but a
+    // refusal shows no box.
+    AskStyle style;
+    style.refusalBox = !quiet;
+    ask(FRAME_CMD_USER_SET_PASSWORD, body, toPage(), style);
 }
 
 void UpdatePassword::leave(bool changed) {
@@ -118,25 +118,23 @@ void UpdatePassword::leave(bool changed) {
 
 void UpdatePassword::backCallback(tess::Ref*) { leave(false); }
 
-void UpdatePassword::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if ((cmd != FRAME_CMD_USER_VERIFY_PASSWORD && cmd != FRAME_CMD_USER_SET_PASSWORD) || !takeReply(frame)) {
-        return;
-    }
-    const profile::Reply reply = profile::readReply(frame->getPayload());
-    HideLoading();
-    if (cmd == FRAME_CMD_USER_VERIFY_PASSWORD) {
+void UpdatePassword::onServerFrameEvent(const netlink::Reply& reply) {
+    switch (reply.cmd) {
+    case FRAME_CMD_USER_VERIFY_PASSWORD:
         if (profile::isVerified(reply)) {
             sendNewPassword(true);
         } else {
             profile::showBox(profile::text(profile::kTextOldPasswordInvalid));
         }
-    } else if (reply.ok()) {
-        leave(true);
-    } else {
-        profile::showBox(reply.message);
+        break;
+    case FRAME_CMD_USER_SET_PASSWORD:
+        if (reply.ok()) {
+            leave(true);
+        } else {
+            profile::showBox(reply.message);
+        }
+        break;
+    default:
+        break;
     }
 }

@@ -22,7 +22,7 @@ public:
     void loadUI();
     void updateView() {}
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onServerFrameEvent(const netlink::Reply& reply) override;
     void submitCallback(tess::Ref* sender);
 
     int getUserId() const { return m_userId; }

@@ -4,6 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LogMask.h"
+#include "app/net/Session.h"
 #include "app/profile/UserAuthItem.h"
 #include "app/profile/UserNameListItem.h"
 #include "app/shell/GlobalMethod.h"
@@ -51,9 +52,18 @@ void UserInfoList::loadView() {
     updateView();
 }
 
+UserInfoList::~UserInfoList() = default;
+
 void UserInfoList::onEnter() {
     ProfilePage::onEnter();
-    request(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
+    // Before the ask: a frame is logged before the page acts on it.
+    m_hearing = netlink::session().bus().listen(this);
+    ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody, toPage());
+}
+
+void UserInfoList::onExit() {
+    m_hearing.reset();
+    ProfilePage::onExit();
 }
 
 void UserInfoList::backCallback(tess::Ref*) { GotoMainView(); }
@@ -96,14 +106,14 @@ void UserInfoList::authCallback(tess::Ref* sender) {
 void UserInfoList::deleteUserCallback(tess::Ref* sender) {
     auto* node = dynamic_cast<tess::Node*>(sender);
     if (node != nullptr) {
-        request(FRAME_CMD_USER_REMOVE, profile::removeUserBody(node->getTag()));
+        ask(FRAME_CMD_USER_REMOVE, profile::removeUserBody(node->getTag()), toPage());
     }
 }
 
 void UserInfoList::switchUserActiveCallback(tess::Ref* sender) {
     auto* row = dynamic_cast<UserNameListItem*>(sender);
     if (row != nullptr) {
-        request(FRAME_CMD_USER_SET_ACTIVATED, profile::setActivatedBody(row->getTag(), row->getStatus()));
+        ask(FRAME_CMD_USER_SET_ACTIVATED, profile::setActivatedBody(row->getTag(), row->getStatus()), toPage());
     }
 }
 
@@ -135,7 +145,7 @@ void UserInfoList::answerRequest(tess::Ref* sender, bool agree) {
         body = profile::ignoreDeviceBody(row->getTag(), pending.addrId);
     }
     currentApple = pending;
-    request(FRAME_CMD_USER_DEVICE_AUTH, body);
+    ask(FRAME_CMD_USER_DEVICE_AUTH, body, toPage());
 }
 
 UserInfoList::AppleData UserInfoList::getUserDataBy(int userId) const {
@@ -197,19 +207,15 @@ void UserInfoList::rebuildRequestRows(const AppleData& answered) {
 }
 
 void UserInfoList::onServerFrameEvent(EventCustonServerFrame* frame) {
-    // Every frame the page hears is logged (masked), before it is sorted out.
-    tess::log("---------response___FRAME_CMD_USER_LIST%s\n\n", maskSecretsForLog(frame->getPayload()).c_str());
-    if (!takeReply(frame)) {
-        return;
+    if (frame != nullptr) {
+        tess::log("---------response___FRAME_CMD_USER_LIST%s\n\n", maskSecretsForLog(frame->getPayload()).c_str());
     }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd != FRAME_CMD_USER_GET_LIST && cmd != FRAME_CMD_USER_REMOVE && cmd != FRAME_CMD_USER_SET_ACTIVATED &&
-        cmd != FRAME_CMD_USER_DEVICE_AUTH) {
-        return;
-    }
+}
+
+void UserInfoList::onServerFrameEvent(const netlink::Reply& reply) {
+    // Every answer takes the overlay down, that of a quiet 27 too.
     HideLoading();
-    const profile::Reply reply = profile::readReply(frame->getPayload());
-    switch (cmd) {
+    switch (reply.cmd) {
     case FRAME_CMD_USER_GET_LIST:
         if (reply.ok()) {
             AccountData* account = AccountData::getInstance();
@@ -223,15 +229,15 @@ void UserInfoList::onServerFrameEvent(EventCustonServerFrame* frame) {
         break;
     case FRAME_CMD_USER_REMOVE:
         if (reply.ok()) {
-            requestQuietly(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
+            askQuietly(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody, toPage());
         }
         break;
     case FRAME_CMD_USER_SET_ACTIVATED:
         if (!reply.ok()) {
-            requestQuietly(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
+            askQuietly(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody, toPage());
         }
         break;
-    default: // the answer to a device request
+    case FRAME_CMD_USER_DEVICE_AUTH: // the answer to a device request
         if (!reply.ok()) {
             profile::showBox(reply.message);
         } else if (currentApple.userId != -1) {

@@ -10,32 +10,39 @@
 // of the UserNameListItem kind.
 //
 // Requests enter through pushAppleData; no reply this page handles adds
-// any. A reply is acted on only when the page has a request of its number
-// outstanding (ProfilePage.h).
+// any. The answers to the page's own requests reach onServerFrameEvent
+// (ProfilePage.h). While on the stage the page also listens to the whole
+// server-frame bus, only to log every frame it hears (masked), answers and
+// pushes of any command alike.
 //
 // Main thread only. create gives an autoreleased page, or null.
 #pragma once
 
 #include "app/profile/ProfileCommands.h"
+#include "app/net/EventCustonServerFrame.h"
 #include "app/profile/ProfilePage.h"
 
 #include <vector>
 
 class UserNameListItem;
 
-class UserInfoList : public profile::ProfilePage {
+class UserInfoList : public profile::ProfilePage, public qel::EventCustomDelegate {
 public:
     using UserData = profile::UserData;
     using AppleData = profile::AppleData;
 
     [[nodiscard]] static UserInfoList* create(tess::Size size);
 
-    ~UserInfoList() override = default;
+    ~UserInfoList() override;
     virtual bool init(tess::Size size);
     void loadView();
     void onEnter() override;
+    void onExit() override;
     void backCallback(tess::Ref* sender) override;
+    // Every frame of the bus while on the stage: logged, masked.
     void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to 27, 21, 24 and 30.
+    void onServerFrameEvent(const netlink::Reply& reply) override;
 
     // Rebuilds the cells from userDataList.
     void updateView();
@@ -73,4 +80,6 @@ private:
     std::vector<UserData> userDataList;
     std::vector<AppleData> appleDataList;
     AppleData currentApple;
+    // The page on the bus as a whole, while it is on the stage (its log).
+    netlink::Subscription m_hearing;
 };

@@ -8,7 +8,6 @@
 #include "app/profile/ProfileCommands.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
@@ -102,7 +101,7 @@ void UpdateContactInfo::loadLayout() {
 
 void UpdateContactInfo::onEnter() {
     ProfilePage::onEnter();
-    request(FRAME_CMD_USER_GET_INFO, profile::getInfoBody(m_userId));
+    ask(FRAME_CMD_USER_GET_INFO, profile::getInfoBody(m_userId), toPage());
 }
 
 void UpdateContactInfo::backCallback(tess::Ref*) {
@@ -119,7 +118,7 @@ void UpdateContactInfo::deleteContact() {
     }
     showOKCancelBox(profile::text(kTextConfirmDelete), "", nullptr,
                     [this](tess::Ref*, PopListView::ButtonType) {
-                        request(FRAME_CMD_USER_REMOVE, profile::removeUserBody(m_userId));
+                        ask(FRAME_CMD_USER_REMOVE, profile::removeUserBody(m_userId), toPage());
                     },
                     nullptr);
 }
@@ -139,7 +138,7 @@ void UpdateContactInfo::saveAccountInfoCallback(tess::Ref*) {
     auto textOf = [](UIEditInfoCellLayout* row) { return row != nullptr ? row->getEditBoxText() : std::string(); };
     const profile::ContactFields fields{textOf(m_pFirstNameCell), textOf(m_pLastNameCell), textOf(m_pMobileCell),
                                         textOf(m_pPhoneCell),     textOf(m_pUsernameCell), textOf(m_pEmailCell)};
-    request(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(m_userId, fields));
+    ask(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(m_userId, fields), toPage());
 }
 
 void UpdateContactInfo::passwordButtonCallback(tess::Ref*) { profile::openPassword(m_userId); }
@@ -159,13 +158,13 @@ void UpdateContactInfo::resetCode() {
     }
     m_pendingCode = code;
     m_authCode = code;
-    request(FRAME_CMD_USER_SET_AUTH_KEY, profile::setAuthKeyBody(m_userId, key));
+    ask(FRAME_CMD_USER_SET_AUTH_KEY, profile::setAuthKeyBody(m_userId, key), toPage());
 }
 
 void UpdateContactInfo::switchUserActiveCallback(tess::Ref* sender) {
     auto* row = dynamic_cast<ItemSwitchButtonStd*>(sender);
     if (row != nullptr) {
-        request(FRAME_CMD_USER_SET_ACTIVATED, profile::setActivatedBody(m_userId, row->getState()));
+        ask(FRAME_CMD_USER_SET_ACTIVATED, profile::setActivatedBody(m_userId, row->getState()), toPage());
     }
 }
 
@@ -189,8 +188,8 @@ void UpdateContactInfo::checkKeptCode(const std::string& serverKey) {
     }
 }
 
-void UpdateContactInfo::fill(const EventCustonServerFrame& frame) {
-    const profile::UserInfo info = profile::readUserInfo(profile::readReply(frame.getPayload()).json);
+void UpdateContactInfo::fill(const netlink::Reply& reply) {
+    const profile::UserInfo info = profile::readUserInfo(reply.json);
     m_firstName = info.firstName;
     m_lastName = info.lastName;
     m_phone = info.phone;
@@ -212,29 +211,18 @@ void UpdateContactInfo::fill(const EventCustonServerFrame& frame) {
     tess::log("User name has been Modified...info form Server%s%s", m_firstName.c_str(), m_lastName.c_str());
 }
 
-void UpdateContactInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if ((cmd != FRAME_CMD_USER_GET_INFO && cmd != FRAME_CMD_USER_SET_INFO && cmd != FRAME_CMD_USER_REMOVE &&
-         cmd != FRAME_CMD_USER_SET_ACTIVATED && cmd != FRAME_CMD_USER_SET_AUTH_KEY) ||
-        !takeReply(frame)) {
-        return;
-    }
-    HideLoading();
-    const profile::Reply reply = profile::readReply(frame->getPayload());
-    switch (cmd) {
+void UpdateContactInfo::onServerFrameEvent(const netlink::Reply& reply) {
+    switch (reply.cmd) {
     case FRAME_CMD_USER_GET_INFO:
         if (reply.ok()) {
-            fill(*frame);
+            fill(reply);
         } else {
             profile::showBox(reply.message);
         }
         break;
     case FRAME_CMD_USER_SET_INFO:
         if (reply.ok()) {
-            tess::log("----------response--FRAME_CMD_SET_USER_INFO%s", maskSecretsForLog(frame->getPayload()).c_str());
+            tess::log("----------response--FRAME_CMD_SET_USER_INFO%s", maskSecretsForLog(reply.payload).c_str());
             GotoMainView();
         } else {
             profile::showBox(reply.message);
@@ -253,7 +241,7 @@ void UpdateContactInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
             }
         }
         break;
-    default: // the new code
+    case FRAME_CMD_USER_SET_AUTH_KEY: // the new code
         if (reply.ok()) {
             AccountData::getInstance()->saveUserAuthCode(m_userId, m_pendingCode);
             authorizationCodeButtonCallback(nullptr);

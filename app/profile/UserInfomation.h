@@ -28,7 +28,7 @@ public:
     void loadLayout();
     void onEnter() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onServerFrameEvent(const netlink::Reply& reply) override;
 
     // "Done": the checks, then 23; true when it was sent.
     bool checkInfo();
@@ -54,7 +54,7 @@ protected:
 private:
     void deleteContact();
     void resetCode();
-    void fill(const EventCustonServerFrame& frame);
+    void fill(const netlink::Reply& reply);
     void checkKeptCode(const std::string& serverKey);
 
     std::string m_firstName, m_lastName, m_phone, m_mobile, m_username, m_contactEmail; // of the last 26

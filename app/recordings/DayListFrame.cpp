@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kTagCannotConnect = 611;
+constexpr int kTagCannotConnect = 611; // afterSend's box
 constexpr int kTagCameraNotFound = 201;
 constexpr int kTagExpiredOffer = 647;
 constexpr const char* kExpiredRow = "0";
@@ -130,13 +130,11 @@ std::string DayListFrame::shownDayText() const {
 
 void DayListFrame::onEnter() {
     BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     queryShownDay();
 }
 
 void DayListFrame::onExit() {
     BaseLayout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
 }
 
 void DayListFrame::startNewDay() {
@@ -191,11 +189,25 @@ void DayListFrame::selectedItemEventScrollView(tess::Ref* /*sender*/, tess::ui::
     }
 }
 
+bool DayListFrame::query(const netlink::Request& request) {
+    AskStyle style;
+    style.overlay = false; // the one overlay of startLoading, which any accepted reply takes down
+    if (!ask(request, [](const netlink::Reply&) {}, style)) {
+        return false;
+    }
+    startLoading();
+    return true;
+}
+
 void DayListFrame::afterSend(bool sent) {
     if (!sent) {
         showMessageBox(Language::GetShowStringByKey(kTagCannotConnect), "", nullptr);
         return;
     }
+    startLoading();
+}
+
+void DayListFrame::startLoading() {
     // One overlay at a time: a quick second query replaces the first's.
     HideLoading();
     ShowLoading(true, true, kOverlaySeconds);

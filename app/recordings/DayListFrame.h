@@ -8,8 +8,9 @@
 // (an expired recording), offers more storage time.
 //
 // A screen supplies its query, its records and its rows through the hooks
-// below; replies reach it through the server-frame bus while it is on the
-// stage. A day change empties the records, resets the paging and stops a
+// below; it subscribes to the frames of its query's command, which reach
+// onServerFrameEvent while it is on the stage (every such frame: the screen
+// tells its own replies from the others by what they carry). A day change empties the records, resets the paging and stops a
 // pending row batch, so nothing of the previous day is shown under the new
 // one.
 //
@@ -17,7 +18,8 @@
 #pragma once
 
 #include "app/common/SGTime.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/net/Session.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/ui/UIScrollView.h"
 
@@ -32,7 +34,7 @@ class ListView;
 class Text;
 } // namespace tess::ui
 
-class DayListFrame : public BaseLayout, public qel::EventCustomDelegate {
+class DayListFrame : public BaseLayout {
 public:
     static constexpr int kFirstBatch = 20;
     static constexpr int kFrameBatch = 10;
@@ -44,6 +46,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void updateState() override {}
+    // A frame of the screen's query command.
+    virtual void onServerFrameEvent(const netlink::Reply& reply) = 0;
 
     // The day arrows and the list's scroll events.
     void lastDayEvents(tess::Ref* sender);
@@ -84,8 +88,13 @@ protected:
     // The camera view's start (ms) for a row's name.
     virtual long long playStartMs(long long rowName) const { return rowName * 1000 - 1000; }
 
-    // The query step after a send: message 611 when it was refused, else the
-    // one busy overlay, the loading flag and its 22 s end.
+    // The query step: sends the request (its answer is left to the
+    // subscription); refused, the screen base's "Cannot connect" box, else
+    // the one busy overlay, the loading flag and its 22 s end.
+    // True when it went.
+    bool query(const netlink::Request& request);
+    // The same step for a screen that sent by itself: the "Cannot connect"
+    // box when the send was refused, else the overlay, the flag and its end.
     void afterSend(bool sent);
     // A reply was accepted: hides the overlay; true while the loading flag
     // was set (it is cleared), when the reply's records may be taken.
@@ -111,6 +120,8 @@ protected:
 
 private:
     void setDayText();
+    // The one busy overlay, the loading flag and its 22 s end.
+    void startLoading();
     // After a day step: a fresh list for the new day.
     void startNewDay();
     bool m_isBatching = false;

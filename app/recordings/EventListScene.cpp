@@ -28,7 +28,12 @@ bool EventListScene::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
     }
+    subscribeToEvents();
     return initFrame(size, kTitleTag);
+}
+
+void EventListScene::subscribeToEvents() {
+    subscribe(FRAME_CMD_EVENT_GET_LIST, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
 }
 
 void EventListScene::backCallback(tess::Ref* /*sender*/) {
@@ -49,26 +54,23 @@ void EventListScene::getEventsByDay(std::string date, int eventId) {
         tess::log("getEventsByDay: the date must not be empty");
         return;
     }
-    const bool sent = netlink::session().sendFrame(
-        FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_REQ, daylist::eventDayPayload(date, eventId, false, 0), kCryptoAES,
-        netlink::kServerAddress);
-    afterSend(sent);
+    netlink::Request request;
+    request.cmd = FRAME_CMD_EVENT_GET_LIST;
+    request.payload = daylist::eventDayPayload(date, eventId, false, 0);
+    request.road = netlink::Request::Road::Send; // the link may refuse it
+    query(request);
 }
 
-bool EventListScene::isDayReply(EventCustonServerFrame* frame, MYJson::Value* reply) const {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_EVENT_GET_LIST) {
-        return false;
-    }
-    *reply = QelUtils::getJsonFromString(frame->getPayload());
-    return reply->isMember("eventList") && (*reply)["date"].asString() == shownDayText();
+bool EventListScene::isDayReply(const netlink::Reply& reply) const {
+    return reply.cmd == FRAME_CMD_EVENT_GET_LIST && reply.json.isMember("eventList") &&
+           reply.json["date"].asString() == shownDayText();
 }
 
-void EventListScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    MYJson::Value reply;
-    if (!isDayReply(frame, &reply) || !acceptReply()) {
+void EventListScene::onServerFrameEvent(const netlink::Reply& reply) {
+    if (!isDayReply(reply) || !acceptReply()) {
         return;
     }
-    const MYJson::Value& events = reply["eventList"];
+    const MYJson::Value& events = reply.json["eventList"];
     for (MYJson::ArrayIndex index = 0; index < events.size(); ++index) {
         m_eventDataList.push_back(eventRecord(events[index]));
         if (batchEachRecord()) {

@@ -36,7 +36,8 @@ public:
 
     virtual bool init(tess::Size size);
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // Command 66, any type.
+    void onServerFrameEvent(const netlink::Reply& reply) override;
     // Sends one page query for the day from after eventId (0: from the start).
     virtual void getEventsByDay(std::string date, int eventId);
     [[nodiscard]] tess::ui::Layout* createItem(std::string title, long long timeStamp, std::string icon,
@@ -58,7 +59,9 @@ protected:
     // The fields every event list reads, with the kind found for them.
     static EventData eventFields(const MYJson::Value& event, const daylist::EventKind& kind);
     // Whether the frame answers this page's query for the shown day.
-    bool isDayReply(EventCustonServerFrame* frame, MYJson::Value* reply) const;
+    bool isDayReply(const netlink::Reply& reply) const;
+    // Hears command 66 (any type) from now on.
+    void subscribeToEvents();
     // The row of an event: its time text (the clock, the month by
     // monthName, the day) and its name.
     tess::ui::Layout* eventRow(const EventData& record, const std::string& detailSuffix, const std::string& name,

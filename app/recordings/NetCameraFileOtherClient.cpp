@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
 #include "app/common/QelUtils.h"
+#include "app/net/EventCustonServerFrame.h"
 #include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/NetCameraEventsV3.h"
@@ -30,8 +31,8 @@ NetCameraFileOtherClient::NetCameraFileOtherClient(const std::string& host, cons
 }
 
 NetCameraFileOtherClient::~NetCameraFileOtherClient() {
-    // The bus and the give-up job hold plain pointers: neither outlives us.
-    unlisten();
+    // The give-up job holds a plain pointer: it does not outlive us (the
+    // subscriptions end with their tokens).
     AccountData::getInstance()->removeSchedule(scheduleName());
 }
 
@@ -42,18 +43,17 @@ std::string NetCameraFileOtherClient::scheduleName() const {
 }
 
 void NetCameraFileOtherClient::listen() {
-    if (!m_listening) {
-        qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
-        m_listening = true;
+    if (m_replies.size() != 0) {
+        return;
+    }
+    qel::EventCustonListenerManager& bus = netlink::session().bus();
+    for (const uint8_t cmd : {sf::kCommand, sf::kReplyCommand2}) {
+        m_replies.add(
+            bus.subscribe(cmd, sf::kTypeReply, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }));
     }
 }
 
-void NetCameraFileOtherClient::unlisten() {
-    if (m_listening) {
-        qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
-        m_listening = false;
-    }
-}
+void NetCameraFileOtherClient::unlisten() { m_replies.clear(); }
 
 MYJson::Value NetCameraFileOtherClient::request(int command) const {
     MYJson::Value value;
@@ -159,19 +159,19 @@ std::string NetCameraFileOtherClient::getPacket() {
     return front;
 }
 
-void NetCameraFileOtherClient::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || (frame->getCmd() != sf::kCommand && frame->getCmd() != sf::kReplyCommand2) ||
-        frame->getType() != sf::kTypeReply || m_status != CameraFile_Reading) {
+void NetCameraFileOtherClient::onServerFrameEvent(const netlink::Reply& reply) {
+    if ((reply.cmd != sf::kCommand && reply.cmd != sf::kReplyCommand2) || reply.type != sf::kTypeReply ||
+        m_status != CameraFile_Reading) {
         return;
     }
-    if (frame->getSrc() == sf::kServerAddress && m_bRunning) {
+    if (reply.source == sf::kServerAddress && m_bRunning) {
         m_status = CameraFile_Stopped;
         return;
     }
     KeepAlive hold(this);
     MYJson::Value json;
     std::string data;
-    if (!sf::parseReply(frame->getPayload(), json, data)) {
+    if (!sf::parseReply(reply.payload, json, data)) {
         m_status = CameraFile_Stopped;
         return;
     }

@@ -8,18 +8,18 @@
 // into whole records and queues them for getPacket. Start code 90 fetches
 // one picture instead of a stream, given up 20 s after the request.
 //
-// Main thread only. The source unregisters from the bus and drops its
-// give-up job when it is stopped and when it goes.
+// Main thread only. The source ends its subscriptions to the replies and
+// drops its give-up job when it is stopped and when it goes.
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/recordings/NetCameraFileV3.h"
 
 #include <list>
 #include <string>
 
-class NetCameraFileOtherClient : public NetCameraFileV3, public qel::EventCustomDelegate {
+class NetCameraFileOtherClient : public NetCameraFileV3 {
 public:
     static constexpr int kPictureCode = 90;
     static constexpr float kPictureGiveUpSeconds = 20.0f;
@@ -34,7 +34,8 @@ public:
     using NetCameraFileV3::getPacket;
     void start(int offset, int code, Callback callback) override;
     void stop() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // A reply of the storage-frame protocol (both reply commands, type 1).
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     void startGetData();
     void endGetData();
@@ -64,5 +65,6 @@ private:
     bool m_isp2p = false;
     unsigned char m_IV[16] = {};
     std::list<std::string> m_listPacketData;
-    bool m_listening = false;
+    // The subscriptions to the two reply commands while a request is out.
+    netlink::Subscriptions m_replies;
 };

@@ -18,7 +18,6 @@
 namespace {
 constexpr int kTitleTag = 106; // "RECORDING"
 constexpr float kRecordingRowHeight = 110;
-constexpr int kStatusOk = 1;
 constexpr const char* kRecordingIcon = "events-alarm-video-icon.png";
 } // namespace
 
@@ -34,6 +33,7 @@ bool RecordingListView::init(tess::Size size, unsigned int cameraId, int cameraT
     }
     m_cameraId = cameraId;
     m_cameraType = cameraType;
+    subscribe(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     return initFrame(size, kTitleTag);
 }
 
@@ -66,17 +66,18 @@ void RecordingListView::queryNextPage() {
 }
 
 void RecordingListView::getArchive(int64_t startMs, int64_t endMs, bool forward) {
-    const bool sent = netlink::session().queueFrame(
-        FRAME_CMD_ARCHIVE, FRAME_CMD_REQ, daylist::archivePayload(m_cameraId, startMs, endMs, forward), kCryptoAES,
-        netlink::kServerAddress);
-    afterSend(sent);
+    netlink::Request request;
+    request.cmd = FRAME_CMD_ARCHIVE;
+    request.payload = daylist::archivePayload(m_cameraId, startMs, endMs, forward);
+    request.road = netlink::Request::Road::Queue; // taken even with the link down
+    query(request);
 }
 
-void RecordingListView::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_ARCHIVE || frame->getType() != FRAME_CMD_RES) {
+void RecordingListView::onServerFrameEvent(const netlink::Reply& answer) {
+    if (answer.cmd != FRAME_CMD_ARCHIVE || !answer.isAnswer()) {
         return;
     }
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+    const MYJson::Value& reply = answer.json;
     if (!reply.isMember("status") || reply["tag"].asString() != daylist::kArchiveTag ||
         reply["start"].asUInt64() != static_cast<uint64_t>(dayStartMs())) {
         return;
@@ -84,8 +85,8 @@ void RecordingListView::onServerFrameEvent(EventCustonServerFrame* frame) {
     if (!acceptReply()) {
         return;
     }
-    if (reply["status"].asInt() != kStatusOk) {
-        showMessageBox(reply["message"].asString(), "", nullptr);
+    if (!answer.ok()) {
+        showMessageBox(answer.message, "", nullptr);
         return;
     }
     const MYJson::Value& items = reply["data"]["Items"];

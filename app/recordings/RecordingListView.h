@@ -24,7 +24,8 @@ public:
 
     virtual bool init(tess::Size size, unsigned int cameraId, int cameraType);
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // Command 82, answers only.
+    void onServerFrameEvent(const netlink::Reply& reply) override;
     // Sends one archive query for [startMs, endMs).
     void getArchive(int64_t startMs, int64_t endMs, bool forward);
     [[nodiscard]] tess::ui::Layout* createItem(std::string fileName, int64_t startMs, int durationSeconds,

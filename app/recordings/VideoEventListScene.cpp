@@ -28,6 +28,7 @@ bool VideoEventListScene::init(tess::Size size, unsigned int cameraId, int camer
     }
     m_cameraId = cameraId;
     m_cameraType = cameraType;
+    subscribeToEvents();
     return initFrame(size, kTitleTag);
 }
 
@@ -36,10 +37,11 @@ void VideoEventListScene::getEventsByDay(std::string date, int eventId) {
         tess::log("getEventsByDay: the date must not be empty");
         return;
     }
-    const bool sent = netlink::session().queueFrame(
-        FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_REQ, daylist::eventDayPayload(date, eventId, true, m_cameraId),
-        kCryptoAES, netlink::kServerAddress);
-    afterSend(sent);
+    netlink::Request request;
+    request.cmd = FRAME_CMD_EVENT_GET_LIST;
+    request.payload = daylist::eventDayPayload(date, eventId, true, m_cameraId);
+    request.road = netlink::Request::Road::Queue; // taken even with the link down
+    query(request);
 }
 
 EventListScene::EventData VideoEventListScene::eventRecord(const MYJson::Value& event) const {

@@ -2,10 +2,8 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
-#include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/Session.h"
 #include "app/schedules/ScheduleListView.h"
 #include "app/schedules/ScheduleScreens.h"
 #include "app/shell/GlobalMethod.h"
@@ -57,8 +55,6 @@ EditScheduleView* EditScheduleView::create(tess::Size size, CameraScheduleData& 
     return nullptr;
 }
 
-EditScheduleView::~EditScheduleView() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool EditScheduleView::init(tess::Size size, CameraScheduleData& schedule, bool edit, unsigned int cameraId) {
     if (!BaseLayout::init()) {
         return false;
@@ -69,6 +65,7 @@ bool EditScheduleView::init(tess::Size size, CameraScheduleData& schedule, bool 
     m_cameraId = cameraId;
     m_scheduleName = edit ? schedule.name
                           : schedules::generatedName(schedule.from, schedule.to, schedule.schedule_mask);
+    subscribe(FRAME_CMD_SCHEDULE_DELETE, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     schedules::addModeBackground(this);
     m_topBar = schedules::addTitleBar(this, [this](tess::Ref* sender) { backCallback(sender); });
     if (m_topBar != nullptr && m_isEdit) {
@@ -93,17 +90,11 @@ void EditScheduleView::setBackView(tess::Node* node) {
 }
 
 // ---------------------------------------------------------------------------
-// Entry, exit and the form
+// Entry and the form
 
 void EditScheduleView::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     loadLayout();
-}
-
-void EditScheduleView::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
-    BaseLayout::onExit();
 }
 
 void EditScheduleView::loadLayout() {
@@ -292,7 +283,8 @@ void EditScheduleView::saveScheduleCallback(tess::Ref*) {
     }
     m_scheduleData.schedule_mask = static_cast<uint16_t>(m_scheduleData.schedule_mask | schedules::kSavedBit);
     sendAndWait(m_isEdit ? FRAME_CMD_SCHEDULE_EDIT : FRAME_CMD_SCHEDULE_ADD,
-                schedules::saveRequest(m_scheduleData, m_cameraId, m_scheduleName, m_isEdit));
+                schedules::saveRequest(m_scheduleData, m_cameraId, m_scheduleName, m_isEdit),
+                [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
 }
 
 void EditScheduleView::deleteCallback(tess::Ref*) {
@@ -302,37 +294,25 @@ void EditScheduleView::deleteCallback(tess::Ref*) {
 }
 
 void EditScheduleView::sendDelete() {
-    sendAndWait(FRAME_CMD_SCHEDULE_DELETE, schedules::deleteRequest(m_scheduleData));
+    // Its answer, as any 100, reaches the subscription.
+    sendAndWait(FRAME_CMD_SCHEDULE_DELETE, schedules::deleteRequest(m_scheduleData), [](const netlink::Reply&) {});
 }
 
-void EditScheduleView::sendAndWait(uint8_t cmd, const std::string& payload) {
-    if (schedules::sendRequest(cmd, payload)) {
-        ShowLoading(false, true, schedules::kBusySeconds);
-    } else {
-        showMessageBox(schedules::text(schedules::kCannotConnectText), "", nullptr);
-    }
+void EditScheduleView::sendAndWait(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply) {
+    AskStyle style;
+    style.seconds = schedules::kBusySeconds;
+    schedules::logRequest(cmd, ask(cmd, payload, std::move(onReply), style));
 }
 
-void EditScheduleView::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    const bool taken = ((cmd == FRAME_CMD_SCHEDULE_ADD || cmd == FRAME_CMD_SCHEDULE_EDIT) &&
-                        frame->getType() == FRAME_CMD_RES) ||
-                       cmd == FRAME_CMD_SCHEDULE_DELETE;
-    if (!taken) {
-        return;
-    }
+void EditScheduleView::onServerFrameEvent(const netlink::Reply& reply) {
     HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    const bool accepted = reply.isObject() && reply["status"].asInt() == 1;
-    tess::log("EditScheduleView: reply %d %s", cmd, accepted ? "accepted" : "refused");
+    const bool accepted = reply.ok();
+    tess::log("EditScheduleView: reply %d %s", reply.cmd, accepted ? "accepted" : "refused");
     if (accepted) {
         returnToList();
         return;
     }
-    showMessageBox(reply.isObject() ? reply["message"].asString() : std::string(), "", nullptr);
+    showMessageBox(reply.message, "", nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 // schedules only) asks first (text 203), then sends 100 with the record's
 // own camera id. Each send waits behind the busy overlay; a reply of
 // status 1 returns to the schedule list, any other shows its message and
-// keeps the edits.
+// keeps the edits. The answer to a save is the editor's ask's; a 100 is
+// taken whatever its type (the editor subscribes to them while on the
+// stage).
 //
 // Frames as the schedule list's: in viewer mode a middle-pane page (going
 // back opens a new list for the camera; Back on a new schedule that
@@ -26,7 +28,7 @@
 #pragma once
 
 #include "app/account/ScheduleRecords.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/schedules/ScheduleRules.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/base/RefPtr.h"
@@ -43,7 +45,7 @@ class Text;
 class SelectItem;
 class UIEditCellButton;
 
-class EditScheduleView : public BaseLayout, public qel::EventCustomDelegate {
+class EditScheduleView : public BaseLayout {
 public:
     static constexpr const char* kStartCellName = "Start Time";
     static constexpr const char* kEndCellName = "End Time";
@@ -53,14 +55,14 @@ public:
 
     [[nodiscard]] static EditScheduleView* create(tess::Size size, CameraScheduleData& schedule, bool edit,
                                                   unsigned int cameraId);
-    ~EditScheduleView() override;
+    ~EditScheduleView() override = default;
 
     using BaseLayout::init;
     virtual bool init(tess::Size size, CameraScheduleData& schedule, bool edit, unsigned int cameraId);
     void onEnter() override;
-    void onExit() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to 96 and 99 and every 100 frame.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     // Null keeps the back view there is.
     void setBackView(tess::Node* node);
@@ -92,7 +94,7 @@ private:
     void addSeparator();
     UIEditCellButton* addTimeCell(const char* name, int title, const std::string& time);
     void showName();
-    void sendAndWait(uint8_t cmd, const std::string& payload);
+    void sendAndWait(uint8_t cmd, const std::string& payload, netlink::ReplyHandler onReply);
     void sendDelete();
     void returnToList();
 

@@ -2,9 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
-#include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/Session.h"
 #include "app/schedules/EditScheduleView.h"
 #include "app/schedules/ScheduleEditItem.h"
 #include "app/schedules/ScheduleRules.h"
@@ -41,14 +39,13 @@ SchedulesList* SchedulesList::create(tess::Size size, unsigned int cameraId) {
     return nullptr;
 }
 
-SchedulesList::~SchedulesList() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool SchedulesList::init(tess::Size size, unsigned int cameraId) {
     if (!BaseLayout::init()) {
         return false;
     }
     m_cameraId = cameraId;
     setContentSize(size);
+    subscribe(FRAME_CMD_SCHEDULE_LIST, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     return true;
 }
 
@@ -59,13 +56,14 @@ void SchedulesList::setBackView(tess::Node* node) {
 }
 
 // ---------------------------------------------------------------------------
-// Entry and exit
+// Entry
 
 void SchedulesList::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     loadLayer();
-    (void)schedules::sendRequest(FRAME_CMD_STORAGE_SPACES, "{}");
+    schedules::logRequest(FRAME_CMD_STORAGE_SPACES,
+                          askQuietly(FRAME_CMD_STORAGE_SPACES, "{}",
+                                     [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }));
     if (schedules::inViewerMode()) {
         return;
     }
@@ -77,11 +75,6 @@ void SchedulesList::onEnter() {
         scheduleOnce([](float) { showMessageBox(schedules::text(schedules::kCannotConnectText), "", nullptr); }, 0,
                      kRefusedKey);
     }
-}
-
-void SchedulesList::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
-    BaseLayout::onExit();
 }
 
 void SchedulesList::showLoading(float) { ShowLoading(false, true, schedules::kBusySeconds); }
@@ -155,27 +148,17 @@ void SchedulesList::loadLayer() {
 // ---------------------------------------------------------------------------
 // Replies
 
-void SchedulesList::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd == FRAME_CMD_SCHEDULE_LIST) {
+void SchedulesList::onServerFrameEvent(const netlink::Reply& reply) {
+    if (reply.cmd == FRAME_CMD_SCHEDULE_LIST) {
         HideLoading();
-        const std::string payload = frame->getPayload();
-        const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-        if (reply.isObject() && reply.isMember("data") && reply["status"].asInt() == 1) {
-            AccountData::getInstance()->setCameraScheduleData(payload);
+        if (reply.json.isObject() && reply.json.isMember("data") && reply.ok()) {
+            AccountData::getInstance()->setCameraScheduleData(reply.payload);
             loadLayer();
         }
         return;
     }
-    if (cmd == FRAME_CMD_STORAGE_SPACES && frame->getType() == FRAME_CMD_RES) {
-        const std::string payload = frame->getPayload();
-        const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-        if (reply.isObject() && reply["status"].asInt() == 1) {
-            AccountData::getInstance()->setStorageSpaceData(payload);
-        }
+    if (reply.cmd == FRAME_CMD_STORAGE_SPACES && reply.ok()) {
+        AccountData::getInstance()->setStorageSpaceData(reply.payload);
     }
 }
 

@@ -14,7 +14,9 @@
 //     overlay (0.1 s later) and rebuilds from the reply. Back shows the back
 //     view its opener gave it, or the mode's home page without one.
 // In both it asks for the storage plans (131) on entry and hands a good
-// reply to the store. Back in viewer mode opens the camera's settings page
+// answer to the store. It hears every 102 frame (of either type: the
+// server's own sends of the schedules too) while on the stage, through
+// its subscription. Back in viewer mode opens the camera's settings page
 // (a camera of type 1) or its information editor (any other type); for a
 // camera the account no longer has, the home page.
 //
@@ -23,7 +25,7 @@
 #pragma once
 
 #include "app/account/ScheduleRecords.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/base/RefPtr.h"
 
@@ -33,7 +35,7 @@ namespace tess::ui {
 class ListView;
 }
 
-class SchedulesList : public BaseLayout, public qel::EventCustomDelegate {
+class SchedulesList : public BaseLayout {
 public:
     static constexpr float kBusyDelay = 0.1f; // seconds after entry
     static constexpr const char* kBusyKey = "showLoading";
@@ -41,15 +43,15 @@ public:
     static constexpr int kNoScheduleText = 202;
 
     [[nodiscard]] static SchedulesList* create(tess::Size size, unsigned int cameraId);
-    ~SchedulesList() override;
+    ~SchedulesList() override = default;
 
     using BaseLayout::init;
     virtual bool init(tess::Size size, unsigned int cameraId);
     void onEnter() override;
-    void onExit() override;
     void updateState() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The 102 frames and the answer to 131.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     // Null keeps the back view there is.
     void setBackView(tess::Node* node);

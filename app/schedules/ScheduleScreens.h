@@ -27,7 +27,7 @@ namespace schedules {
 constexpr int kViewerMode = 1;
 constexpr int kBusySeconds = 120;
 constexpr int kTitleText = 169;
-constexpr int kCannotConnectText = 611;
+constexpr int kCannotConnectText = 611; // the list's own, deferred box
 // The part type both screens are filed under in the middle pane.
 constexpr const char* kPartType = "SchedulesList";
 
@@ -45,7 +45,10 @@ void addModeBackground(tess::ui::Layout* page);
 void showModeHome();
 
 // A request to the server (type 0, AES with the account key, destination
-// the server), queued for the session; false while the link is down.
+// the server), queued for the session; false while the link is down. The
+// road of the screens' asks too (netlink::Request's default).
 [[nodiscard]] bool sendRequest(uint8_t cmd, const std::string& payload);
+// The log line of a request sent (queued) or refused.
+void logRequest(uint8_t cmd, bool queued);
 
 } // namespace schedules

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                                      storageframes::kTypeReply,
                                      std::string(reinterpret_cast<const char*>(bytes) + at, take));
         at += take;
-        client->onServerFrameEvent(&frame);
+        client->onServerFrameEvent(netlink::Reply::read(frame));
         while (client->getPacket(packet) == GetPacket_Success) {
         }
         if (flags & 4) {

@@ -7,6 +7,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/controllers/ZWaveControllerSettings.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
@@ -21,6 +22,8 @@ constexpr float kNoHubInset = 60;
 ZWaveControllerList* ZWaveControllerList::create(tess::Size size) {
     return tess::initAutoreleased(new (std::nothrow) ZWaveControllerList(), size);
 }
+
+tess::Node* zwave::pages::controllerList(const tess::Size& size) { return ZWaveControllerList::create(size); }
 
 bool ZWaveControllerList::init(tess::Size size) {
     return initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [] { GotoMainView(); });

@@ -10,7 +10,7 @@
 #include "app/widgets/UIEditInfoCellLayout.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
-#include "app/zwave/controllers/ZWaveControllerList.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveAddDevice.h"
 #include "app/zwave/devices/ZWaveRemoveDevice.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -60,6 +60,10 @@ ZWaveControllerSettings* ZWaveControllerSettings::create(tess::Size size, unsign
     return tess::initAutoreleased(new (std::nothrow) ZWaveControllerSettings(), size, addrId, homeId);
 }
 
+tess::Node* zwave::pages::controllerSettings(const tess::Size& size, uint32_t addrId, uint32_t homeId) {
+    return ZWaveControllerSettings::create(size, addrId, homeId);
+}
+
 bool ZWaveControllerSettings::init(tess::Size size, unsigned int addrId, unsigned int homeId) {
     if (!initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [this] { backCallback(nullptr); })) {
         return false;
@@ -75,7 +79,7 @@ void ZWaveControllerSettings::onEnter() {
 
 void ZWaveControllerSettings::backCallback(tess::Ref*) {
     tess::log("ZWaveControllerSettings: left for the controller list");
-    LoadMiddlePart(ZWaveControllerList::create(tess::Director::getInstance()->getVisibleSize()), "Controller List",
+    LoadMiddlePart(zwave::pages::controllerList(tess::Director::getInstance()->getVisibleSize()), "Controller List",
                    "Controller List", true);
 }
 

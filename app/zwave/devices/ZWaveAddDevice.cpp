@@ -4,7 +4,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
-#include "app/zwave/controllers/ZWaveControllerSettings.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveAddDeviceSetting.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
@@ -135,7 +135,7 @@ void ZWaveAddDevice::openNewDeviceForm(uint32_t deviceId, const std::vector<uint
 }
 
 void ZWaveAddDevice::openControllerSettings() {
-    ZWaveControllerSettings* settings = ZWaveControllerSettings::create(
+    tess::Node* settings = zwave::pages::controllerSettings(
         tess::Director::getInstance()->getVisibleSize(), m_flow->addrId(), m_flow->homeId());
     LoadMiddlePart(settings, "ControllerSettings", "ControllerSettings", true);
 }

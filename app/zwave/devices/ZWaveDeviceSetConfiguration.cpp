@@ -10,7 +10,7 @@
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
-#include "app/zwave/devices/ZWaveDeviceSettings.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -136,5 +136,5 @@ void ZWaveDeviceSetConfiguration::backCallback(tess::Ref*) { openDeviceView(m_de
 void ZWaveDeviceSetConfiguration::openSettings() { openSettingsOf(m_deviceId); }
 
 void ZWaveDeviceSetConfiguration::openSettingsOf(unsigned int deviceId) {
-    LoadMiddlePart(ZWaveDeviceSettings::createResuming(WINSIZE, deviceId), kSettingsPart, kSettingsPart, true);
+    LoadMiddlePart(zwave::pages::deviceSettingsResuming(WINSIZE, deviceId), kSettingsPart, kSettingsPart, true);
 }

@@ -13,6 +13,7 @@
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveDeviceSetConfiguration.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
 #include "app/zwave/model/ZWaveData.h"
@@ -47,6 +48,10 @@ ZWaveDeviceSettings* ZWaveDeviceSettings::createResuming(tess::Size size, unsign
         form->resume(*draft);
     }
     return form;
+}
+
+tess::Node* zwave::pages::deviceSettingsResuming(const tess::Size& size, uint32_t deviceId) {
+    return ZWaveDeviceSettings::createResuming(size, deviceId);
 }
 
 void ZWaveDeviceSettings::resume(const Draft& draft) {

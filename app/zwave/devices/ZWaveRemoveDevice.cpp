@@ -2,7 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/zwave/controllers/ZWaveControllerSettings.h"
+#include "app/zwave/ZWavePages.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
 
@@ -78,7 +78,7 @@ void ZWaveRemoveDevice::stopSpinner() {
 }
 
 void ZWaveRemoveDevice::openControllerSettings() {
-    LoadMiddlePart(ZWaveControllerSettings::create(tess::Director::getInstance()->getVisibleSize(), m_flow->addrId(),
+    LoadMiddlePart(zwave::pages::controllerSettings(tess::Director::getInstance()->getVisibleSize(), m_flow->addrId(),
                                                    m_flow->homeId()),
                    "Controller Settings", "Controller Settings", true);
 }

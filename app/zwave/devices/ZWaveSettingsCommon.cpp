@@ -8,8 +8,8 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/panels/ZWaveDeviceModelRules.h"
-#include "app/zwave/panels/ZWaveDeviceView.h"
 #include "engine/base/Log.h"
 
 namespace zwave::settings {
@@ -83,7 +83,7 @@ int replyStatus(const MYJson::Value& reply) { return reply.isObject() ? reply["s
 
 void openDeviceView(uint32_t deviceId, const char* part) {
     tess::log("ZWaveSettings: open the device view of %u under %s", deviceId, part);
-    LoadMiddlePart(ZWaveDeviceView::create(WINSIZE, deviceId), part, part, true);
+    LoadMiddlePart(zwave::pages::deviceView(WINSIZE, deviceId), part, part, true);
 }
 
 } // namespace zwave::settings

@@ -6,8 +6,8 @@
 #include "app/net/Session.h"
 #include "app/recordings/DayListRules.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/panels/ZWaveDeviceModelRules.h"
-#include "app/zwave/panels/ZWaveDeviceView.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
 
@@ -25,8 +25,8 @@ bool ZWaveDeviceEventListScene::init(tess::Size size, unsigned int deviceId) {
 }
 
 void ZWaveDeviceEventListScene::backCallback(tess::Ref* /*sender*/) {
-    if (ZWaveDeviceView* view = ZWaveDeviceView::create(WINSIZE, m_deviceId)) {
-        LoadMiddlePart(view, ZWaveDeviceView::kTileName, ZWaveDeviceView::kTileName, true);
+    if (tess::Node* view = zwave::pages::deviceView(WINSIZE, m_deviceId)) {
+        LoadMiddlePart(view, zwave::pages::kDeviceFromTilePart, zwave::pages::kDeviceFromTilePart, true);
     }
 }
 

@@ -18,7 +18,8 @@
 // may be offline!" (431). A payload or "data" that is not an object is no
 // push for any panel.
 //
-// The factory (getZWaveDeviceModel) maps model ids 1-9, 98, 99 and 100 to
+// The factory (getZWaveDeviceModel, defined with the panel list in
+// ZWavePanelFactory.cpp) maps model ids 1-9, 98, 99 and 100 to
 // their panels (null for any other id, and for a device the model does not
 // hold); the other panel classes (ZWaveModelLock, ZWaveModelDimmer,
 // ZWaveModelMotionSensorAlarm, ZWaveModelLockAlarm, ZWaveModelTamper and

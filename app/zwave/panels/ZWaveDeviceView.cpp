@@ -1,5 +1,6 @@
 #include "app/zwave/panels/ZWaveDeviceView.h"
 
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
 
 #include "app/common/Globals.h"
@@ -46,6 +47,10 @@ void ask(uint8_t cmd, const std::string& payload) {
 
 ZWaveDeviceView* ZWaveDeviceView::create(tess::Size size, unsigned int deviceId) {
     return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceView(), size, deviceId);
+}
+
+tess::Node* zwave::pages::deviceView(const tess::Size& size, uint32_t deviceId) {
+    return ZWaveDeviceView::create(size, deviceId);
 }
 
 ZWaveDeviceView::~ZWaveDeviceView() {

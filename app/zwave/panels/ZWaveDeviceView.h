@@ -20,6 +20,7 @@
 
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/zwave/ZWavePages.h"
 
 #include <cstdint>
 
@@ -30,7 +31,7 @@ class ListView;
 
 class ZWaveDeviceView : public BaseLayout, public qel::EventCustomDelegate {
 public:
-    static constexpr const char* kTileName = "ZWaveDevice";     // from the tile, history, new-device form
+    static constexpr const char* kTileName = zwave::pages::kDeviceFromTilePart; // from the tile, history, new-device form
     static constexpr const char* kReopenName = "ZWaveDeviceView"; // from the settings screens and itself
     static constexpr const char* kBackground = "zwave_device/zwave_device_bg.png";
 

@@ -9,7 +9,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
-#include "app/zwave/scenes/SceneListLayout.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/scenes/SceneScreens.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
@@ -39,7 +39,7 @@ constexpr int kSecurityTag = 1;
 constexpr int kDeviceTag = 2;
 
 void openSceneList() {
-    LoadMiddlePart(SceneListLayout::create(tess::Director::getInstance()->getVisibleSize(), SceneListLayout::EDIT),
+    LoadMiddlePart(zwave::pages::sceneEditingList(tess::Director::getInstance()->getVisibleSize()),
                    "SceneList", "SceneList", true);
 }
 

@@ -8,6 +8,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/SceneEditLayout.h"
 #include "app/zwave/scenes/SceneRules.h"
@@ -35,6 +36,10 @@ void sendDelete(uint32_t sceneId) {
 
 SceneListLayout* SceneListLayout::create(tess::Size size, Mode mode) {
     return tess::initAutoreleased(new (std::nothrow) SceneListLayout(), size, mode);
+}
+
+tess::Node* zwave::pages::sceneEditingList(const tess::Size& size) {
+    return SceneListLayout::create(size, SceneListLayout::EDIT);
 }
 
 SceneListLayout::~SceneListLayout() { netlink::session().bus().removeEventCustonListener(this); }

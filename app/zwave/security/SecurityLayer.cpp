@@ -8,6 +8,7 @@
 #include "app/shell/MenuLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/security/SecurityItem.h"
 #include "app/zwave/security/SecuritySettingLayer.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -63,6 +64,8 @@ void askThenDisarm(int question) {
 SecurityLayer* SecurityLayer::createLayout(tess::Size size) {
     return tess::initAutoreleased(new (std::nothrow) SecurityLayer(), size);
 }
+
+tess::Node* zwave::pages::security(const tess::Size& size) { return SecurityLayer::createLayout(size); }
 
 bool SecurityLayer::init(tess::Size size) {
     if (!BaseLayout::init()) {

@@ -15,9 +15,9 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/security/SecurityData.h"
 #include "app/zwave/security/SecurityKeyBoard.h"
-#include "app/zwave/security/SecurityLayer.h"
 #include "engine/2d/ActionInstant.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
@@ -331,7 +331,7 @@ void SecuritySettingLayer::backCallback(tess::Ref*) {
 }
 
 void SecuritySettingLayer::leave() {
-    LoadMiddlePart(SecurityLayer::createLayout(WINSIZE), "SecurityLayer", "Security", true);
+    LoadMiddlePart(zwave::pages::security(WINSIZE), "SecurityLayer", "Security", true);
 }
 
 void SecuritySettingLayer::showPinKeyBoard() {

@@ -8,9 +8,6 @@
 #include "app/widgets/UIUtils.h"
 #include "app/zwave/model/ZWaveScreen.h"
 #include "app/zwave/panels/ZWaveDeviceView.h"
-#include "app/zwave/tiles/ZWaveIconLocks.h"
-#include "app/zwave/tiles/ZWaveIconSensors.h"
-#include "app/zwave/tiles/ZWaveIconValues.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
@@ -22,46 +19,7 @@ constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The list and the factory
-
-std::vector<MainIcon*> ZWaveMainIcon::getZWaveMainIconVector() {
-    std::vector<MainIcon*> tiles;
-    const std::vector<ZWaveData::t_ZWaveDevice> devices = ZWaveData::getInstance()->deviceList();
-    for (const ZWaveData::t_ZWaveDevice& device : devices) {
-        if (MainIcon* tile = getZWaveMainIcon(device.id)) {
-            tiles.push_back(tile);
-        }
-    }
-    return tiles;
-}
-
-MainIcon* ZWaveMainIcon::getZWaveMainIcon(uint32_t deviceId) {
-    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
-    if (device.id == 0) {
-        return nullptr;
-    }
-    switch (zwave::tileKindForIcon(device.icon)) {
-    case zwave::TileKind::Switch:
-        return ZWaveIconSwitch::craeteIcon(deviceId);
-    case zwave::TileKind::Dimmer:
-        return ZWaveIconDimmer::craeteIcon(deviceId);
-    case zwave::TileKind::Light:
-        return ZWaveIconLight::craeteIcon(deviceId);
-    case zwave::TileKind::LockAll:
-        return ZWaveIconLockAll::craeteIcon(deviceId);
-    case zwave::TileKind::Thermostat:
-        return ZWaveIconThermostat::craeteIcon(deviceId);
-    case zwave::TileKind::ContactSensorAll:
-        return ZWaveIconContactSensorAll::craeteIcon(deviceId);
-    case zwave::TileKind::MotionSensorAll:
-        return ZWaveIconMotionSensorAll::craeteIcon(deviceId);
-    case zwave::TileKind::GarageDoor:
-        return ZWaveIconGarageDoor::craeteIcon(deviceId);
-    case zwave::TileKind::Unknown:
-        break;
-    }
-    return ZWaveIconUnknow::craeteIcon(deviceId);
-}
+// The support lists (the list and the factory: ZWaveTileFactory.cpp)
 
 bool ZWaveMainIcon::isSupportIcon(uint32_t, MYJson::Value) {
     return true;

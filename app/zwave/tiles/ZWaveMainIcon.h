@@ -5,7 +5,8 @@
 // ZWaveMainIcon is the abstract tile. getZWaveMainIconVector gives one
 // tile per device of the model, in the model's order (the Z-Wave area
 // registers it as the shell's `zwaveTiles`); getZWaveMainIcon picks the
-// tile kind by the device's icon id (tileKindForIcon, ZWaveTileRules.h).
+// tile kind by the device's icon id (tileKindForIcon, ZWaveTileRules.h);
+// both are defined in ZWaveTileFactory.cpp, beside the tile kinds' headers.
 // Every tile kind has the static `craeteIcon(deviceId)` (create, then
 // loadIcon) and `create()` (null when init fails), both autoreleased.
 // A tile reads its start state from the device's value tree when it is

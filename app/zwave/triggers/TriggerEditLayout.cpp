@@ -11,8 +11,8 @@
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UITemplateLayout.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/scenes/SceneScreens.h"
-#include "app/zwave/triggers/TriggerListLayout.h"
 #include "app/zwave/triggers/TriggerRules.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Director.h"
@@ -38,7 +38,7 @@ constexpr int kSceneText = 550;
 constexpr uint8_t kLineOpacity = 100;
 
 void openTriggerList() {
-    LoadMiddlePart(TriggerListLayout::create(tess::Director::getInstance()->getVisibleSize()), "TriggerList",
+    LoadMiddlePart(zwave::pages::triggerList(tess::Director::getInstance()->getVisibleSize()), "TriggerList",
                    "TriggerList", true);
 }
 

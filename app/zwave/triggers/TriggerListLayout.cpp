@@ -6,6 +6,7 @@
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/TopBar.h"
+#include "app/zwave/ZWavePages.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/SceneScreens.h"
 #include "app/zwave/triggers/TriggerEditLayout.h"
@@ -27,6 +28,8 @@ constexpr int kTitleText = 541;
 TriggerListLayout* TriggerListLayout::create(tess::Size size) {
     return tess::initAutoreleased(new (std::nothrow) TriggerListLayout(), size);
 }
+
+tess::Node* zwave::pages::triggerList(const tess::Size& size) { return TriggerListLayout::create(size); }
 
 TriggerListLayout::~TriggerListLayout() { netlink::session().bus().removeEventCustonListener(this); }
 

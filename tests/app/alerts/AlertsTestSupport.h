@@ -1,7 +1,7 @@
 // The alerts area in the shell's window: the base scene with its home page,
 // the area registered, every send recorded by the session seam's double
-// (replies are handed to the pages through the program's server-frame bus,
-// as received frames), and the account store's security link played by a
+// (which also puts the server's replies onto the program's server-frame
+// bus, as received frames), and the account store's security link played by a
 // recorder of the mode requests it is asked for.
 #pragma once
 
@@ -62,10 +62,7 @@ protected:
     }
 
     // A reply of the server onto the bus, handed out at its next drain.
-    static void pushReply(uint8_t cmd, const std::string& payload) {
-        qel::EventCustonListenerManager::getInstance()->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 0, 0,
-                                                                           0, cmd, FRAME_CMD_RES, payload);
-    }
+    void pushReply(uint8_t cmd, const std::string& payload) { seam.push(cmd, payload, FRAME_CMD_RES); }
     // The bus drains every 0.1 s: a few frames hand a reply out.
     void settle() { frames(3); }
 

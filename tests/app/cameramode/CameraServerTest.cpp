@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/cameramode/CameraController.h"
+#include "tests/app/cameramode/NullCameraController.h"
 #include "engine/base/Clock.h"
 #include "tests/support/LogCapture.h"
 
@@ -287,43 +288,10 @@ TEST_F(CameraServerTest, ARecordThatDoesNotFitIsRefusedAndTheSlotWaitsForTheNext
 }
 
 // Records the bit rates the fan-out asks for.
-class BitrateRecorder final : public CameraController {
+class BitrateRecorder final : public tess::test::NullCameraController {
 public:
     std::vector<int> rates;
     void updateBitrate(int bitsPerSecond) override { rates.push_back(bitsPerSecond); }
-    void updateBitrateRatio(float) override {}
-    void start() override {}
-    void stop() override {}
-    void pushAudioData(const std::string&, bool) override {}
-    void restartAudio() override {}
-    FFmpegEncoder* getFFmpegEncoder() override { return nullptr; }
-    void cleanAudioData() override {}
-    AudioController* getAudioController() override { return nullptr; }
-    void turnOnVideoDetection() override {}
-    void turnOffVideoDetection() override {}
-    void setVideoDetectionSensitivity(int) override {}
-    void setVideoDetectionSensitivityRatio(int) override {}
-    void setVideoDetectionDelayTime(int) override {}
-    void turnOnAudioDetection() override {}
-    void turnOffAudioDetection() override {}
-    void setAudioDetectionSensitivity(int) override {}
-    void setAudioDetectionSensitivityRatio(int) override {}
-    void setAudioDetectionDelayTime(int) override {}
-    std::vector<std::string> getCameraNames() override { return {}; }
-    std::vector<std::string> getCameraResolutionByName(std::string) override { return {}; }
-    void selectCameraByName(std::string) override {}
-    bool selectResolution(std::string, int) override { return false; }
-    void selectBitRate(int) override {}
-    void selectFrameRate(int) override {}
-    void turnOffCameraVideo() override {}
-    void turnOnCameraVideo() override {}
-    void turnOnCameraAudio() override {}
-    void turnOffCameraAudio() override {}
-    void setTorchInNight(bool) override {}
-    void turnOffLEDLight() override {}
-    void turnOnLEDLight() override {}
-    bool getLEDLightOnOff() override { return false; }
-    void setVideoOrientation() override {}
 };
 
 TEST_F(CameraServerTest, ABacklogOnTheRemoteSlotLowersTheBitRateEveryThreeSecondsAndAnHourLaterRestoresIt) {

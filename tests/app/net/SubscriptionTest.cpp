@@ -60,6 +60,23 @@ TEST_F(SubscriptionTest, SubscribersHearTheirCommandAndTypeInRegistrationOrderBe
     bus.removeEventCustonListener(&listener);
 }
 
+TEST_F(SubscriptionTest, AListenerHeldByATokenHearsEveryFrameUntilTheTokenGoes) {
+    Listener listener(journal);
+    {
+        Subscription token = bus.listen(&listener);
+        EXPECT_TRUE(token.active());
+        EXPECT_FALSE(bus.listen(&listener).active()) << "registered once, in its first place";
+        push(kCmd, FRAME_CMD_REQ, "1");
+        push(kOther, FRAME_CMD_RES, "2");
+        drain();
+        EXPECT_EQ(bus.listenerCount(), 1u);
+    }
+    push(kCmd, FRAME_CMD_REQ, "3");
+    drain();
+    EXPECT_EQ(journal, (std::vector<std::string>{"bus:27:1", "bus:28:2"}));
+    EXPECT_EQ(bus.listenerCount(), 0u);
+}
+
 TEST_F(SubscriptionTest, AFrameIsReadOnceForAllItsSubscribers) {
     std::vector<const Reply*> seen;
     Subscription a = bus.subscribe(kCmd, [&](const Reply& reply) { seen.push_back(&reply); });

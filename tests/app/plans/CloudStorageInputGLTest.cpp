@@ -32,6 +32,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,8 @@ protected:
     }
 
     void deliver(uint8_t cmd, const std::string& payload) {
-        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, FRAME_CMD_RES, payload);
-        bus->update(0);
+        session.push(cmd, payload, FRAME_CMD_RES, 0, 1);
+        session.drain();
         frames(3);
     }
 
@@ -756,20 +756,21 @@ protected:
     void SetUp() override {
         CloudStorageInputGLTest::SetUp();
         ASSERT_TRUE(backend().loadAccount(kBackendAccount));
-        session.onFrame([](const RecordingSession::Frame& sent) {
+        session.replyWith([this](const RecordingSession::Frame& sent) -> std::optional<std::string> {
             Json::Value pushed;
             const Json::Value answer =
                 backend().answerStorageRequest(sent.cmd, fakeserver::parseJson(sent.payload), &pushed);
             if (answer.isNull()) {
-                return;
+                return std::nullopt;
             }
-            qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-            bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, sent.cmd, FRAME_CMD_RES,
-                                    fakeserver::compactJson(answer));
-            if (!pushed.isNull()) {
-                bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 2, 0, 0, FRAME_CMD_STORE_PURCHASE,
-                                        FRAME_CMD_RES, fakeserver::compactJson(pushed));
+            if (pushed.isNull()) {
+                return fakeserver::compactJson(answer);
             }
+            // The store's result follows the answer: both go out here, in
+            // that order.
+            session.push(sent.cmd, fakeserver::compactJson(answer), FRAME_CMD_RES, 0, 1);
+            session.push(FRAME_CMD_STORE_PURCHASE, fakeserver::compactJson(pushed), FRAME_CMD_RES, 0, 2);
+            return std::nullopt;
         });
         // The encrypted storage as the sign-in's request for it brings it.
         Json::Value none;
@@ -781,7 +782,7 @@ protected:
         AccountData::getInstance()->updatePlanInfo(fakeserver::compactJson(plans));
     }
     void TearDown() override {
-        session.onFrame(nullptr);
+        session.replyWith(nullptr);
         backend().setAccount(fakeserver::Account());
         AccountData::getInstance()->updatePlanInfo(kPlans);
         AccountData::getInstance()->setPayToken("");
@@ -793,7 +794,7 @@ protected:
     // replies to what those replies sent on: frames stepped, no waiting.
     void deliverReplies() {
         for (int round = 0; round < 4; ++round) {
-            qel::EventCustonListenerManager::getInstance()->update(0);
+            session.drain();
             frames(2);
         }
     }

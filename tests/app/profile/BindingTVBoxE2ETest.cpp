@@ -111,12 +111,10 @@ TEST_F(BindingTVBoxE2ETest, TheChosenBoxGetsTheLoginUnderItsOwnKeyAndOnlyItsAckn
     peer.addLink("v0", {"10.77.0.1/24"}, "v1", {"10.77.0.2/24", "10.77.0.3/24"});
     seam.setHostIP("10.77.0.1");
     // Datagrams leave through the program's own LAN socket; requests to the
-    // server are answered as before.
-    seam.onFrame([this](const RecordingSession::Frame& sent) {
+    // server are answered as before (the double's responder).
+    seam.onFrame([](const RecordingSession::Frame& sent) {
         if (sent.road == RecordingSession::Road::Udp) {
             netlink::linkSession().sendUDPFrame(sent.cmd, sent.type, sent.crypto, sent.payload, sent.address);
-        } else {
-            answer(sent);
         }
     });
     AccountData::getInstance()->setAESKey("0123456789abcdef");

@@ -6,11 +6,14 @@
 
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "tests/app/net/SignInFixture.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 
 #include <json/json.h>
+
+#include <optional>
 
 namespace {
 
@@ -50,24 +53,14 @@ protected:
         SignInFixture::TearDown();
     }
 
-    // Sends and waits for the reply of that command; its payload read.
-    profile::Reply ask(uint8_t cmd, const std::string& body) {
-        const size_t before = replies(cmd);
-        EXPECT_TRUE(profile::send(cmd, body));
-        EXPECT_TRUE(pumpUntil([&] { return replies(cmd) > before; })) << "no reply to " << int(cmd);
-        for (auto it = recorder.frames.rbegin(); it != recorder.frames.rend(); ++it) {
-            if (it->getCmd() == cmd && it->getType() == FRAME_CMD_RES) {
-                return profile::readReply(it->getPayload());
-            }
-        }
-        return profile::Reply();
-    }
-    size_t replies(uint8_t cmd) const {
-        size_t count = 0;
-        for (const auto& frame : recorder.frames) {
-            count += frame.getCmd() == cmd && frame.getType() == FRAME_CMD_RES ? 1 : 0;
-        }
-        return count;
+    // Asks as the pages do (their road) and waits for the answer.
+    netlink::Reply ask(uint8_t cmd, const std::string& body) {
+        std::optional<netlink::Reply> answer;
+        const netlink::Subscription waiting =
+            netlink::session().ask(cmd, body, [&](const netlink::Reply& reply) { answer = reply; });
+        EXPECT_TRUE(waiting.active());
+        EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); })) << "no reply to " << int(cmd);
+        return answer.value_or(netlink::Reply());
     }
     Json::Value fakeUser(int id) {
         for (const Json::Value& user : application.signInAccount().users()) {
@@ -121,7 +114,7 @@ TEST(ProfileBodiesTest, EveryBodyIsPythonsCompactSortedJsonWithALineFeed) {
 }
 
 TEST_F(ProfileCommandsE2ETest, TheUserListShowsAdministratorsFirstAndKeepsTheLastOnesKey) {
-    const profile::Reply reply = ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
+    const netlink::Reply reply = ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody);
     ASSERT_TRUE(reply.ok());
     const profile::UserList list = profile::readUserList(reply.json, 42);
     std::vector<int> order;
@@ -145,19 +138,19 @@ TEST_F(ProfileCommandsE2ETest, AddedUserKeepsTheKeyOfItsCodeAndCanBeChangedAndRe
     const std::string code = QelUtils::generateAuthCode();
     const std::string key = profile::userAuthKey(code, kCameraKey);
     profile::ContactFields fields{"Eve", "Extra", "", "", "eve", ""};
-    const profile::Reply added = ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, "evepass1", key));
+    const netlink::Reply added = ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, "evepass1", key));
     ASSERT_TRUE(added.ok()) << added.message;
     const int id = added.json["id"].asInt();
     EXPECT_EQ(fakeUser(id)["password"].asString(), "evepass1");
     EXPECT_TRUE(profile::codeFitsKey(code, fakeUser(id)["auth_key"].asString()));
 
-    const profile::Reply twice = ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, "evepass1", key));
+    const netlink::Reply twice = ask(FRAME_CMD_USER_ADD, profile::addUserBody(fields, "evepass1", key));
     EXPECT_FALSE(twice.ok());
     EXPECT_EQ(twice.message, "Username already used");
 
     fields.email = "eve@example.com";
     ASSERT_TRUE(ask(FRAME_CMD_USER_SET_INFO, profile::setInfoBody(id, fields)).ok());
-    const profile::Reply info = ask(FRAME_CMD_USER_GET_INFO, profile::getInfoBody(id));
+    const netlink::Reply info = ask(FRAME_CMD_USER_GET_INFO, profile::getInfoBody(id));
     ASSERT_TRUE(info.ok());
     EXPECT_EQ(profile::readUserInfo(info.json).contactEmail, "eve@example.com");
     EXPECT_TRUE(profile::readUserInfo(info.json).isActivated);
@@ -178,7 +171,7 @@ TEST_F(ProfileCommandsE2ETest, AddedUserKeepsTheKeyOfItsCodeAndCanBeChangedAndRe
 
 TEST_F(ProfileCommandsE2ETest, DevicesOfAUserAreListedAndSignedOut) {
     const int accountId = 9;
-    const profile::Reply reply = ask(FRAME_CMD_USER_DEVICE_LIST, profile::deviceListBody(accountId, 42));
+    const netlink::Reply reply = ask(FRAME_CMD_USER_DEVICE_LIST, profile::deviceListBody(accountId, 42));
     ASSERT_TRUE(profile::hasDeviceList(reply));
     const auto devices = profile::readDeviceList(reply.json);
     ASSERT_EQ(devices.size(), 2u);
@@ -224,7 +217,8 @@ TEST_F(ProfileCommandsE2ETest, AnsweredDeviceRequestsReachTheServer) {
 
 TEST_F(ProfileCommandsE2ETest, NothingIsQueuedWhileTheLinkIsDown) {
     seam->setLinked(false);
-    EXPECT_FALSE(profile::send(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody));
+    EXPECT_FALSE(netlink::session().ask(FRAME_CMD_USER_GET_LIST, profile::kEmptyBody, [](const netlink::Reply&) {})
+                     .active());
     EXPECT_EQ(seam->count(FRAME_CMD_USER_GET_LIST), 0u);
 }
 

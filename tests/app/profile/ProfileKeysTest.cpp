@@ -5,6 +5,7 @@
 
 #include "app/common/MD5.h"
 #include "app/common/QelUtils.h"
+#include "app/net/EventCustonServerFrame.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
@@ -104,20 +105,26 @@ TEST(ProfileKeysTest, ApprovalKeyIsRawRsaOfTheZeroFilledBlock) {
     EXPECT_EQ(profile::approvalKey("not a key", kCameraKey), "");
 }
 
+// A payload as the bus reads it for every page.
+netlink::Reply replyOf(const std::string& payload) {
+    return netlink::Reply::read(
+        EventCustonServerFrame(EventCustonServerFrame::CRYPTO_AES, 0, 0, 0, 0, FRAME_CMD_RES, payload));
+}
+
 TEST(ProfileKeysTest, RepliesReadLeniently) {
-    EXPECT_FALSE(profile::readReply("not json").ok());
-    EXPECT_EQ(profile::readReply("not json").message, "");
-    EXPECT_FALSE(profile::readReply("[1,2]").ok());
-    EXPECT_TRUE(profile::readReply("{\"status\":1}").ok());
-    EXPECT_FALSE(profile::readReply("{\"status\":\"1x\"}").ok());
-    EXPECT_FALSE(profile::isVerified(profile::readReply("{\"status\":1}")));
-    EXPECT_FALSE(profile::isVerified(profile::readReply("{\"status\":1,\"isVerified\":false}")));
-    EXPECT_FALSE(profile::isVerified(profile::readReply("{\"status\":0,\"isVerified\":true}")));
-    EXPECT_TRUE(profile::isVerified(profile::readReply("{\"status\":1,\"isVerified\":true}")));
-    EXPECT_TRUE(profile::hasDeviceList(profile::readReply("{\"status\":1,\"data\":[]}")));
-    EXPECT_FALSE(profile::hasDeviceList(profile::readReply("{\"status\":1}")));
-    EXPECT_TRUE(profile::readDeviceList(profile::readReply("{\"status\":1,\"data\":7}").json).empty());
-    EXPECT_TRUE(profile::readUserList(profile::readReply("{\"status\":1}").json).users.empty());
+    EXPECT_FALSE(replyOf("not json").ok());
+    EXPECT_EQ(replyOf("not json").message, "");
+    EXPECT_FALSE(replyOf("[1,2]").ok());
+    EXPECT_TRUE(replyOf("{\"status\":1}").ok());
+    EXPECT_FALSE(replyOf("{\"status\":\"1x\"}").ok());
+    EXPECT_FALSE(profile::isVerified(replyOf("{\"status\":1}")));
+    EXPECT_FALSE(profile::isVerified(replyOf("{\"status\":1,\"isVerified\":false}")));
+    EXPECT_FALSE(profile::isVerified(replyOf("{\"status\":0,\"isVerified\":true}")));
+    EXPECT_TRUE(profile::isVerified(replyOf("{\"status\":1,\"isVerified\":true}")));
+    EXPECT_TRUE(profile::hasDeviceList(replyOf("{\"status\":1,\"data\":[]}")));
+    EXPECT_FALSE(profile::hasDeviceList(replyOf("{\"status\":1}")));
+    EXPECT_TRUE(profile::readDeviceList(replyOf("{\"status\":1,\"data\":7}").json).empty());
+    EXPECT_TRUE(profile::readUserList(replyOf("{\"status\":1}").json).users.empty());
 }
 
 TEST(ProfileKeysTest, DisplayNamesFallBackToUserNameThenContactEmail) {

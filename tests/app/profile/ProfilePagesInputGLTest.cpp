@@ -31,6 +31,8 @@ namespace {
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
 
+constexpr int kTextCannotConnect = 611;
+
 class ProfilePagesInputGLTest : public ProfileWindowTest {
 protected:
     void openList() {
@@ -62,9 +64,8 @@ TEST_F(ProfilePagesInputGLTest, TheListLogsEveryFrameItHearsWithItsSecretsMasked
     ASSERT_NE(list, nullptr);
     LogCapture log;
     // A push the page does not handle, with a secret in it.
-    EventCustonServerFrame push(EventCustonServerFrame::CRYPTO_AES, 7, 1, 2, FRAME_CMD_USER_GET_LIST, 2,
-                                R"({"token":"s3cret","note":"pushed"})");
-    list->onServerFrameEvent(&push);
+    seam.push(FRAME_CMD_USER_GET_LIST, R"({"token":"s3cret","note":"pushed"})", 2, 1, 7);
+    seam.drain();
     bool logged = false;
     for (const std::string& line : log.lines()) {
         if (line.rfind("---------response___FRAME_CMD_USER_LIST", 0) == 0) {
@@ -463,7 +464,7 @@ TEST_F(ProfilePagesInputGLTest, ADeviceWithoutASignInTimeSaysSoAndTheLastRemoval
 TEST_F(ProfilePagesInputGLTest, WithTheLinkDownEveryPageSaysSo) {
     seam.setLinked(false);
     openList();
-    EXPECT_TRUE(boxShows(text(profile::kTextCannotConnect)));
+    EXPECT_TRUE(boxShows(text(kTextCannotConnect)));
     EXPECT_EQ(sceneChild("loading"), nullptr);
 }
 

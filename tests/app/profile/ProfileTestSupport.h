@@ -1,9 +1,9 @@
 // The profile pages in the shell's window against the fake back end's
 // account side in process: every request a page sends through the session
 // seam (the recording double) is answered by a FakeAccountService as the
-// service's server answers it, and the reply goes onto the program's
-// server-frame bus as a received frame, which the Director's scheduler
-// hands to the pages on the main thread.
+// service's server answers it; the double puts the answer onto the
+// program's server-frame bus, which the Director's scheduler drains to the
+// pages on the main thread.
 //
 // The account store is put in a signed-in state: user 42 of account 9,
 // a camera key, the role the test chooses and a password set.
@@ -26,6 +26,7 @@
 #include <json/json.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tess::test {
@@ -65,7 +66,7 @@ protected:
         Json::Value script;
         Json::Reader().parse(kProfileScript, script);
         ASSERT_TRUE(service.loadUsers(script));
-        seam.onFrame([this](const RecordingSession::Frame& frame) { answer(frame); });
+        seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
         signInAs("admin");
         SRCADDRID = kOwnAddress;
         run(Scene::create());
@@ -93,29 +94,24 @@ protected:
         service.setRole(role);
     }
 
-    // The server's answer to a request, onto the bus as a received reply.
-    void answer(const RecordingSession::Frame& frame) {
-        if (frame.road == RecordingSession::Road::Udp || frame.road == RecordingSession::Road::P2P ||
-            frame.road == RecordingSession::Road::P2P2 || !answering) {
-            return;
+    // The server's answer to a request sent to it (none while not answering,
+    // or for a command the service does not know).
+    std::optional<std::string> answer(const RecordingSession::Frame& frame) {
+        if (!answering) {
+            return std::nullopt;
         }
         Json::Value request;
         Json::Reader().parse(frame.payload, request);
         Json::Value reply;
         if (!service.answer(frame.cmd, account, request, &reply)) {
-            return;
+            return std::nullopt;
         }
         Json::StreamWriterBuilder writer;
         writer["indentation"] = "";
-        qel::EventCustonListenerManager::getInstance()->pushNetworkRecData(
-            EventCustonServerFrame::CRYPTO_AES, 0, 0, kOwnAddress, frame.cmd, FRAME_CMD_RES,
-            Json::writeString(writer, reply));
+        return Json::writeString(writer, reply);
     }
     // A reply nobody of these pages asked for (another screen's), onto the bus.
-    static void pushReply(uint8_t cmd, const std::string& payload) {
-        qel::EventCustonListenerManager::getInstance()->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 0, 0,
-                                                                           kOwnAddress, cmd, FRAME_CMD_RES, payload);
-    }
+    void pushReply(uint8_t cmd, const std::string& payload) { seam.push(cmd, payload, FRAME_CMD_RES); }
 
     BaseSceneControl* control() const { return GlobalMethod::getInstance()->getBaseSceneControl(); }
     template <class Page>

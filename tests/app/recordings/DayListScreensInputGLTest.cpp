@@ -6,15 +6,17 @@
 // takes and those it leaves.
 #include "app/account/AccountData.h"
 #include "app/net/FrameCommands.h"
-#include "app/net/LinuxNetMgr.h"
+#include "app/recordings/EventListScene.h"
 #include "app/recordings/RecordingListView.h"
 #include "app/recordings/VideoEventListScene.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <json/json.h>
@@ -62,18 +64,16 @@ protected:
         AccountData::getInstance()->setCameraList(cameras);
     }
     void TearDown() override {
-        // The camera screens send through the server-selection manager,
-        // which started the link's threads: they end before the program.
-        LinuxNetMgr::getInstance()->stopThreads();
         AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
         WindowInputTest::TearDown();
         unsetenv("TZ");
         tzset();
     }
 
-    void deliver(DayListFrame* screen, uint8_t cmd, uint8_t type, const Json::Value& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0, SRCADDRID, cmd, type, json(payload));
-        screen->onServerFrameEvent(&frame);
+    // A frame from the server, delivered by the bus's drain.
+    void deliver(uint8_t cmd, uint8_t type, const Json::Value& payload) {
+        session.push(cmd, json(payload), type, 0, 1);
+        session.drain();
     }
 
     Json::Value eventReply(const std::string& date) {
@@ -139,6 +139,7 @@ protected:
     size_t boxes() { return childrenNamed("PopListView").size(); }
 
     ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
+    RecordingSession session;
     std::vector<Opened> opened;
 };
 
@@ -155,7 +156,7 @@ TEST_F(DayListScreensTest, CameraEventsShowTheirStorageTimeAndOpenTheCameraView)
     // A reply for another day is not this screen's.
     Json::Value other = eventReply("2026-12-13");
     other["eventList"].append(event(1, kNow - 86400, "motion", "x", files((kNow + 600) * 1000)));
-    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, other);
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, other);
     EXPECT_TRUE(screen->getIsLoading());
     EXPECT_EQ(overlays(), 1u);
 
@@ -167,7 +168,7 @@ TEST_F(DayListScreensTest, CameraEventsShowTheirStorageTimeAndOpenTheCameraView)
     for (int i = 0; i < 22; ++i) {
         reply["eventList"].append(event(20 + i, eventTime - 3600 - i, "motion", "m", files((kNow + 60) * 1000)));
     }
-    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
     EXPECT_FALSE(screen->getIsLoading());
     EXPECT_EQ(overlays(), 0u);
     EXPECT_EQ(screen->getItemIndex(), 20) << "20 rows at once";
@@ -213,6 +214,53 @@ TEST_F(DayListScreensTest, CameraEventsShowTheirStorageTimeAndOpenTheCameraView)
     EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST_F(DayListScreensTest, EachScreenQueriesByItsRoadAndARefusalShowsCannotConnect) {
+    // The camera's lists queue their query, taken even with the link down.
+    session.setLinked(false);
+    VideoEventListScene* events = VideoEventListScene::createLayout(WINSIZE, kCamera, 1);
+    scene->addChild(events);
+    frame();
+    ASSERT_EQ(session.count(FRAME_CMD_EVENT_GET_LIST), 1u);
+    EXPECT_EQ(session.frames(FRAME_CMD_EVENT_GET_LIST)[0].road, RecordingSession::Road::Queued);
+    EXPECT_TRUE(events->getIsLoading());
+    EXPECT_EQ(overlays(), 1u);
+    EXPECT_EQ(boxes(), 0u);
+    events->removeFromParent();
+    HideLoading();
+    RecordingListView* recordings = RecordingListView::createLayout(WINSIZE, kCamera, 1);
+    scene->addChild(recordings);
+    frame();
+    ASSERT_EQ(session.count(FRAME_CMD_ARCHIVE), 1u);
+    EXPECT_EQ(session.frames(FRAME_CMD_ARCHIVE)[0].road, RecordingSession::Road::Queued);
+    EXPECT_EQ(boxes(), 0u);
+    recordings->removeFromParent();
+    HideLoading();
+
+    // The account's list sends it, which the link down refuses: the
+    // "Cannot connect" box, no overlay, no loading.
+    EventListScene* account = EventListScene::createLayout(WINSIZE);
+    scene->addChild(account);
+    frame();
+    EXPECT_EQ(session.count(FRAME_CMD_EVENT_GET_LIST), 1u) << "nothing kept of a refused send";
+    EXPECT_FALSE(account->getIsLoading());
+    EXPECT_EQ(overlays(), 0u);
+    EXPECT_EQ(boxes(), 1u);
+    hideMessageBox();
+    frame();
+
+    session.setLinked(true);
+    account->getEventsByDay("2026-12-14", 0);
+    ASSERT_EQ(session.count(FRAME_CMD_EVENT_GET_LIST), 2u);
+    EXPECT_EQ(session.last().road, RecordingSession::Road::Sent);
+    EXPECT_TRUE(account->getIsLoading());
+    EXPECT_EQ(overlays(), 1u);
+    Json::Value reply = eventReply("2026-12-14");
+    reply["eventList"].append(event(5, kNow, "motion", "Front door motion", ""));
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    EXPECT_EQ(overlays(), 0u);
+    EXPECT_EQ(rows(account).size(), 1u);
+}
+
 TEST_F(DayListScreensTest, DayChangeLeavesNothingOfTheDayBefore) {
     VideoEventListScene* screen = VideoEventListScene::createLayout(WINSIZE, kCamera, 1);
     scene->addChild(screen);
@@ -221,7 +269,7 @@ TEST_F(DayListScreensTest, DayChangeLeavesNothingOfTheDayBefore) {
     for (int i = 0; i < 45; ++i) {
         reply["eventList"].append(event(100 + i, kNow - i, "motion", "today " + std::to_string(i), files(0)));
     }
-    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
     EXPECT_EQ(screen->getItemIndex(), 20);
 
     // Two day steps in quick succession (the second as the arrow's handler:
@@ -239,11 +287,11 @@ TEST_F(DayListScreensTest, DayChangeLeavesNothingOfTheDayBefore) {
 
     Json::Value late = eventReply("2026-12-13");
     late["eventList"].append(event(7, kNow - 86400, "motion", "13th", files(0)));
-    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, late);
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, late);
     EXPECT_TRUE(rows(screen).empty());
     Json::Value twelfth = eventReply("2026-12-12");
     twelfth["eventList"].append(event(8, kNow - 2 * 86400, "motion", "12th", files(0)));
-    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, twelfth);
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, twelfth);
     ASSERT_EQ(rows(screen).size(), 1u);
     EXPECT_EQ(textsOf(rows(screen)[0])[0], "12th");
     EXPECT_EQ(overlays(), 0u);
@@ -270,7 +318,7 @@ TEST_F(DayListScreensTest, LateReplyAfterTheLoadingTimeHidesTheOverlayOnly) {
     EXPECT_FALSE(screen->getIsLoading()) << "22 s after the send";
     Json::Value reply = eventReply("2026-12-14");
     reply["eventList"].append(event(1, kNow, "motion", "late", files(0)));
-    deliver(screen, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
+    deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, reply);
     EXPECT_TRUE(rows(screen).empty());
 }
 
@@ -293,15 +341,15 @@ TEST_F(DayListScreensTest, RecordingListTakesItsOwnRepliesNewestFirst) {
     // Another screen's archive reply, and one for another day: untouched.
     Json::Value otherTag = reply;
     otherTag["tag"] = "VideoPlayView";
-    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, otherTag);
+    deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, otherTag);
     Json::Value otherDay = reply;
     otherDay["start"] = static_cast<Json::Int64>((kMidnight - 86400) * 1000);
-    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, otherDay);
-    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_REQ, reply);
+    deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, otherDay);
+    deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_REQ, reply);
     EXPECT_EQ(overlays(), 1u);
     EXPECT_TRUE(screen->getIsLoading());
 
-    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, reply);
+    deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, reply);
     EXPECT_EQ(overlays(), 0u);
     ASSERT_EQ(screen->getEventDataList().size(), 4u);
     std::vector<ui::Widget*> shown = rows(screen);
@@ -325,7 +373,7 @@ TEST_F(DayListScreensTest, RecordingListTakesItsOwnRepliesNewestFirst) {
 
     // The same reply again (the query repeated on re-entering) adds nothing.
     screen->getArchive(screen->dayStartMs(), screen->dayEndMs(), false);
-    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, reply);
+    deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, reply);
     EXPECT_EQ(screen->getEventDataList().size(), 4u);
     EXPECT_EQ(rows(screen).size(), 3u);
 
@@ -335,7 +383,7 @@ TEST_F(DayListScreensTest, RecordingListTakesItsOwnRepliesNewestFirst) {
     older["ScanIndexForward"] = true;
     older["data"]["Items"].append(item(start - 600000, 10000, -1));
     older["data"]["Items"].append(item(start - 300000, 10000, -1));
-    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, older);
+    deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, older);
     ASSERT_EQ(screen->getEventDataList().size(), 6u);
     EXPECT_EQ(screen->getEventDataList()[4].startTime, start - 300000);
     EXPECT_EQ(screen->getEventDataList()[5].startTime, start - 600000);
@@ -345,7 +393,7 @@ TEST_F(DayListScreensTest, RecordingListTakesItsOwnRepliesNewestFirst) {
     Json::Value refused = archiveReply(kMidnight * 1000);
     refused["status"] = 0;
     refused["message"] = "No storage";
-    deliver(screen, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, refused);
+    deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, refused);
     EXPECT_EQ(boxes(), 1u);
     EXPECT_FALSE(screen->getIsLoading());
     EXPECT_EQ(screen->getEventDataList().size(), 6u);

@@ -112,10 +112,9 @@ protected:
         return commands;
     }
     // A viewer-side reply from the hub, through the bus.
-    static void deliver(const std::string& payload, uint32_t source = kHub, uint8_t command = sf::kCommand) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_NONE, 1, source, kViewer, command, sf::kTypeReply,
-                                     payload);
-        qel::EventCustonListenerManager::getInstance()->onServerFrameEvent(&frame);
+    void deliver(const std::string& payload, uint32_t source = kHub, uint8_t command = sf::kCommand) {
+        session.push(command, payload, sf::kTypeReply, source, 1);
+        session.drain();
     }
 
     TempHome home;

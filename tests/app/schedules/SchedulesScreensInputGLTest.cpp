@@ -154,9 +154,8 @@ protected:
     }
 
     void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
-        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
-        bus->update(0);
+        session.push(cmd, payload, type, 0, 1);
+        session.drain();
         frames(3);
     }
 

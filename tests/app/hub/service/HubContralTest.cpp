@@ -5,6 +5,7 @@
 #include "tests/app/hub/HubServiceFixture.h"
 
 #include "app/cameramode/CameraController.h"
+#include "tests/app/cameramode/NullCameraController.h"
 #include "app/cameramode/CameraData.h"
 #include "app/hub/stream/ConstRecordingClient.h"
 #include "app/hub/service/HubServiceArea.h"
@@ -447,43 +448,10 @@ using namespace hubtest;
 
 // Camera mode's capture controller as the watchdog sees it: only its
 // talk-back audio controller.
-class AudioOnlyController : public CameraController {
+class AudioOnlyController : public tess::test::NullCameraController {
 public:
     AudioController audio{AudioController::kModeCameraMode};
     AudioController* getAudioController() override { return &audio; }
-    void start() override {}
-    void stop() override {}
-    void pushAudioData(const std::string&, bool) override {}
-    void restartAudio() override {}
-    FFmpegEncoder* getFFmpegEncoder() override { return nullptr; }
-    void cleanAudioData() override {}
-    void turnOnVideoDetection() override {}
-    void turnOffVideoDetection() override {}
-    void setVideoDetectionSensitivity(int) override {}
-    void setVideoDetectionSensitivityRatio(int) override {}
-    void setVideoDetectionDelayTime(int) override {}
-    void turnOnAudioDetection() override {}
-    void turnOffAudioDetection() override {}
-    void setAudioDetectionSensitivity(int) override {}
-    void setAudioDetectionSensitivityRatio(int) override {}
-    void setAudioDetectionDelayTime(int) override {}
-    std::vector<std::string> getCameraNames() override { return {}; }
-    std::vector<std::string> getCameraResolutionByName(std::string) override { return {}; }
-    void selectCameraByName(std::string) override {}
-    bool selectResolution(std::string, int) override { return false; }
-    void selectBitRate(int) override {}
-    void selectFrameRate(int) override {}
-    void turnOffCameraVideo() override {}
-    void turnOnCameraVideo() override {}
-    void turnOnCameraAudio() override {}
-    void turnOffCameraAudio() override {}
-    void setTorchInNight(bool) override {}
-    void turnOffLEDLight() override {}
-    void turnOnLEDLight() override {}
-    bool getLEDLightOnOff() override { return false; }
-    void setVideoOrientation() override {}
-    void updateBitrate(int) override {}
-    void updateBitrateRatio(float) override {}
 };
 
 class HubContralTalkBackTest : public HubServiceFixture {

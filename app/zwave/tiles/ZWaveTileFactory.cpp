@@ -1,0 +1,52 @@
+// The home page's Z-Wave tiles: the list of one tile per device and the
+// factory that picks a device's tile by its icon (ZWaveMainIcon.h). Apart
+// from the abstract tile's own source, so that the tile classes' headers,
+// which include the abstract tile's, are included only here.
+#include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/tiles/ZWaveIconLocks.h"
+#include "app/zwave/tiles/ZWaveIconSensors.h"
+#include "app/zwave/tiles/ZWaveIconValues.h"
+#include "app/zwave/tiles/ZWaveMainIcon.h"
+#include "app/zwave/tiles/ZWaveTileRules.h"
+
+#include <cstdint>
+#include <vector>
+
+std::vector<MainIcon*> ZWaveMainIcon::getZWaveMainIconVector() {
+    std::vector<MainIcon*> tiles;
+    const std::vector<ZWaveData::t_ZWaveDevice> devices = ZWaveData::getInstance()->deviceList();
+    for (const ZWaveData::t_ZWaveDevice& device : devices) {
+        if (MainIcon* tile = getZWaveMainIcon(device.id)) {
+            tiles.push_back(tile);
+        }
+    }
+    return tiles;
+}
+
+MainIcon* ZWaveMainIcon::getZWaveMainIcon(uint32_t deviceId) {
+    const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(deviceId);
+    if (device.id == 0) {
+        return nullptr;
+    }
+    switch (zwave::tileKindForIcon(device.icon)) {
+    case zwave::TileKind::Switch:
+        return ZWaveIconSwitch::craeteIcon(deviceId);
+    case zwave::TileKind::Dimmer:
+        return ZWaveIconDimmer::craeteIcon(deviceId);
+    case zwave::TileKind::Light:
+        return ZWaveIconLight::craeteIcon(deviceId);
+    case zwave::TileKind::LockAll:
+        return ZWaveIconLockAll::craeteIcon(deviceId);
+    case zwave::TileKind::Thermostat:
+        return ZWaveIconThermostat::craeteIcon(deviceId);
+    case zwave::TileKind::ContactSensorAll:
+        return ZWaveIconContactSensorAll::craeteIcon(deviceId);
+    case zwave::TileKind::MotionSensorAll:
+        return ZWaveIconMotionSensorAll::craeteIcon(deviceId);
+    case zwave::TileKind::GarageDoor:
+        return ZWaveIconGarageDoor::craeteIcon(deviceId);
+    case zwave::TileKind::Unknown:
+        break;
+    }
+    return ZWaveIconUnknow::craeteIcon(deviceId);
+}
