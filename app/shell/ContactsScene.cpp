@@ -20,6 +20,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/UserDefault.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
@@ -39,20 +40,11 @@ constexpr int kTextConfirmRegion = 601;
 constexpr int kTextConfirmCameraMode = 213;
 constexpr int kTextOk = 4;
 constexpr int kTextCancel = 5;
-constexpr int kTextCannotConnect = 611;
 constexpr int kTextSomethingWrong = 616;
 constexpr const char* kAdminRole = "admin";
 constexpr const char* kNoSelection = "-1";
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
-
-void showLoadingOrFailure(bool sent, int seconds) {
-    if (sent) {
-        ShowLoading(false, true, seconds);
-    } else {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
-    }
-}
 
 } // namespace
 
@@ -66,30 +58,33 @@ ContactsScene* ContactsScene::create(tess::Size size) {
     return nullptr;
 }
 
-ContactsScene::~ContactsScene() { qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this); }
-
 bool ContactsScene::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
     }
     setContentSize(size);
     list = addListBelowBar(size, addTitleBarWithBack(text(kTextSettings), size));
+    for (const uint8_t cmd : {FRAME_CMD_GET_TIMEZONE, FRAME_CMD_USER_SET_MODE}) {
+        subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    }
     return true;
 }
 
 void ContactsScene::onEnter() {
     BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     MYJson::Value request;
     request["timezone"] = true;
-    const bool sent = netlink::session().queueFrameIfLinked(
-        FRAME_CMD_GET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress);
-    showLoadingOrFailure(sent, kLoadingSeconds);
+    sendWithBusy(FRAME_CMD_GET_TIMEZONE, QelUtils::getFastString(request));
 }
 
-void ContactsScene::onExit() {
-    BaseLayout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+void ContactsScene::onExit() { BaseLayout::onExit(); }
+
+void ContactsScene::sendWithBusy(uint8_t cmd, const std::string& payload) {
+    AskStyle style;
+    style.overlay = false; // the overlay below, which the answer's handling takes down
+    if (ask(cmd, payload, [](const netlink::Reply&) {}, style)) {
+        ShowLoading(false, true, kLoadingSeconds);
+    }
 }
 
 void ContactsScene::backCallback(tess::Ref*) {
@@ -245,12 +240,10 @@ void ContactsScene::checkRegion(tess::Ref*) {
 void ContactsScene::switchAppCallback(tess::Ref*) {
     showOKCancelBox2(
         text(kTextConfirmCameraMode), "", nullptr, nullptr, text(kTextCancel),
-        [](tess::Ref*, PopListView::ButtonType) {
+        [self = tess::RefPtr<ContactsScene>(this)](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request;
             request["mode"] = 2;
-            const bool sent = netlink::session().queueFrameIfLinked(
-                FRAME_CMD_USER_SET_MODE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress);
-            showLoadingOrFailure(sent, kLoadingSeconds);
+            self->sendWithBusy(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(request));
         },
         text(kTextOk));
 }
@@ -295,34 +288,33 @@ void ContactsScene::saveConfig() {
 // ---------------------------------------------------------------------------
 // Server replies
 
-void ContactsScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+void ContactsScene::onServerFrameEvent(const netlink::Reply& reply) {
+    if (!reply.isAnswer()) {
         return;
     }
-    if (frame->getCmd() == FRAME_CMD_GET_TIMEZONE) {
-        onTimezoneReply(frame->getPayload());
-    } else if (frame->getCmd() == FRAME_CMD_USER_SET_MODE) {
-        onModeReply(frame->getPayload());
+    if (reply.cmd == FRAME_CMD_GET_TIMEZONE) {
+        onTimezoneReply(reply);
+    } else if (reply.cmd == FRAME_CMD_USER_SET_MODE) {
+        onModeReply(reply);
     }
 }
 
-void ContactsScene::onTimezoneReply(const std::string& payload) {
+void ContactsScene::onTimezoneReply(const netlink::Reply& reply) {
     HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-    if (reply["status"].asInt() == 1) {
-        loadLayout(reply["timezone"].asString());
-        tess::log("ContactsScene: time zone %s", reply["timezone"].asString().c_str());
+    if (reply.ok()) {
+        const std::string timezone = reply.json["timezone"].asString();
+        loadLayout(timezone);
+        tess::log("ContactsScene: time zone %s", timezone.c_str());
     } else {
-        showMessageBox(reply["message"].asString(), "", nullptr);
+        showMessageBox(reply.message, "", nullptr);
     }
 }
 
-void ContactsScene::onModeReply(const std::string& payload) {
+void ContactsScene::onModeReply(const netlink::Reply& reply) {
     HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-    if (reply["status"].asInt() != 1) {
+    if (!reply.ok()) {
         showMessageBox(text(kTextSomethingWrong), "", nullptr);
         return;
     }
-    (void)shell::openConfirmedMode(reply, "ContactsScene");
+    (void)shell::openConfirmedMode(reply.json, "ContactsScene");
 }

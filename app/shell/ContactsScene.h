@@ -12,12 +12,12 @@
 // applies the chosen language and sends the time zone back (54), then
 // opens a fresh home page.
 //
-// While on the stage the page receives every server frame and acts on the
-// replies 53 and 19, whoever asked. Main thread only. create gives null
+// While on the stage the page hears every answer of 53 and 19 and acts on
+// it, whoever asked (its subscriptions, through onServerFrameEvent). Main thread only. create gives null
 // when the page cannot be set up.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 
 #include <string>
@@ -27,7 +27,7 @@ namespace tess::ui {
 class ListView;
 }
 
-class ContactsScene : public BaseLayout, public qel::EventCustomDelegate {
+class ContactsScene : public BaseLayout {
 public:
     static constexpr int kLoadingSeconds = 120;
     static constexpr int kTimezonePanelTag = 1000;
@@ -36,12 +36,13 @@ public:
 
     static ContactsScene* create(tess::Size size);
 
-    ~ContactsScene() override;
+    ~ContactsScene() override = default;
     void onEnter() override;
     void onExit() override;
     void backCallback(tess::Ref* sender) override;
     virtual bool init(tess::Size size);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // An answer (type 1) of 53 or 19.
+    virtual void onServerFrameEvent(const netlink::Reply& reply);
 
     void loadLayout(const std::string& timezone);
     void loadTimezone(const std::string& timezone);
@@ -61,8 +62,11 @@ public:
     static std::string regionText(const std::string& name);
 
 private:
-    void onTimezoneReply(const std::string& payload);
-    void onModeReply(const std::string& payload);
+    // Sends a request under the busy overlay (its answer is left to the
+    // subscriptions), or the screen base's "Cannot connect" box.
+    void sendWithBusy(uint8_t cmd, const std::string& payload);
+    void onTimezoneReply(const netlink::Reply& reply);
+    void onModeReply(const netlink::Reply& reply);
 
     tess::ui::ListView* list = nullptr; // children of the page
     UIEditCellButton* timezoneRow = nullptr;

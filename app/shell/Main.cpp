@@ -19,6 +19,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/Application.h"
 #include "engine/renderer/TextureCache.h"
@@ -38,7 +39,6 @@ constexpr int kTextDisarmed = 152;
 constexpr int kTextCurrentFirmware = 366;
 constexpr int kTextLatestFirmware = 367;
 constexpr int kTextUpdateNow = 369;
-constexpr int kTextCannotConnect = 611;
 constexpr int kTextExitApp = 641;
 constexpr const char* kMenuClosedName = "hide";
 
@@ -67,8 +67,6 @@ Main* Main::create(tess::Size size) {
     return nullptr;
 }
 
-Main::~Main() { qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this); }
-
 bool Main::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
@@ -76,23 +74,22 @@ bool Main::init(tess::Size size) {
     listView = nullptr;
     pageSize = size;
     loadLayer(pageSize);
+    for (const uint8_t cmd : {FRAME_CMD_NEWS, FRAME_CMD_CAMERA_LIST, FRAME_CMD_HUB_LIST}) {
+        subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    }
     return true;
 }
 
 void Main::onEnter() {
     BaseLayout::onEnter();
     loadLayer(pageSize);
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     scheduleOnce([this](float dt) { updateList(dt); }, kFillDelay, "updateList");
     if (isFirstLoad) {
         sendNewsRequest();
     }
 }
 
-void Main::onExit() {
-    BaseLayout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
-}
+void Main::onExit() { BaseLayout::onExit(); }
 
 // ---------------------------------------------------------------------------
 // Page and grid
@@ -321,15 +318,20 @@ void Main::cameraClickEvent(tess::Ref* sender) {
         openCamera(camera);
         return;
     }
+    // The page is held for the box's answer; the firmware page that
+    // follows takes the camera's reply.
     showMessageBox4(
         message, "",
-        [camera](tess::Ref*, PopListView::ButtonType) {
-            const bool sent = netlink::session().queueFrameIfLinked(
-                FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, "{\"command\":2}", netlink::deviceFrameCrypto(),
-                camera.addrId);
-            if (!sent) {
-                showMessageBox(text(kTextCannotConnect), "", nullptr);
-                return;
+        [self = tess::RefPtr<Main>(this), camera](tess::Ref*, PopListView::ButtonType) {
+            netlink::Request request;
+            request.cmd = FRAME_CMD_CAMERA_COMMAND;
+            request.payload = "{\"command\":2}";
+            request.crypto = netlink::deviceFrameCrypto();
+            request.destination = camera.addrId;
+            AskStyle style;
+            style.overlay = false;
+            if (!self->ask(request, [](const netlink::Reply&) {}, style)) {
+                return; // the "Cannot connect" box
             }
             shell::ShellRegistry& pages = shell::registry();
             LoadMiddlePart(pages.updateFirmwarePage ? pages.updateFirmwarePage(WINSIZE, camera) : nullptr,

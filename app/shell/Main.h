@@ -13,7 +13,8 @@
 //
 // The page is rebuilt every time it enters a running scene; 0.05 s later
 // the grid is filled and a pending alarm shown. While on the stage it
-// listens to the server: camera-list (36) and hub-list (116) replies store
+// hears the server's answers of three commands (its subscriptions, all
+// through onServerFrameEvent): camera-list (36) and hub-list (116) replies store
 // the lists and, from the second one on, rebuild the grid; the first
 // entry after start-up or sign-out asks for the latest news (180) and
 // shows it in the news pop-up, whose buttons answer with command 14.
@@ -23,7 +24,7 @@
 // Main thread only. create gives null when the page cannot be set up.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
 
@@ -37,7 +38,7 @@ class ImageView;
 class ListView;
 } // namespace tess::ui
 
-class Main : public BaseLayout, public qel::EventCustomDelegate {
+class Main : public BaseLayout {
 public:
     static constexpr int kAddCameraTag = 1001;
     static constexpr float kFillDelay = 0.05f; // seconds after entering
@@ -46,7 +47,7 @@ public:
 
     static Main* create(tess::Size size);
 
-    ~Main() override;
+    ~Main() override = default;
     void onEnter() override;
     void onExit() override;
     void updateState() override;
@@ -55,7 +56,8 @@ public:
 
     virtual bool init(tess::Size size);
     virtual void updateList(float dt);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // An answer (type 1) of the news, camera-list or hub-list command.
+    virtual void onServerFrameEvent(const netlink::Reply& reply);
 
     void loadLayer(tess::Size size);
     void updateLayout();
@@ -86,8 +88,8 @@ private:
     void toggleMenu(tess::ui::Widget* button);
     void openCamera(const strTag_Camera_Info& camera);
     void sendNewsRequest();
-    void onNewsReply(const std::string& payload);
-    void onListReply(const std::string& payload, bool cameras);
+    void onNewsReply(const netlink::Reply& reply);
+    void onListReply(const netlink::Reply& reply, bool cameras);
 
     TopBar* topBar = nullptr;              // children of the page, replaced by loadLayer
     tess::ui::ListView* listView = nullptr;

@@ -99,31 +99,31 @@ void Main::sendNewsRequest() {
                                   kCryptoRSA, netlink::kServerAddress);
 }
 
-void Main::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+void Main::onServerFrameEvent(const netlink::Reply& reply) {
+    if (!reply.isAnswer()) {
         return;
     }
-    switch (frame->getCmd()) {
+    switch (reply.cmd) {
     case FRAME_CMD_NEWS:
-        onNewsReply(frame->getPayload());
+        onNewsReply(reply);
         break;
     case FRAME_CMD_CAMERA_LIST:
-        onListReply(frame->getPayload(), true);
+        onListReply(reply, true);
         break;
     case FRAME_CMD_HUB_LIST:
-        onListReply(frame->getPayload(), false);
+        onListReply(reply, false);
         break;
     default:
         break;
     }
 }
 
-void Main::onNewsReply(const std::string& payload) {
+void Main::onNewsReply(const netlink::Reply& answer) {
     isFirstLoad = false;
-    tess::log("%s", payload.c_str());
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    tess::log("%s", answer.payload.c_str());
+    const MYJson::Value& reply = answer.json;
     const MYJson::Value& list = reply["list"];
-    if (reply["status"].asInt() != 1 || reply["type"].asString() != "latest" || !list.isArray() || list.empty()) {
+    if (!answer.ok() || reply["type"].asString() != "latest" || !list.isArray() || list.empty()) {
         return;
     }
     const MYJson::Value& item = list[0u];
@@ -144,17 +144,16 @@ void Main::onNewsReply(const std::string& payload) {
         [id] { sendNewsAnswer(id, "done"); });
 }
 
-void Main::onListReply(const std::string& payload, bool cameras) {
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+void Main::onListReply(const netlink::Reply& reply, bool cameras) {
     ++listReplyCount;
-    if (reply["status"].asInt() == 1) {
+    if (reply.ok()) {
         if (cameras) {
-            AccountData::getInstance()->setCameraList(payload);
+            AccountData::getInstance()->setCameraList(reply.payload);
         } else {
-            AccountData::getInstance()->setHubList(payload);
+            AccountData::getInstance()->setHubList(reply.payload);
         }
     } else {
-        showMessageBox(reply["message"].asString(), "", nullptr);
+        showMessageBox(reply.message, "", nullptr);
     }
     if (listReplyCount >= 2) {
         HideLoading();

@@ -258,13 +258,7 @@ public:
         if (!isLinked()) {
             return false;
         }
-        Frame frame;
-        frame.road = Road::Sent;
-        frame.cmd = cmd;
-        frame.type = type;
-        frame.payload = payload;
-        frame.crypto = crypto;
-        frame.destination = destination;
+        Frame frame = serverFrame(Road::Sent, cmd, type, payload, crypto, destination);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             frame.sequence = ++m_sequence;
@@ -277,13 +271,7 @@ public:
     }
     bool queueFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
                     uint32_t destination) override {
-        Frame frame;
-        frame.road = Road::Queued;
-        frame.cmd = cmd;
-        frame.type = type;
-        frame.payload = payload;
-        frame.crypto = crypto;
-        frame.destination = destination;
+        const Frame frame = serverFrame(Road::Queued, cmd, type, payload, crypto, destination);
         keep(frame);
         return answer(frame);
     }
@@ -430,11 +418,8 @@ private:
             observer(frame);
         }
     }
-    bool keepIfLinked(Road road, uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                      uint32_t destination) {
-        if (!isLinked()) {
-            return false;
-        }
+    static Frame serverFrame(Road road, uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                             uint32_t destination) {
         Frame frame;
         frame.road = road;
         frame.cmd = cmd;
@@ -442,6 +427,14 @@ private:
         frame.payload = payload;
         frame.crypto = crypto;
         frame.destination = destination;
+        return frame;
+    }
+    bool keepIfLinked(Road road, uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
+                      uint32_t destination) {
+        if (!isLinked()) {
+            return false;
+        }
+        const Frame frame = serverFrame(road, cmd, type, payload, crypto, destination);
         keep(frame);
         return answer(frame);
     }

@@ -46,10 +46,6 @@ std::string headBlock(const t_VideoHeader& header, const std::string& videoExtra
 
 } // namespace
 
-bool AlarmRecorderLink::sendFrame(uint8_t cmd, const std::string& payload, int crypto) {
-    return netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, netlink::kServerAddress);
-}
-
 void AlarmRecorderLink::sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime,
                                     uint64_t endTime, const std::function<bool()>& keepWaiting) {
     hub::sendFtpFile(netlink::session(), path, cameraId, startTime, endTime, keepWaiting);
@@ -182,7 +178,8 @@ void RecordCameraFtpFile::reportMotion() {
     MYJson::Value event(MYJson::objectValue);
     event["cameraId"] = static_cast<MYJson::UInt>(m_cameraId);
     event["type"] = 1;
-    m_link->sendFrame(FRAME_CMD_EVENT_PRODUCE, QelUtils::getFastString(event), kCryptoNone);
+    (void)netlink::session().sendFrame(FRAME_CMD_EVENT_PRODUCE, FRAME_CMD_REQ, QelUtils::getFastString(event), kCryptoNone,
+                                       netlink::kServerAddress);
 }
 
 void RecordCameraFtpFile::record() {

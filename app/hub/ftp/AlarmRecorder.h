@@ -29,12 +29,12 @@
 
 namespace hub {
 
-// What the recorder reaches of the server link and the account; the
-// defaults are the process-wide ones.
+// What the recorder reaches of the server link and the account besides its
+// motion event, which goes through netlink::session(); the defaults are the
+// process-wide ones.
 class AlarmRecorderLink {
 public:
     virtual ~AlarmRecorderLink() = default;
-    virtual bool sendFrame(uint8_t cmd, const std::string& payload, int crypto);
     // The hand-over of the finished clip (sendFtpFile); keepWaiting false
     // cuts the wait for the server's answer short.
     virtual void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime,

@@ -85,11 +85,6 @@ uint32_t uftpFileId = 1; // ftpFileIdLock
 
 } // namespace
 
-bool CameraFtpLink::sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                              uint32_t destination) {
-    return netlink::session().sendFrame(cmd, type, payload, crypto, destination);
-}
-
 std::string CameraFtpLink::getHostIP() { return netlink::session().hostIP(); }
 
 bool CameraFtpLink::getIsIpv6() { return netlink::session().isIpv6(); }
@@ -256,8 +251,8 @@ void CameraFtp::removeFtpConnect(int iFtpId, bool uploadEnded) {
             MYJson::Value event;
             event["cameraId"] = static_cast<MYJson::UInt>(session.iCameraId);
             event["type"] = 1;
-            m_link->sendFrame(FRAME_CMD_EVENT_PRODUCE, FRAME_CMD_REQ, QelUtils::getFastString(event), kCryptoNone,
-                              netlink::kServerAddress);
+            (void)netlink::session().sendFrame(FRAME_CMD_EVENT_PRODUCE, FRAME_CMD_REQ, QelUtils::getFastString(event),
+                                               kCryptoNone, netlink::kServerAddress);
             if (!session.strFilePath.empty()) {
                 QelUtils::removeFilePath(session.strFilePath.c_str());
             }
@@ -286,8 +281,8 @@ bool CameraFtp::announce(const std::string& host, bool onlyWhenChanged) {
     request["hubId"] = hubRecord["id"];
     request["name"] = hubRecord["name"];
     request["parameters"] = hubRecord["parameters"];
-    return m_link->sendFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES,
-                             netlink::kServerAddress);
+    return netlink::session().sendFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, QelUtils::getFastString(request),
+                                        kCryptoAES, netlink::kServerAddress);
 }
 
 void CameraFtp::checkFtpConnect() {

@@ -51,13 +51,12 @@ public:
     virtual bool IsRuning() = 0;
 };
 
-// What the sessions need of the rest of the program; the defaults reach the
-// server link, the account store and the hub-mode service.
+// What the sessions need of the rest of the program besides the frames,
+// which go through netlink::session(); the defaults reach the server link,
+// the account store and the hub-mode service.
 class CameraFtpLink {
 public:
     virtual ~CameraFtpLink() = default;
-    virtual bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto,
-                           uint32_t destination);
     virtual std::string getHostIP();
     virtual bool getIsIpv6();
     virtual void pushCameraAlarm(int /*cameraId*/) {}

@@ -44,12 +44,6 @@ StorageCredentials CloudCacheEnvironment::storageCredentials() {
     return AccountData::getInstance()->getStorageCredentials();
 }
 bool CloudCacheEnvironment::connected() { return netlink::session().connectState() == netlink::kConnected; }
-bool CloudCacheEnvironment::sendFrame(uint8_t cmd, const std::string& payload, int crypto) {
-    return netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, netlink::kServerAddress);
-}
-bool CloudCacheEnvironment::sendFrame2(uint8_t cmd, const std::string& payload, int* sequence, int crypto) {
-    return netlink::session().sendFrame2(cmd, FRAME_CMD_REQ, payload, sequence, crypto, netlink::kServerAddress);
-}
 void CloudCacheEnvironment::updateBitrateRatio(float ratio) {
     if (registry().updateBitrateRatio) {
         registry().updateBitrateRatio(ratio);
@@ -521,6 +515,8 @@ void LocalStorageB2Cache::saveCacheToB2ByMotion() {
     clipReset();
 }
 
-void LocalStorageB2Cache::sendNote(const std::string& text) { m_env->sendFrame(FRAME_CMD_NET_ERROR, text, kCryptoNone); }
+void LocalStorageB2Cache::sendNote(const std::string& text) {
+    (void)netlink::session().sendFrame(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, text, kCryptoNone, netlink::kServerAddress);
+}
 
 } // namespace hub

@@ -8,10 +8,11 @@
 // One upload buffer: a clip finished while the previous one still waits is
 // dropped, and for this computer's own camera the encoder's bitrate falls.
 //
-// What the cache asks of the account, the server link and camera mode goes
-// through CloudCacheEnvironment, by default the process-wide ones; the
-// provider requests through the registered CloudUploader (none: nothing is
-// handed over).
+// What the cache asks of the account, the server link's state and camera
+// mode goes through CloudCacheEnvironment, by default the process-wide ones;
+// its frames to the server (the credential requests, the reports and the
+// failure notes) through netlink::session(); the provider requests through
+// the registered CloudUploader (none: nothing is handed over).
 //
 // Threads: the client's stream thread calls start, appendCacheFile and
 // stop; the upload thread (started by start) reads the upload fields after
@@ -49,9 +50,6 @@ public:
     virtual int recordingType(); // 2 S3, 3 B2, others: no upload
     virtual StorageCredentials storageCredentials();
     virtual bool connected();
-    // A request to the server; sendFrame2 also gives the frame's sequence number.
-    virtual bool sendFrame(uint8_t cmd, const std::string& payload, int crypto);
-    virtual bool sendFrame2(uint8_t cmd, const std::string& payload, int* sequence, int crypto);
     virtual void updateBitrateRatio(float ratio);
     // The B2 download host reported as "bucket" (setting B2_DOWNLOAD_HOST).
     virtual std::string b2DownloadHost();

@@ -9,6 +9,7 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Session.h"
 #include "engine/base/Log.h"
 
 #include <chrono>
@@ -52,7 +53,8 @@ void* UpLoadFileThread2(void* argument) {
 
 void LocalStorageB2Cache::sendPendingReports() {
     while (!m_pendingReports.empty()) {
-        if (!m_env->sendFrame(FRAME_CMD_UPLOAD_RECORD, m_pendingReports.front(), kCryptoAES)) {
+        if (!netlink::session().sendFrame(FRAME_CMD_UPLOAD_RECORD, FRAME_CMD_REQ, m_pendingReports.front(), kCryptoAES,
+                                          netlink::kServerAddress)) {
             return;
         }
         m_pendingReports.pop_front();
@@ -91,7 +93,8 @@ bool LocalStorageB2Cache::upLoadFile() {
                 // The request's number is kept before its reply can be
                 // taken: updateUrl waits for this lock.
                 int sequence = 0;
-                const bool sent = m_env->sendFrame2(FRAME_CMD_B2_UPLOAD_URL, cameraJson(m_uCameraId), &sequence, kCryptoAES);
+                const bool sent = netlink::session().sendFrame2(FRAME_CMD_B2_UPLOAD_URL, FRAME_CMD_REQ, cameraJson(m_uCameraId),
+                                                                &sequence, kCryptoAES, netlink::kServerAddress);
                 if (sent) {
                     m_uUrlRequestSeq = static_cast<uint32_t>(sequence);
                 }
@@ -141,7 +144,8 @@ bool LocalStorageB2Cache::upLoadS3File() {
             m_fWaitingUrlTime = 0.0f;
             int sequence = 0;
             std::lock_guard<std::mutex> hold(m_lockUploadStatus);
-            if (m_env->sendFrame2(FRAME_CMD_IAM_GET_KEY, cameraJson(m_uCameraId), &sequence, kCryptoAES)) {
+            if (netlink::session().sendFrame2(FRAME_CMD_IAM_GET_KEY, FRAME_CMD_REQ, cameraJson(m_uCameraId), &sequence,
+                                              kCryptoAES, netlink::kServerAddress)) {
                 m_uUrlRequestSeq = static_cast<uint32_t>(sequence);
             }
         }

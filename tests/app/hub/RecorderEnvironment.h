@@ -1,7 +1,8 @@
 // What a recording client's cloud cache sees of the account, the link and
 // camera mode in the recorder tests: an S3 account (recording type 2) with
 // a storage space and a schedule for every camera, motion recording unless
-// told otherwise, and every frame the cache sends kept. Uploads go to a
+// told otherwise, and a link that is up. The frames the cache sends go
+// through the session, the test's recording session. Uploads go to a
 // session the test chooses (a capturing one, or a real provider session).
 #pragma once
 
@@ -23,9 +24,7 @@ public:
     static constexpr const char* kServerKey = "0123456789abcdef";
 
     std::mutex lock;
-    std::condition_variable changed;
     bool continuous = false;
-    std::vector<std::pair<uint8_t, std::string>> frames;
 
     RecorderEnvironment() {
         space.id = 12;
@@ -48,16 +47,6 @@ public:
     int recordingType() override { return 2; }
     StorageCredentials storageCredentials() override { return keys; }
     bool connected() override { return true; }
-    bool sendFrame(uint8_t cmd, const std::string& payload, int) override {
-        std::lock_guard<std::mutex> held(lock);
-        frames.emplace_back(cmd, payload);
-        changed.notify_all();
-        return true;
-    }
-    bool sendFrame2(uint8_t cmd, const std::string& payload, int* sequence, int crypto) override {
-        *sequence = 1;
-        return sendFrame(cmd, payload, crypto);
-    }
     void updateBitrateRatio(float) override {}
     std::string b2DownloadHost() override { return "f000.download.example"; }
     uint64_t nowMs() override {

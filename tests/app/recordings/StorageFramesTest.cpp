@@ -530,15 +530,15 @@ TEST_F(OtherClientTest, APictureFetchHandsItsFirstRecordOrNothingToTheCallback) 
 
 TEST_F(OtherClientTest, StopSendsTheEndRequestOnceAndTheSourceLeavesTheBusWhenItGoes) {
     qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-    const size_t listeners = bus->listenerCount();
+    const size_t subscribers = bus->subscriberCount();
     source->stop(); // made running, never started: still says so to the hub
     source->stop();
     EXPECT_EQ(std::vector<int>{sf::kRequestStop}, commandsSent());
     source->start(0, 0, nullptr);
-    EXPECT_EQ(listeners + 1, bus->listenerCount());
+    EXPECT_EQ(subscribers + 2, bus->subscriberCount()) << "the answers of its two reply commands";
     source->release(); // gone while registered
     source = nullptr;
-    EXPECT_EQ(listeners, bus->listenerCount());
+    EXPECT_EQ(subscribers, bus->subscriberCount());
 }
 
 } // namespace

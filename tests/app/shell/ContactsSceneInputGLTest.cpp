@@ -47,10 +47,7 @@ protected:
     ContactsScene* settingsPage() const {
         return control() ? dynamic_cast<ContactsScene*>(control()->getMiddlePart()->getPage()) : nullptr;
     }
-    void deliver(uint8_t cmd, const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, 1, payload);
-        settingsPage()->onServerFrameEvent(&frame);
-    }
+    void deliver(uint8_t cmd, const std::string& payload) { serverSends(cmd, payload); }
     std::vector<std::string> rowNames() const {
         std::vector<std::string> names;
         for (ui::Widget* item : settingsPage()->getListView()->getItems()) {

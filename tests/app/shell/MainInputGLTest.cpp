@@ -107,10 +107,7 @@ protected:
         }
         return names;
     }
-    void deliver(uint8_t cmd, const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, 1, payload);
-        home()->onServerFrameEvent(&frame);
-    }
+    void deliver(uint8_t cmd, const std::string& payload) { serverSends(cmd, payload); }
     Node* popup() const { return director->getRunningScene()->getChildByName("PopListView"); }
     bool popupShows(const std::string& text) const { return nodeShows(popup(), text); }
     // A camera whose major version is behind the announced 2.0.1, its tile

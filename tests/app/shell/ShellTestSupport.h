@@ -27,6 +27,7 @@
 #include "tests/support/FreePort.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/Paths.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
@@ -222,6 +223,17 @@ protected:
         }
         return true;
     }
+    // A frame from the server (an answer by default), delivered now by the
+    // process-wide bus to what subscribes to it, while the pages still send
+    // through the real link.
+    static void serverSends(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
+        {
+            RecordingSession server; // only to put the frame on the bus
+            server.push(cmd, payload, type);
+        }
+        netlink::session().bus().update(0);
+    }
+
     // Takes the link down for the rest of the test: both server addresses
     // name a port nothing listens on, then the connection is dropped, so
     // every reconnect fails.

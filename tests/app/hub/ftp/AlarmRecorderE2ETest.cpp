@@ -12,6 +12,7 @@
 #include "app/recordings/ClipLayout.h"
 #include "tests/app/hub/HexText.h"
 #include "tests/support/Paths.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/media/ClipPackets.h"
@@ -57,19 +58,23 @@ struct Handover {
     std::string clip;
 };
 
+// The hand-over and the keys; the recorder's frames are kept by the
+// recording session, which wakes the waits below.
 class RecorderLink : public AlarmRecorderLink {
 public:
+    using Frame = tess::test::RecordingSession::Frame;
+
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<std::pair<int, std::string>> frames;
     std::vector<Handover> handovers;
+    tess::test::RecordingSession session; // installed for the link's lifetime
 
-    bool sendFrame(uint8_t cmd, const std::string& payload, int crypto) override {
-        std::lock_guard<std::mutex> hold(lock);
-        EXPECT_EQ(crypto, kCryptoNone);
-        frames.emplace_back(cmd, payload);
-        changed.notify_all();
-        return true;
+    RecorderLink() {
+        session.onFrame([this](const Frame& frame) {
+            EXPECT_EQ(frame.crypto, kCryptoNone);
+            std::lock_guard<std::mutex> hold(lock);
+            changed.notify_all();
+        });
     }
     void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime,
                      const std::function<bool()>& keepWaiting) override {
@@ -88,7 +93,8 @@ public:
     std::string cameraKey() override { return kCameraKey; }
     bool waitForOutcome() {
         std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(60), [&] { return !frames.empty() || !handovers.empty(); });
+        return changed.wait_for(hold, std::chrono::seconds(60),
+                                [&] { return session.size() > 0 || !handovers.empty(); });
     }
 };
 
@@ -109,6 +115,12 @@ protected:
     tess::test::TempHome home;
     std::shared_ptr<RecorderLink> link = std::make_shared<RecorderLink>();
 
+    // A new link and recording session for the next upload; the old session
+    // goes first, so that the new one stays installed.
+    void freshLink() {
+        link.reset();
+        link = std::make_shared<RecorderLink>();
+    }
     // Records a copy of the file as a camera's finished upload; the
     // recorder is gone (joined) when this returns.
     void record(const std::string& source) {
@@ -126,14 +138,17 @@ protected:
         EXPECT_FALSE(std::filesystem::exists(upload + "1")) << "the clip is removed";
     }
     bool refusedAsMotion() {
+        const std::vector<RecorderLink::Frame> frames = link->session.frames();
         std::lock_guard<std::mutex> hold(link->lock);
-        return link->handovers.empty() && link->frames.size() == 1 && link->frames[0].first == FRAME_CMD_EVENT_PRODUCE &&
-               link->frames[0].second == "{\"cameraId\":7,\"type\":1}\n";
+        return link->handovers.empty() && frames.size() == 1 && frames[0].cmd == FRAME_CMD_EVENT_PRODUCE &&
+               frames[0].road == tess::test::RecordingSession::Road::Sent &&
+               frames[0].destination == netlink::kServerAddress &&
+               frames[0].payload == "{\"cameraId\":7,\"type\":1}\n";
     }
     Handover handover() {
+        EXPECT_EQ(link->session.size(), 0u);
         std::lock_guard<std::mutex> hold(link->lock);
         EXPECT_EQ(link->handovers.size(), 1u);
-        EXPECT_TRUE(link->frames.empty());
         return link->handovers.empty() ? Handover() : link->handovers[0];
     }
     StoredClip read(const std::string& clip) {
@@ -317,7 +332,7 @@ TEST_F(AlarmRecorderE2ETest, MjpegAviAndRawH264Uploads) {
     } cases[] = {{avi, "jpeg", 10, "MJPG"}, {h264, "avc1", 50, "AVC"}}; // MOV tags come first
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        link = std::make_shared<RecorderLink>();
+        freshLink();
         record(c.path);
         const Handover out = handover();
         const StoredClip clip = read(out.clip);
@@ -390,7 +405,7 @@ TEST_F(AlarmRecorderE2ETest, WhatIsNotOneOfOurLocalMediaFilesIsReportedAsMotion)
     std::filesystem::resize_file(big, RecordCameraFtpFile::kMaxInputBytes + 1);
     for (const std::string& path : {cutMp4, playlist, concat, text, big}) {
         SCOPED_TRACE(path);
-        link = std::make_shared<RecorderLink>();
+        freshLink();
         record(path);
         EXPECT_TRUE(refusedAsMotion());
     }
@@ -437,7 +452,7 @@ TEST_F(AlarmRecorderE2ETest, SetUpDataTooLongForTheHeadIsRefused) {
         SCOPED_TRACE(c.pad);
         const std::string padded = home.path() + "/padded" + std::to_string(c.pad) + ".mp4";
         ASSERT_EQ(tess::test::runPython(kPadAvcC, {mp4, padded, std::to_string(c.pad)}).exitCode, 0);
-        link = std::make_shared<RecorderLink>();
+        freshLink();
         record(padded);
         EXPECT_EQ(refusedAsMotion(), c.refused);
     }

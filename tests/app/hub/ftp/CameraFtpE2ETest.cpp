@@ -14,6 +14,7 @@
 #include "engine/platform/FileUtils.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 
 #include <arpa/inet.h>
@@ -35,15 +36,10 @@
 namespace {
 
 using hub::CameraFtp;
+using Frame = tess::test::RecordingSession::Frame;
 
 const std::string kPassword = "pw-1001";
 
-struct Frame {
-    int cmd;
-    int crypto;
-    uint32_t destination;
-    std::string payload;
-};
 struct Handover {
     std::string path;
     int cameraId;
@@ -56,21 +52,22 @@ public:
     bool IsRuning() override { return false; }
 };
 
-// The server link and the recorder maker, as the sessions see them.
+// The server link's address and the recorder maker, as the sessions see
+// them; the frames they send are kept by the recording session, which
+// wakes the waits below.
 class TestLink : public hub::CameraFtpLink {
 public:
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<Frame> frames;
     std::vector<Handover> handovers;
     std::vector<int> alarms;
-    bool sendWorks = true;
+    tess::test::RecordingSession session; // installed for the link's lifetime
 
-    bool sendFrame(uint8_t cmd, uint8_t, const std::string& payload, int crypto, uint32_t destination) override {
-        std::lock_guard<std::mutex> hold(lock);
-        frames.push_back({cmd, crypto, destination, payload});
-        changed.notify_all();
-        return sendWorks;
+    TestLink() {
+        session.onFrame([this](const Frame&) {
+            std::lock_guard<std::mutex> hold(lock);
+            changed.notify_all();
+        });
     }
     std::string getHostIP() override { return "127.0.0.1"; }
     bool getIsIpv6() override { return false; }
@@ -85,20 +82,10 @@ public:
         changed.notify_all();
         return std::make_unique<FinishedRecorder>();
     }
-    std::vector<Frame> framesOf(int cmd) {
-        std::lock_guard<std::mutex> hold(lock);
-        std::vector<Frame> found;
-        for (const Frame& frame : frames) {
-            if (frame.cmd == cmd) {
-                found.push_back(frame);
-            }
-        }
-        return found;
-    }
+    std::vector<Frame> framesOf(uint8_t cmd) { return session.frames(cmd); }
     // Waits until a frame of cmd has come, running the control step in between.
-    bool waitForFrame(int cmd, CameraFtp* sessions = nullptr) {
-        return waitUntil([&] { return std::any_of(frames.begin(), frames.end(), [&](const Frame& f) { return f.cmd == cmd; }); },
-                         sessions);
+    bool waitForFrame(uint8_t cmd, CameraFtp* sessions = nullptr) {
+        return waitUntil([&] { return session.count(cmd) > 0; }, sessions);
     }
     bool waitForHandover(CameraFtp& sessions) {
         return waitUntil([&] { return !handovers.empty(); }, &sessions);
@@ -261,9 +248,7 @@ TEST_F(CameraFtpE2ETest, UploadsSentWithoutWaitingForThe125AreStoredWhole) {
             // The session's end hands its upload over, or reports it lost (65).
             ASSERT_TRUE(link->waitUntil(
                 [&] {
-                    return !link->handovers.empty() ||
-                           std::any_of(link->frames.begin(), link->frames.end(),
-                                       [](const Frame& f) { return f.cmd == FRAME_CMD_EVENT_PRODUCE; });
+                    return !link->handovers.empty() || link->session.count(FRAME_CMD_EVENT_PRODUCE) > 0;
                 },
                 sessions.get()));
             Handover handover;
@@ -280,7 +265,7 @@ TEST_F(CameraFtpE2ETest, UploadsSentWithoutWaitingForThe125AreStoredWhole) {
             }
             std::lock_guard<std::mutex> hold(link->lock);
             link->handovers.clear();
-            link->frames.clear();
+            link->session.clear();
         }
     }
     EXPECT_EQ(storedWhole, uploads) << "uploads stored whole of " << uploads;
@@ -332,6 +317,8 @@ TEST_F(CameraFtpE2ETest, OnlyTheAccountsCamerasOfThisHubLogIn) {
     const std::vector<Frame> events = link->framesOf(FRAME_CMD_EVENT_PRODUCE);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].payload, "{\"cameraId\":7,\"type\":1}\n");
+    EXPECT_EQ(events[0].road, tess::test::RecordingSession::Road::Sent);
+    EXPECT_EQ(events[0].type, FRAME_CMD_REQ);
     EXPECT_EQ(events[0].crypto, 0xFD);
     EXPECT_EQ(events[0].destination, 0xFFFFFFFFu);
     std::lock_guard<std::mutex> hold(link->lock);
@@ -354,6 +341,8 @@ TEST_F(CameraFtpE2ETest, TheReceiverFollowsTheModeAndAnnouncesItsAddress) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     std::vector<Frame> announced = link->framesOf(FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].road, tess::test::RecordingSession::Road::Sent);
+    EXPECT_EQ(announced[0].destination, 0xFFFFFFFFu);
     EXPECT_EQ(announced[0].crypto, 0xFE);
     EXPECT_EQ(announced[0].payload, "{\"hubId\":5,\"name\":\"Hall\",\"parameters\":\"{\\\"ftpUrl\\\":\\\"" +
                                         address + "\\\",\\\"record\\\":1}\\n\"}\n");
@@ -415,7 +404,7 @@ TEST_F(CameraFtpE2ETest, SessionEndsInEveryOrder) {
     int id = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        link->frames.clear();
+        link->session.clear();
         link->handovers.clear();
         ++id;
         std::string user = "1001-7", password = kPassword, name = "alarm.mp4";

@@ -4,11 +4,13 @@
 // own camera's bitrate steps, the credential requests, the judging of the
 // providers' results and the reports, notes and retried reports that
 // reach the server. The providers are a scripted session; the account and
-// the link are this test's environment.
+// camera mode are this test's environment, and the frames to the server
+// are kept by a recording session.
 #include "app/hub/store/CloudCache.h"
 
 #include "app/common/QelUtils.h"
 #include "app/recordings/ClipLayout.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +27,10 @@
 namespace {
 
 using hub::LocalStorageB2Cache;
+using Frame = tess::test::RecordingSession::Frame;
 
 const std::string kServerKey = "0123456789abcdef";
 constexpr auto kWait = std::chrono::seconds(20);
-
-struct Frame {
-    uint8_t cmd;
-    std::string payload;
-    int crypto;
-};
 
 struct Upload {
     std::string kind; // "B2" or "S3"
@@ -43,8 +40,8 @@ struct Upload {
     std::string bytes;
 };
 
-// The account, the link and camera mode; everything guarded by one lock
-// that the waits share.
+// The account, the link's state and camera mode; everything guarded by one
+// lock that the waits share.
 class Environment : public hub::CloudCacheEnvironment {
 public:
     std::mutex lock;
@@ -56,9 +53,7 @@ public:
     uint32_t own = 0;
     int type = 1;
     StorageCredentials keys;
-    std::vector<Frame> frames;
     int refuseReports = 0; // the next n reports are refused by the link
-    int sequence = 0;
     std::vector<float> ratios;
     uint64_t now = 1700000000000;
     uint64_t passes = 0;
@@ -88,23 +83,6 @@ public:
     }
     StorageCredentials storageCredentials() override { return hold([&] { return keys; }); }
     bool connected() override { return hold([&] { return isConnected; }); }
-    bool sendFrame(uint8_t cmd, const std::string& payload, int crypto) override {
-        std::lock_guard<std::mutex> held(lock);
-        if (cmd == 87 && refuseReports > 0) {
-            --refuseReports;
-            return false;
-        }
-        frames.push_back({cmd, payload, crypto});
-        changed.notify_all();
-        return true;
-    }
-    bool sendFrame2(uint8_t cmd, const std::string& payload, int* seq, int crypto) override {
-        std::lock_guard<std::mutex> held(lock);
-        *seq = ++sequence;
-        frames.push_back({cmd, payload, crypto});
-        changed.notify_all();
-        return true;
-    }
     void updateBitrateRatio(float ratio) override {
         std::lock_guard<std::mutex> held(lock);
         ratios.push_back(ratio);
@@ -122,13 +100,6 @@ public:
         std::unique_lock<std::mutex> held(lock);
         const uint64_t target = passes + n;
         return changed.wait_for(held, kWait, [&] { return passes >= target; });
-    }
-    size_t count(uint8_t cmd) {
-        size_t n = 0;
-        for (const Frame& f : frames) {
-            n += f.cmd == cmd ? 1 : 0;
-        }
-        return n;
     }
 };
 
@@ -197,10 +168,27 @@ protected:
     tess::test::ScopedRegistration<hub::HubRegistry> saved{hub::registry()};
     std::shared_ptr<Environment> env = std::make_shared<Environment>();
     ScriptedUploader uploader{env.get()};
+    tess::test::RecordingSession session; // outlives the cache and its upload thread
     std::unique_ptr<LocalStorageB2Cache> cache;
     uint8_t motion = 0;
 
-    void SetUp() override { hub::registry().cloudUploader = &uploader; }
+    void SetUp() override {
+        hub::registry().cloudUploader = &uploader;
+        // Each frame wakes the environment's waits; the link refuses the
+        // reports the environment says it refuses.
+        session.onFrame([this](const Frame&) {
+            std::lock_guard<std::mutex> held(env->lock);
+            env->changed.notify_all();
+        });
+        session.answerWith([this](const Frame& frame) {
+            std::lock_guard<std::mutex> held(env->lock);
+            if (frame.cmd == 87 && env->refuseReports > 0) {
+                --env->refuseReports;
+                return false;
+            }
+            return true;
+        });
+    }
     void TearDown() override {
         if (cache) {
             cache->stop();
@@ -222,10 +210,15 @@ protected:
         }
         key(t0 + 60000);
     }
+    size_t count(uint8_t cmd) const { return session.count(cmd); }
+    // The sequence number of the newest credential request.
+    uint32_t lastRequest() const {
+        const std::vector<Frame> requests = session.frames(176);
+        return requests.empty() ? 0 : requests.back().sequence;
+    }
     void giveB2Credentials() {
-        ASSERT_TRUE(env->waitFor([&] { return env->count(176) >= 1; }));
-        cache->updateUrl(static_cast<uint32_t>(env->hold([&] { return env->sequence; })), "https://up.example/b2",
-                         "token-1");
+        ASSERT_TRUE(env->waitFor([&] { return count(176) >= 1; }));
+        cache->updateUrl(lastRequest(), "https://up.example/b2", "token-1");
     }
 };
 
@@ -236,7 +229,7 @@ TEST_F(CloudCacheTest, ContinuousClipIsHandedOverWithItsHeadNameAndIndex) {
     uploader.results = {"4_z27c88f1d182b150646ff0b16_f1004ba650fe24e6b_d20230101_m000000_c002_v0001000_t0000"};
     piece(); // before the first key frame: dropped
     clipFrom(10000);
-    ASSERT_TRUE(env->waitFor([&] { return env->count(87) == 1; }));
+    ASSERT_TRUE(env->waitFor([&] { return count(87) == 1; }));
 
     const Upload upload = env->hold([&] { return uploader.uploads.at(0); });
     EXPECT_EQ(upload.kind, "B2");
@@ -255,7 +248,7 @@ TEST_F(CloudCacheTest, ContinuousClipIsHandedOverWithItsHeadNameAndIndex) {
     }
     EXPECT_EQ(upload.bytes.substr(708, 32), std::string(32, 'K'));
 
-    const MYJson::Value report = QelUtils::getJsonFromString(env->hold([&] { return env->frames.back().payload; }));
+    const MYJson::Value report = QelUtils::getJsonFromString(session.last().payload);
     EXPECT_EQ(report["fileName"].asString(),
               "4_z27c88f1d182b150646ff0b16_f1004ba650fe24e6b_d20230101_m000000_c002_v0001000_t0000");
     EXPECT_EQ(report["cameraId"].asUInt(), 5u);
@@ -267,7 +260,9 @@ TEST_F(CloudCacheTest, ContinuousClipIsHandedOverWithItsHeadNameAndIndex) {
     EXPECT_EQ(report["endTime"].asUInt64(), 1700000060000u);
     EXPECT_EQ(report["expired_time"].asUInt64(), 1700000000000u + 168 * 3600000ull);
     EXPECT_EQ(report["event_time"].asUInt64(), 0u);
-    EXPECT_EQ(env->hold([&] { return env->frames.back().crypto; }), 0xFE);
+    EXPECT_EQ(session.last().crypto, 0xFE);
+    EXPECT_EQ(session.last().road, tess::test::RecordingSession::Road::Sent);
+    EXPECT_EQ(session.last().destination, netlink::kServerAddress);
     EXPECT_TRUE(cache->getRecording());
 }
 
@@ -294,17 +289,17 @@ TEST_F(CloudCacheTest, B2ResultsAreJudgedIntoReportsAndNotes) {
     uint32_t t0 = 1000;
     for (const Case& c : cases) {
         const size_t uploadsBefore = env->hold([&] { return uploader.uploads.size(); });
-        const size_t framesBefore = env->hold([&] { return env->frames.size(); });
-        const size_t requestsBefore = env->hold([&] { return env->count(176); });
+        const size_t framesBefore = session.size();
+        const size_t requestsBefore = env->hold([&] { return count(176); });
         env->hold([&] {
             uploader.results.assign(c.results.begin(), c.results.end());
             return 0;
         });
         clipFrom(t0);
         t0 += 60000;
-        ASSERT_TRUE(env->waitFor([&] { return env->frames.size() > framesBefore; })) << c.results[0];
+        ASSERT_TRUE(env->waitFor([&] { return session.size() > framesBefore; })) << c.results[0];
         ASSERT_TRUE(env->afterPasses(2));
-        const Frame frame = env->hold([&] { return env->frames[framesBefore]; });
+        const Frame frame = session.frames()[framesBefore];
         EXPECT_EQ(env->hold([&] { return uploader.uploads.size(); }) - uploadsBefore, c.uploads) << c.results[0];
         if (c.note.empty()) {
             EXPECT_EQ(frame.cmd, 87);
@@ -316,10 +311,9 @@ TEST_F(CloudCacheTest, B2ResultsAreJudgedIntoReportsAndNotes) {
         }
         if (!c.credentialsKept) {
             // Emptied: a new request goes out at once.
-            ASSERT_TRUE(env->waitFor([&] { return env->count(176) > requestsBefore; }));
+            ASSERT_TRUE(env->waitFor([&] { return count(176) > requestsBefore; }));
             cache->updateUrl(999, "https://wrong.example", "wrong"); // another cache's reply
-            cache->updateUrl(static_cast<uint32_t>(env->hold([&] { return env->sequence; })),
-                             "https://up.example/b2", "token-2");
+            cache->updateUrl(lastRequest(), "https://up.example/b2", "token-2");
         }
         // The cache opened the next clip at the closing key frame: drop it.
         cache->stop();
@@ -336,8 +330,12 @@ TEST_F(CloudCacheTest, RefusedReportsAreSentAgain) {
     giveB2Credentials();
     uploader.results = {"4_stored"};
     clipFrom(1000);
-    ASSERT_TRUE(env->waitFor([&] { return env->count(87) == 1; }));
+    // Refused twice, then taken: the same report three times.
+    ASSERT_TRUE(env->waitFor([&] { return count(87) == 3; }));
     EXPECT_EQ(env->hold([&] { return env->refuseReports; }), 0);
+    const std::vector<Frame> reports = session.frames(87);
+    EXPECT_EQ(reports[1].payload, reports[0].payload);
+    EXPECT_EQ(reports[2].payload, reports[0].payload);
 }
 
 TEST_F(CloudCacheTest, S3UploadsUnderTheUserNameAndReportsEvenWhenStopped) {
@@ -346,13 +344,13 @@ TEST_F(CloudCacheTest, S3UploadsUnderTheUserNameAndReportsEvenWhenStopped) {
     startCache();
     uploader.results = {"\"etag-1\""};
     clipFrom(1000);
-    ASSERT_TRUE(env->waitFor([&] { return env->count(87) == 1; }));
+    ASSERT_TRUE(env->waitFor([&] { return count(87) == 1; }));
     Upload upload = env->hold([&] { return uploader.uploads.at(0); });
     EXPECT_EQ(upload.kind, "S3");
     EXPECT_EQ(upload.name, "7d/hubuser/5_1700000000000.fm");
     EXPECT_EQ(upload.credential, "AKIDEXAMPLE");
     EXPECT_EQ(upload.target, "clips-bucket");
-    MYJson::Value report = QelUtils::getJsonFromString(env->hold([&] { return env->frames.back().payload; }));
+    MYJson::Value report = QelUtils::getJsonFromString(session.last().payload);
     EXPECT_EQ(report["fileName"].asString(), "7d/hubuser/5_1700000000000.fm");
     EXPECT_EQ(report["storageType"].asString(), "S3Local");
     EXPECT_EQ(report["protocol"].asString(), "http");
@@ -370,7 +368,7 @@ TEST_F(CloudCacheTest, S3UploadsUnderTheUserNameAndReportsEvenWhenStopped) {
     EXPECT_EQ(cache->getUploadStatus(), 0);
     cache->stop();
     EXPECT_EQ(env->hold([&] { return uploader.uploads.size(); }), 1u);
-    EXPECT_EQ(env->hold([&] { return env->count(0); }), 0u);
+    EXPECT_EQ(env->hold([&] { return count(0); }), 0u);
 
     // Stopping while the object is stored still reports it.
     env->hold([&] {
@@ -388,9 +386,9 @@ TEST_F(CloudCacheTest, S3UploadsUnderTheUserNameAndReportsEvenWhenStopped) {
         }
     };
     clipFrom(1000);
-    ASSERT_TRUE(env->waitFor([&] { return env->count(87) == 2; }));
+    ASSERT_TRUE(env->waitFor([&] { return count(87) == 2; }));
     stopper.join();
-    EXPECT_EQ(QelUtils::getJsonFromString(env->hold([&] { return env->frames.back().payload; }))["fileName"].asString(),
+    EXPECT_EQ(QelUtils::getJsonFromString(session.last().payload)["fileName"].asString(),
               "7d/hubuser/5_1700000060000.fm");
 }
 
@@ -401,17 +399,17 @@ TEST_F(CloudCacheTest, S3DoesNotAskAtOnceAndType1UploadsNothing) {
     env->type = 2;
     startCache();
     ASSERT_TRUE(env->afterPasses(3));
-    EXPECT_EQ(env->hold([&] { return env->count(177); }), 0u);
+    EXPECT_EQ(env->hold([&] { return count(177); }), 0u);
     env->hold([&] {
         env->type = 3;
         return 0;
     });
-    ASSERT_TRUE(env->waitFor([&] { return env->count(176) == 1; }));
-    EXPECT_EQ(env->hold([&] { return env->frames.at(0).payload; }), "{\"cameraId\":5}\n");
+    ASSERT_TRUE(env->waitFor([&] { return count(176) == 1; }));
+    EXPECT_EQ(session.frames().at(0).payload, "{\"cameraId\":5}\n");
     cache->stop();
 
+    session.clear();
     env->hold([&] {
-        env->frames.clear();
         env->type = 1;
         return 0;
     });
@@ -420,7 +418,7 @@ TEST_F(CloudCacheTest, S3DoesNotAskAtOnceAndType1UploadsNothing) {
     EXPECT_EQ(cache->getUploadStatus(), 1) << "a handed-over clip waits";
     cache->stop();
     EXPECT_EQ(cache->getUploadStatus(), 0);
-    EXPECT_TRUE(env->hold([&] { return env->frames.empty(); }));
+    EXPECT_EQ(session.size(), 0u);
     EXPECT_TRUE(uploader.uploads.empty());
 }
 
@@ -496,10 +494,10 @@ TEST_F(CloudCacheTest, MotionEventGivesPreRecordAndLiveClips) {
         key(t);
         piece();
     }
-    ASSERT_TRUE(env->waitFor([&] { return env->count(87) == 1; }));
+    ASSERT_TRUE(env->waitFor([&] { return count(87) == 1; }));
     ASSERT_TRUE(env->afterPasses(2));
     const uint64_t motionStart = 1700000005000;
-    MYJson::Value report = QelUtils::getJsonFromString(env->hold([&] { return env->frames.back().payload; }));
+    MYJson::Value report = QelUtils::getJsonFromString(session.last().payload);
     EXPECT_EQ(report["fileName"].asString(), "4_prerecord");
     EXPECT_EQ(report["event_time"].asUInt64(), motionStart);
     EXPECT_EQ(report["expired_time"].asUInt64() - report["startTime"].asUInt64(), 168 * 3600000ull);
@@ -510,8 +508,8 @@ TEST_F(CloudCacheTest, MotionEventGivesPreRecordAndLiveClips) {
         key(t);
         piece();
     }
-    ASSERT_TRUE(env->waitFor([&] { return env->count(87) == 2; }));
-    report = QelUtils::getJsonFromString(env->hold([&] { return env->frames.back().payload; }));
+    ASSERT_TRUE(env->waitFor([&] { return count(87) == 2; }));
+    report = QelUtils::getJsonFromString(session.last().payload);
     EXPECT_EQ(report["fileName"].asString(), "4_live");
     EXPECT_EQ(report["event_time"].asUInt64(), report["startTime"].asUInt64());
     EXPECT_EQ(motion, 1) << "the event ends at the next key frame";
@@ -535,7 +533,7 @@ TEST_F(CloudCacheTest, UploadsWhileUpdateUrlRunsTakeOneWholeAddress) {
     std::atomic<bool> done{false};
     std::thread updater([&] {
         for (int i = 0; !done; ++i) {
-            const uint32_t sequence = static_cast<uint32_t>(env->hold([&] { return env->sequence; }));
+            const uint32_t sequence = lastRequest();
             const std::string n = std::to_string(i % 97);
             cache->updateUrl(sequence, "https://up.example/b2/" + n + std::string(200, 'u'),
                              "token-" + n + std::string(200, 't'));
@@ -556,7 +554,7 @@ TEST_F(CloudCacheTest, UploadsWhileUpdateUrlRunsTakeOneWholeAddress) {
         ASSERT_TRUE(env->waitFor([&] { return uploader.uploads.size() >= clip + 1; })) << clip;
         ASSERT_TRUE(env->afterPasses(2)) << "the upload's pass has ended: the buffer is free";
     }
-    ASSERT_TRUE(env->waitFor([&] { return env->count(87) == 3; }));
+    ASSERT_TRUE(env->waitFor([&] { return count(87) == 3; }));
     for (const Upload& upload : env->hold([&] { return uploader.uploads; })) {
         const std::string url = upload.target.substr(std::string("https://up.example/b2/").size());
         const std::string token = upload.credential.substr(std::string("token-").size());

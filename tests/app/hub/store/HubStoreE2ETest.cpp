@@ -68,10 +68,11 @@ private:
     account::AccountNetHooks store;
 };
 
-// The account store and the fixture's link as a cache sees them.
+// The account store as a cache sees it; its frames go through the session
+// over the fixture's link.
 class CacheLink : public hub::CloudCacheEnvironment {
 public:
-    CacheLink(LinuxNetMgr* link, int type) : link(link), type(type) {}
+    explicit CacheLink(int type) : type(type) {}
     bool isContinuous(uint32_t) override { return true; }
     StorageSpaceData storageSpace(uint32_t) override {
         StorageSpaceData space;
@@ -83,14 +84,7 @@ public:
     bool hasSchedule(uint32_t) override { return true; }
     int recordingType() override { return type; }
     bool connected() override { return true; }
-    bool sendFrame(uint8_t cmd, const std::string& payload, int crypto) override {
-        return link->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, 0xFFFFFFFF);
-    }
-    bool sendFrame2(uint8_t cmd, const std::string& payload, int* sequence, int crypto) override {
-        return link->sendFrame2(cmd, FRAME_CMD_REQ, payload, sequence, crypto, 0xFFFFFFFF);
-    }
     std::string b2DownloadHost() override { return "f000.download.test"; }
-    LinuxNetMgr* link;
     int type;
 };
 
@@ -118,6 +112,8 @@ protected:
     }
     void TearDown() override {
         cache.reset();
+        netlink::registry().session = nullptr;
+        overLink.reset();
         // The account store's sign-in handling reached the process-wide
         // link: its threads end here, before the hooks go.
         if (LinuxNetMgr::m_pLinuxNetMgr != nullptr) {
@@ -188,8 +184,14 @@ protected:
         }
         flushRest();
     }
+    // From here on the areas' frames go through the fixture's link.
+    void sendThroughTheLink() {
+        overLink = netlink::makeLinkSession(link.get(), session.get(), &bus, &scheduler);
+        netlink::registry().session = overLink.get();
+    }
     void startCache(int type) {
-        cache = std::make_unique<hub::LocalStorageB2Cache>(std::make_shared<CacheLink>(link.get(), type));
+        sendThroughTheLink();
+        cache = std::make_unique<hub::LocalStorageB2Cache>(std::make_shared<CacheLink>(type));
         ASSERT_TRUE(cache->init(kCamera));
         cache->start(stream.header, stream.videoExtradata);
     }
@@ -229,6 +231,7 @@ protected:
     tess::test::ScopedRegistration<hub::HubRegistry> savedHub{hub::registry()};
     hub::test::UploadPeer peer;
     media::ClipPackets stream;
+    std::unique_ptr<netlink::Session> overLink;
     std::unique_ptr<hub::LocalStorageB2Cache> cache;
 };
 
@@ -316,16 +319,11 @@ TEST_F(HubStoreE2ETest, ACachedClipIsStoredInS3rverReadBackAndDecoded) {
     server.stop();
 }
 
-// The sessions' link to the fixture's server link, with real recorders.
+// The sessions' link to the fixture's server link, with real recorders;
+// their frames go through the session over that link.
 class FtpLink : public hub::CameraFtpLink, public hub::AlarmRecorderLink {
 public:
     explicit FtpLink(LinuxNetMgr* link) : link(link) {}
-    bool sendFrame(uint8_t cmd, uint8_t type, const std::string& payload, int crypto, uint32_t destination) override {
-        return link->sendFrame(cmd, type, payload, crypto, destination);
-    }
-    bool sendFrame(uint8_t cmd, const std::string& payload, int crypto) override {
-        return link->sendFrame(cmd, FRAME_CMD_REQ, payload, crypto, 0xFFFFFFFF);
-    }
     std::string getHostIP() override { return "127.0.0.1"; }
     bool getIsIpv6() override { return false; }
     void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime,
@@ -352,6 +350,7 @@ TEST_F(HubStoreE2ETest, AnFtpAlarmUploadReachesTheBackEndIn1024ByteChunks) {
     account->setCameraList(QelUtils::getJsonFromString(R"([{"id":7,"hub_id":5}])"));
     account->setCurMode(3);
     std::filesystem::create_directories(tess::FileUtils::getInstance()->getWritablePath() + "cache");
+    sendThroughTheLink();
     auto ftpLink = std::make_shared<FtpLink>(link.get());
     ftpLink->self = ftpLink;
     const uint16_t port = tess::test::freePort();

@@ -256,19 +256,19 @@ TEST_F(CloudRecorderE2ETest, ARecordedClipIsStoredInS3rverAndReadsBack) {
     recordOneClip(recorder, link);
     // The cache reports the stored clip (command 87) with its object key.
     std::string objectKey;
-    {
-        std::unique_lock<std::mutex> hold(env->lock);
-        ASSERT_TRUE(env->changed.wait_for(hold, 120s, [&] {
-            for (const auto& frame : env->frames) {
-                const MYJson::Value report = QelUtils::getJsonFromString(frame.second);
-                if (frame.first == FRAME_CMD_UPLOAD_RECORD && report.isObject() && report.isMember("fileName")) {
+    ASSERT_TRUE(link.session.waitFor(
+        [&] {
+            for (const auto& frame : link.session.frames(FRAME_CMD_UPLOAD_RECORD)) {
+                const MYJson::Value report = QelUtils::getJsonFromString(frame.payload);
+                if (report.isObject() && report.isMember("fileName")) {
                     objectKey = report["fileName"].asString();
                     return true;
                 }
             }
             return false;
-        })) << server.output();
-    }
+        },
+        120s))
+        << server.output();
     recorder.reset();
     ASSERT_EQ(objectKey.rfind("7d/tessuser/21_", 0), 0u) << objectKey;
     const std::string readBack = home.path() + "/read.fm";

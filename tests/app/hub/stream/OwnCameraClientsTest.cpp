@@ -526,6 +526,9 @@ TEST_F(OwnCameraTest, ContinuousRecorderFeedsItsCloudCacheAndReportsStartAndStop
     EXPECT_FALSE(recorder.IsRuning());
     std::vector<std::string> reports;
     for (const Sent& f : link.all()) {
+        if (f.cmd == FRAME_CMD_UPLOAD_RECORD) {
+            continue; // the cache's report of the stored clip
+        }
         ASSERT_EQ(f.cmd, FRAME_CMD_NEWS_ANSWER);
         EXPECT_EQ(f.destination, 0xFFFFFFFFu);
         reports.push_back(QelUtils::getJsonFromString(f.payload)[0]["camera_activity"].asString());
