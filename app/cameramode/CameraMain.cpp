@@ -14,6 +14,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
@@ -331,7 +332,14 @@ void CameraMain::showLandscapeLayout() {
 
 void CameraMain::onEnter() {
     BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    if (m_frames.size() == 0) {
+        // Not the screen base's subscriptions, which are heard only while on
+        // the stage: these last until the page goes.
+        qel::EventCustonListenerManager& bus = netlink::session().bus();
+        for (const uint8_t cmd : {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_CAMERA_EDIT, FRAME_CMD_NET_ERROR}) {
+            m_frames.add(bus.subscribe(cmd, [this](const netlink::Reply& frame) { onServerFrameEvent(frame); }));
+        }
+    }
     Utils::hideSystemStatusBar(true);
     AccountData::getInstance()->setPopMessage(false);
     scheduleUpdate();

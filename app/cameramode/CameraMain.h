@@ -20,7 +20,9 @@
 //
 // The listener (CameraMainCommands.cpp) takes talk-back sound (80), edits
 // of the own camera (34) and the link's error notices (0) from the event
-// bus. Commands 34 and 80 are taken only from the signed-in server link,
+// bus: the page subscribes to those commands when it first enters and
+// stays subscribed until it goes, so it hears them also while another page
+// (the hub screen, the camera settings) is in front. Commands 34 and 80 are taken only from the signed-in server link,
 // and an edit only for the own camera's id.
 //
 // What the page reaches outside camera mode goes through cameramode::links()
@@ -31,7 +33,7 @@
 // Main thread only.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/widgets/PopListView.h"
 #include "engine/base/RefPtr.h"
@@ -55,7 +57,7 @@ class CameraController;
 class CameraPlayer;
 class SelectItem;
 
-class CameraMain : public BaseLayout, public qel::EventCustomDelegate {
+class CameraMain : public BaseLayout {
 public:
     // ----- fixed values
     static constexpr float kBarThickness = 80;
@@ -93,7 +95,8 @@ public:
     void onExit() override;
     void update(float dt) override;
     void backView() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // A frame of 80, 34 or 0, any type.
+    virtual void onServerFrameEvent(const netlink::Reply& frame);
 
     // ----- the page (CameraMain.cpp)
     void loadlayout();
@@ -175,10 +178,13 @@ private:
     void startController();
     // Command handlers (CameraMainCommands.cpp).
     void onTalkBack(const std::string& payload);
-    void onCameraEdit(EventCustonServerFrame* frame);
+    void onCameraEdit(const netlink::Reply& frame);
     void onNetError(const std::string& payload);
     // The page's arrangement helpers.
     void emptyBars();
     void paintLamp();
     void moveBarsShown();
+
+    // The subscriptions to 80, 34 and 0, from the first entry on.
+    netlink::Subscriptions m_frames;
 };

@@ -33,26 +33,23 @@ constexpr int kTalkEnded = 2;
 
 } // namespace
 
-void CameraMain::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    switch (frame->getCmd()) {
+void CameraMain::onServerFrameEvent(const netlink::Reply& frame) {
+    switch (frame.cmd) {
     case FRAME_CMD_PLAYER_SOUND:
     case FRAME_CMD_CAMERA_EDIT: {
         const cameramode::CameraModeLinks& links = cameramode::links();
-        if (!(links.fromSignedInLink && links.fromSignedInLink(*frame))) {
+        if (!(links.fromSignedInLink && links.fromSignedInLink(frame))) {
             return;
         }
-        if (frame->getCmd() == FRAME_CMD_PLAYER_SOUND) {
-            onTalkBack(frame->getPayload());
-        } else if (frame->getType() == FRAME_CMD_REQ) {
+        if (frame.cmd == FRAME_CMD_PLAYER_SOUND) {
+            onTalkBack(frame.payload);
+        } else if (frame.type == FRAME_CMD_REQ) {
             onCameraEdit(frame);
         }
         return;
     }
     case FRAME_CMD_NET_ERROR:
-        onNetError(frame->getPayload());
+        onNetError(frame.payload);
         return;
     default:
         return;
@@ -77,9 +74,9 @@ void CameraMain::onTalkBack(const std::string& payload) {
     }
 }
 
-void CameraMain::onCameraEdit(EventCustonServerFrame* frame) {
-    const std::string payload = frame->getPayload();
-    const MYJson::Value edit = QelUtils::getJsonFromString(payload);
+void CameraMain::onCameraEdit(const netlink::Reply& frame) {
+    const std::string& payload = frame.payload;
+    const MYJson::Value& edit = frame.json;
     const int64_t named = edit.isObject() && edit.isMember("cameraId") ? edit["cameraId"].asInt64() : 0;
     if (named <= 0) {
         return;
@@ -114,7 +111,7 @@ void CameraMain::onCameraEdit(EventCustonServerFrame* frame) {
     MYJson::Value reply(MYJson::objectValue);
     reply["status"] = 1;
     (void)session.sendFrame(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_RES, QelUtils::getFastString(reply),
-                            netlink::deviceFrameCrypto(), frame->getSrc());
+                            netlink::deviceFrameCrypto(), frame.source);
 }
 
 void CameraMain::onNetError(const std::string& payload) {

@@ -403,5 +403,5 @@ CameraMain::~CameraMain() {
     if (registered.destroyHubService) {
         registered.destroyHubService();
     }
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_frames.clear();
 }

@@ -3,7 +3,7 @@
 #include "app/cameramode/CameraControllerInternal.h"
 #include "app/common/Globals.h"
 #include "app/common/Utils.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/net/Session.h"
 
 namespace cameramode {
@@ -12,8 +12,8 @@ namespace {
 
 CameraModeLinks programLinks() {
     CameraModeLinks made;
-    made.fromSignedInLink = [](const EventCustonServerFrame& frame) {
-        return netlink::session().isLoginSuccess() && SRCADDRID.load() != 0 && frame.getDst() == SRCADDRID.load();
+    made.fromSignedInLink = [](const netlink::Reply& frame) {
+        return netlink::session().isLoginSuccess() && SRCADDRID.load() != 0 && frame.destination == SRCADDRID.load();
     };
     made.makeController = [](CameraPreview* preview) { return createCameraControllerInstance(preview); };
     made.hasTorch = [] { return Utils::checkSupportLight(); };

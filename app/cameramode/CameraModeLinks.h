@@ -9,11 +9,12 @@
 // Main thread only.
 #pragma once
 
+#include "app/net/Reply.h"
+
 #include <functional>
 
 class CameraController;
 class CameraPreview;
-class EventCustonServerFrame;
 
 namespace cameramode {
 
@@ -21,7 +22,7 @@ struct CameraModeLinks {
     // Whether a frame of the bus came over the signed-in server link: the
     // link is signed in, this computer has its address id and the frame is
     // addressed to it.
-    std::function<bool(const EventCustonServerFrame& frame)> fromSignedInLink;
+    std::function<bool(const netlink::Reply& frame)> fromSignedInLink;
     // createCameraControllerInstance(preview): owned by the caller.
     std::function<CameraController*(CameraPreview* preview)> makeController;
     // Utils::checkSupportLight: whether the capture device has a torch.

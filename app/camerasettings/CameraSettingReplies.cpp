@@ -62,13 +62,12 @@ void replaceWithCameraMode() {
 
 } // namespace
 
-void CameraSettingView::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
+void CameraSettingView::onServerFrameEvent(const netlink::Reply& answer) {
+    if (!answer.isAnswer()) {
         return;
     }
-    const uint8_t cmd = frame->getCmd();
-    const std::string payload = frame->getPayload();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+    const uint8_t cmd = answer.cmd;
+    const MYJson::Value& reply = answer.json;
     switch (cmd) {
     case FRAME_CMD_HUB_DELETE:
     case FRAME_CMD_CAMERA_DELETE:
@@ -83,13 +82,13 @@ void CameraSettingView::onServerFrameEvent(EventCustonServerFrame* frame) {
         }
         break;
     case FRAME_CMD_STORAGE_SPACES:
-        onPlans(reply, payload);
+        onPlans(answer);
         break;
     case FRAME_CMD_CAMERA_LIST:
-        if (reply["status"].asInt() == 1) {
-            AccountData::getInstance()->setCameraList(payload);
+        if (answer.ok()) {
+            AccountData::getInstance()->setCameraList(answer.payload);
         } else {
-            showText(reply["message"].asString());
+            showText(answer.message);
         }
         break;
     case FRAME_CMD_DEVICE_MODE:
@@ -150,15 +149,15 @@ void CameraSettingView::onCameraRecord(const MYJson::Value& reply) {
     openingReplyCounted();
 }
 
-void CameraSettingView::onPlans(const MYJson::Value& reply, const std::string& payload) {
+void CameraSettingView::onPlans(const netlink::Reply& reply) {
     --m_nPendingReplies;
-    if (reply["status"].asInt() == 1) {
-        AccountData::getInstance()->setStorageSpaceData(payload);
+    if (reply.ok()) {
+        AccountData::getInstance()->setStorageSpaceData(reply.payload);
         if (m_nPendingReplies <= 0) {
             loadLayout();
         }
     } else {
-        showText(reply["message"].asString());
+        showText(reply.message);
     }
     openingReplyCounted();
 }
@@ -360,11 +359,11 @@ void CameraSettingView::onFirmwareVersions(const MYJson::Value& reply) {
             payload["url"] = offer.url;
             payload["downMd5"] = offer.md5;
             payload["version_number"] = offer.version;
-            if (sendFrame(FRAME_CMD_CAMERA_COMMAND, QelUtils::getFastString(payload), netlink::deviceFrameCrypto(),
-                          m_cameraInfo.addrId)) {
+            AskStyle style;
+            style.overlay = false;
+            if (askFor(FRAME_CMD_CAMERA_COMMAND, QelUtils::getFastString(payload), netlink::deviceFrameCrypto(),
+                       m_cameraInfo.addrId, style)) {
                 showLayout4();
-            } else {
-                showText(text(611));
             }
         },
         text(kTextUpdateNow));

@@ -554,15 +554,15 @@ void CameraSettingView::updateRecordingTypeFromPlan(const std::string& parameter
 }
 
 void CameraSettingView::checkIsNeedGoogleOauth() {
-    if (sendFrame(FRAME_CMD_GOOGLE_DRIVE, "{}", kCryptoAES, netlink::kServerAddress)) {
-        ShowLoading(false, true, kBusySeconds);
-    }
+    AskStyle style = waitStyle();
+    style.refusalBox = false;
+    (void)askFor(FRAME_CMD_GOOGLE_DRIVE, "{}", kCryptoAES, netlink::kServerAddress, style);
 }
 
 void CameraSettingView::revokeGoogleOauth() {
-    if (sendFrame(FRAME_CMD_GOOGLE_DRIVE_REVOKE, "{}", kCryptoAES, netlink::kServerAddress)) {
-        ShowLoading(false, true, kBusySeconds);
-    }
+    AskStyle style = waitStyle();
+    style.refusalBox = false;
+    (void)askFor(FRAME_CMD_GOOGLE_DRIVE_REVOKE, "{}", kCryptoAES, netlink::kServerAddress, style);
 }
 
 // ---------------------------------------------------------------------------
@@ -730,7 +730,8 @@ void CameraSettingView::checkFirmware() {
     MYJson::Value payload(MYJson::objectValue);
     payload["type"] = deviceType;
     m_firmwareAsked = true;
-    (void)sendFrame(FRAME_CMD_FIRMWARE_VERSIONS, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress);
+    (void)askFor(FRAME_CMD_FIRMWARE_VERSIONS, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress,
+                 AskStyle::quiet());
 }
 
 void CameraSettingView::openSdCard() {
@@ -768,11 +769,7 @@ void CameraSettingView::confirmDelete() {
                 cmd = FRAME_CMD_HUB_DELETE;
                 payload["hubId"] = MYJson::Value(static_cast<MYJson::UInt>(hub.id));
             }
-            if (sendFrame(cmd, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress)) {
-                ShowLoading(false, true, kBusySeconds);
-            } else {
-                showMessageBox(text(611), "", nullptr);
-            }
+            (void)askFor(cmd, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress, waitStyle());
         },
         nullptr);
 }

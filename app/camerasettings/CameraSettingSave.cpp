@@ -87,11 +87,8 @@ void CameraSettingView::doneCallback(tess::Ref*) {
     if (viewer && m_bCheckDeviceMode) {
         MYJson::Value question(MYJson::objectValue);
         question["addrId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.addrId));
-        if (sendFrame(FRAME_CMD_DEVICE_MODE, QelUtils::getFastString(question), kCryptoAES, netlink::kServerAddress)) {
-            ShowLoading(false, true, kBusySeconds);
-        } else {
-            showMessageBox(text(611), "", nullptr);
-        }
+        (void)askFor(FRAME_CMD_DEVICE_MODE, QelUtils::getFastString(question), kCryptoAES, netlink::kServerAddress,
+                     waitStyle());
         return;
     }
 
@@ -113,20 +110,14 @@ void CameraSettingView::doneCallback(tess::Ref*) {
     m_bNtscPalChanged = m_bNtscPalChanged || save.ntscPalChanged;
     m_bSaving = true;
 
-    bool sent = false;
     if (viewer) {
-        sent = sendFrame(FRAME_CMD_CAMERA_EDIT, save.payload, netlink::deviceFrameCrypto(), m_cameraInfo.addrId);
+        (void)askFor(FRAME_CMD_CAMERA_EDIT, save.payload, netlink::deviceFrameCrypto(), m_cameraInfo.addrId,
+                     waitStyle());
     } else {
         m_strSaveParameters = save.payload;
-        sent = sendFrame(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, netlink::kServerAddress);
-        if (sent) {
+        if (askFor(FRAME_CMD_CAMERA_EDIT, save.payload, kCryptoAES, netlink::kServerAddress, waitStyle())) {
             (void)sendFrame(FRAME_CMD_CAMERA_SAVED, save.payload, kCryptoAES, netlink::kDevicesAddress);
         }
-    }
-    if (sent) {
-        ShowLoading(false, true, kBusySeconds);
-    } else {
-        showMessageBox(text(611), "", nullptr);
     }
     tess::log("CameraSettingView: saved camera %u", m_cameraInfo.id);
 }

@@ -42,7 +42,6 @@ constexpr int kTextNoSsid = 449;
 constexpr int kTextNoPassword = 451;
 constexpr int kTextUpgradeTitle = 368;
 constexpr int kTextLeaveCameraMode = 383;
-constexpr int kTextCannotConnect = 611;
 constexpr float kWifiGap = 30;
 constexpr int kLeaveModeViewer = 1;
 
@@ -133,7 +132,33 @@ bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fr
     m_pListView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
     m_pListView->setPosition(tess::Vec2(0, 0));
     addChild(m_pListView);
+    for (const uint8_t cmd :
+         {FRAME_CMD_HUB_DELETE, FRAME_CMD_CAMERA_DELETE, FRAME_CMD_CAMERA_GET, FRAME_CMD_CAMERA_EDIT,
+          FRAME_CMD_STORAGE_SPACES, FRAME_CMD_CAMERA_LIST, FRAME_CMD_DEVICE_MODE, FRAME_CMD_CAMERA_COMMAND,
+          FRAME_CMD_DEVICE_ANSWER, FRAME_CMD_GOOGLE_DRIVE, FRAME_CMD_GOOGLE_DRIVE_REVOKE, FRAME_CMD_FIRMWARE_VERSIONS,
+          FRAME_CMD_USER_SET_MODE}) {
+        hear(cmd);
+    }
     return true;
+}
+
+void CameraSettingView::hear(uint8_t cmd) {
+    subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) {
+        // An answer one of the page's asks waits for comes through the ask.
+        if (!awaits(reply.cmd)) {
+            onServerFrameEvent(reply);
+        }
+    });
+}
+
+bool CameraSettingView::askFor(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination,
+                               const AskStyle& style) {
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = payload;
+    request.crypto = crypto;
+    request.destination = destination;
+    return ask(request, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, style);
 }
 
 void CameraSettingView::setBackView(tess::Node* node) {
@@ -148,7 +173,6 @@ void CameraSettingView::setBackView(tess::Node* node) {
 
 void CameraSettingView::onEnter() {
     BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     setTouchEnabled(false);
     setTouchEnabled(true);
     if (m_topBar != nullptr) {
@@ -159,25 +183,23 @@ void CameraSettingView::onEnter() {
     scheduleOnce([this](float dt) { sendOpeningRequests(dt); }, kOpeningDelay, kOpeningKey);
 }
 
-void CameraSettingView::onExit() {
-    BaseLayout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
-}
+void CameraSettingView::onExit() { BaseLayout::onExit(); }
 
 void CameraSettingView::update(float) {}
 
 void CameraSettingView::sendOpeningRequests(float) {
     m_nPendingReplies = kOpeningReplies;
     if (m_bFromCameraMode) {
-        (void)camerasettings::sendFrame(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, netlink::kServerAddress);
+        (void)askFor(FRAME_CMD_CAMERA_LIST, "{}", kCryptoAES, netlink::kServerAddress, AskStyle::quiet());
     }
     const std::string payload = cameraIdPayload(m_cameraInfo.id);
-    (void)camerasettings::sendFrame(FRAME_CMD_STORAGE_SPACES, payload, kCryptoAES,
-                                    netlink::kServerAddress);
-    if (camerasettings::sendFrame(FRAME_CMD_CAMERA_GET, payload, kCryptoAES, netlink::kServerAddress)) {
+    (void)askFor(FRAME_CMD_STORAGE_SPACES, payload, kCryptoAES, netlink::kServerAddress, AskStyle::quiet());
+    // The overlay waits for both answers (openingReplyCounted), so it is
+    // not the ask's.
+    AskStyle record;
+    record.overlay = false;
+    if (askFor(FRAME_CMD_CAMERA_GET, payload, kCryptoAES, netlink::kServerAddress, record)) {
         ShowLoading(false, true, kBusySeconds);
-    } else {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
     }
     tess::log("CameraSettingView: asked for camera %u", m_cameraInfo.id);
 }
@@ -313,11 +335,12 @@ void CameraSettingView::sendDeviceCommand(int command) {
 }
 
 void CameraSettingView::sendDeviceCommand(const std::string& payload) {
-    if (camerasettings::sendFrame(FRAME_CMD_CAMERA_COMMAND, payload, netlink::deviceFrameCrypto(),
-                                  m_cameraInfo.addrId)) {
+    // Some answers keep the overlay up for the next step of a chain
+    // (onDeviceCommand), so it is not the ask's.
+    AskStyle style;
+    style.overlay = false;
+    if (askFor(FRAME_CMD_CAMERA_COMMAND, payload, netlink::deviceFrameCrypto(), m_cameraInfo.addrId, style)) {
         ShowLoading(false, true, kBusySeconds);
-    } else {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
     }
 }
 
@@ -335,9 +358,10 @@ void CameraSettingView::backButtonCallback(tess::Ref*) {
     // stays in camera mode and may try again.
     MYJson::Value payload(MYJson::objectValue);
     payload["mode"] = kLeaveModeViewer;
-    if (!camerasettings::sendFrame(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(payload), kCryptoAES,
-                                   netlink::kServerAddress)) {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    AskStyle style;
+    style.seconds = kBusySeconds;
+    if (!askFor(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress,
+                style)) {
         tess::log("CameraSettingView: cannot leave camera mode, the link is down");
         return;
     }
@@ -348,7 +372,6 @@ void CameraSettingView::backButtonCallback(tess::Ref*) {
     AccountData* account = AccountData::getInstance();
     m_nModeBeforeLeave = account->getCurMode();
     account->setCurMode(kLeaveModeViewer);
-    ShowLoading(false, true, kBusySeconds);
     tess::log("CameraSettingView: leaving camera mode");
 }
 

@@ -13,6 +13,12 @@
 // give way to the Wi-Fi page (layout 3) and the upgrade progress page
 // (layout 4).
 //
+// Each request whose answer the page handles is its ask (BaseLayout::ask),
+// with the busy overlay and the refusal box where the page shows them; the
+// page also hears every other answer of those commands (a chained device
+// command's, the sign-in's own firmware request's), all only while it is on
+// the stage, through one entry, onServerFrameEvent.
+//
 // Where back leads: in the viewer by the caller tag (0 the camera view, 1
 // the hub editor, else home); in camera and hub mode to the back view, or
 // a new camera-mode page.
@@ -23,7 +29,7 @@
 #pragma once
 
 #include "app/account/StorageRecords.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/base/RefPtr.h"
@@ -42,7 +48,7 @@ class ItemSwitchButtonStd;
 class UIEditCellButton;
 class UITemplateLayout;
 
-class CameraSettingView : public BaseLayout, public qel::EventCustomDelegate {
+class CameraSettingView : public BaseLayout {
 public:
     // The pages the list view can show (m_nLayoutType).
     static constexpr int kLayoutNone = 0;
@@ -63,7 +69,8 @@ public:
     void onExit() override;
     void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers the page handles, by command.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     // Null keeps the previous back view.
     void setBackView(tess::Node* node);
@@ -100,10 +107,22 @@ protected:
     CameraSettingView() = default;
 
 private:
+    // The busy overlay of the page's requests (kBusySeconds) and the
+    // "Cannot connect" box when one cannot be queued.
+    static AskStyle waitStyle() {
+        AskStyle style;
+        style.seconds = kBusySeconds;
+        return style;
+    }
+    // Hears the answers of cmd that no ask of the page takes.
+    void hear(uint8_t cmd);
+    // Sends the request as camerasettings::sendFrame does and hands its
+    // answer to onServerFrameEvent; false when it was not queued.
+    bool askFor(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination, const AskStyle& style);
     // Opening requests, 0.01 s after entry.
     void sendOpeningRequests(float dt);
-    // A device command (88) to the camera, with the busy overlay; text 611
-    // when it cannot be queued.
+    // A device command (88) to the camera, with the busy overlay; the
+    // "Cannot connect" box when it cannot be queued.
     void sendDeviceCommand(int command);
     void sendDeviceCommand(const std::string& payload);
     // The Wi-Fi page's Next.
@@ -122,7 +141,7 @@ private:
     // Replies (CameraSettingReplies.cpp).
     void onRemoved(const MYJson::Value& reply);
     void onCameraRecord(const MYJson::Value& reply);
-    void onPlans(const MYJson::Value& reply, const std::string& payload);
+    void onPlans(const netlink::Reply& reply);
     void onSaved(const MYJson::Value& reply);
     void onDeviceMode(const MYJson::Value& reply);
     void onDeviceCommand(const MYJson::Value& reply);

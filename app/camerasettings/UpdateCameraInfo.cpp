@@ -30,7 +30,6 @@ namespace {
 constexpr int kTextDone = 16;
 constexpr int kTextCameraSettings = 290;
 constexpr int kTextDeleteCamera = 354;
-constexpr int kTextCannotConnect = 611;
 constexpr float kDoneWidth = 80.0f;
 constexpr const char* kBackImage = "pub_back.png";
 constexpr const char* kMessageBoxName = "PopListView";
@@ -38,17 +37,12 @@ constexpr const char* kEmptyRequest = "{}";
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
 
-void showLoadingOrFailure(bool sent) {
-    if (sent) {
-        ShowLoading(false, true, UpdateCameraInfo::kLoadingSeconds);
-    } else {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
-    }
-}
-
-bool send(uint8_t cmd, const std::string& payload) {
-    return netlink::session().queueFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES,
-                                         netlink::kServerAddress);
+// The busy overlay until the answer, and the "Cannot connect" box when the
+// request cannot be queued.
+AskStyle waitStyle() {
+    AskStyle style;
+    style.seconds = UpdateCameraInfo::kLoadingSeconds;
+    return style;
 }
 
 } // namespace
@@ -66,7 +60,6 @@ UpdateCameraInfo* UpdateCameraInfo::create(tess::Size size, unsigned int cameraI
 UpdateCameraInfo::UpdateCameraInfo() { m_plan.id = -1; }
 
 UpdateCameraInfo::~UpdateCameraInfo() {
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
     if (m_mapping) {
         m_mapping->cancel();
     }
@@ -123,24 +116,30 @@ bool UpdateCameraInfo::init(tess::Size size, unsigned int cameraId, int openedFr
     m_handler.id = -1;
     m_mobileCamera.id = -1;
     m_mobileCamera.addr_id = 0;
+    for (const uint8_t cmd : {FRAME_CMD_CAMERA_GET, FRAME_CMD_HUB_LIST, FRAME_CMD_CAMERA_EDIT, FRAME_CMD_CAMERA_DELETE,
+                              FRAME_CMD_STORAGE_SPACES}) {
+        hear(cmd);
+    }
     return true;
 }
 
 void UpdateCameraInfo::onEnter() {
     BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     m_pendingReplies = kOpeningReplies;
-    send(FRAME_CMD_STORAGE_SPACES, kEmptyRequest);
+    (void)askFor(FRAME_CMD_STORAGE_SPACES, kEmptyRequest, AskStyle::quiet());
     MYJson::Value request(MYJson::objectValue);
     request["cameraId"] = m_cameraId;
-    showLoadingOrFailure(send(FRAME_CMD_CAMERA_GET, QelUtils::getFastString(request)));
-    send(FRAME_CMD_HUB_LIST, kEmptyRequest);
+    // The overlay waits for all three answers (onOpeningReply), so it is
+    // not the ask's.
+    AskStyle record = waitStyle();
+    record.overlay = false;
+    if (askFor(FRAME_CMD_CAMERA_GET, QelUtils::getFastString(request), record)) {
+        ShowLoading(false, true, kLoadingSeconds);
+    }
+    (void)askFor(FRAME_CMD_HUB_LIST, kEmptyRequest, AskStyle::quiet());
 }
 
-void UpdateCameraInfo::onExit() {
-    BaseLayout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
-}
+void UpdateCameraInfo::onExit() { BaseLayout::onExit(); }
 
 void UpdateCameraInfo::setBackView(tess::Node* node) {
     if (node == nullptr) {
@@ -152,48 +151,49 @@ void UpdateCameraInfo::setBackView(tess::Node* node) {
 // ---------------------------------------------------------------------------
 // Server replies
 
-void UpdateCameraInfo::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd != FRAME_CMD_CAMERA_GET && cmd != FRAME_CMD_HUB_LIST && cmd != FRAME_CMD_CAMERA_EDIT &&
-        cmd != FRAME_CMD_CAMERA_DELETE && cmd != FRAME_CMD_STORAGE_SPACES) {
-        return;
-    }
-    const std::string payload = frame->getPayload();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+netlink::ReplyHandler UpdateCameraInfo::answersOf(uint8_t cmd) {
     switch (cmd) {
     case FRAME_CMD_CAMERA_GET:
-        onCameraReply(reply, payload);
-        break;
+        return [this](const netlink::Reply& reply) { onCameraReply(reply); };
     case FRAME_CMD_HUB_LIST:
-        onDeviceListReply(reply);
-        break;
+        return [this](const netlink::Reply& reply) { onDeviceListReply(reply); };
     case FRAME_CMD_CAMERA_EDIT:
-        onSaveReply(reply);
-        break;
+        return [this](const netlink::Reply& reply) { onSaveReply(reply); };
     case FRAME_CMD_CAMERA_DELETE:
-        onDeleteReply(reply);
-        break;
+        return [this](const netlink::Reply& reply) { onDeleteReply(reply); };
     default:
-        onPlansReply(reply, payload);
-        break;
+        return [this](const netlink::Reply& reply) { onPlansReply(reply); };
     }
 }
 
+void UpdateCameraInfo::hear(uint8_t cmd) {
+    subscribe(cmd, FRAME_CMD_RES, [this, handle = answersOf(cmd)](const netlink::Reply& reply) {
+        // An answer one of the page's asks waits for comes through the ask.
+        if (!awaits(reply.cmd)) {
+            handle(reply);
+        }
+    });
+}
+
+bool UpdateCameraInfo::askFor(uint8_t cmd, const std::string& payload, const AskStyle& style) {
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = payload;
+    request.road = netlink::Request::Road::Queue;
+    return ask(request, answersOf(cmd), style);
+}
+
 namespace {
-bool succeeded(const MYJson::Value& reply) { return reply["status"].asInt() == 1; }
-void showFailure(const MYJson::Value& reply) { showMessageBox(reply["message"].asString(), "", nullptr); }
+void showFailure(const netlink::Reply& reply) { showMessageBox(reply.message, "", nullptr); }
 } // namespace
 
 // Each opening reply lowers the count, fills its part of the state when it
 // succeeded and builds page 1 when it is the last one in and the record is
 // the camera asked for; the camera reply applies the same test as the
 // other two, so the form comes whatever the order of the three.
-void UpdateCameraInfo::onOpeningReply(const MYJson::Value& reply, const std::function<void()>& fill) {
+void UpdateCameraInfo::onOpeningReply(const netlink::Reply& reply, const std::function<void()>& fill) {
     --m_pendingReplies;
-    if (succeeded(reply)) {
+    if (reply.ok()) {
         fill();
         if (m_pendingReplies == 0 && recordMatches()) {
             loadLayout();
@@ -206,33 +206,33 @@ void UpdateCameraInfo::onOpeningReply(const MYJson::Value& reply, const std::fun
     }
 }
 
-void UpdateCameraInfo::onCameraReply(const MYJson::Value& reply, const std::string& payload) {
+void UpdateCameraInfo::onCameraReply(const netlink::Reply& reply) {
     onOpeningReply(reply, [&] {
-        m_cameraInfoText = payload;
-        camerainfo::readCameraRecord(reply["info"], m_cameraInfo);
+        m_cameraInfoText = reply.payload;
+        camerainfo::readCameraRecord(reply.json["info"], m_cameraInfo);
     });
 }
 
-void UpdateCameraInfo::onDeviceListReply(const MYJson::Value& reply) {
-    onOpeningReply(reply, [&] { m_mobileCameras = camerainfo::readMobileCameras(reply["list"]); });
+void UpdateCameraInfo::onDeviceListReply(const netlink::Reply& reply) {
+    onOpeningReply(reply, [&] { m_mobileCameras = camerainfo::readMobileCameras(reply.json["list"]); });
 }
 
-void UpdateCameraInfo::onPlansReply(const MYJson::Value& reply, const std::string& payload) {
-    onOpeningReply(reply, [&] { AccountData::getInstance()->setStorageSpaceData(payload); });
+void UpdateCameraInfo::onPlansReply(const netlink::Reply& reply) {
+    onOpeningReply(reply, [&] { AccountData::getInstance()->setStorageSpaceData(reply.payload); });
 }
 
-void UpdateCameraInfo::onSaveReply(const MYJson::Value& reply) {
+void UpdateCameraInfo::onSaveReply(const netlink::Reply& reply) {
     HideLoading();
-    if (succeeded(reply)) {
+    if (reply.ok()) {
         leaveAfterChange();
     } else {
         showFailure(reply);
     }
 }
 
-void UpdateCameraInfo::onDeleteReply(const MYJson::Value& reply) {
+void UpdateCameraInfo::onDeleteReply(const netlink::Reply& reply) {
     HideLoading();
-    if (succeeded(reply)) {
+    if (reply.ok()) {
         AccountData::getInstance()->removeCameraImage(m_cameraId, m_cameraInfo.addrId);
         leaveAfterChange();
     } else {
@@ -296,7 +296,7 @@ void UpdateCameraInfo::saveCameraInfoCallback(tess::Ref*) {
         return;
     }
     const MYJson::Value request = camerainfo::buildSaveRequest(m_cameraInfo, m_mobileCamera, form);
-    showLoadingOrFailure(send(FRAME_CMD_CAMERA_EDIT, QelUtils::getFastString(request)));
+    (void)askFor(FRAME_CMD_CAMERA_EDIT, QelUtils::getFastString(request), waitStyle());
 }
 
 void UpdateCameraInfo::buttonCallback(tess::Ref* sender) {
@@ -323,12 +323,14 @@ void UpdateCameraInfo::deleteCallback(tess::Ref*) {
         scene->removeChildByName(kMessageBoxName, true);
     }
     const uint32_t cameraId = m_cameraInfo.id;
+    // The box holds the page until it is answered: the ask is the page's.
+    const tess::RefPtr<UpdateCameraInfo> page(this);
     showOKCancelBox(
         text(kTextDeleteCamera), "", nullptr,
-        [cameraId](tess::Ref*, PopListView::ButtonType) {
+        [page, cameraId](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request(MYJson::objectValue);
             request["cameraId"] = cameraId;
-            showLoadingOrFailure(send(FRAME_CMD_CAMERA_DELETE, QelUtils::getFastString(request)));
+            (void)page->askFor(FRAME_CMD_CAMERA_DELETE, QelUtils::getFastString(request), waitStyle());
         },
         nullptr);
 }

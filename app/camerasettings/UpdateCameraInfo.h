@@ -30,7 +30,7 @@
 #include "app/account/StorageRecords.h"
 #include "app/camerasettings/UpdateCameraInfoRules.h"
 #include "app/camerasettings/UpdateCameraInfoUpnp.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/base/RefPtr.h"
@@ -48,7 +48,7 @@ namespace tess::ui {
 class ListView;
 } // namespace tess::ui
 
-class UpdateCameraInfo : public BaseLayout, public qel::EventCustomDelegate {
+class UpdateCameraInfo : public BaseLayout {
 public:
     static constexpr int kLoadingSeconds = 120;
     static constexpr int kOpeningReplies = 3;
@@ -67,7 +67,6 @@ public:
     void onEnter() override;
     void onExit() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
 
     void setBackView(tess::Node* node);
 
@@ -121,12 +120,18 @@ protected:
     UpdateCameraInfo();
 
 private:
-    void onOpeningReply(const MYJson::Value& reply, const std::function<void()>& fill);
-    void onCameraReply(const MYJson::Value& reply, const std::string& payload);
-    void onDeviceListReply(const MYJson::Value& reply);
-    void onPlansReply(const MYJson::Value& reply, const std::string& payload);
-    void onSaveReply(const MYJson::Value& reply);
-    void onDeleteReply(const MYJson::Value& reply);
+    // The handler of the answers of one of the five commands the page asks.
+    netlink::ReplyHandler answersOf(uint8_t cmd);
+    // Hears the answers of cmd that no ask of the page takes.
+    void hear(uint8_t cmd);
+    // Queues the request and hands its answer to its command's handler.
+    bool askFor(uint8_t cmd, const std::string& payload, const AskStyle& style);
+    void onOpeningReply(const netlink::Reply& reply, const std::function<void()>& fill);
+    void onCameraReply(const netlink::Reply& reply);
+    void onDeviceListReply(const netlink::Reply& reply);
+    void onPlansReply(const netlink::Reply& reply);
+    void onSaveReply(const netlink::Reply& reply);
+    void onDeleteReply(const netlink::Reply& reply);
     void leaveAfterChange();
     void showMappingOutcome(const camerainfo::MappingOutcome& outcome);
     bool recordMatches() const { return m_cameraInfo.id == m_cameraId; }

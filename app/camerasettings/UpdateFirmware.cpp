@@ -52,6 +52,8 @@ bool UpdateFirmware::init(tess::Size size, strTag_Camera_Info camera) {
     m_cameraInfo = std::move(camera);
     setContentSize(size);
     loadLayout();
+    subscribe(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_RES,
+              [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     return true;
 }
 
@@ -104,31 +106,20 @@ tess::ui::Layout* UpdateFirmware::createProgressContent(tess::Size page, float w
     return container;
 }
 
-void UpdateFirmware::onEnter() {
-    BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
-}
-
-void UpdateFirmware::onExit() {
-    BaseLayout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
-}
-
 void UpdateFirmware::backCallback(tess::Ref*) { GotoMainView(); }
 
-void UpdateFirmware::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_CAMERA_COMMAND || frame->getType() != FRAME_CMD_RES) {
+void UpdateFirmware::onServerFrameEvent(const netlink::Reply& reply) {
+    if (reply.cmd != FRAME_CMD_CAMERA_COMMAND || !reply.isAnswer()) {
         return;
     }
     // Another camera's answer is not this install's.
-    if (frame->getSrc() != m_cameraInfo.addrId) {
-        tess::log("UpdateFirmware: answer from %u ignored", frame->getSrc());
+    if (reply.source != m_cameraInfo.addrId) {
+        tess::log("UpdateFirmware: answer from %u ignored", reply.source);
         return;
     }
     HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    if (reply["status"].asInt() == 1) {
-        if (reply["command"].asInt() == camerasettings::kDeviceUpgrade) {
+    if (reply.ok()) {
+        if (reply.json["command"].asInt() == camerasettings::kDeviceUpgrade) {
             showMessageBox(text(kTextUpgradeDone), "", nullptr);
             tess::log("UpdateFirmware: camera %u upgraded", m_cameraInfo.id);
             GotoMainView();

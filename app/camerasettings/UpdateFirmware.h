@@ -6,25 +6,25 @@
 // the install returns to the home page with text 385; any failure shows
 // text 378, whose OK opens the camera's settings page. Only answers that
 // come from the camera's own address id count: the reply of another device
-// changes nothing. Back goes to the home page at any time.
+// changes nothing. Back goes to the home page at any time. It hears those
+// answers by subscription, only while it is on the stage.
 //
 // Main thread only. createLayout returns the page autoreleased, or null.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
 
-class UpdateFirmware : public BaseLayout, public qel::EventCustomDelegate {
+class UpdateFirmware : public BaseLayout {
 public:
     [[nodiscard]] static UpdateFirmware* createLayout(tess::Size size, strTag_Camera_Info camera);
     ~UpdateFirmware() override = default;
 
-    void onEnter() override;
-    void onExit() override;
     void backCallback(tess::Ref* sender) override;
     virtual bool init(tess::Size size, strTag_Camera_Info camera);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // A device command's answer (88).
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     const strTag_Camera_Info& getCameraInfo() const { return m_cameraInfo; }
 

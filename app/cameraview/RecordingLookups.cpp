@@ -73,6 +73,24 @@ bool holds(const VideoRecordIntervalData& window, int64_t t) {
     return toSeconds(window.startTime) <= t && t <= toSeconds(window.endTime);
 }
 
+bool runsAt(const VideoRecordData& record, int64_t t) {
+    return toSeconds(record.startTime) <= t && t <= toSeconds(record.endTime);
+}
+
+// A recording that can still be played; one about to expire is marked.
+bool playable(VideoRecordData& record) {
+    if (record.isExpired || ArchiveReplies::isExpiredNow(record.expiredTime)) {
+        record.isExpired = true;
+        return false;
+    }
+    return true;
+}
+
+// The copy begins with a recording carried from the older window.
+bool carriesOlderClip(const VideoRecordIntervalData& copy) {
+    return !copy.recordings.empty() && copy.recordings.front().startTime < copy.startTime;
+}
+
 // The newest window holding t (Unix s) and its position (1 = newest), or
 // the list's end.
 std::list<VideoRecordIntervalData>::iterator windowHolding(std::list<VideoRecordIntervalData>& windows, int64_t t,
@@ -158,16 +176,16 @@ RecordingLookups::Refresh RecordingLookups::refreshPlayWindow(long playTime, Rec
         return refresh;
     }
     VideoRecordIntervalData& copy = m_members.playWindow;
+    const int64_t playTimeMs = static_cast<int64_t>(playTime) * 1000;
     if (copy.startTime != window->startTime) {
-        copy = *window;
-        copy.recordings.clear();
+        copyPlayWindow(*window, playTimeMs);
         refresh.copyReplaced = true;
-        for (VideoRecordData& record : window->recordings) {
-            if (record.isExpired || ArchiveReplies::isExpiredNow(record.expiredTime)) {
-                record.isExpired = true;
-            } else {
-                copy.recordings.push_back(record);
-            }
+    } else {
+        if (carriesOlderClip(copy)) {
+            copy.recordings.erase(copy.recordings.begin());
+        }
+        if (VideoRecordData* carried = clipRunningInto(*window, playTimeMs)) {
+            copy.recordings.insert(copy.recordings.begin(), *carried);
         }
     }
     if (position > kMiddleHigh) {
@@ -177,6 +195,75 @@ RecordingLookups::Refresh RecordingLookups::refreshPlayWindow(long playTime, Rec
     }
     refresh.result = kPlayWindowFound;
     return refresh;
+}
+
+VideoRecordIntervalData* RecordingLookups::olderWindow(const VideoRecordIntervalData& window) {
+    std::list<VideoRecordIntervalData>& windows = m_members.windows;
+    auto it = std::find_if(windows.begin(), windows.end(), [&window](const VideoRecordIntervalData& w) {
+        return w.startTime == window.startTime && w.endTime == window.endTime;
+    });
+    if (it == windows.end() || std::next(it) == windows.end()) {
+        return nullptr;
+    }
+    return &*std::next(it);
+}
+
+VideoRecordData* RecordingLookups::clipRunningInto(const VideoRecordIntervalData& window, int64_t tMs) {
+    const int64_t t = toSeconds(tMs);
+    const VideoRecordIntervalData& copy = m_members.playWindow;
+    if (std::any_of(copy.recordings.begin(), copy.recordings.end(),
+                    [t](const VideoRecordData& r) { return runsAt(r, t); })) {
+        return nullptr;
+    }
+    VideoRecordIntervalData* older = olderWindow(window);
+    if (older == nullptr || older->recordings.empty()) {
+        return nullptr;
+    }
+    VideoRecordData& last = older->recordings.back();
+    if (last.startTime >= window.startTime || !runsAt(last, t) || !playable(last)) {
+        return nullptr;
+    }
+    return &last;
+}
+
+void RecordingLookups::copyPlayWindow(VideoRecordIntervalData& window, std::optional<int64_t> tMs) {
+    VideoRecordIntervalData& copy = m_members.playWindow;
+    copy = window;
+    copy.recordings.clear();
+    for (VideoRecordData& record : window.recordings) {
+        if (playable(record)) {
+            copy.recordings.push_back(record);
+        }
+    }
+    if (!tMs) {
+        return;
+    }
+    if (VideoRecordData* carried = clipRunningInto(window, *tMs)) {
+        copy.recordings.insert(copy.recordings.begin(), *carried);
+    }
+}
+
+bool RecordingLookups::awaitsOlderList(const VideoRecordIntervalData& window, int64_t tMs) {
+    const int64_t t = toSeconds(tMs);
+    if (t >= toSeconds(window.startTime) + kGuessSecondsPerRecording ||
+        (!window.recordings.empty() && t >= toSeconds(window.recordings.front().startTime))) {
+        return false;
+    }
+    const VideoRecordIntervalData* older = olderWindow(window);
+    return older != nullptr && (older->requestState == kRequestIdle || older->requestState == kRequestSent);
+}
+
+void RecordingLookups::takeMarkedWindow(const VideoRecordIntervalData& window) {
+    VideoRecordIntervalData& copy = m_members.playWindow;
+    if (!carriesOlderClip(copy)) {
+        copy = window;
+        return;
+    }
+    VideoRecordData carried = copy.recordings.front();
+    copy = window;
+    if (copy.recordings.empty() || copy.recordings.front().url != carried.url) {
+        copy.recordings.insert(copy.recordings.begin(), std::move(carried));
+    }
 }
 
 VideoRecordData* RecordingLookups::getRecordingByTime(long t) {

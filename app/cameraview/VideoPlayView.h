@@ -514,6 +514,9 @@ public:
     int32_t m_speedInterval = 0;
     int32_t m_curRecordIndex = 0;
     VideoRecordIntervalData m_curInterval;             // the two-hour window on show
+    // A start at m_playTime waits for the older window's list: the clip
+    // running at it may have begun there (updateCurVideoPlay).
+    bool m_isStartAwaitingOlderList = false;
     std::list<VideoRecordIntervalData> m_videoRecordIntervalList; // front: newest window
     std::list<CameraOfflineData> m_cameraOfflineList;
     OfflineEventMark m_firstOfflineEvent;              // the newest offline/online event known
@@ -638,8 +641,10 @@ public:
         m_liveFeed.takeStreamDescription(header, videoExtradata, audioExtradata);
     }
     // Copies window into m_curInterval without its recordings that are
-    // about to expire (marked expired in window) and clears the slider marks.
-    void rebuildPlayWindow(VideoRecordIntervalData& window);
+    // about to expire (marked expired in window), led by the older window's
+    // recording that runs at playTimeMs when the window's own do not
+    // (RecordingLookups::copyPlayWindow), and clears the slider marks.
+    void rebuildPlayWindow(VideoRecordIntervalData& window, std::optional<int64_t> playTimeMs);
     // Stops every play and resets the history file counters, for a fresh
     // history start.
     void stopForHistoryStart();

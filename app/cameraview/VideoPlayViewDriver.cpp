@@ -76,7 +76,7 @@ void VideoPlayView::update(float dt) {
         if (m_curInterval.motionState != recording_timeline::kMarksComplete &&
             window.startTime == m_curInterval.startTime && window.endTime == m_curInterval.endTime &&
             window.motionState == recording_timeline::kMarksComplete) {
-            m_curInterval = window;
+            m_recordingLookups.takeMarkedWindow(window);
         }
     }
     m_recordingWindows.updateRequests(dt);
@@ -212,8 +212,10 @@ void VideoPlayView::updateSliderMarks() {
         m_curInterval.motionState != recording_timeline::kMarksComplete || m_curInterval.recordings.empty()) {
         return;
     }
+    // A recording carried from the older window may hold its event before
+    // the slider's zero, where no mark can stand.
     for (const VideoRecordData& r : m_curInterval.recordings) {
-        if (r.eventTime != 0) {
+        if (r.eventTime != 0 && r.eventTime >= m_curInterval.startTime) {
             m_sliderLayout->updateMotion(static_cast<int>((r.eventTime - m_curInterval.startTime) / 1000));
         }
     }

@@ -40,6 +40,7 @@ VideoRecordData* VideoPlayView::recordingAtSlider(long long* sliderTime, int* of
 }
 
 void VideoPlayView::playVideoRecord() {
+    m_isStartAwaitingOlderList = false;
     clearRecordArchive();
     clearVideoPacket();
     zeroFileProgress();
@@ -65,6 +66,7 @@ void VideoPlayView::playVideoRecord2() {
 }
 
 void VideoPlayView::playVideoSpeed() {
+    m_isStartAwaitingOlderList = false;
     clearVideoPacket();
     m_isPlayHistory = false;
     m_isHistoryStart = false;
@@ -82,6 +84,7 @@ void VideoPlayView::playVideoSpeed() {
 }
 
 void VideoPlayView::playVideoSpeed2() {
+    m_isStartAwaitingOlderList = false;
     clearVideoPacket();
     m_isPlayHistory = false;
     setIsRealTime(false);

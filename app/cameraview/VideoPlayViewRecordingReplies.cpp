@@ -4,7 +4,12 @@
 #include "app/cameraview/VideoPlayView.h"
 
 void VideoPlayView::updateRecordingList(std::string text) {
-    if (m_archiveReplies.updateRecordingList(text, m_playTime)) {
+    const bool holdsPlayTime = m_archiveReplies.updateRecordingList(text, m_playTime);
+    // A start that waits for the older window's list tries again with each
+    // list that comes in (loaded or refused) while nothing else has started.
+    const bool startAwaits = m_isStartAwaitingOlderList && !m_isVideoStarted && !getIsRealTime() &&
+                             (m_isPlayHistory || m_isSpeedPlay);
+    if (holdsPlayTime || startAwaits) {
         updateCurVideoPlay(false);
     }
 }

@@ -17,28 +17,17 @@ constexpr int64_t kNeighbourSeconds = 60;
 constexpr int64_t kTapLeadSeconds = 10;    // play begins this long before the tapped second
 constexpr int64_t kTapStartSeconds = 4;    // a tap in a recording's first seconds starts before it
 constexpr int kPastTheList = recording_timeline::kWindowCount + 1;
-
-bool valid(const VideoRecordData& r) {
-    return !r.isExpired && !ArchiveReplies::isExpiredNow(r.expiredTime);
-}
 } // namespace
 
-void VideoPlayView::rebuildPlayWindow(VideoRecordIntervalData& window) {
-    m_curInterval = window;
-    m_curInterval.recordings.clear();
+void VideoPlayView::rebuildPlayWindow(VideoRecordIntervalData& window, std::optional<int64_t> playTimeMs) {
+    m_recordingLookups.copyPlayWindow(window, playTimeMs);
     if (m_sliderLayout != nullptr) {
         m_sliderLayout->clearMotion();
-    }
-    for (VideoRecordData& record : window.recordings) {
-        if (valid(record)) {
-            m_curInterval.recordings.push_back(record);
-        } else {
-            record.isExpired = true;
-        }
     }
 }
 
 void VideoPlayView::stopForHistoryStart() {
+    m_isStartAwaitingOlderList = false;
     stopVideo1();
     stopVideo2();
     stopSpeedVide();
@@ -124,7 +113,7 @@ void VideoPlayView::playVideoByTime(long t) {
         return;
     }
     const bool changed = m_curInterval.startTime != window->startTime;
-    rebuildPlayWindow(*window);
+    rebuildPlayWindow(*window, static_cast<int64_t>(t) * 1000);
     int64_t percent = 0;
     for (const VideoRecordData& r : m_curInterval.recordings) {
         if (r.startTime / 1000 <= t && t <= r.endTime / 1000) {
@@ -150,6 +139,7 @@ void VideoPlayView::playVideoByTime(long t) {
 }
 
 void VideoPlayView::updateCurVideoPlay(bool toFirst) {
+    m_isStartAwaitingOlderList = false;
     int position = 1;
     auto window = m_videoRecordIntervalList.begin();
     for (; window != m_videoRecordIntervalList.end(); ++window, ++position) {
@@ -158,8 +148,13 @@ void VideoPlayView::updateCurVideoPlay(bool toFirst) {
         }
     }
     int64_t percent = 0;
+    // The step buttons go to a window's first recording; any other move
+    // plays the clip running at the play time, which may have begun in the
+    // older window: a start waits for that window's list.
+    bool awaitOlderList = false;
     if (window != m_videoRecordIntervalList.end()) {
-        rebuildPlayWindow(*window);
+        rebuildPlayWindow(*window, toFirst ? std::nullopt : std::optional<int64_t>(m_playTime));
+        awaitOlderList = !toFirst && m_recordingLookups.awaitsOlderList(*window, m_playTime);
         for (const VideoRecordData& r : m_curInterval.recordings) {
             if (r.startTime <= m_playTime && m_playTime <= r.endTime) {
                 percent = (m_playTime - window->startTime) / 1000;
@@ -181,6 +176,10 @@ void VideoPlayView::updateCurVideoPlay(bool toFirst) {
         moveForwarRecordList(6 - position);
     }
     updateVideoProgress();
+    if (awaitOlderList && !m_isVideoStarted && (m_isPlayHistory || m_isSpeedPlay)) {
+        m_isStartAwaitingOlderList = true;
+        return;
+    }
     if (m_curInterval.recordings.empty()) {
         return;
     }

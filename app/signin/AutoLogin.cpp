@@ -60,7 +60,9 @@ void AutoLogin::loadLayer() {
 
 void AutoLogin::onEnter() {
     tess::ui::Layout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    m_requests.subscribe(FRAME_CMD_NET_ERROR, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    m_requests.subscribe(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES,
+                         [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     if (m_mode != 0 && m_userId != 0 && !m_token.empty()) {
         scheduleOnce([this](float) { tryNetWork(true); }, kStartDelay, kShowKey);
         return;
@@ -73,7 +75,7 @@ void AutoLogin::onEnter() {
 }
 
 void AutoLogin::onExit() {
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_requests.clear();
     tess::ui::Layout::onExit();
 }
 
@@ -88,17 +90,14 @@ void AutoLogin::sendLogin() {
     request["token"] = m_token;
     request["mode"] = m_mode;
     AccountData::getInstance()->setAESKey(QelUtils::HexStringtoString(m_token));
+    // Its answer is heard with those of the session manager's own re-logins.
     netlink::session().queueFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ,
                                   QelUtils::getFastString(request), kCryptoRSA,
                                   netlink::kServerAddress);
 }
 
-void AutoLogin::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), frame->getCmd(),
-                              frame->getType(), frame->getPayload());
+void AutoLogin::onServerFrameEvent(const netlink::Reply& reply) {
+    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), reply);
 }
 
 int AutoLogin::connectState() {
@@ -146,7 +145,7 @@ void AutoLogin::sendDispatch() {
     request["publicKey"] = QelUtils::UserGetStringForKey("publicKey");
     request["userId"] = m_userId;
     request["token"] = m_token;
-    netlink::session().queueFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
-                                  QelUtils::getFastString(request), kCryptoRSA,
-                                  netlink::kServerAddress);
+    (void)m_requests.askQuietly(
+        signin::queuedRequest(FRAME_CMD_DISPATCH, QelUtils::getFastString(request), kCryptoRSA),
+        [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
 }

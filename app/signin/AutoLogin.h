@@ -9,11 +9,14 @@
 // Incomplete saved values (mode 0, user id 0 or no token) open the mode
 // chooser instead. The token is a secret: it is never logged.
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit.
+// Main thread only. Between onEnter and onExit the page hears the answer to
+// its dispatch request, every re-login answer (the session manager sends
+// re-logins of its own when the link moves or comes back) and the link's
+// error notices.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/signin/PageRequests.h"
 #include "app/signin/RetryMachine.h"
 #include "app/signin/SignInReply.h"
 #include "app/signin/WaitPage.h"
@@ -27,7 +30,6 @@ class Scene;
 }
 
 class AutoLogin : public tess::ui::Layout,
-                  public qel::EventCustomDelegate,
                   public signin::SignInScreen,
                   public signin::RetryHost {
 public:
@@ -41,7 +43,8 @@ public:
     void loadLayer();
     void tryNetWork(bool retry);
     void sendLogin() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // Every answer and notice the page hears, handed to the reply routine.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     // The reply routine's view of the page.
     signin::Screen screenKind() const override { return signin::Screen::AutoLogin; }
@@ -74,4 +77,5 @@ private:
     signin::WaitPageParts m_parts; // m_tryAgainButton and m_statusText, children
     std::string m_token;
     signin::RetryMachine m_machine{signin::RetryMachine::Variant::Relogin, this};
+    signin::PageRequests m_requests{this};
 };

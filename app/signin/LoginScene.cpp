@@ -130,12 +130,11 @@ bool LoginScene::init() {
 void LoginScene::onEnter() {
     tess::ui::Layout::onEnter();
     addLayout(WINSIZE);
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     tess::log("LoginScene: the sign-in page is shown");
 }
 
 void LoginScene::onExit() {
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_requests.clear();
     tess::ui::Layout::onExit();
 }
 
@@ -257,9 +256,7 @@ void LoginScene::submitCallback(tess::Ref* /*sender*/) {
     request["email"] = username;
     request["password"] = password;
     ShowLoading(false, true, kDispatchWaitSeconds);
-    netlink::session().queueFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
-                                  QelUtils::getFastString(request), kCryptoRSA,
-                                  netlink::kServerAddress);
+    askThroughSession(FRAME_CMD_DISPATCH, QelUtils::getFastString(request), kCryptoRSA);
 }
 
 void LoginScene::emailLogin(const std::string& email, const std::string& password) {
@@ -283,9 +280,7 @@ void LoginScene::emailLogin(const std::string& email, const std::string& passwor
     const std::string typed = m_passwordBox != nullptr ? m_passwordBox->getText() : password;
     AccountData::getInstance()->saveUsername(username, typed);
     ShowLoading(false, true, kLoginWaitSeconds);
-    netlink::session().queueFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ,
-                                  MYJson::FastWriter().write(request), kCryptoRSA,
-                                  netlink::kServerAddress);
+    askThroughSession(FRAME_CMD_USER_LOGIN, MYJson::FastWriter().write(request), kCryptoRSA);
 }
 
 void LoginScene::createAccountCallback(tess::Ref* /*sender*/) {
@@ -300,10 +295,11 @@ void LoginScene::forgottenCallback(tess::Ref* /*sender*/) {
     }
 }
 
-void LoginScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), frame->getCmd(),
-                              frame->getType(), frame->getPayload());
+void LoginScene::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
+    (void)m_requests.askQuietly(signin::queuedRequest(cmd, payload, crypto),
+                                [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+}
+
+void LoginScene::onServerFrameEvent(const netlink::Reply& reply) {
+    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), reply);
 }

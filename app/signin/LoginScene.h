@@ -13,11 +13,12 @@
 // the sign-in, registration, password-reset and authorisation pages) and
 // createOther (the social button row).
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit.
+// Main thread only; the answers to the page's requests are heard between
+// onEnter and onExit.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/signin/PageRequests.h"
 #include "app/signin/SignInReply.h"
 #include "engine/ui/UIEditBox.h"
 #include "engine/ui/UILayout.h"
@@ -31,7 +32,6 @@ class Scene;
 
 class LoginScene : public tess::ui::Layout,
                    public tess::ui::EditBoxDelegate,
-                   public qel::EventCustomDelegate,
                    public signin::SignInScreen {
 public:
     enum Mode : int { MODE_NONE = 0, MODE_VIEWER = 1, MODE_CAMERA = 2, MODE_HUB = 3 };
@@ -58,7 +58,11 @@ public:
     void createAccountCallback(tess::Ref* sender);
     void forgottenCallback(tess::Ref* sender);
     void editBoxReturn(tess::ui::EditBox* /*editBox*/) override {}
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to the page's requests, handed to the reply routine.
+    void onServerFrameEvent(const netlink::Reply& reply);
+    // The page's requests whose answers it waits for, queued by the session
+    // manager.
+    void askThroughSession(uint8_t cmd, const std::string& payload, int crypto) override;
 
     signin::Screen screenKind() const override { return signin::Screen::Login; }
 
@@ -72,6 +76,7 @@ protected:
 private:
     tess::ui::EditBox* m_usernameBox = nullptr; // child
     tess::ui::EditBox* m_passwordBox = nullptr; // child
+    signin::PageRequests m_requests{this};
 };
 
 // The row of Facebook, Twitter and Google buttons, as wide as a sign-in

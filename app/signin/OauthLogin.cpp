@@ -113,13 +113,12 @@ void OauthLogin::loadLayer() {
 
 void OauthLogin::onEnter() {
     tess::ui::Layout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     scheduleOnce([this](float) { startLoading(); }, kStartDelay, kStartKey);
 }
 
 void OauthLogin::onExit() {
     m_handBack.stop();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_requests.clear();
     tess::ui::Layout::onExit();
 }
 
@@ -239,17 +238,16 @@ void OauthLogin::oauthLogin(const std::string& type, const std::string& uuid) {
         return;
     }
     AccountData::getInstance()->setAESKey(key);
-    netlink::session().queueFrame(FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_REQ,
-                                  QelUtils::getFastString(request), kCryptoRSA,
-                                  netlink::kServerAddress);
+    askThroughSession(FRAME_CMD_SOCIAL_LOGIN, QelUtils::getFastString(request), kCryptoRSA);
 }
 
-void OauthLogin::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), frame->getCmd(),
-                              frame->getType(), frame->getPayload());
+void OauthLogin::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
+    (void)m_requests.askQuietly(signin::queuedRequest(cmd, payload, crypto),
+                                [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+}
+
+void OauthLogin::onServerFrameEvent(const netlink::Reply& reply) {
+    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), reply);
 }
 
 int OauthLogin::connectState() {
@@ -298,7 +296,5 @@ void OauthLogin::sendDispatch() {
     request["type"] = m_oauthType;
     request["uuid"] = m_oauthUuid;
     request["giftPlanId"] = CUR_GIFT;
-    netlink::session().queueFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ,
-                                  QelUtils::getFastString(request), kCryptoRSA,
-                                  netlink::kServerAddress);
+    askThroughSession(FRAME_CMD_DISPATCH, QelUtils::getFastString(request), kCryptoRSA);
 }

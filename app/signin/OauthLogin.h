@@ -14,12 +14,13 @@
 // back button (kBackButtonName) above the busy overlay, which returns to
 // the sign-in page at any moment of the wait.
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit.
+// Main thread only; the answers to the page's requests are heard between
+// onEnter and onExit.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/signin/OauthHandBack.h"
+#include "app/signin/PageRequests.h"
 #include "app/signin/RetryMachine.h"
 #include "app/signin/SignInReply.h"
 #include "app/signin/WaitPage.h"
@@ -34,7 +35,6 @@ class Scene;
 }
 
 class OauthLogin : public tess::ui::Layout,
-                   public qel::EventCustomDelegate,
                    public signin::SignInScreen,
                    public signin::RetryHost {
 public:
@@ -54,11 +54,15 @@ public:
     void tryNetWork(bool retry);
     void loadUrl();
     void oauthLogin(const std::string& type, const std::string& uuid) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to the page's requests, handed to the reply routine.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     // The reply routine's view of the page.
     signin::Screen screenKind() const override { return signin::Screen::Oauth; }
     void stopLoginWatch() override { m_machine.stopLoginWatch(); }
+    // The page's requests whose answers it waits for, queued by the session
+    // manager.
+    void askThroughSession(uint8_t cmd, const std::string& payload, int crypto) override;
 
     // The wait-and-retry machine's view of the page.
     int connectState() override;
@@ -105,4 +109,5 @@ private:
     signin::WaitPageParts m_parts;
     signin::OauthHandBack m_handBack;
     signin::RetryMachine m_machine{signin::RetryMachine::Variant::Oauth, this};
+    signin::PageRequests m_requests{this};
 };

@@ -10,6 +10,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/InputValidators.h"
 #include "app/signin/LoginScene.h"
+#include "app/signin/PageRequests.h"
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInServicesLive.h"
 #include "app/widgets/LoadingLayer.h"
@@ -104,11 +105,9 @@ bool RegisterScene::init() {
 
 void RegisterScene::onEnter() {
     BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
 }
 
 void RegisterScene::onExit() {
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
     BaseLayout::onExit();
 }
 
@@ -244,9 +243,7 @@ void RegisterScene::RegisterCallback(tess::Ref* /*sender*/) {
     request["password"] = m_passwordText;
     request["timezone"] = Utils::getTimeZone();
     ShowLoading(false, true, kRegisterWaitSeconds);
-    netlink::session().queueFrame(FRAME_CMD_REGISTER, FRAME_CMD_REQ,
-                                  QelUtils::getFastString(request), kCryptoRSA,
-                                  netlink::kServerAddress);
+    askThroughSession(FRAME_CMD_REGISTER, QelUtils::getFastString(request), kCryptoRSA);
 }
 
 void RegisterScene::login() {
@@ -265,9 +262,7 @@ void RegisterScene::login() {
     }
     AccountData::getInstance()->setAESKey(key);
     AccountData::getInstance()->saveUsername(m_emailText, m_passwordText);
-    netlink::session().queueFrame(FRAME_CMD_USER_LOGIN, FRAME_CMD_REQ,
-                                  MYJson::FastWriter().write(request), kCryptoRSA,
-                                  netlink::kServerAddress);
+    askThroughSession(FRAME_CMD_USER_LOGIN, MYJson::FastWriter().write(request), kCryptoRSA);
 }
 
 void RegisterScene::showRegisterForm() {
@@ -291,10 +286,11 @@ void RegisterScene::backCallback(tess::Ref* /*sender*/) {
     }
 }
 
-void RegisterScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), frame->getCmd(),
-                              frame->getType(), frame->getPayload());
+void RegisterScene::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
+    (void)ask(signin::queuedRequest(cmd, payload, crypto),
+              [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, AskStyle::quiet());
+}
+
+void RegisterScene::onServerFrameEvent(const netlink::Reply& reply) {
+    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), reply);
 }

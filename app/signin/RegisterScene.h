@@ -8,11 +8,11 @@
 // Also createText, the text block the password-reset and authorisation
 // pages use.
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit.
+// Main thread only; the answers to the page's requests are heard while it
+// is on the stage.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/signin/SignInReply.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/ui/UIEditBox.h"
@@ -25,7 +25,6 @@ class Scene;
 
 class RegisterScene : public BaseLayout,
                       public tess::ui::EditBoxDelegate,
-                      public qel::EventCustomDelegate,
                       public signin::SignInScreen {
 public:
     enum Type : int32_t { INFO_LAYER = 0, CHECK_LAYER = 1 };
@@ -44,7 +43,8 @@ public:
     void login();
     void backCallback(tess::Ref* sender) override;
     void editBoxReturn(tess::ui::EditBox* /*editBox*/) override {}
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to the page's requests, handed to the reply routine.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     // A layout of the size holding one wrapping text in FONT_Regular at 24,
     // white, anchored at its left middle.
@@ -57,6 +57,9 @@ public:
     std::string acceptedPassword() const override { return m_passwordText; }
     void clearAcceptedPassword() override { m_passwordText.clear(); }
     void showRegisterForm() override;
+    // The page's requests whose answers it waits for, queued by the session
+    // manager.
+    void askThroughSession(uint8_t cmd, const std::string& payload, int crypto) override;
 
     int step() const { return m_step; }
     tess::ui::EditBox* emailBox() const { return m_emailBox; }

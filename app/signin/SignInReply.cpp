@@ -64,7 +64,7 @@ void tutorialLogin(SignInScreen& screen, SignInServices& services) {
     }
     services.setAESKey(key);
     services.saveUsername(screen.acceptedEmail(), screen.acceptedPassword());
-    services.sendThroughSession(FRAME_CMD_USER_LOGIN, MYJson::FastWriter().write(request), kCryptoRSA);
+    screen.askThroughSession(FRAME_CMD_USER_LOGIN, MYJson::FastWriter().write(request), kCryptoRSA);
 }
 
 void onDispatchReply(SignInScreen& screen, SignInServices& services, const MYJson::Value& reply) {
@@ -230,10 +230,10 @@ void onRefusedSignIn(SignInScreen& screen, SignInServices& services, const MYJso
     }
 }
 
-void onSignInReply(SignInScreen& screen, SignInServices& services, const std::string& payload) {
+void onSignInReply(SignInScreen& screen, SignInServices& services, const MYJson::Value& reply,
+                   const std::string& payload) {
     const Screen kind = screen.screenKind();
     services.hideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
     if (!isStatusOk(reply)) {
         onRefusedSignIn(screen, services, reply);
         return;
@@ -292,9 +292,8 @@ void onSignInReply(SignInScreen& screen, SignInServices& services, const std::st
 
 // ----- Registration reply --------------------------------------------------
 
-void onRegisterReply(SignInScreen& screen, SignInServices& services, const std::string& payload) {
+void onRegisterReply(SignInScreen& screen, SignInServices& services, const MYJson::Value& reply) {
     services.hideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
     SignInScreen* page = &screen;
     SignInServices* svc = &services;
     if (isStatusOk(reply)) {
@@ -304,7 +303,7 @@ void onRegisterReply(SignInScreen& screen, SignInServices& services, const std::
             request["email"] = page->acceptedEmail();
             request["password"] = page->acceptedPassword();
             svc->showLoading(false, true, kRegisterWaitSeconds);
-            svc->sendThroughSession(FRAME_CMD_DISPATCH, QelUtils::getFastString(request), kCryptoRSA);
+            page->askThroughSession(FRAME_CMD_DISPATCH, QelUtils::getFastString(request), kCryptoRSA);
         });
         return;
     }
@@ -316,8 +315,8 @@ void onRegisterReply(SignInScreen& screen, SignInServices& services, const std::
 
 // ----- Error notice (silent re-login page) ---------------------------------
 
-void onNetError(SignInServices& services, const std::string& payload) {
-    const int code = QelUtils::getJsonFromString(payload)["code"].asInt();
+void onNetError(SignInServices& services, const MYJson::Value& notice) {
+    const int code = notice["code"].asInt();
     SignInServices* svc = &services;
     if (code >= 4 && code <= 7) {
         services.showBox(services.text(tag::kLoginAgain), "", [svc] {
@@ -364,29 +363,29 @@ bool openHomeForReply(SignInServices& services, const std::string& reply) {
     return false;
 }
 
-bool handleSignInFrame(SignInScreen& screen, SignInServices& services, uint8_t cmd, uint8_t type,
-                       const std::string& payload) {
+bool handleSignInFrame(SignInScreen& screen, SignInServices& services, const netlink::Reply& reply) {
     const Screen kind = screen.screenKind();
+    const uint8_t cmd = reply.cmd;
     if (cmd == FRAME_CMD_NET_ERROR) {
         if (kind != Screen::AutoLogin) {
             return false;
         }
-        onNetError(services, payload);
+        onNetError(services, reply.json);
         return true;
     }
-    if (type != FRAME_CMD_RES) {
+    if (!reply.isAnswer()) {
         return false;
     }
     if (cmd == FRAME_CMD_DISPATCH) {
-        onDispatchReply(screen, services, QelUtils::getJsonFromString(payload));
+        onDispatchReply(screen, services, reply.json);
         return true;
     }
     if (cmd == FRAME_CMD_REGISTER && (kind == Screen::Register || kind == Screen::Tutorial)) {
-        onRegisterReply(screen, services, payload);
+        onRegisterReply(screen, services, reply.json);
         return true;
     }
     if (isSignInCommand(kind, cmd)) {
-        onSignInReply(screen, services, payload);
+        onSignInReply(screen, services, reply.json, reply.payload);
         return true;
     }
     return false;

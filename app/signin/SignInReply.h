@@ -20,6 +20,7 @@
 #pragma once
 
 #include "app/net/FrameCommands.h"
+#include "app/net/Reply.h"
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +67,11 @@ public:
     virtual std::string acceptedPassword() const { return ""; }
     virtual void clearAcceptedPassword() {}
     virtual void showRegisterForm() {}
+    // A request of the sign-in whose answer the screen waits for, queued by
+    // the session manager; the screen hands the answer back to the routine.
+    // The routine sends this way on the registration page and the tutorial
+    // (the dispatch after a registration, the tutorial's login).
+    virtual void askThroughSession(uint8_t /*cmd*/, const std::string& /*payload*/, int /*crypto*/) {}
 };
 
 // The services the routine uses. Each call does what its name says at once.
@@ -126,8 +132,7 @@ public:
 
 // Handles one received frame for the screen; frames the screen does not
 // handle are ignored. True when the frame was one of the screen's.
-bool handleSignInFrame(SignInScreen& screen, SignInServices& services, uint8_t cmd, uint8_t type,
-                       const std::string& payload);
+bool handleSignInFrame(SignInScreen& screen, SignInServices& services, const netlink::Reply& reply);
 
 // The hand-over of the device-authorisation screens once the device key is
 // stored: the home of the sign-in reply's "mode" (for 2 after handing

@@ -235,14 +235,13 @@ void TutorialScene::rebuildLater(const std::function<void()>& build) {
 void TutorialScene::onEnter() {
     tess::ui::Layout::onEnter();
     registerEvent();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
     tess::log("TutorialScene: the tutorial is shown");
 }
 
 void TutorialScene::onExit() {
     tess::ui::Layout::onExit();
     removeEvent();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_requests.clear();
 }
 
 // The widget's own one-touch listener, swallowing what it takes, on this
@@ -537,10 +536,11 @@ void TutorialScene::showPag5() {
     }
 }
 
-void TutorialScene::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), frame->getCmd(),
-                              frame->getType(), frame->getPayload());
+void TutorialScene::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
+    (void)m_requests.askQuietly(signin::queuedRequest(cmd, payload, crypto),
+                                [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+}
+
+void TutorialScene::onServerFrameEvent(const netlink::Reply& reply) {
+    signin::handleSignInFrame(*this, *signin::SignInServicesLive::getInstance(), reply);
 }

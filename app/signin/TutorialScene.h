@@ -7,11 +7,12 @@
 // Every placement follows the height band of the page (bands 1 to 4 for
 // heights above 1300, above 1130, above 900, and the rest).
 //
-// Main thread only; registered with the server-frame bus between onEnter
-// and onExit.
+// Main thread only; the answers to the sign-up's requests are heard between
+// onEnter and onExit.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/signin/PageRequests.h"
 #include "app/signin/SignInReply.h"
 #include "engine/math/Vec2.h"
 #include "engine/ui/UIButton.h"
@@ -23,7 +24,7 @@ class BottomPaging;
 class TopBar;
 class UIEditInfoCellLayout;
 
-class TutorialScene : public tess::ui::Layout, public qel::EventCustomDelegate, public signin::SignInScreen {
+class TutorialScene : public tess::ui::Layout, public signin::SignInScreen {
 public:
     static constexpr int kPageCount = 5;
     static constexpr float kPageMoveSeconds = 0.2f;
@@ -62,7 +63,8 @@ public:
     void backCallback(tess::Ref* sender);
     void submitCallback(tess::Ref* sender);
 
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to the page's requests, handed to the reply routine.
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     // The reply routine's view of the scene.
     signin::Screen screenKind() const override { return signin::Screen::Tutorial; }
@@ -70,6 +72,9 @@ public:
     std::string acceptedPassword() const override { return m_password; }
     void clearAcceptedPassword() override { m_password.clear(); }
     void showRegisterForm() override;
+    // The page's requests whose answers it waits for, queued by the session
+    // manager.
+    void askThroughSession(uint8_t cmd, const std::string& payload, int crypto) override;
 
     // The height band (1 to 4) of a height, and its offset d (0 outside
     // bands 2 and 3).
@@ -113,4 +118,5 @@ private:
     std::string m_email;
     std::string m_password;
     bool m_fromMenu = false;
+    signin::PageRequests m_requests{this};
 };

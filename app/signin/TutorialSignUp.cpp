@@ -214,9 +214,7 @@ void TutorialScene::submitCallback(tess::Ref* /*sender*/) {
     request["timezone"] = Utils::getTimeZone();
     request["giftPlanId"] = CUR_GIFT;
     ShowLoading(false, true, kRegisterWaitSeconds);
-    netlink::session().queueFrame(FRAME_CMD_REGISTER, FRAME_CMD_REQ,
-                                  QelUtils::getFastString(request), kCryptoRSA,
-                                  netlink::kServerAddress);
+    askThroughSession(FRAME_CMD_REGISTER, QelUtils::getFastString(request), kCryptoRSA);
 }
 
 void TutorialScene::showRegisterForm() {

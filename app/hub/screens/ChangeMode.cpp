@@ -253,22 +253,22 @@ void ChangeMode::onServerFrameEvent(EventCustonServerFrame* frame) {
         return;
     }
     HideLoading();
-    if (frame->getCmd() == FRAME_CMD_USER_SET_MODE && frame->getType() == FRAME_CMD_RES) {
-        onModeReply(frame->getPayload());
-    } else if (frame->getCmd() == FRAME_CMD_NET_ERROR) {
-        onNetError(frame->getPayload());
+    const netlink::Reply reply = netlink::Reply::read(*frame);
+    if (reply.cmd == FRAME_CMD_USER_SET_MODE && reply.isAnswer()) {
+        onModeReply(reply);
+    } else if (reply.cmd == FRAME_CMD_NET_ERROR) {
+        onNetError(reply);
     }
 }
 
-void ChangeMode::onModeReply(const std::string& payload) {
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-    if (reply["status"].asInt() != 1) {
+void ChangeMode::onModeReply(const netlink::Reply& reply) {
+    if (!reply.ok()) {
         showMessageBox(text(kTextSomethingWrong), "", nullptr);
         return;
     }
-    (void)shell::openConfirmedMode(reply, "ChangeMode");
+    (void)shell::openConfirmedMode(reply.json, "ChangeMode");
 }
 
-void ChangeMode::onNetError(const std::string& payload) {
-    shell::actOnNetError("ChangeMode", shell::netErrorCode(payload));
+void ChangeMode::onNetError(const netlink::Reply& reply) {
+    shell::actOnNetError("ChangeMode", shell::netErrorCode(reply.payload));
 }

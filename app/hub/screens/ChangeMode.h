@@ -15,12 +15,14 @@
 //      the type-1 scene).
 // Both forms handle the network errors (command 0) while on the stage.
 //
-// Listens to the server-frame bus from onEnter to onExit (and never after
-// its destructor). Main thread only. The factories give null when the
+// Listens to the whole server-frame bus from onEnter to onExit (and never
+// after its destructor): every frame, whatever its command, takes the busy
+// overlay down, so the chooser hears them all rather than its commands'. Main thread only. The factories give null when the
 // layout cannot be set up.
 #pragma once
 
 #include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/signin/LoginScene.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILayout.h"
@@ -71,8 +73,8 @@ protected:
     ChangeMode() = default;
 
 private:
-    void onModeReply(const std::string& payload);
-    void onNetError(const std::string& payload);
+    void onModeReply(const netlink::Reply& reply);
+    void onNetError(const netlink::Reply& reply);
 
     Type m_type = TYPE_SIGNED_OUT;
     TopBar* m_topBar = nullptr;                               // child

@@ -4,7 +4,6 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/ftp/CameraFtp.h"
-#include "app/hub/screens/ModeScreenLinks.h"
 #include "app/i18n/Language.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
@@ -44,7 +43,6 @@ constexpr int kTextNameEmpty = 412;
 constexpr int kTextCameraOffline = 379;
 constexpr int kTextCamerasAttached = 413;
 constexpr int kTextHubOffline = 414;
-constexpr int kTextCannotConnect = 611;
 
 constexpr unsigned char kHeaderOpacity = 200;
 constexpr int kHeaderFontExtra = 4; // over app_size_small
@@ -68,8 +66,6 @@ bool sirenOn(const std::string& parameters) {
 EditHubView* EditHubView::create(tess::Size size, strTag_Hub_Info hub) {
     return tess::initAutoreleased(new (std::nothrow) EditHubView(), size, std::move(hub));
 }
-
-EditHubView::~EditHubView() { qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this); }
 
 bool EditHubView::init(tess::Size size, strTag_Hub_Info hub) {
     if (!BaseLayout::init()) {
@@ -181,12 +177,10 @@ void EditHubView::openCamera(uint32_t cameraId) {
     }
 }
 
-void EditHubView::awaitReply(bool sent) {
-    if (sent) {
-        ShowLoading(false, true, kBusySeconds);
-    } else {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
-    }
+void EditHubView::askServer(const netlink::Request& request) {
+    AskStyle style;
+    style.seconds = kBusySeconds;
+    ask(request, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, style);
 }
 
 void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
@@ -206,17 +200,19 @@ void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
     request["parameters"] = QelUtils::getFastString(parameters);
     const std::string payload = QelUtils::getFastString(request);
 
-    bool sent = false;
+    netlink::Request save;
+    save.cmd = FRAME_CMD_HUB_UPDATE;
+    save.payload = payload;
     if (AccountData::getInstance()->getCurMode() == kViewerMode) {
         if (m_hubInfo.addrId == SRCADDRID.load()) {
             showMessageBox(text(kTextCameraOffline), "", nullptr);
             return;
         }
-        sent = hub::sendModeScreenRequest(FRAME_CMD_HUB_UPDATE, payload, kCryptoNone, m_hubInfo.addrId);
-    } else {
-        sent = hub::sendModeScreenRequest(FRAME_CMD_HUB_UPDATE, payload, kCryptoAES, netlink::kServerAddress);
+        // Straight to the hub, which answers itself.
+        save.crypto = kCryptoNone;
+        save.destination = m_hubInfo.addrId;
     }
-    awaitReply(sent);
+    askServer(save);
 }
 
 void EditHubView::deleteButtonCallback(tess::Ref* /*sender*/) {
@@ -226,40 +222,26 @@ void EditHubView::deleteButtonCallback(tess::Ref* /*sender*/) {
     }
     MYJson::Value request(MYJson::objectValue);
     request["hubId"] = m_hubInfo.id;
-    awaitReply(hub::sendModeScreenRequest(FRAME_CMD_HUB_DELETE, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress));
+    netlink::Request remove;
+    remove.cmd = FRAME_CMD_HUB_DELETE;
+    remove.payload = QelUtils::getFastString(request);
+    askServer(remove);
 }
 
 void EditHubView::backCallback(tess::Ref* /*sender*/) { GotoMainView(); }
 
 // ---------------------------------------------------------------------------
-// Stage and server replies
+// Server replies
 
-void EditHubView::onEnter() {
-    BaseLayout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
-}
-
-void EditHubView::onExit() {
-    BaseLayout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
-}
-
-void EditHubView::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    if (frame->getCmd() == FRAME_CMD_HUB_DELETE) {
-        HideLoading();
-        const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-        if (reply["status"].asInt() == 1) {
+void EditHubView::onServerFrameEvent(const netlink::Reply& reply) {
+    if (reply.cmd == FRAME_CMD_HUB_DELETE) {
+        if (reply.ok()) {
             GotoMainView();
         } else {
-            showMessageBox(reply["message"].asString(), "", nullptr);
+            showMessageBox(reply.message, "", nullptr);
         }
-    } else if (frame->getCmd() == FRAME_CMD_HUB_UPDATE) {
-        HideLoading();
-        const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-        if (reply["status"].asInt() == 1) {
+    } else if (reply.cmd == FRAME_CMD_HUB_UPDATE) {
+        if (reply.ok()) {
             GotoMainView();
         } else {
             showMessageBox(text(kTextHubOffline), "", nullptr);

@@ -17,12 +17,12 @@
 // for the reply; a confirmation opens the home page, a refusal says why.
 // The page changes no local record itself.
 //
-// Listens to the server-frame bus from onEnter to onExit (and never after
-// its destructor). Main thread only. create gives null when the page
+// Each request is the screen's ask: its answer comes back to it alone,
+// while it is on the stage. Main thread only. create gives null when the page
 // cannot be set up.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/net/NetRecords.h"
 #include "app/widgets/BaseLayout.h"
 
@@ -36,7 +36,7 @@ namespace tess::ui {
 class ListView;
 }
 
-class EditHubView : public BaseLayout, public qel::EventCustomDelegate {
+class EditHubView : public BaseLayout {
 public:
     static constexpr int kBusySeconds = 120;
     static constexpr float kRowHeight = 100.0f;
@@ -44,12 +44,10 @@ public:
 
     static EditHubView* create(tess::Size size, strTag_Hub_Info hub);
 
-    ~EditHubView() override;
-    void onEnter() override;
-    void onExit() override;
     void backCallback(tess::Ref* sender) override;
     virtual bool init(tess::Size size, strTag_Hub_Info hub);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answers to the page's asks: the delete (113) and the save (114).
+    void onServerFrameEvent(const netlink::Reply& reply);
 
     void loadLayout();
     void saveButtonCallback(tess::Ref* sender);
@@ -67,8 +65,9 @@ protected:
 private:
     // A tap on a camera row: the camera's settings or information editor.
     void openCamera(uint32_t cameraId);
-    // The busy overlay for a queued request, or message 611.
-    static void awaitReply(bool sent);
+    // Queues the request while the link is up and waits for its answer
+    // under the busy overlay.
+    void askServer(const netlink::Request& request);
 
     ItemPopEditBox* m_hubNameItem = nullptr;    // owned by the list view
     ItemSwitchButtonStd* m_sirenItem = nullptr; // owned by the list view

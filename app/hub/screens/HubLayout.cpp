@@ -43,7 +43,6 @@ constexpr int kTextIdle = 393;
 constexpr int kTextOnline = 415;
 constexpr int kTextThisDevice = 416;
 constexpr int kTextNoCamera = 418;
-constexpr int kTextCannotConnect = 611;
 constexpr int kOwnCameraType = 1;
 constexpr int kRelayedCameraType = 2;
 constexpr int kHubMode = 3;
@@ -134,13 +133,7 @@ HubLayout* HubLayout::create(tess::Size size) {
 
 HubLayout::HubLayout() { Utils::startCrashService(); }
 
-HubLayout::~HubLayout() {
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-        m_bus = nullptr;
-    }
-    Utils::stopCrashService();
-}
+HubLayout::~HubLayout() { Utils::stopCrashService(); }
 
 bool HubLayout::init(tess::Size size) {
     if (!BaseLayout::init()) {
@@ -179,6 +172,10 @@ bool HubLayout::init(tess::Size size) {
     m_listView->setPosition(tess::Vec2(0, 0));
     addChild(m_listView);
     loadLayout();
+    hear(FRAME_CMD_CAMERA_LIST);
+    hear(FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES);
+    hear(FRAME_CMD_HUB_RECORD);
+    hear(FRAME_CMD_NET_ERROR);
     return true;
 }
 
@@ -298,8 +295,6 @@ void HubLayout::openCamera(uint32_t cameraId) {
 
 void HubLayout::onEnter() {
     BaseLayout::onEnter();
-    m_bus = &netlink::session().bus();
-    m_bus->addEventCustonListener(this);
     scheduleUpdate();
     if (m_backView == nullptr && m_topBar != nullptr) {
         m_topBar->setLeftButtonVisiable(false);
@@ -310,10 +305,6 @@ void HubLayout::onEnter() {
 void HubLayout::onExit() {
     BaseLayout::onExit();
     unscheduleUpdate();
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-        m_bus = nullptr;
-    }
 }
 
 void HubLayout::update(float /*dt*/) {
@@ -397,20 +388,44 @@ void HubLayout::backView() {
 // ---------------------------------------------------------------------------
 // The camera list and the frame dispatch
 
-void HubLayout::requestCameraList() {
-    if (!netlink::session().queueFrame(FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, "{}", kCryptoAES, netlink::kServerAddress)) {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
-    }
+void HubLayout::hear(uint8_t cmd) {
+    subscribe(cmd, [this](const netlink::Reply& frame) {
+        // An answer one of the screen's asks waits for comes through the ask.
+        if (!(frame.isAnswer() && awaits(frame.cmd))) {
+            onServerFrameEvent(frame);
+        }
+    });
 }
 
-void HubLayout::cameraListReply(const std::string& payload) {
+void HubLayout::hear(uint8_t cmd, uint8_t type) {
+    subscribe(cmd, type, [this](const netlink::Reply& frame) {
+        if (!(frame.isAnswer() && awaits(frame.cmd))) {
+            onServerFrameEvent(frame);
+        }
+    });
+}
+
+bool HubLayout::askFor(const netlink::Request& request, const AskStyle& style) {
+    return ask(request, [this](const netlink::Reply& frame) { onServerFrameEvent(frame); }, style);
+}
+
+void HubLayout::requestCameraList() {
+    netlink::Request list;
+    list.cmd = FRAME_CMD_CAMERA_LIST;
+    list.payload = "{}";
+    list.road = netlink::Request::Road::Queue;
+    AskStyle style;
+    style.overlay = false;
+    (void)askFor(list, style);
+}
+
+void HubLayout::cameraListReply(const netlink::Reply& reply) {
     HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-    if (reply["status"].asInt() == 1) {
-        updateCameraList(payload);
+    if (reply.ok()) {
+        updateCameraList(reply.payload);
         return;
     }
-    showMessageBox(reply["message"].asString(), "", nullptr);
+    showMessageBox(reply.message, "", nullptr);
 }
 
 void HubLayout::updateCameraList(const std::string& payload) {
@@ -421,22 +436,18 @@ void HubLayout::updateCameraList(const std::string& payload) {
     }
 }
 
-void HubLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    const uint8_t type = frame->getType();
-    const std::string payload = frame->getPayload();
+void HubLayout::onServerFrameEvent(const netlink::Reply& frame) {
+    const uint8_t cmd = frame.cmd;
+    const uint8_t type = frame.type;
     if (cmd == FRAME_CMD_CAMERA_LIST && type == FRAME_CMD_RES) {
-        cameraListReply(payload);
+        cameraListReply(frame);
     } else if (cmd == FRAME_CMD_CAMERA_LIST && type == FRAME_CMD_REQ) {
-        updateCameraList(payload);
+        updateCameraList(frame.payload);
     } else if (cmd == FRAME_CMD_HUB_UPDATE && type == FRAME_CMD_RES) {
-        hubUpdateReply(payload);
+        hubUpdateReply(frame);
     } else if (cmd == FRAME_CMD_HUB_RECORD) {
-        hubRecordReceived(payload);
+        hubRecordReceived(frame.payload);
     } else if (cmd == FRAME_CMD_NET_ERROR) {
-        networkError(payload);
+        networkError(frame.payload);
     }
 }

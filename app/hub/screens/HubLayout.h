@@ -13,8 +13,11 @@
 // the cameras whose "addr_id" is this computer's; it handles the list's
 // reply and push, the hub record (115) and the hub update reply (114), and
 // the server's network error (0), which may sign the user out
-// (HubLayoutExits.cpp). It listens to the bus only between onEnter and
-// onExit.
+// (HubLayoutExits.cpp). The camera list (36), the hub record (115) and the
+// save (114) are the screen's asks, with the busy overlay where they show
+// one; it also hears every other frame of those commands (the list's push,
+// a record pushed, the answer to the hub service's own 114) and the network
+// error, all only while it is on the stage.
 //
 // Where back leads: from the settings page to the main page; from the main
 // page to the back view (the screen that opened this one, put into a new
@@ -34,7 +37,8 @@
 #pragma once
 
 #include "app/hub/screens/HubListItem.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/net/Session.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/base/RefPtr.h"
 
@@ -50,10 +54,6 @@ class Text;
 
 class ItemPopEditBox;
 class ItemSwitchButtonStd;
-
-namespace qel {
-class EventCustonListenerManager;
-}
 
 // One camera this computer serves, as the camera list names it.
 struct MobileCameraData2 {
@@ -90,7 +90,7 @@ std::vector<MobileCameraData2> servedCameras(const std::string& payload, uint32_
 
 } // namespace hub
 
-class HubLayout : public BaseLayout, public qel::EventCustomDelegate {
+class HubLayout : public BaseLayout {
 public:
     static constexpr int kPageMain = 1;
     static constexpr int kPageSettings = 2;
@@ -111,7 +111,9 @@ public:
     void update(float dt) override;
     void backCallback(tess::Ref* sender) override;
     void backView() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The one entry of the screen's asks and subscriptions: hands each
+    // frame to its command's handler.
+    void onServerFrameEvent(const netlink::Reply& frame);
 
     bool init(tess::Size size);
     // Null is ignored; otherwise the previous back view is released and
@@ -147,15 +149,21 @@ protected:
     HubLayout();
 
 private:
+    // Hears the frames of cmd (every type, or one) that no ask of the
+    // screen takes.
+    void hear(uint8_t cmd);
+    void hear(uint8_t cmd, uint8_t type);
+    // Sends the request and hands its answer to onServerFrameEvent.
+    bool askFor(const netlink::Request& request, const AskStyle& style);
     void requestCameraList();
-    void cameraListReply(const std::string& payload);
+    void cameraListReply(const netlink::Reply& reply);
     void updateCameraList(const std::string& payload);
     void openCamera(uint32_t cameraId);
     void refreshStatus();
     void raisePendingAlarm();
     // HubSettingPage.cpp
     void hubRecordReceived(const std::string& payload);
-    void hubUpdateReply(const std::string& payload);
+    void hubUpdateReply(const netlink::Reply& reply);
     // HubLayoutExits.cpp
     void networkError(const std::string& payload);
 
@@ -167,5 +175,4 @@ private:
     std::vector<MobileCameraData2> m_cameraList;
     std::vector<HubListItem*> m_itemList; // rows owned by m_cameraLayout
     int m_pageType = 0;
-    qel::EventCustonListenerManager* m_bus = nullptr; // the bus joined in onEnter, not owned
 };

@@ -26,7 +26,6 @@ constexpr int kTextSave = 15;
 constexpr int kTextHubName = 407;
 constexpr int kTextSiren = 408;
 constexpr int kTextNameEmpty = 412;
-constexpr int kTextCannotConnect = 611;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -53,9 +52,14 @@ void HubLayout::loadHubSettingLayout() {
     const strTag_Hub_Info record = ownHubRecord();
     MYJson::Value request(MYJson::objectValue);
     request["hubId"] = record.id;
-    if (netlink::session().sendFrame(FRAME_CMD_HUB_RECORD, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoAES, netlink::kServerAddress)) {
-        ShowLoading(false, true, kBusySeconds);
-    }
+    netlink::Request recordAsk;
+    recordAsk.cmd = FRAME_CMD_HUB_RECORD;
+    recordAsk.payload = QelUtils::getFastString(request);
+    recordAsk.road = netlink::Request::Road::Send;
+    AskStyle style;
+    style.seconds = kBusySeconds;
+    style.refusalBox = false; // a record the link cannot ask for now shows nothing
+    (void)askFor(recordAsk, style);
 
     m_listView->removeAllChildren();
     m_cameraLayout = nullptr;
@@ -105,12 +109,13 @@ void HubLayout::saveButtonCallback(tess::Ref* /*sender*/) {
     update["hubId"] = record.id;
     update["name"] = name;
     update["parameters"] = QelUtils::getFastString(parameters);
-    if (!netlink::session().queueFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, QelUtils::getFastString(update), kCryptoAES,
-                                       netlink::kServerAddress)) {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
-        return;
-    }
-    ShowLoading(false, true, kBusySeconds);
+    netlink::Request save;
+    save.cmd = FRAME_CMD_HUB_UPDATE;
+    save.payload = QelUtils::getFastString(update);
+    save.road = netlink::Request::Road::Queue;
+    AskStyle style;
+    style.seconds = kBusySeconds;
+    (void)askFor(save, style);
 }
 
 void HubLayout::hubRecordReceived(const std::string& payload) {
@@ -135,11 +140,10 @@ void HubLayout::hubRecordReceived(const std::string& payload) {
     }
 }
 
-void HubLayout::hubUpdateReply(const std::string& payload) {
+void HubLayout::hubUpdateReply(const netlink::Reply& reply) {
     HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-    if (reply["status"].asInt() != 1) {
-        showMessageBox(reply["message"].asString(), "", nullptr);
+    if (!reply.ok()) {
+        showMessageBox(reply.message, "", nullptr);
         return;
     }
     // The hub service's own 114 (its FTP address) is answered the same way:

@@ -1,5 +1,5 @@
-// How the mode chooser and the edit-hub screen send their requests, and
-// their registration in the shell registry.
+// How the mode chooser sends its requests, and the registration of the
+// mode chooser and the edit-hub screen in the shell registry.
 //
 // A request is queued through the session seam's queueFrameIfLinked: it is
 // queued and answers true while the server link is up, and answers false at

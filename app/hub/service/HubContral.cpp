@@ -13,6 +13,7 @@
 #include "app/hub/store/RecordingStore.h"
 #include "app/hub/stream/RelayClient.h"
 #include "app/net/ConnectState.h"
+#include "app/net/EventCustonServerFrame.h"
 #include "app/net/Session.h"
 #include "app/platform/AudioController.h"
 #include "engine/base/Director.h"
@@ -228,8 +229,12 @@ bool HubContral::init() {
     // it in camera and hub mode and reports its "ftpUrl" (114), so the
     // service finds a receiver held and starts none of its own.
 
-    m_bus = &session.bus();
-    m_bus->addEventCustonListener(this);
+    qel::EventCustonListenerManager& bus = session.bus();
+    const netlink::ReplyHandler entry = [this](const netlink::Reply& frame) { onServerFrameEvent(frame); };
+    m_frames.add(bus.subscribe(FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, entry));
+    m_frames.add(bus.subscribe(FRAME_CMD_SECURITY_STATUS_BROADCAST, entry));
+    m_frames.add(bus.subscribe(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, entry));
+    m_frames.add(bus.subscribe(FRAME_CMD_B2_UPLOAD_URL, entry));
     m_scheduler = session.scheduler();
     if (m_scheduler != nullptr) {
         m_scheduler->schedule([this](float dt) { update(dt); }, this, kTickInterval, false, kTickKey);
@@ -248,9 +253,7 @@ void HubContral::closeOnMainThread() {
     if (m_scheduler != nullptr) {
         m_scheduler->unschedule(kTickKey, this);
     }
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-    }
+    m_frames.clear();
     netlink::session().stopVideoConnect();
 }
 

@@ -19,7 +19,7 @@
 // begun they find it gone. m_alarmMutex guards the alarm list only.
 //
 // Teardown stops the local video server (joined, about 100 ms), the tick
-// and the bus delivery on the main thread, then hands the service to a
+// and the frame subscriptions on the main thread, then hands the service to a
 // reaper thread, which waits for the other threads' calls under way, asks
 // every stream client to stop at once and then deletes them and the
 // service; each client's thread ends within its own bounded steps (FFmpeg's
@@ -33,7 +33,7 @@
 #pragma once
 
 #include "app/hub/store/CloudCache.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -62,7 +62,7 @@ struct CameraAlarmData {
     float fRemainTime = 0.0f; // seconds the alarm is still held
 };
 
-class HubContral final : public qel::EventCustomDelegate {
+class HubContral final {
 public:
     static constexpr float kTickInterval = 0.1f;          // seconds
     static constexpr const char* kTickKey = "HubContralupdateData";
@@ -89,7 +89,10 @@ public:
 
     bool init();
     void update(float dt);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The one entry of the service's subscriptions (made by init): a
+    // viewer's live request (83, type 0), the security status (48), a
+    // viewer's hub settings (114, type 0) and an upload address (176).
+    void onServerFrameEvent(const netlink::Reply& frame);
 
     // ----- Registries (main thread, no lock) -------------------------------
     EncryptVideoClient* getVideoClient(uint32_t cameraId);
@@ -152,11 +155,11 @@ private:
     void recordingCheck();
     void talkBackWatchdog(float dt);
     // Frames (HubContralFrames.cpp).
-    void liveRequest(const EventCustonServerFrame& frame);
-    void startLive(const EventCustonServerFrame& frame, uint32_t cameraId);
-    void securityStatus(const EventCustonServerFrame& frame);
-    void hubSettings(const EventCustonServerFrame& frame);
-    void uploadAddress(const EventCustonServerFrame& frame);
+    void liveRequest(const netlink::Reply& frame);
+    void startLive(const netlink::Reply& frame, uint32_t cameraId);
+    void securityStatus(const netlink::Reply& frame);
+    void hubSettings(const netlink::Reply& frame);
+    void uploadAddress(const netlink::Reply& frame);
     void replyServed(uint8_t cmd, uint32_t destination);
 
     static std::atomic<HubContral*> m_pHubContral;
@@ -182,5 +185,7 @@ private:
     std::mutex m_callsLock;
     std::condition_variable m_callsDone;
     tess::Scheduler* m_scheduler = nullptr;            // the tick's, not owned
-    qel::EventCustonListenerManager* m_bus = nullptr;  // not owned
+    // The frames the service hears, from init to the main thread's part of
+    // the teardown.
+    netlink::Subscriptions m_frames;
 };

@@ -46,20 +46,15 @@ std::string statusOne() {
 
 } // namespace
 
-void HubContral::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    const uint8_t type = frame->getType();
-    if (cmd == kLiveRequest && type == FRAME_CMD_REQ) {
-        liveRequest(*frame);
-    } else if (cmd == kSecurityStatus) {
-        securityStatus(*frame);
-    } else if (cmd == FRAME_CMD_HUB_UPDATE && type == FRAME_CMD_REQ) {
-        hubSettings(*frame);
-    } else if (cmd == kUploadAddress) {
-        uploadAddress(*frame);
+void HubContral::onServerFrameEvent(const netlink::Reply& frame) {
+    if (frame.cmd == kLiveRequest && frame.type == FRAME_CMD_REQ) {
+        liveRequest(frame);
+    } else if (frame.cmd == kSecurityStatus) {
+        securityStatus(frame);
+    } else if (frame.cmd == FRAME_CMD_HUB_UPDATE && frame.type == FRAME_CMD_REQ) {
+        hubSettings(frame);
+    } else if (frame.cmd == kUploadAddress) {
+        uploadAddress(frame);
     }
 }
 
@@ -69,8 +64,8 @@ void HubContral::replyServed(uint8_t cmd, uint32_t destination) {
 
 // ----- Live requests (83) ---------------------------------------------------
 
-void HubContral::liveRequest(const EventCustonServerFrame& frame) {
-    const MYJson::Value request = QelUtils::getJsonFromString(frame.getPayload());
+void HubContral::liveRequest(const netlink::Reply& frame) {
+    const MYJson::Value& request = frame.json;
     if (!request.isObject() || !request.isMember("command") || !request["command"].isIntegral()) {
         return;
     }
@@ -103,12 +98,12 @@ void HubContral::liveRequest(const EventCustonServerFrame& frame) {
     }
 }
 
-void HubContral::startLive(const EventCustonServerFrame& frame, uint32_t cameraId) {
+void HubContral::startLive(const netlink::Reply& frame, uint32_t cameraId) {
     if (cameraId == 0) {
         return; // names no camera
     }
     AccountData* account = AccountData::getInstance();
-    const uint32_t viewer = frame.getSrc();
+    const uint32_t viewer = frame.source;
     if (cameraId == account->getCameraInfo().id) {
         netlink::session().openVideoConnect();
         if (m_pRecordingClient == nullptr) {
@@ -164,8 +159,8 @@ void HubContral::startLive(const EventCustonServerFrame& frame, uint32_t cameraI
 
 // ----- Security status (48) -------------------------------------------------
 
-void HubContral::securityStatus(const EventCustonServerFrame& frame) {
-    const MYJson::Value status = QelUtils::getJsonFromString(frame.getPayload());
+void HubContral::securityStatus(const netlink::Reply& frame) {
+    const MYJson::Value& status = frame.json;
     if (!status.isObject() || !status.isMember("arm_status") || !status["arm_status"].isIntegral()) {
         return; // no status to act on
     }
@@ -188,8 +183,8 @@ void HubContral::securityStatus(const EventCustonServerFrame& frame) {
 
 // ----- Hub settings from a viewer (114) --------------------------------------
 
-void HubContral::hubSettings(const EventCustonServerFrame& frame) {
-    const MYJson::Value request = QelUtils::getJsonFromString(frame.getPayload());
+void HubContral::hubSettings(const netlink::Reply& frame) {
+    const MYJson::Value& request = frame.json;
     if (!request.isObject() || !request["name"].isString() || !request["parameters"].isString()) {
         return;
     }
@@ -215,13 +210,13 @@ void HubContral::hubSettings(const EventCustonServerFrame& frame) {
     const std::string text = QelUtils::getFastString(settings);
     hub::applyOwnHubSettings(text);
     (void)netlink::session().sendFrame(FRAME_CMD_HUB_UPDATE, FRAME_CMD_REQ, text, kCryptoAES, netlink::kServerAddress);
-    replyServed(FRAME_CMD_HUB_UPDATE, frame.getSrc());
+    replyServed(FRAME_CMD_HUB_UPDATE, frame.source);
 }
 
 // ----- Upload address (176) -------------------------------------------------
 
-void HubContral::uploadAddress(const EventCustonServerFrame& frame) {
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame.getPayload());
+void HubContral::uploadAddress(const netlink::Reply& frame) {
+    const MYJson::Value& reply = frame.json;
     if (!reply.isObject() || !reply["status"].isIntegral() || reply["status"].asInt() != 1) {
         return;
     }
@@ -229,9 +224,9 @@ void HubContral::uploadAddress(const EventCustonServerFrame& frame) {
     const std::string token =
         reply["authorizationToken"].isString() ? reply["authorizationToken"].asString() : std::string();
     if (ConstRecordingClient* ownRecorder = m_pConstRecordingClient.load()) {
-        ownRecorder->updateUrl(frame.getSeq(), url, token);
+        ownRecorder->updateUrl(frame.sequence, url, token);
     }
     for (EncryptVideoB2Client* recorder : m_listVideoB2Client) {
-        recorder->updateUrl(frame.getSeq(), url, token);
+        recorder->updateUrl(frame.sequence, url, token);
     }
 }

@@ -16,9 +16,9 @@
 #include "app/common/Globals.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
-#include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
+#include "app/net/Reply.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SelectItem.h"
@@ -80,7 +80,7 @@ protected:
                 datagrams.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, 0});
             }
         });
-        links.fromSignedInLink = [this](const EventCustonServerFrame&) { return signedIn; };
+        links.fromSignedInLink = [this](const netlink::Reply&) { return signedIn; };
         links.makeController = [this](CameraPreview*) -> CameraController* {
             auto* made = new RecordingController(&calls);
             controllers.push_back(made);
@@ -135,8 +135,10 @@ protected:
         return page;
     }
 
-    EventCustonServerFrame frameOf(uint8_t cmd, uint8_t type, const std::string& payload) {
-        return EventCustonServerFrame(EventCustonServerFrame::CRYPTO_NONE, 7, kViewerAddress, 4004, cmd, type, payload);
+    // A frame from a viewer through the server, delivered by the bus now.
+    void serverSends(uint8_t cmd, uint8_t type, const std::string& payload) {
+        session.push(cmd, payload, type, kViewerAddress, 7);
+        session.drain();
     }
     std::string editPayload(uint32_t id, int live, const std::string& name = "Renamed") {
         MYJson::Value edit(MYJson::objectValue);
@@ -451,8 +453,7 @@ TEST_F(CameraMainGLTest, AnEditOfTheOwnCameraIsAppliedForwardedAndAnswered) {
     const std::string payload = editPayload(kOwnId, 1);
     sent.clear();
     calls.clear();
-    EventCustonServerFrame edit = frameOf(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload);
-    page->onServerFrameEvent(&edit);
+    serverSends(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload);
     EXPECT_EQ(AccountData::getInstance()->getCameraInfo().name, "Renamed");
     EXPECT_EQ(AccountData::getInstance()->getCameraInfo().addrId, 3003u) << "the edit's address id is not taken";
     EXPECT_TRUE(page->liveSwitch->getSelStatus());
@@ -474,8 +475,7 @@ TEST_F(CameraMainGLTest, AnEditOfTheOwnCameraIsAppliedForwardedAndAnswered) {
 
     sent.clear();
     calls.clear();
-    EventCustonServerFrame off = frameOf(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, editPayload(kOwnId, 0));
-    page->onServerFrameEvent(&off);
+    serverSends(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, editPayload(kOwnId, 0));
     EXPECT_FALSE(page->liveSwitch->getSelStatus());
     EXPECT_EQ(calls, std::vector<std::string>{"stop"});
     EXPECT_EQ(sent.size(), 2u) << "still answered";
@@ -506,8 +506,7 @@ TEST_F(CameraMainGLTest, EditsThatAreNotForThisCameraOrNotFromTheSignedInLinkAre
         sent.clear();
         calls.clear();
         signedIn = c.fromLink;
-        EventCustonServerFrame edit = frameOf(FRAME_CMD_CAMERA_EDIT, c.type, c.payload);
-        page->onServerFrameEvent(&edit);
+        serverSends(FRAME_CMD_CAMERA_EDIT, c.type, c.payload);
         EXPECT_TRUE(sent.empty()) << c.why;
         EXPECT_TRUE(calls.empty()) << c.why;
         EXPECT_EQ(AccountData::getInstance()->getCameraInfo().name, "Desk") << c.why;
@@ -520,8 +519,7 @@ TEST_F(CameraMainGLTest, TalkBackSoundIsQueuedForTheSpeakerAndItsEndIsMarked) {
     AudioController* audio = controllers[0]->getAudioController();
     ASSERT_NE(audio, nullptr);
     const auto talk = [&](const std::string& payload) {
-        EventCustonServerFrame sound = frameOf(FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, payload);
-        page->onServerFrameEvent(&sound);
+        serverSends(FRAME_CMD_PLAYER_SOUND, FRAME_CMD_REQ, payload);
     };
     talk(std::string("\x01", 1) + std::string(200, '\x55'));
     EXPECT_EQ(audio->getCurStatus(), 1);
@@ -552,6 +550,16 @@ TEST_F(CameraMainGLTest, TalkBackSoundIsQueuedForTheSpeakerAndItsEndIsMarked) {
     talk(std::string("\x01", 1) + "abc");
     EXPECT_EQ(audio->getCurStatus(), 0) << "not from the signed-in link";
     EXPECT_EQ(audio->getAudioDataSize(), 2);
+
+    // Off the stage (another page in front) the page still hears them.
+    signedIn = true;
+    page->retain();
+    page->removeFromParentAndCleanup(false);
+    ASSERT_FALSE(page->isRunning());
+    talk(std::string("\x02", 1));
+    EXPECT_EQ(audio->getCurStatus(), 2) << "heard off the stage";
+    scene->addChild(page);
+    page->release();
 }
 
 TEST_F(CameraMainGLTest, ErrorNoticesDropTheLinkOrIgnoreUnknownCodes) {
@@ -559,16 +567,13 @@ TEST_F(CameraMainGLTest, ErrorNoticesDropTheLinkOrIgnoreUnknownCodes) {
     ASSERT_NE(page, nullptr);
     LogCapture log;
     for (const char* payload : {R"({"code":8})", R"({"code":0})", "nonsense"}) {
-        EventCustonServerFrame error = frameOf(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, payload);
-        page->onServerFrameEvent(&error);
+        serverSends(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, payload);
     }
     EXPECT_EQ(scene->getChildByName("PopListView"), nullptr);
     EXPECT_FALSE(log.contains("FRAME_CMD_NET_ERROR"));
-    EventCustonServerFrame drop = frameOf(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":2})");
-    page->onServerFrameEvent(&drop);
+    serverSends(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":2})");
     EXPECT_TRUE(log.contains("CameraMain: FRAME_CMD_NET_ERROR 2"));
-    EventCustonServerFrame login = frameOf(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":5})");
-    page->onServerFrameEvent(&login);
+    serverSends(FRAME_CMD_NET_ERROR, FRAME_CMD_REQ, R"({"code":5})");
     frame();
     EXPECT_NE(scene->getChildByName("PopListView"), nullptr) << "the sign-in-again box";
 }

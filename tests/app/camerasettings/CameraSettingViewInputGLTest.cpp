@@ -135,11 +135,10 @@ protected:
     }
 
     void deliver(uint8_t cmd, const std::string& payload, uint32_t source = 0) {
-        // As the link's receive thread queues it; the bus drains on the
-        // main thread (here by hand: the test's engine has no drain timer).
-        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, source, 0, cmd, 1, payload);
-        bus->update(0);
+        // The server's answer onto the bus; the bus drains on the main thread
+        // (here by hand: the test's engine has no drain timer).
+        session.push(cmd, payload, FRAME_CMD_RES, source, 1);
+        session.drain();
         frames(2);
     }
 

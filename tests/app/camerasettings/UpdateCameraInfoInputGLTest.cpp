@@ -1,14 +1,17 @@
 // The camera information editor in the real window, inside the base
 // scene's middle pane: its opening replies in every order, the form it
 // builds, saving, deleting, the plan pick, page 2 and the ways out, the
-// router mapping's checks, and the home page's add tile. Server replies
-// are handed to the screen as the event bus would; what it sends shows in
-// the session layer's log.
+// router mapping's checks, and the home page's add tile. The page runs on
+// the process's own link (the router mapping needs it), so server replies
+// are put on the bus as the link's receive thread puts them; what it sends
+// shows in the session layer's log.
 #include "app/account/AccountData.h"
 #include "app/camerasettings/CameraInfoArea.h"
 #include "app/camerasettings/UpdateCameraInfo.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Session.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
 #include "app/shell/MainIcon.h"
@@ -114,10 +117,13 @@ protected:
         frames(2);
         return editor();
     }
-    void deliver(uint8_t cmd, const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, 1, payload);
+    // A frame from the server (an answer by default), delivered by the
+    // bus's drain (here by hand).
+    void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
         ASSERT_NE(editor(), nullptr);
-        editor()->onServerFrameEvent(&frame);
+        qel::EventCustonListenerManager& bus = netlink::session().bus();
+        bus.pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
+        bus.update(0);
     }
     // Opens camera id and answers its three requests.
     UpdateCameraInfo* openFilled(uint32_t id, const std::string& camera, const std::string& devices = kDevices) {
@@ -222,8 +228,7 @@ TEST_F(UpdateCameraInfoInputGLTest, FailedRepliesAndAnotherCamerasRecordBuildNoF
 
     // A request frame with a reply's command is not a reply.
     open(0, UpdateCameraInfo::kOpenedFromHome);
-    EventCustonServerFrame request(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, FRAME_CMD_CAMERA_GET, 0, "{}");
-    editor()->onServerFrameEvent(&request);
+    deliver(FRAME_CMD_CAMERA_GET, "{}", FRAME_CMD_REQ);
     EXPECT_EQ(editor()->getPendingReplies(), 3);
     // A new camera whose record request fails still gets its empty form.
     deliver(FRAME_CMD_CAMERA_GET, R"({"status":0,"message":""})");

@@ -1,5 +1,8 @@
 #include "tests/app/cameraview/TimelineFixture.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace tess::test {
 namespace {
 
@@ -92,6 +95,152 @@ TEST_F(RecordingLookupsTest, FirstMinuteLooksIntoTheOlderWindow) {
     EXPECT_EQ(offline, 1);
 }
 
+// The played window's copy for a time a few seconds after the window's
+// start: the clip running then began in the older window, which lists it.
+// The copy carries that clip in front, so that playback finds it, and the
+// start offset into it is the time's own; in every other case the copy
+// holds the window's recordings only.
+TEST_F(RecordingLookupsTest, TheCopyCarriesTheOlderWindowsClipRunningAtThePlayTime) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int64_t, int64_t>> older; // s from the newer window's start
+        std::vector<std::pair<int64_t, int64_t>> newer;
+        int64_t t;             // s from the newer window's start
+        bool withTime = true;  // the copy is made for a time (not for a step button)
+        bool olderExpired = false;
+        bool carried = false;  // the copy begins with the older window's last clip
+        int startIndex = -1;   // getCurValidRecording at t
+        int64_t offset = 0;    // t - that recording's start, s
+    };
+    const Case cases[] = {
+        {"5 s after the edge, clip began 20 s before it", {{-200, -141}, {-20, 39}}, {{40, 99}, {100, 159}}, 5,
+         true, false, true, 0, 25},
+        {"the edge itself", {{-20, 39}}, {{40, 99}}, 0, true, false, true, 0, 20},
+        {"the window has no recordings", {{-30, 29}}, {}, 5, true, false, true, 0, 35},
+        {"the window's own clip runs at t", {{-20, 39}}, {{3, 62}}, 5, true, false, false, 0, 2},
+        {"the older clip ended before t", {{-60, 4}}, {{40, 99}}, 5, true, false, false, 0, 0},
+        {"the older clip ended before the edge", {{-70, -11}}, {{40, 99}}, 5, true, false, false, 0, 0},
+        {"t past the older clip, inside the window's", {{-20, 39}}, {{40, 99}}, 45, true, false, false, 0, 5},
+        {"the older clip is about to expire", {{-20, 39}}, {{40, 99}}, 5, true, true, false, 0, 0},
+        {"a step button: the window's first recording", {{-20, 39}}, {{40, 99}}, 0, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoRecordIntervalData& newer = window(6);
+        VideoRecordIntervalData& older = window(7);
+        const int64_t edge = newer.startTime / 1000;
+        older.recordings.clear();
+        newer.recordings.clear();
+        for (const auto& [start, end] : c.older) {
+            older.recordings.push_back(recording(edge + start, edge + end));
+        }
+        for (const auto& [start, end] : c.newer) {
+            newer.recordings.push_back(recording(edge + start, edge + end));
+        }
+        if (c.olderExpired) {
+            older.recordings.back().expiredTime = (kNow + 5) * 1000;
+        }
+        const int64_t t = edge + c.t;
+        lookups.copyPlayWindow(newer, c.withTime ? std::optional<int64_t>(t * 1000) : std::nullopt);
+        const VideoRecordIntervalData& copy = store.playWindow;
+        EXPECT_EQ(copy.startTime, newer.startTime);
+        EXPECT_EQ(copy.endTime, newer.endTime);
+        ASSERT_EQ(copy.recordings.size(), newer.recordings.size() + (c.carried ? 1 : 0));
+        if (c.carried) {
+            EXPECT_EQ(copy.recordings.front().url, older.recordings.back().url);
+        }
+        for (size_t i = 0; i < newer.recordings.size(); ++i) {
+            EXPECT_EQ(copy.recordings[i + (c.carried ? 1 : 0)].url, newer.recordings[i].url);
+        }
+        EXPECT_EQ(older.recordings.back().isExpired, c.olderExpired);
+        if (copy.recordings.empty()) {
+            continue;
+        }
+        // Playback from the slider at t picks the clip and the offset in it.
+        int index = -1;
+        int offline = 0;
+        const VideoRecordData* start = lookups.getCurValidRecording(t, &index, &offline);
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(index, c.startIndex);
+        EXPECT_EQ(std::max<int64_t>(0, t - start->startTime / 1000), c.offset);
+        // The playlist's file hand-over finds each file of the copy by its path.
+        for (size_t i = 0; i < copy.recordings.size(); ++i) {
+            EXPECT_EQ(lookups.getFileDateByName(copy.recordings[i].url), static_cast<int>(i));
+        }
+    }
+    // The oldest window has no older one to carry from.
+    VideoRecordIntervalData& oldest = window(12);
+    oldest.recordings = {recording(oldest.startTime / 1000 + 40, oldest.startTime / 1000 + 99)};
+    lookups.copyPlayWindow(oldest, (oldest.startTime / 1000 + 5) * 1000);
+    ASSERT_EQ(store.playWindow.recordings.size(), 1u);
+    EXPECT_EQ(store.playWindow.recordings[0].url, oldest.recordings[0].url);
+}
+
+// A start in a window's first minute, before its first recording, waits
+// while the older window's list has not come in; a time past that minute,
+// or inside the window's first recording, never waits.
+TEST_F(RecordingLookupsTest, AStartInTheFirstMinuteAwaitsTheOlderList) {
+    struct Case {
+        const char* what;
+        uint8_t olderState;
+        int64_t firstStart; // the window's first recording, s from its start; -1 none
+        int64_t t;          // s from the window's start
+        bool awaits;
+    };
+    const Case cases[] = {
+        {"older not asked yet", kRequestIdle, 70, 5, true},
+        {"older asked", kRequestSent, 70, 5, true},
+        {"older loaded", kRequestLoaded, 70, 5, false},
+        {"older refused", kRequestFailed, 70, 5, false},
+        {"the window has no recordings", kRequestSent, -1, 5, true},
+        {"the last second of the first minute", kRequestSent, 70, 59, true},
+        {"a minute in", kRequestSent, 70, 60, false},
+        {"inside the window's first recording", kRequestSent, 40, 45, false},
+    };
+    VideoRecordIntervalData& newer = window(6);
+    const int64_t edge = newer.startTime / 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newer.recordings.clear();
+        if (c.firstStart >= 0) {
+            newer.recordings.push_back(recording(edge + c.firstStart, edge + c.firstStart + 59));
+        }
+        window(7).requestState = c.olderState;
+        EXPECT_EQ(lookups.awaitsOlderList(newer, (edge + c.t) * 1000), c.awaits);
+    }
+    // The oldest window has no older list to wait for.
+    window(12).recordings.clear();
+    EXPECT_FALSE(lookups.awaitsOlderList(window(12), (window(12).startTime / 1000 + 5) * 1000));
+}
+
+// Once the window's marks are in, the copy becomes a plain copy of the
+// window again, and keeps the clip it carried from the older window in
+// front, so the playlist's next file hand-over still finds the one playing.
+TEST_F(RecordingLookupsTest, TheMarkedWindowKeepsTheCarriedClip) {
+    VideoRecordIntervalData& newer = window(6);
+    VideoRecordIntervalData& older = window(7);
+    const int64_t edge = newer.startTime / 1000;
+    older.recordings = {recording(edge - 20, edge + 39)};
+    newer.recordings = {recording(edge + 40, edge + 99), recording(edge + 100, edge + 159)};
+    lookups.copyPlayWindow(newer, (edge + 5) * 1000);
+    ASSERT_EQ(store.playWindow.recordings.size(), 3u);
+    newer.motionState = kMarksComplete;
+    newer.recordings[1].eventTime = (edge + 120) * 1000;
+    lookups.takeMarkedWindow(newer);
+    const VideoRecordIntervalData& copy = store.playWindow;
+    EXPECT_EQ(copy.motionState, kMarksComplete);
+    ASSERT_EQ(copy.recordings.size(), 3u);
+    EXPECT_EQ(copy.recordings[0].url, older.recordings[0].url);
+    EXPECT_EQ(copy.recordings[2].eventTime, (edge + 120) * 1000);
+    EXPECT_EQ(lookups.getFileDateByName(older.recordings[0].url), 0);
+    EXPECT_EQ(lookups.getFileDateByName(newer.recordings[1].url), 2);
+    // A copy that carries nothing becomes the window exactly.
+    lookups.copyPlayWindow(newer, (edge + 50) * 1000);
+    lookups.takeMarkedWindow(newer);
+    ASSERT_EQ(store.playWindow.recordings.size(), 2u);
+    EXPECT_EQ(store.playWindow.recordings[0].url, newer.recordings[0].url);
+}
+
 TEST_F(RecordingLookupsTest, StatusTexts) {
     VideoRecordIntervalData& w = window(6);
     w.recordings.push_back(recording(at(10, 0), at(11, 0)));
@@ -170,6 +319,37 @@ TEST_F(RecordingLookupsTest, RefreshLeavesOutRecordingsAboutToExpire) {
     EXPECT_EQ(refresh.result, RecordingLookups::kPlayWindowFound);
     EXPECT_FALSE(refresh.copyReplaced);
     EXPECT_EQ(store.playWindow.recordings[0].motionData, "kept");
+}
+
+// The timeline's play time moving inside the window of the copy: the copy
+// stays, but carries the older window's clip exactly while that clip runs
+// at the play time, as a drag ends there.
+TEST_F(RecordingLookupsTest, RefreshCarriesTheOlderClipWhileItRunsAtThePlayTime) {
+    VideoRecordIntervalData& newer = window(6);
+    VideoRecordIntervalData& older = window(7);
+    const int64_t edge = newer.startTime / 1000;
+    older.recordings = {recording(edge - 20, edge + 39)};
+    newer.recordings = {recording(edge + 40, edge + 99)};
+    RecordingLookups::Refresh refresh = lookups.refreshPlayWindow(static_cast<long>(edge + 300), windowList);
+    EXPECT_TRUE(refresh.copyReplaced);
+    ASSERT_EQ(store.playWindow.recordings.size(), 1u);
+    store.playWindow.recordings[0].motionData = "kept";
+    refresh = lookups.refreshPlayWindow(static_cast<long>(edge + 5), windowList);
+    EXPECT_FALSE(refresh.copyReplaced);
+    ASSERT_EQ(store.playWindow.recordings.size(), 2u);
+    EXPECT_EQ(store.playWindow.recordings[0].url, older.recordings[0].url);
+    EXPECT_EQ(store.playWindow.recordings[1].motionData, "kept");
+    refresh = lookups.refreshPlayWindow(static_cast<long>(edge + 6), windowList);
+    EXPECT_EQ(store.playWindow.recordings.size(), 2u) << "carried once";
+    refresh = lookups.refreshPlayWindow(static_cast<long>(edge + 50), windowList);
+    ASSERT_EQ(store.playWindow.recordings.size(), 1u);
+    EXPECT_EQ(store.playWindow.recordings[0].motionData, "kept");
+    // Coming from another window straight into the carried clip.
+    (void)lookups.refreshPlayWindow(static_cast<long>(window(5).startTime / 1000 + 100), windowList);
+    refresh = lookups.refreshPlayWindow(static_cast<long>(edge + 10), windowList);
+    EXPECT_TRUE(refresh.copyReplaced);
+    ASSERT_EQ(store.playWindow.recordings.size(), 2u);
+    EXPECT_EQ(store.playWindow.recordings[0].url, older.recordings[0].url);
 }
 
 TEST_F(RecordingLookupsTest, LookupsByTimeNameAndIndex) {

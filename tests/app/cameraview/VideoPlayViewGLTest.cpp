@@ -34,6 +34,7 @@
 #include "tests/support/media/MediaReference.h"
 #include "tests/support/AlbumElsewhere.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <algorithm>
@@ -1013,6 +1014,129 @@ TEST_F(VideoPlayViewGLTest, ARecordingFilesDescriptionGivesTheSetUpDataItsLength
     page->clearExtradata();
     EXPECT_EQ(page->getExtradata1Size(), 0u);
     EXPECT_EQ(page->getExtradata2Size(), 0u);
+}
+
+// History opened five seconds after a window's start (as an event's row
+// opens it), with the clip running then begun twenty seconds before that
+// start: the archive lists it in the older window, whose list is asked for
+// on the next frame and may come before or after the time's own. Playback
+// starts once both are in, in that clip at 25 s (the reported start is the
+// opened second), with the slider 5 s into the window; the copy keeps the
+// clip in front when the window's marks come in, so the playlist's file
+// hand-over finds it.
+TEST_F(VideoPlayViewGLTest, HistoryJustAfterAWindowsStartPlaysTheClipRunningThen) {
+    constexpr int64_t kEdge = kNowSeconds - 3 * 7200 + 1; // the third window's start
+    constexpr int64_t kOpened = kEdge + 5;
+    auto item = [](int64_t start, const char* file, int64_t event = 0) {
+        MYJson::Value v;
+        v["event_time"] = static_cast<long long>(event * 1000);
+        v["camera_id"] = 501;
+        v["camera_type"] = 1;
+        v["start_time"] = static_cast<long long>(start * 1000);
+        v["end_time"] = static_cast<long long>((start + 59) * 1000);
+        v["expired_time"] = static_cast<long long>((kNowSeconds + 86400) * 1000);
+        v["storage_type"] = "S3";
+        v["protocol"] = "http";
+        v["bucket"] = "127.0.0.1:1"; // refused at once: nothing is fetched
+        v["filename"] = file;
+        return v;
+    };
+    for (const bool olderFirst : {false, true}) {
+        SCOPED_TRACE(olderFirst ? "the older list first" : "the opened time's list first");
+        RecordingSession session;
+        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera), true, kOpened * 1000);
+        ASSERT_NE(page, nullptr);
+        frame(); // the older window is asked for on the next frame
+        auto asked = [&](int64_t start) {
+            for (const RecordingSession::Frame& f : session.frames(FRAME_CMD_ARCHIVE)) {
+                const MYJson::Value request = QelUtils::getJsonFromString(f.payload);
+                if (request["tag"].asString() == "updateRecording" && request["start"].asInt64() == start) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const int64_t ownStart = kEdge * 1000;
+        const int64_t ownEnd = ownStart + 7199000;
+        const int64_t olderEnd = ownStart - 1000;
+        const int64_t olderStart = olderEnd - 7199000;
+        ASSERT_TRUE(asked(ownStart));
+        ASSERT_TRUE(asked(olderStart));
+        auto answer = [&](int64_t start, int64_t end, const MYJson::Value& items) {
+            MYJson::Value reply;
+            reply["cameraId"] = 501;
+            reply["status"] = 1;
+            reply["tag"] = "updateRecording";
+            reply["start"] = static_cast<long long>(start);
+            reply["end"] = static_cast<long long>(end);
+            reply["ScanIndexForward"] = true;
+            reply["data"]["Items"] = items;
+            session.push(FRAME_CMD_ARCHIVE, QelUtils::getFastString(reply), FRAME_CMD_RES);
+            session.drain();
+        };
+        auto historyStarts = [&] {
+            std::vector<int64_t> times;
+            for (const RecordingSession::Frame& f : session.frames()) {
+                const MYJson::Value report = QelUtils::getJsonFromString(f.payload);
+                if (report.isArray() && report[0u]["camera_activity"].asString() == "history_start") {
+                    times.push_back(report[0u]["info"]["time"].asInt64());
+                }
+            }
+            return times;
+        };
+        MYJson::Value older(MYJson::arrayValue);
+        older.append(item(kEdge - 200, "older-1.fm"));
+        older.append(item(kEdge - 20, "straddling.fm", kEdge - 10));
+        MYJson::Value own(MYJson::arrayValue);
+        own.append(item(kEdge + 40, "own-1.fm"));
+        own.append(item(kEdge + 100, "own-2.fm", kEdge + 110));
+        if (olderFirst) {
+            answer(olderStart, olderEnd, older);
+            EXPECT_TRUE(historyStarts().empty());
+            answer(ownStart, ownEnd, own);
+        } else {
+            answer(ownStart, ownEnd, own);
+            EXPECT_TRUE(historyStarts().empty()) << "waits for the older list";
+            answer(olderStart, olderEnd, older);
+        }
+        ASSERT_EQ(historyStarts(), std::vector<int64_t>{kOpened * 1000});
+        EXPECT_EQ(page->m_curRecordIndex, 0);
+        EXPECT_EQ(page->m_sliderLayout->getPercent(), 5);
+        EXPECT_EQ(page->m_sgTime->getCurMillSecond(), kOpened * 1000);
+        ASSERT_NE(page->m_netCameraEvents, nullptr);
+        EXPECT_EQ(page->m_netCameraEvents->getCurPlayIndex(), 1);
+        const NetCameraEventsV3::CameraEvent playing = page->m_netCameraEvents->getArchive();
+        EXPECT_EQ(playing.strUrl, "/straddling.fm");
+        EXPECT_EQ(playing.offset, 25);
+
+        // The opened window's marks: the copy follows its window and keeps
+        // the clip in front.
+        MYJson::Value marks;
+        marks["status"] = 1;
+        marks["tag"] = "CurVideoData";
+        marks["from"] = static_cast<long long>(ownStart / 1000);
+        marks["to"] = static_cast<long long>(ownEnd / 1000);
+        marks["eventList"] = MYJson::Value(MYJson::arrayValue);
+        session.push(FRAME_CMD_EVENT_GET_LIST, QelUtils::getFastString(marks), FRAME_CMD_RES);
+        session.drain();
+        frame();
+        EXPECT_EQ(page->m_curInterval.motionState, recording_timeline::kMarksComplete);
+        EXPECT_EQ(page->getFileDateByName("/straddling.fm"), 0);
+        EXPECT_EQ(page->getFileDateByName("/own-2.fm"), 2);
+        EXPECT_EQ(historyStarts().size(), 1u);
+        // One mark, at own-2's event: the carried clip's event lies before
+        // the slider's zero.
+        EXPECT_EQ(page->m_sliderLayout->getTrack()->getChildrenCount(), 1);
+
+        // A tap on the timeline 30 s after the window's start, inside the
+        // same clip: play begins 10 s before the tapped second, in it.
+        page->playVideoByTime(static_cast<long>(kEdge + 30));
+        EXPECT_EQ(historyStarts().back(), (kEdge + 20) * 1000);
+        EXPECT_EQ(page->m_netCameraEvents->getArchive().strUrl, "/straddling.fm");
+        EXPECT_EQ(page->m_netCameraEvents->getArchive().offset, 40);
+        page->clearRecordArchive();
+        page->removeFromParent();
+    }
 }
 
 } // namespace

@@ -130,12 +130,13 @@ protected:
         AccountData::getInstance()->setHubInfo(QelUtils::getFastString(text));
     }
 
-    // One frame to the service as the bus hands it out.
+    // One frame from the server to the running service, delivered by the
+    // bus's drain.
     void deliver(uint8_t cmd, uint8_t type, const std::string& payload, uint32_t source = kViewer,
                  uint32_t sequence = 7) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_NONE, sequence, source, 3001, cmd, type,
-                                     payload);
-        HubContral::getInstance()->onServerFrameEvent(&frame);
+        HubContral::getInstance();
+        session.push(cmd, payload, type, source, sequence);
+        session.drain();
     }
 
     // A viewer's live request as the server passes it on.

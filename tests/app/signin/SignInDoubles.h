@@ -1,7 +1,10 @@
 // Doubles of the reply routine's two interfaces: a screen that records what
 // the routine asks of it, and services that record every call as one line
 // ("box:<message>|<title>", "session:17", "link:29", ...) and keep the
-// payloads sent and the closing action of the last box.
+// payloads sent and the closing action of the last box. The screen's own
+// requests through the session queue (askThroughSession) go to onAsk, which
+// the tests point at the services' session queue: that is the road the
+// live screens' asks take.
 #pragma once
 
 #include "app/signin/SignInReply.h"
@@ -45,12 +48,18 @@ public:
         calls.push_back("clearPassword");
     }
     void showRegisterForm() override { calls.push_back("showRegisterForm"); }
+    void askThroughSession(uint8_t cmd, const std::string& payload, int crypto) override {
+        if (onAsk) {
+            onAsk(cmd, payload, crypto);
+        }
+    }
 
     signin::Screen kind;
     int mode = 3;
     std::string email = "new@example.com";
     std::string password = "abc1234";
     std::vector<std::string> calls;
+    std::function<void(uint8_t, const std::string&, int)> onAsk;
 };
 
 class RecordingServices : public signin::SignInServices {

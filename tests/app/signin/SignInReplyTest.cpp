@@ -8,6 +8,7 @@
 #include "app/common/KeyPair.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/net/EventCustonServerFrame.h"
 
 #include "tests/app/signin/SignInDoubles.h"
 #include "tests/support/LogCapture.h"
@@ -49,9 +50,17 @@ uint8_t signInCommand(Screen kind) {
 }
 
 struct Flow {
-    explicit Flow(Screen kind) : screen(kind) {}
+    explicit Flow(Screen kind) : screen(kind) {
+        screen.onAsk = [this](uint8_t cmd, const std::string& payload, int crypto) {
+            services.sendThroughSession(cmd, payload, crypto);
+        };
+    }
+    Flow(const Flow&) = delete;
+    Flow& operator=(const Flow&) = delete;
+    // A frame as the bus hands it over: read once into a reply.
     bool frame(uint8_t cmd, const std::string& payload, uint8_t type = 1) {
-        return signin::handleSignInFrame(screen, services, cmd, type, payload);
+        const EventCustonServerFrame received(EventCustonServerFrame::CRYPTO_AES, 0, 0, 0, cmd, type, payload);
+        return signin::handleSignInFrame(screen, services, netlink::Reply::read(received));
     }
     bool signIn(const MYJson::Value& reply) { return frame(signInCommand(screen.kind), text(reply)); }
     RecordingScreen screen;

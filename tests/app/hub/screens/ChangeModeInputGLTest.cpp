@@ -97,11 +97,10 @@ protected:
     Node* sceneChild(const std::string& name) const { return director->getRunningScene()->getChildByName(name); }
     bool boxShows(const std::string& text) const { return nodeShows(sceneChild("PopListView"), text); }
     void deliver(uint8_t cmd, const std::string& payload, uint8_t type = 1) {
-        // As the link's receive thread queues it; the bus drains on the
-        // main thread (here by hand: the test's engine has no drain timer).
-        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
-        bus->update(0);
+        // The server's frame onto the bus; the bus drains on the main thread
+        // (here by hand: the test's engine has no drain timer).
+        session.push(cmd, payload, type, 0, 1);
+        session.drain();
         frames(2);
     }
 

@@ -1,7 +1,7 @@
 // The edit-hub page in the base scene's middle pane of the real window,
 // clicked as a person would: its requests are caught where they leave the
-// page (the hub screens' sender), its replies come through the
-// server-frame bus as the link delivers them.
+// page (the session), the session answers them as the server would and the
+// server-frame bus delivers the answers.
 #include "app/hub/screens/EditHubView.h"
 
 #include "app/account/AccountData.h"
@@ -108,11 +108,17 @@ protected:
         frames(3);
         ASSERT_NE(page(), nullptr);
     }
+    // A frame from the hub or the server onto the bus, delivered now.
     void deliver(uint8_t cmd, const std::string& payload, uint8_t type = 1) {
-        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, kHubAddress, 0, cmd, type, payload);
-        bus->update(0);
+        session.push(cmd, payload, type, kHubAddress, 1);
+        session.drain();
         frames(2);
+    }
+    // A hub of the account with no camera on it, so Delete asks the server.
+    static strTag_Hub_Info emptyHub() {
+        strTag_Hub_Info hub = hallHub("{}");
+        hub.addrId = 5500;
+        return hub;
     }
     Node* sceneChild(const std::string& name) const { return director->getRunningScene()->getChildByName(name); }
     bool boxShows(const std::string& text) const { return nodeShows(sceneChild("PopListView"), text); }
@@ -361,11 +367,14 @@ TEST_F(EditHubViewInputGLTest, RepliesOpenTheHomePageOrSayWhyNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        open(hallHub("{}"));
-        ShowLoading(false, true, 120);
-        frame();
-        deliver(c.cmd, c.reply);
+        open(emptyHub());
+        session.reply(c.cmd, c.reply);
+        BottomButton* bar = page()->getBottomBar();
+        clickOn(c.cmd == FRAME_CMD_HUB_DELETE ? bar->getLeftButton() : bar->getRightButton());
+        EXPECT_NE(sceneChild("loading"), nullptr) << "the page waits for its answer";
+        session.drain();
         frames(2);
+        session.stopReplying(c.cmd);
         EXPECT_EQ(sceneChild("loading"), nullptr);
         EXPECT_EQ(homeShown(), c.home);
         if (!c.home) {
@@ -377,9 +386,9 @@ TEST_F(EditHubViewInputGLTest, RepliesOpenTheHomePageOrSayWhyNot) {
 }
 
 TEST_F(EditHubViewInputGLTest, RequestsAndOtherCommandsAreNotReplies) {
-    open(hallHub("{}"));
-    ShowLoading(false, true, 120);
-    frame();
+    open(emptyHub());
+    clickOn(page()->getBottomBar()->getRightButton());
+    ASSERT_NE(sceneChild("loading"), nullptr);
     deliver(kHubSettings, R"({"status":1})", 0);
     deliver(FRAME_CMD_USER_SET_MODE, R"({"status":1})", 1);
     EXPECT_NE(sceneChild("loading"), nullptr);

@@ -206,10 +206,11 @@ protected:
         return screen;
     }
 
-    static void deliver(HubLayout* screen, uint8_t cmd, uint8_t type, const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 9, 0xFFFFFFFF, kOwnAddress, cmd, type,
-                                     payload);
-        screen->onServerFrameEvent(&frame);
+    // A frame from the server, delivered to the screen by the bus's drain.
+    void deliver(HubLayout* screen, uint8_t cmd, uint8_t type, const std::string& payload) {
+        ASSERT_NE(screen, nullptr);
+        recordingSession.push(cmd, payload, type, 0xFFFFFFFF, 9);
+        recordingSession.drain();
     }
 
     // The five cameras of the status picture, with two that are not this
@@ -471,14 +472,20 @@ TEST_F(HubLayoutGLTest, RefusedRepliesAndPushes) {
 }
 
 TEST_F(HubLayoutGLTest, TheBusCarriesFramesOnlyWhileTheScreenIsEntered) {
-    qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-    const size_t before = bus->listenerCount();
     HubLayout* screen = open();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(bus->listenerCount(), before + 2) << "the screen and the service it started";
+    const std::string garden = cameraList({camera(705, 2, kOwnAddress, "Garden", "192.168.1.25")}, 0);
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, fiveCameras(0));
+    ASSERT_EQ(screen->getCameraList().size(), 5u);
     screen->retain();
     screen->removeFromParent();
-    EXPECT_EQ(bus->listenerCount(), before + 1);
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, garden);
+    EXPECT_EQ(screen->getCameraList().size(), 5u) << "off the stage the screen hears nothing";
+    EXPECT_NE(HubContral::getRunningInstance(), nullptr) << "the service it started runs on";
+    scene->addChild(screen);
+    frame();
+    deliver(screen, FRAME_CMD_CAMERA_LIST, FRAME_CMD_REQ, garden);
+    EXPECT_EQ(screen->getCameraList().size(), 1u) << "back on the stage it hears again";
     screen->release();
 }
 

@@ -33,10 +33,10 @@ TEST_F(HubContralTest, TheFirstCallCreatesAndStartsTheServiceAndDestoryRemovesIt
     HubContral* service = HubContral::getInstance();
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(HubContral::getInstance(), service);
-    EXPECT_EQ(bus.listenerCount(), 1u);
+    EXPECT_EQ(bus.subscriberCount(), 4u) << "live requests, security status, hub settings, upload addresses";
     HubContral::Destory();
     EXPECT_EQ(HubContral::getRunningInstance(), nullptr);
-    EXPECT_EQ(bus.listenerCount(), 0u);
+    EXPECT_EQ(bus.subscriberCount(), 0u);
     EXPECT_EQ(videoStops, 1);
     HubContral::Destory(); // none: nothing
     EXPECT_EQ(videoStops, 1);
@@ -57,7 +57,7 @@ TEST_F(HubContralTest, AnotherThreadNeverCreatesTheService) {
 
 TEST_F(HubContralTest, FramesReachTheServiceThroughTheBusAndTheTickRunsOnTheScheduler) {
     HubContral::getInstance();
-    bus.pushNetworkRecData(EventCustonServerFrame::CRYPTO_NONE, 1, kViewer, 3001, 48, 0, "{\"arm_status\":9}");
+    session.push(48, "{\"arm_status\":9}", FRAME_CMD_REQ, kViewer, 1);
     for (int i = 0; i < 3 && alarmsShown == 0; ++i) {
         scheduler.update(0.1f);
     }
