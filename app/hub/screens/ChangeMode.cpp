@@ -104,7 +104,7 @@ ChangeMode* ChangeMode::create(tess::Size size) {
     return chooser;
 }
 
-ChangeMode::~ChangeMode() { qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this); }
+ChangeMode::~ChangeMode() = default;
 
 bool ChangeMode::init() {
     if (!tess::ui::Layout::init()) {
@@ -240,12 +240,12 @@ void ChangeMode::logoutCallback(tess::Ref* /*sender*/) {
 
 void ChangeMode::onEnter() {
     tess::ui::Layout::onEnter();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    m_hearing = qel::EventCustonListenerManager::getInstance()->listen(this);
 }
 
 void ChangeMode::onExit() {
     tess::ui::Layout::onExit();
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    m_hearing.reset();
 }
 
 void ChangeMode::onServerFrameEvent(EventCustonServerFrame* frame) {

@@ -79,6 +79,9 @@ private:
     Type m_type = TYPE_SIGNED_OUT;
     TopBar* m_topBar = nullptr;                               // child
     tess::ui::Button* m_modeButtons[3] = {nullptr, nullptr, nullptr}; // children
+    // The screen on the whole bus while it is on the stage: any frame takes
+    // its busy overlay down.
+    netlink::Subscription m_hearing;
 };
 
 // One mode button: "Login_Login_button.png" with the icon at its left, the
