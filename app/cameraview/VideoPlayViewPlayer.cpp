@@ -84,6 +84,13 @@ void VideoPlayView::startVideo1() {
     updateConnectText("");
     m_isPlayFailed = false;
     hideVideoloading("delayplaystart");
+    // A new stream: its runs chain from the zero vector after its key
+    // records, and what the last stream left in the intake (the head of a
+    // record cut off as it stopped) is no part of it. Kept, it would join
+    // the new stream's first run into one record of the old stream's time,
+    // and the queue would then drop every packet of the new stream, whose
+    // times start again from zero, as earlier than that.
+    m_liveFeed.resetIV();
     if (m_videoPlayer == nullptr) {
         if (m_videoLayer == nullptr) {
             return;

@@ -431,6 +431,10 @@ size_t CbcDecryptChain::decrypt(const std::string& key, const char* data, size_t
     }
     const auto* input = reinterpret_cast<const unsigned char*>(data);
     auto* output = reinterpret_cast<unsigned char*>(out);
+    // The chain goes on from the last cipher block, taken before out may
+    // overwrite it (deciphering in place).
+    unsigned char last[aesBlockBytes];
+    std::memcpy(last, data + whole - aesBlockBytes, aesBlockBytes);
     for (size_t at = 0; at < whole; at += aesPieceBytes) {
         const int piece = static_cast<int>(std::min(aesPieceBytes, whole - at));
         int written = 0;
@@ -440,7 +444,7 @@ size_t CbcDecryptChain::decrypt(const std::string& key, const char* data, size_t
             return 0;
         }
     }
-    std::memcpy(c.iv, data + whole - aesBlockBytes, aesBlockBytes);
+    std::memcpy(c.iv, last, aesBlockBytes);
     return whole;
 }
 

@@ -91,8 +91,9 @@ public:
     // apart under one key are deciphered restart by restart).
     void restart();
     // Deciphers the whole blocks of length bytes at data into out, which
-    // holds at least that many bytes; the count written, 0 when there is no
-    // whole block or the key is refused (the chain is then unchanged).
+    // holds at least that many bytes and may be data itself (deciphered in
+    // place); the count written, 0 when there is no whole block or the key
+    // is refused (the chain is then unchanged).
     [[nodiscard]] size_t decrypt(const std::string& key, const char* data, size_t length, char* out);
 
 private:

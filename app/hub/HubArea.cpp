@@ -21,6 +21,9 @@ public:
     LocalStorageRead getStorage(const std::string& fileName, int64_t offset, int64_t length) override {
         return LocalStorage::getInstance()->getStorage(fileName, offset, length);
     }
+    LocalStorageRange getStorageRange(const std::string& fileName, int64_t offset, int64_t length) override {
+        return LocalStorage::getInstance()->getStorageRange(fileName, offset, length);
+    }
 };
 
 // The Drive tokens of the server's replies, kept in memory by the store.

@@ -284,6 +284,7 @@ bool NetCameraFileService::generateFileCache(t_FileCache& chunk, uint32_t second
     chunk.startSec = second;
     chunk.endSec = second + 1;
     chunk.strData.clear();
+    chunk.stored = LocalStorageRange();
     chunk.isKey = keyOnly;
     chunk.tryCount = 0;
     if (!cliplayout::secondHasData(m_videoHeader, second)) {
@@ -334,7 +335,7 @@ bool NetCameraFileService::generateFileCache(t_FileCache& chunk, uint32_t second
 
 void NetCameraFileService::updateList() {
     for (t_FileCache& chunk : m_cacheList) {
-        if (!chunk.strData.empty() || chunk.tryCount > kChunkAttempts) {
+        if (chunk.held() || chunk.tryCount > kChunkAttempts) {
             continue; // held, or given up: fetching goes on after it
         }
         if (chunk.tryCount == 0) {
@@ -361,13 +362,16 @@ void NetCameraFileService::reqCache(const t_FileCache& chunk) {
 }
 
 void NetCameraFileService::local_getCache(const t_FileCache& chunk) {
-    LocalStorageRead read;
+    // The store hands the range over without copying it: its bytes are
+    // read (or seen in place) when the range's turn comes.
+    LocalStorageRange range;
     if (cliplayout::isPlainFileName(m_strFileName)) {
-        read = localStorageReader().getStorage(m_strFileName, static_cast<int64_t>(chunk.startPos),
-                                               static_cast<int64_t>(chunk.size));
+        range = localStorageReader().getStorageRange(m_strFileName, static_cast<int64_t>(chunk.startPos),
+                                                     static_cast<int64_t>(chunk.size));
     }
-    if (read.exists) {
-        storeRangeBySecond(0, std::move(read.data), chunk.startSec);
+    if (range.exists) {
+        const uint64_t second = chunk.startSec;
+        storeChunk(std::string(), [second](const t_FileCache& c) { return c.startSec == second; }, std::move(range));
     } else {
         resCacheBySecond(1, std::string(), chunk.startSec);
     }
@@ -525,7 +529,8 @@ void NetCameraFileService::storeRangeBySecond(int error, std::string&& data, uin
     storeChunk(std::move(data), [second](const t_FileCache& chunk) { return chunk.startSec == second; });
 }
 
-void NetCameraFileService::storeChunk(std::string data, const std::function<bool(const t_FileCache&)>& matches) {
+void NetCameraFileService::storeChunk(std::string data, const std::function<bool(const t_FileCache&)>& matches,
+                                      LocalStorageRange stored) {
     if (m_cacheList.empty()) {
         return;
     }
@@ -535,12 +540,14 @@ void NetCameraFileService::storeChunk(std::string data, const std::function<bool
         if (matches(chunk)) {
             if (last != nullptr) {
                 last->strData = data;
+                last->stored = stored;
             }
             last = &chunk;
         }
     }
     if (last != nullptr) {
         last->strData = std::move(data);
+        last->stored = std::move(stored);
     }
     updateList();
 }
@@ -568,7 +575,7 @@ void NetCameraFileService::retryDownload(const std::string& tag) {
 
 void NetCameraFileService::retryChunk(const std::function<bool(const t_FileCache&)>& matches) {
     for (t_FileCache& chunk : m_cacheList) {
-        if (!matches(chunk) || !chunk.strData.empty()) {
+        if (!matches(chunk) || chunk.held()) {
             continue;
         }
         const uint32_t before = chunk.tryCount++;
@@ -622,14 +629,20 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
         return false;
     }
     size_t s = static_cast<size_t>(found);
-    const std::string& data = chunk.strData;
-    if (m_plain.size() < data.size()) {
-        m_plain.resize(data.size());
+    const char* data = chunk.bytes();
+    size_t dataSize = chunk.byteCount();
+    if (m_plain.size() < dataSize) {
+        m_plain.resize(dataSize);
+    }
+    if (data == nullptr) {
+        // A stored range read now, into the buffer it is deciphered in.
+        dataSize = chunk.stored.readInto ? std::min(chunk.stored.readInto(&m_plain[0]), dataSize) : 0;
+        data = m_plain.data();
     }
     size_t consumed = 0;
     bool keyUnit = true;
-    while (consumed < data.size()) {
-        const size_t rest = data.size() - consumed;
+    while (consumed < dataSize) {
+        const size_t rest = dataSize - consumed;
         uint64_t n = 0;
         if (keyUnit) {
             pos = cliplayout::secondOffset(m_videoHeader, s);
@@ -659,7 +672,7 @@ bool NetCameraFileService::decryptCache(const t_FileCache& chunk) {
         const size_t take = static_cast<size_t>(std::min<uint64_t>(n, rest));
         // Every unit is enciphered apart, from a zero vector.
         m_unitChain.restart();
-        const size_t plain = m_unitChain.decrypt(m_strCameraKey, data.data() + consumed, take, &m_plain[consumed]);
+        const size_t plain = m_unitChain.decrypt(m_strCameraKey, data + consumed, take, &m_plain[consumed]);
         if (plain == 0) {
             return true;
         }
@@ -706,7 +719,7 @@ bool NetCameraFileService::takePacket(std::string& packet) {
             return false;
         }
         const t_FileCache& chunk = m_cacheList[next];
-        if (chunk.strData.empty() && chunk.tryCount < kChunkAttempts) {
+        if (!chunk.held() && chunk.tryCount < kChunkAttempts) {
             packet.clear();
             return false;
         }

@@ -89,20 +89,24 @@ private:
     bool httprecv(const KeptAliveResponse& response);
     void retryDownload(uint64_t second);
     void retryDownload(const std::string& tag);
-    // Gives the data to every chunk that matches, then asks for the next.
-    void storeChunk(std::string data, const std::function<bool(const t_FileCache&)>& matches);
+    // Gives the data (or the store's range) to every chunk that matches,
+    // then asks for the next.
+    void storeChunk(std::string data, const std::function<bool(const t_FileCache&)>& matches,
+                    LocalStorageRange stored = LocalStorageRange());
     // resCache and resCacheBySecond for bytes this source owns: moved in, not copied.
     void storeRange(int error, std::string&& data, const std::string& tag);
     void storeRangeBySecond(int error, std::string&& data, uint64_t second);
     void retryChunk(const std::function<bool(const t_FileCache&)>& matches);
     void overDownload();
     bool decryptCache(const t_FileCache& chunk);
-    bool chunkDone(const t_FileCache& chunk) const { return !chunk.strData.empty() || chunk.tryCount >= kChunkAttempts; }
 
     // The current range's records: its units deciphered one after the
-    // other into a kept buffer (grown to the largest range, reused from
-    // range to range, so the hot path allocates nothing) through one kept
-    // cipher context, and where each record lies in that buffer.
+    // other through one kept cipher context into a kept buffer (grown to
+    // the largest range, reused from range to range, so the hot path
+    // allocates nothing), and where each record lies in that buffer. A
+    // range of this computer's store is read into that buffer only when its
+    // turn comes and deciphered there in place; other ranges are deciphered
+    // from where they are held.
     void clearPackets();
     CbcDecryptChain m_unitChain;
     std::string m_plain; // only the current range's first bytes are its plain text

@@ -15,6 +15,7 @@
 // errors are numbered log lines.
 #pragma once
 
+#include "app/recordings/RecordingHooks.h"
 #include "app/video/StreamRecords.h"
 #include "engine/base/Ref.h"
 
@@ -93,9 +94,17 @@ public:
         uint64_t startPos = 0;
         uint64_t endPos = 0;   // exclusive
         uint64_t size = 0;
-        std::string strData;   // still enciphered
+        std::string strData;      // still enciphered: a range fetched over HTTP
+        LocalStorageRange stored; // or a range of this computer's store, as the store handed it over
         uint32_t tryCount = 0;
         bool isKey = false;
+
+        // The range's enciphered bytes where they are held: null for a
+        // stored range still to be read (stored.readInto); byteCount() is
+        // 0 until the range is fetched.
+        const char* bytes() const { return stored.size != 0 ? stored.data : strData.data(); }
+        size_t byteCount() const { return stored.size != 0 ? stored.size : strData.size(); }
+        bool held() const { return byteCount() != 0; }
     };
 
     static constexpr uint32_t kStartMaxCache = 3;

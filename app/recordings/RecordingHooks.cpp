@@ -28,6 +28,17 @@ KeptAliveQueue* registeredQueue = nullptr;
 
 } // namespace
 
+LocalStorageRange LocalStorageReader::getStorageRange(const std::string& fileName, int64_t offset, int64_t length) {
+    auto read = std::make_shared<LocalStorageRead>(getStorage(fileName, offset, length));
+    LocalStorageRange range;
+    range.exists = read->exists;
+    range.fileSize = read->fileSize;
+    range.size = read->data.size();
+    range.data = read->data.data();
+    range.keep = std::move(read);
+    return range;
+}
+
 LocalStorageReader& localStorageReader() { return registeredStorage ? *registeredStorage : nullStorage; }
 void setLocalStorageReader(LocalStorageReader* reader) { registeredStorage = reader; }
 KeptAliveQueue& keptAliveQueue() { return registeredQueue ? *registeredQueue : nullQueue; }

@@ -6,8 +6,10 @@
 // Main thread only, like the sources that call them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // One read of a clip in this computer's recording store.
@@ -20,12 +22,30 @@ struct LocalStorageRead {
     std::string data;
 };
 
+// The same range handed over without a copy: either its bytes where the
+// store holds them in memory (data, valid while keep or a copy of it is
+// held), or, when data is null, readInto, which reads the range's bytes
+// into the caller's buffer (room for size bytes) when they are wanted and
+// gives the count read. size is the range's length, clipped at the end of
+// the file as getStorage clips it.
+struct LocalStorageRange {
+    bool exists = false;
+    int64_t fileSize = 0;
+    size_t size = 0;
+    const char* data = nullptr;
+    std::shared_ptr<const void> keep;
+    std::function<size_t(char* buffer)> readInto;
+};
+
 class LocalStorageReader {
 public:
     virtual ~LocalStorageReader() = default;
     // The file of that name in the store's storage folder, from offset on,
     // length bytes (0: to the end), clipped at the end of the file.
     virtual LocalStorageRead getStorage(const std::string& fileName, int64_t offset, int64_t length) = 0;
+    // The same bytes as getStorage, handed over as a range. By default the
+    // bytes of getStorage, held by the range.
+    virtual LocalStorageRange getStorageRange(const std::string& fileName, int64_t offset, int64_t length);
 };
 
 // The registered store, or a null one whose files never exist.

@@ -1,14 +1,16 @@
 // Deciphering and cutting one 70-second clip: the ranged reader on a clip
-// in this computer's store (held in memory), from start to its last record,
-// beside a bare OpenSSL EVP AES-128-CBC decryption of the same clip's data
-// area in the same run. Each iteration times the reader and both
-// references one after the other in this thread's CPU time (the machine
-// is shared: wall time would count the other programs' turns). Counters,
-// means per clip:
-// - reader_ms: the reader's whole play, the store's reads included;
-//   store_ms: of that, the store's own time in its reads (a copy of each
-//   range, standing in for the read from its file); own_ms the rest, the
-//   reader's planning, deciphering, cutting and handing out.
+// in this computer's store (the hub's recording store itself, over a file
+// of a temporary storage folder that the page cache holds after its first
+// read), from start to its last record and its end, beside a bare OpenSSL
+// EVP AES-128-CBC decryption of the same clip's data area in the same run.
+// Each iteration times the reader and both references one after the other
+// in this thread's CPU time (the machine is shared: wall time would count
+// the other programs' turns). Counters, means per clip:
+// - reader_ms: the reader's whole play, from its making to its end (the
+//   ranges it held let go), the store's reads included;
+//   store_ms: of that, the time spent inside the store (its calls and its
+//   reads of the ranges it handed over); own_ms the rest, the reader's
+//   planning, deciphering, cutting and handing out.
 // - evp_ms: the bare decryption; copy_and_evp_ms: one copy of the data
 //   area followed by the same decryption.
 // - ratio_own_to_evp (own_ms / evp_ms), ratio_to_evp (reader_ms / evp_ms)
@@ -16,6 +18,7 @@
 //
 // The clip: per second one 24 KB key frame, 24 video frames of 2 KB and 16
 // audio frames of 256 bytes (about 5 MB in all).
+#include "app/hub/store/RecordingStore.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/NetCameraFileService.h"
 #include "app/recordings/RecordingHooks.h"
@@ -24,8 +27,11 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <stdlib.h>
 #include <time.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,27 +90,35 @@ double threadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Hands out copies of the clip's bytes, as a read from a file would, and
-// counts the time it spends doing so.
-class MemoryStore : public LocalStorageReader {
+// The recording store, its calls timed.
+class TimedStore : public LocalStorageReader {
 public:
+    explicit TimedStore(LocalStorageReader& store) : m_store(store) {}
     LocalStorageRead getStorage(const std::string& fileName, int64_t offset, int64_t length) override {
         const double start = threadSeconds();
-        LocalStorageRead read;
-        read.fileName = fileName;
-        read.offset = offset;
-        read.exists = true;
-        const std::string& bytes = clip().bytes;
-        read.fileSize = static_cast<int64_t>(bytes.size());
-        if (offset < read.fileSize) {
-            read.data = bytes.substr(static_cast<size_t>(offset),
-                                     length == 0 ? std::string::npos : static_cast<size_t>(length));
-        }
-        read.readLength = static_cast<int64_t>(read.data.size());
+        LocalStorageRead read = m_store.getStorage(fileName, offset, length);
         seconds += threadSeconds() - start;
         return read;
     }
+    LocalStorageRange getStorageRange(const std::string& fileName, int64_t offset, int64_t length) override {
+        const double start = threadSeconds();
+        LocalStorageRange range = m_store.getStorageRange(fileName, offset, length);
+        // A range read later is read by the store too.
+        if (range.readInto) {
+            range.readInto = [this, read = std::move(range.readInto)](char* buffer) {
+                const double from = threadSeconds();
+                const size_t got = read(buffer);
+                seconds += threadSeconds() - from;
+                return got;
+            };
+        }
+        seconds += threadSeconds() - start;
+        return range;
+    }
     double seconds = 0;
+
+private:
+    LocalStorageReader& m_store;
 };
 
 // The reference: one EVP decryption of the data area from a zero vector.
@@ -133,43 +147,60 @@ BENCHMARK(BM_EvpDecryptDataArea)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
     clip(); // made before the first timed read
-    MemoryStore store;
-    setLocalStorageReader(&store);
-    const std::string host = std::string("http://") + kDefaultLocalStorageHost + ":" + std::to_string(kOwnAddress);
-    std::string reference;
+    char folder[] = "/tmp/tess-clipread-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    size_t records = 0;
+    size_t clips = 0;
     double readerSeconds = 0;
     double evpSeconds = 0;
     double copyAndEvpSeconds = 0;
-    size_t records = 0;
-    size_t clips = 0;
-    for (auto _ : state) {
-        tess::AutoreleasePool pool;
-        const double start = threadSeconds();
-        NetCameraFileV3* source =
-            NetCameraFileV3::createFile(host, "/clip.fm", kOwnAddress, kServerKey, kCameraKey, 0, 0, false);
-        source->start(0, 0, nullptr);
-        std::string packet;
-        records = 0;
-        while (source->getPacket(packet) == GetPacket_Success) {
-            ++records;
+    double storeSeconds = 0;
+    {
+        hub::LocalStorage store(std::string(folder) + "/");
+        std::ofstream(store.storagePath() + "/clip.fm", std::ios::binary) << clip().bytes;
+        TimedStore timed(store);
+        setLocalStorageReader(&timed);
+        const std::string host =
+            std::string("http://") + kDefaultLocalStorageHost + ":" + std::to_string(kOwnAddress);
+        std::string reference;
+        for (auto _ : state) {
+            const double start = threadSeconds();
+            {
+                tess::AutoreleasePool pool;
+                NetCameraFileV3* source =
+                    NetCameraFileV3::createFile(host, "/clip.fm", kOwnAddress, kServerKey, kCameraKey, 0, 0, false);
+                source->start(0, 0, nullptr);
+                std::string packet;
+                records = 0;
+                while (source->getPacket(packet) == GetPacket_Success) {
+                    ++records;
+                }
+            } // the reader ends here, and the ranges it held with it
+            const double read = threadSeconds();
+            benchmark::DoNotOptimize(evpDecrypt(clip().dataArea, reference));
+            const double done = threadSeconds();
+            // The second reference: the bytes copied once, as a store that
+            // reads its file into fresh memory hands them over, then
+            // deciphered.
+            {
+                const std::string handed = clip().dataArea.substr(0);
+                benchmark::DoNotOptimize(evpDecrypt(handed, reference));
+            }
+            const double copied = threadSeconds();
+            readerSeconds += read - start;
+            evpSeconds += done - read;
+            copyAndEvpSeconds += copied - done;
+            ++clips;
+            state.SetIterationTime(read - start);
         }
-        const double read = threadSeconds();
-        benchmark::DoNotOptimize(evpDecrypt(clip().dataArea, reference));
-        const double done = threadSeconds();
-        // The second reference: the bytes copied once, as any store hands
-        // them over (a read from its file), then deciphered.
-        {
-            const std::string handed = clip().dataArea.substr(0);
-            benchmark::DoNotOptimize(evpDecrypt(handed, reference));
-        }
-        const double copied = threadSeconds();
-        readerSeconds += read - start;
-        evpSeconds += done - read;
-        copyAndEvpSeconds += copied - done;
-        ++clips;
-        state.SetIterationTime(read - start);
+        setLocalStorageReader(nullptr);
+        storeSeconds = timed.seconds;
     }
-    setLocalStorageReader(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     if (records == 0 || clips == 0) {
         state.SkipWithError("the reader handed out no record");
         return;
@@ -177,11 +208,11 @@ void BM_ReaderDecryptsAndCutsAClip(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(records);
     const double clipCount = static_cast<double>(clips);
     state.counters["reader_ms"] = 1000 * readerSeconds / clipCount;
-    state.counters["store_ms"] = 1000 * store.seconds / clipCount;
-    state.counters["own_ms"] = 1000 * (readerSeconds - store.seconds) / clipCount;
+    state.counters["store_ms"] = 1000 * storeSeconds / clipCount;
+    state.counters["own_ms"] = 1000 * (readerSeconds - storeSeconds) / clipCount;
     state.counters["evp_ms"] = 1000 * evpSeconds / clipCount;
     state.counters["copy_and_evp_ms"] = 1000 * copyAndEvpSeconds / clipCount;
-    state.counters["ratio_own_to_evp"] = evpSeconds > 0 ? (readerSeconds - store.seconds) / evpSeconds : 0;
+    state.counters["ratio_own_to_evp"] = evpSeconds > 0 ? (readerSeconds - storeSeconds) / evpSeconds : 0;
     state.counters["ratio_to_evp"] = evpSeconds > 0 ? readerSeconds / evpSeconds : 0;
     state.counters["ratio_to_copy_and_evp"] = copyAndEvpSeconds > 0 ? readerSeconds / copyAndEvpSeconds : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * clip().bytes.size()));

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -346,10 +347,29 @@ std::chrono::milliseconds ProgramSession::programProcessorTime() const {
 }
 
 bool ProgramSession::programWaiting() const {
+    // The frame loop's wait: the window library's poll on the display
+    // connection and its own wake-up pipe (and more). A main thread asleep
+    // anywhere else is not idle: a poll on one descriptor is the display
+    // library waiting for the server's reply (to a frame it has not shown
+    // yet, under load), a futex a lock or a worker, a nanosleep the pause
+    // between two frames drawn.
     const std::string id = std::to_string(client.pid());
-    const std::string stat = readFile("/proc/" + id + "/task/" + id + "/stat");
-    const size_t afterName = stat.rfind(')');
-    return afterName != std::string::npos && afterName + 2 < stat.size() && stat[afterName + 2] == 'S';
+    std::istringstream call(readFile("/proc/" + id + "/task/" + id + "/syscall"));
+    long number = -1;
+    std::string descriptors;
+    std::string count;
+    if (!(call >> number >> descriptors >> count)) {
+        return false; // "running"
+    }
+#ifdef SYS_poll
+    const bool polls = number == SYS_poll || number == SYS_ppoll;
+#else
+    const bool polls = number == SYS_ppoll;
+#endif
+    if (!polls) {
+        return false;
+    }
+    return std::strtoul(count.c_str(), nullptr, 16) >= 2;
 }
 
 bool ProgramSession::pictureAtRest(WindowPicture* picture) {

@@ -82,7 +82,8 @@ public:
     // seconds, and a program that did not run has not drawn its new state).
     // A program with nothing to draw draws nothing: its picture is also at
     // rest once two looks in a row agree and at the second one its main
-    // thread waits for events, having used less than kQuietProcessorTime
+    // thread waits for events (in the frame loop's wait: not for the
+    // display server's reply, say), having used less than kQuietProcessorTime
     // since the first (one that was held is not found waiting; a blinking
     // caret leaves the picture alone for less than 150 ms of drawing).
     static constexpr auto kRestDeadline = std::chrono::seconds(60);
@@ -198,7 +199,8 @@ public:
     // The processor time the program's main thread (the one that draws)
     // has had so far.
     std::chrono::milliseconds programProcessorTime() const;
-    // Whether the program's main thread is asleep (waiting) now.
+    // Whether the program's main thread waits for events now (asleep in the
+    // frame loop's wait, not in any other).
     bool programWaiting() const;
 
     ProgramRunner& program() { return client; }

@@ -14,6 +14,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace hub {
 
 namespace {
@@ -373,6 +379,86 @@ LocalStorageRead LocalStorage::getStorage(const std::string& fileName, int64_t o
     }
     fclose(file);
     return read;
+}
+
+// A stored clip held open for the ranges handed out of it; closed with the
+// last of them.
+struct LocalStorage::OpenClip {
+    explicit OpenClip(int descriptor) : fd(descriptor) {}
+    ~OpenClip() { close(fd); }
+    OpenClip(const OpenClip&) = delete;
+    OpenClip& operator=(const OpenClip&) = delete;
+
+    // length bytes at offset into buffer; the count read (short at a read
+    // error or where the file now ends).
+    size_t read(int64_t offset, size_t length, char* buffer) const {
+        size_t got = 0;
+        while (got < length) {
+            const off_t at = static_cast<off_t>(offset + static_cast<int64_t>(got));
+            const ssize_t n = pread(fd, buffer + got, length - got, at);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        if (got == 0) {
+            tess::log("Get data from file %s failed", path.c_str());
+        }
+        return got;
+    }
+
+    int fd;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+};
+
+LocalStorageRange LocalStorage::getStorageRange(const std::string& fileName, int64_t offset, int64_t length) {
+    LocalStorageRange range;
+    if (!acceptableName(fileName) || offset < 0 || length < 0) {
+        return range;
+    }
+    const std::string path = m_storagePath + "/" + fileName;
+    struct stat info {};
+    if (!Nv::checkIsFileExsit(path) || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return LocalStorageReader::getStorageRange(fileName, offset, length); // as getStorage answers
+    }
+    // One open file serves every range of one clip while any is held (a
+    // play asks for a clip's ranges one after the other); a file put in the
+    // name's place since is opened anew.
+    std::shared_ptr<OpenClip> clip = m_openClip.lock();
+    if (!clip || clip->path != path || clip->device != info.st_dev || clip->inode != info.st_ino) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat opened {};
+        if (fd < 0 || fstat(fd, &opened) != 0) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            return LocalStorageReader::getStorageRange(fileName, offset, length);
+        }
+        clip = std::make_shared<OpenClip>(fd);
+        clip->device = opened.st_dev;
+        clip->inode = opened.st_ino;
+        clip->path = path;
+        info = opened;
+        m_openClip = clip;
+    }
+    range.exists = true;
+    range.fileSize = static_cast<int64_t>(info.st_size);
+    const int64_t remaining = range.fileSize - offset;
+    const int64_t want = length == 0 ? remaining : std::min<int64_t>(length, remaining);
+    if (want <= 0) {
+        return range;
+    }
+    range.size = static_cast<size_t>(want);
+    range.keep = clip;
+    range.readInto = [clip, offset, want](char* buffer) {
+        return clip->read(offset, static_cast<size_t>(want), buffer);
+    };
+    return range;
 }
 
 void LocalStorage::setGoogleToken(std::string token) {

@@ -16,9 +16,10 @@
 // ever logged.
 //
 // Threads: the recording clients call the clip operations on their own
-// threads; m_cacheLock is held for the whole of each. getStorage and the
-// quota walk touch only files and take no lock. setKey runs on the main
-// thread. Lock order: m_cacheLock, then whatever the Drive queue holds.
+// threads; m_cacheLock is held for the whole of each. getStorage,
+// getStorageRange and the quota walk touch only files and take no lock;
+// getStorageRange and setKey run on the main thread. Lock order:
+// m_cacheLock, then whatever the Drive queue holds.
 #pragma once
 
 #include "app/hub/upload/CloudUploader.h"
@@ -93,6 +94,10 @@ public:
     // the end of the file; names other than one plain component, and
     // negative ranges, read nothing.
     LocalStorageRead getStorage(const std::string& fileName, int64_t offset, int64_t length) override;
+    // The same range, read into the caller's buffer only when it is wanted,
+    // from the clip as it was when the range was handed out (the file is
+    // held open, so a removal in the meantime loses nothing). Main thread.
+    LocalStorageRange getStorageRange(const std::string& fileName, int64_t offset, int64_t length) override;
 
     // Brings the storage folder within the quota, oldest files first.
     void deleteExpiredFile();
@@ -110,6 +115,8 @@ public:
     const std::string& googleDrivePath() const { return m_googleDrivePath; }
 
 private:
+    struct OpenClip;
+
     Cache* findCache(uint32_t cameraId);
     FILE* initNewCacheFile(const std::string& fileName);
     bool saveLocked(Cache& cache);
@@ -121,6 +128,7 @@ private:
     std::string m_cachePath;
     std::string m_storagePath;
     std::string m_googleDrivePath;
+    std::weak_ptr<OpenClip> m_openClip; // the clip the held ranges were handed out of
     std::string m_serverKey;
     std::string m_cameraKey;
     std::list<std::unique_ptr<Cache>> m_cacheList; // m_cacheLock

@@ -6,13 +6,17 @@
 // frame a record encrypted by itself, the rest one CBC chain cut into
 // runs). The page starts its player from that header and takes the stream
 // through its intake; a device that accepts but stays silent for 5 s
-// hands the page to the relay.
+// hands the page to the relay. Each test runs in a network namespace of
+// its own: a program elsewhere on the machine that listens on port 18080
+// of every address (camera mode's video server, in another test run) would
+// keep the stand-in from binding it.
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
 #include "app/lan/LanStream.h"
 #include "app/recordings/ClipLayout.h"
+#include "tests/app/lan/LanNamespace.h"
 #include "tests/app/video/StreamRecordFixture.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -186,7 +190,7 @@ private:
     bool viewerClosed = false;
 };
 
-// A loopback address of the test's own, so port 18080 is free on it.
+// A loopback address of the test's own.
 std::string ownLoopbackAddress() {
     std::random_device seed;
     std::mt19937 pick(seed());
@@ -260,6 +264,7 @@ protected:
 };
 
 TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThroughTheIntake) {
+    LAN_TEST_IN_NAMESPACE();
     media::ClipSpec spec;
     spec.width = 320;
     spec.height = 240;
@@ -300,6 +305,7 @@ TEST_F(VideoPlayViewDirectLinkE2ETest, HeaderStartsThePlayerAndTheStreamGoesThro
 }
 
 TEST_F(VideoPlayViewDirectLinkE2ETest, SilentDeviceHandsThePageToTheRelayAfterFiveSeconds) {
+    LAN_TEST_IN_NAMESPACE();
     DeviceStandIn device(address, "", "", true);
     ASSERT_TRUE(device.listening);
     VideoPlayView* page = enterPage(device);

@@ -120,7 +120,9 @@ TEST_F(VideoPlayViewOwnAddressE2ETest, PorchPlaysFromItsAddressThenTimesOutAndAn
     // Attic is offline: its switch says so and sends nothing to it.
     ASSERT_TRUE(cameraviewtest::clickUntil(program(), logged::kAtticOpened,
                                            [&] { session.click(design::kAtticTile); }));
-    const std::string opened = session.screenshot("own-address-e2e-03-attic");
+    // A capture, not a picture at rest: the relay's live picture may start
+    // to move before the page would count as at rest.
+    const std::string opened = session.capture("own-address-e2e-03-attic");
     const size_t beforeSwitch = backend().mark();
     const size_t programBeforeSwitch = program().mark();
     session.click(design::kCameraSwitch);

@@ -79,6 +79,44 @@ TEST(VideoPlayViewStream, RunsBeforeTheStartLeaveTheChainAlone) {
     AccountData::getInstance()->setCameraKey("");
 }
 
+// Live play stopped in the middle of a record (for history play, say) and
+// started again: the new stream's records, whose times start again from
+// zero, reach the queue; the head the last stream left in the intake takes
+// no part in them.
+TEST(VideoPlayViewStream, ANewStreamStartsWithAFreshIntake) {
+    tess::AutoreleasePool pool;
+    AccountData::getInstance()->setCameraKey(kCameraKey);
+    Page page;
+    page->m_isRealTime = true;
+    page->m_isVideoStarted = true;
+    unsigned char iv[16] = {0};
+    using cameraviewtest::packetRecord;
+    const std::string oldStream = packetRecord(0x82, 14000, std::string(25, 'k')) +
+                                  packetRecord(0x80, 14040, std::string(40, 'p')).substr(0, 14);
+    page->pushVideoPacket(EncodeCBCAES(kCameraKey, oldStream, iv), false);
+    ASSERT_EQ(page->m_liveFeed.intakeBuffered(), 14u) << "a whole head and 5 bytes of its payload wait";
+    page->stopVideo1();
+    const size_t queued = page->m_liveFeed.queuedPackets(); // the old stream's key frame
+
+    // The new stream's first key record comes before its header: dropped.
+    const std::string key = packetRecord(0x82, 0, std::string(30, 'K'));
+    unsigned char keyIv[16] = {0};
+    page->pushVideoPacket(EncodeCBCAES(kCameraKey, key, keyIv), true);
+    page->startVideo1(); // the header taken (no player here: the page has no video area)
+    page->m_isVideoStarted = true;
+    const std::string run = packetRecord(0x80, 66, std::string(23, 'a')) + packetRecord(0x80, 133, std::string(23, 'b'));
+    unsigned char runIv[16] = {0};
+    page->pushVideoPacket(EncodeCBCAES(kCameraKey, run, runIv), false);
+    EXPECT_EQ(page->m_liveFeed.queuedPackets(), queued + 2);
+    EXPECT_EQ(page->m_liveFeed.timeBase().first, 66) << "the queue's time starts at the new stream's first record";
+    const std::string next = packetRecord(0x82, 1000, std::string(30, 'L'));
+    unsigned char nextIv[16] = {0};
+    page->pushVideoPacket(EncodeCBCAES(kCameraKey, next, nextIv), true);
+    EXPECT_EQ(page->m_liveFeed.queuedPackets(), queued + 3) << "the next key frame is not earlier than the queue's start";
+    page->m_liveFeed.clearVideoPacket();
+    AccountData::getInstance()->setCameraKey("");
+}
+
 TEST(VideoPlayViewStream, EmptyQueueGivesTheEmptyPacketAndNoPlayedEntry) {
     tess::AutoreleasePool pool;
     Page page;

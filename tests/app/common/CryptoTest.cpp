@@ -166,6 +166,26 @@ TEST(CbcDecryptChain, GivesWhatDecodeCbcAesGivesPieceByPieceWithTheSameVector) {
     EXPECT_EQ(DecodeCBCAES(keyA, stream.substr(0, 64), zero), out);
 }
 
+// Deciphered in place, piece by piece, the chain goes on from the cipher
+// text, not from what has overwritten it.
+TEST(CbcDecryptChain, DeciphersInPlaceAsIntoAnotherBuffer) {
+    const std::string key = "0123456789abcdef";
+    const std::string stream = cipherLikeBytes(1024);
+    CbcDecryptChain apart;
+    CbcDecryptChain inPlace;
+    std::string out(stream.size(), '\0');
+    std::string buffer = stream;
+    size_t at = 0;
+    for (size_t piece : {16u, 48u, 400u, 16u, 544u}) {
+        ASSERT_EQ(piece, apart.decrypt(key, stream.data() + at, piece, &out[at]));
+        ASSERT_EQ(piece, inPlace.decrypt(key, &buffer[at], piece, &buffer[at]));
+        at += piece;
+    }
+    unsigned char zero[16] = {};
+    EXPECT_EQ(DecodeCBCAES(key, stream, zero), buffer);
+    EXPECT_EQ(out, buffer);
+}
+
 TEST(CbcDecryptChain, EachRestartBeginsFromZerosUnderTheSameKeyOrANewOne) {
     const std::string keyA = "0123456789abcdef";
     const std::string keyB = "fedcba9876543210";

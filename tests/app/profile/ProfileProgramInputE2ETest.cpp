@@ -26,6 +26,11 @@ constexpr const char* kAddUser = "BaseSceneControl: AddUsers page loaded";
 constexpr const char* kContact = "BaseSceneControl: UpdateContactInfo page loaded";
 constexpr const char* kPassword = "BaseSceneControl: UpdatePassword page loaded";
 constexpr const char* kHome = "BaseSceneControl: Main page loaded";
+constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
+// The replies that fill the pages, taken on the main thread as the busy
+// overlay goes (until then it swallows every click).
+constexpr const char* kListReply = "---------response___FRAME_CMD_USER_LIST{\"status\":1,\"userList\"";
+constexpr const char* kContactFilled = "User name has been Modified...info form Server";
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
@@ -75,6 +80,15 @@ protected:
     bool backendGot(int cmd, size_t from) {
         return session.backend().waitFor("application server received " + std::to_string(cmd) + " request", from);
     }
+    // A page opened by a click, once the lines it logs as it comes to rest
+    // stand after the click: its reply taken, the menu out of the way.
+    void clickAndSettle(Vec2 at, const std::string& page, std::initializer_list<const char*> settled) {
+        const size_t before = session.program().mark();
+        session.clickAndWait(at, page);
+        for (const char* line : settled) {
+            EXPECT_TRUE(session.program().waitFor(line, before)) << line;
+        }
+    }
 
     ProgramSession session{home};
 };
@@ -84,7 +98,7 @@ TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactDat
     session.clickAndWait(design::kMenuButton, logged::kMenuIn);
     session.screenshot("profile-program-01-menu");
     size_t backend = session.backend().mark();
-    session.clickAndWait(design::kPeopleRow, logged::kUserList);
+    clickAndSettle(design::kPeopleRow, logged::kUserList, {logged::kListReply, logged::kMenuOut});
     EXPECT_TRUE(backendGot(27, backend));
     session.screenshot("profile-program-02-user-list");
 
@@ -93,11 +107,11 @@ TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactDat
     typeInto(design::kAddPassword, "evepass1");
     session.screenshot("profile-program-03-add-user");
     backend = session.backend().mark();
-    session.clickAndWait(design::kRightButton, logged::kUserList);
+    clickAndSettle(design::kRightButton, logged::kUserList, {logged::kListReply});
     EXPECT_TRUE(backendGot(20, backend)) << session.backend().output();
     session.screenshot("profile-program-04-user-added");
 
-    session.clickAndWait(design::kFourthUser, logged::kContact);
+    clickAndSettle(design::kFourthUser, logged::kContact, {logged::kContactFilled});
     EXPECT_TRUE(backendGot(26, backend));
     typeInto(design::kContactEmail, "eve@example.com");
     session.screenshot("profile-program-05-contact");
@@ -111,7 +125,7 @@ TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactDat
 TEST_F(ProfileProgramE2ETest, APlainUserChangesTheOwnPassword) {
     ASSERT_NO_FATAL_FAILURE(startAs("user"));
     session.clickAndWait(design::kMenuButton, logged::kMenuIn);
-    session.clickAndWait(design::kPeopleRow, logged::kContact);
+    clickAndSettle(design::kPeopleRow, logged::kContact, {logged::kContactFilled, logged::kMenuOut});
     session.screenshot("profile-program-11-own-contact");
     session.clickAndWait(design::kContactPassword, logged::kPassword);
     typeInto(design::kOldPassword, ProgramSession::kPassword);

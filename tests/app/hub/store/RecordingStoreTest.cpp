@@ -9,6 +9,9 @@
 #include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/ClipLayout.h"
+#include "app/recordings/NetCameraFileV3.h"
+#include "app/recordings/RecordingHooks.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
@@ -284,6 +287,121 @@ TEST_F(RecordingStoreTest, RangedReadsOfStoredClips) {
         EXPECT_EQ(read.readLength, c.readSize) << c.name << " " << c.offset;
         EXPECT_EQ(read.fileSize, c.fileSize) << c.name << " " << c.offset;
         EXPECT_EQ(read.data, bytes.substr(c.from, static_cast<size_t>(c.readSize))) << c.name;
+        // The same range handed over to be read later gives the same answer.
+        const LocalStorageRange range = reader.getStorageRange(c.name, c.offset, c.size);
+        EXPECT_EQ(range.exists, c.exists) << c.name << " " << c.offset;
+        EXPECT_EQ(range.fileSize, c.fileSize) << c.name << " " << c.offset;
+        ASSERT_EQ(range.size, static_cast<size_t>(c.readSize)) << c.name << " " << c.offset;
+        EXPECT_EQ(static_cast<bool>(range.readInto), c.readSize > 0) << c.name << " " << c.offset;
+        if (range.readInto) {
+            std::string into(range.size, '\0');
+            EXPECT_EQ(range.size, range.readInto(&into[0])) << c.name << " " << c.offset;
+            EXPECT_EQ(into, read.data) << c.name << " " << c.offset;
+        }
+    }
+}
+
+// A handed-out range is read from the clip it was handed out of: removing
+// the file or putting another in its place does not change what it reads,
+// and the new file's ranges read the new bytes.
+TEST_F(RecordingStoreTest, AHandedOutRangeReadsTheClipItCameFrom) {
+    const std::string path = home.file("storage/3_100.fm");
+    std::ofstream(path, std::ios::binary) << std::string(300, 'a');
+    const LocalStorageRange first = store->getStorageRange("3_100.fm", 0, 100);
+    const LocalStorageRange second = store->getStorageRange("3_100.fm", 200, 0);
+    ASSERT_TRUE(first.readInto && second.readInto);
+    ASSERT_TRUE(Nv::removeFile(path));
+    std::ofstream(path, std::ios::binary) << std::string(150, 'b');
+    const LocalStorageRange replaced = store->getStorageRange("3_100.fm", 100, 100);
+    ASSERT_TRUE(replaced.readInto);
+    EXPECT_EQ(150, replaced.fileSize);
+    struct Case {
+        const LocalStorageRange* range;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{&first, std::string(100, 'a')}, Case{&second, std::string(100, 'a')},
+                          Case{&replaced, std::string(50, 'b')}}) {
+        std::string into(c.range->size, '\0');
+        EXPECT_EQ(c.bytes.size(), c.range->readInto(&into[0]));
+        EXPECT_EQ(c.bytes, into);
+    }
+}
+
+// The ranged reader plays a stored clip through the store's handed-out
+// ranges record for record as through copies of the same ranges, and goes
+// on to the end when the file is removed during the play.
+TEST_F(RecordingStoreTest, TheClipReaderPlaysAStoredClipThroughItsRanges) {
+    t_VideoHeader header{};
+    header.time_base = 1000;
+    header.length = 12;
+    std::string data;
+    std::vector<std::string> expected;
+    for (uint32_t s = 0; s < header.length; ++s) {
+        const std::string key = cliplayout::buildRecord(0x82, s * 1000, std::string(3000 + 37 * s, char('k' + s)));
+        std::string others;
+        for (uint32_t f = 1; f < 6; ++f) {
+            others += cliplayout::buildRecord(0x80, s * 1000 + f * 40, std::string(200 * f + s, char('a' + f)));
+        }
+        header.key_offset[s] = static_cast<uint32_t>(data.size());
+        const std::string keyUnit = cliplayout::encryptUnit(kCameraKey, key);
+        header.key_size[s] = static_cast<uint32_t>(keyUnit.size());
+        data += keyUnit + cliplayout::encryptUnit(kCameraKey, others);
+        expected.push_back(key);
+        std::vector<std::string> cut;
+        cliplayout::cutRecords(others, cut);
+        expected.insert(expected.end(), cut.begin(), cut.end());
+    }
+    const std::string path = home.file("storage/clip.fm");
+    const std::string file = cliplayout::encodeClipHead(header, "video", "audio", kServerKey) + data;
+
+    // The store as a store that only copies its ranges out.
+    class CopyingStore : public LocalStorageReader {
+    public:
+        explicit CopyingStore(LocalStorageReader& store) : m_store(store) {}
+        LocalStorageRead getStorage(const std::string& name, int64_t offset, int64_t length) override {
+            return m_store.getStorage(name, offset, length);
+        }
+
+    private:
+        LocalStorageReader& m_store;
+    };
+    CopyingStore copying(*store);
+    struct Case {
+        const char* what;
+        LocalStorageReader* reader;
+        bool removeDuringPlay;
+    };
+    for (const Case& c : {Case{"copies", &copying, false}, Case{"ranges", store.get(), false},
+                          Case{"ranges, file removed", store.get(), true}}) {
+        std::ofstream(path, std::ios::binary) << file;
+        std::vector<std::string> packets;
+        {
+            struct Registered {
+                explicit Registered(LocalStorageReader* reader) { setLocalStorageReader(reader); }
+                ~Registered() { setLocalStorageReader(nullptr); }
+            } registered(c.reader);
+            tess::AutoreleasePool pool;
+            NetCameraFileV3* source = NetCameraFileV3::createFile(
+                std::string("http://") + kDefaultLocalStorageHost + ":5", "/clip.fm", 5, kServerKey, kCameraKey, 0, 0,
+                false);
+            ASSERT_NE(nullptr, source) << c.what;
+            source->start(0, 0, nullptr);
+            EXPECT_EQ(NetCameraFileV3::CameraFile_Complete, source->getStatus()) << c.what;
+            if (c.removeDuringPlay) {
+                ASSERT_TRUE(Nv::removeFile(path));
+            }
+            std::string packet;
+            GetPacketStatus status;
+            while ((status = source->getPacket(packet)) == GetPacket_Success) {
+                packets.push_back(packet);
+            }
+            EXPECT_EQ(GetPacket_Finished, status) << c.what;
+        }
+        ASSERT_EQ(expected.size(), packets.size()) << c.what;
+        for (size_t i = 0; i < packets.size(); ++i) {
+            ASSERT_TRUE(expected[i] == packets[i]) << c.what << ", record " << i << ": " << packets[i].size()
+                                                   << " bytes, " << expected[i].size() << " expected";
+        }
     }
 }
 
