@@ -4,7 +4,6 @@
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "app/net/FrameCommands.h"
-#include "app/schedules/ScheduleListView.h"
 #include "app/schedules/ScheduleScreens.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/SceneSwap.h"
@@ -331,7 +330,8 @@ void EditScheduleView::returnToList() {
 }
 
 void EditScheduleView::cancelCallback(tess::Ref*) {
-    LoadMiddlePart(SchedulesList::create(WINSIZE, m_cameraId), schedules::kPartType, "Schedules", true);
+    LoadMiddlePart(schedules::makeScheduleList(WINSIZE.width, WINSIZE.height, m_cameraId), schedules::kPartType,
+                   "Schedules", true);
 }
 
 void EditScheduleView::backCallback(tess::Ref*) {

@@ -220,3 +220,7 @@ void SchedulesList::backCallback(tess::Ref*) {
     LoadMiddlePart(pages.updateCameraInfoPage ? pages.updateCameraInfoPage(WINSIZE, camera.id, 0) : nullptr,
                    "UpdateCameraInfo", "Camera Setting", true);
 }
+
+tess::Node* schedules::makeScheduleList(float width, float height, unsigned int cameraId) {
+    return SchedulesList::create(tess::Size(width, height), cameraId);
+}

@@ -44,6 +44,10 @@ void addModeBackground(tess::ui::Layout* page);
 // page), for a screen that was given nowhere to return to.
 void showModeHome();
 
+// A new schedule list of the camera (the editor's way back to it); made
+// beside the list itself, so the editor needs none of its header.
+[[nodiscard]] tess::Node* makeScheduleList(float width, float height, unsigned int cameraId);
+
 // A request to the server (type 0, AES with the account key, destination
 // the server), queued for the session; false while the link is down. The
 // road of the screens' asks too (netlink::Request's default).
