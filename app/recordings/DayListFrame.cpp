@@ -1,4 +1,5 @@
 #include "app/recordings/DayListFrame.h"
+#include "app/i18n/CommonTexts.h"
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kTagCannotConnect = 611; // afterSend's box
 constexpr int kTagCameraNotFound = 201;
 constexpr int kTagExpiredOffer = 647;
 constexpr const char* kExpiredRow = "0";
@@ -201,7 +201,7 @@ bool DayListFrame::query(const netlink::Request& request) {
 
 void DayListFrame::afterSend(bool sent) {
     if (!sent) {
-        showMessageBox(Language::GetShowStringByKey(kTagCannotConnect), "", nullptr);
+        showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
         return;
     }
     startLoading();

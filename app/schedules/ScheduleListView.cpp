@@ -72,7 +72,7 @@ void SchedulesList::onEnter() {
     } else {
         // The box goes on the running scene, which is not running yet while
         // its pages enter: it is shown at the next frame.
-        scheduleOnce([](float) { showMessageBox(schedules::text(schedules::kCannotConnectText), "", nullptr); }, 0,
+        scheduleOnce([](float) { showMessageBox(schedules::text(kTextCannotConnect), "", nullptr); }, 0,
                      kRefusedKey);
     }
 }

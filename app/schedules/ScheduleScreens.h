@@ -9,6 +9,8 @@
 // Main thread only.
 #pragma once
 
+#include "app/i18n/CommonTexts.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,7 +29,6 @@ namespace schedules {
 constexpr int kViewerMode = 1;
 constexpr int kBusySeconds = 120;
 constexpr int kTitleText = 169;
-constexpr int kCannotConnectText = 611; // the list's own, deferred box
 // The part type both screens are filed under in the middle pane.
 constexpr const char* kPartType = "SchedulesList";
 

@@ -1,5 +1,6 @@
 // The sign-in pages' asks and subscriptions.
 #include "app/signin/PageRequests.h"
+#include "app/i18n/CommonTexts.h"
 
 #include "app/i18n/Language.h"
 #include "app/net/EventCustonServerFrame.h"
@@ -12,7 +13,6 @@
 namespace signin {
 
 namespace {
-constexpr int kTagCannotConnect = 611;
 } // namespace
 
 netlink::Request queuedRequest(uint8_t cmd, const std::string& payload, int crypto) {
@@ -47,7 +47,7 @@ bool PageRequests::ask(const netlink::Request& request, netlink::ReplyHandler on
     netlink::Subscription token = netlink::session().ask(request, whileOnStage(std::move(handler)));
     if (!token.active()) {
         if (style.refusalBox) {
-            showMessageBox(Language::GetShowStringByKey(kTagCannotConnect), "", nullptr);
+            showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
         }
         return false;
     }

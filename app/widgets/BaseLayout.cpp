@@ -1,4 +1,5 @@
 #include "app/widgets/BaseLayout.h"
+#include "app/i18n/CommonTexts.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
@@ -23,7 +24,6 @@ const char* const kBusyName = "loading";
 const char* const kBoxName = "PopListView";
 const char* const kPickListName = "UIEditCellButton::showCallback";
 constexpr int kKeyPriority = 1;
-constexpr int kTextCannotConnect = 611;
 
 // The screens on the stage in the order they entered it, and the one
 // keyboard listener that serves them (there while the list is not empty).

@@ -1,4 +1,5 @@
 #include "app/hub/screens/ChangeMode.h"
+#include "app/i18n/CommonTexts.h"
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr int kTextTitle = 111;
 constexpr int kTextLogout = 27;
-constexpr int kTextCannotConnect = 611;
 constexpr int kTextSomethingWrong = 616;
 
 constexpr const char* kLogo = "logoLong-iphone.png";
