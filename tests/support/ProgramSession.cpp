@@ -4,6 +4,7 @@
 #include "tests/support/DesignSpace.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +24,6 @@
 #include <thread>
 
 namespace tess::test {
-
-namespace {
-
-// The sign-in page: the two fields one above the other in the middle, the
-// sign-in button below them at the right.
-const Vec2 kEmailField(320, 496);
-const Vec2 kPasswordField(320, 421);
-const Vec2 kSignInButton(460, 326);
-// The security code page: "Finish" under the code.
-const Vec2 kFinishButton(461, 63);
-// The authorisation page: the code field in the middle, "Submit" below it.
-const Vec2 kCodeField(320, 427);
-const Vec2 kSubmitButton(320, 180);
-
-} // namespace
 
 bool captureWindow(unsigned long window, WindowPicture* picture) {
     static void* const xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
@@ -223,16 +209,16 @@ void ProgramSession::relaunchInMode(int mode, const std::string& logName) {
 }
 
 bool ProgramSession::submitSignIn(const std::string& email, const std::string& password) {
-    click(kEmailField);
+    click(marks::kEmailField);
     type(email);
-    click(kPasswordField);
+    click(marks::kPasswordField);
     type(password);
     // A capture, not a picture at rest: the password field's caret blinks,
     // and an idle program may draw too little between blinks to count as
     // at rest.
     capture("sign-in-filled");
     const size_t before = client.mark();
-    click(kSignInButton);
+    click(marks::kSignInButton);
     return client.waitFor(kLoginReply, before);
 }
 
@@ -241,17 +227,17 @@ void ProgramSession::signIn(const std::string& homeLine) {
     ASSERT_TRUE(submitSignIn()) << "the sign-in reply";
     ASSERT_TRUE(client.waitFor(kSecurityCode, before)) << "the security code page";
     screenshot("security-code");
-    clickAndWait(kFinishButton, homeLine);
+    clickAndWait(marks::kFinishButton, homeLine);
 }
 
 void ProgramSession::signInWithCode(const std::string& code, const std::string& homeLine) {
     ASSERT_TRUE(submitSignIn()) << "the sign-in reply";
     screenshot("authorisation-code"); // at rest: the page is up
-    click(kCodeField);
+    click(marks::kCodeField);
     type(code);
     // No picture of the filled field: its caret's blink keeps the window
     // from coming to rest.
-    clickAndWait(kSubmitButton, homeLine);
+    clickAndWait(marks::kSubmitButton, homeLine);
 }
 
 void ProgramSession::click(Vec2 at) {

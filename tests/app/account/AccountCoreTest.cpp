@@ -141,7 +141,7 @@ TEST_F(AccountCoreTest, ThePendingVideoLevelGoesOutOnceAsACameraEdit) {
     tick(10);
     const std::vector<SentFrame> sent = link.frames();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(sent[0].queued);
+    EXPECT_EQ(sent[0].road, Road::Queued);
     EXPECT_EQ(sent[0].cmd, 34);
     EXPECT_EQ(sent[0].type, 0);
     EXPECT_EQ(sent[0].crypto, netlink::deviceFrameCrypto()) << "sent as every frame for a device";

@@ -106,9 +106,9 @@ TEST_F(AccountLanTest, SetUpAnswersAreTakenOnlyWithTheSwitchOnAndTheStepWaiting)
     account.recvUDPData(1, 2, 0xFD, ok, kDevice);
     EXPECT_EQ(account.getAddCameraStatus(), 2);
     account.recvUDPData(1, 2, 0xFD, ok, kDevice); // finds 2: nothing more
-    const std::vector<UdpFrame> answers = link.datagrams();
+    const std::vector<SentFrame> answers = link.datagrams();
     ASSERT_EQ(answers.size(), 3u);
-    for (const UdpFrame& answer : answers) {
+    for (const SentFrame& answer : answers) {
         EXPECT_EQ(answer.cmd, 1);
         EXPECT_EQ(answer.type, 2);
         EXPECT_EQ(answer.crypto, 0xFD);

@@ -200,7 +200,7 @@ TEST_F(AccountStorageTest, AnEmptyCatalogueIsRequestedOnceAtATimeAndAgainAfterAB
     EXPECT_EQ(request.payload, "{}");
     EXPECT_EQ(request.crypto, 0xFE);
     EXPECT_EQ(request.destination, 0xFFFFFFFFu);
-    EXPECT_FALSE(request.queued);
+    EXPECT_EQ(request.road, Road::Sent);
     (void)account.getPlanInfoById("y");
     EXPECT_EQ(planRequests(), 1); // still outstanding
 

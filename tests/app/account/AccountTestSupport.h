@@ -35,22 +35,8 @@ namespace accounttest {
 // 2027-01-13 12:00:00 UTC, a Wednesday.
 constexpr int64_t kWednesdayNoon = 1799841600;
 
-struct SentFrame {
-    bool queued = false;
-    uint8_t cmd = 0;
-    uint8_t type = 0;
-    std::string payload;
-    int crypto = 0;
-    uint32_t destination = 0;
-};
-
-struct UdpFrame {
-    uint8_t cmd = 0;
-    uint8_t type = 0;
-    uint8_t crypto = 0;
-    std::string payload;
-    std::string address;
-};
+using SentFrame = tess::test::RecordingSession::Frame;
+using Road = tess::test::RecordingSession::Road;
 
 // The link's per-tick work and the peer-to-peer role as the store drives
 // them, and what the store sends, through the recording session it
@@ -76,27 +62,24 @@ public:
     std::vector<std::string> commands() const {
         std::vector<std::string> list;
         for (const SentFrame& frame : frames()) {
-            list.push_back((frame.queued ? "q" : "") + std::to_string(frame.cmd));
+            list.push_back((frame.road == Road::Queued ? "q" : "") + std::to_string(frame.cmd));
         }
         return list;
     }
     std::vector<SentFrame> frames() const {
         std::vector<SentFrame> list;
         for (const tess::test::RecordingSession::Frame& frame : session.frames()) {
-            using Road = tess::test::RecordingSession::Road;
             if (frame.road == Road::Sent || frame.road == Road::Queued) {
-                list.push_back({frame.road == Road::Queued, frame.cmd, frame.type, frame.payload, frame.crypto,
-                                frame.destination});
+                list.push_back(frame);
             }
         }
         return list;
     }
-    std::vector<UdpFrame> datagrams() const {
-        std::vector<UdpFrame> list;
+    std::vector<SentFrame> datagrams() const {
+        std::vector<SentFrame> list;
         for (const tess::test::RecordingSession::Frame& frame : session.frames()) {
-            if (frame.road == tess::test::RecordingSession::Road::Udp) {
-                list.push_back({frame.cmd, frame.type, static_cast<uint8_t>(frame.crypto), frame.payload,
-                                frame.address});
+            if (frame.road == Road::Udp) {
+                list.push_back(frame);
             }
         }
         return list;

@@ -7,6 +7,7 @@
 // system message is read and answered.
 #include "app/common/Globals.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -18,11 +19,12 @@ namespace alerts_program_test {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kHome = "BaseSceneControl: Main page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kMenuIn;
+constexpr const char* kHome = marks::kHomePage;
 constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
 constexpr const char* kTapped = "Alarm: tapped; asking to disarm";
 constexpr const char* kOverlayGone = "Alarm: the alarm overlay is gone";
@@ -38,17 +40,17 @@ constexpr const char* kLaterSent = "FRAME_CMD_REQ):[{\"action\":\"later\",\"news
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const float kTopBarY = kTop - fTopBarHeight / 2;
-const Vec2 kMenuButton(37, kTopBarY);
+using marks::kTop;
+using marks::kTopBarY;
+using marks::kMenuButton;
 const Vec2 kRightButton(570, kTopBarY); // "Done"
 const Vec2 kMiddle(320, 200);           // anywhere on the overlay
-const Vec2 kConfirmOk(188, 320);        // the disarm question's "OK"
+const Vec2 kConfirmOk = marks::kBoxLeftButton; // the disarm question's "OK"
 // The menu's "Notifications" row, and "System Messages" with the menu at its end.
-const Vec2 kNotificationsRow(122, 455);
-const Vec2 kMessagesRow(134, 552);
-const Vec2 kMenuDragFrom(146, 61);
-const Vec2 kMenuDragTo(146, 792);
+const Vec2 kNotificationsRow = marks::kMenuNotificationsRow;
+const Vec2 kMessagesRow = marks::kMenuMessagesRowAtEnd;
+using marks::kMenuDragFrom;
+using marks::kMenuDragTo;
 // The first row under the title bar: its switch at the right; a list row.
 const Vec2 kMasterSwitch(564, kTop - fTopBarHeight - 49);
 const Vec2 kFirstMessage(320, kTop - fTopBarHeight - 50);

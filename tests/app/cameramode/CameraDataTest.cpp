@@ -15,21 +15,12 @@
 
 namespace {
 
-struct SentFrame {
-    uint8_t cmd;
-    uint8_t type;
-    MYJson::Value payload;
-    int crypto;
-    uint32_t destination;
-};
-
 class CameraDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session.setHostIP("192.0.2.7");
         session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
-            sent.push_back({frame.cmd, frame.type, QelUtils::getJsonFromString(frame.payload), frame.crypto,
-                            frame.destination});
+            sent.push_back(frame);
         });
     }
     CameraData::Link link() {
@@ -57,13 +48,16 @@ protected:
         object["http_port"] = 80;
         return object;
     }
+    static MYJson::Value jsonOf(const tess::test::RecordingSession::Frame& frame) {
+        return QelUtils::getJsonFromString(frame.payload);
+    }
     static MYJson::Value parametersOf(const MYJson::Value& object) {
         return QelUtils::getJsonFromString(object["parameters"].asString());
     }
 
     tess::test::RecordingSession session;
     bool torch = false;
-    std::vector<SentFrame> sent;
+    std::vector<tess::test::RecordingSession::Frame> sent;
 };
 
 TEST_F(CameraDataTest, SignInCompletesTheCameraAndSendsItBack) {
@@ -87,7 +81,7 @@ TEST_F(CameraDataTest, SignInCompletesTheCameraAndSendsItBack) {
     EXPECT_EQ(sent[0].type, FRAME_CMD_REQ);
     EXPECT_EQ(sent[0].crypto, kCryptoAES);
     EXPECT_EQ(sent[0].destination, 0xFFFFFFFFu);
-    const MYJson::Value& frame = sent[0].payload;
+    const MYJson::Value frame = jsonOf(sent[0]);
     EXPECT_EQ(frame["cameraId"].asUInt(), 701u);
     EXPECT_EQ(frame["ip_address"].asString(), "192.0.2.7");
     EXPECT_EQ(frame["rtsp_port"].asInt(), 22345);
@@ -121,9 +115,9 @@ TEST_F(CameraDataTest, ACameraWithoutPasswordGetsGeneratedCredentials) {
         EXPECT_EQ(std::string("01OoIl").find(c), std::string::npos) << record.password;
     }
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].payload["username"].asString(), "norvaleunit");
-    EXPECT_EQ(sent[0].payload["password"].asString(), record.password);
-    EXPECT_TRUE(parametersOf(sent[0].payload)["flash_light"].asBool());
+    EXPECT_EQ(jsonOf(sent[0])["username"].asString(), "norvaleunit");
+    EXPECT_EQ(jsonOf(sent[0])["password"].asString(), record.password);
+    EXPECT_TRUE(parametersOf(jsonOf(sent[0]))["flash_light"].asBool());
 
     CameraData other(link());
     other.setCameraInfo(modeInfo(camera("", "{}")));
@@ -173,9 +167,9 @@ TEST_F(CameraDataTest, LiveOffSendsTheEditAndTheLiveNoticeButKeepsTheStoredText)
     EXPECT_EQ(sent[1].cmd, FRAME_CMD_CAMERA_SAVED);
     EXPECT_EQ(sent[1].destination, 0xFFFFFFFEu);
     EXPECT_EQ(sent[1].crypto, kCryptoAES);
-    for (const SentFrame& frame : sent) {
-        EXPECT_EQ(parametersOf(frame.payload)["is_live"].asInt(), 0);
-        EXPECT_EQ(frame.payload["cameraId"].asUInt(), 701u);
+    for (const tess::test::RecordingSession::Frame& frame : sent) {
+        EXPECT_EQ(parametersOf(jsonOf(frame))["is_live"].asInt(), 0);
+        EXPECT_EQ(jsonOf(frame)["cameraId"].asUInt(), 701u);
     }
     EXPECT_EQ(data.getCameraData(), before);
 }
@@ -186,7 +180,7 @@ TEST_F(CameraDataTest, TheLensChoiceIsStoredInTheRecordAndTheText) {
     sent.clear();
     data.editCameraBack(false);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(parametersOf(sent[0].payload)["use_back_camera"].asInt(), 0);
+    EXPECT_EQ(parametersOf(jsonOf(sent[0]))["use_back_camera"].asInt(), 0);
     EXPECT_EQ(QelUtils::getJsonFromString(data.getCameraInfo().parameters)["use_back_camera"].asInt(), 0);
     const MYJson::Value kept = QelUtils::getJsonFromString(data.getCameraData());
     EXPECT_EQ(kept["cameraId"].asUInt(), 701u) << "the stored text now carries cameraId";
@@ -216,7 +210,7 @@ TEST_F(CameraDataTest, CaptureSizesPickTheSmallestHeightAsTheStartingChoice) {
         sent.clear();
         data.saveCameraInfo(c.back, c.front);
         ASSERT_EQ(sent.size(), 1u);
-        const MYJson::Value parameters = parametersOf(sent[0].payload);
+        const MYJson::Value parameters = parametersOf(jsonOf(sent[0]));
         ASSERT_EQ(parameters["backVideoSizes"].size(), c.back.size());
         EXPECT_EQ(parameters["backVideoSizes"][0u].asString(), c.back[0]);
         EXPECT_EQ(parameters["back_video_size"].asString(), c.backSize);
@@ -238,7 +232,7 @@ TEST_F(CameraDataTest, ACaptureSizeTheServerHoldsIsNeverReplaced) {
     sent.clear();
     data.saveCameraInfo({"1280:720", "640:480"}, {"640:480"});
     ASSERT_EQ(sent.size(), 1u);
-    const MYJson::Value parameters = parametersOf(sent[0].payload);
+    const MYJson::Value parameters = parametersOf(jsonOf(sent[0]));
     EXPECT_EQ(parameters["back_video_size"].asString(), "1280:720");
     EXPECT_FALSE(parameters.isMember("back_video_bitrate"));
     EXPECT_EQ(parameters["front_video_size"].asString(), "640:480");
@@ -252,7 +246,7 @@ TEST_F(CameraDataTest, AnEmptyRecordSendsAnObjectWithOnlyTheCameraId) {
     CameraData data(link());
     data.saveCameraInfo();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(QelUtils::getFastString(sent[0].payload), "{\"cameraId\":0}\n");
+    EXPECT_EQ(QelUtils::getFastString(jsonOf(sent[0])), "{\"cameraId\":0}\n");
 }
 
 TEST_F(CameraDataTest, TheAlertTypeIsTheRecordsAlarmMode) {
@@ -271,7 +265,7 @@ TEST_F(CameraDataTest, TheRtspPortGoesOutWithoutChangingTheStoredText) {
     sent.clear();
     data.setRtspPort(8554);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].payload["rtsp_port"].asInt(), 8554);
+    EXPECT_EQ(jsonOf(sent[0])["rtsp_port"].asInt(), 8554);
     EXPECT_EQ(data.getCameraData(), before);
 }
 

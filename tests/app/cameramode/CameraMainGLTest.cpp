@@ -43,14 +43,6 @@ constexpr int64_t kNowSeconds = 1700000000;
 constexpr uint32_t kOwnId = 701;
 constexpr uint32_t kViewerAddress = 9100;
 
-struct Sent {
-    uint8_t cmd;
-    uint8_t type;
-    std::string payload;
-    int crypto;
-    uint32_t destination;
-};
-
 // The own camera's object as the server sends it at sign-in.
 std::string signIn(const std::string& parameters) {
     MYJson::Value camera(MYJson::objectValue);
@@ -75,9 +67,9 @@ protected:
         cameramode::CameraModeLinks& links = cameramode::links();
         session.onFrame([this](const RecordingSession::Frame& frame) {
             if (frame.road == RecordingSession::Road::Sent) {
-                sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+                sent.push_back(frame);
             } else if (frame.road == RecordingSession::Road::Udp) {
-                datagrams.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, 0});
+                datagrams.push_back(frame);
             }
         });
         links.fromSignedInLink = [this](const netlink::Reply&) { return signedIn; };
@@ -153,9 +145,9 @@ protected:
         edit["ip_address"] = "203.0.113.9";
         return QelUtils::getFastString(edit);
     }
-    std::vector<const Sent*> sentWith(uint8_t cmd) const {
-        std::vector<const Sent*> found;
-        for (const Sent& frame : sent) {
+    std::vector<const RecordingSession::Frame*> sentWith(uint8_t cmd) const {
+        std::vector<const RecordingSession::Frame*> found;
+        for (const RecordingSession::Frame& frame : sent) {
             if (frame.cmd == cmd) {
                 found.push_back(&frame);
             }
@@ -170,8 +162,8 @@ protected:
     ScopedRegistration<account::AccountRegistry> savedStore{account::registry()};
     ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
     ScopedRegistration<camerasettings::CameraSettingRegistry> savedSettings{camerasettings::registry()};
-    std::vector<Sent> sent;
-    std::vector<Sent> datagrams;
+    std::vector<RecordingSession::Frame> sent;
+    std::vector<RecordingSession::Frame> datagrams;
     RecordingSession session; // after what its observer fills
     std::vector<std::string> calls;
     std::vector<RecordingController*> controllers;
@@ -201,7 +193,7 @@ TEST_F(CameraMainGLTest, OpensUprightWithItsControllerStartedAndTheSizesReported
     EXPECT_EQ(tail, (std::vector<std::string>{"start", "setVideoDetectionDelayTime 3", "setAudioDetectionDelayTime 3",
                                               "setAudioDetectionSensitivityRatio 4",
                                               "setVideoDetectionSensitivityRatio 15"}));
-    const std::vector<const Sent*> records = sentWith(FRAME_CMD_CAMERA_EDIT);
+    const std::vector<const RecordingSession::Frame*> records = sentWith(FRAME_CMD_CAMERA_EDIT);
     ASSERT_EQ(records.size(), 1u);
     const MYJson::Value saved = QelUtils::getJsonFromString(records[0]->payload);
     const MYJson::Value savedParameters = QelUtils::getJsonFromString(saved["parameters"].asString());
@@ -242,7 +234,7 @@ TEST_F(CameraMainGLTest, BackButtonLeavesCameraModeForTheSignedInChooserAloneInA
     frame();
     scene->release();
     EXPECT_EQ(AccountData::getInstance()->getCurMode(), 0);
-    const std::vector<const Sent*> modes = sentWith(FRAME_CMD_USER_SET_MODE);
+    const std::vector<const RecordingSession::Frame*> modes = sentWith(FRAME_CMD_USER_SET_MODE);
     ASSERT_EQ(modes.size(), 1u);
     EXPECT_EQ(modes[0]->payload, "{\"mode\":0}\n");
     EXPECT_EQ(modes[0]->type, FRAME_CMD_REQ);
@@ -480,7 +472,7 @@ TEST_F(CameraMainGLTest, AnEditOfTheOwnCameraIsAppliedForwardedAndAnswered) {
     EXPECT_EQ(calls, std::vector<std::string>{"stop"});
     EXPECT_EQ(sent.size(), 2u) << "still answered";
     step(2);
-    const std::vector<const Sent*> edits = sentWith(FRAME_CMD_CAMERA_EDIT);
+    const std::vector<const RecordingSession::Frame*> edits = sentWith(FRAME_CMD_CAMERA_EDIT);
     ASSERT_EQ(edits.size(), 3u) << "the first edit's restart armed the one notice";
     EXPECT_EQ(edits[2]->payload, "{\"cameraId\":701}\n");
 }

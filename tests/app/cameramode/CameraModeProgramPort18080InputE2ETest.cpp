@@ -16,6 +16,7 @@
 // does.
 #include "app/net/FrameCommands.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -38,16 +39,17 @@ namespace {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kPageShown = "CameraMain: the camera-mode page is shown";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kPageShown = marks::kCameraModePage;
 constexpr const char* kEditApplied = "CameraMain: camera edit applied, live 1";
 constexpr const char* kEditRefused = "CameraMain: camera edit for 999 refused, not this camera";
 constexpr const char* kSwitchedOff = "CameraMain: live switched off";
-constexpr const char* kBackground = "AppDelegate: device mode keeps running in the background";
-constexpr const char* kForeground = "AppDelegate::applicationWillEnterForeground()";
-constexpr const char* kRates = "CameraMain: Fps: ";
+constexpr const char* kBackground = marks::kDeviceModeInBackground;
+using marks::kForeground;
+constexpr const char* kRates = marks::kCameraModeRates;
 } // namespace logged
 
 // The camera of the back end's default account in camera mode: 700 + user 42.
@@ -236,7 +238,7 @@ TEST_F(CameraModeProgramE2ETest, TheComputerRunsAsTheAccountsCameraMinimisedOrNo
     EXPECT_GT(std::stoi(peak[1]), 100) << "the tone (the decoder's first buffer fades in), not silence";
 
     // The live switch: the bars come back with a click on the page, then off.
-    EXPECT_TRUE(clickUntil(kPageMiddle, "CameraMain: the bars are shown"));
+    EXPECT_TRUE(clickUntil(kPageMiddle, marks::kCameraModeBars));
     session.capture("camera-mode-03-bars");
     EXPECT_TRUE(clickUntil(kLiveSwitch, logged::kSwitchedOff));
     EXPECT_TRUE(session.backend().waitFor("received 39 request")) << "the live notice for the devices";

@@ -11,6 +11,7 @@
 // 18080 of every address, so these tests hold that port's lock.
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -29,17 +30,18 @@ using namespace std::chrono_literals;
 using settingstest::clickUntil;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kCameraPage = "CameraMain: the camera-mode page is shown";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kCameraPage = marks::kCameraModePage;
 // The camera of the back end's default account in camera mode: 700 + user 42.
-constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 742";
+const std::string kSettingsList = marks::settingsListOf(742);
 constexpr const char* kLeaving = "CameraSettingView: leaving camera mode";
 constexpr const char* kSigningOut = "CameraSettingView: signing out";
 constexpr const char* kSignInPage = ProgramSession::kSignInPage;
 constexpr const char* kFirmwareReply = "OnFrame(FRAME_CMD_UNKNOW(0x08),FRAME_CMD_RES)";
-constexpr const char* kRates = "CameraMain: Fps: ";
+constexpr const char* kRates = marks::kCameraModeRates;
 constexpr const char* kMessageBox = "PopListView: message box ";
 std::string netError(int code) { return "CameraMain: FRAME_CMD_NET_ERROR " + std::to_string(code); }
 std::string noticeSent(const std::string& payload) { return "sent 0 notice: " + payload; }
@@ -49,11 +51,11 @@ std::string noticeReceived(const std::string& payload) {
 } // namespace logged
 
 // The camera-mode page's bars have slid in.
-constexpr const char* kBarsShown = "CameraMain: the bars are shown";
+constexpr const char* kBarsShown = marks::kCameraModeBars;
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
+using marks::kTop;
 // The camera-mode page's bottom bar: the settings button right of the middle.
 const Vec2 kSettingsButton(447, 40);
 // The page a tap brings the bars back on.
@@ -64,8 +66,8 @@ const Vec2 kBackButton(40, kTop - 40);
 const Vec2 kLogoutRow(320, 60);
 const Vec2 kSwitchRow(320, 150);
 // The two-button box in the page's middle: OK on the left.
-const Vec2 kLeftBoxButton(186, 320);
-const Vec2 kOneLineBoxButton(320, 340);
+const Vec2 kLeftBoxButton = marks::kBoxLeftButton;
+using marks::kOneLineBoxButton;
 } // namespace design
 
 class CameraModeSettingsE2ETest : public tess::test::TempHomeTest {

@@ -34,13 +34,6 @@ namespace {
 constexpr uint32_t kCameraAddr = 2001;
 constexpr uint32_t kServer = netlink::kServerAddress;
 
-struct Sent {
-    int cmd;
-    std::string payload;
-    int crypto;
-    uint32_t destination;
-};
-
 strTag_Camera_Info settingsCamera(bool videoSizes) {
     strTag_Camera_Info camera;
     camera.id = 2001;
@@ -96,7 +89,7 @@ protected:
                 return;
             }
             EXPECT_EQ(frame.type, 0);
-            sent.push_back({frame.cmd, frame.payload, frame.crypto, frame.destination});
+            sent.push_back(frame);
         });
         camerasettings::registry().restartCameraStreams = [this] { ++streamRestarts; };
         shell::registry().loginScene = [this] {
@@ -224,7 +217,7 @@ protected:
 
     ScopedRegistration<camerasettings::CameraSettingRegistry> savedLinks{camerasettings::registry()};
     RecordingSession session;
-    std::vector<Sent> sent;
+    std::vector<RecordingSession::Frame> sent;
     int streamRestarts = 0;
     int loginScenes = 0;
     std::vector<int> loginModes;
@@ -239,7 +232,7 @@ TEST_F(CameraSettingViewInputGLTest, OpeningAsksForPlansAndRecordAndBuildsTheLis
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].cmd, 131);
     EXPECT_EQ(sent[1].cmd, 35);
-    for (const Sent& s : sent) {
+    for (const RecordingSession::Frame& s : sent) {
         EXPECT_EQ(s.payload, "{\"cameraId\":2001}\n");
         EXPECT_EQ(s.crypto, 0xFE);
         EXPECT_EQ(s.destination, kServer);

@@ -10,6 +10,7 @@
 // the server does not hold opens the authorisation page in the browser
 // (an xdg-open that reports its argument).
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -22,25 +23,26 @@ namespace {
 using settingstest::clickUntil;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
 // The home page's grid of two rows of three tiles.
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kFrontDoorView = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kFrontDoorView = marks::kFrontDoorOpened;
 constexpr const char* kHallCameraView = "VideoPlayView::onEnter camera 505 type 1";
-constexpr const char* kSettingsPage = "BaseSceneControl: CameraSettingView page loaded";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+const std::string kSettingsPage = marks::pageLoaded("CameraSettingView");
+using marks::kHomePage;
 std::string settingsList(int camera) { return "CameraSettingView: settings list of camera " + std::to_string(camera); }
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const Vec2 kDoneButton(590, kTop - 40);
-const Vec2 kSettingsButton(590, kTop - 35);
+using marks::kTop;
+using marks::kDoneButton;
+const Vec2 kSettingsButton = marks::kCameraSettingsButton;
 // The first row of the home page's tiles: "Front door", then "Hall camera".
-const Vec2 kFrontDoorTile(114, 706);
-const Vec2 kHallCameraTile(320, 706);
+const Vec2 kFrontDoorTile = marks::kFirstTile;
+const Vec2 kHallCameraTile = marks::kSecondTile;
 // The list scrolled to its end: the delete button above a gap of 20, the
 // reboot and SD-card rows above it, 100 high each.
 const Vec2 kDeleteButton(320, 60);
@@ -50,10 +52,10 @@ const Vec2 kFirmwareRow(320, 450);
 const Vec2 kPlanRow(320, 170);
 const Vec2 kFirstPlan(320, 498);
 // The boxes in the page's middle: one button, or two side by side.
-const Vec2 kOneLineBoxButton(320, 340);
-const Vec2 kTwoLineBoxButton(320, 330);
-const Vec2 kLeftBoxButton(186, 320);
-const Vec2 kRightBoxButton(452, 320);
+using marks::kOneLineBoxButton;
+using marks::kTwoLineBoxButton;
+const Vec2 kLeftBoxButton = marks::kBoxLeftButton;
+const Vec2 kRightBoxButton = marks::kBoxRightButton;
 } // namespace design
 
 // Two cameras of the service's own make that list their video sizes (so

@@ -6,6 +6,7 @@
 // and when the camera is offline it opens the camera's settings page.
 #include "app/common/Globals.h"
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -15,29 +16,30 @@ namespace {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
 // The home page's grid of two rows of three tiles.
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kFirmwarePage = "BaseSceneControl: VideoPlayView page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+const std::string kFirmwarePage = marks::pageLoaded("VideoPlayView");
 constexpr const char* kUpgraded = "UpdateFirmware: camera 501 upgraded";
 constexpr const char* kOffline = "UpdateFirmware: camera 504 offline";
-constexpr const char* kSettingsPage = "BaseSceneControl: CameraSettingView page loaded";
-constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 504";
+const std::string kSettingsPage = marks::pageLoaded("CameraSettingView");
+const std::string kSettingsList = marks::settingsListOf(504);
 constexpr const char* kSaved = "CameraSettingView: saved camera 504";
 constexpr const char* kSaveReply = "CameraSettingView: camera 504 saved";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+using marks::kHomePage;
 } // namespace logged
 
 namespace design {
-const float kTop = ProgramSession::designTop();
-const Vec2 kDoneButton(590, kTop - 40);
+using marks::kTop;
+using marks::kDoneButton;
 // The first row of the home page's tiles: "Front door", then "Attic".
-const Vec2 kFrontDoorTile(114, 706);
-const Vec2 kAtticTile(320, 706);
+const Vec2 kFrontDoorTile = marks::kFirstTile;
+const Vec2 kAtticTile = marks::kSecondTile;
 // The one button of a box with two lines of text, and of one with one.
-const Vec2 kTwoLineBoxButton(320, 330);
-const Vec2 kOneLineBoxButton(320, 340);
+using marks::kTwoLineBoxButton;
+using marks::kOneLineBoxButton;
 } // namespace design
 
 // Two cameras of the service's own make with firmware 1.0.0, for which the

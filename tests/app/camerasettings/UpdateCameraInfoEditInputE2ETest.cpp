@@ -11,6 +11,7 @@
 // browser (an xdg-open that reports its argument). The delete button asks
 // first and removes the camera (33).
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -23,31 +24,32 @@ namespace {
 using settingstest::clickUntil;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
 // The home page's grid of one row: the camera, chat and tutorial.
-constexpr const char* kHomeGrid = "111(620.000000,200.000000)";
+constexpr const char* kHomeGrid = marks::kHomeGridOneRow;
 constexpr const char* kCameraView = "VideoPlayView::onEnter camera 107 type 0";
-constexpr const char* kEditorPage = "BaseSceneControl: UpdateCameraInfo page loaded";
+const std::string kEditorPage = marks::pageLoaded("UpdateCameraInfo");
 constexpr const char* kForm = "UpdateCameraInfo: the form of camera 107 is built";
 constexpr const char* kAlarmPage = "UpdateCameraInfo: the alarm-trigger page of camera 107";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+using marks::kHomePage;
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const float kTopBarY = kTop - 40;
-const Vec2 kBackButton(52, kTopBarY);
-const Vec2 kDoneButton(590, kTopBarY);
-const Vec2 kSettingsButton(590, kTop - 35);
+using marks::kTop;
+using marks::kTopBarY;
+using marks::kBackButton;
+using marks::kDoneButton;
+const Vec2 kSettingsButton = marks::kCameraSettingsButton;
 const Vec2 kCameraTile(114, kTop - 162);
 // The form's first row, the camera's name.
 const Vec2 kCameraNameRow(320, kTop - 130);
 // Outside the message box, which a touch there closes: the title.
 const Vec2 kOutsideBox(320, kTopBarY);
 // The confirm box's left button ("OK").
-const Vec2 kConfirmOk(186, 320);
+const Vec2 kConfirmOk = marks::kBoxLeftButton;
 // The plan row of the form's first screen; the first plan offered.
 const Vec2 kPlanRow(320, 240);
 const Vec2 kFirstPlan(320, 500);

@@ -5,6 +5,7 @@
 // new camera; its three opening requests reach the back end and their
 // replies build the form; Done stops at the missing name, a typed name
 // shows in its row, and Back leads home again.
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -15,21 +16,22 @@ namespace {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
 // The home page's grid of one row: "Add Camera", chat and tutorial.
-constexpr const char* kHomeGrid = "111(620.000000,200.000000)";
-constexpr const char* kEditorPage = "BaseSceneControl: UpdateCameraInfo page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridOneRow;
+const std::string kEditorPage = marks::pageLoaded("UpdateCameraInfo");
 constexpr const char* kNewCameraForm = "UpdateCameraInfo: the form of camera 0 is built";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+using marks::kHomePage;
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const float kTopBarY = kTop - 40;
-const Vec2 kBackButton(52, kTopBarY);
-const Vec2 kDoneButton(590, kTopBarY);
+using marks::kTop;
+using marks::kTopBarY;
+using marks::kBackButton;
+using marks::kDoneButton;
 // The first tile of the home grid, the first row of the editor's form.
 const Vec2 kFirstTile(114, kTop - 162);
 const Vec2 kCameraNameRow(320, kTop - 130);

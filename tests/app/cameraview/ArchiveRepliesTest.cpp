@@ -18,10 +18,10 @@ protected:
             w.requestState = kRequestSent;
         }
     }
-    std::vector<SentRequest> marksRequests() {
-        std::vector<SentRequest> marks;
-        for (SentRequest& r : take()) {
-            if (r.payload["tag"].asString() == "CurVideoData") {
+    std::vector<RecordingSession::Frame> marksRequests() {
+        std::vector<RecordingSession::Frame> marks;
+        for (RecordingSession::Frame& r : take()) {
+            if (jsonOf(r)["tag"].asString() == "CurVideoData") {
                 marks.push_back(r);
             }
         }
@@ -104,11 +104,11 @@ TEST_F(ArchiveRepliesTest, ItemsBecomeRecordingsWithExpiryMarks) {
     EXPECT_EQ(w.recordings[1].cameraId, kCameraId);
     EXPECT_EQ(w.motionState, kMarksRequested);
     EXPECT_EQ(w.motionDeadline, kNow + 20);
-    std::vector<SentRequest> marks = marksRequests();
+    std::vector<RecordingSession::Frame> marks = marksRequests();
     ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].command, FRAME_CMD_EVENT_GET_LIST);
-    EXPECT_EQ(marks[0].payload["from"].asInt64(), w.startTime / 1000);
-    EXPECT_EQ(marks[0].payload["to"].asInt64(), w.endTime / 1000);
+    EXPECT_EQ(marks[0].cmd, FRAME_CMD_EVENT_GET_LIST);
+    EXPECT_EQ(jsonOf(marks[0])["from"].asInt64(), w.startTime / 1000);
+    EXPECT_EQ(jsonOf(marks[0])["to"].asInt64(), w.endTime / 1000);
 
     // Items listed newest first are not read, but the marks are still asked.
     VideoRecordIntervalData& backwards = window(7);

@@ -10,6 +10,7 @@
 // Every step waits for the line it leads to; the steps with a still window
 // leave a screenshot (a running stream never lets the window come to rest).
 #include "tests/app/cameraview/LivePicture.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -21,13 +22,14 @@ namespace {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
 // The home page's grid with the account's cameras, hub, chat and tutorial.
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kFrontDoorOpened;
 // A key record of the relayed stream reached the page.
-constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
+using marks::kKeyRecord;
 constexpr const char* kRelayStart = "received 83 request";
 constexpr const char* kCameraEdit = "received 34 request";
 constexpr const char* kRelayStop = "\"command\":3";
@@ -36,16 +38,16 @@ constexpr const char* kRelayStop = "\"command\":3";
 // Points of the program's design space (640 units wide, origin bottom left).
 namespace design {
 // The home page's first tile: "Front door".
-const Vec2 kFrontDoorTile(114, 700);
+const Vec2 kFrontDoorTile = marks::kFirstTile;
 // The portrait control bar: nine controls in equal slots between the side
 // margins of 30; the camera switch is the eighth.
 constexpr float kSlot = (640.0f - 60.0f) / 9.0f;
 const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
 const Vec2 kCameraSwitch(30 + kSlot * 7.5f, 35);
 // The back button at the left of the title bar.
-Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+Vec2 backButton() { return marks::kCameraViewBackButton; }
 // The confirm box's right button ("Cancel"), on the box in the page's middle.
-const Vec2 kConfirmCancel(452, 320);
+const Vec2 kConfirmCancel = marks::kBoxRightButton;
 } // namespace design
 
 class CameraViewE2ETest : public tess::test::TempHomeTest {
@@ -102,7 +104,7 @@ TEST_F(CameraViewE2ETest, FrontDoorLiveSwitchRecordQuestionAndLeave) {
     session.click(design::backButton());
     EXPECT_TRUE(backend().waitFor(logged::kRelayStop, beforeLeave)) << backend().output();
     EXPECT_TRUE(backend().waitFor("\"camera_activity\":\"live_end\"", beforeLeave));
-    EXPECT_TRUE(program().waitFor("BaseSceneControl: Main page loaded", beforeLeaveProgram));
+    EXPECT_TRUE(program().waitFor(marks::kHomePage, beforeLeaveProgram));
     session.screenshot("camera-view-e2e-05-left");
     EXPECT_TRUE(program().running());
     (void)program().stop();

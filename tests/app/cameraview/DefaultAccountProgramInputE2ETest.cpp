@@ -13,6 +13,7 @@
 // lists the day's events of both cameras, and yesterday's after the arrow.
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -38,15 +39,16 @@ namespace defaultaccounttest {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 constexpr uint32_t kFrontDoor = 501;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
-constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
-constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 501";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kHomePage;
+using marks::kFrontDoorOpened;
+using marks::kKeyRecord;
+const std::string kSettingsList = marks::settingsListOf(501);
 constexpr const char* kSaved = "CameraSettingView: camera 501 saved";
 constexpr const char* kEditNotice = "OnFrame(FRAME_CMD_EVENT_BROADCAST,FRAME_CMD_REQ)";
 constexpr const char* kNoAudio = "VideoPlayView: message \"Please turn on this camera's audio before 2-way voice!\"";
@@ -56,24 +58,24 @@ constexpr const char* kTalkEnd = ": sound 2";
 constexpr const char* kThumbnailDecoded = "decoderVideoData width:";
 constexpr const char* kHistoryStart = "\"camera_activity\":\"history_start\"";
 constexpr const char* kClipFetched = "clip store GET /501_";
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kEventsPage = "BaseSceneControl: EventListScene page loaded";
+using marks::kMenuIn;
+const std::string kEventsPage = marks::pageLoaded("EventListScene");
 std::string rowsBuilt(int count) { return "DayListFrame: " + std::to_string(count) + " rows built"; }
 } // namespace logged
 
 // Points of the program's design space (640 units wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const Vec2 kFrontDoorTile(114, 700);
+using marks::kTop;
+const Vec2 kFrontDoorTile = marks::kFirstTile;
 constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
 const Vec2 kTalkButton(30 + kSlot * 8.5f, 35);
 const Vec2 kSettingsButton(585, kTop - 34); // the camera view's title bar, right
 const Vec2 kAudioSwitch(564, kTop - 429);   // the settings list's fourth row
-const Vec2 kDoneButton(590, kTop - 40);
-const Vec2 kMessageOk(320, 336);
+using marks::kDoneButton;
+const Vec2 kMessageOk = marks::kOneLineBoxButton;
 Vec2 backButton() { return Vec2(52, kTop - 35); }
-const Vec2 kMenuButton(37, kTop - fTopBarHeight / 2);
-const Vec2 kEventsRow(122, 551);
+using marks::kMenuButton;
+const Vec2 kEventsRow = marks::kMenuEventsRow;
 const Vec2 kPreviousDay(50, kTop - fTopBarHeight - 25);
 } // namespace design
 

@@ -4,6 +4,7 @@
 // the fake back end is given, the points of the page a person clicks and
 // the lines the program logs on the way to a recording.
 #include "engine/math/Vec2.h"
+#include "tests/support/ProgramMarks.h"
 
 namespace frontdoor {
 
@@ -14,17 +15,17 @@ constexpr const char* kAccount = R"({"cameras":[
      "parameters":"{\"serial_number\":\"E23-0501\",\"firmware\":\"1.0.0\",\"is_live\":1,\"has_audio\":1,\"cameraVideoSizes\":[\"1280:720\"]}"}]})";
 
 // Points of the program's design space (640 units wide, origin bottom left).
-inline const tess::Vec2 kTile(114, 700);
+inline constexpr tess::Vec2 kTile = tess::test::marks::kFirstTile;
 inline constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
 inline const tess::Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
 inline const tess::Vec2 kTalkButton(30 + kSlot * 8.5f, 35);
 // The confirm box's left button ("OK"), and the one button of the message box.
-inline const tess::Vec2 kConfirmOk(188, 320);
-inline const tess::Vec2 kMessageOk(320, 340);
+inline constexpr tess::Vec2 kConfirmOk = tess::test::marks::kBoxLeftButton;
+inline constexpr tess::Vec2 kMessageOk = tess::test::marks::kOneLineBoxButton;
 
 // The lines the program logs.
-inline constexpr const char* kOpened = "VideoPlayView::onEnter camera 501 type 1";
-inline constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
+inline constexpr const char* kOpened = tess::test::marks::kFrontDoorOpened;
+using tess::test::marks::kKeyRecord;
 inline constexpr const char* kRecordQuestion =
     "VideoPlayView: asks \"Start to save the playing video to your device's album.\"";
 inline constexpr const char* kRecording = "RECORD 001";

@@ -17,7 +17,7 @@ protected:
     // offline request in flight.
     void startCase() {
         Clock::setManual(kNow * 1'000'000, 0);
-        sent.clear();
+        session.clear();
         store.offlineRequesting = false;
     }
     // Checks the twelve windows: two hours each, newest first, no gaps.
@@ -77,29 +77,29 @@ TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
             EXPECT_EQ(window(c.focus).startTime, (t - 60) * 1000);
         }
         // The offline periods up to the anchor are asked for at once.
-        std::vector<SentRequest> requests = take();
+        std::vector<RecordingSession::Frame> requests = take();
         ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].command, FRAME_CMD_EVENT_GET_LIST);
-        EXPECT_EQ(requests[0].payload["tag"].asString(), "OfflineEvents");
-        EXPECT_EQ(requests[0].payload["from"].asInt64(), 0);
-        EXPECT_EQ(requests[0].payload["to"].asInt64(), anchor);
-        EXPECT_EQ(requests[0].payload["Limit"].asInt(), 120);
-        EXPECT_FALSE(requests[0].payload["dir"].asBool());
-        EXPECT_EQ(requests[0].payload["cameraId"].asUInt(), kCameraId);
-        EXPECT_EQ(requests[0].payload["type"][0].asString(), "camera offline");
-        EXPECT_EQ(requests[0].payload["type"][1].asString(), "camera online");
+        EXPECT_EQ(requests[0].cmd, FRAME_CMD_EVENT_GET_LIST);
+        EXPECT_EQ(jsonOf(requests[0])["tag"].asString(), "OfflineEvents");
+        EXPECT_EQ(jsonOf(requests[0])["from"].asInt64(), 0);
+        EXPECT_EQ(jsonOf(requests[0])["to"].asInt64(), anchor);
+        EXPECT_EQ(jsonOf(requests[0])["Limit"].asInt(), 120);
+        EXPECT_FALSE(jsonOf(requests[0])["dir"].asBool());
+        EXPECT_EQ(jsonOf(requests[0])["cameraId"].asUInt(), kCameraId);
+        EXPECT_EQ(jsonOf(requests[0])["type"][0].asString(), "camera offline");
+        EXPECT_EQ(jsonOf(requests[0])["type"][1].asString(), "camera online");
         store.offlineRequesting = false; // answered: no resend among the archive requests
 
         // Frame by frame (0.25 s), note when each window is asked for.
         std::map<int64_t, int> sentAtFrame; // window start -> frame
         for (int frame = 1; frame <= 48; ++frame) {
             runFrames(1);
-            for (const SentRequest& r : take()) {
-                ASSERT_EQ(r.command, FRAME_CMD_ARCHIVE);
-                EXPECT_EQ(r.payload["tag"].asString(), "updateRecording");
-                EXPECT_EQ(r.payload["Limit"].asInt(), 1200);
-                EXPECT_TRUE(r.payload["ScanIndexForward"].asBool());
-                EXPECT_TRUE(sentAtFrame.emplace(r.payload["start"].asInt64(), frame).second);
+            for (const RecordingSession::Frame& r : take()) {
+                ASSERT_EQ(r.cmd, FRAME_CMD_ARCHIVE);
+                EXPECT_EQ(jsonOf(r)["tag"].asString(), "updateRecording");
+                EXPECT_EQ(jsonOf(r)["Limit"].asInt(), 1200);
+                EXPECT_TRUE(jsonOf(r)["ScanIndexForward"].asBool());
+                EXPECT_TRUE(sentAtFrame.emplace(jsonOf(r)["start"].asInt64(), frame).second);
             }
         }
         ASSERT_EQ(sentAtFrame.size(), static_cast<size_t>(kWindowCount));
@@ -108,7 +108,7 @@ TEST_F(RecordingWindowListTest, LaysTwelveWindowsAndAsksTheFocusFirst) {
             const VideoRecordIntervalData& w = window(position);
             EXPECT_EQ(sentAtFrame[w.startTime], std::max(1, distance * 4)) << "window " << position;
             EXPECT_EQ(w.requestState, kRequestSent);
-            EXPECT_EQ(sent.size(), 0u);
+            EXPECT_EQ(session.size(), 0u);
         }
     }
 }
@@ -133,10 +133,10 @@ TEST_F(RecordingWindowListTest, TheWindowAskedFirstHoldsTheClipRunningAtAnOldEve
         windowList.initVideoRecordIntervalList(t);
         take();
         windowList.getArchiveByRecordList(t * 1000);
-        std::vector<SentRequest> requests = take();
+        std::vector<RecordingSession::Frame> requests = take();
         ASSERT_EQ(requests.size(), 1u);
-        const int64_t from = requests[0].payload["start"].asInt64();
-        const int64_t to = requests[0].payload["end"].asInt64();
+        const int64_t from = jsonOf(requests[0])["start"].asInt64();
+        const int64_t to = jsonOf(requests[0])["end"].asInt64();
         MYJson::Value items(MYJson::arrayValue);
         for (const auto& [start, end] : clips) {
             if (from <= start * 1000 && start * 1000 <= to) {
@@ -186,12 +186,12 @@ TEST_F(RecordingWindowListTest, TheClipRunningAtTheOpenedTimeIsFoundByTheFirstFr
             clips.append(item(start * 1000, (start + 60) * 1000, (kNow + 86400) * 1000));
         }
         auto answerWhatWasAsked = [&] {
-            for (const SentRequest& r : take()) {
-                if (r.command != FRAME_CMD_ARCHIVE) {
+            for (const RecordingSession::Frame& r : take()) {
+                if (r.cmd != FRAME_CMD_ARCHIVE) {
                     continue;
                 }
-                const int64_t from = r.payload["start"].asInt64();
-                const int64_t to = r.payload["end"].asInt64();
+                const int64_t from = jsonOf(r)["start"].asInt64();
+                const int64_t to = jsonOf(r)["end"].asInt64();
                 MYJson::Value items(MYJson::arrayValue);
                 for (const MYJson::Value& clip : clips) {
                     if (from <= clip["start_time"].asInt64() && clip["start_time"].asInt64() <= to) {
@@ -231,8 +231,8 @@ TEST_F(RecordingWindowListTest, LostRepliesAreAskedAgainTwoSecondsAfterTheDeadli
     std::vector<int64_t> newestSentAt; // Unix s
     for (int frame = 0; frame < 4 * 60; ++frame) {
         runFrames(1);
-        for (const SentRequest& r : take()) {
-            if (r.payload["start"].asInt64() == window(1).startTime) {
+        for (const RecordingSession::Frame& r : take()) {
+            if (jsonOf(r)["start"].asInt64() == window(1).startTime) {
                 newestSentAt.push_back(now());
             }
         }
@@ -259,14 +259,14 @@ TEST_F(RecordingWindowListTest, AnsweredWindowsStayAndMarksRepeat) {
     std::vector<int64_t> marksAt;
     for (int frame = 0; frame < 4 * 70; ++frame) {
         runFrames(1);
-        for (const SentRequest& r : take()) {
-            ASSERT_EQ(r.command, FRAME_CMD_EVENT_GET_LIST);
-            EXPECT_EQ(r.payload["tag"].asString(), "CurVideoData");
-            EXPECT_TRUE(r.payload["dir"].asBool());
-            EXPECT_EQ(r.payload["from"].asInt64(), window(1).startTime / 1000);
-            EXPECT_EQ(r.payload["to"].asInt64(), window(1).endTime / 1000);
-            EXPECT_EQ(r.payload["type"][0].asString(), "motion");
-            EXPECT_EQ(r.payload["type"][1].asString(), "sound");
+        for (const RecordingSession::Frame& r : take()) {
+            ASSERT_EQ(r.cmd, FRAME_CMD_EVENT_GET_LIST);
+            EXPECT_EQ(jsonOf(r)["tag"].asString(), "CurVideoData");
+            EXPECT_TRUE(jsonOf(r)["dir"].asBool());
+            EXPECT_EQ(jsonOf(r)["from"].asInt64(), window(1).startTime / 1000);
+            EXPECT_EQ(jsonOf(r)["to"].asInt64(), window(1).endTime / 1000);
+            EXPECT_EQ(jsonOf(r)["type"][0].asString(), "motion");
+            EXPECT_EQ(jsonOf(r)["type"][1].asString(), "sound");
             marksAt.push_back(now());
         }
     }
@@ -281,16 +281,16 @@ TEST_F(RecordingWindowListTest, AnsweredWindowsStayAndMarksRepeat) {
 TEST_F(RecordingWindowListTest, OneOfflineRequestInFlightRepeatedEveryFiveSeconds) {
     windowList.getOfflineEvents(10, 20, "LastOfflineEvents");
     windowList.getOfflineEvents(30, 40, "BackOfflineEvents");
-    std::vector<SentRequest> requests = take();
+    std::vector<RecordingSession::Frame> requests = take();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].payload["from"].asInt64(), 10);
-    EXPECT_FALSE(requests[0].payload.isMember("Limit"));
-    EXPECT_EQ(store.offlineRequestText, requests[0].text);
+    EXPECT_EQ(jsonOf(requests[0])["from"].asInt64(), 10);
+    EXPECT_FALSE(jsonOf(requests[0]).isMember("Limit"));
+    EXPECT_EQ(store.offlineRequestText, requests[0].payload);
     std::vector<int64_t> resentAt;
     for (int frame = 0; frame < 4 * 12; ++frame) {
         runFrames(1);
-        for (const SentRequest& r : take()) {
-            EXPECT_EQ(r.text, requests[0].text);
+        for (const RecordingSession::Frame& r : take()) {
+            EXPECT_EQ(r.payload, requests[0].payload);
             resentAt.push_back(now());
         }
     }
@@ -328,11 +328,11 @@ TEST_F(RecordingWindowListTest, SlidesKeepTwelveWindowsAndAskForNewOfflineRanges
     EXPECT_FLOAT_EQ(window(11).requestDelay, oldestDelay + 1.0f);
     EXPECT_FLOAT_EQ(window(12).requestDelay, oldestDelay + 2.0f);
     EXPECT_EQ(window(12).requestState, kRequestIdle);
-    std::vector<SentRequest> requests = take();
+    std::vector<RecordingSession::Frame> requests = take();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].payload["tag"].asString(), "BackOfflineEvents");
-    EXPECT_EQ(requests[0].payload["from"].asInt64(), window(12).startTime / 1000);
-    EXPECT_EQ(requests[0].payload["to"].asInt64(), store.offlineFromTime - 1);
+    EXPECT_EQ(jsonOf(requests[0])["tag"].asString(), "BackOfflineEvents");
+    EXPECT_EQ(jsonOf(requests[0])["from"].asInt64(), window(12).startTime / 1000);
+    EXPECT_EQ(jsonOf(requests[0])["to"].asInt64(), store.offlineFromTime - 1);
     store.offlineRequesting = false;
 
     // Three forward: newer windows, one offline request for the new range.
@@ -342,9 +342,9 @@ TEST_F(RecordingWindowListTest, SlidesKeepTwelveWindowsAndAskForNewOfflineRanges
     EXPECT_EQ(window(1).endTime, laid.front().endTime + kWindowMs);
     requests = take();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].payload["tag"].asString(), "LastOfflineEvents");
-    EXPECT_EQ(requests[0].payload["from"].asInt64(), store.offlineToTime + 1);
-    EXPECT_EQ(requests[0].payload["to"].asInt64(), window(1).endTime / 1000);
+    EXPECT_EQ(jsonOf(requests[0])["tag"].asString(), "LastOfflineEvents");
+    EXPECT_EQ(jsonOf(requests[0])["from"].asInt64(), store.offlineToTime + 1);
+    EXPECT_EQ(jsonOf(requests[0])["to"].asInt64(), window(1).endTime / 1000);
 }
 
 // At the live edge the list does not move forward and asks for nothing.
@@ -366,27 +366,27 @@ TEST_F(RecordingWindowListTest, ForwardStopsAtTheLiveEdge) {
 TEST_F(RecordingWindowListTest, RequestPayloads) {
     windowList.getRecordingStartTime();
     windowList.initVideoRecordIntervalList(kNow);
-    const std::vector<SentRequest> all = take();
+    const std::vector<RecordingSession::Frame> all = take();
     ASSERT_GE(all.size(), 1u);
-    const MYJson::Value& first = all[0].payload;
-    EXPECT_EQ(all[0].command, FRAME_CMD_ARCHIVE);
+    const MYJson::Value& first = jsonOf(all[0]);
+    EXPECT_EQ(all[0].cmd, FRAME_CMD_ARCHIVE);
     EXPECT_EQ(first["tag"].asString(), "getRecordingStartTime");
     EXPECT_EQ(first["start"].asInt64(), 0);
     EXPECT_EQ(first["end"].asInt64(), kNow * 1000);
     EXPECT_EQ(first["Limit"].asInt(), 1);
     EXPECT_TRUE(first["ScanIndexForward"].asBool());
     EXPECT_EQ(first["cameraId"].asUInt(), kCameraId);
-    EXPECT_EQ(all[0].text.back(), '\n'); // the compact one-line form
-    EXPECT_EQ(all[0].text.find('\n'), all[0].text.size() - 1);
+    EXPECT_EQ(all[0].payload.back(), '\n'); // the compact one-line form
+    EXPECT_EQ(all[0].payload.find('\n'), all[0].payload.size() - 1);
 
     // The window that holds t is asked at once, and only while idle.
     const int64_t t = window(3).startTime + 5000;
     windowList.getArchiveByRecordList(t);
     windowList.getArchiveByRecordList(t);
-    std::vector<SentRequest> requests = take();
+    std::vector<RecordingSession::Frame> requests = take();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].payload["start"].asInt64(), window(3).startTime);
-    EXPECT_EQ(requests[0].payload["end"].asInt64(), window(3).endTime);
+    EXPECT_EQ(jsonOf(requests[0])["start"].asInt64(), window(3).startTime);
+    EXPECT_EQ(jsonOf(requests[0])["end"].asInt64(), window(3).endTime);
     EXPECT_EQ(window(3).requestState, kRequestSent);
     EXPECT_EQ(window(3).requestDeadline, kNow + 20);
 }
@@ -421,16 +421,16 @@ TEST_F(RecordingWindowListTest, LiveEdgeRefresh) {
     windowList.updateLiveEdge(0.0f, true);
     EXPECT_EQ(second.endTime, (kNow - 30) * 1000 - 1);
     EXPECT_EQ(window(1).startTime, (kNow - 30) * 1000);
-    std::vector<SentRequest> requests = take();
+    std::vector<RecordingSession::Frame> requests = take();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0].payload["tag"].asString(), "updateAdd");
-    EXPECT_EQ(requests[0].payload["start"].asInt64(), second.startTime);
-    EXPECT_EQ(requests[0].payload["end"].asInt64(), window(1).endTime);
-    EXPECT_EQ(requests[1].payload["tag"].asString(), "updateAdd");
-    EXPECT_EQ(requests[1].payload["start"].asInt64(), window(1).startTime);
-    EXPECT_EQ(requests[2].payload["tag"].asString(), "AddOfflineEvents");
-    EXPECT_EQ(requests[2].payload["from"].asInt64(), kNow + 1);
-    EXPECT_EQ(requests[2].payload["to"].asInt64(), window(1).endTime / 1000);
+    EXPECT_EQ(jsonOf(requests[0])["tag"].asString(), "updateAdd");
+    EXPECT_EQ(jsonOf(requests[0])["start"].asInt64(), second.startTime);
+    EXPECT_EQ(jsonOf(requests[0])["end"].asInt64(), window(1).endTime);
+    EXPECT_EQ(jsonOf(requests[1])["tag"].asString(), "updateAdd");
+    EXPECT_EQ(jsonOf(requests[1])["start"].asInt64(), window(1).startTime);
+    EXPECT_EQ(jsonOf(requests[2])["tag"].asString(), "AddOfflineEvents");
+    EXPECT_EQ(jsonOf(requests[2])["from"].asInt64(), kNow + 1);
+    EXPECT_EQ(jsonOf(requests[2])["to"].asInt64(), window(1).endTime / 1000);
     store.offlineRequesting = false;
 
     // Within 30 s nothing happens; then without such a recording the
@@ -443,7 +443,7 @@ TEST_F(RecordingWindowListTest, LiveEdgeRefresh) {
     EXPECT_EQ(window(1).startTime, newestStart - 60000);
     requests = take();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].payload["start"].asInt64(), newestStart - 60000);
+    EXPECT_EQ(jsonOf(requests[0])["start"].asInt64(), newestStart - 60000);
     store.offlineRequesting = false;
 
     // The newest window has recordings: ask from a second before the last
@@ -456,10 +456,10 @@ TEST_F(RecordingWindowListTest, LiveEdgeRefresh) {
     windowList.updateLiveEdge(31.0f, true);
     requests = take();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].payload["tag"].asString(), "updateAdd");
-    EXPECT_EQ(requests[0].payload["start"].asInt64(), (kNow + 110) * 1000 - 1000);
-    EXPECT_EQ(requests[0].payload["end"].asInt64(), window(1).endTime);
-    EXPECT_EQ(requests[1].payload["tag"].asString(), "AddOfflineEvents");
+    EXPECT_EQ(jsonOf(requests[0])["tag"].asString(), "updateAdd");
+    EXPECT_EQ(jsonOf(requests[0])["start"].asInt64(), (kNow + 110) * 1000 - 1000);
+    EXPECT_EQ(jsonOf(requests[0])["end"].asInt64(), window(1).endTime);
+    EXPECT_EQ(jsonOf(requests[1])["tag"].asString(), "AddOfflineEvents");
 }
 
 } // namespace

@@ -18,12 +18,6 @@
 
 namespace tess::test {
 
-struct SentRequest {
-    uint8_t command = 0;
-    std::string text;
-    MYJson::Value payload;
-};
-
 class TimelineFixture : public ::testing::Test {
 protected:
     static constexpr int64_t kNow = 1'700'000'000; // Unix s the clock starts at
@@ -43,10 +37,10 @@ protected:
             windowList.updateRequests(dt);
         }
     }
-    std::vector<SentRequest> take() {
-        std::vector<SentRequest> out;
-        out.swap(sent);
-        return out;
+    // Every request the list queued since the last take, in order.
+    std::vector<RecordingSession::Frame> take() { return session.take(); }
+    static MYJson::Value jsonOf(const RecordingSession::Frame& request) {
+        return QelUtils::getJsonFromString(request.payload);
     }
     // The n-th window, 1 = newest.
     VideoRecordIntervalData& window(int position) {
@@ -90,15 +84,8 @@ protected:
     }
 
     RecordingTimelineStore store;
-    std::vector<SentRequest> sent;
-    // Every request the list queues, in order (main thread).
+    // Keeps every request the list queues, in order (main thread).
     RecordingSession session;
-    bool observing = [this] {
-        session.onFrame([this](const RecordingSession::Frame& frame) {
-            sent.push_back({frame.cmd, frame.payload, QelUtils::getJsonFromString(frame.payload)});
-        });
-        return true;
-    }();
     RecordingWindowList windowList{store.members()};
     ArchiveReplies replies{store.members(), windowList};
     RecordingLookups lookups{store.members()};

@@ -19,6 +19,7 @@
 #include "tests/app/cameraview/RecordedHistory.h"
 #include "tests/support/DesignSpace.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -44,12 +45,13 @@ namespace {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 constexpr uint32_t kFrontDoor = 501;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kFrontDoorOpened;
 constexpr const char* kWindowAsked = "\"tag\":\"updateRecording\"";
 constexpr const char* kMarksAsked = "\"tag\":\"CurVideoData\"";
 constexpr const char* kOfflineAsked = "\"tag\":\"OfflineEvents\"";
@@ -73,13 +75,13 @@ constexpr const char* kMessageClosed = "VideoPlayView: message closed";
 
 // Points of the program's design space (640 units wide, origin bottom left).
 namespace design {
-const Vec2 kFrontDoorTile(114, 700);
+const Vec2 kFrontDoorTile = marks::kFirstTile;
 constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
 const Vec2 kTimelapseButton(30 + kSlot * 3.5f, 35);
 const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
-const Vec2 kConfirmOk(188, 320);
-const Vec2 kMessageOk(320, 340);
-Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+const Vec2 kConfirmOk = marks::kBoxLeftButton;
+const Vec2 kMessageOk = marks::kOneLineBoxButton;
+Vec2 backButton() { return marks::kCameraViewBackButton; }
 } // namespace design
 
 // The window's timeline: the time at its top edge (the play marker) is the
@@ -398,7 +400,7 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
 
     const size_t beforeLeave = program().mark();
     session.click(design::backButton());
-    ASSERT_TRUE(program().waitFor("BaseSceneControl: Main page loaded", beforeLeave));
+    ASSERT_TRUE(program().waitFor(marks::kHomePage, beforeLeave));
     session.screenshot("history-e2e-13-left");
     EXPECT_TRUE(program().running());
     (void)program().stop();
@@ -410,8 +412,8 @@ TEST_F(VideoPlayViewHistoryE2ETest, TimelineTapScrubTimelapseAndRecordFromHistor
 
 namespace {
 
-constexpr const char* kCameraEventsPage = "BaseSceneControl: VideoEventListScene page loaded";
-constexpr const char* kCameraViewPage = "BaseSceneControl: VideoPlayView page loaded";
+const std::string kCameraEventsPage = marks::pageLoaded("VideoEventListScene");
+const std::string kCameraViewPage = marks::pageLoaded("VideoPlayView");
 constexpr const char* kDayListAsked = "\"date\":\"";
 
 std::string rowsBuilt(int count) {

@@ -10,6 +10,7 @@
 #include "tests/app/cameraview/FrontDoorLiveView.h"
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/app/cameraview/SavedClips.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -30,10 +31,11 @@ namespace {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kHomePage;
 using frontdoor::kKeyRecord;
 constexpr const char* kFrontDoorOpened = frontdoor::kOpened;
 constexpr const char* kPanRight = "m_eDirection == RIGHT_Dt";
@@ -60,7 +62,7 @@ using frontdoor::kConfirmOk;
 using frontdoor::kMessageOk;
 using frontdoor::kRecordButton;
 using frontdoor::kTalkButton;
-Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+Vec2 backButton() { return marks::kCameraViewBackButton; }
 // The middle of the live picture.
 Vec2 pictureCentre() { return Vec2(320, ProgramSession::designTop() - 249); }
 } // namespace design

@@ -11,6 +11,7 @@
 #include "tests/app/cameraview/LivePicture.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -26,10 +27,11 @@ namespace {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kHomePage;
 constexpr const char* kPorchOpened = "VideoPlayView::onEnter camera 503 type 0";
 constexpr const char* kAtticOpened = "VideoPlayView::onEnter camera 504 type 1";
 constexpr const char* kOwnAddress = "VideoPlayView::startVideo2";
@@ -53,11 +55,11 @@ std::string accountScript(uint16_t rtspPort) {
 }
 
 namespace design {
-const Vec2 kPorchTile(114, 700);
-const Vec2 kAtticTile(320, 700);
+const Vec2 kPorchTile = marks::kFirstTile;
+const Vec2 kAtticTile = marks::kSecondTile;
 constexpr float kSlot = (640.0f - 60.0f) / 9.0f;
 const Vec2 kCameraSwitch(30 + kSlot * 7.5f, 35);
-Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+Vec2 backButton() { return marks::kCameraViewBackButton; }
 } // namespace design
 
 class VideoPlayViewOwnAddressE2ETest : public tess::test::TempHomeTest {

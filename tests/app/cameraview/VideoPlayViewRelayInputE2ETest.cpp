@@ -16,6 +16,7 @@
 // recording of the relayed stream
 // whose program is killed keeps what was recorded.
 #include "tests/app/cameraview/LivePicture.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/Paths.h"
@@ -38,17 +39,18 @@ namespace {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
-constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kHomePage;
+using marks::kFrontDoorOpened;
 constexpr const char* kRelayStart = "\"cameraId\":501,\"command\":1";
 constexpr const char* kRelayStop = "\"cameraId\":501,\"command\":3";
 // The video connection posts the stream header (a video-data frame) to the page.
 constexpr const char* kHeader = "LinuxNetConnect::OnFrame(FRAME_CMD_UNKNOW(0x54)";
 constexpr const char* kPlayerStart = "VideoPlayView::startVideo1";
-constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
+using marks::kKeyRecord;
 // The player's key-frame gate: one line per picture it waits past, then
 // the first key frame.
 constexpr const char* kWaitingForKey = "!bFirstKey";
@@ -70,11 +72,11 @@ constexpr const char* kUnreadableRecords = "VideoPlayer: the camera's records br
 } // namespace logged
 
 namespace design {
-const Vec2 kFrontDoorTile(114, 700);
+const Vec2 kFrontDoorTile = marks::kFirstTile;
 constexpr float kSlot = (640.0f - 60.0f) / 9.0f; // the portrait bar's nine slots
 const Vec2 kRecordButton(30 + kSlot * 6.5f, 35);
-const Vec2 kConfirmOk(188, 320);
-Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+const Vec2 kConfirmOk = marks::kBoxLeftButton;
+Vec2 backButton() { return marks::kCameraViewBackButton; }
 } // namespace design
 
 class VideoPlayViewRelayE2ETest : public tess::test::TempHomeTest {

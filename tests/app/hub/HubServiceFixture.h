@@ -35,13 +35,7 @@ constexpr int kOwnHub = 801;
 constexpr uint32_t kViewer = 0x5001;
 constexpr uint32_t kSecondViewer = 0x5002;
 
-struct SentFrame {
-    uint8_t cmd = 0;
-    uint8_t type = 0;
-    std::string payload;
-    int crypto = 0;
-    uint32_t destination = 0;
-};
+using SentFrame = tess::test::RecordingSession::Frame;
 
 // One side of the session's log: the service's own frames (its replies and
 // its hub settings, 114) or its stream clients' (every other request),
@@ -65,7 +59,7 @@ public:
         std::vector<SentFrame> picked;
         for (const Frame& frame : session.frames()) {
             if (frame.road == Road::Sent && fromService(frame) == serviceSide) {
-                picked.push_back(SentFrame{frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+                picked.push_back(frame);
             }
         }
         return picked;

@@ -9,6 +9,7 @@
 #include "app/common/QelUtils.h"
 #include "tests/support/Paths.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -174,17 +175,7 @@ inline bool sendText(int fd, const std::string& text) {
     return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
-template <typename Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using tess::test::waitUntil;
 
 // This computer as a camera: mode 2, its record and key, the picture size.
 inline void enterCameraMode() {

@@ -9,6 +9,7 @@
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,6 @@ std::string hex(const std::string& bytes) {
         out += digits[c & 15];
     }
     return out;
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-    return lantest::pumpUntil(condition, [] {}, std::chrono::seconds(20));
 }
 
 class LinuxTcpClient2Test : public ::testing::Test {
@@ -65,10 +62,10 @@ TEST_F(LinuxTcpClient2Test, TheWifiDialogueRetriesUntilTheDeviceListensThenTakes
         const std::vector<std::string> lines = log.lines();
         return std::count(lines.begin(), lines.end(), "ConnectIpv4 connect error");
     };
-    ASSERT_TRUE(waitFor([&] { return failures() >= 2; })); // tried, and tried again
+    ASSERT_TRUE(tess::test::waitUntil([&] { return failures() >= 2; })); // tried, and tried again
     const std::string command = std::string(LinuxTcpClient2::kWifiCommand) + wifi;
     ASSERT_TRUE(startDevice("wifi", port, command.size())) << device.output();
-    ASSERT_TRUE(waitFor([&] { return store.getSettingWifiStatus() == 3; })) << device.output();
+    ASSERT_TRUE(tess::test::waitUntil([&] { return store.getSettingWifiStatus() == 3; })) << device.output();
     ASSERT_TRUE(device.waitFor("replied"));
     EXPECT_NE(device.output().find("command " + hex(command)), std::string::npos) << device.output();
     client.reset();
@@ -86,7 +83,7 @@ TEST_F(LinuxTcpClient2Test, TheAddCameraDialogueRecordsTheIdentityThenTakesTheSt
     auto client = std::make_unique<LinuxTcpClient2>(&store);
     ASSERT_TRUE(client->init("127.0.0.1", port));
     client->Run();
-    ASSERT_TRUE(waitFor([&] { return store.getAddCameraStatus() == 2; })) << device.output();
+    ASSERT_TRUE(tess::test::waitUntil([&] { return store.getAddCameraStatus() == 2; })) << device.output();
     ASSERT_TRUE(device.waitFor("replied")) << device.output();
     EXPECT_NE(device.output().find("command " + hex("ADD_CAMERA")), std::string::npos);
     const NorvaleHubData device77 = store.getNorvaleHubDataBySerialNumber("CAM-77");
@@ -103,7 +100,7 @@ TEST_F(LinuxTcpClient2Test, TheAddCameraDialogueMakesOneAttempt) {
     auto client = std::make_unique<LinuxTcpClient2>(&store);
     ASSERT_TRUE(client->init("127.0.0.1", port));
     client->Run();
-    ASSERT_TRUE(waitFor([&] { return client->GetConnectState() == LinuxTcpClient2::kDisconnected; }));
+    ASSERT_TRUE(tess::test::waitUntil([&] { return client->GetConnectState() == LinuxTcpClient2::kDisconnected; }));
     const auto start = std::chrono::steady_clock::now();
     client.reset(); // between passes: at once
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));

@@ -12,6 +12,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +97,10 @@ protected:
 
     // Runs the main-thread queue and the bus until the condition holds.
     bool pumpUntil(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(20)) {
-        return lantest::pumpUntil(condition, [this] {
+        return tess::test::waitUntil(condition, deadline, [this] {
             scheduler.update(0.0f);
             bus.update(0.1f);
-        }, deadline);
+        }, std::chrono::milliseconds(2));
     }
 
     tess::Scheduler scheduler;

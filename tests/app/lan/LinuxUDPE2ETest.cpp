@@ -8,6 +8,7 @@
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -97,10 +98,6 @@ void startDevice(tess::test::ProgramRunner& device, const lantest::PeerNamespace
     ASSERT_TRUE(device.waitFor("ready")) << device.output();
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-    return lantest::pumpUntil(condition, [] {}, std::chrono::seconds(20));
-}
-
 LinuxUDP::Hooks hooksFor(Inbox& inbox, const std::string& privateKey, std::atomic<bool>& ipv6) {
     LinuxUDP::Hooks hooks;
     hooks.receive = [&inbox](uint8_t cmd, uint8_t type, uint8_t crypto, const std::string& payload,
@@ -142,13 +139,13 @@ TEST(LinuxUDP, Ipv4BroadcastAndUnicastWithADeviceAcrossAVethPair) {
     // Broadcast, a few times a second, until the device has heard us (a
     // send before the socket is open sends nothing; a stream of them would
     // fill the socket's own queue, as each comes back to it).
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(tess::test::waitUntil([&] {
         return udp.sendToAll(5, 2, 0xFD, "{\"hello\":1}") && device.waitFor("got ", std::chrono::milliseconds(250));
     })) << device.output();
     EXPECT_FALSE(udp.getIsIpv6());
     EXPECT_NE(device.output().find("got " + std::string("fffd0502000000") + "0b"), std::string::npos);
 
-    ASSERT_TRUE(waitFor([&] { return inbox.has("10.77.0.2", 2) && inbox.from("10.77.0.2").size() >= 6; }))
+    ASSERT_TRUE(tess::test::waitUntil([&] { return inbox.has("10.77.0.2", 2) && inbox.from("10.77.0.2").size() >= 6; }))
         << device.output() << testing::PrintToString(inbox.from("10.77.0.2"))
         << testing::PrintToString(inbox.from("10.77.0.1"));
     std::vector<Received> expected = expectedFrom("10.77.0.2");
@@ -180,19 +177,19 @@ TEST(LinuxUDP, Ipv6MulticastOnEveryLinkLocalInterfaceAfterAFamilyChange) {
     std::atomic<bool> ipv6{false};
     LinuxUDP udp(hooksFor(inbox, keys.privatePem, ipv6));
     ASSERT_TRUE(udp.init());
-    ASSERT_TRUE(waitFor([&] { return udp.sendToAll(5, 2, 0xFD, "{}"); })); // open as IPv4
+    ASSERT_TRUE(tess::test::waitUntil([&] { return udp.sendToAll(5, 2, 0xFD, "{}"); })); // open as IPv4
     EXPECT_FALSE(udp.getIsIpv6());
 
     // The server link now uses IPv6: the socket reopens in that family.
     ipv6 = true;
     udp.disConnect();
-    ASSERT_TRUE(waitFor([&] { return udp.getIsIpv6() && udp.ipv6Interfaces().size() == 2; }));
+    ASSERT_TRUE(tess::test::waitUntil([&] { return udp.getIsIpv6() && udp.ipv6Interfaces().size() == 2; }));
     const size_t mark = device.mark();
     ASSERT_TRUE(udp.sendToAll(5, 2, 0xFD, "{\"six\":1}"));
     ASSERT_TRUE(device.waitFor("got ", mark)) << device.output();
 
     // The device answers on both links; each copy is handed on.
-    ASSERT_TRUE(waitFor([&] { return inbox.has("fe80::2", 9) && inbox.has("fe80::4", 9); })) << device.output();
+    ASSERT_TRUE(tess::test::waitUntil([&] { return inbox.has("fe80::2", 9) && inbox.has("fe80::4", 9); })) << device.output();
     EXPECT_EQ(inbox.from("fe80::2"), expectedFrom("fe80::2"));
     EXPECT_EQ(inbox.from("fe80::4"), expectedFrom("fe80::4"));
 

@@ -8,6 +8,7 @@
 // Every step waits for a line the program or the back end logs;
 // screenshots go to test-artifacts/.
 #include "tests/app/cameraview/LivePicture.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -22,12 +23,13 @@ namespace {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
-constexpr const char* kFrontDoorOpened = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kKeyRecord = "VideoKeyPacket PACKET_TYPE_KEY";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kHomePage;
+using marks::kFrontDoorOpened;
+using marks::kKeyRecord;
 constexpr const char* kServerClosed = "recv: the server closed the connection";
 constexpr const char* kKeyAskedAgain = "the relogin got no answer";
 constexpr const char* kReloginReply = "OnFrame(FRAME_CMD_USER_RELOGIN,FRAME_CMD_RES)";
@@ -39,8 +41,8 @@ constexpr const char* kRelogin = "application server received 18 request";
 constexpr const char* kKeyRequest = "application server received 3 request";
 } // namespace backend
 
-const Vec2 kFrontDoorTile(114, 700);
-Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+const Vec2 kFrontDoorTile = marks::kFirstTile;
+Vec2 backButton() { return marks::kCameraViewBackButton; }
 
 class ServerRestartProgramE2ETest : public tess::test::TempHomeTest {
 protected:

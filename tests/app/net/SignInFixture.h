@@ -18,6 +18,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 #include "tests/support/fakeserver/FakeWire.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -127,16 +128,12 @@ protected:
     // Runs the main thread (scheduler, bus, the link's periodic check) until
     // the condition holds or ten seconds pass.
     bool pumpUntil(const std::function<bool()>& condition, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto deadline =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+        return tess::test::waitUntil(condition, deadline, [this] {
             scheduler.update(0.02f);
             link->Process(0.02f);
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return condition();
+        }, std::chrono::milliseconds(20));
     }
 
     // The sign-in page's road, request for request: the dispatch request

@@ -6,6 +6,7 @@
 // to test-artifacts/.
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -18,13 +19,14 @@ namespace cloud_storage_e2e_test {
 using settingstest::clickUntil;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kFrontDoorView = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kSettingsPage = "BaseSceneControl: CameraSettingView page loaded";
-constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 501";
-constexpr const char* kStoragePage = "BaseSceneControl: CloudStorage page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kFrontDoorView = marks::kFrontDoorOpened;
+const std::string kSettingsPage = marks::pageLoaded("CameraSettingView");
+const std::string kSettingsList = marks::settingsListOf(501);
+const std::string kStoragePage = marks::pageLoaded("CloudStorage");
 constexpr const char* kListShown = "CloudStorage: the list shows 1 storage spaces and 0 encrypted devices";
 constexpr const char* kEditor = "CloudStorage: the editor of storage space 8 shows";
 constexpr const char* kAllKindsShown = "CloudStorage: the list shows 2 storage spaces and 1 encrypted devices";
@@ -33,9 +35,9 @@ constexpr const char* kEncrypted = "CloudStorage: the encrypted storage of TV1-0
 } // namespace logged
 
 namespace design {
-const float kTop = ProgramSession::designTop();
-const Vec2 kSettingsButton(590, kTop - 35);
-const Vec2 kFrontDoorTile(114, 706);
+using marks::kTop;
+const Vec2 kSettingsButton = marks::kCameraSettingsButton;
+const Vec2 kFrontDoorTile = marks::kFirstTile;
 const Vec2 kPlanRow(320, 170);
 // The plan row's third choice, "More cloud storage".
 const Vec2 kMoreStorage(320, 357);

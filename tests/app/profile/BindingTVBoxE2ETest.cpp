@@ -18,6 +18,7 @@
 #include "tests/app/profile/ProfileTestSupport.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/Wait.h"
 
 #include <json/json.h>
 
@@ -92,15 +93,8 @@ protected:
     // frames must run while the peer's real time passes (polled every 20 ms,
     // up to the deadline).
     bool pumpUntil(const std::function<bool()>& condition, int seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            frame();
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return condition();
+        return tess::test::waitUntil(condition, std::chrono::seconds(seconds), [this] { frame(); },
+                                     std::chrono::milliseconds(20));
     }
 };
 

@@ -5,6 +5,7 @@
 // opens the own contact page from the menu and changes the password.
 #include "app/common/Globals.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -17,16 +18,17 @@ namespace {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kUserList = "BaseSceneControl: UserInfoList page loaded";
-constexpr const char* kAddUser = "BaseSceneControl: AddUsers page loaded";
-constexpr const char* kContact = "BaseSceneControl: UpdateContactInfo page loaded";
-constexpr const char* kPassword = "BaseSceneControl: UpdatePassword page loaded";
-constexpr const char* kHome = "BaseSceneControl: Main page loaded";
-constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kMenuIn;
+const std::string kUserList = marks::pageLoaded("UserInfoList");
+const std::string kAddUser = marks::pageLoaded("AddUsers");
+const std::string kContact = marks::pageLoaded("UpdateContactInfo");
+const std::string kPassword = marks::pageLoaded("UpdatePassword");
+constexpr const char* kHome = marks::kHomePage;
+using marks::kMenuOut;
 // The replies that fill the pages, taken on the main thread as the busy
 // overlay goes (until then it swallows every click).
 constexpr const char* kListReply = "---------response___FRAME_CMD_USER_LIST{\"status\":1,\"userList\"";
@@ -35,12 +37,12 @@ constexpr const char* kContactFilled = "User name has been Modified...info form 
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const float kTopBarY = kTop - fTopBarHeight / 2;
-const Vec2 kMenuButton(37, kTopBarY);
+using marks::kTop;
+using marks::kTopBarY;
+using marks::kMenuButton;
 const Vec2 kRightButton(570, kTopBarY); // "+" of the list, "Done" of the forms
 // The eighth menu row: "Accounts" for the administrator, "Contact" for others.
-const Vec2 kPeopleRow(122, 51);
+const Vec2 kPeopleRow = marks::kMenuPeopleRow;
 // A row of a form, by the heights above it under the title bar (rows 100,
 // lines 1, the band 80); clicked in its edit box.
 Vec2 formRow(float above) { return Vec2(360, kTop - fTopBarHeight - above - 50); }

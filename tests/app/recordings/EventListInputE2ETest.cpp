@@ -4,6 +4,7 @@
 // 60), paging by scrolling to the bottom, the previous day and back, an
 // expired row offering more storage time, and a row opening the camera view. Every step waits for the line
 // the program logs; the screenshots are test artifacts.
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -20,18 +21,19 @@ namespace {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kEventsPage = "BaseSceneControl: EventListScene page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kMenuIn;
+const std::string kEventsPage = marks::pageLoaded("EventListScene");
 constexpr const char* kReply = "OnFrame(FRAME_CMD_EVENT_GET_LIST,FRAME_CMD_RES)";
-constexpr const char* kCameraView = "BaseSceneControl: VideoPlayView page loaded";
+const std::string kCameraView = marks::pageLoaded("VideoPlayView");
 constexpr uint32_t kFrontDoor = 501;
 
-const float kTop = ProgramSession::designTop();
-const float kTopBarY = kTop - fTopBarHeight / 2;
-const Vec2 kMenuButton(37, kTopBarY);
-const Vec2 kEventsRow(122, 551);
+using marks::kTop;
+using marks::kTopBarY;
+using marks::kMenuButton;
+const Vec2 kEventsRow = marks::kMenuEventsRow;
 const float kDayBarY = kTop - fTopBarHeight - 25;
 const Vec2 kPreviousDay(50, kDayBarY);
 const Vec2 kNextDay(580, kDayBarY);

@@ -8,6 +8,7 @@
 // Back returns to the settings page. In camera mode the program serves its
 // camera on TCP 18080, so these tests hold that port's lock.
 #include "tests/app/schedules/ScheduleProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -22,16 +23,17 @@ using schedulestest::ScheduleSteps;
 using settingstest::clickUntil;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kCameraPage = "CameraMain: the camera-mode page is shown";
-constexpr const char* kBarsShown = "CameraMain: the bars are shown";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kCameraPage = marks::kCameraModePage;
+constexpr const char* kBarsShown = marks::kCameraModeBars;
 constexpr const char* kSettingsAsked = "CameraSettingView: asked for camera";
 // The camera of the back end's default account in camera mode: 700 + user 42.
-constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 742";
+const std::string kSettingsList = marks::settingsListOf(742);
 constexpr const char* kFirmwareReply = "OnFrame(FRAME_CMD_UNKNOW(0x08),FRAME_CMD_RES)";
-constexpr const char* kRates = "CameraMain: Fps: ";
+constexpr const char* kRates = marks::kCameraModeRates;
 } // namespace logged
 
 namespace design {

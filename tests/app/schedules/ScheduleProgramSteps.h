@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace schedulestest {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
 inline std::string listShows(uint32_t camera, int count) {
@@ -36,7 +38,7 @@ constexpr const char* kDeleteAsked = "EditScheduleView: asks whether to delete s
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
+using marks::kTop;
 const Vec2 kBackButton(40, kTop - 40);
 const Vec2 kRightButton(600, kTop - 40); // add on the list, delete in the editor
 // The list's first row, under the title bar.
@@ -52,7 +54,7 @@ const Vec2 kSaveButton(320, 40);
 const Vec2 kHourWheel(220, kTop / 2);
 const Vec2 kOutsidePicker(320, 80);
 // The two-button box in the page's middle: OK on the left.
-const Vec2 kLeftBoxButton(186, 320);
+const Vec2 kLeftBoxButton = marks::kBoxLeftButton;
 } // namespace design
 
 // The payload the back end logged for the last request of a command since a mark.

@@ -5,6 +5,7 @@
 // added with the pickers and the day toggles, shown once the server
 // announces it, changed and deleted. Screenshots go to test-artifacts/.
 #include "tests/app/schedules/ScheduleProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -18,19 +19,20 @@ using schedulestest::ScheduleSteps;
 using settingstest::clickUntil;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kCameraView = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kSettingsList = "CameraSettingView: settings list of camera 501";
-constexpr const char* kSettingsPage = "BaseSceneControl: CameraSettingView page loaded";
-constexpr const char* kListPage = "BaseSceneControl: SchedulesList page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kCameraView = marks::kFrontDoorOpened;
+const std::string kSettingsList = marks::settingsListOf(501);
+const std::string kSettingsPage = marks::pageLoaded("CameraSettingView");
+const std::string kListPage = marks::pageLoaded("SchedulesList");
 } // namespace logged
 
 namespace design {
-const float kTop = ProgramSession::designTop();
-const Vec2 kFrontDoorTile(114, 706);
-const Vec2 kSettingsButton(590, kTop - 35);
+using marks::kTop;
+const Vec2 kFrontDoorTile = marks::kFirstTile;
+const Vec2 kSettingsButton = marks::kCameraSettingsButton;
 // The settings list dragged up by kScheduleDrag: the schedule row.
 constexpr float kScheduleDrag = 600;
 const Vec2 kScheduleRow(320, 262);

@@ -7,6 +7,7 @@
 // and the link ended first, and nothing for the sanitizers to report.
 // Camera and hub mode serve camera mode's TCP 18080, so this holds that
 // port's lock.
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -19,10 +20,11 @@
 namespace {
 
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kCameraRates = "CameraMain: Fps: ";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kCameraRates = marks::kCameraModeRates;
 constexpr const char* kHubStarts = "HubContral: the hub service starts";
 constexpr const char* kHubEnds = "HubContral: the hub service ends";
 constexpr const char* kLoopEnded = "Application: the frame loop has ended; the Director shuts down";

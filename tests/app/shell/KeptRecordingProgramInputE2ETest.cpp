@@ -10,6 +10,7 @@
 #include "app/common/KeptRecordings.h"
 #include "tests/app/cameraview/FrontDoorLiveView.h"
 #include "tests/app/cameraview/SavedClips.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -24,9 +25,10 @@
 namespace {
 
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace keptlogged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
 constexpr const char* kPlayerStarted = "tvPlayVideo";
 constexpr const char* kRecorderOpened = "Output #0, mp4, to '";
 constexpr const char* kNoticeShown = "Start notice shown";

@@ -11,6 +11,7 @@
 #include "app/common/Globals.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -29,20 +30,21 @@ namespace {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 using tess::test::runProgram;
 
 // The lines the program logs when it reaches a state.
 namespace logged {
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
-constexpr const char* kAboutPage = "BaseSceneControl: About page loaded";
-constexpr const char* kTutorialPage = "BaseSceneControl: TutorialScene page loaded";
-constexpr const char* kSettingsPage = "BaseSceneControl: Settings page loaded";
+using marks::kMenuIn;
+using marks::kMenuOut;
+const std::string kAboutPage = marks::pageLoaded("About");
+const std::string kTutorialPage = marks::pageLoaded("TutorialScene");
+const std::string kSettingsPage = marks::pageLoaded("Settings");
 constexpr const char* kTimezoneShown = "ContactsScene: time zone UTC";
 // The home page's grid of six tiles in two rows of three: the account's
 // cameras "Front door", "Garage" and "Porch" and its hub "Hall hub", then
 // chat and tutorial.
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
 // The back end took the device key the program made with the typed code.
 constexpr const char* kDeviceKeyTaken = "application server received 30 request";
 } // namespace logged
@@ -50,23 +52,23 @@ constexpr const char* kDeviceKeyTaken = "application server received 30 request"
 // The widgets the test clicks, as points of the program's design space
 // (640 units wide, origin bottom left) in its window of 525 x 700.
 namespace design {
-const float kTop = ProgramSession::designTop();
+using marks::kTop;
 // The title bar's buttons sit in the middle of the bar at the top.
-const float kTopBarY = kTop - fTopBarHeight / 2;
-const Vec2 kMenuButton(37, kTopBarY);
-const Vec2 kBackButton(52, kTopBarY);
+using marks::kTopBarY;
+using marks::kMenuButton;
+using marks::kBackButton;
 // Rows of the side menu: "Home" at the top; "Settings" and "About" with
 // the menu scrolled to its end.
-const Vec2 kHomeRow(122, 751);
-const Vec2 kSettingsRow(134, 451);
-const Vec2 kAboutRow(134, 150);
+const Vec2 kHomeRow = marks::kMenuHomeRow;
+const Vec2 kSettingsRow = marks::kMenuSettingsRowAtEnd;
+const Vec2 kAboutRow = marks::kMenuAboutRowAtEnd;
 // The home page's tutorial tile: the right of the second row.
-const Vec2 kTutorialTile(526, 511);
+using marks::kTutorialTile;
 // The tutorial's "Skip", at the bottom right.
 const Vec2 kSkipButton(540, 40);
 // A drag up the menu, from near its bottom to near its top.
-const Vec2 kMenuDragFrom(146, 61);
-const Vec2 kMenuDragTo(146, 792);
+using marks::kMenuDragFrom;
+using marks::kMenuDragTo;
 } // namespace design
 
 // A listener on a loopback port of its own, as another process holding a

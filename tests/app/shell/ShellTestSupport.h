@@ -26,6 +26,7 @@
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/GLTestWindow.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/Paths.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
@@ -60,50 +61,6 @@ inline void keepDisplayConnection() {
         return open != nullptr ? open(nullptr) : nullptr;
     }();
     (void)display;
-}
-
-// The texts inside node, joined in tree order.
-inline std::string textsIn(Node* node) {
-    if (node == nullptr) {
-        return "";
-    }
-    std::string shown;
-    if (auto* label = dynamic_cast<ui::Text*>(node)) {
-        shown = label->getString();
-    }
-    for (Node* child : node->getChildren()) {
-        shown += textsIn(child);
-    }
-    return shown;
-}
-
-// The first node of type T in tree order under root (root included) that
-// match accepts, or null.
-template <typename T>
-T* findInTree(Node* root, const std::function<bool(T*)>& match = [](T*) { return true; }) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (auto* node = dynamic_cast<T*>(root); node != nullptr && match(node)) {
-        return node;
-    }
-    for (Node* child : root->getChildren()) {
-        if (T* found = findInTree<T>(child, match)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-// Whether the texts inside node show text, however their lines were
-// wrapped (blanks and line breaks are not compared).
-inline bool nodeShows(Node* node, const std::string& text) {
-    auto letters = [](std::string value) {
-        value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '\n'; }),
-                    value.end());
-        return value;
-    };
-    return letters(textsIn(node)).find(letters(text)) != std::string::npos;
 }
 
 class ShellWindowTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 
 namespace tess::test {
@@ -23,20 +24,6 @@ namespace {
 
 constexpr int kTagCheckMailbox = 136;
 constexpr int kTagCannotConnect = 611;
-
-std::string textsUnder(Node* node) {
-    if (node == nullptr) {
-        return "";
-    }
-    std::string shown;
-    if (auto* label = dynamic_cast<ui::Text*>(node)) {
-        shown = label->getString() + "|";
-    }
-    for (Node* child : node->getChildren()) {
-        shown += textsUnder(child);
-    }
-    return shown;
-}
 
 ui::Button* buttonTitled(Node* node, const std::string& title) {
     if (auto* button = dynamic_cast<ui::Button*>(node); button != nullptr && button->getTitleText() == title) {
@@ -85,7 +72,7 @@ protected:
     // The texts of the box on the stage, "" when there is none.
     std::string boxText() const {
         const std::vector<Node*> boxes = childrenNamed("PopListView");
-        return boxes.empty() ? "" : textsUnder(boxes.front());
+        return boxes.empty() ? "" : textsIn(boxes.front(), "|");
     }
     void closeBox() {
         hideMessageBox();

@@ -7,6 +7,7 @@
 #include "app/widgets/PopListView.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/FrameTestSupport.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 
 namespace tess::test {
@@ -33,20 +34,6 @@ public:
     using BaseLayout::awaits;
     using BaseLayout::subscribe;
 };
-
-std::string textsUnder(Node* node) {
-    if (node == nullptr) {
-        return "";
-    }
-    std::string shown;
-    if (auto* label = dynamic_cast<ui::Text*>(node)) {
-        shown = label->getString();
-    }
-    for (Node* child : node->getChildren()) {
-        shown += textsUnder(child);
-    }
-    return shown;
-}
 
 class BaseLayoutAskTest : public FrameInputTest {
 protected:
@@ -85,7 +72,7 @@ TEST_F(BaseLayoutAskTest, ARefusedRequestShowsCannotConnectAndWaitsForNothing) {
     EXPECT_FALSE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("answer"); }));
     frame();
     ASSERT_EQ(count("PopListView"), 1u);
-    EXPECT_NE(textsUnder(childrenNamed("PopListView").front()).find("Cannot connect to server"), std::string::npos);
+    EXPECT_NE(textsIn(childrenNamed("PopListView").front()).find("Cannot connect to server"), std::string::npos);
     EXPECT_EQ(count("loading"), 0u);
     EXPECT_FALSE(screen->awaits(kCmd));
     screenshot("ask-refused");

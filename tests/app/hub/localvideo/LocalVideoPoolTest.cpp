@@ -2,6 +2,7 @@
 #include "app/hub/localvideo/LocalVideoPool.h"
 
 #include "tests/support/LogCapture.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -42,17 +43,7 @@ private:
     bool m_open = false;
 };
 
-template <typename Predicate>
-bool waitUntil(Predicate done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using tess::test::waitUntil;
 
 TEST(LocalVideoPoolTest, OneWorkerServesTasksInTheOrderTheyCame) {
     std::mutex lock;

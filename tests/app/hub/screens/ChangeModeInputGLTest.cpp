@@ -29,14 +29,6 @@ namespace {
 
 constexpr uint32_t kServer = 0xFFFFFFFFu;
 
-struct Sent {
-    int cmd;
-    int type;
-    std::string payload;
-    int crypto;
-    uint32_t destination;
-};
-
 class ChangeModeInputGLTest : public ShellWindowTest {
 protected:
     void SetUp() override {
@@ -47,7 +39,7 @@ protected:
                 return; // the account store's own requests when the tests switch its mode
             }
             EXPECT_EQ(frame.road, tess::test::RecordingSession::Road::QueuedIfLinked);
-            sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+            sent.push_back(frame);
         });
         session.answerWith([this](const tess::test::RecordingSession::Frame&) { return linkUp; });
         shell::registry().loginScene = [this] {
@@ -104,7 +96,7 @@ protected:
         frames(2);
     }
 
-    std::vector<Sent> sent;
+    std::vector<tess::test::RecordingSession::Frame> sent;
     bool linkUp = true;
     int loginScenes = 0;
     tess::test::RecordingSession session; // last: its observers use the above

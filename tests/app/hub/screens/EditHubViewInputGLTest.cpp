@@ -32,14 +32,6 @@ constexpr uint32_t kHubAddress = 7700;
 constexpr uint32_t kOwnAddress = 4242;
 constexpr uint8_t kHubSettings = 114;
 
-struct Sent {
-    int cmd;
-    int type;
-    std::string payload;
-    int crypto;
-    uint32_t destination;
-};
-
 strTag_Hub_Info hallHub(const std::string& parameters) {
     strTag_Hub_Info hub;
     hub.id = 7;
@@ -67,7 +59,7 @@ protected:
                 return; // the account store's own requests when the tests switch its mode
             }
             EXPECT_EQ(frame.road, tess::test::RecordingSession::Road::QueuedIfLinked);
-            sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+            sent.push_back(frame);
         });
         session.answerWith([this](const tess::test::RecordingSession::Frame&) { return linkUp; });
         shell::registry().cameraSettingPage = [this](const Size& size, const strTag_Camera_Info& camera,
@@ -151,7 +143,7 @@ protected:
         frame();
     }
 
-    std::vector<Sent> sent;
+    std::vector<tess::test::RecordingSession::Frame> sent;
     std::vector<std::string> opened;
     bool linkUp = true;
     uint32_t savedAddress = 0;

@@ -7,6 +7,7 @@
 // camera of the account is on, removes it at the server, whose notice
 // takes its tile off the home page.
 #include "app/common/Globals.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -17,14 +18,15 @@ namespace {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
 // The home page's grid of six tiles in two rows of three: the account's
 // cameras "Front door", "Garage" and "Porch" and its hub "Hall hub", then
 // chat and tutorial.
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kEditHubPage = "BaseSceneControl: EditHubView page loaded";
-constexpr const char* kHomePage = "BaseSceneControl: Main page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+const std::string kEditHubPage = marks::pageLoaded("EditHubView");
+using marks::kHomePage;
 // The back end's own lines: the scripted hub took the settings; the hub
 // left the account.
 constexpr const char* kSirenOff = "hub 601 settings: name Hall hub, parameters {\"siren\":0}";
@@ -35,9 +37,9 @@ constexpr const char* kDeleteAtServer = "received 113 request";
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
+using marks::kTop;
 // The hub tile: the left of the home grid's second row.
-const Vec2 kHubTile(114, 511);
+using marks::kHubTile;
 // The page's rows (a hub without cameras): the siren switch at the right
 // of the second row, the bottom bar's Delete and Save under "No Camera".
 const Vec2 kSirenSwitch(564, kTop - 229);

@@ -53,14 +53,6 @@ constexpr uint32_t kOtherAddress = 4242;
 constexpr int kOwnHubId = 801;
 constexpr uint32_t kOwnCamera = 701;
 
-struct Sent {
-    uint8_t cmd;
-    uint8_t type;
-    std::string payload;
-    int crypto;
-    uint32_t destination;
-};
-
 // The security state's alarm flag, as the security subsystem raises it.
 class AlarmFlag : public account::SecurityDataLink {
 public:
@@ -241,21 +233,21 @@ protected:
                 frame.cmd == FRAME_CMD_USER_LOGOUT);
     }
     // The frames queued for the session's tick, and those the screen sent now.
-    std::vector<Sent> queued() const { return picked(RecordingSession::Road::Queued); }
-    std::vector<Sent> sent() const { return picked(RecordingSession::Road::Sent); }
-    std::vector<Sent> picked(RecordingSession::Road road) const {
-        std::vector<Sent> found;
+    std::vector<RecordingSession::Frame> queued() const { return picked(RecordingSession::Road::Queued); }
+    std::vector<RecordingSession::Frame> sent() const { return picked(RecordingSession::Road::Sent); }
+    std::vector<RecordingSession::Frame> picked(RecordingSession::Road road) const {
+        std::vector<RecordingSession::Frame> found;
         for (const RecordingSession::Frame& frame : recordingSession.frames()) {
             if (frame.road == road && (road != RecordingSession::Road::Sent || isScreenSend(frame))) {
-                found.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
+                found.push_back(frame);
             }
         }
         return found;
     }
-    std::vector<Sent> sentWith(const std::vector<Sent>& frames, uint8_t cmd) const {
-        std::vector<Sent> found;
+    std::vector<RecordingSession::Frame> sentWith(const std::vector<RecordingSession::Frame>& frames, uint8_t cmd) const {
+        std::vector<RecordingSession::Frame> found;
         std::copy_if(frames.begin(), frames.end(), std::back_inserter(found),
-                     [cmd](const Sent& one) { return one.cmd == cmd; });
+                     [cmd](const RecordingSession::Frame& one) { return one.cmd == cmd; });
         return found;
     }
     static bool hasChild(const std::string& name) {
@@ -337,7 +329,7 @@ TEST_F(HubLayoutGLTest, EntryStartsTheServiceAndAsksForTheCameraList) {
     EXPECT_FALSE(screen->getTopBar()->getLeftButton()->isVisible()) << "no back view, no back button";
     EXPECT_TRUE(screen->getTopBar()->getRightButton()->isVisible());
     EXPECT_EQ(screen->getTopBar()->getRightButton()->getName(), "RightButton");
-    const std::vector<Sent> asks = sentWith(queued(), FRAME_CMD_CAMERA_LIST);
+    const std::vector<RecordingSession::Frame> asks = sentWith(queued(), FRAME_CMD_CAMERA_LIST);
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(asks[0].type, FRAME_CMD_REQ);
     EXPECT_EQ(asks[0].payload, "{}");
@@ -500,7 +492,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     EXPECT_FALSE(screen->getTopBar()->getRightButton()->isVisible());
     EXPECT_EQ(screen->getTopBar()->getTitleText()->getString(), "Hall hub");
 
-    const std::vector<Sent> asks = sentWith(sent(), FRAME_CMD_HUB_RECORD);
+    const std::vector<RecordingSession::Frame> asks = sentWith(sent(), FRAME_CMD_HUB_RECORD);
     ASSERT_EQ(asks.size(), 1u);
     EXPECT_EQ(QelUtils::getJsonFromString(asks[0].payload)["hubId"].asInt(), kOwnHubId);
     EXPECT_EQ(asks[0].crypto, kCryptoAES);
@@ -529,7 +521,7 @@ TEST_F(HubLayoutGLTest, SettingsPageShowsTheRecordAndSavesOnlyWhenConfirmed) {
     tapOn(screen->getSirenItem()->getSwitch());
     EXPECT_TRUE(screen->getSirenItem()->getState());
     screen->saveButtonCallback(nullptr);
-    std::vector<Sent> saves = sentWith(queued(), FRAME_CMD_HUB_UPDATE);
+    std::vector<RecordingSession::Frame> saves = sentWith(queued(), FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(saves.size(), 1u);
     const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
     EXPECT_EQ(save["hubId"].asInt(), kOwnHubId);
@@ -596,7 +588,7 @@ TEST_F(HubLayoutGLTest, SavingChecksTheNameAndTheLink) {
 
     screen->getHubNameItem()->setString("Hall hub");
     screen->saveButtonCallback(nullptr);
-    const std::vector<Sent> saves = sentWith(queued(), FRAME_CMD_HUB_UPDATE);
+    const std::vector<RecordingSession::Frame> saves = sentWith(queued(), FRAME_CMD_HUB_UPDATE);
     ASSERT_EQ(saves.size(), 1u);
     const MYJson::Value save = QelUtils::getJsonFromString(saves[0].payload);
     EXPECT_EQ(QelUtils::getJsonFromString(save["parameters"].asString())["siren"].asInt(), 1);
@@ -788,7 +780,7 @@ TEST_F(HubLayoutGLTest, SwitchAppConfirmedLeavesHubModeForTheChooser) {
     ASSERT_NE(box, nullptr);
     pressButton(box, "OK");
     frame();
-    const std::vector<Sent> switches = sent();
+    const std::vector<RecordingSession::Frame> switches = sent();
     ASSERT_EQ(switches.size(), 1u);
     EXPECT_EQ(switches[0].cmd, FRAME_CMD_USER_SET_MODE);
     EXPECT_EQ(QelUtils::getJsonFromString(switches[0].payload)["mode"].asInt(), 0);
@@ -805,7 +797,7 @@ TEST_F(HubLayoutGLTest, LogoutSignsOutAndOpensTheChooserScene) {
     ASSERT_NE(screen, nullptr);
     screen->logoutCallback(nullptr);
     frame();
-    const std::vector<Sent> logouts = sent();
+    const std::vector<RecordingSession::Frame> logouts = sent();
     ASSERT_EQ(logouts.size(), 1u);
     EXPECT_EQ(logouts[0].cmd, FRAME_CMD_USER_LOGOUT);
     EXPECT_EQ(logouts[0].payload, "{}");

@@ -31,6 +31,7 @@
 #include "tests/app/hub/UploadPeer.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
@@ -58,6 +59,7 @@ namespace {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 constexpr uint32_t kCamera = 2002;
 constexpr uint32_t kHubAddress = 1001; // the first install's address id: the hub signs in first
@@ -67,9 +69,9 @@ const std::string kServerKey = "0123456789abcdef";
 const char* const kBucket = "tess-clips";
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kBackground = "AppDelegate: device mode keeps running in the background";
-constexpr const char* kForeground = "AppDelegate::applicationWillEnterForeground()";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+constexpr const char* kBackground = marks::kDeviceModeInBackground;
+using marks::kForeground;
 constexpr const char* kRecordingCheck = "startRecordingByCameraId : 2002";
 constexpr const char* kRowRecording = "HubLayout: camera 2002 reads Rec";
 constexpr const char* kPlayerStart = "VideoPlayView::startVideo1";
@@ -98,12 +100,12 @@ std::string toViewer(uint8_t cmd, const char* kind, uint32_t viewer) {
 
 namespace design {
 // The viewer's home page: the account's one camera in the first tile.
-const Vec2 kFirstTile(114, 700);
+using marks::kFirstTile;
 // The hub main screen.
 // The hub main screen's first camera row: under the title bar (80), a
 // spacer (50), the hub picture (200) and the status line (100), 100 high.
 Vec2 cameraRow() { return Vec2(320, ProgramSession::designTop() - 480); }
-Vec2 backButton() { return Vec2(52, ProgramSession::designTop() - 35); }
+Vec2 backButton() { return marks::kCameraViewBackButton; }
 } // namespace design
 
 // The lines of a program's log that tell how its relays went: the live

@@ -32,12 +32,6 @@ namespace {
 const std::string kServerKey = "0123456789abcdef";
 const std::string kCameraKey = "fedcba9876543210";
 
-struct SentFrame {
-    uint8_t cmd;
-    std::string payload;
-    int crypto;
-};
-
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -73,7 +67,7 @@ class RecordingStoreTest : public ::testing::Test {
 protected:
     tess::test::TempHome home;
     tess::test::RecordingSession session;
-    std::vector<SentFrame> sent;
+    std::vector<tess::test::RecordingSession::Frame> sent;
     std::unique_ptr<hub::LocalStorage> store;
 
     void SetUp() override {
@@ -81,7 +75,7 @@ protected:
         session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
             EXPECT_EQ(frame.type, FRAME_CMD_REQ);
             EXPECT_EQ(frame.destination, netlink::kServerAddress);
-            sent.push_back({frame.cmd, frame.payload, frame.crypto});
+            sent.push_back(frame);
         });
         Nv::makeDir(home.file("cache"));
         std::ofstream(home.file("cache/1_1.fm")) << "left by an earlier run";

@@ -50,12 +50,10 @@ constexpr const char* kKey = "0123456789abcdef0123456789abcdef"; // AES-256
 constexpr uint32_t kViewer = 0x7001;
 constexpr uint32_t kOwnCamera = 5;
 
-struct Sent {
-    uint8_t cmd;
-    std::string payload;
-    uint32_t destination;
-    bool peer;
-};
+using Sent = tess::test::RecordingSession::Frame;
+
+// The peer sends carry no command and no destination.
+bool viaPeer(const Sent& frame) { return frame.road == tess::test::RecordingSession::Road::P2P; }
 
 // The recording session's frames as the own-camera clients' tests read
 // them; the relay and the peer sends answer apart, and a relay send can
@@ -82,7 +80,7 @@ public:
             }
             {
                 std::lock_guard<std::mutex> hold(lock);
-                frames.push_back({peer ? uint8_t{0} : frame.cmd, frame.payload, peer ? 0u : frame.destination, peer});
+                frames.push_back(frame);
                 changed.notify_all();
             }
             const int64_t delay = delayMicros.load();
@@ -118,7 +116,7 @@ public:
 size_t countBlocks(const std::vector<Sent>& frames, uint8_t type, bool peer) {
     size_t n = 0;
     for (const Sent& f : frames) {
-        n += f.peer == peer && (peer || f.cmd == FRAME_CMD_VIDEO_DATA) && !f.payload.empty() &&
+        n += viaPeer(f) == peer && (peer || f.cmd == FRAME_CMD_VIDEO_DATA) && !f.payload.empty() &&
              static_cast<uint8_t>(f.payload[0]) == type;
     }
     return n;
@@ -154,7 +152,7 @@ void viewBlocks(const std::vector<Sent>& blocks, bool peer, ViewedStream* out) {
         chain.clear();
     };
     for (const Sent& b : blocks) {
-        if (b.peer != peer || b.payload.size() < 5 || (!peer && b.cmd != FRAME_CMD_VIDEO_DATA)) {
+        if (viaPeer(b) != peer || b.payload.size() < 5 || (!peer && b.cmd != FRAME_CMD_VIDEO_DATA)) {
             continue;
         }
         ASSERT_EQ(be32(b.payload, 1), kOwnCamera);
@@ -434,7 +432,7 @@ TEST_F(OwnCameraTest, PeerClientSendsItsBlocksEndsWhenThePeersGoAndReleasesItsSl
     }
     ASSERT_FALSE(client.IsRuning());
     std::vector<Sent> frames = link.all();
-    ASSERT_TRUE(frames[0].peer);
+    ASSERT_TRUE(viaPeer(frames[0]));
     EXPECT_EQ(frames[0].payload.size(), 9u + 708u);
     ViewedStream stream;
     viewBlocks(frames, true, &stream);

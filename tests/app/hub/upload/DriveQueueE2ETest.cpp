@@ -14,19 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 namespace hub {
 namespace {
 
-struct SentFrame {
-    int cmd;
-    std::string payload;
-    int crypto;
-};
+using SentFrame = tess::test::RecordingSession::Frame;
 
 using Answers = std::vector<std::pair<int, std::string>>;
 
@@ -43,11 +37,6 @@ protected:
         Tools_UploadFiles::setEndpoints(endpoints);
         staging = home.path() + "/googeldrivestorage";
         std::filesystem::create_directories(staging);
-        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
-            std::lock_guard<std::mutex> hold(lock);
-            frames.push_back({frame.cmd, frame.payload, frame.crypto});
-            changed.notify_all();
-        });
         queue = std::make_unique<GoogleDriveQueue>();
         queue->setEnabled(true);
     }
@@ -70,9 +59,8 @@ protected:
         queue->setGoogleToken("ya29.access");
     }
     std::vector<SentFrame> framesOf(int cmd) {
-        std::lock_guard<std::mutex> hold(lock);
         std::vector<SentFrame> found;
-        for (const SentFrame& frame : frames) {
+        for (const SentFrame& frame : session.frames()) {
             if (frame.cmd == cmd) {
                 found.push_back(frame);
             }
@@ -90,9 +78,6 @@ protected:
     tess::test::TempHome home;
     test::UploadPeer peer;
     std::string staging;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<SentFrame> frames;
     tess::test::RecordingSession session;
     std::unique_ptr<GoogleDriveQueue> queue;
 };
@@ -324,8 +309,7 @@ TEST_F(DriveQueueE2ETest, OffModeDoesNothing) {
     EXPECT_FALSE(queue->upLoadFile());
     EXPECT_FALSE(queue->deleteFile());
     EXPECT_TRUE(peer.requests().empty());
-    std::lock_guard<std::mutex> hold(lock);
-    EXPECT_TRUE(frames.empty());
+    EXPECT_TRUE(session.frames().empty());
 }
 
 TEST_F(DriveQueueE2ETest, TheWorkersUploadAQueuedClipAndStopPromptly) {
@@ -337,13 +321,13 @@ TEST_F(DriveQueueE2ETest, TheWorkersUploadAQueuedClipAndStopPromptly) {
     EXPECT_TRUE(queue->IsRuning2());
     giveTokens();
     queue->pushUpLoadStorage(stage("7_10.fm"));
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] {
+    ASSERT_TRUE(session.waitFor(
+        [&] {
+            const std::vector<SentFrame> frames = session.frames();
             return std::any_of(frames.begin(), frames.end(),
                                [](const SentFrame& f) { return f.cmd == FRAME_CMD_UPLOAD_RECORD; });
-        }));
-    }
+        },
+        std::chrono::seconds(30)));
     queue->stop();
     EXPECT_FALSE(queue->IsRuning());
     EXPECT_FALSE(queue->IsRuning2());

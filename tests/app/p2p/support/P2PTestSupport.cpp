@@ -178,17 +178,6 @@ p2p::P2PClient::Options detachedOptions(SentDatagrams& sent, p2p::RecordOutlet* 
     return options;
 }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 
 bool inOwnNetwork() { return std::getenv(kNamespaceVariable) != nullptr; }

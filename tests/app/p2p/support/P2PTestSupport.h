@@ -12,6 +12,7 @@
 #include "app/p2p/P2PHooks.h"
 #include "app/p2p/P2PPacket.h"
 #include "tests/support/ProgramRunner.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -117,9 +118,7 @@ public:
 // A detached client (no socket, no thread) whose datagrams the test reads.
 p2p::P2PClient::Options detachedOptions(SentDatagrams& sent, p2p::RecordOutlet* records = nullptr);
 
-// Polls the condition until it holds or the deadline passes.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds deadline = std::chrono::seconds(30));
+using tess::test::waitUntil;
 
 // ----- The private network -------------------------------------------------------------
 
