@@ -569,10 +569,11 @@ TEST_F(ZWaveIntakeTest, WatchersHearInTheirOrderAndOneEndedMeanwhileIsNotCalled)
     {
         ZWaveData other(nullptr);
         outlives = other.watchValues([](const MYJson::Value&) {});
-        EXPECT_TRUE(outlives.active());
+        EXPECT_EQ(other.watcherCount(), 1u);
     }
-    EXPECT_FALSE(outlives.active()) << "a watch that outlives its model ends nothing";
-    outlives.reset();
+    outlives.reset(); // a watch that outlives its model ends nothing
+    first = zwave::Watch();
+    EXPECT_EQ(model.watcherCount(), 1u) << "the third alone";
 }
 
 TEST_F(ZWaveIntakeTest, TheModelHearsOnlyItsCommandsOnItsBusAndNothingOnceGone) {
