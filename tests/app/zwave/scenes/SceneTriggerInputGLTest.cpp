@@ -300,6 +300,35 @@ TEST_F(ScenesGLTest, TheEditingListDeletesAndAsksForAUsedScene) {
     EXPECT_EQ(session.count(FRAME_CMD_SCENE_LIST), 1u) << "the fresh screen asks again";
 }
 
+TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheSceneListInItsModeAndNoOverlayIsLeft) {
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
+    deliver(FRAME_CMD_SCENE_LIST, kSceneList);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 2u) << "5003 and 5004, used by no trigger";
+    EXPECT_EQ(overlays(), 2);
+    session.clear();
+    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":1})");
+    SceneListLayout* fresh = shown<SceneListLayout>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, list);
+    EXPECT_EQ(fresh->getMode(), SceneListLayout::EDIT);
+    EXPECT_EQ(overlays(), 3) << "the other deletion's and the fresh list's two";
+    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":1})");
+    SceneListLayout* again = shown<SceneListLayout>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, fresh);
+    EXPECT_EQ(again->getMode(), SceneListLayout::EDIT);
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_LIST), 2u);
+    EXPECT_EQ(overlays(), 2) << "only the newest list's";
+    deliver(FRAME_CMD_SCENE_LIST, R"({"status":1,"sceneList":[]})");
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
+    EXPECT_EQ(overlays(), 0);
+    EXPECT_EQ(shown<SceneListLayout>(), again);
+}
+
 TEST_F(ScenesGLTest, NothingIsDeletedBeforeEveryListIsKnown) {
     signIn(false); // no device list yet
     openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
