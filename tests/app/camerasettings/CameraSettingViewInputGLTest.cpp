@@ -62,22 +62,6 @@ std::string cameraRecordReply(const strTag_Camera_Info& camera) {
     return QelUtils::getFastString(reply);
 }
 
-template <typename T>
-T* findNode(Node* root, const std::function<bool(T*)>& match) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (auto* node = dynamic_cast<T*>(root); node != nullptr && match(node)) {
-        return node;
-    }
-    for (Node* child : root->getChildren()) {
-        if (T* found = findNode<T>(child, match)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 class CameraSettingViewInputGLTest : public ShellWindowTest {
 protected:
     void SetUp() override {
@@ -158,7 +142,7 @@ protected:
         Node* top = box();
         ASSERT_NE(top, nullptr) << "no box for " << title;
         ui::Button* button =
-            findNode<ui::Button>(top, [&](ui::Button* b) { return b->getTitleText() == title; });
+            findInTree<ui::Button>(top, [&](ui::Button* b) { return b->getTitleText() == title; });
         ASSERT_NE(button, nullptr) << title;
         clickOn(button);
         frames(2);
@@ -183,7 +167,7 @@ protected:
     // Clicks the list row titled title, scrolled into view.
     void clickRow(const std::string& title) {
         ui::ListView* list = page()->getListView();
-        auto* cell = findNode<UIEditCellButton>(list, [&](UIEditCellButton* c) { return c->getTextName() == title; });
+        auto* cell = findInTree<UIEditCellButton>(list, [&](UIEditCellButton* c) { return c->getTextName() == title; });
         ASSERT_NE(cell, nullptr) << title;
         scrollTo(cell);
         clickOn(cell);
@@ -194,14 +178,14 @@ protected:
     void pick(const std::string& text) {
         Node* list = scene()->getChildByName(UIEditCellButton::kListName);
         ASSERT_NE(list, nullptr) << "no pick list for " << text;
-        auto* entry = findNode<PopListItem>(list, [&](PopListItem* row) { return nodeShows(row, text); });
+        auto* entry = findInTree<PopListItem>(list, [&](PopListItem* row) { return nodeShows(row, text); });
         ASSERT_NE(entry, nullptr) << text;
         clickOn(entry);
         frames(3);
     }
 
     void clickDone() {
-        auto* bar = findNode<TopBar>(page(), [](TopBar*) { return true; });
+        auto* bar = findInTree<TopBar>(page(), [](TopBar*) { return true; });
         ASSERT_NE(bar, nullptr);
         clickOn(bar->getRightButton());
         frames(2);
@@ -249,14 +233,14 @@ TEST_F(CameraSettingViewInputGLTest, OpeningAsksForPlansAndRecordAndBuildsTheLis
                             "Level", "Low", "Update Wifi", "Update Firmware", "PAL/NTSC", "SDCard", "Reboot"}) {
         EXPECT_TRUE(nodeShows(page()->getListView(), row)) << row << " in " << textsIn(page()->getListView());
     }
-    EXPECT_NE(findNode<ui::Button>(page()->getListView(),
+    EXPECT_NE(findInTree<ui::Button>(page()->getListView(),
                                    [](ui::Button* b) { return b->getTitleText() == "Delete this camera"; }),
               nullptr);
     EXPECT_TRUE(nodeShows(page()->getListView(), "With low video quality, your camera will use about 40GB"));
     screenshot("camera-settings-list-top");
 
     // "Manual" shows the camera's own sizes and the estimate of its bit rate.
-    auto* mode = findNode<ItemSelectListStd>(page()->getListView(), [](ItemSelectListStd* row) {
+    auto* mode = findInTree<ItemSelectListStd>(page()->getListView(), [](ItemSelectListStd* row) {
         return nodeShows(row, "Video and bandwidth");
     });
     ASSERT_NE(mode, nullptr);
@@ -315,7 +299,7 @@ TEST_F(CameraSettingViewInputGLTest, DoneAsksTheDeviceModeThenSendsTheRecordToTh
 
 TEST_F(CameraSettingViewInputGLTest, APalNtscChangeAsksForTheRebootAfterTheSave) {
     ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
-    auto* standard = findNode<UIEditCellButton>(page()->getListView(),
+    auto* standard = findInTree<UIEditCellButton>(page()->getListView(),
                                                 [](UIEditCellButton* c) { return c->getTextName() == "PAL/NTSC"; });
     ASSERT_NE(standard, nullptr);
     ASSERT_NO_FATAL_FAILURE(clickRow("PAL/NTSC"));
@@ -390,7 +374,7 @@ TEST_F(CameraSettingViewInputGLTest, FirmwareCheckOffersOnlyANewerVersionAndFoll
         R"({"status":1,"type":"f","versions":[{"type":"ABC","url":"http://fw/a","md5":"m5","version_number":"002.002.029"}]})";
     deliver(8, older);
     EXPECT_TRUE(boxShows("Latest Firmware: 002.002.029"));
-    EXPECT_EQ(findNode<ui::Button>(box(), [](ui::Button* b) { return b->getTitleText() == "Update Now"; }), nullptr)
+    EXPECT_EQ(findInTree<ui::Button>(box(), [](ui::Button* b) { return b->getTitleText() == "Update Now"; }), nullptr)
         << "never a downgrade";
     clickBoxButton("OK");
     EXPECT_EQ(sent.size(), 1u);
@@ -437,7 +421,7 @@ TEST_F(CameraSettingViewInputGLTest, DeleteRemovesTheCameraOrItsHub) {
         camera.hubId = c.hubId;
         ASSERT_NO_FATAL_FAILURE(openSettings(camera));
         sent.clear();
-        auto* remove = findNode<ui::Button>(page()->getListView(),
+        auto* remove = findInTree<ui::Button>(page()->getListView(),
                                             [](ui::Button* b) { return b->getTitleText() == "Delete this camera"; });
         ASSERT_NE(remove, nullptr);
         scrollTo(remove);
@@ -464,7 +448,7 @@ TEST_F(CameraSettingViewInputGLTest, RemovalWithoutAZWaveModelLeavesTheHomePageF
     sent.clear();
     page()->getListView()->jumpToBottom();
     frames(1);
-    auto* remove = findNode<ui::Button>(page()->getListView(),
+    auto* remove = findInTree<ui::Button>(page()->getListView(),
                                         [](ui::Button* b) { return b->getTitleText() == "Delete this camera"; });
     ASSERT_NE(remove, nullptr);
     clickOn(remove);
@@ -524,7 +508,7 @@ TEST_F(CameraSettingViewInputGLTest, CameraModeEntryLeavesCameraModeAndSignsOut)
 
     page()->getListView()->jumpToBottom();
     frames(1);
-    auto* logout = findNode<UITemplateLayout>(page()->getListView(),
+    auto* logout = findInTree<UITemplateLayout>(page()->getListView(),
                                               [](UITemplateLayout* row) { return nodeShows(row, "Logout"); });
     ASSERT_NE(logout, nullptr);
     clickOn(logout);
@@ -633,7 +617,7 @@ TEST_F(CameraSettingViewInputGLTest, FirmwarePageHearsOnlyItsCameraAndOpensTheSe
     // Back from a page opened by the firmware page leads home.
     deliver(131, R"({"status":1,"list":[]})");
     deliver(35, cameraRecordReply(settingsCamera(true)));
-    auto* bar = findNode<TopBar>(page(), [](TopBar*) { return true; });
+    auto* bar = findInTree<TopBar>(page(), [](TopBar*) { return true; });
     ASSERT_NE(bar, nullptr);
     clickOn(bar->getLeftButton());
     frames(2);
@@ -644,11 +628,11 @@ TEST_F(CameraSettingViewInputGLTest, WifiPageChecksItsRowsSendsTheNetworkAndGoes
     ASSERT_NO_FATAL_FAILURE(openSettings(settingsCamera(true)));
     ASSERT_NO_FATAL_FAILURE(clickRow("Update Wifi"));
     ASSERT_EQ(page()->getPageShown(), CameraSettingView::kLayoutWifi);
-    auto* bar = findNode<TopBar>(page(), [](TopBar*) { return true; });
+    auto* bar = findInTree<TopBar>(page(), [](TopBar*) { return true; });
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->getRightButton()->isVisible()) << "no save on the Wi-Fi page";
     auto row = [this](const std::string& title) {
-        return findNode<ItemPopEditBox>(page()->getListView(), [&](ItemPopEditBox* box) {
+        return findInTree<ItemPopEditBox>(page()->getListView(), [&](ItemPopEditBox* box) {
             return box->getTitleText() != nullptr && box->getTitleText()->getString() == title;
         });
     };
@@ -659,7 +643,7 @@ TEST_F(CameraSettingViewInputGLTest, WifiPageChecksItsRowsSendsTheNetworkAndGoes
     EXPECT_EQ(name->getString(), "") << "this desktop reports no Wi-Fi name";
     screenshot("camera-settings-wifi");
 
-    auto* bottom = findNode<BottomButton>(page()->getListView(), [](BottomButton*) { return true; });
+    auto* bottom = findInTree<BottomButton>(page()->getListView(), [](BottomButton*) { return true; });
     ASSERT_NE(bottom, nullptr);
     ui::Button* next = bottom->getRightButton();
     ASSERT_NE(next, nullptr);

@@ -8,10 +8,10 @@
 #include "tests/support/AlbumElsewhere.h"
 #include "tests/support/HeldFileLock.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -46,21 +46,14 @@ void setLastWritten(const std::string& path, std::time_t when) {
 
 // The reports of one saveToAlbum, waited for as they come.
 struct Settled {
-    std::mutex lock;
-    std::condition_variable came;
-    std::vector<size_t> reports; // lock
+    tess::test::Awaited<std::vector<size_t>> reports;
 
     std::function<void(size_t)> callback() {
-        return [this](size_t saved) {
-            std::lock_guard<std::mutex> hold(lock);
-            reports.push_back(saved);
-            came.notify_all();
-        };
+        return [this](size_t saved) { reports.change([&](std::vector<size_t>& all) { all.push_back(saved); }); };
     }
     std::vector<size_t> waitForOne() {
-        std::unique_lock<std::mutex> hold(lock);
-        came.wait_for(hold, std::chrono::seconds(60), [this] { return !reports.empty(); });
-        return reports;
+        (void)reports.waitFor([](const std::vector<size_t>& all) { return !all.empty(); }, std::chrono::seconds(60));
+        return reports.get();
     }
 };
 
@@ -118,7 +111,7 @@ TEST_F(KeptRecordingsTest, EachKeptRecordingGoesToTheAlbumUnderItsDateAndIsRepor
     // The next start finds nothing and reports nothing.
     Settled again;
     EXPECT_EQ(keptrecordings::saveToAlbum(folder(), again.callback()), 0u);
-    EXPECT_TRUE(again.reports.empty());
+    EXPECT_TRUE(again.reports.get().empty());
 }
 
 TEST_F(KeptRecordingsTest, ACopyIntoAnAlbumOnAnotherFileSystemIsReportedWhenItEnds) {

@@ -5,6 +5,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingOpener.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -295,20 +295,17 @@ TEST_F(UtilsWithHome, SaveToAlbumInBackgroundRenamesAtOnceAndCopiesOnAThread) {
         GTEST_SKIP() << "no /dev/shm on another file system";
     }
     ASSERT_TRUE(writeFile(clip, bytes));
-    std::mutex lock;
-    std::condition_variable ended;
-    std::vector<std::pair<bool, std::thread::id>> reports;
+    using Reports = std::vector<std::pair<bool, std::thread::id>>;
+    tess::test::Awaited<Reports> settled;
     const Utils::AlbumSave save = Utils::saveToAlbumInBackground(clip.c_str(), [&](bool saved) {
-        std::lock_guard<std::mutex> hold(lock);
-        reports.emplace_back(saved, std::this_thread::get_id());
-        ended.notify_all();
+        settled.change([&](Reports& all) { all.emplace_back(saved, std::this_thread::get_id()); });
     });
     ASSERT_EQ(save, Utils::AlbumSave::Copying);
     // The next recording's file at the same path.
     unlink(clip.c_str());
     ASSERT_TRUE(writeFile(clip, "the next recording"));
-    std::unique_lock<std::mutex> hold(lock);
-    ASSERT_TRUE(ended.wait_for(hold, std::chrono::seconds(60), [&] { return !reports.empty(); }));
+    ASSERT_TRUE(settled.waitFor([](const Reports& all) { return !all.empty(); }, std::chrono::seconds(60)));
+    const Reports reports = settled.get();
     EXPECT_TRUE(reports.at(0).first);
     EXPECT_NE(reports.at(0).second, std::this_thread::get_id());
     EXPECT_TRUE(readFile(elsewhere.file("clip.mp4")) == bytes);
@@ -342,20 +339,15 @@ TEST_F(UtilsWithHome, SaveToAlbumInBackgroundTakesTheGivenNameAndTheClipAway) {
     if (!elsewhere.available()) {
         GTEST_SKIP() << "no /dev/shm on another file system";
     }
-    std::mutex lock;
-    std::condition_variable ended;
-    std::optional<bool> report;
-    ASSERT_EQ(Utils::saveToAlbumInBackground(clip.c_str(),
-                                             [&](bool saved) {
-                                                 std::lock_guard<std::mutex> hold(lock);
-                                                 report = saved;
-                                                 ended.notify_all();
-                                             },
-                                             "temp.mp4"),
+    tess::test::Awaited<std::optional<bool>> settled;
+    ASSERT_EQ(Utils::saveToAlbumInBackground(
+                  clip.c_str(),
+                  [&](bool saved) { settled.change([&](std::optional<bool>& report) { report = saved; }); },
+                  "temp.mp4"),
               Utils::AlbumSave::Copying);
-    std::unique_lock<std::mutex> hold(lock);
-    ASSERT_TRUE(ended.wait_for(hold, std::chrono::seconds(60), [&] { return report.has_value(); }));
-    EXPECT_TRUE(*report);
+    ASSERT_TRUE(settled.waitFor([](const std::optional<bool>& report) { return report.has_value(); },
+                                std::chrono::seconds(60)));
+    EXPECT_TRUE(*settled.get());
     EXPECT_TRUE(readFile(elsewhere.file("temp.mp4")) == bytes);
     EXPECT_NE(stat(clip.c_str(), &info), 0) << "the copied clip is gone from where it was written";
     ASSERT_EQ(stat(elsewhere.file("temp.mp4").c_str(), &info), 0);

@@ -189,7 +189,8 @@ TEST(LinuxUDP, Ipv6MulticastOnEveryLinkLocalInterfaceAfterAFamilyChange) {
     ASSERT_TRUE(device.waitFor("got ", mark)) << device.output();
 
     // The device answers on both links; each copy is handed on.
-    ASSERT_TRUE(tess::test::waitUntil([&] { return inbox.has("fe80::2", 9) && inbox.has("fe80::4", 9); })) << device.output();
+    ASSERT_TRUE(tess::test::waitUntil([&] { return inbox.has("fe80::2", 9) && inbox.has("fe80::4", 9); }))
+        << device.output();
     EXPECT_EQ(inbox.from("fe80::2"), expectedFrom("fe80::2"));
     EXPECT_EQ(inbox.from("fe80::4"), expectedFrom("fe80::4"));
 

@@ -6,14 +6,14 @@
 #pragma once
 
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,25 +83,18 @@ public:
 
     // Waits for at least count calls; false after the time limit.
     bool waitForCalls(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _called.wait_for(lock, limit, [&] { return _lengths.size() >= count; });
+        return _calls.waitFor([&](const Calls& calls) { return calls.lengths.size() >= count; }, limit);
     }
     size_t calls() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _lengths.size();
+        return _calls.read([](const Calls& calls) { return calls.lengths.size(); });
     }
     std::vector<int> lengths() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _lengths;
+        return _calls.read([](const Calls& calls) { return calls.lengths; });
     }
     bool calledOnlyOffThread(std::thread::id other) const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        for (const auto& id : _threads) {
-            if (id == other) {
-                return false;
-            }
-        }
-        return true;
+        return _calls.read([&](const Calls& calls) {
+            return std::find(calls.threads.begin(), calls.threads.end(), other) == calls.threads.end();
+        });
     }
     // The ramp sample that the n-th sample handed out carried.
     static int16_t rampSample(size_t index) { return static_cast<int16_t>(index + 1); }
@@ -115,20 +108,19 @@ private:
                                             : _frame[index % _frame.size()];
         }
         _handedOut += count;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _lengths.push_back(byteCount);
-            _threads.push_back(std::this_thread::get_id());
-        }
-        _called.notify_all();
+        _calls.change([&](Calls& calls) {
+            calls.lengths.push_back(byteCount);
+            calls.threads.push_back(std::this_thread::get_id());
+        });
     }
 
     std::vector<int16_t> _frame;   // set before the output starts
     size_t _handedOut = 0;         // output thread only
-    mutable std::mutex _mutex;
-    std::condition_variable _called;
-    std::vector<int> _lengths;                // guarded by _mutex
-    std::vector<std::thread::id> _threads;    // guarded by _mutex
+    struct Calls {
+        std::vector<int> lengths;
+        std::vector<std::thread::id> threads;
+    };
+    Awaited<Calls> _calls;
 };
 
 } // namespace tess::test

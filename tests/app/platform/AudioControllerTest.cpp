@@ -5,6 +5,7 @@
 #include "tests/app/platform/AlsaTestConfig.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 #include "tests/support/media/MediaReference.h"
 
 extern "C" {
@@ -17,8 +18,6 @@ extern "C" {
 #include <chrono>
 #include <memory>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,58 +33,45 @@ class RecordLog {
 public:
     void attach(AudioController& controller) {
         controller.addRecordRawCallback([this](std::string pcm, int level) {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _raw.push_back(std::move(pcm));
-            _levels.push_back(level);
-            _changed.notify_all();
+            _log.change([&](Received& log) {
+                log.raw.push_back(std::move(pcm));
+                log.levels.push_back(level);
+            });
         });
         controller.addRecordCallback([this](std::string aac) {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _encoded.push_back(std::move(aac));
-            _changed.notify_all();
+            _log.change([&](Received& log) { log.encoded.push_back(std::move(aac)); });
         });
     }
-    bool waitForRaw(size_t count) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, kWaitLimit, [&] { return _raw.size() >= count; });
-    }
+    bool waitForRaw(size_t count) { return waitForRawWithin(count, kWaitLimit); }
     bool waitForRawWithin(size_t count, std::chrono::milliseconds limit) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, limit, [&] { return _raw.size() >= count; });
+        return _log.waitFor([&](const Received& log) { return log.raw.size() >= count; }, limit);
     }
     bool waitForEncoded(size_t count) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, kWaitLimit, [&] { return _encoded.size() >= count; });
+        return _log.waitFor([&](const Received& log) { return log.encoded.size() >= count; }, kWaitLimit);
     }
     std::vector<std::string> raw() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _raw;
+        return _log.read([](const Received& log) { return log.raw; });
     }
     std::vector<int> levels() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _levels;
+        return _log.read([](const Received& log) { return log.levels; });
     }
     std::vector<std::string> encoded() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _encoded;
+        return _log.read([](const Received& log) { return log.encoded; });
     }
     size_t rawCount() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _raw.size();
+        return _log.read([](const Received& log) { return log.raw.size(); });
     }
     void clear() {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _raw.clear();
-        _levels.clear();
-        _encoded.clear();
+        _log.change([](Received& log) { log = Received{}; });
     }
 
 private:
-    mutable std::mutex _mutex;
-    std::condition_variable _changed;
-    std::vector<std::string> _raw;        // guarded by _mutex
-    std::vector<int> _levels;             // guarded by _mutex
-    std::vector<std::string> _encoded;    // guarded by _mutex
+    struct Received {
+        std::vector<std::string> raw;
+        std::vector<int> levels;
+        std::vector<std::string> encoded;
+    };
+    tess::test::Awaited<Received> _log;
 };
 
 std::vector<int16_t> samplesOf(const std::string& bytes) {
@@ -321,14 +307,8 @@ protected:
         }
     }
     static bool waitForQueueEmpty(AudioController& controller) {
-        const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
-        while (controller.getAudioDataSize() > 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return tess::test::waitUntil([&] { return controller.getAudioDataSize() == 0; }, kWaitLimit,
+                                     nullptr, std::chrono::milliseconds(1));
     }
     // What the speaker wrote; read once the controller is gone, since the
     // file device writes its last period out only when it closes.

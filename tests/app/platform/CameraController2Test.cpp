@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/platform/PlatformRegistry.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/Wait.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,10 +16,9 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,39 +32,33 @@ class ScannerImages {
 public:
     void attach() {
         platform::registry().scannerImage = [this](cv::Mat image) {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _images.push_back(image);
-            _threads.push_back(std::this_thread::get_id());
-            _changed.notify_all();
+            _seen.change([&](Seen& seen) {
+                seen.images.push_back(image);
+                seen.threads.push_back(std::this_thread::get_id());
+            });
         };
     }
     bool waitFor(size_t count, std::chrono::milliseconds limit = kWaitLimit) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, limit, [&] { return _images.size() >= count; });
+        return _seen.waitFor([&](const Seen& seen) { return seen.images.size() >= count; }, limit);
     }
     std::vector<cv::Mat> images() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _images;
+        return _seen.read([](const Seen& seen) { return seen.images; });
     }
     size_t count() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _images.size();
+        return _seen.read([](const Seen& seen) { return seen.images.size(); });
     }
     bool allOffThread(std::thread::id other) const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        for (const auto& id : _threads) {
-            if (id == other) {
-                return false;
-            }
-        }
-        return true;
+        return _seen.read([&](const Seen& seen) {
+            return std::find(seen.threads.begin(), seen.threads.end(), other) == seen.threads.end();
+        });
     }
 
 private:
-    mutable std::mutex _mutex;
-    std::condition_variable _changed;
-    std::vector<cv::Mat> _images;            // guarded by _mutex
-    std::vector<std::thread::id> _threads;   // guarded by _mutex
+    struct Seen {
+        std::vector<cv::Mat> images;
+        std::vector<std::thread::id> threads;
+    };
+    tess::test::Awaited<Seen> _seen;
 };
 
 // The first frame of a filter graph read straight through libavformat, as

@@ -3,13 +3,12 @@
 
 #include "tests/app/platform/AlsaTestConfig.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -84,23 +83,15 @@ protected:
 class Blocks {
 public:
     void add(std::string block) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _blocks.push_back(std::move(block));
-        _changed.notify_all();
+        _blocks.change([&](std::vector<std::string>& all) { all.push_back(std::move(block)); });
     }
     bool waitFor(size_t count, std::chrono::milliseconds limit = kWaitLimit) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, limit, [&] { return _blocks.size() >= count; });
+        return _blocks.waitFor([&](const std::vector<std::string>& all) { return all.size() >= count; }, limit);
     }
-    std::vector<std::string> blocks() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _blocks;
-    }
+    std::vector<std::string> blocks() const { return _blocks.get(); }
 
 private:
-    mutable std::mutex _mutex;
-    std::condition_variable _changed;
-    std::vector<std::string> _blocks; // guarded by _mutex
+    tess::test::Awaited<std::vector<std::string>> _blocks;
 };
 
 TEST_F(EchoCancellationUnitTest, RunsFromTheFirstUseHandsCapturedBlocksOnlyWhileNeededAndSwitchesBypass) {

@@ -36,22 +36,6 @@ constexpr uint32_t kCamera = 501;
 constexpr uint32_t kOtherCamera = 502;
 constexpr uint32_t kOwnCamera = 742; // camera mode's own record
 
-template <typename T>
-T* findNode(Node* root, const std::function<bool(T*)>& match = [](T*) { return true; }) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (auto* node = dynamic_cast<T*>(root); node != nullptr && match(node)) {
-        return node;
-    }
-    for (Node* child : root->getChildren()) {
-        if (T* found = findNode<T>(child, match)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // A page that only records that it was made.
 class StandIn : public ui::Layout {
 public:
@@ -128,7 +112,7 @@ protected:
         if (auto* page = dynamic_cast<T*>(middlePage()); page != nullptr && page->isRunning()) {
             return page;
         }
-        return findNode<T>(scene(), [](T* page) { return page->isRunning(); });
+        return findInTree<T>(scene(), [](T* page) { return page->isRunning(); });
     }
     SchedulesList* list() const { return shown<SchedulesList>(); }
     EditScheduleView* editor() const { return shown<EditScheduleView>(); }
@@ -171,7 +155,7 @@ protected:
         }
         return found;
     }
-    TopBar* bar(Node* page) const { return findNode<TopBar>(page); }
+    TopBar* bar(Node* page) const { return findInTree<TopBar>(page); }
     void clickAdd() {
         clickOn(bar(list())->getRightButton());
         frames(3);
@@ -183,7 +167,7 @@ protected:
     void clickSave() {
         editor()->getListView()->jumpToBottom();
         frames(2);
-        auto* save = findNode<ui::Button>(editor(), [](ui::Button* b) { return b->getName() == "NextButton"; });
+        auto* save = findInTree<ui::Button>(editor(), [](ui::Button* b) { return b->getName() == "NextButton"; });
         ASSERT_NE(save, nullptr);
         clickOn(save);
         frames(2);
@@ -202,7 +186,7 @@ protected:
         frames(2);
         clickOn(cell);
         frames(2);
-        auto* picker = findNode<EditDateView>(editor());
+        auto* picker = findInTree<EditDateView>(editor());
         ASSERT_NE(picker, nullptr) << "the picker opens";
         SGTime time;
         time.init();
@@ -213,7 +197,7 @@ protected:
         frames(2);
         click(Vec2(320, 60));
         frames(2);
-        ASSERT_EQ(findNode<EditDateView>(editor()), nullptr) << "the picker closes";
+        ASSERT_EQ(findInTree<EditDateView>(editor()), nullptr) << "the picker closes";
     }
 
     Node* box() const { return scene()->getChildByName("PopListView"); }
@@ -221,7 +205,7 @@ protected:
     bool busy() const { return scene()->getChildByName("loading") != nullptr; }
     void clickBoxButton(const std::string& title) {
         ASSERT_NE(box(), nullptr) << title;
-        auto* button = findNode<ui::Button>(box(), [&](ui::Button* b) { return b->getTitleText() == title; });
+        auto* button = findInTree<ui::Button>(box(), [&](ui::Button* b) { return b->getTitleText() == title; });
         ASSERT_NE(button, nullptr) << title;
         clickOn(button);
         frames(2);

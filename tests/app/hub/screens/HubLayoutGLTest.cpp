@@ -244,7 +244,8 @@ protected:
         }
         return found;
     }
-    std::vector<RecordingSession::Frame> sentWith(const std::vector<RecordingSession::Frame>& frames, uint8_t cmd) const {
+    std::vector<RecordingSession::Frame> sentWith(const std::vector<RecordingSession::Frame>& frames,
+                                                  uint8_t cmd) const {
         std::vector<RecordingSession::Frame> found;
         std::copy_if(frames.begin(), frames.end(), std::back_inserter(found),
                      [cmd](const RecordingSession::Frame& one) { return one.cmd == cmd; });

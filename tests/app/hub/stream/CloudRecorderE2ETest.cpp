@@ -21,11 +21,11 @@
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -57,25 +57,19 @@ public:
             EXPECT_EQ(frame.type, 0);
             EXPECT_EQ(frame.crypto, 0xFE);
             EXPECT_EQ(frame.destination, 0xFFFFFFFFu);
-            std::lock_guard<std::mutex> hold(lock);
-            reports.push_back(QelUtils::getJsonFromString(frame.payload)[0]["camera_activity"].asString());
-            EXPECT_EQ(frame.payload, cameraActivityReport(kCamera, reports.back().c_str()));
-            changed.notify_all();
+            reports.change([&](std::vector<std::string>& all) {
+                all.push_back(QelUtils::getJsonFromString(frame.payload)[0]["camera_activity"].asString());
+                EXPECT_EQ(frame.payload, cameraActivityReport(kCamera, all.back().c_str()));
+            });
         });
     }
 
     bool waitFor(size_t n, std::chrono::seconds deadline = 90s) {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, deadline, [&] { return reports.size() >= n; });
+        return reports.waitFor([&](const std::vector<std::string>& all) { return all.size() >= n; }, deadline);
     }
-    std::vector<std::string> all() {
-        std::lock_guard<std::mutex> hold(lock);
-        return reports;
-    }
+    std::vector<std::string> all() { return reports.get(); }
 
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::string> reports;
+    tess::test::Awaited<std::vector<std::string>> reports;
     tess::test::RecordingSession session; // last: installed while the above exist
 };
 
