@@ -19,6 +19,7 @@
 #include "tests/app/alerts/AlertsTestSupport.h"
 #include "tests/app/camerasettings/SettingsProgramSteps.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 
 #include <fcntl.h>
 #include <sstream>
@@ -93,14 +94,8 @@ size_t linesWith(const std::string& path, const std::string& part) {
 
 // Waits (real time: the opener runs on its own) for the text in the file.
 bool waitForText(const std::string& path, const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (readFile(path).find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return tess::test::waitUntil([&] { return readFile(path).find(text) != std::string::npos; },
+                                 std::chrono::seconds(10), nullptr, std::chrono::milliseconds(20));
 }
 
 class MessagesInputGLTest : public AlertsWindowTest {

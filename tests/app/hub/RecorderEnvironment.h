@@ -8,9 +8,9 @@
 
 #include "app/hub/store/CloudCache.h"
 #include "app/hub/upload/CloudUploader.h"
+#include "tests/support/Wait.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -66,9 +66,7 @@ public:
         std::string key;
         std::string bytes;
     };
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Clip> clips;
+    tess::test::Awaited<std::vector<Clip>> clips;
 
     std::unique_ptr<CloudUploadSession> openSession(RunningCheck) override {
         struct Session : CloudUploadSession {
@@ -87,14 +85,13 @@ public:
         return std::make_unique<Session>(this);
     }
     std::string keep(const std::string& key, const unsigned char* data, size_t size) {
-        std::lock_guard<std::mutex> held(lock);
-        clips.push_back({key, std::string(reinterpret_cast<const char*>(data), size)});
-        changed.notify_all();
+        clips.change([&](std::vector<Clip>& all) {
+            all.push_back({key, std::string(reinterpret_cast<const char*>(data), size)});
+        });
         return "\"9b2cf535f27731c974343645a3985328\"";
     }
     bool waitForClip(std::chrono::seconds deadline) {
-        std::unique_lock<std::mutex> held(lock);
-        return changed.wait_for(held, deadline, [&] { return !clips.empty(); });
+        return clips.waitFor([](const std::vector<Clip>& all) { return !all.empty(); }, deadline);
     }
 };
 

@@ -173,9 +173,9 @@ TEST_F(CloudRecorderE2ETest, RecordsAMotionClipThatDecryptsAndDecodesAndReportsT
               "rtsp://cam:p%40ss%3A%2Fword@127.0.0.1:" + std::to_string(port) + "/live");
     ASSERT_TRUE(uploader.waitForClip(90s)) << camera.output();
     {
-        std::lock_guard<std::mutex> hold(uploader.lock);
-        EXPECT_EQ(uploader.clips[0].key.rfind("7d/tessuser/21_", 0), 0u) << uploader.clips[0].key;
-        expectClipDecodes(uploader.clips[0].bytes);
+        const std::vector<hub::test::CapturingUploader::Clip> clips = uploader.clips.get();
+        EXPECT_EQ(clips[0].key.rfind("7d/tessuser/21_", 0), 0u) << clips[0].key;
+        expectClipDecodes(clips[0].bytes);
     }
     EXPECT_TRUE(recorder->getIsRecording());
 

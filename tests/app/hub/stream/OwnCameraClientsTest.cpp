@@ -532,9 +532,9 @@ TEST_F(OwnCameraTest, ContinuousRecorderFeedsItsCloudCacheAndReportsStartAndStop
         reports.push_back(QelUtils::getJsonFromString(f.payload)[0]["camera_activity"].asString());
     }
     EXPECT_EQ(reports, (std::vector<std::string>{"record_start", "record_stop"}));
-    std::lock_guard<std::mutex> hold(uploader.lock);
+    const std::vector<hub::test::CapturingUploader::Clip> clips = uploader.clips.get();
     hub::test::ClipRead clip;
-    ASSERT_TRUE(hub::test::readClipBack(uploader.clips[0].bytes, hub::test::RecorderEnvironment::kServerKey, kKey, &clip))
+    ASSERT_TRUE(hub::test::readClipBack(clips[0].bytes, hub::test::RecorderEnvironment::kServerKey, kKey, &clip))
         << clip.why;
     EXPECT_EQ(+clip.head.header.width, 640);
     EXPECT_EQ(+clip.head.header.audio_extra_size, 2);
