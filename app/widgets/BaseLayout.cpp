@@ -85,7 +85,7 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
     m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
                  m_asks.end());
     netlink::ReplyHandler handler = std::move(onReply);
-    if (style.overlay) {
+    if (style.overlay && style.hideOnAnswer) {
         handler = [handler = std::move(handler)](const netlink::Reply& reply) {
             HideLoading();
             handler(reply);

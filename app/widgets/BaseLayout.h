@@ -53,12 +53,21 @@ struct AskStyle {
     bool removeOnTimeout = true;
     int seconds = 120;
     bool refusalBox = true;
+    // False: the overlay stays when the answer comes; the handler or a
+    // later frame takes it down (HideLoading).
+    bool hideOnAnswer = true;
 
     // Neither overlay nor box: a request sent from an answer's handler.
     static AskStyle quiet() {
         AskStyle style;
         style.overlay = false;
         style.refusalBox = false;
+        return style;
+    }
+    // No overlay, but the box when the request is refused.
+    static AskStyle withoutOverlay() {
+        AskStyle style;
+        style.overlay = false;
         return style;
     }
 };

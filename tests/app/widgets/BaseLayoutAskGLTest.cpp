@@ -82,6 +82,31 @@ TEST_F(BaseLayoutAskTest, TheAnswerTakesTheOverlayAwayAndThenReachesTheHandler) 
     EXPECT_EQ(count("PopListView"), 0u);
 }
 
+TEST_F(BaseLayoutAskTest, AnOverlayKeptPastTheAnswerWaitsForWhatTakesItDown) {
+    AskStyle kept;
+    kept.hideOnAnswer = false;
+    session.reply(kCmd, R"({"status":1})");
+    size_t overlaysAtAnswer = 99;
+    ASSERT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { overlaysAtAnswer = count("loading"); }, kept));
+    session.drain();
+    EXPECT_EQ(overlaysAtAnswer, 1u);
+    frame();
+    EXPECT_EQ(count("loading"), 1u) << "the answer leaves it up";
+    HideLoading();
+    EXPECT_EQ(count("loading"), 0u);
+
+    // Without the overlay a refusal still says so.
+    session.setLinked(false);
+    EXPECT_FALSE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) {}, AskStyle::withoutOverlay()));
+    frame();
+    EXPECT_EQ(count("PopListView"), 1u);
+    session.setLinked(true);
+    hideMessageBox();
+    EXPECT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) {}, AskStyle::withoutOverlay()));
+    frame();
+    EXPECT_EQ(count("loading"), 0u);
+}
+
 TEST_F(BaseLayoutAskTest, ARefusedRequestShowsCannotConnectAndWaitsForNothing) {
     session.setLinked(false);
     EXPECT_FALSE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("answer"); }));
