@@ -1,14 +1,16 @@
 // The text numbers the program uses, each named for what its English text
-// says and declared once; the comment beside each is that English text.
-// Language.h turns a number into its text in the chosen language, so a
-// screen writes Language::GetShowStringByKey(kTextCancel) and never the
-// bare number. A number that two screens show with different meanings
-// keeps one name here; a text that two numbers share (the tables keep
-// them apart) has a name per number, told apart by where it is shown.
+// says and declared once, with that English text in the comment above it
+// (Language.h gives the text of a number in the chosen language). Where the
+// tables give two numbers the same words, each number keeps a name of its
+// own, told apart by where it is shown.
 //
-// Header only, constants only: any thread. A new text gets its name here,
-// beside the others of its screens, before any screen uses it.
+// Header only, constants only: any thread. A text a screen newly shows gets
+// its name here, beside those of its screen family.
 #pragma once
+
+// kTextCannotConnect (611) has a header of its own, which its first users
+// include; the table takes it from there.
+#include "app/i18n/CommonTexts.h"
 
 // -------------------------------------------------------------------------
 // Buttons and form rows
@@ -1013,8 +1015,6 @@ constexpr int kTextNewVersionUpdateNow = 648;
 // -------------------------------------------------------------------------
 // Messages many screens show
 
-// "Cannot connect to server. Please try again Later!"
-constexpr int kTextCannotConnect = 611;
 // "LOADING"
 constexpr int kTextLoadingCaps = 615;
 // "Oops! Something went wrong. Try again!"

@@ -20,7 +20,7 @@ struct Entry {
     bool cut = false;    // the comment gives only the text's beginning
     std::string name;
     int number = 0;
-    int line = 0;
+    std::string where; // file:line
 };
 
 // "\n", "\"" and "\\" as the data files write them.
@@ -41,12 +41,14 @@ std::string unescape(const std::string& written) {
 // gives that part in words.
 constexpr const char* kBylineComment = "// \"by \" + ";
 
-std::vector<Entry> readTable() {
-    std::ifstream in(tess::test::sourceRoot() + "/app/i18n/Texts.h");
-    EXPECT_TRUE(in.good());
+// The table and the header it takes its first name from.
+const char* const kTableFiles[] = {"app/i18n/Texts.h", "app/i18n/CommonTexts.h"};
+
+void readFile(const std::string& file, std::vector<Entry>& entries) {
+    std::ifstream in(tess::test::sourceRoot() + "/" + file);
+    EXPECT_TRUE(in.good()) << file;
     const std::regex quoted(R"re(^// "(.*)"( \.\.\.)?$)re");
     const std::regex constant(R"re(^constexpr int (kText\w+) = (\d+);$)re");
-    std::vector<Entry> entries;
     std::string line;
     std::string comment;
     bool cut = false;
@@ -60,18 +62,25 @@ std::vector<Entry> readTable() {
             cut = match[2].matched;
             haveComment = true;
         } else if (std::regex_match(line, match, constant)) {
-            EXPECT_TRUE(haveComment) << "line " << lineNumber << ": " << line << " has no text above it";
-            entries.push_back({comment, cut, match[1], std::stoi(match[2]), lineNumber});
+            EXPECT_TRUE(haveComment) << file << " line " << lineNumber << ": " << line << " has no text above it";
+            entries.push_back({comment, cut, match[1], std::stoi(match[2]), file + ":" + std::to_string(lineNumber)});
             haveComment = false;
         } else if (line.rfind(kBylineComment, 0) == 0) {
             comment = "by ";
             cut = true;
             haveComment = true;
         } else if (line.rfind("constexpr", 0) == 0) {
-            ADD_FAILURE() << "line " << lineNumber << " is not a text name: " << line;
+            ADD_FAILURE() << file << " line " << lineNumber << " is not a text name: " << line;
         } else {
             haveComment = false;
         }
+    }
+}
+
+std::vector<Entry> readTable() {
+    std::vector<Entry> entries;
+    for (const char* file : kTableFiles) {
+        readFile(file, entries);
     }
     return entries;
 }
@@ -83,7 +92,7 @@ TEST(TextsTest, EachNameStandsAboveTheEnglishTextOfItsNumber) {
     const std::vector<textnames::Entry> entries = textnames::readTable();
     ASSERT_FALSE(entries.empty());
     for (const textnames::Entry& entry : entries) {
-        SCOPED_TRACE(entry.name + " (line " + std::to_string(entry.line) + ")");
+        SCOPED_TRACE(entry.name + " (" + entry.where + ")");
         const auto found = english.find(static_cast<Language::TextTag>(entry.number));
         ASSERT_NE(found, english.end()) << entry.number << " has no English text";
         const std::string shown = textnames::unescape(entry.comment);
