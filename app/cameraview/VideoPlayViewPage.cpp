@@ -11,7 +11,6 @@
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
-#include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/recordings/NetCameraEventsV3.h"
@@ -137,8 +136,11 @@ void VideoPlayView::readCameraOptions() {
     if (options.savesLocally) {
         // The reply says whether the camera has a card and when its oldest
         // file starts; with the link down there is no reply to wait for.
-        if (netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, kAskOldestFile,
-                                                  netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
+        // The overlay is not the ask's: only the card's answer (or a
+        // refusal) takes it down (onDeviceCommandReply).
+        const netlink::Request request =
+            cameraview::cameraRequest(FRAME_CMD_CAMERA_COMMAND, kAskOldestFile, m_cameraInfo.addrId);
+        if (ask(request, [this](const netlink::Reply& reply) { onDeviceCommandReply(reply.json); }, AskStyle::quiet())) {
             ShowLoading(true, true, static_cast<int>(kSdLoadingSeconds));
         }
     }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
 
     tess::test::RecordingSession session; // the frames of this input only
-    LocalStorageServer server([](const EventCustonServerFrame&) { return true; });
+    LocalStorageServer server([](const netlink::Reply&) { return true; });
     MYJson::Value request;
     request["command"] = storageframes::kRequestStart;
     request["fileName"] = "clip.fm";
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     request["fastSec"] = (bytes[1] & 0x80) ? 0 : bytes[1] % 8;
     EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 9, 1, storageframes::kCommand,
                                  storageframes::kTypeRequest, QelUtils::getFastString(request));
-    server.onServerFrameEvent(&frame);
+    server.onServerFrameEvent(netlink::Reply::read(frame));
     for (int step = 0; step < 5000 && !server.streams().empty(); ++step) {
         server.update(0.05f);
     }
