@@ -130,11 +130,9 @@ void VideoPlayView::checkFirmware(const MYJson::Value& parameters) {
     showMessageBox4(
         message, "",
         [self = tess::RefPtr<VideoPlayView>(this), camera](tess::Ref*, PopListView::ButtonType) {
-            AskStyle style;
-            style.overlay = false;
             const netlink::Request request =
                 cameraview::cameraRequest(FRAME_CMD_CAMERA_COMMAND, kUpgradeFirmware, camera.addrId);
-            if (!self->ask(request, [](const netlink::Reply&) {}, style)) {
+            if (!self->ask(request, [](const netlink::Reply&) {}, AskStyle::withoutOverlay())) {
                 return; // the "Cannot connect" box
             }
             shell::ShellRegistry& pages = shell::registry();

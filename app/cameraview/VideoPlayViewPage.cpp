@@ -39,7 +39,7 @@ constexpr uint8_t kPortraitBarOpacity = 120;
 constexpr uint8_t kBackgroundOpacity = 200;
 constexpr int kNoSdCardText = 405;
 constexpr float kNoSdCardScale = 0.7f;
-constexpr float kSdLoadingSeconds = 120;
+constexpr int kSdLoadingSeconds = 120;
 const char* const kAskOldestFile = "{\"command\":10}";
 
 // The bar height, side margin and control scale of the platform.
@@ -136,13 +136,15 @@ void VideoPlayView::readCameraOptions() {
     if (options.savesLocally) {
         // The reply says whether the camera has a card and when its oldest
         // file starts; with the link down there is no reply to wait for.
-        // The overlay is not the ask's: only the card's answer (or a
-        // refusal) takes it down (onDeviceCommandReply).
-        const netlink::Request request =
-            cameraview::cameraRequest(FRAME_CMD_CAMERA_COMMAND, kAskOldestFile, m_cameraInfo.addrId);
-        if (ask(request, [this](const netlink::Reply& reply) { onDeviceCommandReply(reply.json); }, AskStyle::quiet())) {
-            ShowLoading(true, true, static_cast<int>(kSdLoadingSeconds));
-        }
+        // Only the card's answer (or a refusal) takes the overlay down
+        // (onDeviceCommandReply).
+        AskStyle style;
+        style.noPopView = true;
+        style.seconds = kSdLoadingSeconds;
+        style.refusalBox = false;
+        style.hideOnAnswer = false;
+        (void)ask(cameraview::cameraRequest(FRAME_CMD_CAMERA_COMMAND, kAskOldestFile, m_cameraInfo.addrId),
+                  [this](const netlink::Reply& reply) { onDeviceCommandReply(reply.json); }, style);
     }
 }
 

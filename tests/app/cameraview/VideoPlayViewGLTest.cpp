@@ -558,6 +558,30 @@ TEST_F(VideoPlayViewGLTest, TheCardQueryOverlayEndsWithItsAnswer) {
     }
 }
 
+TEST_F(VideoPlayViewGLTest, ACardQueryLeftUnansweredDoesNotTakeTheNextPagesAnswer) {
+    const std::string savesLocally =
+        R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","firmware":"002.003.001","is_live":1,)"
+        R"("has_audio":1,"video_save_local":1})";
+    RecordingSession session;
+    VideoPlayView* left = open(cameraRecord(1, savesLocally));
+    ASSERT_NE(left, nullptr);
+    RefPtr<VideoPlayView> kept(left); // the page outlives its leaving, as the program keeps it
+    left->removeFromParent();
+    HideLoading();
+    frame();
+    VideoPlayView* page = open(cameraRecord(1, savesLocally));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_CAMERA_COMMAND), 2u);
+    ASSERT_NE(scene->getChildByName("loading"), nullptr);
+    session.push(FRAME_CMD_CAMERA_COMMAND, R"({"status":1,"command":10,"exist":false})", FRAME_CMD_RES, 2001);
+    session.drain();
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+    EXPECT_TRUE(page->m_isNoSdCard);
+    EXPECT_FALSE(left->m_isNoSdCard);
+    page->removeFromParent();
+    frame();
+}
+
 TEST_F(VideoPlayViewGLTest, StoppingARecordThatWasNotSavedSaysSo) {
     VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
     ASSERT_NE(page, nullptr);
