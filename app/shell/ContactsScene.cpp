@@ -11,6 +11,7 @@
 #include "app/shell/ModeReply.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SearchItem.h"
 #include "app/widgets/SearchListView.h"
@@ -63,7 +64,9 @@ bool ContactsScene::init(tess::Size size) {
         return false;
     }
     setContentSize(size);
-    list = addListBelowBar(size, addTitleBarWithBack(text(kTextSettings), size));
+    widgets::PageFrame frame(text(kTextSettings), backToCallback());
+    frame.list = true;
+    list = addPageFrame(frame).list;
     for (const uint8_t cmd : {FRAME_CMD_GET_TIMEZONE, FRAME_CMD_USER_SET_MODE}) {
         subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     }
