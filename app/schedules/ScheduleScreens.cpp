@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"

@@ -1,15 +1,13 @@
 // What the schedule list and the schedule editor share about their frame:
 // the mode test (viewer mode shows them as pages of the middle pane,
-// camera and hub mode each in a scene of its own), the title, the
-// background of the scenes of their own, the way a screen is shown alone
+// camera and hub mode each in a scene of its own), the background of the
+// scenes of their own, the way a screen is shown alone
 // in a new scene, the home scene of camera and hub mode, and the one road
 // their requests take to the server (the session's queue, refused while
 // the link is down).
 //
 // Main thread only.
 #pragma once
-
-#include "app/i18n/CommonTexts.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +23,6 @@ namespace schedules {
 
 constexpr int kViewerMode = 1;
 constexpr int kBusySeconds = 120;
-constexpr int kTitleText = 169;
 // The part type both screens are filed under in the middle pane.
 constexpr const char* kPartType = "SchedulesList";
 
