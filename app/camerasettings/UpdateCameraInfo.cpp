@@ -6,6 +6,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -28,9 +29,6 @@
 
 namespace {
 
-constexpr int kTextDone = 16;
-constexpr int kTextCameraSettings = 290;
-constexpr int kTextDeleteCamera = 354;
 constexpr float kDoneWidth = 80.0f;
 constexpr const char* kMessageBoxName = "PopListView";
 constexpr const char* kEmptyRequest = "{}";
@@ -78,7 +76,7 @@ bool UpdateCameraInfo::init(tess::Size size, unsigned int cameraId, int openedFr
         background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
         addChild(background);
     }
-    widgets::PageFrame frame(text(kTextCameraSettings), backToCallback());
+    widgets::PageFrame frame(text(kTextCameraSettingsTitle), backToCallback());
     frame.right = widgets::barTextButton(text(kTextDone), kDoneWidth,
                                          [this](tess::Ref* sender) { saveCameraInfoCallback(sender); });
     frame.list = true;
@@ -303,7 +301,7 @@ void UpdateCameraInfo::deleteCallback(tess::Ref*) {
     // The box holds the page until it is answered: the ask is the page's.
     const tess::RefPtr<UpdateCameraInfo> page(this);
     showOKCancelBox(
-        text(kTextDeleteCamera), "", nullptr,
+        text(kTextSureToDeleteCamera), "", nullptr,
         [page, cameraId](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request(MYJson::objectValue);
             request["cameraId"] = cameraId;

@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/PageFrame.h"
 #include "engine/ui/UIImageView.h"
@@ -41,7 +42,7 @@ void About::loadLayer() {
     const float height = pageSize.height;
     setContentSize(pageSize);
 
-    addPageFrame(widgets::PageFrame(Language::GetShowStringByKey(107), backToCallback()));
+    addPageFrame(widgets::PageFrame(Language::GetShowStringByKey(kTextAboutTitle), backToCallback()));
 
     float logoHeight = 0;
     if (tess::ui::ImageView* logo = tess::ui::ImageView::create("logoLong-iphone.png")) {
@@ -65,7 +66,7 @@ void About::loadLayer() {
         const std::string& value;
         float below;
     };
-    const Line lines[] = {{109, VERSION, 60}, {110, BUILD, 120}};
+    const Line lines[] = {{kTextVersion, VERSION, 60}, {kTextBuild, BUILD, 120}};
     for (const Line& line : lines) {
         tess::ui::Text* label =
             tess::ui::Text::create(Language::GetShowStringByKey(line.key) + " " + line.value, FONT_Regular, fontSize);
