@@ -5,7 +5,6 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
-#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
