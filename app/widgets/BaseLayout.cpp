@@ -85,7 +85,7 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
     m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
                  m_asks.end());
     netlink::ReplyHandler handler = std::move(onReply);
-    if (style.overlay) {
+    if (style.overlay && style.hideOnAnswer) {
         handler = [handler = std::move(handler)](const netlink::Reply& reply) {
             HideLoading();
             handler(reply);
@@ -115,6 +115,41 @@ bool BaseLayout::ask(uint8_t cmd, const std::string& payload, netlink::ReplyHand
 bool BaseLayout::awaits(uint8_t cmd) const {
     return std::any_of(m_asks.begin(), m_asks.end(),
                        [&](const Waiting& waiting) { return waiting.cmd == cmd && waiting.token.active(); });
+}
+
+bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(const netlink::Reply&)> fits,
+                        netlink::ReplyHandler onReply, const AskStyle& style) {
+    // The answer first seen goes through fits here, not in the handler
+    // given to ask: one turned down must leave the overlay up.
+    const uint8_t cmd = request.cmd;
+    auto take = std::make_shared<netlink::ReplyHandler>();
+    *take = [this, cmd, fits = std::move(fits), onReply = std::move(onReply), overlay = style.overlay,
+             self = std::weak_ptr<netlink::ReplyHandler>(take)](const netlink::Reply& reply) {
+        if (!fits(reply)) {
+            if (const std::shared_ptr<netlink::ReplyHandler> again = self.lock()) {
+                waitForFitting(cmd, again);
+            }
+            return;
+        }
+        if (overlay) {
+            HideLoading();
+        }
+        onReply(reply);
+    };
+    AskStyle sent = style;
+    sent.overlay = false;
+    if (!ask(request, [take](const netlink::Reply& reply) { (*take)(reply); }, sent)) {
+        return false;
+    }
+    if (style.overlay) {
+        ShowLoading(style.noPopView, style.removeOnTimeout, style.seconds);
+    }
+    return true;
+}
+
+void BaseLayout::waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take) {
+    m_asks.push_back(Waiting{
+        cmd, netlink::session().bus().expect(cmd, whileOnStage([take](const netlink::Reply& reply) { (*take)(reply); }))});
 }
 
 void BaseLayout::subscribe(uint8_t cmd, netlink::ReplyHandler handler) {

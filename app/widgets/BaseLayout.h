@@ -34,6 +34,8 @@
 #include "engine/ui/UILayout.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,12 +53,21 @@ struct AskStyle {
     bool removeOnTimeout = true;
     int seconds = 120;
     bool refusalBox = true;
+    // False: the overlay stays when the answer comes; the handler or a
+    // later frame takes it down (HideLoading).
+    bool hideOnAnswer = true;
 
     // Neither overlay nor box: a request sent from an answer's handler.
     static AskStyle quiet() {
         AskStyle style;
         style.overlay = false;
         style.refusalBox = false;
+        return style;
+    }
+    // No overlay, but the box when the request is refused.
+    static AskStyle withoutOverlay() {
+        AskStyle style;
+        style.overlay = false;
         return style;
     }
 };
@@ -112,6 +123,13 @@ protected:
     void subscribe(uint8_t cmd, netlink::ReplyHandler handler);
     void subscribe(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler);
 
+    // ----- An ask that takes only its own kind of answer ---------------------
+    // As ask, but an answer of the command that `fits` turns down (another
+    // screen's late answer to the same command, say) is passed by: the
+    // overlay stays and the wait goes on for the next answer.
+    bool askFor(const netlink::Request& request, std::function<bool(const netlink::Reply&)> fits,
+                netlink::ReplyHandler onReply, const AskStyle& style = AskStyle());
+
     std::string m_partType;
     TopBar* m_topBar = nullptr; // child of the screen, not owned
 
@@ -119,6 +137,8 @@ private:
     // The handler, called only while the screen is on the stage, with the
     // screen held for the call (a handler may close it).
     netlink::ReplyHandler whileOnStage(netlink::ReplyHandler handler);
+    // askFor's wait for the next answer of the command, held in m_asks.
+    void waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take);
 
     struct Waiting {
         uint8_t cmd;

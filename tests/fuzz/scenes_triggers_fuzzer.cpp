@@ -1,8 +1,8 @@
 // Server replies through the scene and trigger screens' readers, over a
 // Z-Wave model holding the fake back end's installation (its sign-in reply
 // and catalogue, read at start-up from the account script):
-// - the reply reader every scene and trigger screen calls (scenes::readReply)
-//   with the list screens' take and accept checks;
+// - the answer as the bus reads it for every scene and trigger screen, with
+//   the check by which their asks tell their own kind of answer;
 // - a scene list (98): each scene's operation array read back, whether it
 //   can still run, each security operation normalised and each Z-Wave
 //   operation's stored value found in its descriptor's value list, and the
@@ -16,7 +16,9 @@
 // The first byte picks the reply (bits 0-2) and what else is looked at;
 // the rest is the payload.
 #include "app/common/QelUtils.h"
+#include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
+#include "app/net/Reply.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/SceneRules.h"
 #include "app/zwave/scenes/SceneScreens.h"
@@ -126,16 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (how & 0x07) {
     case 0:
     case 1: {
-        const scenes::Reply reply = scenes::readReply(serverFrame(FRAME_CMD_SCENE_LIST, FRAME_CMD_RES, payload));
-        const MYJson::Value& list = reply.body["sceneList"];
+        const netlink::Reply reply = netlink::Reply::read(serverFrame(FRAME_CMD_SCENE_LIST, FRAME_CMD_RES, payload));
+        if (scenes::carries(reply, "sceneList") == scenes::carries(reply, "sceneInfo") && reply.ok() &&
+            reply.json.isMember("sceneList") != reply.json.isMember("sceneInfo")) {
+            std::abort(); // an accepted answer with one of them is taken by one kind of ask only
+        }
+        const MYJson::Value& list = reply.json["sceneList"];
         for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
             readScene(list[i]["parameters"].asString());
         }
         break;
     }
     case 2: {
-        const scenes::Reply reply = scenes::readReply(serverFrame(FRAME_CMD_TRIGGER_LIST, FRAME_CMD_RES, payload));
-        const MYJson::Value& list = reply.body["triggerList"];
+        const netlink::Reply reply = netlink::Reply::read(serverFrame(FRAME_CMD_TRIGGER_LIST, FRAME_CMD_RES, payload));
+        (void)scenes::carries(reply, "triggerList");
+        const MYJson::Value& list = reply.json["triggerList"];
         for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
             const uint32_t deviceId =
                 triggers::member(QelUtils::getJsonFromString(list[i]["parameters"].asString()), "deviceId").asUInt();
@@ -145,8 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 3:
     case 4: {
-        const scenes::Reply reply = scenes::readReply(serverFrame(FRAME_CMD_TRIGGER_LIST, FRAME_CMD_RES, payload));
-        readCondition(reply.body["triggerInfo"], how);
+        const netlink::Reply reply = netlink::Reply::read(serverFrame(FRAME_CMD_TRIGGER_LIST, FRAME_CMD_RES, payload));
+        (void)scenes::carries(reply, "triggerInfo");
+        readCondition(reply.json["triggerInfo"], how);
         break;
     }
     case 5:

@@ -4,9 +4,11 @@
 // over a recording view and host, with the model of the test's own in
 // place of the process-wide one.
 //
-// The first byte picks the flows the frame goes to (bits 0-1: inclusion,
-// exclusion, settings, all three), the command (bits 2-5) and now and then
-// the other frame type (bit 6); bit 7 takes the link down. The second byte
+// The frame goes onto the session's bus, which hands it to whichever flow
+// asked for it or hears it. The first byte picks the command (bits 2-5)
+// and now and then the other frame type (bit 6); bit 7 takes the link down;
+// bits 0-1 restart the flows' requests now and then (3), so that answers
+// find a request waiting. The second byte
 // picks what the person does after the frame (a time-out, a kind chosen, a
 // reset confirmed, the count-down's tick, back, time passing). The rest is
 // the payload. Fresh flows every 64 inputs keep the model's lists bounded.
@@ -139,18 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t cmd = kCommands[(data[0] >> 2) & 0x0F];
     const bool pushLike = cmd == FRAME_CMD_ZWAVE_PUSH;
     const uint8_t type = ((data[0] & 0x40) != 0) == pushLike ? FRAME_CMD_RES : FRAME_CMD_REQ;
-    const EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, kControllerAddress, 1, cmd, type,
-                                       std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-    const unsigned which = data[0] & 0x03;
-    if (which == 0 || which == 3) {
-        flows->add.onFrame(frame);
+    if ((data[0] & 0x03) == 3) {
+        flows->add.start();
+        flows->remove.start();
+        flows->settings.start();
     }
-    if (which == 1 || which == 3) {
-        flows->remove.onFrame(frame);
-    }
-    if (which == 2 || which == 3) {
-        flows->settings.onFrame(frame);
-    }
+    session->push(cmd, std::string(reinterpret_cast<const char*>(data + 2), size - 2), type, kControllerAddress, 1);
+    session->drain();
     act(data[1]);
     // What the frames left: the model's records of the added devices.
     for (const ZWaveData::t_ZWaveDevice& device : model->getDeviceList()) {

@@ -1,10 +1,11 @@
 // Server frames through what the Z-Wave device tiles, control panels and
 // device settings read from them, over a model holding the fake back end's
 // installation:
-// - a value push (144): the tiles' push reader (readValuePush) and the
-//   checks that it is their hub's, node's and value's, each tile kind's
-//   reading of the value, the alarm reports of the contact tile, the motion
-//   tile and the sensor panels, and the settings page's value log;
+// - a value push (144) to the model, and what the model then hands the
+//   views that watch it: the checks that it is their hub's, node's and
+//   value's, each tile kind's reading of the value, the alarm reports of the
+//   contact tile, the motion tile and the sensor panels, and the settings
+//   page's value log;
 // - a value-set reply (152): the panels' reply handler (takeSetReply);
 // - a saved-device reply (153): the settings pages' record update
 //   (applySavedDevice);
@@ -18,6 +19,7 @@
 #include "app/zwave/devices/ZWaveSettingsReplies.h"
 #include "app/zwave/model/ZWaveAlarmReports.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveWatchers.h"
 #include "app/zwave/panels/ZWaveDeviceModel.h"
 #include "app/zwave/tiles/ZWaveTileRules.h"
 #include "tests/fuzz/FuzzAccounts.h"
@@ -49,6 +51,7 @@ constexpr zwave::ValueAddress kFollowed[] = {
 tess::test::RecordingSession* session = nullptr;
 QuietScreen* screen = nullptr;
 std::unique_ptr<ZWaveData> model;
+zwave::Watch watching; // the views' part, on the model of the moment
 std::vector<std::pair<uint8_t, std::string>> installation;
 unsigned inputs = 0;
 zwave::AlarmReports contactTile(zwave::AlarmReports::contactTile());
@@ -57,7 +60,12 @@ zwave::AlarmReports sensorPanel(zwave::AlarmReports::sensorPanel());
 
 using tess::fuzz::serverFrame;
 
-void freshModel() { model = tess::fuzz::freshZWaveModel(screen, installation); }
+void readPush(const MYJson::Value& push);
+
+void freshModel() {
+    model = tess::fuzz::freshZWaveModel(screen, installation);
+    watching = model->watchValues(readPush);
+}
 
 void takeAlarm(zwave::AlarmReports& reports, const MYJson::Value& push) {
     const std::optional<zwave::AlarmReports::Decision> decision = reports.takePush(push);
@@ -67,29 +75,25 @@ void takeAlarm(zwave::AlarmReports& reports, const MYJson::Value& push) {
     reports.clearReceived();
 }
 
-void readPush(const EventCustonServerFrame& frame) {
-    const std::optional<MYJson::Value> push = zwave::readValuePush(&frame);
-    if (!push) {
-        return;
-    }
+void readPush(const MYJson::Value& push) {
     for (const ZWaveData::t_ZWaveDevice& device : model->getDeviceList()) {
-        (void)zwave::pushFromHub(*push, device.addrId);
-        (void)zwave::pushFromNode(*push, device.homeId, static_cast<uint8_t>(device.nodeId));
+        (void)zwave::pushFromHub(push, device.addrId);
+        (void)zwave::pushFromNode(push, device.homeId, static_cast<uint8_t>(device.nodeId));
     }
     for (const zwave::ValueAddress& address : kFollowed) {
-        if (!zwave::pushAt(*push, address)) {
+        if (!zwave::pushAt(push, address)) {
             continue;
         }
-        const MYJson::Value& value = (*push)["data"]["value"];
+        const MYJson::Value& value = push["data"]["value"];
         (void)zwave::readBoolean(value);
         (void)zwave::dimmerRotation(zwave::readDimmerLevel(value));
         (void)zwave::readLowByte(value);
         (void)zwave::thermostatText(value.asFloat());
     }
-    takeAlarm(contactTile, *push);
-    takeAlarm(motionTile, *push);
-    takeAlarm(sensorPanel, *push);
-    zwave::settings::logValueReport(*push);
+    takeAlarm(contactTile, push);
+    takeAlarm(motionTile, push);
+    takeAlarm(sensorPanel, push);
+    zwave::settings::logValueReport(push);
 }
 
 void readDevices() {
@@ -128,15 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] & 0x03) {
     case 0: {
         EventCustonServerFrame frame = serverFrame(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, payload);
-        model->onServerFrameEvent(&frame);
-        readPush(frame);
+        model->onServerFrameEvent(&frame); // and on to readPush
         break;
     }
     case 1: {
-        EventCustonServerFrame frame = serverFrame(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, payload);
-        if (!PanelReplies::takeSetReply(&frame, (data[0] & 0x04) != 0)) {
-            std::abort();
-        }
+        const EventCustonServerFrame frame = serverFrame(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, payload);
+        PanelReplies::takeSetReply(netlink::Reply::read(frame), (data[0] & 0x04) != 0);
         break;
     }
     case 2:

@@ -1,7 +1,6 @@
 #include "app/zwave/controllers/ZWaveControllerList.h"
 
 #include "app/common/Globals.h"
-#include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -31,24 +30,17 @@ bool ZWaveControllerList::init(tess::Size size) {
 
 void ZWaveControllerList::onEnter() {
     ZWaveControllerScreen::onEnter();
-    if (zwave::sendToController(FRAME_CMD_ZWAVE_CONTROLLERS, zwave::kEmptyBody, netlink::kServerAddress)) {
+    if (zwave::askController(*this, FRAME_CMD_ZWAVE_CONTROLLERS, zwave::kEmptyBody, netlink::kServerAddress,
+                             [this](const netlink::Reply& reply) { listReply(reply); })) {
         tess::log("ZWaveControllerList: controllers asked for");
-        showLoading();
-    } else {
-        showMessage(zwave::controllerText(zwave::kTextCannotConnect), nullptr);
     }
 }
 
 void ZWaveControllerList::backCallback(tess::Ref*) { GotoMainView(); }
 
-void ZWaveControllerList::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_ZWAVE_CONTROLLERS || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    hideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    if (reply["status"].asInt() == 1) {
-        loadLayout(reply["controllerList"]);
+void ZWaveControllerList::listReply(const netlink::Reply& reply) {
+    if (reply.ok()) {
+        loadLayout(reply.json["controllerList"]);
     } else {
         tess::log("ZWaveControllerList: the list was refused");
         showMessage(zwave::controllerText(zwave::kTextOffline), nullptr);

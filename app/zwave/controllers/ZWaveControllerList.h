@@ -23,7 +23,8 @@ public:
 
     void onEnter() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The answer to the list request of onEnter.
+    void listReply(const netlink::Reply& reply);
 
     // Keeps the array and appends its rows (the "no hub" row when empty).
     void loadLayout(MYJson::Value list);

@@ -1,7 +1,7 @@
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 
 #include "app/common/Globals.h"
-#include "app/common/QelUtils.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -26,25 +26,44 @@ constexpr float kTurnDegrees = 360.0f;
 
 std::string controllerText(int tag) { return Language::GetShowStringByKey(tag); }
 
-bool sendToController(uint8_t cmd, const std::string& payload, uint32_t destination) {
+namespace {
+
+bool hasDestination(uint8_t cmd, uint32_t destination) {
     if (destination == 0) {
         tess::log("ZWaveController: command %d not sent: no controller or device to send it to", cmd);
         return false;
     }
-    return netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, destination);
+    return true;
 }
 
-bool replyOk(const EventCustonServerFrame& frame) {
-    return QelUtils::getJsonFromString(frame.getPayload())["status"].asInt() == 1;
+} // namespace
+
+netlink::Request controllerRequest(uint8_t cmd, const std::string& payload, uint32_t destination) {
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = payload;
+    request.road = netlink::Request::Road::Send;
+    request.destination = destination;
+    return request;
+}
+
+bool askController(ControllerHost& host, uint8_t cmd, const std::string& payload, uint32_t destination,
+                   netlink::ReplyHandler onReply, const AskStyle& style) {
+    if (!hasDestination(cmd, destination)) {
+        if (style.refusalBox) {
+            host.showMessage(controllerText(kTextCannotConnect), nullptr);
+        }
+        return false;
+    }
+    return host.request(controllerRequest(cmd, payload, destination), std::move(onReply), style);
+}
+
+bool sendToController(uint8_t cmd, const std::string& payload, uint32_t destination) {
+    return hasDestination(cmd, destination) &&
+           netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, destination);
 }
 
 // ----- The frame ------------------------------------------------------------------
-
-ZWaveControllerScreen::~ZWaveControllerScreen() {
-    if (m_listening) {
-        netlink::session().bus().removeEventCustonListener(this);
-    }
-}
 
 bool ZWaveControllerScreen::initFrame(tess::Size size, const std::string& title, const std::function<void()>& back) {
     if (!BaseLayout::init()) {
@@ -76,23 +95,16 @@ bool ZWaveControllerScreen::initFrame(tess::Size size, const std::string& title,
     return true;
 }
 
-void ZWaveControllerScreen::onEnter() {
-    BaseLayout::onEnter();
-    if (!m_listening) {
-        netlink::session().bus().addEventCustonListener(this);
-        m_listening = true;
-    }
-}
-
-void ZWaveControllerScreen::onExit() {
-    if (m_listening) {
-        netlink::session().bus().removeEventCustonListener(this);
-        m_listening = false;
-    }
-    BaseLayout::onExit();
-}
-
 // ----- The host ------------------------------------------------------------------
+
+bool ZWaveControllerScreen::request(const netlink::Request& request, netlink::ReplyHandler onReply,
+                                    const AskStyle& style) {
+    return ask(request, std::move(onReply), style);
+}
+
+void ZWaveControllerScreen::hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) {
+    subscribe(cmd, type, std::move(handler));
+}
 
 void ZWaveControllerScreen::showLoading() { ShowLoading(false, true, kBusySeconds); }
 

@@ -2,26 +2,28 @@
 // controller's settings with its reset, inclusion, exclusion and the
 // invalid-device page).
 //
-// - ControllerHost: what a screen's logic asks of the screen around it: the
-//   busy overlay, the message box with an optional close action, and the
-//   screen's named timers. The screens implement it over the widgets and
-//   their own node's scheduler (so tests step the timers on the engine
-//   clock); headless tests implement it with a recorder.
-// - sendToController: the one send of these screens, through the session
-//   seam (written now, type 0 request, AES): false when the link refuses
-//   the frame, and also when the destination is 0, the id of a controller
-//   or device record that is not there, which is logged and never sent.
+// - ControllerHost: what a screen's logic asks of the screen around it: its
+//   requests and the frames it hears, the busy overlay, the message box
+//   with an optional close action, and the screen's named timers. The
+//   screens implement it over their own ask and subscriptions (heard only
+//   while the screen is on the stage), the widgets and their own node's
+//   scheduler (so tests step the timers on the engine clock); headless
+//   tests implement it with a recorder over the session seam.
+// - controllerRequest, askController, sendToController: the requests of
+//   these screens (written now, type 0, AES). A destination of 0, the id of
+//   a controller or device record that is not there, is logged and never
+//   sent: it counts as refused.
 // - ZWaveControllerScreen: the frame of every such screen: a BaseLayout
 //   with its title bar (title, back button bound to backCallback), a
-//   vertical list below it, the server-frame bus of the session joined from
-//   onEnter to onExit, the host over the widgets, and the row and spinner
-//   builders the layouts share.
+//   vertical list below it, the host over the widgets, and the row and
+//   spinner builders the layouts share.
 //
 // Main thread only. Screens are made by their create functions
 // (autoreleased, null when init fails).
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/net/Session.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIListView.h"
@@ -39,22 +41,32 @@ constexpr int kBusySeconds = 120;
 // Text tags the controller screens share.
 constexpr int kTextZWaveHub = 498;        // "ZWAVE HUB"
 constexpr int kTextOffline = 431;         // "Your Camera/Z-Wave controller may be offline!"
-constexpr int kTextCannotConnect = 611;   // "Cannot connect to server. Please try again Later!"
 
 constexpr const char* kEmptyBody = "{}";
 
 // The text of a tag in the chosen language.
 std::string controllerText(int tag);
 
-// One request of the controller screens (see the file comment).
-[[nodiscard]] bool sendToController(uint8_t cmd, const std::string& payload, uint32_t destination);
+class ControllerHost;
 
-// The payload's "status" read as an integer is 1 (anything unparsable is not).
-[[nodiscard]] bool replyOk(const EventCustonServerFrame& frame);
+// One request of the controller screens (see the file comment).
+[[nodiscard]] netlink::Request controllerRequest(uint8_t cmd, const std::string& payload, uint32_t destination);
+// Sent by the host's request, its answer to onReply; false when refused
+// (also for destination 0, with the style's "Cannot connect" box).
+bool askController(ControllerHost& host, uint8_t cmd, const std::string& payload, uint32_t destination,
+                   netlink::ReplyHandler onReply, const AskStyle& style = AskStyle());
+// Sent with no answer awaited (the stop of inclusion and exclusion).
+bool sendToController(uint8_t cmd, const std::string& payload, uint32_t destination);
 
 class ControllerHost {
 public:
     virtual ~ControllerHost() = default;
+    // Sends the request and hands its answer to onReply, the style's busy
+    // overlay removed first; refused: the style's "Cannot connect" box and
+    // false.
+    virtual bool request(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) = 0;
+    // The frames of the command and type, for as long as the host lasts.
+    virtual void hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) = 0;
     // ShowLoading(false, true, kBusySeconds) and HideLoading().
     virtual void showLoading() = 0;
     virtual void hideLoading() = 0;
@@ -68,15 +80,15 @@ public:
     [[nodiscard]] virtual bool timerScheduled(const std::string& key) = 0;
 };
 
-class ZWaveControllerScreen : public BaseLayout, public qel::EventCustomDelegate, public ControllerHost {
+class ZWaveControllerScreen : public BaseLayout, public ControllerHost {
 public:
-    void onEnter() override;
-    void onExit() override;
-
     tess::ui::ListView* getListView() const { return m_listView; }
     TopBar* getTopBar() const { return m_topBar; }
 
-    // ControllerHost over the widgets and this node's scheduler.
+    // ControllerHost over the screen's ask and subscriptions (heard while it
+    // is on the stage), the widgets and this node's scheduler.
+    bool request(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) override;
+    void hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) override;
     void showLoading() override;
     void hideLoading() override;
     void showMessage(const std::string& text, std::function<void()> closed) override;
@@ -86,15 +98,12 @@ public:
 
 protected:
     ZWaveControllerScreen() = default;
-    ~ZWaveControllerScreen() override;
+    ~ZWaveControllerScreen() override = default;
 
     // Content size, the title bar with the title at the top (the back button
     // at its left runs back), the list filling the rest. False only when
     // the layout base fails.
     [[nodiscard]] bool initFrame(tess::Size size, const std::string& title, const std::function<void()>& back);
-    // The joined bus hands frames here (onServerFrameEvent of the screens).
-    void onServerFrameEvent(EventCustonServerFrame* frame) override = 0;
-
     // The status row of the progress screens: a row of (list width, 100)
     // holding an empty text of size 30, 0.8 of the width wide, from 0.1 of
     // the width; appended to the list. The text, or null.
@@ -108,9 +117,6 @@ protected:
     tess::ui::Layout* makeSpinnerArea(tess::ui::ImageView** spinner, tess::ui::ImageView** picture);
 
     tess::ui::ListView* m_listView = nullptr; // child of the screen
-
-private:
-    bool m_listening = false;
 };
 
 // The layout sizes the progress screens share.

@@ -83,12 +83,6 @@ void ZWaveControllerSettings::backCallback(tess::Ref*) {
                    "Controller List", true);
 }
 
-void ZWaveControllerSettings::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame != nullptr) {
-        m_flow->onFrame(*frame);
-    }
-}
-
 void ZWaveControllerSettings::loadLayout(MYJson::Value) {
     if (m_listView == nullptr) {
         return;

@@ -30,7 +30,6 @@ public:
 
     void onEnter() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
 
     // Appends the five rows (the reply's list is not read).
     void loadLayout(MYJson::Value list);

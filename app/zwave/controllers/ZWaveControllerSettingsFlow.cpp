@@ -18,83 +18,48 @@ constexpr int kTextPasswordInvalid = 516; // "The password is invalid!"
 
 ZWaveControllerSettingsFlow::ZWaveControllerSettingsFlow(ZWaveControllerSettingsView& view, ControllerHost& host, uint32_t addrId,
                                                          uint32_t homeId)
-    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {}
+    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {
+    m_host.hear(FRAME_CMD_ZWAVE_STOP, FRAME_CMD_RES, [this](const netlink::Reply&) { m_host.hideLoading(); });
+}
 
 void ZWaveControllerSettingsFlow::start() {
     MYJson::Value check(MYJson::objectValue);
     check["addrId"] = m_addrId;
-    if (sendToController(FRAME_CMD_DEVICE_MODE, QelUtils::getFastString(check), netlink::kServerAddress)) {
-        m_checkPending = true;
+    if (askController(m_host, FRAME_CMD_DEVICE_MODE, QelUtils::getFastString(check), netlink::kServerAddress,
+                      [this](const netlink::Reply& reply) { checkReply(reply); })) {
         tess::log("ZWaveControllerSettings: checking controller %u", m_addrId);
-        m_host.showLoading();
+    }
+}
+
+void ZWaveControllerSettingsFlow::checkReply(const netlink::Reply& reply) {
+    if (reply.ok()) {
+        m_phase = Phase::Rows;
+        m_view.showRows();
+        tess::log("ZWaveControllerSettings: controller %u reachable", m_addrId);
     } else {
-        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
+        tess::log("ZWaveControllerSettings: controller %u offline", m_addrId);
+        m_host.showMessage(controllerText(kTextOffline), nullptr);
     }
 }
 
-void ZWaveControllerSettingsFlow::onFrame(const EventCustonServerFrame& frame) {
-    if (frame.getType() != FRAME_CMD_RES) {
-        return;
-    }
-    switch (frame.getCmd()) {
-    case FRAME_CMD_DEVICE_MODE:
-        if (!m_checkPending) {
-            return; // another screen's query
-        }
-        m_checkPending = false;
-        m_host.hideLoading();
-        if (replyOk(frame)) {
-            m_phase = Phase::Rows;
-            m_view.showRows();
-            tess::log("ZWaveControllerSettings: controller %u reachable", m_addrId);
-        } else {
-            tess::log("ZWaveControllerSettings: controller %u offline", m_addrId);
-            m_host.showMessage(controllerText(kTextOffline), nullptr);
-        }
-        break;
-    case FRAME_CMD_ZWAVE_UPDATE_NETWORK:
-        m_host.hideLoading();
-        tess::log("ZWaveControllerSettings: network update answered");
-        m_host.showMessage(controllerText(replyOk(frame) ? kTextUpdateDone : kTextUpdateFailed), nullptr);
-        break;
-    case FRAME_CMD_ZWAVE_STOP:
-        m_host.hideLoading();
-        break;
-    case FRAME_CMD_ZWAVE_RESET:
-        m_host.hideLoading();
-        if (!replyOk(frame)) {
-            m_host.showMessage(controllerText(kTextOffline), nullptr);
-        } else if (m_phase == Phase::Resetting) {
-            // The hub has reset the controller: nothing is left to wait for.
-            tess::log("ZWaveControllerSettings: controller %u reports the reset done", m_addrId);
-            endCountdown();
-        }
-        break;
-    case FRAME_CMD_USER_VERIFY_PASSWORD:
-        passwordReply(frame);
-        break;
-    case FRAME_CMD_ZWAVE_DISCOVERY:
-        m_host.hideLoading();
-        tess::log("ZWaveControllerSettings: discovery answered");
-        m_host.showMessage(controllerText(replyOk(frame) ? kTextOperationDone : kTextOffline), nullptr);
-        break;
-    default:
-        break;
-    }
-}
-
-void ZWaveControllerSettingsFlow::hubCommand(uint8_t cmd) {
-    if (sendToController(cmd, kEmptyBody, m_addrId)) {
+void ZWaveControllerSettingsFlow::hubCommand(uint8_t cmd, const char* answered, int done, int failed) {
+    const bool sent =
+        askController(m_host, cmd, kEmptyBody, m_addrId, [this, answered, done, failed](const netlink::Reply& reply) {
+            tess::log("ZWaveControllerSettings: %s answered", answered);
+            m_host.showMessage(controllerText(reply.ok() ? done : failed), nullptr);
+        });
+    if (sent) {
         tess::log("ZWaveControllerSettings: command %d sent to controller %u", cmd, m_addrId);
-        m_host.showLoading();
-    } else {
-        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
     }
 }
 
-void ZWaveControllerSettingsFlow::update() { hubCommand(FRAME_CMD_ZWAVE_UPDATE_NETWORK); }
+void ZWaveControllerSettingsFlow::update() {
+    hubCommand(FRAME_CMD_ZWAVE_UPDATE_NETWORK, "network update", kTextUpdateDone, kTextUpdateFailed);
+}
 
-void ZWaveControllerSettingsFlow::discovery() { hubCommand(FRAME_CMD_ZWAVE_DISCOVERY); }
+void ZWaveControllerSettingsFlow::discovery() {
+    hubCommand(FRAME_CMD_ZWAVE_DISCOVERY, "discovery", kTextOperationDone, kTextOffline);
+}
 
 void ZWaveControllerSettingsFlow::passwordFormShown() {
     m_phase = Phase::Password;
@@ -107,8 +72,8 @@ void ZWaveControllerSettingsFlow::confirmReset(const std::string& password) {
     }
     MYJson::Value body(MYJson::objectValue);
     body["password"] = password;
-    if (!sendToController(FRAME_CMD_USER_VERIFY_PASSWORD, QelUtils::getFastString(body), netlink::kServerAddress)) {
-        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
+    if (!askController(m_host, FRAME_CMD_USER_VERIFY_PASSWORD, QelUtils::getFastString(body), netlink::kServerAddress,
+                       [this](const netlink::Reply& reply) { passwordReply(reply); }, AskStyle::withoutOverlay())) {
         return;
     }
     m_verifyPending = true;
@@ -116,21 +81,17 @@ void ZWaveControllerSettingsFlow::confirmReset(const std::string& password) {
     tess::log("ZWaveControllerSettings: password sent for checking");
 }
 
-void ZWaveControllerSettingsFlow::passwordReply(const EventCustonServerFrame& frame) {
-    if (!m_verifyPending) {
-        return; // not ours, or a second answer
-    }
+void ZWaveControllerSettingsFlow::passwordReply(const netlink::Reply& reply) {
     m_verifyPending = false;
     m_view.setResetEnabled(true);
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame.getPayload());
-    if (reply["status"].asInt() != 1 || !reply["isVerified"].asBool()) {
+    if (!reply.ok() || !reply.json["isVerified"].asBool()) {
         tess::log("ZWaveControllerSettings: password refused");
         m_host.showMessage(controllerText(kTextPasswordInvalid), nullptr);
         return;
     }
     tess::log("ZWaveControllerSettings: password verified");
-    if (!sendToController(FRAME_CMD_ZWAVE_RESET, kEmptyBody, m_addrId)) {
-        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
+    if (!askController(m_host, FRAME_CMD_ZWAVE_RESET, kEmptyBody, m_addrId,
+                       [this](const netlink::Reply& answer) { resetReply(answer); }, AskStyle::withoutOverlay())) {
         return;
     }
     m_phase = Phase::Resetting;
@@ -138,6 +99,17 @@ void ZWaveControllerSettingsFlow::passwordReply(const EventCustonServerFrame& fr
     m_view.showResetPage(m_countdown);
     m_host.startTimer(kCountdownKey, 1.0f, true, [this] { tick(); });
     tess::log("ZWaveControllerSettings: controller %u resetting", m_addrId);
+}
+
+void ZWaveControllerSettingsFlow::resetReply(const netlink::Reply& reply) {
+    m_host.hideLoading();
+    if (!reply.ok()) {
+        m_host.showMessage(controllerText(kTextOffline), nullptr);
+    } else if (m_phase == Phase::Resetting) {
+        // The hub has reset the controller: nothing is left to wait for.
+        tess::log("ZWaveControllerSettings: controller %u reports the reset done", m_addrId);
+        endCountdown();
+    }
 }
 
 void ZWaveControllerSettingsFlow::tick() {

@@ -5,19 +5,21 @@
 // command to the hub (148) and the 120-second count-down to the home page,
 // which the hub's good answer to the reset ends at once.
 //
-// A check reply counts only while the screen's own check is outstanding
-// (4 is also the camera mode query of other screens), and a password reply
-// only while the screen's own password check is: Reset stays disabled
-// meanwhile, so the hub never gets two resets and the count-down page is
-// built once. A reset that cannot be sent shows the "Cannot connect" box
-// and leaves the password form in place.
+// Each request's answer goes to the flow alone, through its host, and only
+// the answer to a request of its own counts (4 is also the camera mode
+// query of other screens): Reset stays disabled while the password is
+// checked, so the hub never gets two resets and the count-down page is
+// built once. The stop that inclusion and exclusion send as they leave for
+// this screen is heard: its answer ends the busy overlay. A reset that
+// cannot be sent shows the "Cannot connect" box and leaves the password
+// form in place.
 //
 // The password is only sent (inside the AES frame); it is never kept or
 // logged. Each state change logs one line "ZWaveControllerSettings: ...".
 // Main thread only.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 
 #include <cstdint>
@@ -54,7 +56,6 @@ public:
 
     // Entering: the check (4) to the server.
     void start();
-    void onFrame(const EventCustonServerFrame& frame);
     // The "update" and "Discovery" rows.
     void update();
     void discovery();
@@ -74,9 +75,13 @@ public:
     [[nodiscard]] uint32_t homeId() const { return m_homeId; }
 
 private:
-    // A command carried out by the hub: the busy overlay, or the 611 box.
-    void hubCommand(uint8_t cmd);
-    void passwordReply(const EventCustonServerFrame& frame);
+    // A command carried out by the hub: the busy overlay, or the 611 box;
+    // its answer: the log line "<answered> answered" and the box of `done`
+    // or of `failed`.
+    void hubCommand(uint8_t cmd, const char* answered, int done, int failed);
+    void checkReply(const netlink::Reply& reply);
+    void passwordReply(const netlink::Reply& reply);
+    void resetReply(const netlink::Reply& reply);
     void endCountdown();
 
     ZWaveControllerSettingsView& m_view;
@@ -84,7 +89,6 @@ private:
     uint32_t m_addrId;
     uint32_t m_homeId;
     Phase m_phase = Phase::Checking;
-    bool m_checkPending = false;
     bool m_verifyPending = false;
     int m_countdown = kCountdownSeconds;
 };

@@ -39,12 +39,6 @@ void ZWaveAddDevice::onEnter() {
 
 void ZWaveAddDevice::backCallback(tess::Ref*) { m_flow->back(); }
 
-void ZWaveAddDevice::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame != nullptr) {
-        m_flow->onFrame(*frame);
-    }
-}
-
 void ZWaveAddDevice::showState(State state) {
     if (m_listView == nullptr) {
         return;

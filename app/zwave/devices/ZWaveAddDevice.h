@@ -33,7 +33,6 @@ public:
 
     void onEnter() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
 
     // ZWaveAddDeviceView
     void showState(State state) override;

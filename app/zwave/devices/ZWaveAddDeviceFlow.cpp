@@ -1,6 +1,7 @@
 #include "app/zwave/devices/ZWaveAddDeviceFlow.h"
 
 #include "app/common/QelUtils.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/zwave/controllers/ZWaveControllerCommands.h"
@@ -70,12 +71,20 @@ std::vector<DeviceKind> deviceKinds(const MYJson::Value& list) {
 }
 
 ZWaveAddDeviceFlow::ZWaveAddDeviceFlow(ZWaveAddDeviceView& view, ControllerHost& host, uint32_t addrId, uint32_t homeId)
-    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {}
+    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {
+    m_host.hear(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, [this](const netlink::Reply& reply) { push(reply.json); });
+    m_host.hear(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES,
+                [this](const netlink::Reply& reply) { deviceSaved(reply.json); });
+    m_host.hear(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES,
+                [this](const netlink::Reply& reply) { deviceRecord(reply.json); });
+}
 
 void ZWaveAddDeviceFlow::start() {
-    if (sendToController(FRAME_CMD_ZWAVE_ADD_DEVICE, kEmptyBody, m_addrId)) {
+    AskStyle style;
+    style.refusalBox = false; // the flow's own box, below
+    if (askController(m_host, FRAME_CMD_ZWAVE_ADD_DEVICE, kEmptyBody, m_addrId,
+                      [this](const netlink::Reply& reply) { startReply(reply); }, style)) {
         tess::log("ZWaveAddDevice: inclusion asked of controller %u", m_addrId);
-        m_host.showLoading();
     } else {
         // Nothing was started: the box leaves with its close, or the page
         // would stand empty.
@@ -92,23 +101,12 @@ void ZWaveAddDeviceFlow::show(State state) {
     }
 }
 
-void ZWaveAddDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
-    const uint8_t cmd = frame.getCmd();
-    const uint8_t type = frame.getType();
-    if (cmd == FRAME_CMD_ZWAVE_ADD_DEVICE && type == FRAME_CMD_RES) {
-        m_host.hideLoading();
-        if (replyOk(frame)) {
-            show(ZWaveAddDeviceView::STATE_LOADING);
-        } else {
-            tess::log("ZWaveAddDevice: the controller refused inclusion");
-            m_host.showMessage(controllerText(kTextOffline), [this] { back(); });
-        }
-    } else if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
-        push(QelUtils::getJsonFromString(frame.getPayload()));
-    } else if (cmd == FRAME_CMD_ZWAVE_DEVICE_SAVE && type == FRAME_CMD_RES) {
-        deviceSaved(QelUtils::getJsonFromString(frame.getPayload()));
-    } else if (cmd == FRAME_CMD_ZWAVE_DEVICES && type == FRAME_CMD_RES) {
-        deviceRecord(QelUtils::getJsonFromString(frame.getPayload()));
+void ZWaveAddDeviceFlow::startReply(const netlink::Reply& reply) {
+    if (reply.ok()) {
+        show(ZWaveAddDeviceView::STATE_LOADING);
+    } else {
+        tess::log("ZWaveAddDevice: the controller refused inclusion");
+        m_host.showMessage(controllerText(kTextOffline), [this] { back(); });
     }
 }
 

@@ -11,13 +11,15 @@
 // home id. A device id the model already holds is not appended again. A
 // record reply (150) is acted on only for the device being added.
 //
-// The flow decides; its view (the screen) shows and navigates. Sends go
-// through sendToController (the session seam). Each state change logs one
+// The answer to 145 comes to the flow alone; the pushes, the record
+// replies (150, which the model asks for too) and the save replies (153)
+// it hears through its host. The flow decides; its view (the screen)
+// shows and navigates. Each state change logs one
 // line "ZWaveAddDevice: <what>". Main thread only.
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 
 #include <cstdint>
@@ -79,8 +81,6 @@ public:
 
     // Entering: 145 to the controller; the busy overlay, or the 611 box.
     void start();
-    // One frame from the bus.
-    void onFrame(const EventCustonServerFrame& frame);
     // The "ActionOverTime" time-out.
     void timeout();
     // Back: 147 to the controller, then its settings.
@@ -101,6 +101,7 @@ public:
 
 private:
     void show(State state);
+    void startReply(const netlink::Reply& reply);
     void push(const MYJson::Value& push);
     void progress(const MYJson::Value& data);
     void nodeAdded(const MYJson::Value& push);

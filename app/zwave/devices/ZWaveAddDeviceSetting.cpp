@@ -28,8 +28,6 @@ ZWaveAddDeviceSetting* ZWaveAddDeviceSetting::create(tess::Size size, unsigned i
     return tess::initAutoreleased(new (std::nothrow) ZWaveAddDeviceSetting(), size, deviceId, addrId, homeId, genericClasses, choices);
 }
 
-ZWaveAddDeviceSetting::~ZWaveAddDeviceSetting() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool ZWaveAddDeviceSetting::init(tess::Size size, unsigned int deviceId, unsigned int addrId, unsigned int homeId,
                                  std::vector<unsigned int> genericClasses, std::vector<m_tempUI> choices) {
     if (!BaseLayout::init()) {
@@ -71,18 +69,13 @@ bool ZWaveAddDeviceSetting::init(tess::Size size, unsigned int deviceId, unsigne
     m_addrId = addrId;
     m_homeId = homeId;
     loadLayout();
+    hearTheHub();
     return true;
 }
 
 void ZWaveAddDeviceSetting::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     tess::log("ZWaveAddDeviceSetting: new device %u shown (%s)", m_deviceId, m_isSensor ? "sensor" : "no sensor");
-}
-
-void ZWaveAddDeviceSetting::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
-    BaseLayout::onExit();
 }
 
 void ZWaveAddDeviceSetting::loadLayout() {
@@ -156,7 +149,7 @@ void ZWaveAddDeviceSetting::doneCallback(tess::Ref*) {
     request["deviceId"] = m_deviceId;
     request["name"] = name;
     request["customConfig"] = QelUtils::getFastString(config);
-    showSendResult(sendToServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request), true);
+    (void)askServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request, [this](const netlink::Reply& reply) { saveReply(reply); });
 }
 
 void ZWaveAddDeviceSetting::parsingXML(unsigned int manufacturerId, unsigned int productType,
@@ -183,7 +176,8 @@ bool ZWaveAddDeviceSetting::sendConfiguration(const std::string& label, const st
         request["param"] = parameter.index;
         request["value"] = sent;
         request["size"] = parameter.size;
-        showSendResult(sendToHub(FRAME_CMD_ZWAVE_CONFIG_SET, request, device), true);
+        (void)askHub(FRAME_CMD_ZWAVE_CONFIG_SET, request, device,
+                     [this](const netlink::Reply& reply) { configurationReply(reply); });
     };
     for (const t_Configuration& parameter : m_configurationList) {
         if (parameter.label != label) {
@@ -213,70 +207,58 @@ void ZWaveAddDeviceSetting::showSavedWhenDone() {
     }
 }
 
-void ZWaveAddDeviceSetting::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    const uint8_t type = frame->getType();
-    const MYJson::Value payload = QelUtils::getJsonFromString(frame->getPayload());
-    if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
+void ZWaveAddDeviceSetting::hearTheHub() {
+    subscribe(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, [this](const netlink::Reply& reply) {
         HideLoading();
-        const int kind = payload["type"].asInt();
-        if (kind == kPushProgress) {
-            followProgress(payload, ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId), false, true);
-        } else if (kind == kPushDeviceRemoved) {
-            removePushedDevice(payload);
-        } else if (kind == kPushValueChanged) {
-            logValueReport(payload);
-            m_reportLabel = readText(payload["data"]["label"]);
-            m_reportValue = readText(payload["data"]["value"]);
-            m_isReportDone = true;
-            showSavedWhenDone();
-        }
-        return;
-    }
-    if (type != FRAME_CMD_RES) {
-        return;
-    }
-    const bool accepted = replyStatus(payload) == 1;
-    switch (cmd) {
-    case FRAME_CMD_ZWAVE_DEVICE_SAVE:
+        pushed(reply.json);
+    });
+    subscribe(FRAME_CMD_ZWAVE_NODE_FAILED_TEST, FRAME_CMD_RES, [](const netlink::Reply& reply) {
         HideLoading();
-        tess::log("ZWaveAddDeviceSetting: save of device %u %s", m_deviceId, accepted ? "accepted" : "refused");
-        if (accepted) {
-            applySavedDevice(payload);
-            m_isSettingSaved = true;
-            showSavedWhenDone();
-        } else {
+        reportNodeRequest(reply);
+    });
+    subscribe(FRAME_CMD_ZWAVE_UNSENT_REPLY, FRAME_CMD_RES, [](const netlink::Reply& reply) {
+        tess::log("fffffff:%s\n", QelUtils::getFastString(reply.json).c_str());
+        if (!reply.ok()) {
             showMessageBox(text(kOfflineText), "", nullptr);
         }
-        break;
-    case FRAME_CMD_ZWAVE_NODE_FAILED_TEST:
-    case FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE:
-        HideLoading();
-        if (accepted) {
-            tess::log("The request is successful!");
-        } else {
-            showMessageBox(text(kCannotConnectText), "", nullptr);
+    });
+}
+
+void ZWaveAddDeviceSetting::pushed(const MYJson::Value& push) {
+    const int kind = push["type"].asInt();
+    if (kind == kPushProgress) {
+        const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+        if (followProgress(push, device, false)) {
+            // The overlay waits for the removal's answer.
+            (void)askNode(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE, device, reportNodeRequest);
         }
-        break;
-    case FRAME_CMD_ZWAVE_CONFIG_SET:
-        HideLoading();
-        if (!accepted) {
-            showMessageBox(text(kOfflineText), "", nullptr);
-        } else {
-            m_isConfigSaved = true;
-            showSavedWhenDone();
-        }
-        break;
-    case FRAME_CMD_ZWAVE_UNSENT_REPLY:
-        tess::log("fffffff:%s\n", QelUtils::getFastString(payload).c_str());
-        if (!accepted) {
-            showMessageBox(text(kOfflineText), "", nullptr);
-        }
-        break;
-    default:
-        break;
+    } else if (kind == kPushDeviceRemoved) {
+        removePushedDevice(push);
+    } else if (kind == kPushValueChanged) {
+        logValueReport(push);
+        m_reportLabel = readText(push["data"]["label"]);
+        m_reportValue = readText(push["data"]["value"]);
+        m_isReportDone = true;
+        showSavedWhenDone();
+    }
+}
+
+void ZWaveAddDeviceSetting::saveReply(const netlink::Reply& reply) {
+    tess::log("ZWaveAddDeviceSetting: save of device %u %s", m_deviceId, reply.ok() ? "accepted" : "refused");
+    if (reply.ok()) {
+        applySavedDevice(reply.json);
+        m_isSettingSaved = true;
+        showSavedWhenDone();
+    } else {
+        showMessageBox(text(kOfflineText), "", nullptr);
+    }
+}
+
+void ZWaveAddDeviceSetting::configurationReply(const netlink::Reply& reply) {
+    if (!reply.ok()) {
+        showMessageBox(text(kOfflineText), "", nullptr);
+    } else {
+        m_isConfigSaved = true;
+        showSavedWhenDone();
     }
 }

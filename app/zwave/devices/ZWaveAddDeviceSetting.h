@@ -11,13 +11,16 @@
 // before the save) which its layout, as laid out, does not show: with no
 // parameters the save counts the configuration as done. "Saved
 // successfully!" comes once the save, the configuration and the value
-// report are all done; its close opens the device's screen.
+// report are all done; its close opens the device's screen. Its requests'
+// answers come to the form alone; the hub's pushes and the answers to
+// other screens' failed-node tests (154) and to 159 it hears while on the
+// stage.
 //
 // Main thread only. create gives the form autoreleased, or null.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
-#include "app/widgets/BaseLayout.h"
+#include "app/net/Reply.h"
+#include "app/zwave/devices/ZWaveSettingsCommon.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/model/ZWaveDeviceDatabase.h"
 
@@ -32,7 +35,7 @@ class ListView;
 class ItemPopEditBox;
 class ItemSelectListStd;
 
-class ZWaveAddDeviceSetting : public BaseLayout, public qel::EventCustomDelegate {
+class ZWaveAddDeviceSetting : public zwave::settings::SettingsScreen {
 public:
     // One presentation proposed for the new device.
     struct m_tempUI {
@@ -56,11 +59,9 @@ public:
     [[nodiscard]] static ZWaveAddDeviceSetting* create(tess::Size size, unsigned int deviceId, unsigned int addrId,
                                                        unsigned int homeId, std::vector<unsigned int> genericClasses,
                                                        std::vector<m_tempUI> choices);
-    ~ZWaveAddDeviceSetting() override;
+    ~ZWaveAddDeviceSetting() override = default;
 
     void onEnter() override;
-    void onExit() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     using BaseLayout::init;
     virtual bool init(tess::Size size, unsigned int deviceId, unsigned int addrId, unsigned int homeId,
                       std::vector<unsigned int> genericClasses, std::vector<m_tempUI> choices);
@@ -97,6 +98,11 @@ protected:
     ZWaveAddDeviceSetting() = default;
 
 private:
+    // The answers and pushes.
+    void hearTheHub();
+    void pushed(const MYJson::Value& push);
+    void saveReply(const netlink::Reply& reply);
+    void configurationReply(const netlink::Reply& reply);
     void showSavedWhenDone();
     // The configuration row's pick lists, help and save step.
     void pickParameter(tess::ui::Button* parameterButton, tess::ui::Button* valueButton,

@@ -26,10 +26,6 @@ ZWaveDeviceSetConfiguration* ZWaveDeviceSetConfiguration::create(tess::Size size
     return tess::initAutoreleased(new (std::nothrow) ZWaveDeviceSetConfiguration(), size, deviceId);
 }
 
-ZWaveDeviceSetConfiguration::~ZWaveDeviceSetConfiguration() {
-    netlink::session().bus().removeEventCustonListener(this);
-}
-
 bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
     if (!BaseLayout::init()) {
         return false;
@@ -55,19 +51,18 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
         addChild(m_listView);
     }
     loadLayout();
+    subscribe(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, [this](const netlink::Reply& reply) { pushed(reply.json); });
+    subscribe(FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, [](const netlink::Reply& reply) {
+        HideLoading();
+        refusedSaysOffline(reply);
+    });
     return true;
 }
 
 void ZWaveDeviceSetConfiguration::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     tess::log("ZWaveDeviceSetConfiguration: device %u shown with %zu parameters", m_deviceId,
               m_configurationList.size());
-}
-
-void ZWaveDeviceSetConfiguration::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
-    BaseLayout::onExit();
 }
 
 void ZWaveDeviceSetConfiguration::loadLayout() {
@@ -99,24 +94,13 @@ void ZWaveDeviceSetConfiguration::parsingXML(unsigned int manufacturerId, unsign
     }
 }
 
-void ZWaveDeviceSetConfiguration::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
+void ZWaveDeviceSetConfiguration::refusedSaysOffline(const netlink::Reply& reply) {
+    if (!reply.ok()) {
+        showMessageBox(text(kOfflineText), "", nullptr);
     }
-    const uint8_t cmd = frame->getCmd();
-    const uint8_t type = frame->getType();
-    if ((cmd == FRAME_CMD_ZWAVE_VALUE_SET || cmd == FRAME_CMD_ZWAVE_CONFIG_SET) && type == FRAME_CMD_RES) {
-        const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-        HideLoading();
-        if (replyStatus(reply) != 1) {
-            showMessageBox(text(kOfflineText), "", nullptr);
-        }
-        return;
-    }
-    if (cmd != FRAME_CMD_ZWAVE_PUSH || type != FRAME_CMD_REQ) {
-        return;
-    }
-    const MYJson::Value push = QelUtils::getJsonFromString(frame->getPayload());
+}
+
+void ZWaveDeviceSetConfiguration::pushed(const MYJson::Value& push) {
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
     const MYJson::Value& data = push["data"];
     if (push["type"].asInt() == kPushValueChanged && push["addrId"].asUInt() == device.addrId &&

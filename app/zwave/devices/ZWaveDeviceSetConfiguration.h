@@ -15,8 +15,9 @@
 // Every change goes to the device's hub at once as one set-value request
 // (152, class 112, instance 1, the parameter number, the new "value");
 // the busy overlay waits for the reply (not for the press button), a
-// refused reply (152 or 157) shows the offline box. A class-112 value push
-// for this device (instance 1) rebuilds every row from the model. A label
+// refused reply (152, or 157 of the new-device form, which it hears) shows
+// the offline box. A class-112 value push for this device (instance 1),
+// heard while on the stage, rebuilds every row from the model. A label
 // wider than the row's text room wraps and makes the row taller.
 //
 // No product, no readable product file or no parameter at all: the box
@@ -28,8 +29,8 @@
 // pointers are the node tree's.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
-#include "app/widgets/BaseLayout.h"
+#include "app/net/Reply.h"
+#include "app/zwave/devices/ZWaveSettingsCommon.h"
 #include "app/zwave/model/ZWaveDeviceDatabase.h"
 #include "engine/ui/UIWidget.h"
 
@@ -43,7 +44,7 @@ class ListView;
 class Text;
 } // namespace tess::ui
 
-class ZWaveDeviceSetConfiguration : public BaseLayout, public qel::EventCustomDelegate {
+class ZWaveDeviceSetConfiguration : public zwave::settings::SettingsScreen {
 public:
     using t_Configuration = zwave::ZWaveConfigParameter;
     using t_Matching = zwave::ZWaveConfigItem;
@@ -60,12 +61,10 @@ public:
     static constexpr int kPickListZOrder = 10;
 
     [[nodiscard]] static ZWaveDeviceSetConfiguration* create(tess::Size size, unsigned int deviceId);
-    ~ZWaveDeviceSetConfiguration() override;
+    ~ZWaveDeviceSetConfiguration() override = default;
 
     void onEnter() override;
-    void onExit() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     using BaseLayout::init;
     virtual bool init(tess::Size size, unsigned int deviceId);
 
@@ -98,6 +97,10 @@ private:
     void showHelp(size_t i);
     // One set-value request for the parameter; false when nothing went out.
     bool sendValue(int index, const MYJson::Value& value, bool waitForReply);
+    // The answer to a value set: the offline box when refused.
+    static void refusedSaysOffline(const netlink::Reply& reply);
+    // A value push of the device's configuration class rebuilds the rows.
+    void pushed(const MYJson::Value& push);
     void openSettings();
     static void openSettingsOf(unsigned int deviceId);
 

@@ -369,9 +369,9 @@ bool ZWaveDeviceSetConfiguration::sendValue(int index, const MYJson::Value& valu
     request["classId"] = zwave::kConfigurationClass;
     request["index"] = index;
     request["value"] = value;
-    const SendResult result = sendToHub(FRAME_CMD_ZWAVE_VALUE_SET, request, device);
+    const bool sent = askHub(FRAME_CMD_ZWAVE_VALUE_SET, request, device, refusedSaysOffline,
+                             waitForReply ? AskStyle() : AskStyle::withoutOverlay());
     tess::log("ZWaveDeviceSetConfiguration: parameter %d of device %u set to %s", index, m_deviceId,
               QelUtils::getFastString(value).c_str());
-    showSendResult(result, waitForReply);
-    return result == SendResult::kSent;
+    return sent;
 }

@@ -80,8 +80,6 @@ void ZWaveDeviceSettings::openConfiguration() {
     g_draft = draft;
 }
 
-ZWaveDeviceSettings::~ZWaveDeviceSettings() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool ZWaveDeviceSettings::init(tess::Size size, unsigned int deviceId) {
     if (!BaseLayout::init()) {
         return false;
@@ -118,18 +116,13 @@ bool ZWaveDeviceSettings::init(tess::Size size, unsigned int deviceId) {
         addChild(m_listView);
     }
     loadLayout();
+    hearTheHub();
     return true;
 }
 
 void ZWaveDeviceSettings::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     tess::log("ZWaveDeviceSettings: device %u shown", m_deviceId);
-}
-
-void ZWaveDeviceSettings::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
-    BaseLayout::onExit();
 }
 
 void ZWaveDeviceSettings::backCallback(tess::Ref*) { openDeviceView(m_deviceId, kDeviceViewPart); }
@@ -259,9 +252,10 @@ void ZWaveDeviceSettings::loadRemove() {
 
 void ZWaveDeviceSettings::removeCallback(tess::Ref*) {
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
-    MYJson::Value request(MYJson::objectValue);
-    request["nodeId"] = device.nodeId;
-    showSendResult(sendToHub(FRAME_CMD_ZWAVE_NODE_FAILED_TEST, request, device), true);
+    AskStyle style;
+    style.hideOnAnswer = false; // the hub's progress decides
+    (void)askNode(FRAME_CMD_ZWAVE_NODE_FAILED_TEST, device,
+                  [this](const netlink::Reply& reply) { failedNodeTestReply(reply); }, style);
 }
 
 void ZWaveDeviceSettings::doneCallback(tess::Ref*) {
@@ -291,7 +285,7 @@ void ZWaveDeviceSettings::doneCallback(tess::Ref*) {
     request["deviceId"] = m_deviceId;
     request["name"] = name;
     request["customConfig"] = QelUtils::getFastString(config);
-    showSendResult(sendToServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request), true);
+    (void)askServer(FRAME_CMD_ZWAVE_DEVICE_SAVE, request, [this](const netlink::Reply& reply) { saveReply(reply); });
 }
 
 void ZWaveDeviceSettings::parsingXML(unsigned int manufacturerId, unsigned int productType, unsigned int productId) {

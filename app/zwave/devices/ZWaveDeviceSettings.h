@@ -23,6 +23,10 @@
 // the home page. A stored alarm type of 4 or more shows and saves "Alarm
 // sensor". The back button and the back key open the device's screen.
 //
+// Its requests' answers come to the form alone; the hub's pushes and the
+// answers to the configuration editor's and the controller's requests (157,
+// 159, 162) it hears while on the stage.
+//
 // Main thread only. create gives the form autoreleased, or null. Widget
 // pointers are the node tree's.
 //
@@ -33,8 +37,8 @@
 // the model.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
-#include "app/widgets/BaseLayout.h"
+#include "app/net/Reply.h"
+#include "app/zwave/devices/ZWaveSettingsCommon.h"
 
 #include <cstdint>
 #include <string>
@@ -46,7 +50,7 @@ class ListView;
 class ItemPopEditBox;
 class ItemSelectListStd;
 
-class ZWaveDeviceSettings : public BaseLayout, public qel::EventCustomDelegate {
+class ZWaveDeviceSettings : public zwave::settings::SettingsScreen {
 public:
     // One presentation a device can take.
     struct m_genericUI {
@@ -70,14 +74,12 @@ public:
     // The form of a device with the unsaved edits it had when its
     // configuration editor was opened (none: as create).
     [[nodiscard]] static ZWaveDeviceSettings* createResuming(tess::Size size, unsigned int deviceId);
-    ~ZWaveDeviceSettings() override;
+    ~ZWaveDeviceSettings() override = default;
 
     void onEnter() override;
-    void onExit() override;
     void backCallback(tess::Ref* sender) override;
     using BaseLayout::init;
     virtual bool init(tess::Size size, unsigned int deviceId);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
 
     void doneCallback(tess::Ref* sender);
     void loadLayout();
@@ -106,6 +108,11 @@ protected:
     ZWaveDeviceSettings() = default;
 
 private:
+    // The answers and pushes (ZWaveDeviceSettingsReplies.cpp).
+    void hearTheHub();
+    void saveReply(const netlink::Reply& reply);
+    void failedNodeTestReply(const netlink::Reply& reply);
+    void pushed(const MYJson::Value& push);
     void showSaved();
     void openConfiguration();
     void resume(const Draft& draft);

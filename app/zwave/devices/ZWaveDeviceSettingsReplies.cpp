@@ -2,7 +2,6 @@
 // the failed-node dialogue and the pushes it follows.
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
 
-#include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
@@ -13,77 +12,62 @@
 
 using namespace zwave::settings;
 
-void ZWaveDeviceSettings::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    const uint8_t type = frame->getType();
-    const MYJson::Value payload = QelUtils::getJsonFromString(frame->getPayload());
-    if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
-        const int kind = payload["type"].asInt();
-        if (kind == kPushProgress) {
-            followProgress(payload, ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId), true, false);
-        } else if (kind == kPushDeviceRemoved) {
-            removePushedDevice(payload);
-        } else if (kind == kPushValueChanged) {
-            logValueReport(payload);
-            if (m_isSettingSaved) {
-                showSaved();
-            }
-        }
-        return;
-    }
-    if (type != FRAME_CMD_RES) {
-        return;
-    }
-    const bool accepted = replyStatus(payload) == 1;
-    switch (cmd) {
-    case FRAME_CMD_ZWAVE_DEVICE_SAVE:
+void ZWaveDeviceSettings::hearTheHub() {
+    subscribe(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, [this](const netlink::Reply& reply) { pushed(reply.json); });
+    // The configuration editor's save and the controller's commands end here too.
+    subscribe(FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, [this](const netlink::Reply& reply) {
         HideLoading();
-        tess::log("ZWaveDeviceSettings: save of device %u %s", m_deviceId, accepted ? "accepted" : "refused");
-        if (accepted) {
-            m_isSettingSaved = true;
-            applySavedDevice(payload);
-            showSaved();
-        } else {
-            showMessageBox(text(kOfflineText), "", nullptr);
-        }
-        break;
-    case FRAME_CMD_ZWAVE_NODE_FAILED_TEST:
-        if (accepted) {
-            tess::log("The request is successful!");
-        } else {
-            HideLoading();
-            showMessageBox(text(kCannotConnectText), "", nullptr);
-        }
-        break;
-    case FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE:
-        if (accepted) {
-            tess::log("The request is successful!");
-        } else {
-            showMessageBox(text(kCannotConnectText), "", nullptr);
-        }
-        break;
-    case FRAME_CMD_ZWAVE_CONFIG_SET:
-        HideLoading();
-        if (!accepted) {
+        if (!reply.ok()) {
             showMessageBox(text(kOfflineText), "", nullptr);
         } else if (m_isSettingSaved) {
             showSaved();
         }
-        break;
-    case FRAME_CMD_ZWAVE_UNSENT_REPLY:
+    });
+    subscribe(FRAME_CMD_ZWAVE_UNSENT_REPLY, FRAME_CMD_RES, [](const netlink::Reply& reply) {
         HideLoading();
-        if (!accepted) {
+        if (!reply.ok()) {
             showMessageBox(text(kOfflineText), "", nullptr);
         }
-        break;
-    case FRAME_CMD_ZWAVE_DISCOVERY:
+    });
+    subscribe(FRAME_CMD_ZWAVE_DISCOVERY, FRAME_CMD_RES, [](const netlink::Reply& reply) {
         HideLoading();
-        showMessageBox(text(accepted ? kOperationDoneText : kPasswordInvalidText), "", nullptr);
-        break;
-    default:
-        break;
+        showMessageBox(text(reply.ok() ? kOperationDoneText : kPasswordInvalidText), "", nullptr);
+    });
+}
+
+void ZWaveDeviceSettings::pushed(const MYJson::Value& push) {
+    const int kind = push["type"].asInt();
+    if (kind == kPushProgress) {
+        const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
+        if (followProgress(push, device, true)) {
+            // The hub's removal, which its own progress pushes follow.
+            (void)askNode(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE, device, reportNodeRequest, AskStyle::withoutOverlay());
+        }
+    } else if (kind == kPushDeviceRemoved) {
+        removePushedDevice(push);
+    } else if (kind == kPushValueChanged) {
+        logValueReport(push);
+        if (m_isSettingSaved) {
+            showSaved();
+        }
     }
+}
+
+void ZWaveDeviceSettings::saveReply(const netlink::Reply& reply) {
+    tess::log("ZWaveDeviceSettings: save of device %u %s", m_deviceId, reply.ok() ? "accepted" : "refused");
+    if (reply.ok()) {
+        m_isSettingSaved = true;
+        applySavedDevice(reply.json);
+        showSaved();
+    } else {
+        showMessageBox(text(kOfflineText), "", nullptr);
+    }
+}
+
+void ZWaveDeviceSettings::failedNodeTestReply(const netlink::Reply& reply) {
+    // Accepted, the overlay waits for the hub's progress.
+    if (!reply.ok()) {
+        HideLoading();
+    }
+    reportNodeRequest(reply);
 }

@@ -34,12 +34,6 @@ void ZWaveRemoveDevice::onEnter() {
 
 void ZWaveRemoveDevice::backCallback(tess::Ref*) { m_flow->back(); }
 
-void ZWaveRemoveDevice::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame != nullptr) {
-        m_flow->onFrame(*frame);
-    }
-}
-
 void ZWaveRemoveDevice::showState(State state) {
     if (m_listView == nullptr) {
         return;

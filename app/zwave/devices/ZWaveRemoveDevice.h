@@ -24,7 +24,6 @@ public:
 
     void onEnter() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     // Rebuilds the rows for the state.
     void loadLayout(State state) { showState(state); }
 

@@ -1,6 +1,5 @@
 #include "app/zwave/devices/ZWaveRemoveDeviceFlow.h"
 
-#include "app/common/QelUtils.h"
 #include "app/net/FrameCommands.h"
 #include "app/zwave/controllers/ZWaveControllerCommands.h"
 #include "app/zwave/model/ZWaveData.h"
@@ -50,14 +49,14 @@ void logModelIds(const char* head) {
 } // namespace
 
 ZWaveRemoveDeviceFlow::ZWaveRemoveDeviceFlow(ZWaveRemoveDeviceView& view, ControllerHost& host, uint32_t addrId, uint32_t homeId)
-    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {}
+    : m_view(view), m_host(host), m_addrId(addrId), m_homeId(homeId) {
+    m_host.hear(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, [this](const netlink::Reply& reply) { push(reply.json); });
+}
 
 void ZWaveRemoveDeviceFlow::start() {
-    if (sendToController(FRAME_CMD_ZWAVE_REMOVE_DEVICE, kEmptyBody, m_addrId)) {
+    if (askController(m_host, FRAME_CMD_ZWAVE_REMOVE_DEVICE, kEmptyBody, m_addrId,
+                      [this](const netlink::Reply& reply) { startReply(reply); })) {
         tess::log("ZWaveRemoveDevice: exclusion asked of controller %u", m_addrId);
-        m_host.showLoading();
-    } else {
-        m_host.showMessage(controllerText(kTextCannotConnect), nullptr);
     }
 }
 
@@ -76,22 +75,15 @@ void ZWaveRemoveDeviceFlow::show(State state) {
     }
 }
 
-void ZWaveRemoveDeviceFlow::onFrame(const EventCustonServerFrame& frame) {
-    const uint8_t cmd = frame.getCmd();
-    const uint8_t type = frame.getType();
-    if (cmd == FRAME_CMD_ZWAVE_REMOVE_DEVICE && type == FRAME_CMD_RES) {
-        m_host.hideLoading();
-        if (replyOk(frame)) {
-            show(ZWaveRemoveDeviceView::STATE_LOADING);
-        } else {
-            m_host.showMessage(controllerText(kTextOffline), nullptr);
-        }
-        return;
+void ZWaveRemoveDeviceFlow::startReply(const netlink::Reply& reply) {
+    if (reply.ok()) {
+        show(ZWaveRemoveDeviceView::STATE_LOADING);
+    } else {
+        m_host.showMessage(controllerText(kTextOffline), nullptr);
     }
-    if (cmd != FRAME_CMD_ZWAVE_PUSH || type != FRAME_CMD_REQ) {
-        return;
-    }
-    const MYJson::Value push = QelUtils::getJsonFromString(frame.getPayload());
+}
+
+void ZWaveRemoveDeviceFlow::push(const MYJson::Value& push) {
     const int kind = push["type"].asInt();
     if (kind != kPushProgress && kind != kPushDeviceRemoved) {
         return;

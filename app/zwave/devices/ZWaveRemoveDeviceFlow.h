@@ -10,12 +10,13 @@
 // as leaving from the earlier states does, so it does not stay in removal
 // mode.
 //
-// The flow decides; its view (the screen) shows and navigates. Each state
+// The answer to 146 comes to the flow alone; the pushes it hears through
+// its host. The flow decides; its view (the screen) shows and navigates. Each state
 // change logs one line "ZWaveRemoveDevice: <what>". Main thread only.
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 
 #include <cstdint>
@@ -56,7 +57,6 @@ public:
 
     // Entering: 146 to the controller; the busy overlay, or the 611 box.
     void start();
-    void onFrame(const EventCustonServerFrame& frame);
     void timeout();
     // Back: 147 unless the removal is under way or done, then the settings.
     void back();
@@ -68,6 +68,8 @@ public:
 
 private:
     void show(State state);
+    void startReply(const netlink::Reply& reply);
+    void push(const MYJson::Value& push);
     void removed(const MYJson::Value& push);
 
     ZWaveRemoveDeviceView& m_view;

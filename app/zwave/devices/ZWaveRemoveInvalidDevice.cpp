@@ -1,6 +1,7 @@
 #include "app/zwave/devices/ZWaveRemoveInvalidDevice.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -31,7 +32,7 @@ void ZWaveRemoveInvalidDevice::onEnter() {
         tess::log("ZWaveRemoveInvalidDevice: remove mode asked of controller %u", m_addrId);
         showLoading();
     } else {
-        showMessage(zwave::controllerText(zwave::kTextCannotConnect), nullptr);
+        showMessage(zwave::controllerText(kTextCannotConnect), nullptr);
     }
 }
 
@@ -43,8 +44,6 @@ void ZWaveRemoveInvalidDevice::onExit() {
     }
     ZWaveControllerScreen::onExit();
 }
-
-void ZWaveRemoveInvalidDevice::onServerFrameEvent(EventCustonServerFrame*) {}
 
 void ZWaveRemoveInvalidDevice::loadLayout() {
     if (m_listView != nullptr) {

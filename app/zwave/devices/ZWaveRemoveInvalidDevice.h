@@ -19,8 +19,6 @@ public:
 
     void onEnter() override;
     void onExit() override;
-    // No frame is handled.
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
 
     // Empties the list.
     void loadLayout();

@@ -6,9 +6,8 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/widgets/LoadingLayer.h"
-#include "app/widgets/PopListView.h"
 #include "app/zwave/ZWavePages.h"
+#include "app/zwave/controllers/ZWaveControllerScreen.h"
 #include "app/zwave/panels/ZWaveDeviceModelRules.h"
 #include "engine/base/Log.h"
 
@@ -44,32 +43,35 @@ int alarmTypePosition(uint32_t storedType) {
     return static_cast<int>(storedType > last ? last : storedType);
 }
 
-SendResult sendToHub(uint8_t cmd, const MYJson::Value& payload, const ZWaveData::t_ZWaveDevice& device) {
+bool SettingsScreen::askAt(uint8_t cmd, const MYJson::Value& payload, uint32_t destination,
+                           netlink::ReplyHandler onReply, const AskStyle& style) {
+    return ask(zwave::controllerRequest(cmd, QelUtils::getFastString(payload), destination), std::move(onReply),
+               style);
+}
+
+bool SettingsScreen::askHub(uint8_t cmd, const MYJson::Value& payload, const ZWaveData::t_ZWaveDevice& device,
+                            netlink::ReplyHandler onReply, const AskStyle& style) {
     if (device.id == 0) {
         tess::log("ZWaveSettings: no device in the model for request %d, nothing sent", cmd);
-        return SendResult::kNoDevice;
+        return false;
     }
-    const bool sent = netlink::session().sendFrame(cmd, FRAME_CMD_REQ, QelUtils::getFastString(payload), kCryptoAES,
-                                                   device.addrId);
+    const bool sent = askAt(cmd, payload, device.addrId, std::move(onReply), style);
     tess::log("ZWaveSettings: sent %d to hub %u: %s", cmd, device.addrId, sent ? "queued" : "refused");
-    return sent ? SendResult::kSent : SendResult::kLinkDown;
+    return sent;
 }
 
-SendResult sendToServer(uint8_t cmd, const MYJson::Value& payload) {
-    const bool sent = netlink::session().sendFrame(cmd, FRAME_CMD_REQ, QelUtils::getFastString(payload), kCryptoAES,
-                                                   netlink::kServerAddress);
+bool SettingsScreen::askNode(uint8_t cmd, const ZWaveData::t_ZWaveDevice& device, netlink::ReplyHandler onReply,
+                             const AskStyle& style) {
+    MYJson::Value request(MYJson::objectValue);
+    request["nodeId"] = device.nodeId;
+    return askHub(cmd, request, device, std::move(onReply), style);
+}
+
+bool SettingsScreen::askServer(uint8_t cmd, const MYJson::Value& payload, netlink::ReplyHandler onReply,
+                               const AskStyle& style) {
+    const bool sent = askAt(cmd, payload, netlink::kServerAddress, std::move(onReply), style);
     tess::log("ZWaveSettings: sent %d to the server: %s", cmd, sent ? "queued" : "refused");
-    return sent ? SendResult::kSent : SendResult::kLinkDown;
-}
-
-void showSendResult(SendResult result, bool waitForReply) {
-    if (result == SendResult::kSent) {
-        if (waitForReply) {
-            ShowLoading(false, true, kBusySeconds);
-        }
-    } else if (result == SendResult::kLinkDown) {
-        showMessageBox(text(kCannotConnectText), "", nullptr);
-    }
+    return sent;
 }
 
 std::string readText(const MYJson::Value& value) {
@@ -78,8 +80,6 @@ std::string readText(const MYJson::Value& value) {
     }
     return std::string();
 }
-
-int replyStatus(const MYJson::Value& reply) { return reply.isObject() ? reply["status"].asInt() : 0; }
 
 void openDeviceView(uint32_t deviceId, const char* part) {
     tess::log("ZWaveSettings: open the device view of %u under %s", deviceId, part);

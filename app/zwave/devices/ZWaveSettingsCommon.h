@@ -1,17 +1,20 @@
 // What the Z-Wave device settings screens share: their text tags, the
-// alarm types, the sensor classes, the request send with its busy overlay
-// or "cannot connect" box, the lenient text reading of reply keys, and the
-// way to the device's own screen.
+// alarm types, the sensor classes, the screen frame whose requests go out
+// by its ask (the busy overlay and the "cannot connect" box of the style),
+// the lenient text reading of reply keys, and the way to the device's own
+// screen.
 //
-// Requests go through the session seam with crypto 254 (AES with the
-// account key), type 0. A request for a device the model does not hold is
-// not sent at all (it would go to node 0 at destination 0): it is logged
-// and reported as kNoDevice.
+// Requests are written now, with crypto 254 (AES with the account key),
+// type 0. A request for a device the model does not hold is not sent at
+// all (it would go to node 0 at destination 0): it is logged, and no box
+// is shown.
 //
 // Main thread only.
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/net/Reply.h"
+#include "app/widgets/BaseLayout.h"
 #include "app/zwave/model/ZWaveData.h"
 
 #include <array>
@@ -43,7 +46,6 @@ inline constexpr int kDeviceWorksText = 522;
 inline constexpr int kNoHelpText = 523;
 inline constexpr int kCannotSetText = 524;
 inline constexpr int kSettingsTitleText = 588;
-inline constexpr int kCannotConnectText = 611;
 
 inline constexpr const char* kSavedMessage = "Saved successfully!";
 inline constexpr const char* kAlarmTypeTitle = "Alarm Type";
@@ -85,23 +87,30 @@ std::vector<uint32_t> panelModelsFor(const std::vector<uint32_t>& models, const 
 // the last entry, "Alarm sensor".
 int alarmTypePosition(uint32_t storedType);
 
-enum class SendResult { kSent, kLinkDown, kNoDevice };
+// The frame of the device settings screens: BaseLayout with the requests
+// they send.
+class SettingsScreen : public BaseLayout {
+protected:
+    // The request to the device's hub (its addr_id), the answer to onReply;
+    // false when nothing went out (the empty record: no box either).
+    bool askHub(uint8_t cmd, const MYJson::Value& payload, const ZWaveData::t_ZWaveDevice& device,
+                netlink::ReplyHandler onReply, const AskStyle& style = AskStyle());
+    // {"nodeId": the device's node} to its hub: the failed-node test and removal.
+    bool askNode(uint8_t cmd, const ZWaveData::t_ZWaveDevice& device, netlink::ReplyHandler onReply,
+                 const AskStyle& style = AskStyle());
+    // The request to the server.
+    bool askServer(uint8_t cmd, const MYJson::Value& payload, netlink::ReplyHandler onReply,
+                   const AskStyle& style = AskStyle());
 
-// The request to the device's hub (its addr_id); kNoDevice when the
-// record is the empty one.
-SendResult sendToHub(uint8_t cmd, const MYJson::Value& payload, const ZWaveData::t_ZWaveDevice& device);
-// The request to the server.
-SendResult sendToServer(uint8_t cmd, const MYJson::Value& payload);
-// After a send: the busy overlay (sent, when `waitForReply`), the
-// "cannot connect" box (link down) or nothing (no device).
-void showSendResult(SendResult result, bool waitForReply);
+private:
+    bool askAt(uint8_t cmd, const MYJson::Value& payload, uint32_t destination, netlink::ReplyHandler onReply,
+               const AskStyle& style);
+};
 
 // A reply key read as text: a string unchanged, a number its decimal text,
 // a boolean "true" / "false", anything else (absent, null, an array, an
 // object) the empty text.
 std::string readText(const MYJson::Value& value);
-// "status" of a reply payload as an integer (0 when it is no JSON object).
-int replyStatus(const MYJson::Value& reply);
 
 // The device's own screen in the middle pane under `part` (part type and name).
 void openDeviceView(uint32_t deviceId, const char* part);

@@ -1,6 +1,7 @@
 #include "app/zwave/devices/ZWaveSettingsReplies.h"
 
 #include "app/common/QelUtils.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
@@ -36,8 +37,8 @@ void applySavedDevice(const MYJson::Value& reply) {
     (void)ZWaveData::getInstance()->applyDeviceSettings(deviceId, name, config["icon"].asUInt(), models);
 }
 
-void followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& device, bool hideOverlayWhenWorking,
-                    bool waitForRemoval) {
+bool followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& device, bool hideOverlayWhenWorking) {
+    bool nodeFailed = false;
     const MYJson::Value& data = push["data"];
     const unsigned command = data["command"].asUInt();
     const int error = data["commandError"].asInt();
@@ -52,10 +53,7 @@ void followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& d
                 }
                 showMessageBox(text(kDeviceWorksText), "", nullptr);
             } else if (state == kStateNodeFailed) {
-                MYJson::Value request(MYJson::objectValue);
-                request["nodeId"] = device.nodeId;
-                const SendResult result = sendToHub(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE, request, device);
-                showSendResult(result, waitForRemoval);
+                nodeFailed = true;
             }
         }
         if (isControllerCommand(command, ControllerCommand::RemoveFailedNode) && error == 0) {
@@ -73,6 +71,15 @@ void followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& d
     tess::log("command:%d\n", static_cast<int>(command));
     tess::log("commandError:%d\n", error);
     tess::log("commandStata:%d\n", state);
+    return nodeFailed;
+}
+
+void reportNodeRequest(const netlink::Reply& reply) {
+    if (reply.ok()) {
+        tess::log("The request is successful!");
+    } else {
+        showMessageBox(text(kTextCannotConnect), "", nullptr);
+    }
 }
 
 void removePushedDevice(const MYJson::Value& push) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/net/Reply.h"
 #include "app/zwave/model/ZWaveData.h"
 
 namespace zwave::settings {
@@ -20,11 +21,15 @@ void applySavedDevice(const MYJson::Value& reply);
 // Push 144 kind 3 (controller command progress) for the form's device.
 // On the device's hub: command 6 without error says the node works (box
 // 522, the overlay hidden first when `hideOverlayWhenWorking`) or has
-// failed (155 sent; with `waitForRemoval` the overlay is shown again once
-// it is queued); command 5 without error may say the removal failed (box
-// 429). Every kind-3 push then logs its three numbers.
-void followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& device, bool hideOverlayWhenWorking,
-                    bool waitForRemoval);
+// failed: true, and the form sends the removal (155); command 5 without
+// error may say the removal failed (box 429). Every kind-3 push then logs
+// its three numbers.
+[[nodiscard]] bool followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& device,
+                                  bool hideOverlayWhenWorking);
+
+// The answer to a failed-node test (154) or removal (155): "status" 1 is
+// only logged; another shows the "Cannot connect" box.
+void reportNodeRequest(const netlink::Reply& reply);
 
 // Push 144 kind 5: the first device of that id leaves the model, and the
 // removal box (the push's "name" in brackets) is shown; its close opens

@@ -36,12 +36,10 @@ ZWaveData* ZWaveData::getInstance() {
     return m_instance;
 }
 
-ZWaveData::ZWaveData(qel::EventCustonListenerManager* bus) : m_bus(bus) {
+ZWaveData::ZWaveData(qel::EventCustonListenerManager* bus) {
     tess::log("ZWaveData:FRAME_CMD_USER_LOGIN 2");
     tess::log("ZWaveData:FRAME_CMD_USER_LOGIN 2.1");
-    if (m_bus != nullptr) {
-        m_bus->addEventCustonListener(this);
-    }
+    subscribe(bus);
     std::string text;
     if (tess::FileUtils* files = tess::FileUtils::getInstance()) {
         text = files->getStringFromFile(kClassFile);
@@ -51,9 +49,6 @@ ZWaveData::ZWaveData(qel::EventCustonListenerManager* bus) : m_bus(bus) {
 }
 
 ZWaveData::~ZWaveData() {
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-    }
     if (m_instance == this) {
         m_instance = nullptr;
     }
@@ -61,6 +56,10 @@ ZWaveData::~ZWaveData() {
 
 void ZWaveData::setScreen(zwave::ZWaveScreen* screen) {
     m_screen = screen;
+}
+
+zwave::Watch ZWaveData::watchValues(zwave::ValueWatchers::Handler handler) {
+    return m_valueWatchers.watch(std::move(handler));
 }
 
 zwave::ZWaveScreen& ZWaveData::screen() const {

@@ -3,10 +3,10 @@
 // catalogues) and the device-class table.
 //
 // One instance, `getInstance()`, made at start-up (the shell's network set-up
-// calls the registry entry the Z-Wave area fills), so that it joins the
-// server-frame bus before any screen and sees every frame first. It is filled
-// from server frames only (ZWaveIntake.cpp) and nothing of it is stored on
-// disk. Lookups scan their list from the front and hand out copies; a miss is
+// calls the registry entry the Z-Wave area fills), so that it subscribes to
+// its commands on the server-frame bus before any screen and takes each of
+// their frames first. It is filled from server frames only (ZWaveIntake.cpp)
+// and nothing of it is stored on disk. Lookups scan their list from the front and hand out copies; a miss is
 // the value-initialised record, told by id 0. The lists are the model's
 // own: the screens read them through const accessors, and change the device
 // list only through three edits (the inclusion screen's new device, a saved
@@ -22,6 +22,10 @@
 // server) goes through the session seam (app/net/Session.h); its boxes and
 // the busy overlay through its screen (ZWaveScreen.h).
 //
+// The tiles and panels do not read the frames: once the model has stored a
+// value push it tells the views that watch it (watchValues), in the order
+// they began watching, within the same delivery.
+//
 // Main thread only: the bus delivers frames there and the screens read the
 // model there. No lock. The process-wide instance lives until the program
 // ends; tests make models of their own on buses of their own.
@@ -29,6 +33,8 @@
 
 #include "app/common/MYJson.h"
 #include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
+#include "app/zwave/model/ZWaveWatchers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +48,7 @@ namespace zwave {
 class ZWaveScreen;
 }
 
-class ZWaveData : public qel::EventCustomDelegate {
+class ZWaveData {
 public:
     // The type of a value a scene sets or a trigger tests. Other numbers
     // occur in the server's descriptors and are compared for equality only.
@@ -144,16 +150,18 @@ public:
     // ----- The one instance -------------------------------------------------
 
     // The model; the first call makes it on the session's bus (and so
-    // joins the bus and loads the class table).
+    // subscribes there and loads the class table).
     static ZWaveData* getInstance();
     static ZWaveData* m_instance;
 
-    // A model on the given bus: logs, joins the bus, reads the class table
-    // from kClassFile through the file utilities (missing or broken: an
-    // empty table). The process-wide one is getInstance's; tests make their
-    // own and may put one in m_instance for the time of a test.
+    // A model on the given bus (null: on none; frames reach it only through
+    // onServerFrameEvent): logs, subscribes to the commands it takes in,
+    // reads the class table from kClassFile through the file utilities
+    // (missing or broken: an empty table). The process-wide one is
+    // getInstance's; tests make their own and may put one in m_instance for
+    // the time of a test.
     explicit ZWaveData(qel::EventCustonListenerManager* bus);
-    // Leaves the bus.
+    // Its subscriptions end with it.
     ~ZWaveData();
     ZWaveData(const ZWaveData&) = delete;
     ZWaveData& operator=(const ZWaveData&) = delete;
@@ -186,8 +194,9 @@ public:
     // ----- Frame intake (ZWaveIntake.cpp) ------------------------------------
 
     // Sign-in replies (16, 17, 18), the Z-Wave push (144), the replies 149,
-    // 150, 160 and 161; every other frame is ignored.
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // 150, 160 and 161; every other frame is ignored. What the bus hands the
+    // model's subscriptions, for a frame handed over by other means.
+    void onServerFrameEvent(EventCustonServerFrame* frame);
     // Empties the controllers, devices, models and icons; the class table
     // and the command-class set stay.
     void clear();
@@ -209,6 +218,14 @@ public:
 
     // The screen its boxes and overlay go to; null: the live one. Not owned.
     void setScreen(zwave::ZWaveScreen* screen);
+
+    // ----- The views that watch it ---------------------------------------------
+
+    // The handler is called with each value push ("type" 2) once the model
+    // has stored it, until the token goes.
+    [[nodiscard]] zwave::Watch watchValues(zwave::ValueWatchers::Handler handler);
+    // How many views watch it now.
+    [[nodiscard]] size_t watcherCount() const { return m_valueWatchers.size(); }
 
     // ----- Scene and trigger descriptors (ZWaveDescriptors.cpp) ------------------
 
@@ -274,10 +291,21 @@ private:
     // Removes every device of that id; the full index of the last one, 0
     // when there was none.
     size_t removeDevice(uint32_t deviceId);
-    void signInReply(const MYJson::Value& reply);
+    // The frames taken in, one handler each (ZWaveIntake.cpp): subscribed
+    // to on the bus, or found for a frame handed over.
+    struct Intake;
+    static const Intake kIntake[];
+    void subscribe(qel::EventCustonListenerManager* bus);
+    void signInReply(const netlink::Reply& reply);
+    void pushReply(const netlink::Reply& reply);
     void push(const MYJson::Value& push);
     void valueChange(const MYJson::Value& push);
-    void deviceReply(const MYJson::Value& reply);
+    void devicesReply(const netlink::Reply& reply);
+    void controllersReply(const netlink::Reply& reply);
+    void iconsReply(const netlink::Reply& reply);
+    void modelsReply(const netlink::Reply& reply);
+    // The overlay removed; false (with the offline box) unless "status" is 1.
+    bool acceptReply(const netlink::Reply& reply);
     // A whole list from a reply's member, when the reply has it.
     template <typename List>
     void replaceList(const MYJson::Value& reply, const char* key, List& list,
@@ -286,9 +314,10 @@ private:
     bool send(uint8_t cmd, const std::string& payload);
     zwave::ZWaveScreen& screen() const;
 
-    qel::EventCustonListenerManager* m_bus = nullptr; // not owned
-    zwave::ZWaveScreen* m_screen = nullptr;           // not owned; null: the live one
+    zwave::ZWaveScreen* m_screen = nullptr; // not owned; null: the live one
     bool m_hasDeviceList = false;
+    zwave::ValueWatchers m_valueWatchers;
+    netlink::Subscriptions m_subscriptions; // last: ended first
 };
 
 // The suggestions (display name, icon, models) for a generic device class,

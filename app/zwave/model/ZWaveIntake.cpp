@@ -5,6 +5,7 @@
 #include "app/zwave/model/ZWaveData.h"
 
 #include "app/common/QelUtils.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -18,9 +19,8 @@
 
 namespace {
 
-// Text tags of the boxes.
-constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try again Later!"
-constexpr int kTextOffline = 431;       // "Your Camera/Z-Wave controller may be offline!"
+// Text tag of the box of a refused reply.
+constexpr int kTextOffline = 431; // "Your Camera/Z-Wave controller may be offline!"
 
 // The push kinds the model acts on.
 constexpr int kPushDeviceListChanged = 1;
@@ -32,10 +32,6 @@ constexpr int kPushDeviceAdded = 6;
 constexpr uint32_t kControllerNode = 1;
 
 constexpr const char* kEmptyRequest = "{}";
-
-bool isSignInReply(uint8_t cmd) {
-    return cmd == FRAME_CMD_SOCIAL_LOGIN || cmd == FRAME_CMD_USER_LOGIN || cmd == FRAME_CMD_USER_RELOGIN;
-}
 
 std::string text(int tag) {
     return Language::GetShowStringByKey(tag);
@@ -84,60 +80,90 @@ void ZWaveData::replaceList(const MYJson::Value& reply, const char* key, List& l
     }
 }
 
+struct ZWaveData::Intake {
+    uint8_t cmd;
+    uint8_t type;
+    void (ZWaveData::*take)(const netlink::Reply&);
+};
+
+// What the model takes in, by command and frame type; a frame matches one row at most.
+const ZWaveData::Intake ZWaveData::kIntake[] = {
+    {FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_RES, &ZWaveData::signInReply},
+    {FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, &ZWaveData::signInReply},
+    {FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, &ZWaveData::signInReply},
+    {FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, &ZWaveData::pushReply},
+    {FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, &ZWaveData::devicesReply},
+    {FRAME_CMD_ZWAVE_CONTROLLERS, FRAME_CMD_RES, &ZWaveData::controllersReply},
+    {FRAME_CMD_ZWAVE_ICONS, FRAME_CMD_RES, &ZWaveData::iconsReply},
+    {FRAME_CMD_ZWAVE_MODELS, FRAME_CMD_RES, &ZWaveData::modelsReply},
+};
+
+void ZWaveData::subscribe(qel::EventCustonListenerManager* bus) {
+    if (bus == nullptr) {
+        return;
+    }
+    for (const Intake& intake : kIntake) {
+        m_subscriptions.add(bus->subscribe(intake.cmd, intake.type,
+                                           [this, take = intake.take](const netlink::Reply& reply) { (this->*take)(reply); }));
+    }
+}
+
 void ZWaveData::onServerFrameEvent(EventCustonServerFrame* frame) {
     if (frame == nullptr) {
         return;
     }
-    const uint8_t cmd = frame->getCmd();
-    const uint8_t type = frame->getType();
-    if (isSignInReply(cmd) && type == FRAME_CMD_RES) {
-        signInReply(QelUtils::getJsonFromString(frame->getPayload()));
-        return;
-    }
-    if (cmd == FRAME_CMD_ZWAVE_PUSH && type == FRAME_CMD_REQ) {
-        push(QelUtils::getJsonFromString(frame->getPayload()));
-        return;
-    }
-    if (type != FRAME_CMD_RES ||
-        (cmd != FRAME_CMD_ZWAVE_DEVICES && cmd != FRAME_CMD_ZWAVE_CONTROLLERS && cmd != FRAME_CMD_ZWAVE_ICONS &&
-         cmd != FRAME_CMD_ZWAVE_MODELS)) {
-        return;
-    }
-    screen().hideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    if (reply["status"].asInt() != 1) {
-        screen().showMessage(text(kTextOffline));
-        return;
-    }
-    switch (cmd) {
-    case FRAME_CMD_ZWAVE_DEVICES:
-        deviceReply(reply);
-        break;
-    case FRAME_CMD_ZWAVE_CONTROLLERS:
-        replaceList(reply, "controllerList", m_controllerList, &ZWaveData::initControllerList);
-        break;
-    case FRAME_CMD_ZWAVE_ICONS:
-        replaceList(reply, "icons", m_iconList, &ZWaveData::initIconList);
-        break;
-    case FRAME_CMD_ZWAVE_MODELS:
-        replaceList(reply, "models", m_modelList, &ZWaveData::initModelList);
-        break;
-    default:
-        break;
+    const netlink::Reply reply = netlink::Reply::read(*frame);
+    for (const Intake& intake : kIntake) {
+        if (intake.cmd == reply.cmd && intake.type == reply.type) {
+            (this->*intake.take)(reply);
+            return;
+        }
     }
 }
 
-void ZWaveData::signInReply(const MYJson::Value& reply) {
-    if (reply["status"].asInt() != 1) {
+bool ZWaveData::acceptReply(const netlink::Reply& reply) {
+    screen().hideLoading();
+    if (!reply.ok()) {
+        screen().showMessage(text(kTextOffline));
+        return false;
+    }
+    return true;
+}
+
+void ZWaveData::controllersReply(const netlink::Reply& reply) {
+    if (acceptReply(reply)) {
+        replaceList(reply.json, "controllerList", m_controllerList, &ZWaveData::initControllerList);
+    }
+}
+
+void ZWaveData::iconsReply(const netlink::Reply& reply) {
+    if (acceptReply(reply)) {
+        replaceList(reply.json, "icons", m_iconList, &ZWaveData::initIconList);
+    }
+}
+
+void ZWaveData::modelsReply(const netlink::Reply& reply) {
+    if (acceptReply(reply)) {
+        replaceList(reply.json, "models", m_modelList, &ZWaveData::initModelList);
+    }
+}
+
+void ZWaveData::signInReply(const netlink::Reply& reply) {
+    if (!reply.ok()) {
         return;
     }
+    const MYJson::Value& json = reply.json;
     tess::log("ZWaveData:FRAME_CMD_USER_LOGIN");
     clear();
-    initControllerList(reply["zwaveControllerList"]);
-    initDeviceList(reply["zwaveDeviceList"]);
-    m_hasDeviceList = reply.isMember("zwaveDeviceList");
+    initControllerList(json["zwaveControllerList"]);
+    initDeviceList(json["zwaveDeviceList"]);
+    m_hasDeviceList = json.isMember("zwaveDeviceList");
     (void)send(FRAME_CMD_ZWAVE_ICONS, kEmptyRequest);
     (void)send(FRAME_CMD_ZWAVE_MODELS, kEmptyRequest);
+}
+
+void ZWaveData::pushReply(const netlink::Reply& reply) {
+    push(reply.json);
 }
 
 void ZWaveData::push(const MYJson::Value& push) {
@@ -187,9 +213,14 @@ void ZWaveData::valueChange(const MYJson::Value& push) {
             device.parameters["classes"][instance][classId][index] = data;
         }
     }
+    m_valueWatchers.tell(push);
 }
 
-void ZWaveData::deviceReply(const MYJson::Value& reply) {
+void ZWaveData::devicesReply(const netlink::Reply& answer) {
+    if (!acceptReply(answer)) {
+        return;
+    }
+    const MYJson::Value& reply = answer.json;
     if (reply.isMember("accountDeviceList") && reply["accountDeviceList"].asBool()) {
         m_deviceList.clear();
         initDeviceList(reply["deviceList"]);

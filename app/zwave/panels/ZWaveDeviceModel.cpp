@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try again Later!"
-constexpr int kTextOffline = 431;       // "Your Camera/Z-Wave controller may be offline!"
-constexpr float kPanelShare = 0.9f;     // of the window's width
+constexpr int kTextOffline = 431;   // "Your Camera/Z-Wave controller may be offline!"
+constexpr float kPanelShare = 0.9f; // of the window's width
 
 zwave::ZWaveScreen* g_screen = nullptr; // null: the live one
 
@@ -69,26 +69,29 @@ void ZWaveDeviceModel::setScreen(zwave::ZWaveScreen* screen) {
 // ---------------------------------------------------------------------------
 // The panel
 
-ZWaveDeviceModel::~ZWaveDeviceModel() {
-    // A panel destroyed without leaving the stage (its scene torn down
-    // while it ran) must not stay on the bus.
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-    }
-}
+// A panel destroyed without leaving the stage (its scene torn down while it
+// ran) stops watching and hearing with its tokens.
+ZWaveDeviceModel::~ZWaveDeviceModel() = default;
 
 void ZWaveDeviceModel::onEnter() {
     tess::ui::Layout::onEnter();
-    m_bus = &netlink::session().bus();
-    m_bus->addEventCustonListener(this);
+    m_watch = ZWaveData::getInstance()->watchValues([this](const MYJson::Value& push) {
+        if (ownPush(push)) {
+            onValuePush(push);
+        }
+    });
+    m_setReplies = netlink::session().bus().subscribe(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES,
+                                                      [this](const netlink::Reply& reply) { onSetReply(reply); });
 }
 
 void ZWaveDeviceModel::onExit() {
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-        m_bus = nullptr;
-    }
+    m_watch.reset();
+    m_setReplies.reset();
     tess::ui::Layout::onExit();
+}
+
+void ZWaveDeviceModel::onSetReply(const netlink::Reply& reply) {
+    takeSetReply(reply);
 }
 
 bool ZWaveDeviceModel::initPanel(float height) {
@@ -127,13 +130,9 @@ void ZWaveDeviceModel::requestValue(const zwave::ValueAddress& address) {
     }
 }
 
-std::optional<MYJson::Value> ZWaveDeviceModel::ownPush(const EventCustonServerFrame* frame) const {
-    std::optional<MYJson::Value> push = zwave::readValuePush(frame);
-    if (!push || !push->isObject() || !(*push)["data"].isObject() || !zwave::pushFromHub(*push, m_addrId) ||
-        !zwave::pushFromNode(*push, m_homeId, m_nodeId)) {
-        return std::nullopt;
-    }
-    return push;
+bool ZWaveDeviceModel::ownPush(const MYJson::Value& push) const {
+    return push.isObject() && push["data"].isObject() && zwave::pushFromHub(push, m_addrId) &&
+           zwave::pushFromNode(push, m_homeId, m_nodeId);
 }
 
 std::optional<MYJson::Value> ZWaveDeviceModel::valueAt(const MYJson::Value& push, const zwave::ValueAddress& address) {
@@ -143,21 +142,15 @@ std::optional<MYJson::Value> ZWaveDeviceModel::valueAt(const MYJson::Value& push
     return push["data"]["value"];
 }
 
-bool ZWaveDeviceModel::takeSetReply(const EventCustonServerFrame* frame, bool replyMessage) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_ZWAVE_VALUE_SET || frame->getType() != FRAME_CMD_RES) {
-        return false;
-    }
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+void ZWaveDeviceModel::takeSetReply(const netlink::Reply& reply, bool replyMessage) {
     screen().hideLoading();
-    if (reply["status"].asInt() != 1) {
+    if (!reply.ok()) {
         if (replyMessage) {
-            const std::string message = reply["message"].asString();
-            screen().showMessage(message.empty() ? "Error" : message);
+            screen().showMessage(reply.message.empty() ? "Error" : reply.message);
         } else {
             showTag(kTextOffline);
         }
     }
-    return true;
 }
 
 void ZWaveDeviceModel::logRedraw(const char* what, const std::string& value) const {

@@ -2,21 +2,21 @@
 // panel per model id of the device's "models" list, stacked in that order.
 //
 // ZWaveDeviceModel is the abstract panel: a layout 0.9 x WIN_WIDTH wide (its
-// height is the panel's own) that is also a server-frame listener. It holds
-// the device's ids (m_deviceId, m_addrId the hub's address id, m_homeId,
-// m_nodeId), which each panel copies from the device record in its
-// loadModel. From onEnter to onExit a panel is on the server-frame bus; it
-// takes the value-change pushes (144, "type" 2) of its own device (the
-// hub's "addrId", "homeId" and "nodeId") and addresses, redraws and logs one
-// line. A panel that changes values sends the set-value command 152
+// height is the panel's own). It holds the device's ids (m_deviceId, m_addrId
+// the hub's address id, m_homeId, m_nodeId), which each panel copies from the
+// device record in its loadModel. From onEnter to onExit a panel watches the
+// Z-Wave model, which hands it each value-change push (144, "type" 2) once
+// stored; it takes those of its own device (the hub's "addrId", "homeId" and
+// "nodeId") and addresses (onValuePush), redraws and logs one line. For the
+// same time it subscribes to the replies to 152 (onSetReply). A panel that changes values sends the set-value command 152
 //   {"classId","deviceId","index","instance","nodeId","value"}
 // with crypto 254, to the hub's address id or to the server, as its family
 // says, and logs one line; its look changes only when the push arrives. A
 // refused send shows "Cannot connect to server..." (611). Panels that take
 // the reply to 152 take every one, whoever sent it: it hides the busy
 // overlay and, unless "status" is 1, shows "Your Camera/Z-Wave controller
-// may be offline!" (431). A payload or "data" that is not an object is no
-// push for any panel.
+// may be offline!" (431). A push or "data" that is not an object is no push
+// for any panel.
 //
 // The factory (getZWaveDeviceModel, defined with the panel list in
 // ZWavePanelFactory.cpp) maps model ids 1-9, 98, 99 and 100 to
@@ -31,8 +31,9 @@
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveWatchers.h"
 #include "app/zwave/tiles/ZWaveTileRules.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/ui/UILayout.h"
@@ -50,7 +51,7 @@ namespace tess::ui {
 class Button;
 }
 
-class ZWaveDeviceModel : public tess::ui::Layout, public qel::EventCustomDelegate {
+class ZWaveDeviceModel : public tess::ui::Layout {
 public:
     // The model ids the factory makes panels for.
     enum ModelId : unsigned int {
@@ -88,11 +89,16 @@ public:
     static void setScreen(zwave::ZWaveScreen* screen);
 
     ~ZWaveDeviceModel() override;
-    // Layout's onEnter, then onto the bus.
+    // Layout's onEnter, then the model watched and the replies to 152 heard.
     void onEnter() override;
-    // Off the bus, then Layout's onExit.
+    // Neither any more, then Layout's onExit.
     void onExit() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override = 0;
+    // A value-change push of this panel's device (its hub, home and node),
+    // an object with an object "data"; the panel checks the address.
+    virtual void onValuePush(const MYJson::Value& push) = 0;
+    // A reply to 152, whoever sent the request: takeSetReply unless the
+    // panel takes none.
+    virtual void onSetReply(const netlink::Reply& reply);
 
     uint32_t getDeviceId() const { return m_deviceId; }
     uint32_t getAddrId() const { return m_addrId; }
@@ -111,15 +117,15 @@ protected:
     bool sendSetValue(const zwave::ValueAddress& address, const MYJson::Value& value, bool toServer = false);
     // The value request (151) to the hub; the 611 box when it cannot go.
     void requestValue(const zwave::ValueAddress& address);
-    // The frame as a value-change push of this panel's device (its hub,
-    // home and node), with an object payload and "data"; nothing otherwise.
-    std::optional<MYJson::Value> ownPush(const EventCustonServerFrame* frame) const;
+    // Whether the value-change push is of this panel's device (its hub, home
+    // and node), an object with an object "data".
+    bool ownPush(const MYJson::Value& push) const;
     // The pushed "value" when the push is at the address.
     static std::optional<MYJson::Value> valueAt(const MYJson::Value& push, const zwave::ValueAddress& address);
     // A reply to 152: the overlay hidden and, unless "status" is 1, the box
     // with 431, or with the reply's own "message" ("Error" when it has none)
-    // when replyMessage is set. False for any other frame.
-    static bool takeSetReply(const EventCustonServerFrame* frame, bool replyMessage = false);
+    // when replyMessage is set.
+    static void takeSetReply(const netlink::Reply& reply, bool replyMessage = false);
     // One line for a redraw from a push: "<panel>: device <id> <what> <value>".
     void logRedraw(const char* what, const std::string& value) const;
     // The box with that text tag.
@@ -133,7 +139,8 @@ protected:
     uint8_t m_nodeId = 0;
 
 private:
-    qel::EventCustonListenerManager* m_bus = nullptr; // the bus joined in onEnter; not owned
+    zwave::Watch m_watch;               // from onEnter to onExit
+    netlink::Subscription m_setReplies; // likewise
 };
 
 // create() and createModel() of each panel class P; Base is

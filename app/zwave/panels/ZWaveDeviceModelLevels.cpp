@@ -166,14 +166,14 @@ void ZWaveLevelModel::falseMove() {
         kTick, static_cast<unsigned int>(std::abs(target - start)), 0.0f, kMoveKey);
 }
 
-void ZWaveLevelModel::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> push = ownPush(frame)) {
-        if (const std::optional<MYJson::Value> value = valueAt(*push, kLevelValue)) {
-            m_value = zwave::readDimmerLevel(*value);
-            updateValue();
-            logRedraw(m_name, std::to_string(m_value));
-        }
-        return;
+void ZWaveLevelModel::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> value = valueAt(push, kLevelValue)) {
+        m_value = zwave::readDimmerLevel(*value);
+        updateValue();
+        logRedraw(m_name, std::to_string(m_value));
     }
-    (void)takeSetReply(frame, m_replyMessage);
+}
+
+void ZWaveLevelModel::onSetReply(const netlink::Reply& reply) {
+    takeSetReply(reply, m_replyMessage);
 }

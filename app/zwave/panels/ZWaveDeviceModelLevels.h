@@ -43,7 +43,8 @@ public:
     void setValue(unsigned char level);
     // Starts the display slider toward the control slider.
     void falseMove();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
+    void onSetReply(const netlink::Reply& reply) override;
 
     // The buttons' and slider's actions, as the touches run them.
     void onTapped();

@@ -70,22 +70,18 @@ void ZWaveModelLockAll::tapped(bool upper) {
     setValueBasic(!upper); // "Unlock" above, "Lock" below, every time
 }
 
-void ZWaveModelLockAll::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> push = ownPush(frame)) {
-        if (const std::optional<MYJson::Value> value = valueAt(*push, kLockValue)) {
-            m_value = zwave::readBoolean(*value) ? 1 : 0;
-            m_isLocked = m_value != 0;
-            updateValue();
-            logRedraw("ZWaveModelLockAll", m_isLocked ? "locked" : "unlocked");
-        } else if (const std::optional<MYJson::Value> event = valueAt(*push, zwave::kAccessControlValue)) {
-            m_isLocked = afterLockEvent(event->asUInt(), m_isLocked);
-            getValueBasic();
-            updateValue();
-            logRedraw("ZWaveModelLockAll", std::string("event ") + std::to_string(event->asUInt()));
-        }
-        return;
+void ZWaveModelLockAll::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> value = valueAt(push, kLockValue)) {
+        m_value = zwave::readBoolean(*value) ? 1 : 0;
+        m_isLocked = m_value != 0;
+        updateValue();
+        logRedraw("ZWaveModelLockAll", m_isLocked ? "locked" : "unlocked");
+    } else if (const std::optional<MYJson::Value> event = valueAt(push, zwave::kAccessControlValue)) {
+        m_isLocked = afterLockEvent(event->asUInt(), m_isLocked);
+        getValueBasic();
+        updateValue();
+        logRedraw("ZWaveModelLockAll", std::string("event ") + std::to_string(event->asUInt()));
     }
-    (void)takeSetReply(frame);
 }
 
 // ---------------------------------------------------------------------------
@@ -100,17 +96,13 @@ void ZWaveModelLockAlarm::getValueAlarm() {
     requestValue(zwave::kAccessControlValue);
 }
 
-void ZWaveModelLockAlarm::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> push = ownPush(frame)) {
-        if (takeValuePush(*push)) {
-            return;
-        }
-        if (const std::optional<MYJson::Value> event = valueAt(*push, zwave::kAccessControlValue)) {
-            m_value = afterLockEvent(event->asUInt(), isOn()) ? 1 : 0;
-            updateValue();
-            logRedraw("ZWaveModelLockAlarm", std::string("event ") + std::to_string(event->asUInt()));
-        }
+void ZWaveModelLockAlarm::onValuePush(const MYJson::Value& push) {
+    if (takeValuePush(push)) {
         return;
     }
-    (void)takeSetReply(frame);
+    if (const std::optional<MYJson::Value> event = valueAt(push, zwave::kAccessControlValue)) {
+        m_value = afterLockEvent(event->asUInt(), isOn()) ? 1 : 0;
+        updateValue();
+        logRedraw("ZWaveModelLockAlarm", std::string("event ") + std::to_string(event->asUInt()));
+    }
 }

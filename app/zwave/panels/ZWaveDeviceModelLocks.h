@@ -27,7 +27,7 @@ public:
     // The lock event's request and set (nothing calls them).
     void getValueAlarm();
     void setValueAlarm(unsigned char value);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     bool isLocked() const { return m_isLocked; }
 
@@ -43,5 +43,5 @@ public:
     ZWaveModelLockAlarm();
     void getValue();
     void getValueAlarm();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 };

@@ -173,12 +173,8 @@ bool ZWaveOnOffModel::takeValuePush(const MYJson::Value& push) {
     return true;
 }
 
-void ZWaveOnOffModel::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> push = ownPush(frame)) {
-        (void)takeValuePush(*push);
-        return;
-    }
-    (void)takeSetReply(frame);
+void ZWaveOnOffModel::onValuePush(const MYJson::Value& push) {
+    (void)takeValuePush(push);
 }
 
 ZWaveModelSwitch::ZWaveModelSwitch() : ZWaveModelPanel(kSwitchLook) {}
@@ -230,14 +226,10 @@ void ZWaveModelBattery::setValue(int value) {
     (void)sendSetValue(kBatteryValue, MYJson::Value(value), true);
 }
 
-void ZWaveModelBattery::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> push = ownPush(frame)) {
-        if (const std::optional<MYJson::Value> value = valueAt(*push, kBatteryValue)) {
-            m_value = zwave::readLowByte(*value);
-            updateValue();
-            logRedraw("ZWaveModelBattery", std::to_string(m_value));
-        }
-        return;
+void ZWaveModelBattery::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> value = valueAt(push, kBatteryValue)) {
+        m_value = zwave::readLowByte(*value);
+        updateValue();
+        logRedraw("ZWaveModelBattery", std::to_string(m_value));
     }
-    (void)takeSetReply(frame);
 }

@@ -67,7 +67,7 @@ public:
     // The set-value command for the value as a tap on "on" (true) or "off"
     // (false) sends it.
     void setValue(bool on);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     bool isOn() const { return m_value != 0; }
     uint8_t getValue() const { return m_value; }
@@ -140,7 +140,7 @@ public:
     void updateValue();
     // 152 for 1/128/0 with the integer, to the server.
     void setValue(int value);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     uint8_t getValue() const { return m_value; }
     tess::ui::Text* getLevelText() const { return m_levelText; }

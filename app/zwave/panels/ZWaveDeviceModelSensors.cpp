@@ -85,24 +85,20 @@ void ZWaveContactModel::getValueBase() {
     requestValue(zwave::kBasicValue);
 }
 
-void ZWaveContactModel::onServerFrameEvent(EventCustonServerFrame* frame) {
-    const std::optional<MYJson::Value> push = ownPush(frame);
-    if (!push) {
-        return;
-    }
-    if (const std::optional<MYJson::Value> basic = valueAt(*push, zwave::kBasicValue)) {
+void ZWaveContactModel::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> basic = valueAt(push, zwave::kBasicValue)) {
         const uint8_t value = zwave::readLowByte(*basic);
         if (value == kBasicOpen || value == kBasicClosed) {
             m_isOpen = value == kBasicOpen;
         }
         updateValue();
         logRedraw(m_name, "basic " + std::to_string(value));
-    } else if (const std::optional<MYJson::Value> binary = valueAt(*push, zwave::kBinarySensorValue)) {
+    } else if (const std::optional<MYJson::Value> binary = valueAt(push, zwave::kBinarySensorValue)) {
         m_isOpen = zwave::readBoolean(*binary);
         updateValue();
         logRedraw(m_name, m_isOpen ? "binary 1" : "binary 0");
     }
-    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(*push)) {
+    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(push)) {
         m_isOpen = decision->state;
         updateValue();
         if (decision->reArm) {
@@ -153,19 +149,15 @@ void ZWaveModelMotionSensorAll::getValueBasic() {
     requestValue(zwave::kBinarySensorValue);
 }
 
-void ZWaveModelMotionSensorAll::onServerFrameEvent(EventCustonServerFrame* frame) {
-    const std::optional<MYJson::Value> push = ownPush(frame);
-    if (!push) {
-        return;
-    }
-    if (const std::optional<MYJson::Value> binary = valueAt(*push, zwave::kBinarySensorValue)) {
+void ZWaveModelMotionSensorAll::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> binary = valueAt(push, zwave::kBinarySensorValue)) {
         m_isMotion = zwave::readBoolean(*binary);
         tess::log("----%d", m_isMotion ? 1 : 0);
         updateValueBasic();
         logRedraw("ZWaveModelMotionSensorAll", m_isMotion ? "binary 1" : "binary 0");
         return;
     }
-    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(*push)) {
+    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(push)) {
         m_isAlarmMotion = decision->state;
         updateValue();
         logRedraw("ZWaveModelMotionSensorAll", m_isAlarmMotion ? "alarm motion" : "alarm restore");
@@ -264,17 +256,17 @@ void ZWaveSingleSensorModel::updateValue() {
     show(holds ? m_look.truePicture : m_look.falsePicture, holds ? m_look.trueWord : m_look.falseWord);
 }
 
-void ZWaveSingleSensorModel::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> push = ownPush(frame)) {
-        if (const std::optional<MYJson::Value> value = valueAt(*push, m_look.address)) {
-            m_value = read(*value);
-            updateValue();
-            logRedraw(m_look.name, std::to_string(m_value));
-        }
-        return;
+void ZWaveSingleSensorModel::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> value = valueAt(push, m_look.address)) {
+        m_value = read(*value);
+        updateValue();
+        logRedraw(m_look.name, std::to_string(m_value));
     }
+}
+
+void ZWaveSingleSensorModel::onSetReply(const netlink::Reply& reply) {
     if (m_look.takesReplies) {
-        (void)takeSetReply(frame);
+        takeSetReply(reply);
     }
 }
 

@@ -74,7 +74,9 @@ public:
     void getValueAlarm();
     void getValueBasic();
     void getValueBase();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
+    // Takes no reply to 152.
+    void onSetReply(const netlink::Reply&) override {}
 
     bool isOpen() const { return m_isOpen; }
     const zwave::AlarmReports& reports() const { return m_reports; }
@@ -112,7 +114,9 @@ public:
     void updateValue();
     void getValueAlarm();
     void getValueBasic();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
+    // Takes no reply to 152.
+    void onSetReply(const netlink::Reply&) override {}
 
     bool showsMotion() const { return m_shown; }
     const zwave::AlarmReports& reports() const { return m_reports; }
@@ -146,7 +150,8 @@ public:
     bool init() override;
     void loadModel(unsigned int deviceId);
     void updateValue();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
+    void onSetReply(const netlink::Reply& reply) override;
 
     uint8_t getValue() const { return m_value; }
     bool ruleHolds() const;

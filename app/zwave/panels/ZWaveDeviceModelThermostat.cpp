@@ -268,28 +268,24 @@ void ZWaveModelThermostat::setThermostatFanModeValue(std::string value) {
     (void)sendSetValue(kFanMode, MYJson::Value(value));
 }
 
-void ZWaveModelThermostat::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> push = ownPush(frame)) {
-        const MYJson::Value& value = (*push)["data"]["value"];
-        if (valueAt(*push, kTemperature)) {
-            tess::log("%f", readNumber(value));
-            m_temperatureValue = readNumber(value);
-        } else if (valueAt(*push, kHeat)) {
-            m_heatValue = readNumber(value);
-            m_hasHeat = true;
-        } else if (valueAt(*push, kCool)) {
-            m_coolValue = readNumber(value);
-            m_hasCool = true;
-        } else if (valueAt(*push, kMode)) {
-            m_thermostatModeValue = value.asString();
-        } else if (valueAt(*push, kFanMode)) {
-            m_thermostatFanModeValue = value.asString();
-        } else {
-            return;
-        }
-        updateValue();
-        logRedraw("ZWaveModelThermostat", QelUtils::getFastString(value));
+void ZWaveModelThermostat::onValuePush(const MYJson::Value& push) {
+    const MYJson::Value& value = push["data"]["value"];
+    if (valueAt(push, kTemperature)) {
+        tess::log("%f", readNumber(value));
+        m_temperatureValue = readNumber(value);
+    } else if (valueAt(push, kHeat)) {
+        m_heatValue = readNumber(value);
+        m_hasHeat = true;
+    } else if (valueAt(push, kCool)) {
+        m_coolValue = readNumber(value);
+        m_hasCool = true;
+    } else if (valueAt(push, kMode)) {
+        m_thermostatModeValue = value.asString();
+    } else if (valueAt(push, kFanMode)) {
+        m_thermostatFanModeValue = value.asString();
+    } else {
         return;
     }
-    (void)takeSetReply(frame);
+    updateValue();
+    logRedraw("ZWaveModelThermostat", QelUtils::getFastString(value));
 }

@@ -48,7 +48,7 @@ public:
     void onEnter() override;
     // Off the bus; a pending set-point goes out now; then the layout's exit.
     void onExit() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     // The plus and minus presses, and the two lists.
     void stepSetPoint(bool plus);

@@ -17,7 +17,6 @@
 #include "app/zwave/panels/ZWaveDeviceModelRules.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/Log.h"
-#include "engine/base/RefPtr.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIListView.h"
 
@@ -25,22 +24,11 @@
 
 namespace {
 
-constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try again Later!"
-constexpr int kTextOffline = 431;       // "Your Camera/Z-Wave controller may be offline!"
-constexpr int kTextRemoved = 525;       // "This device has been removed"
-constexpr int kOverlaySeconds = 120;
+constexpr int kTextOffline = 431; // "Your Camera/Z-Wave controller may be offline!"
+constexpr int kTextRemoved = 525; // "This device has been removed"
 
 void showTag(int tag) {
     ZWaveDeviceModel::screen().showMessage(Language::GetShowStringByKey(tag));
-}
-
-// One request to the server, with the busy overlay, or the 611 box.
-void ask(uint8_t cmd, const std::string& payload) {
-    if (netlink::session().sendFrame(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress)) {
-        ZWaveDeviceModel::screen().showLoading(false, true, kOverlaySeconds);
-    } else {
-        showTag(kTextCannotConnect);
-    }
 }
 
 } // namespace
@@ -53,11 +41,7 @@ tess::Node* zwave::pages::deviceView(const tess::Size& size, uint32_t deviceId) 
     return ZWaveDeviceView::create(size, deviceId);
 }
 
-ZWaveDeviceView::~ZWaveDeviceView() {
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-    }
-}
+ZWaveDeviceView::~ZWaveDeviceView() = default;
 
 bool ZWaveDeviceView::init(tess::Size size, unsigned int deviceId) {
     if (!BaseLayout::init()) {
@@ -100,31 +84,32 @@ bool ZWaveDeviceView::init(tess::Size size, unsigned int deviceId) {
         m_listView->setGravity(tess::ui::ListView::Gravity::CENTER_HORIZONTAL);
         addChild(m_listView);
     }
+    subscribe(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, [this](const netlink::Reply& reply) { deviceReply(reply); });
+    subscribe(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, [this](const netlink::Reply& reply) { savedReply(reply); });
     return true;
 }
 
 void ZWaveDeviceView::onEnter() {
     BaseLayout::onEnter();
-    m_bus = &netlink::session().bus();
-    m_bus->addEventCustonListener(this);
-
     MYJson::Value request(MYJson::objectValue);
     request["deviceId"] = static_cast<MYJson::UInt>(m_deviceId);
-    ::ask(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request));
+    askServer(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request));
 
     ZWaveData* model = ZWaveData::getInstance();
     const ZWaveData::t_ZWaveDevice device = model->getDeviceInfoFromDeviceId(m_deviceId);
     if (model->getControllerInfoFromControllerId(device.controllerId).hubName.empty()) {
-        ::ask(FRAME_CMD_ZWAVE_CONTROLLERS, "{}");
+        askServer(FRAME_CMD_ZWAVE_CONTROLLERS, "{}");
     }
 }
 
-void ZWaveDeviceView::onExit() {
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-        m_bus = nullptr;
-    }
-    BaseLayout::onExit();
+void ZWaveDeviceView::askServer(uint8_t cmd, const std::string& payload) {
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = payload;
+    request.road = netlink::Request::Road::Send;
+    // The overlay goes with the answer; what the answer says is the
+    // subscriptions' (150) and the data model's (149) to act on.
+    (void)ask(request, [](const netlink::Reply&) {});
 }
 
 void ZWaveDeviceView::backCallback(tess::Ref* /*sender*/) {
@@ -179,23 +164,10 @@ void ZWaveDeviceView::updateValue() {
     m_container = container;
 }
 
-void ZWaveDeviceView::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    // A reply may replace this view in the pane: it stays alive to the end.
-    const tess::RefPtr<ZWaveDeviceView> keep(this);
-    if (frame->getCmd() == FRAME_CMD_ZWAVE_DEVICES) {
-        deviceReply(frame);
-    } else if (frame->getCmd() == FRAME_CMD_ZWAVE_DEVICE_SAVE) {
-        savedReply(frame);
-    }
-}
-
-void ZWaveDeviceView::deviceReply(const EventCustonServerFrame* frame) {
-    ZWaveDeviceModel::screen().hideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    if (reply["status"].asInt() != 1) {
+// The screen base holds the view for the call: a reply may replace it in the pane.
+void ZWaveDeviceView::deviceReply(const netlink::Reply& answer) {
+    const MYJson::Value& reply = answer.json;
+    if (!answer.ok()) {
         showTag(kTextOffline);
         return;
     }
@@ -218,10 +190,10 @@ void ZWaveDeviceView::deviceReply(const EventCustonServerFrame* frame) {
     ZWaveDeviceModel::screen().showMessage(Language::GetShowStringByKey(kTextRemoved), [] { GotoMainView(); });
 }
 
-void ZWaveDeviceView::savedReply(const EventCustonServerFrame* frame) {
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
+void ZWaveDeviceView::savedReply(const netlink::Reply& answer) {
+    const MYJson::Value& reply = answer.json;
     ZWaveDeviceModel::screen().hideLoading();
-    if (reply["status"].asInt() != 1) {
+    if (!answer.ok()) {
         showTag(kTextOffline);
         return;
     }

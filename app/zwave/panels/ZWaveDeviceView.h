@@ -6,19 +6,21 @@
 // 50 above the first and below the last, centred in the list while it is
 // shorter than the list.
 //
-// Every enter asks the server for the device's record (150, with the busy
-// overlay; 611 when it cannot go) and, when the data model knows no hub
-// name for the device's controller, for the controller list (149). Each
-// reply 150 for the device rebuilds the panels from the data model (which
-// took the reply first); a reply that no longer lists the device removes
-// it from the data model and shows "This device has been removed" (525),
-// whose close goes home. A reply 153 (the device's settings saved) writes
-// the name, icon and models into the data model and opens a new view.
+// Every enter asks the server for the device's record (150) and, when the
+// data model knows no hub name for the device's controller, for the
+// controller list (149), each with the screen's busy overlay and its
+// "Cannot connect" box when it cannot go. While on the stage the view hears
+// every reply 150, whoever asked: one for the device rebuilds the panels
+// from the data model (which took the reply first); one that no longer
+// lists the device removes it from the data model and shows "This device
+// has been removed" (525), whose close goes home. A reply 153 (the device's
+// settings saved) writes the name, icon and models into the data model and
+// opens a new view.
 //
 // Main thread only.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/zwave/ZWavePages.h"
 
@@ -29,7 +31,7 @@ class Layout;
 class ListView;
 } // namespace tess::ui
 
-class ZWaveDeviceView : public BaseLayout, public qel::EventCustomDelegate {
+class ZWaveDeviceView : public BaseLayout {
 public:
     static constexpr const char* kTileName = zwave::pages::kDeviceFromTilePart; // from the tile, history, new-device form
     static constexpr const char* kReopenName = "ZWaveDeviceView"; // from the settings screens and itself
@@ -40,10 +42,8 @@ public:
     ~ZWaveDeviceView() override;
 
     void onEnter() override;
-    void onExit() override;
     // The home page.
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     virtual bool init(tess::Size size, unsigned int deviceId);
     // Rebuilds the list from the data model.
     void updateValue();
@@ -61,11 +61,13 @@ protected:
     ZWaveDeviceView() = default;
 
 private:
-    void deviceReply(const EventCustonServerFrame* frame);
-    void savedReply(const EventCustonServerFrame* frame);
+    // A request to the server, sent now; its answer reaches the view as
+    // every other one of its command does.
+    void askServer(uint8_t cmd, const std::string& payload);
+    void deviceReply(const netlink::Reply& reply);
+    void savedReply(const netlink::Reply& reply);
 
     unsigned int m_deviceId = 0;
     tess::ui::ListView* m_listView = nullptr; // child
     tess::ui::Layout* m_container = nullptr;  // an item of m_listView
-    qel::EventCustonListenerManager* m_bus = nullptr; // joined in onEnter; not owned
 };

@@ -49,8 +49,6 @@ SceneEditLayout* SceneEditLayout::create(tess::Size size, unsigned int sceneId) 
     return tess::initAutoreleased(new (std::nothrow) SceneEditLayout(), size, sceneId);
 }
 
-SceneEditLayout::~SceneEditLayout() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool SceneEditLayout::init(tess::Size size, unsigned int sceneId) {
     if (!BaseLayout::init()) {
         return false;
@@ -70,17 +68,22 @@ bool SceneEditLayout::init(tess::Size size, unsigned int sceneId) {
 
 void SceneEditLayout::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     tess::log("%s: shown for scene %u", kScreen, m_sceneId);
     if (m_sceneId != 0) {
-        scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, scenes::scenePayload(m_sceneId), &m_infoAsked);
+        // The scene list's own list (asked by a list screen a moment ago)
+        // is not this scene's information.
+        const std::string payload = scenes::scenePayload(m_sceneId);
+        const bool sent = askFor(
+            scenes::request(FRAME_CMD_SCENE_LIST, payload),
+            [](const netlink::Reply& reply) { return scenes::carries(reply, "sceneInfo"); },
+            [this](const netlink::Reply& reply) { sceneInfoReply(reply.json, reply.ok()); });
+        scenes::logAsk(kScreen, FRAME_CMD_SCENE_LIST, payload, sent);
         return;
     }
     loadLayout();
 }
 
 void SceneEditLayout::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
     scenes::removePickLists(scenes::kScenePickList);
     BaseLayout::onExit();
 }
@@ -234,41 +237,25 @@ void SceneEditLayout::doneCallback(tess::Ref*) {
     }
 }
 
-void SceneEditLayout::addScene() {
-    (void)scenes::sendRequest(kScreen, FRAME_CMD_SCENE_ADD, scenes::savePayload(m_sceneName, m_operations, 0));
-}
+void SceneEditLayout::addScene() { save(FRAME_CMD_SCENE_ADD, scenes::savePayload(m_sceneName, m_operations, 0)); }
 
 void SceneEditLayout::editScene() {
-    (void)scenes::sendRequest(kScreen, FRAME_CMD_SCENE_EDIT,
-                              scenes::savePayload(m_sceneName, m_operations, m_sceneId));
+    save(FRAME_CMD_SCENE_EDIT, scenes::savePayload(m_sceneName, m_operations, m_sceneId));
+}
+
+void SceneEditLayout::save(uint8_t cmd, const std::string& payload) {
+    const bool sent = ask(scenes::request(cmd, payload), [cmd](const netlink::Reply& reply) {
+        if (!scenes::accepted(reply)) {
+            return;
+        }
+        tess::log("%s: saved", kScreen);
+        scenes::showBox(cmd == FRAME_CMD_SCENE_ADD ? kAddedText : kEditedText, [](tess::Ref*) { openSceneList(); });
+    });
+    scenes::logAsk(kScreen, cmd, payload, sent);
 }
 
 // ---------------------------------------------------------------------------
 // Replies
-
-void SceneEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd != FRAME_CMD_SCENE_LIST && cmd != FRAME_CMD_SCENE_ADD && cmd != FRAME_CMD_SCENE_EDIT) {
-        return;
-    }
-    const scenes::Reply reply = scenes::readReply(*frame);
-    if (cmd == FRAME_CMD_SCENE_LIST) {
-        // The scene list's own list (asked by a list screen a moment ago)
-        // is not this scene's information.
-        if (scenes::takeReply(reply, "sceneInfo", &m_infoAsked)) {
-            sceneInfoReply(reply.body, reply.ok);
-        }
-        return;
-    }
-    if (!scenes::accepted(reply)) {
-        return;
-    }
-    tess::log("%s: saved", kScreen);
-    scenes::showBox(cmd == FRAME_CMD_SCENE_ADD ? kAddedText : kEditedText, [](tess::Ref*) { openSceneList(); });
-}
 
 void SceneEditLayout::sceneInfoReply(const MYJson::Value& reply, bool ok) {
     if (!ok) {

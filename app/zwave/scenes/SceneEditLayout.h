@@ -13,16 +13,16 @@
 // item rows) SceneEditZWave.cpp. Every change of the operation list
 // rebuilds every row; an edit inside a row writes its operation at once.
 //
-// A 98 reply is taken only with "sceneInfo" (a refusal only while the
-// request is out), so the scene list's own list replies pass it by. The
-// pick lists it puts on the running scene ("SceneList") go when it leaves
-// the stage, so no pick reaches an editor that is gone.
+// Its 98 ask takes only an answer with "sceneInfo" (or a refusal), so the
+// scene list's own list answers pass it by. The pick lists it puts on the
+// running scene ("SceneList") go when it leaves the stage, so no pick
+// reaches an editor that is gone.
 //
-// Main thread only; on the bus between onEnter and onExit.
+// Main thread only.
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/SceneRules.h"
@@ -37,17 +37,15 @@ class Layout;
 class Text;
 } // namespace tess::ui
 
-class SceneEditLayout : public BaseLayout, public qel::EventCustomDelegate {
+class SceneEditLayout : public BaseLayout {
 public:
     using t_SceneOperation = scenes::SceneOperation;
 
     [[nodiscard]] static SceneEditLayout* create(tess::Size size, unsigned int sceneId);
-    ~SceneEditLayout() override;
 
     void onEnter() override;
     void onExit() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     using BaseLayout::init;
     virtual bool init(tess::Size size, unsigned int sceneId);
     virtual void loadLayout();
@@ -98,6 +96,8 @@ private:
     tess::ui::Widget* tapArea(tess::ui::Layout* row, const std::string& label, const std::string& value,
                               std::function<void(tess::Ref*)> onTap);
     void finishRow(tess::ui::Layout* row);
+    // The save request (101 or 103), and its answer's box.
+    void save(uint8_t cmd, const std::string& payload);
     void sceneInfoReply(const MYJson::Value& reply, bool ok);
 
     tess::ui::ListView* m_listView = nullptr; // child
@@ -106,5 +106,4 @@ private:
     int m_editMode = 0;
     std::vector<t_SceneOperation> m_operations;
     bool m_operationsLoaded = false;
-    int m_infoAsked = 0; // 98 requests out
 };

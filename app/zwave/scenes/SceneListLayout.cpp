@@ -5,6 +5,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -14,6 +15,7 @@
 #include "app/zwave/scenes/SceneRules.h"
 #include "app/zwave/scenes/SceneScreens.h"
 #include "engine/base/CreateAutoreleased.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIListView.h"
 
@@ -28,10 +30,6 @@ constexpr int kActionText = 527;
 constexpr int kExecutedText = 528;
 constexpr int kInUseText = 642;
 
-void sendDelete(uint32_t sceneId) {
-    (void)scenes::sendRequest(kScreen, FRAME_CMD_SCENE_DELETE, scenes::scenePayload(sceneId));
-}
-
 } // namespace
 
 SceneListLayout* SceneListLayout::create(tess::Size size, Mode mode) {
@@ -42,8 +40,6 @@ tess::Node* zwave::pages::sceneEditingList(const tess::Size& size) {
     return SceneListLayout::create(size, SceneListLayout::EDIT);
 }
 
-SceneListLayout::~SceneListLayout() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool SceneListLayout::init(tess::Size size, Mode mode) {
     if (!BaseLayout::init()) {
         return false;
@@ -52,20 +48,45 @@ bool SceneListLayout::init(tess::Size size, Mode mode) {
     const scenes::Page page = scenes::addPage(this, size, kTitleText, [](tess::Ref*) { GotoMainView(); });
     m_topBar = page.bar;
     m_list = page.list;
+    // The model has taken the frame first: a device list may have come.
+    for (const uint8_t cmd : scenes::kDeviceListCommands) {
+        subscribe(cmd, [this](const netlink::Reply&) { removeWhatCannotRun(); });
+    }
+    // The screen this one replaced may have left deletions unanswered
+    // (several go out while a list loads): their answers are heard here.
+    subscribe(FRAME_CMD_SCENE_DELETE, FRAME_CMD_RES, [this](const netlink::Reply& reply) {
+        if (!awaits(FRAME_CMD_SCENE_DELETE)) {
+            HideLoading();
+            deleteReply(reply);
+        }
+    });
     return true;
 }
 
 void SceneListLayout::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     tess::log("%s: shown in mode %d", kScreen, static_cast<int>(m_mode));
-    scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, "{}", &m_scenesAsked);
-    scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", &m_triggersAsked);
+    askList(FRAME_CMD_SCENE_LIST, "{}", "sceneList", [this](const netlink::Reply& reply) {
+        tess::log("sceneList ==>[%s]\n", reply.payload.c_str());
+        sceneListReply(reply.json, reply.ok());
+    });
+    askList(FRAME_CMD_TRIGGER_LIST, "{}", "triggerList",
+            [this](const netlink::Reply& reply) { triggerListReply(reply.json, reply.ok()); });
 }
 
-void SceneListLayout::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
-    BaseLayout::onExit();
+void SceneListLayout::askList(uint8_t cmd, const std::string& payload, const char* member,
+                             netlink::ReplyHandler onReply) {
+    const bool sent = BaseLayout::askFor(
+        scenes::request(cmd, payload), [member](const netlink::Reply& reply) { return scenes::carries(reply, member); },
+        std::move(onReply));
+    scenes::logAsk(kScreen, cmd, payload, sent);
+}
+
+void SceneListLayout::sendDelete(uint32_t sceneId) {
+    const std::string payload = scenes::scenePayload(sceneId);
+    scenes::logAsk(kScreen, FRAME_CMD_SCENE_DELETE, payload,
+                   ask(scenes::request(FRAME_CMD_SCENE_DELETE, payload),
+                       [this](const netlink::Reply& reply) { deleteReply(reply); }));
 }
 
 void SceneListLayout::backCallback(tess::Ref*) { GotoMainView(); }
@@ -124,7 +145,14 @@ tess::ui::Layout* SceneListLayout::getEditItem(std::string name, std::function<v
 
 void SceneListLayout::actionScene(unsigned int sceneId) {
     tess::log("action==>[%d]\n", sceneId);
-    (void)scenes::sendRequest(kScreen, FRAME_CMD_SCENE_RUN, scenes::scenePayload(sceneId));
+    const std::string payload = scenes::scenePayload(sceneId);
+    const bool sent = ask(scenes::request(FRAME_CMD_SCENE_RUN, payload), [](const netlink::Reply& reply) {
+        if (scenes::accepted(reply)) {
+            tess::log("%s: the scene ran", kScreen);
+            scenes::showBox(kExecutedText);
+        }
+    });
+    scenes::logAsk(kScreen, FRAME_CMD_SCENE_RUN, payload, sent);
 }
 
 void SceneListLayout::editScene(unsigned int sceneId) {
@@ -138,54 +166,28 @@ void SceneListLayout::deleteScene(unsigned int sceneId) {
         sendDelete(sceneId);
         return;
     }
-    // The box outlives nothing it needs: its answer keeps only the id.
+    // The box may outlive the screen's place on the stage (an answer can
+    // reload the list under it): it holds the screen for its answer.
+    const tess::RefPtr<SceneListLayout> self(this);
     showOKCancelBox(
         scenes::text(kInUseText), "", nullptr,
-        [sceneId](tess::Ref*, PopListView::ButtonType) { sendDelete(sceneId); }, nullptr);
+        [self, sceneId](tess::Ref*, PopListView::ButtonType) { self->sendDelete(sceneId); }, nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // Replies
 
-void SceneListLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    // The model has taken the frame first: a device list may have come.
-    removeWhatCannotRun();
-    if (frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd != FRAME_CMD_SCENE_LIST && cmd != FRAME_CMD_TRIGGER_LIST && cmd != FRAME_CMD_SCENE_RUN &&
-        cmd != FRAME_CMD_SCENE_DELETE) {
-        return;
-    }
-    const scenes::Reply reply = scenes::readReply(*frame);
-    if (cmd == FRAME_CMD_SCENE_LIST) {
-        // Another screen's scene information, or its list's late reply.
-        if (!scenes::takeReply(reply, "sceneList", &m_scenesAsked)) {
-            return;
-        }
-        tess::log("sceneList ==>[%s]\n", frame->getPayload().c_str());
-        sceneListReply(reply.body, reply.ok);
-        return;
-    }
-    if (cmd == FRAME_CMD_TRIGGER_LIST) {
-        if (scenes::takeReply(reply, "triggerList", &m_triggersAsked)) {
-            triggerListReply(reply.body, reply.ok);
-        }
-        return;
-    }
+void SceneListLayout::deleteReply(const netlink::Reply& reply) {
     if (!scenes::accepted(reply)) {
         return;
     }
-    if (cmd == FRAME_CMD_SCENE_RUN) {
-        tess::log("%s: the scene ran", kScreen);
-        scenes::showBox(kExecutedText);
-        return;
-    }
     tess::log("%s: the scene was deleted", kScreen);
+    // Its own list asks, if still out, end with it: their overlays go too.
+    for (const uint8_t cmd : {FRAME_CMD_SCENE_LIST, FRAME_CMD_TRIGGER_LIST}) {
+        if (awaits(cmd)) {
+            HideLoading();
+        }
+    }
     LoadMiddlePart(SceneListLayout::create(WINSIZE, m_mode), "SceneList", "SceneList", true);
 }
 

@@ -13,15 +13,17 @@
 // and the model's device list have all arrived: before that nothing is
 // deleted, and a scene with a Z-Wave operation is listed.
 //
-// Replies are taken by their content: 98 only with "sceneList", 106 only
-// with "triggerList" (a refusal only while a request of that command is
-// out), so the editors' replies to the same commands pass it by.
+// Its asks take answers by their content: 98 only with "sceneList", 106
+// only with "triggerList" (or a refusal), so the editors' answers to the
+// same commands pass it by. It hears the answers that can bring the model
+// a device list, and the answers to deletions the screen it replaced
+// asked for, while it is on the stage.
 //
-// Main thread only; on the bus between onEnter and onExit.
+// Main thread only.
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 
 #include <cstdint>
@@ -33,7 +35,7 @@ namespace tess::ui {
 class ListView;
 }
 
-class SceneListLayout : public BaseLayout, public qel::EventCustomDelegate {
+class SceneListLayout : public BaseLayout {
 public:
     enum Mode : int32_t { RUN = 0, EDIT = 1 };
     struct t_SceneListInfo {
@@ -42,12 +44,9 @@ public:
     };
 
     [[nodiscard]] static SceneListLayout* create(tess::Size size, Mode mode);
-    ~SceneListLayout() override;
 
     void onEnter() override;
-    void onExit() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     using BaseLayout::init;
     virtual bool init(tess::Size size, Mode mode);
     virtual void loadLayout(Mode mode);
@@ -72,6 +71,11 @@ private:
         t_SceneListInfo info;
         std::string parameters;
     };
+    // An ask of a list: the busy overlay, the answer that carries `member`.
+    void askList(uint8_t cmd, const std::string& payload, const char* member, netlink::ReplyHandler onReply);
+    // The deletion (104) of a scene, and its answer: reloaded when it went.
+    void sendDelete(uint32_t sceneId);
+    void deleteReply(const netlink::Reply& reply);
     void sceneListReply(const MYJson::Value& reply, bool ok);
     void triggerListReply(const MYJson::Value& reply, bool ok);
     // The stored scenes that are listed now.
@@ -87,6 +91,4 @@ private:
     bool m_haveScenes = false;
     bool m_haveTriggers = false;
     bool m_removalDone = false;
-    int m_scenesAsked = 0;   // 98 requests out
-    int m_triggersAsked = 0; // 106 requests out
 };

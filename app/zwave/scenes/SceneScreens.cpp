@@ -3,11 +3,9 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/widgets/ItemPopEditBox.h"
-#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
@@ -38,47 +36,31 @@ constexpr float kDeleteAt = 0.9f;
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
 
-bool sendRequest(const char* screen, uint8_t cmd, const std::string& payload) {
-    const bool queued =
-        netlink::session().queueFrameIfLinked(cmd, FRAME_CMD_REQ, payload, kCryptoAES, netlink::kServerAddress);
-    if (queued) {
+netlink::Request request(uint8_t cmd, const std::string& payload) {
+    netlink::Request made;
+    made.cmd = cmd;
+    made.payload = payload;
+    made.road = netlink::Request::Road::QueueIfLinked;
+    return made;
+}
+
+void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool sent) {
+    if (sent) {
         tess::log("%s: sends %d %s", screen, cmd, payload.c_str());
-        ShowLoading(false, true, kBusySeconds);
     } else {
         tess::log("%s: request %d refused, the link is down", screen, cmd);
-        showBox(kCannotConnectText);
-    }
-    return queued;
-}
-
-void sendCounted(const char* screen, uint8_t cmd, const std::string& payload, int* asked) {
-    if (sendRequest(screen, cmd, payload)) {
-        ++*asked;
     }
 }
 
-Reply readReply(const EventCustonServerFrame& frame) {
-    Reply reply;
-    reply.body = QelUtils::getJsonFromString(frame.getPayload());
-    reply.ok = reply.body.isObject() && reply.body.isMember("status") && reply.body["status"].asInt() == 1;
-    return reply;
+bool carries(const netlink::Reply& reply, const char* member) {
+    return !reply.ok() || reply.json.isMember(member);
 }
 
-bool takeReply(const Reply& reply, const char* member, int* asked) {
-    if (!(reply.ok ? reply.body.isMember(member) : *asked > 0)) {
-        return false;
-    }
-    *asked = std::max(0, *asked - 1);
-    HideLoading();
-    return true;
-}
-
-bool accepted(const Reply& reply) {
-    HideLoading();
-    if (!reply.ok) {
+bool accepted(const netlink::Reply& reply) {
+    if (!reply.ok()) {
         showBox(kFailedText);
     }
-    return reply.ok;
+    return reply.ok();
 }
 
 void showBox(int key, const std::function<void(tess::Ref*)>& closed) { showMessageBox(text(key), "", closed); }

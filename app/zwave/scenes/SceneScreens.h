@@ -1,13 +1,15 @@
-// What the scene and trigger screens share: the one road of their
-// requests to the server (with the busy overlay or the "Cannot connect"
-// box), the reading of a reply, the boxes, the title bar with its back
-// button, the editing-list row of both lists, the pick lists the editors
-// put on the running scene, and the layout figures.
+// What the scene and trigger screens share: their requests to the server
+// and the reading of an answer (the screens ask through their base, which
+// gives the busy overlay and the "Cannot connect" box), the boxes, the
+// title bar with its back button, the editing-list row of both lists, the
+// pick lists the editors put on the running scene, and the layout figures.
 //
 // Main thread only.
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/net/Reply.h"
+#include "app/net/Session.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-class EventCustonServerFrame;
 class PopListView;
 class TopBar;
 namespace tess {
@@ -33,40 +34,37 @@ class Widget;
 
 namespace scenes {
 
-constexpr int kBusySeconds = 120;
 constexpr float kRowHeight = 100;
 constexpr float kOperationRowHeight = 150;
-constexpr int kCannotConnectText = 611;
 constexpr int kFailedText = 616;
 // The editors' pick lists on the running scene.
 constexpr int kPickListZOrder = 10;
 constexpr const char* kScenePickList = "SceneList";
 constexpr const char* kTriggerPickList = "TriggerList";
 
+// The answers that can bring the Z-Wave model a device list (the sign-in
+// replies and the device list's), which the lists wait for before they
+// remove what can no longer run. The model hears them first: it joined the
+// bus at start-up, before any screen.
+constexpr uint8_t kDeviceListCommands[] = {FRAME_CMD_SOCIAL_LOGIN, FRAME_CMD_USER_LOGIN, FRAME_CMD_USER_RELOGIN,
+                                           FRAME_CMD_ZWAVE_DEVICES};
+
 [[nodiscard]] std::string text(int key);
 
-// One request to the server (type 0, AES with the account key, to the
-// server), queued for the session while the link is up: then the busy
-// overlay (120 s), else the "Cannot connect" box. Logs "<screen>: sends
-// <cmd> <payload>" or that it was refused. True when it was queued.
-bool sendRequest(const char* screen, uint8_t cmd, const std::string& payload);
-// A request whose reply the screen tells apart by `takeReply`: counted in
-// `asked` when it was queued.
-void sendCounted(const char* screen, uint8_t cmd, const std::string& payload, int* asked);
+// One request of the screens to the server: type 0, AES with the account
+// key, to the server, queued for the session while the link is up.
+[[nodiscard]] netlink::Request request(uint8_t cmd, const std::string& payload);
+// The log line of an ask: "<screen>: sends <cmd> <payload>", or that the
+// link refused it.
+void logAsk(const char* screen, uint8_t cmd, const std::string& payload, bool sent);
 
-// A reply's payload parsed (null when it does not parse) and its status.
-struct Reply {
-    MYJson::Value body;
-    bool ok = false; // "status" 1
-};
-[[nodiscard]] Reply readReply(const EventCustonServerFrame& frame);
-// Whether a reply of an overloaded command is the screen's own: one that
-// carries `member`, or a refusal while a request of the screen's is out
-// (`asked`, counted down). The busy overlay goes with a reply taken.
-[[nodiscard]] bool takeReply(const Reply& reply, const char* member, int* asked);
-// A reply to the screen's save or delete: the busy overlay goes, and a
-// refusal shows the "failed" box. True when it was accepted.
-[[nodiscard]] bool accepted(const Reply& reply);
+// Whether an answer of an overloaded command (98 and 106 carry both lists
+// and one record) is the asker's kind: one that carries `member`, or a
+// refusal.
+[[nodiscard]] bool carries(const netlink::Reply& reply, const char* member);
+// An answer to a save, a run or a delete: a refusal shows the "failed"
+// box. True when it was accepted.
+[[nodiscard]] bool accepted(const netlink::Reply& reply);
 
 // The message box, no title; the callback (may be empty) when it closes.
 void showBox(int key, const std::function<void(tess::Ref*)>& closed = nullptr);

@@ -4,6 +4,7 @@
 #include "app/account/AccountSecrets.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kTextCannotConnect = 611;
 constexpr int kStatusAlarm = 9;
 constexpr int kPinLength = 4;
 
@@ -54,18 +54,31 @@ void logParseError() { tess::log("\nsecurity_status parse error!!!!\n"); }
 
 } // namespace
 
+// What it hears: a command, of any type or answers only, and what takes it.
+struct SecurityData::Route {
+    uint8_t cmd;
+    bool answersOnly;
+    void (SecurityData::*take)(const netlink::Reply&);
+};
+
 SecurityData::~SecurityData() {
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-        m_bus = nullptr;
-    }
+    m_subscriptions.clear();
     clearData();
 }
 
 bool SecurityData::init() {
-    if (m_bus == nullptr) {
-        m_bus = &netlink::session().bus();
-        m_bus->addEventCustonListener(this);
+    if (m_subscriptions.size() != 0) {
+        return true;
+    }
+    qel::EventCustonListenerManager& bus = netlink::session().bus();
+    for (const Route& route : routes()) {
+        netlink::ReplyHandler handler = [this, take = route.take](const netlink::Reply& reply) {
+            if (m_active) {
+                (this->*take)(reply);
+            }
+        };
+        m_subscriptions.add(route.answersOnly ? bus.subscribe(route.cmd, FRAME_CMD_RES, std::move(handler))
+                                              : bus.subscribe(route.cmd, std::move(handler)));
     }
     return true;
 }
@@ -159,37 +172,40 @@ void SecurityData::onServerFrameEvent(EventCustonServerFrame* frame) {
     if (frame == nullptr || !m_active) {
         return;
     }
-    switch (frame->getCmd()) {
-    case FRAME_CMD_NET_ERROR: {
-        shell::NetErrorActions actions;
-        actions.showBox = [this](const std::string& message, const std::function<void(tess::Ref*)>& closed) {
-            showBox(message, closed);
-        };
-        shell::actOnNetError("SecurityData", shell::netErrorCode(frame->getPayload()), actions);
-        return;
-    }
-    case FRAME_CMD_SECURITY_GET_STATUS:
-        takeStatusReply(frame->getPayload());
-        m_requestPending = false;
-        return;
-    case FRAME_CMD_SECURITY_STATUS_BROADCAST:
-        takePush(frame->getPayload());
-        m_requestPending = false;
-        return;
-    case FRAME_CMD_SECURITY_DISARM:
-    case FRAME_CMD_SECURITY_AWAY:
-    case FRAME_CMD_SECURITY_STAY:
-        if (frame->getType() == FRAME_CMD_RES) {
-            takeArmReply(frame->getCmd(), frame->getPayload());
+    const netlink::Reply reply = netlink::Reply::read(*frame);
+    for (const Route& route : routes()) {
+        if (route.cmd == reply.cmd && (!route.answersOnly || reply.isAnswer())) {
+            (this->*route.take)(reply);
         }
-        return;
-    default:
-        return;
     }
 }
 
-void SecurityData::takeStatusReply(const std::string& payload) {
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+const std::vector<SecurityData::Route>& SecurityData::routes() {
+    static const std::vector<Route> table = {
+        {FRAME_CMD_NET_ERROR, false, &SecurityData::takeNetError},
+        {FRAME_CMD_SECURITY_GET_STATUS, false, &SecurityData::takeStatusReply},
+        {FRAME_CMD_SECURITY_STATUS_BROADCAST, false, &SecurityData::takePush},
+        {FRAME_CMD_SECURITY_DISARM, true, &SecurityData::takeArmReply},
+        {FRAME_CMD_SECURITY_AWAY, true, &SecurityData::takeArmReply},
+        {FRAME_CMD_SECURITY_STAY, true, &SecurityData::takeArmReply},
+    };
+    return table;
+}
+
+void SecurityData::takeNetError(const netlink::Reply& reply) {
+    shell::NetErrorActions actions;
+    actions.showBox = [this](const std::string& message, const std::function<void(tess::Ref*)>& closed) {
+        showBox(message, closed);
+    };
+    const MYJson::Value& error = reply.json;
+    const int code = error.isObject() && error["code"].isInt() ? error["code"].asInt() : 0;
+    shell::actOnNetError("SecurityData", code, actions);
+}
+
+void SecurityData::takeStatusReply(const netlink::Reply& answer) {
+    // Whatever it says, a status request is no longer pending.
+    m_requestPending = false;
+    const MYJson::Value& reply = answer.json;
     if (!reply.isObject() || reply["status"].asInt() != 1) {
         return;
     }
@@ -213,22 +229,22 @@ void SecurityData::takeStatusReply(const std::string& payload) {
     updateSecurityStatus(pair.armLevel, pair.armStatus);
 }
 
-void SecurityData::takeArmReply(uint8_t cmd, const std::string& payload) {
+void SecurityData::takeArmReply(const netlink::Reply& reply) {
     // An accepted request shows itself through the push of the new state; a
     // refused one (a wrong PIN) changes nothing on the panel, so it is told
     // here or the user could not tell it from a slow network.
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
-    if (reply["status"].asInt() == 1) {
+    if (reply.ok()) {
         return;
     }
-    const std::string message = reply["message"].asString();
-    tess::log("SecurityData: the panel refused request %d (%s)", cmd, message.c_str());
+    const std::string& message = reply.message;
+    tess::log("SecurityData: the panel refused request %d (%s)", reply.cmd, message.c_str());
     showBox(message.empty() ? "Error" : message, nullptr);
 }
 
-void SecurityData::takePush(const std::string& payload) {
+void SecurityData::takePush(const netlink::Reply& push) {
+    m_requestPending = false;
     Report pair;
-    if (!readReport(QelUtils::getJsonFromString(payload), &pair)) {
+    if (!readReport(push.json, &pair)) {
         logParseError();
         return;
     }

@@ -26,24 +26,33 @@
 // Requests (49 status, 50 disarm, 51 away, 52 stay) go out on the link now
 // (the session seam's sendFrame), AES, to the server; nothing waits for an
 // answer: the new state comes with the server's push (48) or the next
-// status reply. An arm or disarm answered with a status other than 1 (a
-// wrong PIN) shows the answer's "message" ("Error" when it has none). The PIN of arm and disarm requests is a secret-store value
-// (kPinSecret) whose default is "3916"; it is never logged.
+// status reply, whoever asked for it. An arm or disarm answered with a
+// status other than 1 (a wrong PIN) shows the answer's "message" ("Error"
+// when it has none). The PIN of arm and disarm requests is a secret-store
+// value (kPinSecret) whose default is "3916"; it is never logged.
+//
+// What it hears of the bus, by command (each frame read once by the bus):
+// the network error (0), the status push (48) and reply (49), whatever
+// their type, and the answers to arm and disarm (50 to 52). The tokens are
+// taken by init and end with the state. Its views are the pages it asks to
+// refresh; they read the status name.
 //
 // Main thread only.
 #pragma once
 
 #include "app/account/AccountLinks.h"
 #include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tess {
 class Ref;
 }
 
-class SecurityData : public account::SecurityDataLink, public qel::EventCustomDelegate {
+class SecurityData : public account::SecurityDataLink {
 public:
     // The secret-store entry of the PIN and its default.
     static constexpr const char* kPinSecret = "SecurityPin";
@@ -54,12 +63,15 @@ public:
     SecurityData(const SecurityData&) = delete;
     SecurityData& operator=(const SecurityData&) = delete;
 
-    // Joins the session's server-frame bus; true.
+    // Subscribes to its commands on the session's server-frame bus (once);
+    // true.
     bool init() override;
     // Starting values again, the pending-alarm flag excepted (sign-out).
     void clearData() override;
 
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // One frame as the bus would hand it over (a frame of a command it does
+    // not hear changes nothing).
+    void onServerFrameEvent(EventCustonServerFrame* frame);
 
     bool getShowWarning() const { return m_showWarning; }
     void setShowWarning(bool show) { m_showWarning = show; }
@@ -106,10 +118,14 @@ protected:
     virtual void showBox(const std::string& message, const std::function<void(tess::Ref*)>& closed);
 
 private:
-    void takeStatusReply(const std::string& payload);
-    void takePush(const std::string& payload);
+    // What it hears and what takes each (only while active).
+    struct Route;
+    static const std::vector<Route>& routes();
+    void takeNetError(const netlink::Reply& reply);
+    void takeStatusReply(const netlink::Reply& reply);
+    void takePush(const netlink::Reply& push);
     // The answer to an arm or disarm request: a refusal shows its message.
-    void takeArmReply(uint8_t cmd, const std::string& payload);
+    void takeArmReply(const netlink::Reply& reply);
 
     bool m_showWarning = false;
     bool m_active = false;
@@ -119,5 +135,5 @@ private:
     float m_countdown = 0;
     int m_armLevel = -1;
     int m_armStatus = -1;
-    qel::EventCustonListenerManager* m_bus = nullptr; // joined by init
+    netlink::Subscriptions m_subscriptions; // taken by init
 };

@@ -4,6 +4,7 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -31,13 +32,11 @@ namespace {
 
 constexpr int kTextTitle = 633;
 constexpr int kTextDone = 16;
-constexpr int kTextCannotConnect = 611;
 constexpr int kTextExitDelay = 592;
 constexpr int kTextExitDelayTime = 593;
 constexpr int kTextEntryDelay = 594;
 constexpr int kTextEntryDelayTime = 595;
 constexpr int kTextSecurityPin = 650;
-constexpr int kLoadingSeconds = 120;
 constexpr float kBandHeight = 80;
 constexpr unsigned char kBandOpacity = 200;
 constexpr float kTimeRowHeight = 100;
@@ -106,12 +105,6 @@ SecuritySettingLayer* SecuritySettingLayer::createLayout(tess::Size size) {
     return tess::initAutoreleased(new (std::nothrow) SecuritySettingLayer(), size);
 }
 
-SecuritySettingLayer::~SecuritySettingLayer() {
-    if (m_listening) {
-        netlink::session().bus().removeEventCustonListener(this);
-    }
-}
-
 bool SecuritySettingLayer::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
@@ -144,45 +137,19 @@ bool SecuritySettingLayer::init(tess::Size size) {
 
 void SecuritySettingLayer::onEnter() {
     BaseLayout::onEnter();
-    if (!m_listening) {
-        netlink::session().bus().addEventCustonListener(this);
-        m_listening = true;
-    }
     tess::log("SecuritySettingLayer: shown, asking for the delays");
     MYJson::Value request(MYJson::objectValue);
     request["parameters"] = true;
-    if (netlink::session().queueFrameIfLinked(FRAME_CMD_GET_TIMEZONE, FRAME_CMD_REQ, QelUtils::getFastString(request),
-                                              kCryptoAES, netlink::kServerAddress)) {
-        ++m_awaited;
-        ShowLoading(false, true, kLoadingSeconds);
-    } else {
-        showMessageBox(text(kTextCannotConnect), "", nullptr);
-    }
-}
-
-void SecuritySettingLayer::onExit() {
-    BaseLayout::onExit();
-    if (m_listening) {
-        netlink::session().bus().removeEventCustonListener(this);
-        m_listening = false;
-    }
-}
-
-void SecuritySettingLayer::onServerFrameEvent(EventCustonServerFrame* frame) {
-    // 53 is also the time-zone request of the settings page: only a reply
-    // this page asked for is its own.
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_GET_TIMEZONE || frame->getType() != FRAME_CMD_RES ||
-        m_awaited == 0) {
-        return;
-    }
-    --m_awaited;
-    HideLoading();
-    const MYJson::Value reply = QelUtils::getJsonFromString(frame->getPayload());
-    if (reply["status"].asInt() == 1) {
-        loadLayout(reply["parameters"].isString() ? reply["parameters"].asString() : std::string());
-    } else {
-        showMessageBox(reply["message"].asString(), "", nullptr);
-    }
+    // 53 is also the time-zone request of the settings page: the answer
+    // handed to this ask is this page's own.
+    (void)ask(FRAME_CMD_GET_TIMEZONE, QelUtils::getFastString(request), [this](const netlink::Reply& reply) {
+        if (reply.ok()) {
+            const MYJson::Value& settings = reply.json["parameters"];
+            loadLayout(settings.isString() ? settings.asString() : std::string());
+        } else {
+            showMessageBox(reply.message, "", nullptr);
+        }
+    });
 }
 
 void SecuritySettingLayer::loadLayout(const std::string& settings) {

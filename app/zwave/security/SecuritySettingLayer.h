@@ -10,11 +10,10 @@
 // writing. A Done whose 54 the link refuses says so and stays.
 //
 // Shown in the middle pane as part type and name "SecuritySettingLayer".
-// On the server-frame bus while on the stage. Main thread only;
+// It hears the answer to its ask while on the stage. Main thread only;
 // createLayout gives an autoreleased page, or null.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/BaseLayout.h"
 #include "engine/ui/UISlider.h"
 
@@ -29,7 +28,7 @@ class ListView;
 class Text;
 } // namespace tess::ui
 
-class SecuritySettingLayer : public BaseLayout, public qel::EventCustomDelegate {
+class SecuritySettingLayer : public BaseLayout {
 public:
     static constexpr int kMaxDelay = 120;
     static constexpr const char* kKeyBoardName = "SecurityKeyBoard";
@@ -52,11 +51,8 @@ public:
 
     [[nodiscard]] static SecuritySettingLayer* createLayout(tess::Size size);
 
-    ~SecuritySettingLayer() override;
     void onEnter() override;
-    void onExit() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     virtual bool init(tess::Size size);
 
     void loadLayout(const std::string& settings);
@@ -101,6 +97,4 @@ private:
     ItemButtonStd* m_pPinRow = nullptr;
     KeyBoard* m_pKeyBoard = nullptr;
     std::string m_pendingPin; // the first of the two typings; never logged
-    bool m_listening = false;
-    int m_awaited = 0; // 53 replies still due to this page
 };

@@ -17,20 +17,18 @@ void ZWaveLockTile<V>::loadIcon(unsigned int deviceId) {
 }
 
 template <class V>
-void ZWaveLockTile<V>::onServerFrameEvent(EventCustonServerFrame* frame) {
-    const std::optional<MYJson::Value> push = zwave::readValuePush(frame);
-    if (!push || !zwave::pushFromHub(*push, this->m_addrId) ||
-        !zwave::pushFromNode(*push, this->m_homeId, this->m_nodeId)) {
+void ZWaveLockTile<V>::onValuePush(const MYJson::Value& push) {
+    if (!zwave::pushFromHub(push, this->m_addrId) || !zwave::pushFromNode(push, this->m_homeId, this->m_nodeId)) {
         return;
     }
-    const MYJson::Value& value = (*push)["data"]["value"];
-    if (zwave::pushAt(*push, stateAddress())) {
+    const MYJson::Value& value = push["data"]["value"];
+    if (zwave::pushAt(push, stateAddress())) {
         m_value = zwave::readBoolean(value);
         this->logPush("onLock", m_value ? 1 : 0);
         updateValue();
         return;
     }
-    if (zwave::pushAt(*push, eventAddress())) {
+    if (zwave::pushAt(push, eventAddress())) {
         const uint32_t event = value.asUInt();
         if (event == kEventLocked) {
             m_value = true;

@@ -21,7 +21,7 @@ public:
     // The value request for the lock's state.
     void getValue() { this->requestValue(stateAddress()); }
     void updateValue() { (void)this->showPicture(m_value ? "main_icon_lock.png" : "main_icon_unlock.png"); }
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     uint8_t m_instanceId = 1;
     uint8_t m_classId = zwave::kClassDoorLock;

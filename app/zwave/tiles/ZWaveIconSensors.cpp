@@ -45,14 +45,13 @@ void ZWaveThreeSourceSensor::drawState(const char* tile, const char* whenTrue, c
     m_reports.clearReceived();
 }
 
-void ZWaveThreeSourceSensor::followPush(EventCustonServerFrame* frame) {
-    const std::optional<MYJson::Value> push = zwave::readValuePush(frame);
-    if (!push || !zwave::pushFromHub(*push, m_addrId)) {
+void ZWaveThreeSourceSensor::followPush(const MYJson::Value& push) {
+    if (!zwave::pushFromHub(push, m_addrId)) {
         return;
     }
-    const bool fromNode = zwave::pushFromNode(*push, m_homeId, m_nodeId);
-    const MYJson::Value& value = (*push)["data"]["value"];
-    if (fromNode && zwave::pushAt(*push, {m_baseInstanceId, m_baseClassId, m_baseIndex})) {
+    const bool fromNode = zwave::pushFromNode(push, m_homeId, m_nodeId);
+    const MYJson::Value& value = push["data"]["value"];
+    if (fromNode && zwave::pushAt(push, {m_baseInstanceId, m_baseClassId, m_baseIndex})) {
         m_baseValue = zwave::readLowByte(value);
         if (m_baseValue == kBasicOn) {
             m_state = true;
@@ -60,7 +59,7 @@ void ZWaveThreeSourceSensor::followPush(EventCustonServerFrame* frame) {
             m_state = false;
         }
         redraw();
-    } else if (fromNode && zwave::pushAt(*push, {m_basicInstanceId, m_basicClassId, m_basicIndex})) {
+    } else if (fromNode && zwave::pushAt(push, {m_basicInstanceId, m_basicClassId, m_basicIndex})) {
         m_basicValue = zwave::readBoolean(value);
         m_state = m_basicValue;
         redraw();
@@ -68,7 +67,7 @@ void ZWaveThreeSourceSensor::followPush(EventCustonServerFrame* frame) {
     if (!fromNode) {
         return;
     }
-    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(*push)) {
+    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(push)) {
         m_state = decision->state;
         redraw();
         if (decision->reArm) {
@@ -148,19 +147,18 @@ void ZWaveIconMotionSensorAll::updateValue() {
     m_reports.clearReceived();
 }
 
-void ZWaveIconMotionSensorAll::onServerFrameEvent(EventCustonServerFrame* frame) {
-    const std::optional<MYJson::Value> push = zwave::readValuePush(frame);
-    if (!push || !zwave::pushFromHub(*push, m_addrId) || !zwave::pushFromNode(*push, m_homeId, m_nodeId)) {
+void ZWaveIconMotionSensorAll::onValuePush(const MYJson::Value& push) {
+    if (!zwave::pushFromHub(push, m_addrId) || !zwave::pushFromNode(push, m_homeId, m_nodeId)) {
         return;
     }
-    const MYJson::Value& value = (*push)["data"]["value"];
-    if (zwave::pushAt(*push, {m_basicInstanceId, m_basicClassId, m_basicIndex})) {
+    const MYJson::Value& value = push["data"]["value"];
+    if (zwave::pushAt(push, {m_basicInstanceId, m_basicClassId, m_basicIndex})) {
         m_basicValue = zwave::readBoolean(value);
         m_state = m_basicValue;
         logPush("onMotionSensor", m_state ? 1 : 0);
         updateValueBasic();
     }
-    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(*push)) {
+    if (const std::optional<zwave::AlarmReports::Decision> decision = m_reports.takePush(push)) {
         m_alarmState = decision->state;
         logPush("onMotionSensor", m_alarmState ? 1 : 0);
         updateValue();

@@ -63,7 +63,7 @@ protected:
     void startFrom(const MYJson::Value& parameters, const char* format32, const char* format48,
                    const char* format113);
     // The basic and binary-sensor steps and the alarm reports of a push.
-    void followPush(EventCustonServerFrame* frame);
+    void followPush(const MYJson::Value& push);
     // A redraw: the log line "<tile>::updateValue::<state> device <id>",
     // the picture of the state, the alarm reports' flags cleared.
     void drawState(const char* tile, const char* whenTrue, const char* whenFalse);
@@ -76,7 +76,7 @@ public:
     ZWaveIconContactSensorAll();
     void loadIcon(unsigned int deviceId);
     void updateValue();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override { followPush(frame); }
+    void onValuePush(const MYJson::Value& push) override { followPush(push); }
 
 private:
     void redraw() override { updateValue(); }
@@ -87,7 +87,7 @@ public:
     ZWaveIconOtherSensor();
     void loadIcon(unsigned int deviceId);
     void updateValue();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override { followPush(frame); }
+    void onValuePush(const MYJson::Value& push) override { followPush(push); }
 
 private:
     void redraw() override { updateValue(); }
@@ -127,7 +127,7 @@ public:
     void updateValueBasic();
     // Draws m_alarmState and clears the alarm reports' received flags.
     void updateValue();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     uint8_t m_basicInstanceId = zwave::kBinarySensorValue.instance;
     uint8_t m_basicClassId = zwave::kBinarySensorValue.classId;

@@ -34,8 +34,8 @@ void ZWaveIconLight::updateValue() {
     }
 }
 
-void ZWaveIconLight::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> value = pushedValue(frame, {m_instanceId, m_classId, m_index})) {
+void ZWaveIconLight::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> value = pushedValue(push, {m_instanceId, m_classId, m_index})) {
         m_value = zwave::readBoolean(*value);
         logPush("onSwitch", m_value ? 1 : 0);
         updateValue();
@@ -64,8 +64,8 @@ void ZWaveIconDimmer::updateValue() {
     }
 }
 
-void ZWaveIconDimmer::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> value = pushedValue(frame, {m_instanceId, m_classId, m_index})) {
+void ZWaveIconDimmer::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> value = pushedValue(push, {m_instanceId, m_classId, m_index})) {
         m_value = zwave::readDimmerLevel(*value);
         logPush("onDimmer", m_value);
         updateValue();
@@ -97,8 +97,8 @@ void ZWaveIconThermostat::updateValue() {
     }
 }
 
-void ZWaveIconThermostat::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (const std::optional<MYJson::Value> value = pushedValue(frame, {m_instanceId, m_classId, m_index})) {
+void ZWaveIconThermostat::onValuePush(const MYJson::Value& push) {
+    if (const std::optional<MYJson::Value> value = pushedValue(push, {m_instanceId, m_classId, m_index})) {
         m_value = value->asFloat();
         tess::log("onThermostate:0x%f device %u", static_cast<double>(m_value), m_deviceId);
         updateValue();

@@ -31,8 +31,8 @@ public:
         updateValue();
     }
     void updateValue() { (void)this->showPicture(V::picture(m_value)); }
-    void onServerFrameEvent(EventCustonServerFrame* frame) override {
-        if (const std::optional<MYJson::Value> value = this->pushedValue(frame, address())) {
+    void onValuePush(const MYJson::Value& push) override {
+        if (const std::optional<MYJson::Value> value = this->pushedValue(push, address())) {
             m_value = V::read(*value);
             this->logPush(V::kLogName, m_value);
             updateValue();
@@ -72,7 +72,7 @@ class ZWaveIconLight : public ZWaveTile<ZWaveIconLight> {
 public:
     void loadIcon(unsigned int deviceId);
     void updateValue();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     uint8_t m_instanceId = 1;
     uint8_t m_classId = zwave::kClassSwitchBinary;
@@ -84,7 +84,7 @@ class ZWaveIconDimmer : public ZWaveTile<ZWaveIconDimmer> {
 public:
     void loadIcon(unsigned int deviceId);
     void updateValue();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     uint8_t m_instanceId = 1;
     uint8_t m_classId = zwave::kClassSwitchMultilevel;
@@ -96,7 +96,7 @@ class ZWaveIconThermostat : public ZWaveTile<ZWaveIconThermostat> {
 public:
     void loadIcon(unsigned int deviceId);
     void updateValue();
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 
     uint8_t m_instanceId = 1;
     uint8_t m_classId = zwave::kClassSensorMultilevel;

@@ -1,6 +1,7 @@
 #include "app/zwave/tiles/ZWaveMainIcon.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -11,12 +12,6 @@
 #include "engine/base/Log.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
-
-namespace {
-
-constexpr int kTextCannotConnect = 611; // "Cannot connect to server. Please try again Later!"
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The support lists (the list and the factory: ZWaveTileFactory.cpp)
@@ -56,18 +51,13 @@ std::vector<uint32_t> ZWaveMainIcon::getAdditionalSupportIconList(uint32_t devic
 // ---------------------------------------------------------------------------
 // The tile
 
-ZWaveMainIcon::~ZWaveMainIcon() {
-    // A tile destroyed without leaving the stage (its scene torn down
-    // while it ran) must not stay on the bus.
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-    }
-}
+// A tile destroyed without leaving the stage (its scene torn down while it
+// ran) stops watching with its token.
+ZWaveMainIcon::~ZWaveMainIcon() = default;
 
 void ZWaveMainIcon::onEnter() {
     tess::ui::Widget::onEnter();
-    m_bus = &netlink::session().bus();
-    m_bus->addEventCustonListener(this);
+    m_watch = ZWaveData::getInstance()->watchValues([this](const MYJson::Value& push) { onValuePush(push); });
     addClickEventListener([this](tess::Ref*) {
         tess::log("ZWaveMainIcon: device %u tapped", m_deviceId);
         if (ZWaveDeviceView* view = ZWaveDeviceView::create(WINSIZE, m_deviceId)) {
@@ -77,10 +67,7 @@ void ZWaveMainIcon::onEnter() {
 }
 
 void ZWaveMainIcon::onExit() {
-    if (m_bus != nullptr) {
-        m_bus->removeEventCustonListener(this);
-        m_bus = nullptr;
-    }
+    m_watch.reset();
     tess::ui::Widget::onExit();
 }
 
@@ -122,13 +109,12 @@ void ZWaveMainIcon::requestValue(const zwave::ValueAddress& address) {
     }
 }
 
-std::optional<MYJson::Value> ZWaveMainIcon::pushedValue(const EventCustonServerFrame* frame,
+std::optional<MYJson::Value> ZWaveMainIcon::pushedValue(const MYJson::Value& push,
                                                         const zwave::ValueAddress& address) const {
-    const std::optional<MYJson::Value> push = zwave::readValuePush(frame);
-    if (!push || !zwave::pushFor(*push, m_addrId, m_homeId, m_nodeId, address)) {
+    if (!zwave::pushFor(push, m_addrId, m_homeId, m_nodeId, address)) {
         return std::nullopt;
     }
-    return (*push)["data"]["value"];
+    return push["data"]["value"];
 }
 
 void ZWaveMainIcon::logPush(const char* what, long long value) const {
@@ -144,4 +130,4 @@ void ZWaveIconUnknow::loadIcon(unsigned int deviceId) {
     (void)showPicture("main_icon_unknow.png");
 }
 
-void ZWaveIconUnknow::onServerFrameEvent(EventCustonServerFrame*) {}
+void ZWaveIconUnknow::onValuePush(const MYJson::Value&) {}

@@ -10,9 +10,10 @@
 // Every tile kind has the static `craeteIcon(deviceId)` (create, then
 // loadIcon) and `create()` (null when init fails), both autoreleased.
 // A tile reads its start state from the device's value tree when it is
-// loaded; from onEnter to onExit it is on the server-frame bus and takes
-// the value-change pushes of its own device and addresses, redrawing and
-// logging one line with its device id and value on each. Its value node is
+// loaded; from onEnter to onExit it watches the Z-Wave model, which hands
+// it each value-change push once stored (onValuePush), and it takes those
+// of its own device and addresses, redrawing and logging one line with its
+// device id and value on each. Its value node is
 // the child named "value" (a fixed picture under it: "bg"), centred at
 // (90, 117); the name at (90, 36). A tap logs "ZWaveMainIcon: device <id>
 // tapped" and opens the device's screen (ZWaveDeviceView.h).
@@ -25,9 +26,9 @@
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/net/EventCustonServerFrame.h"
 #include "app/shell/MainIcon.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWaveWatchers.h"
 #include "app/zwave/tiles/ZWaveTileRules.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@
 #include <string>
 #include <vector>
 
-class ZWaveMainIcon : public MainIcon, public qel::EventCustomDelegate {
+class ZWaveMainIcon : public MainIcon {
 public:
     static constexpr const char* kValueName = "value";
     static constexpr const char* kBackgroundName = "bg";
@@ -58,11 +59,12 @@ public:
     static std::vector<uint32_t> getAdditionalSupportIconList(uint32_t deviceId, std::vector<uint32_t> icons);
 
     ~ZWaveMainIcon() override;
-    // Joins the server-frame bus and installs the tap.
+    // Watches the model and installs the tap.
     void onEnter() override;
-    // Leaves the bus first.
+    // Stops watching first.
     void onExit() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override = 0;
+    // A value-change push the model has stored (any device's).
+    virtual void onValuePush(const MYJson::Value& push) = 0;
 
     uint32_t getDeviceId() const { return m_deviceId; }
 
@@ -77,9 +79,8 @@ protected:
     // connect" box when it cannot go.
     void requestValue(const zwave::ValueAddress& address);
     // The "value" of a push of this device's value at the address; nothing
-    // for any other frame.
-    std::optional<MYJson::Value> pushedValue(const EventCustonServerFrame* frame,
-                                             const zwave::ValueAddress& address) const;
+    // for any other push.
+    std::optional<MYJson::Value> pushedValue(const MYJson::Value& push, const zwave::ValueAddress& address) const;
     // One line for a redraw from a push: "<what>:0x<value> device <id>".
     void logPush(const char* what, long long value) const;
 
@@ -90,7 +91,7 @@ protected:
     uint8_t m_nodeId = 0;
 
 private:
-    qel::EventCustonListenerManager* m_bus = nullptr; // the bus joined in onEnter; not owned
+    zwave::Watch m_watch; // from onEnter to onExit
 };
 
 // create() and craeteIcon() of each tile kind V, and its init (MainIcon's);
@@ -123,5 +124,5 @@ public:
 class ZWaveIconUnknow : public ZWaveTile<ZWaveIconUnknow> {
 public:
     void loadIcon(unsigned int deviceId);
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    void onValuePush(const MYJson::Value& push) override;
 };

@@ -1,8 +1,6 @@
 #include "app/zwave/tiles/ZWaveTileRules.h"
 
 #include "app/common/QelUtils.h"
-#include "app/net/EventCustonServerFrame.h"
-#include "app/net/FrameCommands.h"
 #include "app/zwave/model/ZWaveData.h"
 
 #include <cmath>
@@ -11,7 +9,6 @@ namespace zwave {
 
 namespace {
 
-constexpr int kPushValueChanged = 2;
 constexpr uint8_t kDimmerTop = 99;
 constexpr float kDimmerSweep = 210.0f;
 
@@ -78,17 +75,6 @@ std::string thermostatText(float value) {
         whole = static_cast<long long>(cut > kLimit ? kLimit : (cut < -kLimit ? -kLimit : cut));
     }
     return std::to_string(whole) + "\u00B0";
-}
-
-std::optional<MYJson::Value> readValuePush(const EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != FRAME_CMD_ZWAVE_PUSH || frame->getType() != FRAME_CMD_REQ) {
-        return std::nullopt;
-    }
-    MYJson::Value push = QelUtils::getJsonFromString(frame->getPayload());
-    if (push["type"].asInt() != kPushValueChanged) {
-        return std::nullopt;
-    }
-    return push;
 }
 
 bool pushFromHub(const MYJson::Value& push, uint32_t addrId) {

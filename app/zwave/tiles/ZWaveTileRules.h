@@ -1,8 +1,8 @@
 // The rules the home page's Z-Wave tiles (and the device panels) read
 // device values by, apart from any widget: which tile an icon id gets, the
-// value-change push and its filter, the conversions of a pushed or stored
-// value, and the value request (command 151) a tile sends to the device's
-// hub.
+// filter of a value-change push (which the Z-Wave model hands the views),
+// the conversions of a pushed or stored value, and the value request
+// (command 151) a tile sends to the device's hub.
 //
 // A value of a device is named by its address (instance, command class,
 // index), three bytes. A value-change push is command 144, frame type 0,
@@ -18,8 +18,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-class EventCustonServerFrame;
 
 namespace zwave {
 
@@ -72,10 +70,6 @@ std::string thermostatText(float value);
 
 // ----- The value-change push --------------------------------------------------
 
-// The frame's payload when it is a value-change push (command 144, frame
-// type 0, JSON "type" 2); nothing otherwise. The command and type are
-// tested before the payload is parsed.
-std::optional<MYJson::Value> readValuePush(const EventCustonServerFrame* frame);
 // The push's "addrId" is the hub's.
 bool pushFromHub(const MYJson::Value& push, uint32_t addrId);
 // "data" "homeId" and "nodeId" are the device's.

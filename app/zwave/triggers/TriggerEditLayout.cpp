@@ -48,8 +48,6 @@ TriggerEditLayout* TriggerEditLayout::create(tess::Size size, unsigned int trigg
     return tess::initAutoreleased(new (std::nothrow) TriggerEditLayout(), size, triggerId);
 }
 
-TriggerEditLayout::~TriggerEditLayout() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool TriggerEditLayout::init(tess::Size size, unsigned int triggerId) {
     if (!BaseLayout::init()) {
         return false;
@@ -71,17 +69,33 @@ bool TriggerEditLayout::init(tess::Size size, unsigned int triggerId) {
 
 void TriggerEditLayout::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     tess::log("%s: shown for trigger %u", kScreen, m_triggerId);
+    // The trigger list's own list is not this trigger's information, and a
+    // scene's information (the scene editor's) is not the scene list.
     if (m_triggerId != 0) {
-        scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, triggers::triggerPayload(m_triggerId), &m_infoAsked);
+        askRecord(FRAME_CMD_TRIGGER_LIST, triggers::triggerPayload(m_triggerId), "triggerInfo",
+                  [this](const netlink::Reply& reply) { infoReply(reply.json); });
     } else {
-        scenes::sendCounted(kScreen, FRAME_CMD_SCENE_LIST, "{}", &m_scenesAsked);
+        askRecord(FRAME_CMD_SCENE_LIST, "{}", "sceneList", [this](const netlink::Reply& reply) {
+            readScenes(reply.json);
+            loadLayout();
+        });
     }
 }
 
+void TriggerEditLayout::askRecord(uint8_t cmd, const std::string& payload, const char* member,
+                                  const std::function<void(const netlink::Reply&)>& onAccepted) {
+    const bool sent = BaseLayout::askFor(
+        scenes::request(cmd, payload), [member](const netlink::Reply& reply) { return scenes::carries(reply, member); },
+        [onAccepted](const netlink::Reply& reply) {
+            if (scenes::accepted(reply)) {
+                onAccepted(reply);
+            }
+        });
+    scenes::logAsk(kScreen, cmd, payload, sent);
+}
+
 void TriggerEditLayout::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
     scenes::removePickLists(scenes::kTriggerPickList);
     BaseLayout::onExit();
 }
@@ -260,14 +274,24 @@ void TriggerEditLayout::doneCallback(tess::Ref*) {
 }
 
 void TriggerEditLayout::addTrigger() {
-    (void)scenes::sendRequest(kScreen, FRAME_CMD_TRIGGER_ADD,
-                              triggers::savePayload(m_triggerName, m_isActivated, m_sceneId, m_condition, 0));
+    save(FRAME_CMD_TRIGGER_ADD, triggers::savePayload(m_triggerName, m_isActivated, m_sceneId, m_condition, 0));
 }
 
 void TriggerEditLayout::editTrigger() {
-    (void)scenes::sendRequest(
-        kScreen, FRAME_CMD_TRIGGER_EDIT,
-        triggers::savePayload(m_triggerName, m_isActivated, m_sceneId, m_condition, m_triggerId));
+    save(FRAME_CMD_TRIGGER_EDIT,
+         triggers::savePayload(m_triggerName, m_isActivated, m_sceneId, m_condition, m_triggerId));
+}
+
+void TriggerEditLayout::save(uint8_t cmd, const std::string& payload) {
+    const bool sent = ask(scenes::request(cmd, payload), [cmd](const netlink::Reply& reply) {
+        if (!scenes::accepted(reply)) {
+            return;
+        }
+        tess::log("%s: saved", kScreen);
+        scenes::showBox(cmd == FRAME_CMD_TRIGGER_ADD ? kAddedText : kEditedText,
+                        [](tess::Ref*) { openTriggerList(); });
+    });
+    scenes::logAsk(kScreen, cmd, payload, sent);
 }
 
 // ---------------------------------------------------------------------------
@@ -285,46 +309,16 @@ void TriggerEditLayout::readScenes(const MYJson::Value& reply) {
     tess::log("%s: %zu scenes to pick", kScreen, m_sceneList.size());
 }
 
-void TriggerEditLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd != FRAME_CMD_TRIGGER_LIST && cmd != FRAME_CMD_SCENE_LIST && cmd != FRAME_CMD_TRIGGER_ADD &&
-        cmd != FRAME_CMD_TRIGGER_EDIT) {
-        return;
-    }
-    const scenes::Reply reply = scenes::readReply(*frame);
-    if (cmd == FRAME_CMD_TRIGGER_LIST) {
-        // The trigger list's own list is not this trigger's information.
-        if (!scenes::takeReply(reply, "triggerInfo", &m_infoAsked) || !scenes::accepted(reply)) {
-            return;
-        }
-        readScenes(reply.body);
-        const MYJson::Value& info = reply.body["triggerInfo"];
-        m_triggerName = info["name"].asString();
-        m_sceneId = info["scene_id"].asUInt();
-        m_isActivated = info["is_activated"].asUInt() != 0;
-        m_condition = QelUtils::getJsonFromString(info["parameters"].asString());
-        m_conditionLoaded = true;
-        m_pickedConfig = ZWaveData::t_ZWaveTriggerConfig();
-        loadLayout();
-        return;
-    }
-    if (cmd == FRAME_CMD_SCENE_LIST) {
-        // Not a scene's information, the scene editor's.
-        if (!scenes::takeReply(reply, "sceneList", &m_scenesAsked) || !scenes::accepted(reply)) {
-            return;
-        }
-        readScenes(reply.body);
-        loadLayout();
-        return;
-    }
-    if (!scenes::accepted(reply)) {
-        return;
-    }
-    tess::log("%s: saved", kScreen);
-    scenes::showBox(cmd == FRAME_CMD_TRIGGER_ADD ? kAddedText : kEditedText, [](tess::Ref*) { openTriggerList(); });
+void TriggerEditLayout::infoReply(const MYJson::Value& reply) {
+    readScenes(reply);
+    const MYJson::Value& info = reply["triggerInfo"];
+    m_triggerName = info["name"].asString();
+    m_sceneId = info["scene_id"].asUInt();
+    m_isActivated = info["is_activated"].asUInt() != 0;
+    m_condition = QelUtils::getJsonFromString(info["parameters"].asString());
+    m_conditionLoaded = true;
+    m_pickedConfig = ZWaveData::t_ZWaveTriggerConfig();
+    loadLayout();
 }
 
 void TriggerEditLayout::finishRow(tess::ui::Layout* row) { scenes::finishRow(m_listView, row); }

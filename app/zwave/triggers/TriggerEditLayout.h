@@ -14,16 +14,16 @@
 // members to it, so what is sent is what the rows wrote or the server
 // gave.
 //
-// A 106 reply is taken only with "triggerInfo", a 98 reply only with
-// "sceneList" (a refusal only while the request is out): the trigger
-// list's own late list cannot empty the offered scenes. The pick lists it
-// puts on the running scene ("TriggerList") go when it leaves the stage.
+// Its 106 ask takes only an answer with "triggerInfo", its 98 ask only one
+// with "sceneList" (or a refusal): the trigger list's own late list cannot
+// empty the offered scenes. The pick lists it puts on the running scene
+// ("TriggerList") go when it leaves the stage.
 //
-// Main thread only; on the bus between onEnter and onExit.
+// Main thread only.
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/scenes/SceneListLayout.h"
@@ -37,15 +37,13 @@ class ListView;
 class Layout;
 } // namespace tess::ui
 
-class TriggerEditLayout : public BaseLayout, public qel::EventCustomDelegate {
+class TriggerEditLayout : public BaseLayout {
 public:
     [[nodiscard]] static TriggerEditLayout* create(tess::Size size, unsigned int triggerId);
-    ~TriggerEditLayout() override;
 
     void onEnter() override;
     void onExit() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     using BaseLayout::init;
     virtual bool init(tess::Size size, unsigned int triggerId);
     virtual void loadLayout();
@@ -87,7 +85,14 @@ private:
     // and the settings image at the head's height.
     tess::ui::Layout* conditionRow(const ZWaveData::t_ZWaveDevice& device, float height, float headY);
     void finishRow(tess::ui::Layout* row);
+    // An ask of the record or the scenes (the answer that carries
+    // `member`); a refusal shows the "failed" box, an acceptance goes on.
+    void askRecord(uint8_t cmd, const std::string& payload, const char* member,
+                   const std::function<void(const netlink::Reply&)>& onAccepted);
+    // The save request (105 or 107), and its answer's box.
+    void save(uint8_t cmd, const std::string& payload);
     void readScenes(const MYJson::Value& reply);
+    void infoReply(const MYJson::Value& reply);
 
     tess::ui::ListView* m_listView = nullptr; // child
     unsigned int m_triggerId = 0;
@@ -101,6 +106,4 @@ private:
     // The value the user picked for the condition (model id 0: none; a
     // condition from the server is shown by its own address).
     ZWaveData::t_ZWaveTriggerConfig m_pickedConfig;
-    int m_infoAsked = 0;   // 106 requests out
-    int m_scenesAsked = 0; // 98 requests out
 };

@@ -5,6 +5,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/TopBar.h"
 #include "app/zwave/ZWavePages.h"
 #include "app/zwave/model/ZWaveData.h"
@@ -31,8 +32,6 @@ TriggerListLayout* TriggerListLayout::create(tess::Size size) {
 
 tess::Node* zwave::pages::triggerList(const tess::Size& size) { return TriggerListLayout::create(size); }
 
-TriggerListLayout::~TriggerListLayout() { netlink::session().bus().removeEventCustonListener(this); }
-
 bool TriggerListLayout::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
@@ -40,19 +39,30 @@ bool TriggerListLayout::init(tess::Size size) {
     const scenes::Page page = scenes::addPage(this, size, kTitleText, [](tess::Ref*) { GotoMainView(); });
     m_topBar = page.bar;
     m_list = page.list;
+    // The model has taken the frame first: a device list may have come.
+    for (const uint8_t cmd : scenes::kDeviceListCommands) {
+        subscribe(cmd, [this](const netlink::Reply&) { removeWhatCannotRun(); });
+    }
+    // The screen this one replaced may have left deletions unanswered
+    // (several go out while a list loads): their answers are heard here.
+    subscribe(FRAME_CMD_TRIGGER_DELETE, FRAME_CMD_RES, [this](const netlink::Reply& reply) {
+        if (!awaits(FRAME_CMD_TRIGGER_DELETE)) {
+            HideLoading();
+            deleteReply(reply);
+        }
+    });
     return true;
 }
 
 void TriggerListLayout::onEnter() {
     BaseLayout::onEnter();
-    netlink::session().bus().addEventCustonListener(this);
     tess::log("%s: shown", kScreen);
-    scenes::sendCounted(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", &m_listAsked);
-}
-
-void TriggerListLayout::onExit() {
-    netlink::session().bus().removeEventCustonListener(this);
-    BaseLayout::onExit();
+    // The editor's trigger information is not the list.
+    const bool sent = askFor(
+        scenes::request(FRAME_CMD_TRIGGER_LIST, "{}"),
+        [](const netlink::Reply& reply) { return scenes::carries(reply, "triggerList"); },
+        [this](const netlink::Reply& reply) { listReply(reply); });
+    scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_LIST, "{}", sent);
 }
 
 void TriggerListLayout::backCallback(tess::Ref*) { GotoMainView(); }
@@ -87,53 +97,45 @@ void TriggerListLayout::editTrigger(unsigned int triggerId) {
 }
 
 void TriggerListLayout::deleteTrigger(unsigned int triggerId) {
-    (void)scenes::sendRequest(kScreen, FRAME_CMD_TRIGGER_DELETE, triggers::triggerPayload(triggerId));
+    const std::string payload = triggers::triggerPayload(triggerId);
+    const bool sent = ask(scenes::request(FRAME_CMD_TRIGGER_DELETE, payload),
+                          [this](const netlink::Reply& reply) { deleteReply(reply); });
+    scenes::logAsk(kScreen, FRAME_CMD_TRIGGER_DELETE, payload, sent);
 }
 
-void TriggerListLayout::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    removeWhatCannotRun();
-    if (frame->getType() != FRAME_CMD_RES) {
-        return;
-    }
-    const uint8_t cmd = frame->getCmd();
-    if (cmd != FRAME_CMD_TRIGGER_LIST && cmd != FRAME_CMD_TRIGGER_DELETE) {
-        return;
-    }
-    const scenes::Reply reply = scenes::readReply(*frame);
-    if (cmd == FRAME_CMD_TRIGGER_LIST) {
-        if (!scenes::takeReply(reply, "triggerList", &m_listAsked)) {
-            return; // the editor's trigger information
-        }
-        tess::log("triggerList ==> : ## %s ## \n", frame->getPayload().c_str());
-        if (!scenes::accepted(reply)) {
-            return;
-        }
-        m_received.clear();
-        const MYJson::Value& list = reply.body["triggerList"];
-        for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-            StoredTrigger trigger;
-            trigger.info.name = list[i]["name"].asString();
-            trigger.info.id = list[i]["id"].asUInt();
-            const std::string parameters = list[i]["parameters"].asString();
-            tess::log("parameters ==>%s\n", parameters.c_str());
-            trigger.deviceId = triggers::member(QelUtils::getJsonFromString(parameters), "deviceId").asUInt();
-            m_received.push_back(trigger);
-        }
-        m_haveTriggers = true;
-        m_removalDone = false;
-        keepListed();
-        loadLayout();
-        removeWhatCannotRun();
-        return;
-    }
+void TriggerListLayout::deleteReply(const netlink::Reply& reply) {
     if (!scenes::accepted(reply)) {
         return;
     }
     tess::log("%s: the trigger was deleted", kScreen);
+    // Its own list ask, if still out, ends with it: the overlay goes too.
+    if (awaits(FRAME_CMD_TRIGGER_LIST)) {
+        HideLoading();
+    }
     LoadMiddlePart(TriggerListLayout::create(WINSIZE), "TriggerList", "TriggerList", true);
+}
+
+void TriggerListLayout::listReply(const netlink::Reply& reply) {
+    tess::log("triggerList ==> : ## %s ## \n", reply.payload.c_str());
+    if (!scenes::accepted(reply)) {
+        return;
+    }
+    m_received.clear();
+    const MYJson::Value& list = reply.json["triggerList"];
+    for (MYJson::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        StoredTrigger trigger;
+        trigger.info.name = list[i]["name"].asString();
+        trigger.info.id = list[i]["id"].asUInt();
+        const std::string parameters = list[i]["parameters"].asString();
+        tess::log("parameters ==>%s\n", parameters.c_str());
+        trigger.deviceId = triggers::member(QelUtils::getJsonFromString(parameters), "deviceId").asUInt();
+        m_received.push_back(trigger);
+    }
+    m_haveTriggers = true;
+    m_removalDone = false;
+    keepListed();
+    loadLayout();
+    removeWhatCannotRun();
 }
 
 void TriggerListLayout::keepListed() {

@@ -8,13 +8,15 @@
 // and is deleted on the server, but only once the model's device list has
 // arrived: before that every trigger is listed and none deleted.
 //
-// A 106 reply is taken only with "triggerList" (a refusal only while the
-// request is out), so the trigger editor's information passes it by.
+// Its 106 ask takes only an answer with "triggerList" (or a refusal), so
+// the trigger editor's information passes it by. It hears the answers that
+// can bring the model a device list, and the answers to deletions the
+// screen it replaced asked for, while it is on the stage.
 //
-// Main thread only; on the bus between onEnter and onExit.
+// Main thread only.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 
 #include <cstdint>
@@ -26,7 +28,7 @@ namespace tess::ui {
 class ListView;
 }
 
-class TriggerListLayout : public BaseLayout, public qel::EventCustomDelegate {
+class TriggerListLayout : public BaseLayout {
 public:
     struct t_TriggerListInfo {
         std::string name;
@@ -34,12 +36,9 @@ public:
     };
 
     [[nodiscard]] static TriggerListLayout* create(tess::Size size);
-    ~TriggerListLayout() override;
 
     void onEnter() override;
-    void onExit() override;
     void backCallback(tess::Ref* sender) override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
     using BaseLayout::init;
     virtual bool init(tess::Size size);
     virtual void loadLayout();
@@ -61,6 +60,9 @@ private:
         t_TriggerListInfo info;
         uint32_t deviceId = 0;
     };
+    void listReply(const netlink::Reply& reply);
+    // A deletion's answer: reloaded when it went.
+    void deleteReply(const netlink::Reply& reply);
     void keepListed();
     void removeWhatCannotRun();
 
@@ -69,5 +71,4 @@ private:
     std::vector<StoredTrigger> m_received;
     bool m_haveTriggers = false;
     bool m_removalDone = false;
-    int m_listAsked = 0;
 };

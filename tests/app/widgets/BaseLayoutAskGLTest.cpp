@@ -1,7 +1,8 @@
 // A screen's requests and the answers that come back: the busy overlay
 // while one is out, the "Cannot connect" box when the link refuses it, the
-// answer handed over with the overlay gone, and nothing heard while the
-// screen is off the stage or after it has gone.
+// answer handed over with the overlay gone, an ask that passes answers of
+// another kind by, and nothing heard while the screen is off the stage or
+// after it has gone.
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
@@ -29,6 +30,7 @@ public:
         return screen;
     }
     using BaseLayout::ask;
+    using BaseLayout::askFor;
     using BaseLayout::askQuietly;
     using BaseLayout::awaits;
     using BaseLayout::subscribe;
@@ -78,6 +80,31 @@ TEST_F(BaseLayoutAskTest, TheAnswerTakesTheOverlayAwayAndThenReachesTheHandler) 
     EXPECT_EQ(overlaysAtAnswer, 0u);
     EXPECT_FALSE(screen->awaits(kCmd));
     EXPECT_EQ(count("PopListView"), 0u);
+}
+
+TEST_F(BaseLayoutAskTest, AnOverlayKeptPastTheAnswerWaitsForWhatTakesItDown) {
+    AskStyle kept;
+    kept.hideOnAnswer = false;
+    session.reply(kCmd, R"({"status":1})");
+    size_t overlaysAtAnswer = 99;
+    ASSERT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { overlaysAtAnswer = count("loading"); }, kept));
+    session.drain();
+    EXPECT_EQ(overlaysAtAnswer, 1u);
+    frame();
+    EXPECT_EQ(count("loading"), 1u) << "the answer leaves it up";
+    HideLoading();
+    EXPECT_EQ(count("loading"), 0u);
+
+    // Without the overlay a refusal still says so.
+    session.setLinked(false);
+    EXPECT_FALSE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) {}, AskStyle::withoutOverlay()));
+    frame();
+    EXPECT_EQ(count("PopListView"), 1u);
+    session.setLinked(true);
+    hideMessageBox();
+    EXPECT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) {}, AskStyle::withoutOverlay()));
+    frame();
+    EXPECT_EQ(count("loading"), 0u);
 }
 
 TEST_F(BaseLayoutAskTest, ARefusedRequestShowsCannotConnectAndWaitsForNothing) {
@@ -130,6 +157,67 @@ TEST_F(BaseLayoutAskTest, NothingIsHeardOffTheStageAndAGoneScreenEndsItsRegistra
     session.push(kPush, "after");
     session.drain();
     EXPECT_EQ(journal, std::vector<std::string>{"push:back"});
+}
+
+TEST_F(BaseLayoutAskTest, AnAnswerOfAnotherKindIsPassedByAndTheWaitGoesOn) {
+    netlink::Request request;
+    request.cmd = kCmd;
+    request.payload = "{\"id\":7}";
+    const auto mine = [](const netlink::Reply& reply) { return reply.json.isMember("record"); };
+    ASSERT_TRUE(screen->askFor(request, mine, [&](const netlink::Reply& reply) {
+        journal.push_back(reply.json["record"].asString() + " with " + std::to_string(count("loading")) + " overlays");
+    }));
+    EXPECT_EQ(count("loading"), 1u);
+    ASSERT_EQ(session.count(kCmd), 1u);
+    EXPECT_EQ(session.last().payload, "{\"id\":7}");
+
+    // Two answers of another kind (a list, say): the overlay stays, the
+    // handler hears nothing, and the screen still waits.
+    session.push(kCmd, R"({"status":1,"list":[]})", FRAME_CMD_RES);
+    session.push(kCmd, R"({"status":1,"list":[1]})", FRAME_CMD_RES);
+    session.drain();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(count("loading"), 1u);
+    EXPECT_TRUE(screen->awaits(kCmd));
+
+    session.push(kCmd, R"({"status":1,"record":"seven"})", FRAME_CMD_RES);
+    session.push(kCmd, R"({"status":1,"record":"late"})", FRAME_CMD_RES);
+    session.drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"seven with 0 overlays"}) << "once, after the overlay went";
+    EXPECT_FALSE(screen->awaits(kCmd));
+    EXPECT_EQ(session.count(kCmd), 1u) << "waiting on sends nothing again";
+
+    // Refused by the link: the box, no overlay, no wait.
+    session.setLinked(false);
+    EXPECT_FALSE(screen->askFor(request, mine, [&](const netlink::Reply&) { journal.push_back("refused"); }));
+    frame();
+    EXPECT_EQ(count("PopListView"), 1u);
+    EXPECT_EQ(count("loading"), 0u);
+    EXPECT_FALSE(screen->awaits(kCmd));
+    hideMessageBox();
+}
+
+TEST_F(BaseLayoutAskTest, AScreenThatGoesWhileItsAskPassesAnswersByHearsNoMore) {
+    ASSERT_TRUE(screen->askFor(
+        [] {
+            netlink::Request request;
+            request.cmd = kCmd;
+            return request;
+        }(),
+        [](const netlink::Reply& reply) { return reply.ok(); }, [&](const netlink::Reply&) { journal.push_back("x"); },
+        AskStyle::quiet()));
+    session.push(kCmd, R"({"status":0})", FRAME_CMD_RES);
+    session.drain();
+    ASSERT_TRUE(screen->awaits(kCmd)) << "waiting again after a refusal it passed by";
+    const size_t asks = session.bus().askCount();
+    RefPtr<AskingScreen> held(screen);
+    screen->removeFromParent();
+    held.reset(); // the screen goes
+    screen = nullptr;
+    EXPECT_EQ(session.bus().askCount(), asks - 1);
+    session.push(kCmd, R"({"status":1})", FRAME_CMD_RES);
+    session.drain();
+    EXPECT_TRUE(journal.empty());
 }
 
 } // namespace

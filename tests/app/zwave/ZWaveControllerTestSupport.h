@@ -1,9 +1,12 @@
 // What the controller screens' headless tests share: a recording host (the
-// boxes with their close actions, the overlay shown and removed, the
-// timers on a scheduler of the test's own, stepped with the engine clock),
-// and the controller's frames in the server's shapes.
+// requests sent through the session seam with their answers, the frames
+// heard, the boxes with their close actions, the overlay shown and removed
+// as a screen's ask shows and removes it, the timers on a scheduler of the
+// test's own, stepped with the engine clock), and the controller's frames
+// in the server's shapes, delivered through the session's bus.
 //
 //     zwavetest::HostOf<zwave::ZWaveRemoveDeviceView> view;  // + the view's own operations
+//     zwavetest::deliver(session, zwavetest::progressPush(4, 7));
 //     view.step(30);                                         // 30 s of engine clock and timers
 //
 // Main thread only.
@@ -13,11 +16,14 @@
 #include "app/common/QelUtils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
+#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Language.h"
 #include "app/net/Session.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Timer.h"
+#include "tests/support/RecordingSession.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +45,32 @@ public:
         tess::Clock::useSystem();
     }
 
+    // The session's ask, the overlay counted as the screens' ask shows it.
+    bool request(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) override {
+        const bool overlay = style.overlay;
+        const bool hideOnAnswer = overlay && style.hideOnAnswer;
+        netlink::Subscription token =
+            netlink::session().ask(request, [this, hideOnAnswer, onReply](const netlink::Reply& reply) {
+                if (hideOnAnswer) {
+                    hideLoading();
+                }
+                onReply(reply);
+            });
+        if (!token.active()) {
+            if (style.refusalBox) {
+                showMessage(Language::GetShowStringByKey(kTextCannotConnect), nullptr);
+            }
+            return false;
+        }
+        held.add(std::move(token));
+        if (overlay) {
+            showLoading();
+        }
+        return true;
+    }
+    void hear(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler) override {
+        held.add(netlink::session().bus().subscribe(cmd, type, std::move(handler)));
+    }
     void showLoading() override { ++loadings; }
     void hideLoading() override { ++hides; }
     void showMessage(const std::string& text, std::function<void()> closed) override {
@@ -82,6 +114,7 @@ public:
     int loadings = 0;
     int hides = 0;
     tess::Scheduler scheduler;
+    netlink::Subscriptions held; // the asks and subscriptions, ended with the host
 };
 
 inline EventCustonServerFrame frameOf(uint8_t cmd, uint8_t type, const std::string& payload,
@@ -90,6 +123,12 @@ inline EventCustonServerFrame frameOf(uint8_t cmd, uint8_t type, const std::stri
 }
 inline EventCustonServerFrame replyOf(uint8_t cmd, const std::string& payload) {
     return frameOf(cmd, FRAME_CMD_RES, payload);
+}
+
+// The frame as the server sends it, onto the session's bus, delivered now.
+inline void deliver(tess::test::RecordingSession& session, const EventCustonServerFrame& frame) {
+    session.push(frame.m_cmd, frame.m_payload, frame.m_type, frame.m_src, frame.m_seq);
+    session.drain();
 }
 
 // A controller progress push (144 kind 3).

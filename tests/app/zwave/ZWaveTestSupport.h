@@ -7,6 +7,11 @@
 //     tess::test::RecordingSession session;        // what it sends
 //     scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signInReply);
 //
+// `deliver` plays the server's side onto the model's bus and drains it: on
+// a bus of the model's own (the default) only the model hears the frame, on
+// a shared bus (the process-wide one of the GL tests) every subscriber does,
+// as from the link.
+//
 // Main thread only.
 #pragma once
 
@@ -17,6 +22,7 @@
 #include "app/net/Session.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/model/ZWaveScreen.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 
 #include <cstdint>
@@ -50,19 +56,21 @@ inline const std::string kOffline = "Your Camera/Z-Wave controller may be offlin
 
 class ScopedModel {
 public:
-    // A model on the given bus (null: on none; frames are handed to it by deliver).
+    // A model on the given bus (null: on a bus of its own, which only
+    // deliver drains).
     explicit ScopedModel(qel::EventCustonListenerManager* bus = nullptr)
-        : model(bus), saved(std::exchange(ZWaveData::m_instance, &model)) {
+        : bus(bus != nullptr ? bus : &ownBus), model(this->bus), server(this->bus),
+          saved(std::exchange(ZWaveData::m_instance, &model)) {
         model.setScreen(&screen);
     }
     ~ScopedModel() { ZWaveData::m_instance = saved; }
     ScopedModel(const ScopedModel&) = delete;
     ScopedModel& operator=(const ScopedModel&) = delete;
 
+    // A frame from the server onto the model's bus, delivered now.
     void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, netlink::kServerAddress, 1, cmd, type,
-                                     payload);
-        model.onServerFrameEvent(&frame);
+        server.push(cmd, payload, type, netlink::kServerAddress, 1);
+        server.drain();
     }
     void deliver(uint8_t cmd, uint8_t type, const char* payload) { deliver(cmd, type, std::string(payload)); }
     void deliver(uint8_t cmd, uint8_t type, const MYJson::Value& payload) {
@@ -76,10 +84,29 @@ public:
         return ids;
     }
 
+private:
+    qel::EventCustonListenerManager ownBus{nullptr}; // undrained but by deliver
+    qel::EventCustonListenerManager* const bus;
+
+public:
     RecordingScreen screen; // before the model, which points at it
     ZWaveData model;
 
 private:
+    // The server's side on the model's bus. Only its push and drain are
+    // used: it leaves the seam at once, so what the model sends goes on to
+    // the session the test installed (or the process-wide one).
+    struct ServerSide {
+        explicit ServerSide(qel::EventCustonListenerManager* bus) : before(netlink::registry().session), session(bus) {
+            netlink::registry().session = before;
+        }
+        void push(uint8_t cmd, const std::string& payload, uint8_t type, uint32_t source, uint32_t sequence) {
+            session.push(cmd, payload, type, source, sequence);
+        }
+        void drain() { session.drain(); }
+        netlink::Session* const before;
+        tess::test::RecordingSession session;
+    } server;
     ZWaveData* const saved;
 };
 

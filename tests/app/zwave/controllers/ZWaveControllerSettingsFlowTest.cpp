@@ -43,7 +43,7 @@ public:
 class ZWaveControllerSettingsFlowTest : public ::testing::Test {
 protected:
     void feed(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
-        flow.onFrame(zwavetest::frameOf(cmd, type, payload));
+        zwavetest::deliver(session, zwavetest::frameOf(cmd, type, payload));
     }
     void reachable() {
         flow.start();
@@ -59,7 +59,8 @@ protected:
         feed(FRAME_CMD_USER_VERIFY_PASSWORD, "{\"status\":1,\"isVerified\":true}");
     }
 
-    tess::test::RecordingSession session;
+    qel::EventCustonListenerManager bus{nullptr};
+    tess::test::RecordingSession session{&bus};
     RecordingView view;
     Flow flow{view, view, kControllerAddress, kHomeId};
 };
@@ -100,7 +101,7 @@ TEST_F(ZWaveControllerSettingsFlowTest, CheckRepliesThatAreNotOursOrNotGoodShowN
         if (c.asked) {
             caseFlow.start();
         }
-        caseFlow.onFrame(zwavetest::frameOf(FRAME_CMD_DEVICE_MODE, c.type, c.payload));
+        zwavetest::deliver(session, zwavetest::frameOf(FRAME_CMD_DEVICE_MODE, c.type, c.payload));
         EXPECT_EQ(caseView.rows, c.rows);
         EXPECT_EQ(caseView.messages, c.messages);
     }
@@ -142,9 +143,9 @@ TEST_F(ZWaveControllerSettingsFlowTest, UpdateAndDiscoveryGoToTheHubAndReport) {
         EXPECT_EQ(session.frames(c.cmd).front().destination, kControllerAddress);
         EXPECT_EQ(session.frames(c.cmd).front().payload, "{}");
         EXPECT_EQ(caseView.loadings, 1);
-        caseFlow.onFrame(zwavetest::frameOf(c.cmd, FRAME_CMD_REQ, c.reply));
+        zwavetest::deliver(session, zwavetest::frameOf(c.cmd, FRAME_CMD_REQ, c.reply));
         EXPECT_TRUE(caseView.messages.empty()) << "a request of that number is no reply";
-        caseFlow.onFrame(zwavetest::replyOf(c.cmd, c.reply));
+        zwavetest::deliver(session, zwavetest::replyOf(c.cmd, c.reply));
         EXPECT_EQ(caseView.hides, 1);
         EXPECT_EQ(caseView.messages, std::vector<std::string>{c.message});
     }
@@ -190,14 +191,14 @@ TEST_F(ZWaveControllerSettingsFlowTest, PasswordRepliesThatDoNotVerifySendNoRese
         Flow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
         caseFlow.passwordFormShown();
         caseFlow.confirmReset("secret");
-        caseFlow.onFrame(zwavetest::replyOf(FRAME_CMD_USER_VERIFY_PASSWORD, reply));
+        zwavetest::deliver(session, zwavetest::replyOf(FRAME_CMD_USER_VERIFY_PASSWORD, reply));
         EXPECT_EQ(caseView.messages, std::vector<std::string>{kInvalid});
         EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_RESET), 0u);
         EXPECT_EQ(caseView.resetPages, 0);
     }
     RecordingView unasked;
     Flow quiet(unasked, unasked, kControllerAddress, kHomeId);
-    quiet.onFrame(zwavetest::replyOf(FRAME_CMD_USER_VERIFY_PASSWORD, "{\"status\":1,\"isVerified\":true}"));
+    zwavetest::deliver(session, zwavetest::replyOf(FRAME_CMD_USER_VERIFY_PASSWORD, "{\"status\":1,\"isVerified\":true}"));
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_RESET), 0u) << "another page's password check";
 }
 

@@ -29,13 +29,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tess::test {
 namespace controllers_gl_test {
 
 constexpr uint32_t kHub = 3001;
 constexpr uint32_t kHome = 3534025159u;
-constexpr uint32_t kOwnAddress = 1001;
 constexpr uint32_t kNewDevice = 7101;
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
@@ -54,7 +54,7 @@ protected:
         signIn["zwaveDeviceList"] = script["zwave"]["devices"];
         scoped->deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn);
         controllers = script["zwave"]["controllers"];
-        seam.onFrame([this](const RecordingSession::Frame& frame) { answer(frame); });
+        seam.replyWith([this](const RecordingSession::Frame& frame) { return answer(frame); });
         replies[FRAME_CMD_ZWAVE_CONTROLLERS] = "{\"status\":1,\"controllerList\":" +
                                                QelUtils::getFastString(controllers) + "}";
         replies[FRAME_CMD_DEVICE_MODE] = "{\"status\":1}";
@@ -69,35 +69,28 @@ protected:
         seam.clear();
     }
     void TearDown() override {
-        seam.onFrame(nullptr);
+        seam.replyWith(nullptr);
         qel::EventCustonListenerManager::setDefaultScheduler(nullptr);
         ShellWindowTest::TearDown();
         scoped.reset();
     }
 
-    // The server's (or the hub's) reply to a request, onto the bus.
-    void answer(const RecordingSession::Frame& frame) {
+    // The server's (or the hub's) answer to a request written now.
+    std::optional<std::string> answer(const RecordingSession::Frame& frame) const {
         const auto found = replies.find(frame.cmd);
         if (frame.road != RecordingSession::Road::Sent || found == replies.end()) {
-            return;
+            return std::nullopt;
         }
         if (frame.cmd == FRAME_CMD_USER_VERIFY_PASSWORD) {
             const bool right = QelUtils::getJsonFromString(frame.payload)["password"].asString() == "secret";
-            pushReply(frame.cmd, right ? "{\"status\":1,\"isVerified\":true}" : found->second);
-            return;
+            return right ? std::string("{\"status\":1,\"isVerified\":true}") : found->second;
         }
-        pushReply(frame.cmd, found->second);
+        return found->second;
     }
-    static void pushReply(uint8_t cmd, const std::string& payload) {
-        qel::EventCustonListenerManager::getInstance()->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 0, 0,
-                                                                           kOwnAddress, cmd, FRAME_CMD_RES, payload);
+    void push(const MYJson::Value& payload) {
+        seam.push(FRAME_CMD_ZWAVE_PUSH, QelUtils::getFastString(payload), FRAME_CMD_REQ, payload["addrId"].asUInt());
     }
-    static void push(const MYJson::Value& payload) {
-        qel::EventCustonListenerManager::getInstance()->pushNetworkRecData(
-            EventCustonServerFrame::CRYPTO_AES, 0, payload["addrId"].asUInt(), kOwnAddress, FRAME_CMD_ZWAVE_PUSH,
-            FRAME_CMD_REQ, QelUtils::getFastString(payload));
-    }
-    static void progress(int command, int state, uint32_t addrId = kHub) {
+    void progress(int command, int state, uint32_t addrId = kHub) {
         MYJson::Value payload(MYJson::objectValue);
         payload["type"] = 3;
         payload["addrId"] = addrId;

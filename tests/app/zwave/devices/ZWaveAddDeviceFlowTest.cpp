@@ -90,8 +90,9 @@ EventCustonServerFrame manufacturerPush(uint32_t deviceId, const MYJson::Value& 
 
 class ZWaveAddDeviceFlowTest : public ::testing::Test {
 protected:
-    void feed(const EventCustonServerFrame& frame) { flow.onFrame(frame); }
+    void feed(const EventCustonServerFrame& frame) { zwavetest::deliver(session, frame); }
     void startedAndLearning() {
+        flow.start();
         feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "{\"status\":1}"));
         feed(zwavetest::progressPush(1, 4));
     }
@@ -101,7 +102,8 @@ protected:
     }
 
     zwavetest::ScopedModel scoped;
-    tess::test::RecordingSession session;
+    qel::EventCustonListenerManager bus{nullptr};
+    tess::test::RecordingSession session{&bus};
     RecordingView view;
     zwave::ZWaveAddDeviceFlow flow{view, view, kControllerAddress, kHomeId};
 };
@@ -130,6 +132,8 @@ TEST_F(ZWaveAddDeviceFlowTest, ALinkThatIsDownShowsCannotConnectWithoutOverlay) 
 }
 
 TEST_F(ZWaveAddDeviceFlowTest, ARefusedStartShowsTheOfflineBox) {
+    flow.start();
+    flow.start(); // entered twice: each answer is one request's
     feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "{\"status\":0}"));
     feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_ADD_DEVICE, "not json"));
     EXPECT_TRUE(view.states.empty());
@@ -197,10 +201,14 @@ TEST_F(ZWaveAddDeviceFlowTest, PushSequencesGiveTheLayoutsAndTheModelTheyShould)
         model.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES,
                       "{\"status\":1,\"zwaveDeviceList\":[" + QelUtils::getFastString(zwavetest::deviceObject(7001, 2)) +
                           "]}");
+        // A bus of the case's own: the fixture's flow hears nothing of it.
+        qel::EventCustonListenerManager caseBus(nullptr);
+        tess::test::RecordingSession caseSession(&caseBus);
         RecordingView caseView;
         zwave::ZWaveAddDeviceFlow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
+        caseFlow.start(); // the answer to its request is the flow's alone
         for (const EventCustonServerFrame& frame : c.frames) {
-            caseFlow.onFrame(frame);
+            zwavetest::deliver(caseSession, frame);
         }
         EXPECT_EQ(caseView.states, c.states);
         EXPECT_EQ(caseView.bindings, c.bindings);
@@ -299,7 +307,7 @@ TEST_F(ZWaveAddDeviceFlowTest, AnotherDevicesManufacturerReportSendsNothing) {
     EXPECT_FALSE(flow.isGetManufacturer());
 
     zwave::ZWaveAddDeviceFlow fresh(view, view, kControllerAddress, kHomeId);
-    fresh.onFrame(manufacturerPush(0, product, MYJson::Value(MYJson::arrayValue)));
+    feed(manufacturerPush(0, product, MYJson::Value(MYJson::arrayValue)));
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u) << "no device being added: no record of device 0";
 }
 
@@ -383,11 +391,12 @@ TEST_F(ZWaveAddDeviceFlowTest, BackStopsInclusionAtTheController) {
     EXPECT_EQ(session.frames(FRAME_CMD_ZWAVE_STOP).front().payload, "{}");
     EXPECT_EQ(view.settingsOpened, 1);
 
+    const size_t asked = session.count(FRAME_CMD_ZWAVE_ADD_DEVICE); // the first flow's
     RecordingView noController;
     zwave::ZWaveAddDeviceFlow orphan(noController, noController, 0, 0);
     orphan.start();
     orphan.back();
-    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_ADD_DEVICE), 0u) << "nothing goes to destination 0";
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_ADD_DEVICE), asked) << "nothing goes to destination 0";
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_STOP), 1u);
     EXPECT_EQ(noController.messages, std::vector<std::string>{zwavetest::kCannotConnect});
 }

@@ -64,10 +64,11 @@ protected:
         return form;
     }
 
-    void deliver(ZWaveAddDeviceSetting* form, uint8_t cmd, uint8_t type, const std::string& payload) {
-        scoped.deliver(cmd, type, payload);
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, kHub, 1, cmd, type, payload);
-        form->onServerFrameEvent(&frame);
+    // A frame from the server onto the bus, delivered now to the model and
+    // to what the screen on the stage asked for or hears.
+    void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
+        session.push(cmd, payload, type, kHub, 1);
+        session.drain();
     }
 
     MYJson::Value savedConfig() {
@@ -75,7 +76,7 @@ protected:
             QelUtils::getJsonFromString(session.last().payload)["customConfig"].asString());
     }
 
-    zwavetest::ScopedModel scoped;
+    zwavetest::ScopedModel scoped{qel::EventCustonListenerManager::getInstance()};
     tess::test::RecordingSession session;
 };
 
@@ -103,7 +104,7 @@ TEST_F(ZWaveAddDeviceSettingInputGLTest, ASensorOffersTheAlarmTypeAndSavesItsPic
               zwavetest::pythonCompact(R"({"icon":2,"models":[3,1],"room":"cellar","sensor_type":3})"));
 
     // Nothing to configure: the successful save is the last step.
-    deliver(form, FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES,
+    deliver(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES,
             R"({"status":1,"deviceId":7020,"name":"Cellar sensor","customConfig":"{\"icon\":2,\"models\":[3,1]}"})");
     frame();
     EXPECT_EQ(scoped.model.getDeviceInfoFromDeviceId(kNewDevice).name, "Cellar sensor");
@@ -120,7 +121,7 @@ TEST_F(ZWaveAddDeviceSettingInputGLTest, OtherDevicesSaveBypassAndKeepTheStoredP
     EXPECT_EQ(QelUtils::getFastString(savedConfig()),
               zwavetest::pythonCompact(R"({"icon":5,"models":[7],"room":"cellar","sensor_type":2})"));
 
-    deliver(form, FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, R"({"status":0})");
+    deliver(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, R"({"status":0})");
     frame();
     EXPECT_NE(boxText(scene).find("Your Camera/Z-Wave controller may be offline!"), std::string::npos);
     EXPECT_FALSE(form->isSettingSaved());
@@ -169,10 +170,10 @@ TEST_F(ZWaveAddDeviceSettingInputGLTest, TheConfigurationStepSendsThePickedItems
     EXPECT_EQ(sent[0].payload, zwavetest::pythonCompact(R"({"nodeId":12,"param":"1","value":"0","size":"1"})"));
     EXPECT_EQ(sent[1].cmd, FRAME_CMD_ZWAVE_DEVICE_SAVE);
     EXPECT_FALSE(form->isConfigSaved());
-    deliver(form, FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, R"({"status":1,"deviceId":7020,"name":"Thermostat"})");
+    deliver(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, R"({"status":1,"deviceId":7020,"name":"Thermostat"})");
     frame();
     EXPECT_EQ(scene->getChildByName("PopListView"), nullptr) << "the configuration is not confirmed yet";
-    deliver(form, FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, R"({"status":1})");
+    deliver(FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, R"({"status":1})");
     frame();
     EXPECT_TRUE(form->isConfigSaved());
     EXPECT_NE(boxText(scene).find("Saved successfully!"), std::string::npos);
@@ -190,24 +191,24 @@ TEST_F(ZWaveAddDeviceSettingInputGLTest, TheConfigurationStepSendsThePickedItems
 TEST_F(ZWaveAddDeviceSettingInputGLTest, EveryPushTakesTheOverlayAwayAndTheReportCompletesTheSave) {
     ZWaveAddDeviceSetting* form = show({0x10}, {{1, "On Off Switch", {1}}});
     ShowLoading(false, true, 120);
-    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":1,"deviceId":7001})");
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":1,"deviceId":7001})");
     frame();
     EXPECT_EQ(scene->getChildByName("loading"), nullptr) << "any push hides the overlay on this form";
 
     // The discovery reply is not this form's.
-    deliver(form, FRAME_CMD_ZWAVE_DISCOVERY, FRAME_CMD_RES, R"({"status":1})");
+    deliver(FRAME_CMD_ZWAVE_DISCOVERY, FRAME_CMD_RES, R"({"status":1})");
     EXPECT_EQ(scene->getChildByName("PopListView"), nullptr);
 
     form->getNameItem()->setString("Switch");
     form->doneCallback(nullptr);
-    deliver(form, FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES,
+    deliver(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES,
             R"({"status":1,"deviceId":7020,"name":"Switch","customConfig":"{\"icon\":1,\"models\":[1]}"})");
     frame();
     EXPECT_NE(boxText(scene).find("Saved successfully!"), std::string::npos);
     scene->getChildByName("PopListView")->removeFromParent();
     frame();
     // A later value report shows it again.
-    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
             R"({"type":2,"addrId":3001,"data":{"index":3,"valueIndex":1,"label":"LED Mode","value":"On"}})");
     frame();
     EXPECT_NE(boxText(scene).find("Saved successfully!"), std::string::npos);

@@ -147,15 +147,16 @@ protected:
         frame();
     }
 
-    void deliver(qel::EventCustomDelegate* screen, uint8_t cmd, uint8_t type, const std::string& payload) {
-        scoped.deliver(cmd, type, payload);
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, kHub, 1, cmd, type, payload);
-        screen->onServerFrameEvent(&frame);
+    // A frame from the server onto the bus, delivered now to the model and
+    // to what the screen on the stage asked for or hears.
+    void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
+        session.push(cmd, payload, type, kHub, 1);
+        session.drain();
     }
 
     MYJson::Value lastPayload() { return QelUtils::getJsonFromString(session.last().payload); }
 
-    zwavetest::ScopedModel scoped;
+    zwavetest::ScopedModel scoped{qel::EventCustonListenerManager::getInstance()};
     tess::test::RecordingSession session;
 };
 
@@ -210,7 +211,7 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, APickSendsTheLabelAndAPushRebuildsTheRows
                   R"({"deviceId":7001,"nodeId":2,"instance":1,"classId":112,"index":3,"value":"Enable"})"));
     EXPECT_NE(scene->getChildByName("loading"), nullptr);
 
-    deliver(editor, FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, R"({"status":0})");
+    deliver(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, R"({"status":0})");
     frame();
     EXPECT_EQ(scene->getChildByName("loading"), nullptr);
     EXPECT_NE(boxText(scene).find("Your Camera/Z-Wave controller may be offline!"), std::string::npos);
@@ -220,7 +221,7 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, APickSendsTheLabelAndAPushRebuildsTheRows
     // The hub reports another value: every row comes back from the model.
     const std::string push = R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":2,"instance":1,
         "classId":112,"index":20,"type":4,"value":"On"}})";
-    deliver(editor, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
     frame();
     EXPECT_NE(textsIn(rowOf(editor, "LED Mode")).find("|On|"), std::string::npos);
     EXPECT_NE(textsIn(rowOf(editor, "Current Overload Protection")).find("|Disable|"), std::string::npos)
@@ -232,7 +233,7 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, APickSendsTheLabelAndAPushRebuildsTheRows
                               R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":3,"instance":1,"classId":112,"index":20,"value":"x"}})",
                               R"({"type":2,"addrId":3001,"data":{"homeId":1,"nodeId":2,"instance":1,"classId":112,"index":20,"value":"x"}})",
                               R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":2,"instance":1,"classId":37,"index":0,"value":true}})"}) {
-        deliver(editor, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, other);
+        deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, other);
         EXPECT_EQ(rowOf(editor, "LED Mode"), before) << other;
     }
 }
@@ -412,7 +413,7 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, TheSettingsFormSavesTheNameIconAndKeepsOt
     EXPECT_NE(scene->getChildByName("loading"), nullptr);
 
     const std::string reply = R"({"status":1,"deviceId":7001,"name":"Hall heater","customConfig":"{\"icon\":1,\"models\":[1,100]}"})";
-    deliver(form, FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, reply);
+    deliver(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, reply);
     frame();
     EXPECT_EQ(scene->getChildByName("loading"), nullptr);
     const ZWaveData::t_ZWaveDevice saved = scoped.model.getDeviceInfoFromDeviceId(kSwitch);
@@ -515,23 +516,23 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, AFailedDeviceIsTestedAndRemovedThroughIts
     EXPECT_EQ(session.last().destination, kHub);
     EXPECT_EQ(session.last().payload, "{\"nodeId\":2}\n");
     EXPECT_NE(scene->getChildByName("loading"), nullptr);
-    deliver(form, FRAME_CMD_ZWAVE_NODE_FAILED_TEST, FRAME_CMD_RES, R"({"status":1})");
+    deliver(FRAME_CMD_ZWAVE_NODE_FAILED_TEST, FRAME_CMD_RES, R"({"status":1})");
     EXPECT_NE(scene->getChildByName("loading"), nullptr) << "the overlay waits for the progress";
 
     // Another hub's progress changes nothing.
-    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
             R"({"type":3,"addrId":3002,"data":{"command":6,"commandError":0,"commandStata":10}})");
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE), 0u);
-    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
             R"({"type":3,"addrId":3001,"data":{"command":6,"commandError":1,"commandStata":10}})");
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE), 0u) << "an error stops the dialogue";
-    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
             R"({"type":3,"addrId":3001,"data":{"command":6,"commandError":0,"commandStata":10}})");
     ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE), 1u);
     EXPECT_EQ(session.last().destination, kHub);
     EXPECT_EQ(session.last().payload, "{\"nodeId\":2}\n");
 
-    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":5,"deviceId":7001,"name":"Hall switch"})");
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":5,"deviceId":7001,"name":"Hall switch"})");
     frame();
     EXPECT_FALSE(scoped.model.getIsDevice(kSwitch));
     EXPECT_TRUE(scoped.model.getIsDevice(kMultisensor));
@@ -542,13 +543,13 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, AFailedDeviceIsTestedAndRemovedThroughIts
 TEST_F(ZWaveDeviceSettingsInputGLTest, AWorkingDeviceIsNotRemovedAndAbsentDevicesSendNothing) {
     ZWaveDeviceSettings* form = show(ZWaveDeviceSettings::create(WINSIZE, kSwitch));
     form->removeCallback(nullptr);
-    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
             R"({"type":3,"addrId":3001,"data":{"command":6,"commandError":0,"commandStata":9}})");
     frame();
     EXPECT_EQ(scene->getChildByName("loading"), nullptr);
     EXPECT_NE(boxText(scene).find("The device is working properly and cannot be deleted"), std::string::npos);
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_NODE_FAILED_REMOVE), 0u);
-    deliver(form, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ,
             R"({"type":3,"addrId":3001,"data":{"command":5,"commandError":0,"commandStata":8}})");
     frame();
     EXPECT_NE(boxText(scene).find("Delete failed, please try again."), std::string::npos);

@@ -53,15 +53,17 @@ protected:
         scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, "{\"status\":1,\"zwaveDeviceList\":[" + devices + "]}");
         session.clear();
     }
-    void feed(const EventCustonServerFrame& frame) { flow.onFrame(frame); }
+    void feed(const EventCustonServerFrame& frame) { zwavetest::deliver(session, frame); }
     void removing() {
+        flow.start();
         feed(zwavetest::replyOf(FRAME_CMD_ZWAVE_REMOVE_DEVICE, "{\"status\":1}"));
         feed(zwavetest::progressPush(4, 4));
         feed(zwavetest::progressPush(4, 7));
     }
 
     zwavetest::ScopedModel scoped;
-    tess::test::RecordingSession session;
+    qel::EventCustonListenerManager bus{nullptr};
+    tess::test::RecordingSession session{&bus};
     RecordingView view;
     zwave::ZWaveRemoveDeviceFlow flow{view, view, kControllerAddress, kHomeId};
 };
@@ -105,8 +107,9 @@ TEST_F(ZWaveRemoveDeviceFlowTest, ProgressPushesGiveTheirLayoutsFromThisControll
         SCOPED_TRACE(c.name);
         RecordingView caseView;
         zwave::ZWaveRemoveDeviceFlow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
+        caseFlow.start(); // the answer to its request is the flow's alone
         for (const EventCustonServerFrame& frame : c.frames) {
-            caseFlow.onFrame(frame);
+            zwavetest::deliver(session, frame);
         }
         EXPECT_EQ(caseView.states, c.states);
     }
@@ -197,8 +200,9 @@ TEST_F(ZWaveRemoveDeviceFlowTest, BackStopsTheControllerUnlessARemovalIsUnderWay
         session.clear();
         RecordingView caseView;
         zwave::ZWaveRemoveDeviceFlow caseFlow(caseView, caseView, kControllerAddress, kHomeId);
+        caseFlow.start(); // the answer to its request is the flow's alone
         for (const EventCustonServerFrame& frame : c.frames) {
-            caseFlow.onFrame(frame);
+            zwavetest::deliver(session, frame);
         }
         caseView.step(c.wait);
         caseFlow.back();

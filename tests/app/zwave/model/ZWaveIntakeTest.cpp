@@ -505,4 +505,92 @@ TEST_F(ZWaveIntakeTest, ClearKeepsTheClassTableAndTheCommandClassSet) {
     EXPECT_EQ(model.commandClassSet(), (std::vector<uint32_t>{0x25}));
 }
 
+// ----- The views that watch the model ------------------------------------------
+
+TEST_F(ZWaveIntakeTest, OnlyValueChangePushesReachTheWatchersAfterTheModelStoredThem) {
+    scoped.deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, signIn({101}));
+    std::vector<MYJson::Value> told;
+    std::vector<MYJson::Value> storedWhenTold;
+    zwave::Watch watch = model.watchValues([&](const MYJson::Value& push) {
+        told.push_back(push);
+        storedWhenTold.push_back(ZWaveData::getValue(101, 1, 37, 0));
+    });
+    const MYJson::Value push = valuePush(3001, 0xC0FFEE, 2, 1, 37, 0, true);
+    const std::string text = QelUtils::getFastString(push);
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]["type"].asInt(), 2);
+    EXPECT_EQ(told[0]["addrId"].asUInt(), 3001u);
+    EXPECT_EQ(QelUtils::getFastString(told[0]["data"]), QelUtils::getFastString(push["data"])) << "the value node whole";
+    EXPECT_EQ(storedWhenTold[0], MYJson::Value(true)) << "stored before the views hear of it";
+
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_RES, text);
+    EXPECT_EQ(told.size(), 1u) << "frame type 1";
+    scoped.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_REQ, text);
+    EXPECT_EQ(told.size(), 1u) << "another command";
+    for (int kind : {0, 1, 3, 4, 5, 6, 7}) {
+        MYJson::Value other = push;
+        other["type"] = kind;
+        scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, other);
+        EXPECT_EQ(told.size(), 1u) << kind;
+    }
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, "{\"type\":2,\"addrId\":");
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, "");
+    EXPECT_EQ(told.size(), 1u) << "no JSON, no push";
+
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, valuePush(9999, 1, 1, 1, 37, 0, false));
+    EXPECT_EQ(told.size(), 2u) << "a push for no device of the model still reaches the views";
+    watch.reset();
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, text);
+    EXPECT_EQ(told.size(), 2u) << "an ended watch hears nothing";
+    EXPECT_EQ(model.watcherCount(), 0u);
+}
+
+TEST_F(ZWaveIntakeTest, WatchersHearInTheirOrderAndOneEndedMeanwhileIsNotCalled) {
+    std::vector<int> heard;
+    zwave::Watch second;
+    zwave::Watch third;
+    zwave::Watch first = model.watchValues([&](const MYJson::Value&) {
+        heard.push_back(1);
+        second.reset(); // a view that closes another one
+        if (!third.active()) {
+            third = model.watchValues([&](const MYJson::Value&) { heard.push_back(3); });
+        }
+    });
+    second = model.watchValues([&](const MYJson::Value&) { heard.push_back(2); });
+    EXPECT_FALSE(model.watchValues(nullptr).active()) << "no handler, no watch";
+    const MYJson::Value push = valuePush(3001, 0xC0FFEE, 2, 1, 37, 0, true);
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    EXPECT_EQ(heard, std::vector<int>{1}) << "the second ended before its turn; the third came meanwhile";
+    scoped.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    EXPECT_EQ(heard, (std::vector<int>{1, 1, 3}));
+
+    zwave::Watch outlives;
+    {
+        ZWaveData other(nullptr);
+        outlives = other.watchValues([](const MYJson::Value&) {});
+        EXPECT_EQ(other.watcherCount(), 1u);
+    }
+    outlives.reset(); // a watch that outlives its model ends nothing
+    first = zwave::Watch();
+    EXPECT_EQ(model.watcherCount(), 1u) << "the third alone";
+}
+
+TEST_F(ZWaveIntakeTest, TheModelHearsOnlyItsCommandsOnItsBusAndNothingOnceGone) {
+    qel::EventCustonListenerManager bus(nullptr);
+    RecordingSession server(&bus);
+    auto onBus = std::make_unique<ZWaveData>(&bus);
+    EXPECT_EQ(bus.listenerCount(), 0u) << "no whole-bus listener";
+    const size_t subscriptions = bus.subscriberCount();
+    EXPECT_EQ(subscriptions, 8u) << "the three sign-in replies, 144, 149, 150, 160 and 161";
+    server.push(FRAME_CMD_USER_LOGIN, QelUtils::getFastString(signIn({101, 102})), FRAME_CMD_RES);
+    server.drain();
+    EXPECT_EQ(onBus->deviceList().size(), 2u);
+    onBus.reset();
+    EXPECT_EQ(bus.subscriberCount(), 0u);
+    server.push(FRAME_CMD_USER_LOGIN, QelUtils::getFastString(signIn({103})), FRAME_CMD_RES);
+    server.drain(); // nobody to hear it, and nothing freed is reached
+}
+
 } // namespace
+

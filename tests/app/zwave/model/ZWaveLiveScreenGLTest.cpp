@@ -34,25 +34,31 @@ std::string boxText(tess::Scene* scene) {
     return texts;
 }
 
-void deliver(ZWaveData& model, uint8_t cmd, uint8_t type, const std::string& payload) {
-    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0xFFFFFFFFu, 1, cmd, type, payload);
-    model.onServerFrameEvent(&frame);
-}
+// A model on a bus of the test's own, which the server's side drains.
+struct LiveModel {
+    qel::EventCustonListenerManager bus{nullptr};
+    tess::test::RecordingSession session{&bus};
+    ZWaveData model{&bus}; // the live screen
+
+    void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
+        session.push(cmd, payload, type);
+        session.drain();
+    }
+};
 
 TEST_F(ZWaveLiveScreenGLTest, ARefusedReplyTakesTheOverlayAwayAndShowsTheOfflineBox) {
-    tess::test::RecordingSession session;
-    ZWaveData model(nullptr); // the live screen
+    LiveModel live;
     ShowLoading(false, true, 120);
     frame();
     ASSERT_NE(scene->getChildByName("loading"), nullptr);
-    deliver(model, FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, R"({"status":0})");
+    live.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, R"({"status":0})");
     frame();
     EXPECT_EQ(scene->getChildByName("loading"), nullptr);
     EXPECT_NE(boxText(scene).find("Your Camera/Z-Wave controller may be offline!"), std::string::npos)
         << boxText(scene);
 
-    session.setLinked(false);
-    deliver(model, FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":6,"deviceId":7003})");
+    live.session.setLinked(false);
+    live.deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, R"({"type":6,"deviceId":7003})");
     frame();
     const std::string text = boxText(scene);
     EXPECT_NE(text.find("Cannot connect to server. Please try again Later!"), std::string::npos) << text;
@@ -60,11 +66,10 @@ TEST_F(ZWaveLiveScreenGLTest, ARefusedReplyTakesTheOverlayAwayAndShowsTheOffline
 }
 
 TEST_F(ZWaveLiveScreenGLTest, AnAcceptedReplyOnlyTakesTheOverlayAway) {
-    tess::test::RecordingSession session;
-    ZWaveData model(nullptr);
+    LiveModel live;
     ShowLoading(false, true, 120);
     frame();
-    deliver(model, FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, R"({"status":1,"accountDeviceList":true,"deviceList":[]})");
+    live.deliver(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, R"({"status":1,"accountDeviceList":true,"deviceList":[]})");
     frame();
     EXPECT_EQ(scene->getChildByName("loading"), nullptr);
     EXPECT_EQ(scene->getChildByName("PopListView"), nullptr);

@@ -98,10 +98,9 @@ protected:
         AccountData::getInstance()->setCameraList(MYJson::Value(MYJson::arrayValue));
     }
     std::vector<RecordingSession::Frame> asked() const { return session.frames(FRAME_CMD_EVENT_GET_LIST); }
-    static void deliver(const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0, 1001, FRAME_CMD_EVENT_GET_LIST,
-                                     FRAME_CMD_RES, payload);
-        qel::EventCustonListenerManager::getInstance()->onServerFrameEvent(&frame);
+    void deliver(const std::string& payload) {
+        session.push(FRAME_CMD_EVENT_GET_LIST, payload, FRAME_CMD_RES, 0, 1);
+        session.drain();
     }
     ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
     RecordingSession session;

@@ -76,9 +76,9 @@ protected:
         }
         return nullptr;
     }
-    static void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, kHub, 1001, cmd, type, payload);
-        qel::EventCustonListenerManager::getInstance()->onServerFrameEvent(&frame);
+    void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
+        session.push(cmd, payload, type, kHub, 1);
+        session.drain();
     }
     // The hub's value push of one of a device's values, the node whole.
     void pushValue(uint32_t id, int instance, int classId, int index, const MYJson::Value& value) {

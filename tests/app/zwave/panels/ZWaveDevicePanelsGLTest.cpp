@@ -22,6 +22,7 @@
 #include "engine/ui/UIListView.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UIText.h"
+#include "tests/app/shell/ShellTestSupport.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -105,10 +106,10 @@ protected:
         }
         return panel;
     }
-    // One frame to every listener of the bus, as the link hands it out.
-    static void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, kHub, 1001, cmd, type, payload);
-        qel::EventCustonListenerManager::getInstance()->onServerFrameEvent(&frame);
+    // One frame from the server, delivered by the bus as the link's are.
+    void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
+        session.push(cmd, payload, type, kHub, 1);
+        session.drain();
     }
     // The hub's value push, with the fields that may differ.
     struct Push {
@@ -133,8 +134,8 @@ protected:
         payload["data"] = data;
         return QelUtils::getFastString(payload);
     }
-    static void push(const Push& p) { deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, pushText(p)); }
-    static void push(int instance, int classId, int index, const MYJson::Value& value) {
+    void push(const Push& p) { deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, pushText(p)); }
+    void push(int instance, int classId, int index, const MYJson::Value& value) {
         push(Push{instance, classId, index, value});
     }
     void runFor(double seconds) { step(seconds); }
@@ -789,6 +790,17 @@ TEST_F(ZWaveDevicePanelsGLTest, SingleClassSensorsShowTheirOneValue) {
 
 class ZWaveDeviceViewGLTest : public ZWaveDevicePanelsGLTest {
 protected:
+    // The busy overlays on the running scene.
+    int overlays() const {
+        int shown = 0;
+        for (Node* child : director->getRunningScene()->getChildren()) {
+            shown += child->getName() == "loading" ? 1 : 0;
+        }
+        return shown;
+    }
+    bool boxShows(const std::string& text) const {
+        return nodeShows(director->getRunningScene()->getChildByName("PopListView"), text);
+    }
     ZWaveDeviceView* showView() {
         ZWaveDeviceView* view = ZWaveDeviceView::create(Size(kDesignWidth, kDesignHeight), kDevice);
         EXPECT_NE(view, nullptr);
@@ -827,8 +839,12 @@ TEST_F(ZWaveDeviceViewGLTest, EachEntryAsksForTheRecordAndTheControllersWhenNoHu
     EXPECT_EQ(asked[0].destination, kServer);
     EXPECT_EQ(asked[1].cmd, FRAME_CMD_ZWAVE_CONTROLLERS) << "no controller record yet";
     EXPECT_EQ(asked[1].payload, "{}");
-    EXPECT_EQ(scoped->screen.overlays, (std::vector<int>{120, 120}));
+    EXPECT_EQ(overlays(), 2);
     EXPECT_EQ(view->getContainer(), nullptr) << "empty until the reply";
+    idle(119.5);
+    EXPECT_EQ(overlays(), 2) << "each waits 120 s";
+    idle(1);
+    EXPECT_EQ(overlays(), 0);
 
     MYJson::Value controllers(MYJson::arrayValue);
     controllers.append(zwavetest::controllerObject(9001, kHub, kHome, "Hall hub"));
@@ -846,8 +862,11 @@ TEST_F(ZWaveDeviceViewGLTest, EachEntryAsksForTheRecordAndTheControllersWhenNoHu
     session.answerWith([](const RecordingSession::Frame&) { return false; });
     scoped->screen.messages.clear();
     view->removeFromParent();
+    const int waiting = overlays(); // the unanswered ask's
     (void)showView();
-    EXPECT_EQ(scoped->screen.messages, std::vector<std::string>{zwavetest::kCannotConnect});
+    EXPECT_TRUE(boxShows(zwavetest::kCannotConnect));
+    EXPECT_TRUE(scoped->screen.messages.empty()) << "one box, the screen's";
+    EXPECT_EQ(overlays(), waiting) << "a refused ask shows no overlay";
 }
 
 TEST_F(ZWaveDeviceViewGLTest, AReplyForTheDeviceRebuildsItsPanelsInTheirFrame) {
@@ -874,10 +893,12 @@ TEST_F(ZWaveDeviceViewGLTest, AReplyForTheDeviceRebuildsItsPanelsInTheirFrame) {
     EXPECT_FLOAT_EQ(panels[0]->getPosition().y, 100);
     EXPECT_FLOAT_EQ(panels[1]->getPosition().y, 50);
     EXPECT_TRUE(dynamic_cast<ZWaveModelLight*>(panels[0])->isOn());
-    EXPECT_EQ(scoped->screen.hides, 2) << "the data model's and the view's: two overlays were shown";
+    EXPECT_EQ(scoped->screen.hides, 1) << "the data model's";
+    EXPECT_EQ(overlays(), 1) << "the view's answered ask took its overlay; the data model's went to its recorder";
 
     // Another device's reply changes nothing; a refusal keeps the list.
-    const size_t listeners = qel::EventCustonListenerManager::getInstance()->listenerCount();
+    const size_t watchers = scoped->model.watcherCount();
+    const size_t subscribers = qel::EventCustonListenerManager::getInstance()->subscriberCount();
     answerRecord(listOfDevice(), 7002);
     EXPECT_EQ(view->getContainer(), container);
     answerRecord(MYJson::Value(MYJson::arrayValue), kDevice, 0);
@@ -887,7 +908,8 @@ TEST_F(ZWaveDeviceViewGLTest, AReplyForTheDeviceRebuildsItsPanelsInTheirFrame) {
     // The same device again: new panels, the old ones off the bus.
     answerRecord(listOfDevice());
     EXPECT_NE(view->getContainer(), nullptr);
-    EXPECT_EQ(qel::EventCustonListenerManager::getInstance()->listenerCount(), listeners);
+    EXPECT_EQ(scoped->model.watcherCount(), watchers);
+    EXPECT_EQ(qel::EventCustonListenerManager::getInstance()->subscriberCount(), subscribers);
 }
 
 TEST_F(ZWaveDeviceViewGLTest, ADeviceTheServerNoLongerHasIsRemovedAndTheViewGoesHome) {

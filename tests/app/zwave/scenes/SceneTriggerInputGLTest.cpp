@@ -1,7 +1,8 @@
 // The scene and trigger screens in the shell's window, driven by clicks as
 // a person would, on the fake hub's installation (the checked-in account
 // script) held by a Z-Wave model on the server-frame bus. What the screens
-// send is caught by the recording session; replies go in through the bus.
+// send is caught by the recording session, which also puts the server's
+// answers on the bus.
 // The screenshots land in test-artifacts/ ("scenes-*", "triggers-*").
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/GlobalMethod.h"
@@ -142,10 +143,10 @@ protected:
         frames(3);
     }
 
+    // The server's answer (or push) now: through the bus's next drain.
     void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
-        qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-        bus->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
-        bus->update(0);
+        session.push(cmd, payload, type, 0, 1);
+        session.drain();
         frames(3);
     }
     void openPage(Node* page, const char* name) {
@@ -297,6 +298,35 @@ TEST_F(ScenesGLTest, TheEditingListDeletesAndAsksForAUsedScene) {
     EXPECT_NE(fresh, list);
     EXPECT_EQ(fresh->getMode(), SceneListLayout::EDIT);
     EXPECT_EQ(session.count(FRAME_CMD_SCENE_LIST), 1u) << "the fresh screen asks again";
+}
+
+TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheSceneListInItsModeAndNoOverlayIsLeft) {
+    signIn();
+    openPage(shell::registry().sceneListPage(WINSIZE, 1), "SceneList");
+    SceneListLayout* list = shown<SceneListLayout>();
+    ASSERT_NE(list, nullptr);
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
+    deliver(FRAME_CMD_SCENE_LIST, kSceneList);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 2u) << "5003 and 5004, used by no trigger";
+    EXPECT_EQ(overlays(), 2);
+    session.clear();
+    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":1})");
+    SceneListLayout* fresh = shown<SceneListLayout>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, list);
+    EXPECT_EQ(fresh->getMode(), SceneListLayout::EDIT);
+    EXPECT_EQ(overlays(), 3) << "the other deletion's and the fresh list's two";
+    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":1})");
+    SceneListLayout* again = shown<SceneListLayout>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, fresh);
+    EXPECT_EQ(again->getMode(), SceneListLayout::EDIT);
+    EXPECT_EQ(session.count(FRAME_CMD_SCENE_LIST), 2u);
+    EXPECT_EQ(overlays(), 2) << "only the newest list's";
+    deliver(FRAME_CMD_SCENE_LIST, R"({"status":1,"sceneList":[]})");
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
+    EXPECT_EQ(overlays(), 0);
+    EXPECT_EQ(shown<SceneListLayout>(), again);
 }
 
 TEST_F(ScenesGLTest, NothingIsDeletedBeforeEveryListIsKnown) {
@@ -532,6 +562,38 @@ TEST_F(ScenesGLTest, TheTriggerListDeletesAtOnceAndRemovesTriggersOnGoneDevices)
     ASSERT_NE(shown<TriggerEditLayout>(), nullptr);
     EXPECT_EQ(shown<TriggerEditLayout>()->getTriggerId(), 8001u);
     EXPECT_EQ(lastPayload(FRAME_CMD_TRIGGER_LIST), "{\"triggerId\":8001}\n");
+}
+
+TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheTriggerListAndNoOverlayIsLeft) {
+    signIn();
+    openPage(shell::registry().triggerListPage(WINSIZE), "Trigger");
+    TriggerListLayout* list = shown<TriggerListLayout>();
+    ASSERT_NE(list, nullptr);
+    deliver(FRAME_CMD_TRIGGER_LIST,
+            R"({"status":1,"triggerList":[{"id":8002,"name":"Gone","scene_id":5003,"parameters":"{\"deviceId\":9998}"},)"
+            R"({"id":8003,"name":"Gone too","scene_id":5001,"parameters":"{\"deviceId\":9997}"}]})");
+    EXPECT_TRUE(list->getTriggers().empty());
+    ASSERT_EQ(session.count(FRAME_CMD_TRIGGER_DELETE), 2u) << "one per trigger, no question";
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(overlays(), 2);
+    session.clear();
+    deliver(FRAME_CMD_TRIGGER_DELETE, R"({"status":1})");
+    TriggerListLayout* fresh = shown<TriggerListLayout>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, list);
+    EXPECT_EQ(session.count(FRAME_CMD_TRIGGER_LIST), 1u);
+    EXPECT_EQ(overlays(), 2) << "the other deletion's and the fresh list's";
+    // The other deletion's answer reaches the fresh list, which reloads too.
+    deliver(FRAME_CMD_TRIGGER_DELETE, R"({"status":1})");
+    TriggerListLayout* again = shown<TriggerListLayout>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, fresh);
+    EXPECT_EQ(session.count(FRAME_CMD_TRIGGER_LIST), 2u);
+    EXPECT_EQ(overlays(), 1);
+    deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
+    EXPECT_EQ(overlays(), 0);
+    ASSERT_EQ(shown<TriggerListLayout>(), again);
+    EXPECT_EQ(again->getListView()->getItems().size(), 0u);
 }
 
 TEST_F(ScenesGLTest, TriggersKeepEveryoneWhileTheDevicesAreUnknown) {

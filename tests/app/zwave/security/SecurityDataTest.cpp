@@ -50,6 +50,7 @@ const std::vector<std::string> kThreePages = {"SecurityDisarmedLayer", "Security
 class SecurityDataTest : public ::testing::Test {
 protected:
     SecurityDataTest() {
+        EXPECT_TRUE(state.init());
         account->setCurMode(1);
         account->setIsAlarm(false);
         shell::registry().showAlarm = [this] { ++shown; };
@@ -63,10 +64,10 @@ protected:
         account->setIsAlarm(false);
         account::secrets::write(SecurityData::kPinSecret, "");
     }
+    // A frame from the server, as the bus hands it over.
     void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, netlink::kServerAddress, 1, cmd, type,
-                                     payload);
-        state.onServerFrameEvent(&frame);
+        session.push(cmd, payload, type, netlink::kServerAddress, 1);
+        session.drain();
     }
     void push(int level, int status) {
         deliver(FRAME_CMD_SECURITY_STATUS_BROADCAST,
@@ -75,7 +76,8 @@ protected:
     }
 
     tess::test::ScopedRegistration<shell::ShellRegistry> savedShell{shell::registry()};
-    RecordingSession session;
+    qel::EventCustonListenerManager bus{nullptr};
+    RecordingSession session{&bus};
     AccountData* account = AccountData::getInstance();
     RecordedSecurityData state;
     int shown = 0;
@@ -190,10 +192,11 @@ TEST_F(SecurityDataTest, StatusRepliesApplyTheirPairAndEmptyOnesAreDropped) {
         state.setActive(true);
         account->setIsAlarm(false);
         push(2, 9);
+        session.reply(FRAME_CMD_SECURITY_GET_STATUS, c.payload);
+        tess::test::LogCapture log;
         state.loadStatus();
         ASSERT_TRUE(state.isRequestPending());
-        tess::test::LogCapture log;
-        deliver(FRAME_CMD_SECURITY_GET_STATUS, c.payload);
+        session.drain();
         EXPECT_EQ(state.getArmLevel(), c.level);
         EXPECT_EQ(state.getArmStatus(), c.status);
         EXPECT_FALSE(state.isRequestPending()) << "any reply ends the request";
@@ -328,6 +331,25 @@ TEST_F(SecurityDataTest, AnArmOrDisarmTheServerRefusesShowsWhy) {
         EXPECT_EQ(state.boxes, c.boxes) << int(c.cmd) << " " << c.payload;
         EXPECT_EQ(state.getAlermStatus(), "") << "a refusal changes no state";
     }
+}
+
+TEST_F(SecurityDataTest, ItHearsItsCommandsFromTheBusUntilItGoes) {
+    const size_t before = bus.subscriberCount();
+    {
+        RecordedSecurityData other;
+        ASSERT_TRUE(other.init());
+        ASSERT_TRUE(other.init()) << "once";
+        EXPECT_EQ(bus.subscriberCount(), before + 6) << "0, 48, 49 and the three arm answers";
+        other.setActive(true);
+        push(3, 0);
+        EXPECT_EQ(other.getAlermStatus(), "armed_away");
+        EXPECT_EQ(state.getAlermStatus(), "armed_away") << "each state hears the push";
+        deliver(FRAME_CMD_SECURITY_AWAY, R"({"status":0,"message":"Wrong PIN"})", FRAME_CMD_REQ);
+        EXPECT_TRUE(other.boxes.empty()) << "a request of that command is no answer";
+    }
+    EXPECT_EQ(bus.subscriberCount(), before);
+    push(1, 0); // the gone state's tokens ended with it
+    EXPECT_EQ(state.getAlermStatus(), "disarmed");
 }
 
 TEST_F(SecurityDataTest, OnlyFourDigitsAreTakenAsThePin) {

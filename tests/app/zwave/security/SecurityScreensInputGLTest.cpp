@@ -1,11 +1,10 @@
 // The security screen, its tiles, the delay settings page and the PIN
 // keypad in the shell's window: the state arrives as the server's pushes on
 // the program's server-frame bus; what the pages send is kept by the
-// session's recording double, and the delay page's replies are put on the
-// bus as the server's.
+// session's recording double, which also answers the delay page's request
+// as the server would.
 #include "app/account/AccountData.h"
 #include "app/account/AccountSecrets.h"
-#include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
@@ -32,7 +31,6 @@
 namespace tess::test {
 namespace security_screens_gl_test {
 
-constexpr uint32_t kOwnAddress = 1001;
 const std::string kDefaultPinPayload = "{\"pin\":\"3916\"}\n";
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
@@ -61,10 +59,8 @@ protected:
         ShellWindowTest::TearDown();
     }
 
-    static void pushFrame(uint8_t cmd, uint8_t type, const std::string& payload) {
-        qel::EventCustonListenerManager::getInstance()->pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 0,
-                                                                           netlink::kServerAddress, kOwnAddress, cmd,
-                                                                           type, payload);
+    void pushFrame(uint8_t cmd, uint8_t type, const std::string& payload) {
+        seam.push(cmd, payload, type, netlink::kServerAddress);
     }
     // The server's push of a pair, taken by the state and the pages.
     void pushState(int level, int status) {
@@ -91,10 +87,11 @@ protected:
     }
     // Opens the delay page from the screen and answers its 53 with `reply`.
     SecuritySettingLayer* openDelays(const std::string& reply) {
+        seam.reply(FRAME_CMD_GET_TIMEZONE, reply);
         clickOn(page<SecurityLayer>()->getTopBar()->getRightButton());
         frames(2);
         EXPECT_EQ(seam.count(FRAME_CMD_GET_TIMEZONE), 1u);
-        pushFrame(FRAME_CMD_GET_TIMEZONE, FRAME_CMD_RES, reply);
+        seam.stopReplying(FRAME_CMD_GET_TIMEZONE);
         frames(3);
         return page<SecuritySettingLayer>();
     }

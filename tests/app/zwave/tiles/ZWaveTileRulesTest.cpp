@@ -109,26 +109,6 @@ MYJson::Value push() {
                 R"("index":0,"value":true,"type":0,"label":"Switch"}})");
 }
 
-std::optional<MYJson::Value> read(uint8_t cmd, uint8_t type, const std::string& payload) {
-    const EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 1001, kHub, cmd, type, payload);
-    return zwave::readValuePush(&frame);
-}
-
-TEST(ZWaveTileRulesTest, OnlyValueChangePushesAreRead) {
-    const std::string text = QelUtils::getFastString(push());
-    ASSERT_TRUE(read(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, text).has_value());
-    EXPECT_FALSE(read(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_RES, text)) << "frame type 1";
-    EXPECT_FALSE(read(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_REQ, text)) << "another command";
-    for (int kind : {0, 1, 3, 4, 5, 6, 7}) {
-        MYJson::Value other = push();
-        other["type"] = kind;
-        EXPECT_FALSE(read(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, QelUtils::getFastString(other))) << kind;
-    }
-    EXPECT_FALSE(read(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, "{\"type\":2,\"addrId\":"));
-    EXPECT_FALSE(read(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, ""));
-    EXPECT_FALSE(zwave::readValuePush(nullptr));
-}
-
 TEST(ZWaveTileRulesTest, APushIsTheTilesOnlyWhenHubNetworkNodeAndAddressAreAllItsOwn) {
     ASSERT_TRUE(zwave::pushFor(push(), kHub, kHome, kNode, kSwitch));
     struct Case {

@@ -86,8 +86,7 @@ protected:
     }
 
     // The hub's push of one value, as the fake hub makes it: the device's
-    // value node with the new value, whole, as "data"; handed to every
-    // listener of the bus.
+    // value node with the new value, whole, as "data"; delivered by the bus.
     void push(uint32_t deviceId, int instance, int classId, int index, const MYJson::Value& value,
               uint32_t hub = kHub) {
         const ZWaveData::t_ZWaveDevice device = scoped->model.getDeviceInfoFromDeviceId(deviceId);
@@ -103,10 +102,13 @@ protected:
         payload["type"] = 2;
         payload["addrId"] = hub;
         payload["data"] = data;
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, hub, 1001, FRAME_CMD_ZWAVE_PUSH,
-                                     FRAME_CMD_REQ, QelUtils::getFastString(payload));
-        qel::EventCustonListenerManager::getInstance()->onServerFrameEvent(&frame);
+        serverPush(QelUtils::getFastString(payload), hub);
     }
+    void serverPush(const std::string& payload, uint32_t hub = kHub) {
+        session.push(FRAME_CMD_ZWAVE_PUSH, payload, FRAME_CMD_REQ, hub, 1);
+        session.drain();
+    }
+    size_t watchers() const { return scoped->model.watcherCount(); }
 
     // The home page's tiles, in grid order.
     std::vector<MainIcon*> homeTiles() const {
@@ -247,11 +249,11 @@ TEST_F(ZWaveTilesGLTest, TheHomePageShowsATilePerDeviceAfterTheCameras) {
     LogCapture log;
     push(kSwitch, 1, 37, 0, MYJson::Value(true));
     EXPECT_TRUE(log.contains("onSwitch:0x1 device 7001"));
-    const size_t listeners = qel::EventCustonListenerManager::getInstance()->listenerCount();
+    const size_t watching = watchers();
     const size_t before = requests().size();
-    GotoMainView(); // a new layout: the old tiles leave the bus
+    GotoMainView(); // a new layout: the old tiles stop watching the model
     frames(3);
-    EXPECT_EQ(qel::EventCustonListenerManager::getInstance()->listenerCount(), listeners);
+    EXPECT_EQ(watchers(), watching);
     EXPECT_GT(requests().size(), before) << "each layout asks again";
     EXPECT_NE(dynamic_cast<ZWaveIconSwitch*>(homeTiles()[12]), nullptr);
 }
@@ -393,9 +395,7 @@ TEST_F(ZWaveTilesGLTest, TheLockAsksForItsStateAtBuildAndAfterEachLockEvent) {
             MYJson::Value payload = QelUtils::getJsonFromString(
                 R"({"type":2,"addrId":3001,"data":{"homeId":3534025159,"instance":1,"classId":113,"index":9,"value":1}})");
             payload["data"]["nodeId"] = step.node;
-            EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, kHub, 1001, FRAME_CMD_ZWAVE_PUSH,
-                                         FRAME_CMD_REQ, QelUtils::getFastString(payload));
-            qel::EventCustonListenerManager::getInstance()->onServerFrameEvent(&frame);
+            serverPush(QelUtils::getFastString(payload));
         }
         capture();
         EXPECT_EQ(requests().size(), step.asked);
@@ -424,13 +424,12 @@ TEST_F(ZWaveTilesGLTest, WithTheLinkDownTheHomePageShowsOneBoxAndTheStoredStates
     screenshot("zwave-tiles-link-down");
 }
 
-TEST_F(ZWaveTilesGLTest, ATileOnTheBusTwiceTakesEachPushOnceAndLeavesOnExit) {
+TEST_F(ZWaveTilesGLTest, ATileEnteredTwiceTakesEachPushOnceAndStopsWatchingOnExit) {
     auto* tile = ZWaveIconSwitch::craeteIcon(kSwitch);
     ASSERT_NO_FATAL_FAILURE(place({tile}));
-    qel::EventCustonListenerManager* bus = qel::EventCustonListenerManager::getInstance();
-    const size_t onStage = bus->listenerCount();
+    const size_t onStage = watchers();
     tile->onEnter(); // entered again without leaving
-    EXPECT_EQ(bus->listenerCount(), onStage);
+    EXPECT_EQ(watchers(), onStage);
     {
         LogCapture log;
         push(kSwitch, 1, 37, 0, MYJson::Value(true));
@@ -439,15 +438,15 @@ TEST_F(ZWaveTilesGLTest, ATileOnTheBusTwiceTakesEachPushOnceAndLeavesOnExit) {
     }
     tile->retain();
     tile->removeFromParent();
-    EXPECT_EQ(bus->listenerCount(), onStage - 1);
+    EXPECT_EQ(watchers(), onStage - 1);
     {
         LogCapture log;
         push(kSwitch, 1, 37, 0, MYJson::Value(false));
-        EXPECT_FALSE(log.contains("onSwitch:0x0 device 7001")) << "off the stage, off the bus";
+        EXPECT_FALSE(log.contains("onSwitch:0x0 device 7001")) << "off the stage, not watching";
     }
     director->getRunningScene()->addChild(tile);
     tile->release();
-    EXPECT_EQ(bus->listenerCount(), onStage);
+    EXPECT_EQ(watchers(), onStage);
 
     LogCapture log;
     clickOn(tile);
