@@ -51,7 +51,6 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
         addChild(m_listView);
     }
     loadLayout();
-    subscribe(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, [this](const netlink::Reply& reply) { pushed(reply.json); });
     subscribe(FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, [](const netlink::Reply& reply) {
         HideLoading();
         refusedSaysOffline(reply);
@@ -61,8 +60,14 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
 
 void ZWaveDeviceSetConfiguration::onEnter() {
     BaseLayout::onEnter();
+    m_valueWatch = ZWaveData::getInstance()->watchValues([this](const MYJson::Value& push) { valueStored(push); });
     tess::log("ZWaveDeviceSetConfiguration: device %u shown with %zu parameters", m_deviceId,
               m_configurationList.size());
+}
+
+void ZWaveDeviceSetConfiguration::onExit() {
+    m_valueWatch.reset();
+    BaseLayout::onExit();
 }
 
 void ZWaveDeviceSetConfiguration::loadLayout() {
@@ -100,7 +105,7 @@ void ZWaveDeviceSetConfiguration::refusedSaysOffline(const netlink::Reply& reply
     }
 }
 
-void ZWaveDeviceSetConfiguration::pushed(const MYJson::Value& push) {
+void ZWaveDeviceSetConfiguration::valueStored(const MYJson::Value& push) {
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
     const MYJson::Value& data = push["data"];
     if (push["type"].asInt() == kPushValueChanged && push["addrId"].asUInt() == device.addrId &&

@@ -16,8 +16,9 @@
 // (152, class 112, instance 1, the parameter number, the new "value");
 // the busy overlay waits for the reply (not for the press button), a
 // refused reply (152, or 157 of the new-device form, which it hears) shows
-// the offline box. A class-112 value push for this device (instance 1),
-// heard while on the stage, rebuilds every row from the model. A label
+// the offline box. A class-112 value of this device (instance 1) that the
+// model stores and tells it of while it is on the stage rebuilds every row
+// from the model. A label
 // wider than the row's text room wraps and makes the row taller.
 //
 // No product, no readable product file or no parameter at all: the box
@@ -32,6 +33,7 @@
 #include "app/net/Reply.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
 #include "app/zwave/model/ZWaveDeviceDatabase.h"
+#include "app/zwave/model/ZWaveWatchers.h"
 #include "engine/ui/UIWidget.h"
 
 #include <cstdint>
@@ -64,6 +66,7 @@ public:
     ~ZWaveDeviceSetConfiguration() override = default;
 
     void onEnter() override;
+    void onExit() override;
     void backCallback(tess::Ref* sender) override;
     using BaseLayout::init;
     virtual bool init(tess::Size size, unsigned int deviceId);
@@ -99,8 +102,8 @@ private:
     bool sendValue(int index, const MYJson::Value& value, bool waitForReply);
     // The answer to a value set: the offline box when refused.
     static void refusedSaysOffline(const netlink::Reply& reply);
-    // A value push of the device's configuration class rebuilds the rows.
-    void pushed(const MYJson::Value& push);
+    // A value of the device's configuration class rebuilds the rows.
+    void valueStored(const MYJson::Value& push);
     void openSettings();
     static void openSettingsOf(unsigned int deviceId);
 
@@ -109,4 +112,5 @@ private:
     std::vector<t_Configuration> m_configurationList;
     std::string m_currentItemLabel;
     tess::ui::Text* m_valueText = nullptr; // of the list or on/off row being built
+    zwave::Watch m_valueWatch;             // the model's values, while on the stage
 };

@@ -18,7 +18,6 @@ public:
             }
         });
     }
-    void showLoading(bool noBox, bool timeOut, int seconds) override { ShowLoading(noBox, timeOut, seconds); }
 };
 
 } // namespace

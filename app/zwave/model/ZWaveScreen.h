@@ -25,12 +25,6 @@ public:
         (void)onClose;
         showMessage(text);
     }
-    // ShowLoading(noBox, timeOut, seconds); nothing unless the screen shows one.
-    virtual void showLoading(bool noBox, bool timeOut, int seconds) {
-        (void)noBox;
-        (void)timeOut;
-        (void)seconds;
-    }
 };
 
 // The screen over the widgets' boxes and overlay; never destroyed.

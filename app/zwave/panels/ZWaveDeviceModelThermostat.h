@@ -43,10 +43,10 @@ public:
     bool init() override;
     void loadModel(unsigned int deviceId);
     void updateValue();
-    // Joins the bus first, then asks the hub for the temperature, so the
+    // Watches the model first, then asks the hub for the temperature, so the
     // answer is heard.
     void onEnter() override;
-    // Off the bus; a pending set-point goes out now; then the layout's exit.
+    // Watches no more; a pending set-point goes out now; then the layout's exit.
     void onExit() override;
     void onValuePush(const MYJson::Value& push) override;
 

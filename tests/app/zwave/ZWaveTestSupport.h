@@ -42,12 +42,10 @@ public:
         messages.push_back(text);
         closes.push_back(onClose);
     }
-    void showLoading(bool, bool, int seconds) override { overlays.push_back(seconds); }
 
     std::vector<std::string> messages;
     int hides = 0;
     std::vector<std::function<void()>> closes;
-    std::vector<int> overlays; // the seconds of each busy overlay shown
 };
 
 // The texts of the model's boxes.

@@ -99,6 +99,11 @@ void FakeBackend::sendTestViewerRequests() {
     Account current;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        if (testViewerRequests.empty()) {
+            // The serve loop asks 50 times a second; the account is a large
+            // record, copied only when a request is waiting.
+            return;
+        }
         pending.swap(testViewerRequests);
         current = account;
     }

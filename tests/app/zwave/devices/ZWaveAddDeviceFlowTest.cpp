@@ -306,7 +306,8 @@ TEST_F(ZWaveAddDeviceFlowTest, AnotherDevicesManufacturerReportSendsNothing) {
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u);
     EXPECT_FALSE(flow.isGetManufacturer());
 
-    zwave::ZWaveAddDeviceFlow fresh(view, view, kControllerAddress, kHomeId);
+    RecordingView freshView; // a host of its own, whose subscriptions go right after the flow
+    zwave::ZWaveAddDeviceFlow fresh(freshView, freshView, kControllerAddress, kHomeId);
     feed(manufacturerPush(0, product, MYJson::Value(MYJson::arrayValue)));
     EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u) << "no device being added: no record of device 0";
 }

@@ -236,6 +236,15 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, APickSendsTheLabelAndAPushRebuildsTheRows
         deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, other);
         EXPECT_EQ(rowOf(editor, "LED Mode"), before) << other;
     }
+
+    // Off the stage it no longer watches the model.
+    const size_t watching = scoped.model.watcherCount();
+    editor->retain();
+    scene->removeChild(editor);
+    EXPECT_EQ(scoped.model.watcherCount(), watching - 1);
+    deliver(FRAME_CMD_ZWAVE_PUSH, FRAME_CMD_REQ, push);
+    EXPECT_EQ(rowOf(editor, "LED Mode"), before) << "no rebuild off the stage";
+    editor->release();
 }
 
 TEST_F(ZWaveDeviceSettingsInputGLTest, OnOffAndPressButtonSendTheirValues) {

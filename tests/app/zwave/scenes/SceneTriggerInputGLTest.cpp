@@ -149,6 +149,15 @@ protected:
         session.drain();
         frames(3);
     }
+    // A deletion's accepted answer, and the fresh page of that kind it put
+    // in place of `before` (null when none is shown).
+    template <typename T>
+    T* reloadedByDeletion(uint8_t cmd, T* before) {
+        deliver(cmd, R"({"status":1})");
+        T* fresh = shown<T>();
+        EXPECT_NE(fresh, before) << "a fresh page";
+        return fresh;
+    }
     void openPage(Node* page, const char* name) {
         ASSERT_NE(page, nullptr);
         session.clear();
@@ -310,16 +319,12 @@ TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheSceneListInItsModeAndNoOverla
     ASSERT_EQ(session.count(FRAME_CMD_SCENE_DELETE), 2u) << "5003 and 5004, used by no trigger";
     EXPECT_EQ(overlays(), 2);
     session.clear();
-    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":1})");
-    SceneListLayout* fresh = shown<SceneListLayout>();
+    SceneListLayout* fresh = reloadedByDeletion(FRAME_CMD_SCENE_DELETE, list);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, list);
     EXPECT_EQ(fresh->getMode(), SceneListLayout::EDIT);
     EXPECT_EQ(overlays(), 3) << "the other deletion's and the fresh list's two";
-    deliver(FRAME_CMD_SCENE_DELETE, R"({"status":1})");
-    SceneListLayout* again = shown<SceneListLayout>();
+    SceneListLayout* again = reloadedByDeletion(FRAME_CMD_SCENE_DELETE, fresh);
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, fresh);
     EXPECT_EQ(again->getMode(), SceneListLayout::EDIT);
     EXPECT_EQ(session.count(FRAME_CMD_SCENE_LIST), 2u);
     EXPECT_EQ(overlays(), 2) << "only the newest list's";
@@ -577,17 +582,13 @@ TEST_F(ScenesGLTest, EachDeletionAnsweredReloadsTheTriggerListAndNoOverlayIsLeft
     EXPECT_EQ(box(), nullptr);
     EXPECT_EQ(overlays(), 2);
     session.clear();
-    deliver(FRAME_CMD_TRIGGER_DELETE, R"({"status":1})");
-    TriggerListLayout* fresh = shown<TriggerListLayout>();
+    TriggerListLayout* fresh = reloadedByDeletion(FRAME_CMD_TRIGGER_DELETE, list);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, list);
     EXPECT_EQ(session.count(FRAME_CMD_TRIGGER_LIST), 1u);
     EXPECT_EQ(overlays(), 2) << "the other deletion's and the fresh list's";
     // The other deletion's answer reaches the fresh list, which reloads too.
-    deliver(FRAME_CMD_TRIGGER_DELETE, R"({"status":1})");
-    TriggerListLayout* again = shown<TriggerListLayout>();
+    TriggerListLayout* again = reloadedByDeletion(FRAME_CMD_TRIGGER_DELETE, fresh);
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, fresh);
     EXPECT_EQ(session.count(FRAME_CMD_TRIGGER_LIST), 2u);
     EXPECT_EQ(overlays(), 1);
     deliver(FRAME_CMD_TRIGGER_LIST, R"({"status":1,"triggerList":[]})");
