@@ -5,6 +5,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -73,7 +74,6 @@ constexpr int kTextOtherNetwork = 397;
 constexpr int kTextUpnpError = 398;
 constexpr int kTextUpnpSuccess = 399;
 constexpr int kTextPlan = 470;
-constexpr int kTextCannotConnect = 611;
 constexpr int kTextAlarmTrigger = 637;
 
 constexpr float kRowHeight = 100.0f;

@@ -3,9 +3,11 @@
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace cameraview {
@@ -81,6 +83,15 @@ std::string cameraSwitchPayload(const std::string& cameraJson, bool on) {
     camera["parameters"] = QelUtils::getFastString(parameters);
     camera["cameraId"] = camera["id"];
     return QelUtils::getFastString(camera);
+}
+
+netlink::Request cameraRequest(uint8_t cmd, std::string payload, uint32_t addrId) {
+    netlink::Request request;
+    request.cmd = cmd;
+    request.payload = std::move(payload);
+    request.crypto = netlink::deviceFrameCrypto();
+    request.destination = addrId;
+    return request;
 }
 
 int orientationCode(double x, double y) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/net/NetRecords.h"
+#include "app/net/Session.h"
 
 #include <cstdint>
 #include <string>
@@ -40,6 +41,10 @@ constexpr int kFirmwareOfferAnswer = 2;
 // the camera's whole record as the server listed it, its "parameters" text
 // with "is_live" 1 or 0, and "cameraId" a copy of "id".
 [[nodiscard]] std::string cameraSwitchPayload(const std::string& cameraJson, bool on);
+
+// A request the server relays to the camera at addrId (DeviceFrames.h):
+// queued while the link is up, in the devices' crypto form.
+[[nodiscard]] netlink::Request cameraRequest(uint8_t cmd, std::string payload, uint32_t addrId);
 
 // The orientation code of a reading: 1 and 2 landscape, 3 upside down, 4
 // portrait; 0 for a reading that says nothing (the device lies flat).

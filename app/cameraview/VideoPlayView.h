@@ -111,7 +111,6 @@ T clamp_tpl(T v, T lo, T hi) {
 }
 
 class VideoPlayView : public BaseLayout,
-                      public qel::EventCustomDelegate,
                       public video::LivePlayViewLink,
                       public video::TimelapseViewLink,
                       public netlink::CameraViewLink,
@@ -314,7 +313,11 @@ public:
     // ===================================================================
 
     void onExit() override;
-    void onServerFrameEvent(EventCustonServerFrame* frame) override;
+    // The server frames the page handles, each command (and type) to its
+    // handler below, heard from onEnter to onExit (a page off the stage
+    // hears nothing); main thread. hearServerFrames starts anew.
+    void hearServerFrames();
+    void stopHearingServerFrames() { m_serverFrames.clear(); }
 
     // Road choice and teardown.
     void startRealVideo();
@@ -583,10 +586,11 @@ public:
     void onStreamControlReply(const MYJson::Value& reply);   // 83 reply
     void onStreamSignal(const MYJson::Value& push);          // 83 push
     void onRelayRecord(const std::string& payload, uint32_t sequence); // 84
-    void onCameraParameters(const std::string& payload);     // 39
-    // Recording-list replies (82) and event-list replies (66).
-    void onArchiveReply(const std::string& payload);
-    void onEventReply(const std::string& payload);
+    void onCameraParameters(const MYJson::Value& push);      // 39
+    // Recording-list replies (82: the reply read and its text, which the
+    // window list files) and event-list replies (66).
+    void onArchiveReply(const MYJson::Value& reply, const std::string& payload);
+    void onEventReply(const MYJson::Value& reply);
     // The parts of an event-list reply: offline periods of the first load,
     // of older and of newer spans, and the motion marks of one window.
     void takeFirstOfflineEvents(const MYJson::Value& reply);
@@ -611,6 +615,8 @@ public:
     // Lives as long as the view: work queued for the main thread holds it
     // weakly and is skipped once the view is destroyed (main thread).
     std::shared_ptr<int> m_mainThreadToken = std::make_shared<int>(0);
+    // The subscriptions of hearServerFrames.
+    netlink::Subscriptions m_serverFrames;
 
     // ----- Recordings timeline and history play --------------------------
 

@@ -4,7 +4,6 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/cameraview/RecordingAddress.h"
-#include "app/common/QelUtils.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SliderLayout.h"
@@ -16,8 +15,7 @@ constexpr int kStatusOk = 1;
 
 } // namespace
 
-void VideoPlayView::onArchiveReply(const std::string& payload) {
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+void VideoPlayView::onArchiveReply(const MYJson::Value& reply, const std::string& payload) {
     if (reply["cameraId"].asUInt() != m_cameraInfo.id) {
         return;
     }

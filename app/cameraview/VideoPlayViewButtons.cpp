@@ -12,8 +12,8 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
-#include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -45,7 +45,6 @@ constexpr int kStopRecordingText = 382;
 constexpr int kStartRecordingText = 380;
 constexpr int kConnectTimeoutText = 388;
 constexpr int kOfflineText = 379;
-constexpr int kCannotConnectText = 611; // "Cannot connect to server. Please try again Later!"
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -129,15 +128,18 @@ void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
         showMessage(text(kOfflineText), "");
         return;
     }
-    const std::string payload = cameraview::cameraSwitchPayload(m_cameraInfo.json, on);
-    if (!netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_EDIT, FRAME_CMD_REQ, payload,
-                                               netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
+    const netlink::Request request = cameraview::cameraRequest(
+        FRAME_CMD_CAMERA_EDIT, cameraview::cameraSwitchPayload(m_cameraInfo.json, on), m_cameraInfo.addrId);
+    AskStyle style;
+    style.noPopView = true;
+    style.seconds = kSwitchBusySeconds;
+    style.refusalBox = false; // the page says so in its own message line
+    if (!ask(request, [this](const netlink::Reply& reply) { onCameraEditReply(reply.json); }, style)) {
         item->setSelStatus(!on);
-        showMessage(Language::GetShowStringByKey(kCannotConnectText), "");
+        showMessage(Language::GetShowStringByKey(kTextCannotConnect), "");
         return;
     }
     hideVideoloading("loading");
-    ShowLoading(true, true, kSwitchBusySeconds);
 }
 
 void VideoPlayView::setOnOffItemSelect(bool on) {

@@ -11,7 +11,6 @@
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
-#include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/recordings/NetCameraEventsV3.h"
@@ -20,6 +19,7 @@
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 
 #include <thread>
 #include <vector>
@@ -29,7 +29,6 @@ namespace {
 constexpr int kUpdateNowText = 369;
 constexpr int kCameraOffText = 377;
 constexpr int kConnectTimeoutText = 388;
-constexpr int kCannotConnectText = 611;
 constexpr float kSwitchOnDelay = 0.1f;   // s
 constexpr float kDelayedStart = 1.5f;    // s
 const char* const kUpgradeFirmware = "{\"command\":2}";
@@ -43,7 +42,7 @@ void VideoPlayView::onEnter() {
     tess::log("VideoPlayView::onEnter camera %u type %d", m_cameraInfo.id, m_cameraInfo.type);
     netlink::linkSession().setCameraView(this);
     netlink::session().openVideoConnect();
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(this);
+    hearServerFrames();
 
     const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
     m_isOvertrunCamera = parameters["IsOvertrunCamera"].asBool();
@@ -126,13 +125,15 @@ void VideoPlayView::checkFirmware(const MYJson::Value& parameters) {
         return;
     }
     const strTag_Camera_Info camera = m_cameraInfo;
+    // The page is held for the box's answer; the firmware page that
+    // follows hears the camera's reply.
     showMessageBox4(
         message, "",
-        [camera](tess::Ref*, PopListView::ButtonType) {
-            if (!netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, kUpgradeFirmware,
-                                                       netlink::deviceFrameCrypto(), camera.addrId)) {
-                showMessageBox(text(kCannotConnectText), "", nullptr);
-                return;
+        [self = tess::RefPtr<VideoPlayView>(this), camera](tess::Ref*, PopListView::ButtonType) {
+            const netlink::Request request =
+                cameraview::cameraRequest(FRAME_CMD_CAMERA_COMMAND, kUpgradeFirmware, camera.addrId);
+            if (!self->ask(request, [](const netlink::Reply&) {}, AskStyle::withoutOverlay())) {
+                return; // the "Cannot connect" box
             }
             shell::ShellRegistry& pages = shell::registry();
             tess::Node* page = pages.updateFirmwarePage ? pages.updateFirmwarePage(WINSIZE, camera) : nullptr;

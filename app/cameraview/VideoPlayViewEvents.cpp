@@ -3,7 +3,6 @@
 // span by span, and the motion and sound marks of a window's recordings.
 #include "app/cameraview/VideoPlayView.h"
 
-#include "app/common/QelUtils.h"
 
 #include <cstdint>
 #include <vector>
@@ -82,8 +81,7 @@ bool isOfflineTag(const std::string& tag) {
 
 } // namespace
 
-void VideoPlayView::onEventReply(const std::string& payload) {
-    const MYJson::Value reply = QelUtils::getJsonFromString(payload);
+void VideoPlayView::onEventReply(const MYJson::Value& reply) {
     if (reply["status"].asInt() != kStatusOk) {
         const int64_t from = reply["from"].asInt64();
         const int64_t to = reply["to"].asInt64();

@@ -1,5 +1,5 @@
-// The camera view's server frames: the dispatch of every frame the bus
-// hands it, and the frames of the live road and of the camera's state
+// The camera view's server frames: which command goes to which handler,
+// and the frames of the live road and of the camera's state
 // (stream control replies and pushes, relay records, camera edit and
 // parameters, talk and SD-card replies).
 #include "app/cameraview/VideoPlayView.h"
@@ -9,6 +9,7 @@
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
+#include "engine/base/RefPtr.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/SelectItem.h"
 #include "engine/base/Log.h"
@@ -34,30 +35,49 @@ constexpr int kTextCameraOffline = 379;
 
 } // namespace
 
-void VideoPlayView::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr) {
-        return;
-    }
-    const uint8_t command = frame->getCmd();
-    const uint8_t type = frame->getType();
-    if (command == FRAME_CMD_CAMERA_COMMAND && type == FRAME_CMD_RES) {
-        onDeviceCommandReply(QelUtils::getJsonFromString(frame->getPayload()));
-    } else if (command == FRAME_CMD_CAMERA_EDIT && type == FRAME_CMD_RES) {
-        onCameraEditReply(QelUtils::getJsonFromString(frame->getPayload()));
-    } else if (command == FRAME_CMD_PLAYER_SOUND && type == FRAME_CMD_RES) {
-        onTalkReply(QelUtils::getJsonFromString(frame->getPayload()));
-    } else if (command == FRAME_CMD_PLAY_REQUEST && type == FRAME_CMD_RES) {
-        onStreamControlReply(QelUtils::getJsonFromString(frame->getPayload()));
-    } else if (command == FRAME_CMD_PLAY_REQUEST && type == FRAME_CMD_REQ) {
-        onStreamSignal(QelUtils::getJsonFromString(frame->getPayload()));
-    } else if (command == FRAME_CMD_VIDEO_DATA) {
-        onRelayRecord(frame->getPayload(), frame->getSeq());
-    } else if (command == FRAME_CMD_ARCHIVE && type == FRAME_CMD_RES) {
-        onArchiveReply(frame->getPayload());
-    } else if (command == FRAME_CMD_EVENT_GET_LIST) {
-        onEventReply(frame->getPayload());
-    } else if (command == kCameraParametersPush) {
-        onCameraParameters(frame->getPayload());
+void VideoPlayView::hearServerFrames() {
+    m_serverFrames.clear();
+    using Handler = void (*)(VideoPlayView& view, const netlink::Reply& reply);
+    struct Route {
+        uint8_t cmd;
+        int type; // kAnyType: every type
+        Handler handle;
+    };
+    constexpr int kAnyType = -1;
+    // The SD-card query (88) and the camera switch (34) are asked
+    // (readCameraOptions, videoOnOffButtonCallback): their answers come
+    // through the ask. Talk (80) and stream control (83) answers are read
+    // as they come: one goes out per talk packet and per keep-alive, and
+    // the link also reports a refused video sign-in as a stream control
+    // answer. The recording lists (82) and events (66) are matched by
+    // their "tag", and the window list asks again for what stays
+    // unanswered.
+    static const Route kRoutes[] = {
+        {FRAME_CMD_PLAYER_SOUND, FRAME_CMD_RES,
+         [](VideoPlayView& view, const netlink::Reply& reply) { view.onTalkReply(reply.json); }},
+        {FRAME_CMD_PLAY_REQUEST, FRAME_CMD_RES,
+         [](VideoPlayView& view, const netlink::Reply& reply) { view.onStreamControlReply(reply.json); }},
+        {FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ,
+         [](VideoPlayView& view, const netlink::Reply& reply) { view.onStreamSignal(reply.json); }},
+        {FRAME_CMD_VIDEO_DATA, kAnyType,
+         [](VideoPlayView& view, const netlink::Reply& reply) { view.onRelayRecord(reply.payload, reply.sequence); }},
+        {FRAME_CMD_ARCHIVE, FRAME_CMD_RES,
+         [](VideoPlayView& view, const netlink::Reply& reply) { view.onArchiveReply(reply.json, reply.payload); }},
+        {FRAME_CMD_EVENT_GET_LIST, kAnyType,
+         [](VideoPlayView& view, const netlink::Reply& reply) { view.onEventReply(reply.json); }},
+        {kCameraParametersPush, kAnyType,
+         [](VideoPlayView& view, const netlink::Reply& reply) { view.onCameraParameters(reply.json); }},
+    };
+    qel::EventCustonListenerManager& bus = netlink::session().bus();
+    for (const Route& route : kRoutes) {
+        // The page is held for the call: a handler may take it off the stage.
+        netlink::ReplyHandler handler = [this, handle = route.handle](const netlink::Reply& reply) {
+            const tess::RefPtr<VideoPlayView> hold(this);
+            handle(*this, reply);
+        };
+        m_serverFrames.add(route.type == kAnyType
+                               ? bus.subscribe(route.cmd, std::move(handler))
+                               : bus.subscribe(route.cmd, static_cast<uint8_t>(route.type), std::move(handler)));
     }
 }
 
@@ -81,8 +101,8 @@ void VideoPlayView::onDeviceCommandReply(const MYJson::Value& reply) {
     }
 }
 
+// The switch's ask takes its busy overlay down before this runs.
 void VideoPlayView::onCameraEditReply(const MYJson::Value& reply) {
-    HideLoading();
     if (reply["status"].asInt() != kStatusOk) {
         setOnOffItemSelect(m_cameraInfo.isLive); // the camera stays as it was
         updateConnectText(Language::GetShowStringByKey(kTextCameraConnectTimeout));
@@ -189,9 +209,8 @@ void VideoPlayView::onRelayRecord(const std::string& payload, uint32_t sequence)
     }
 }
 
-void VideoPlayView::onCameraParameters(const std::string& payload) {
+void VideoPlayView::onCameraParameters(const MYJson::Value& push) {
     HideLoading();
-    const MYJson::Value push = QelUtils::getJsonFromString(payload);
     if (push["id"].asUInt() != m_cameraInfo.id) {
         return;
     }

@@ -11,7 +11,6 @@
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
-#include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/recordings/NetCameraEventsV3.h"
@@ -40,7 +39,7 @@ constexpr uint8_t kPortraitBarOpacity = 120;
 constexpr uint8_t kBackgroundOpacity = 200;
 constexpr int kNoSdCardText = 405;
 constexpr float kNoSdCardScale = 0.7f;
-constexpr float kSdLoadingSeconds = 120;
+constexpr int kSdLoadingSeconds = 120;
 const char* const kAskOldestFile = "{\"command\":10}";
 
 // The bar height, side margin and control scale of the platform.
@@ -137,10 +136,15 @@ void VideoPlayView::readCameraOptions() {
     if (options.savesLocally) {
         // The reply says whether the camera has a card and when its oldest
         // file starts; with the link down there is no reply to wait for.
-        if (netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_COMMAND, FRAME_CMD_REQ, kAskOldestFile,
-                                                  netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
-            ShowLoading(true, true, static_cast<int>(kSdLoadingSeconds));
-        }
+        // Only the card's answer (or a refusal) takes the overlay down
+        // (onDeviceCommandReply).
+        AskStyle style;
+        style.noPopView = true;
+        style.seconds = kSdLoadingSeconds;
+        style.refusalBox = false;
+        style.hideOnAnswer = false;
+        (void)ask(cameraview::cameraRequest(FRAME_CMD_CAMERA_COMMAND, kAskOldestFile, m_cameraInfo.addrId),
+                  [this](const netlink::Reply& reply) { onDeviceCommandReply(reply.json); }, style);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/cameraview/CameraViewRules.h"
+#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
@@ -23,7 +24,6 @@ constexpr float kArrowScale = 0.5f;
 constexpr float kArrowInset = 25;
 const char* const kArrowImage = "Forward-and-Left-Arrow.png";
 const char* const kRemoveArrowsKey = "removeMoveCamera";
-constexpr int kCannotConnectText = 611; // "Cannot connect to server. Please try again Later!"
 
 } // namespace
 
@@ -60,7 +60,7 @@ void VideoPlayView::sendFramePanTilt() {
     const std::string payload = cameraview::panTiltPayload(m_cameraInfo.id, m_eDirection);
     if (!netlink::session().queueFrameIfLinked(FRAME_CMD_CAMERA_PAN_TILT, FRAME_CMD_REQ, payload,
                                                netlink::deviceFrameCrypto(), m_cameraInfo.addrId)) {
-        showMessage(Language::GetShowStringByKey(kCannotConnectText), "");
+        showMessage(Language::GetShowStringByKey(kTextCannotConnect), "");
     }
 }
 

@@ -299,7 +299,9 @@ void VideoPlayView::streamFailed(video::StreamEnd reason) {
 void VideoPlayView::onExit() {
     BaseLayout::onExit();
     netlink::linkSession().setCameraView(nullptr);
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(this);
+    stopHearingServerFrames();
+    // A camera view opened next must get its own answers, not this one's.
+    giveUpAsks();
     unscheduleUpdate();
     unschedule(kLiveTransportKey);
     sendRelayCommand(kRelayStreamStop);

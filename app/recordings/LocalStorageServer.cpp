@@ -4,6 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/net/ConnectState.h"
+#include "app/net/EventCustonServerFrame.h"
 #include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/StorageFrames.h"
@@ -56,11 +57,15 @@ bool indexIncreases(const LocalStorageServer::Clip& clip);
 
 } // namespace
 
-bool LocalStorageServer::fromSignedInLink(const EventCustonServerFrame& frame) {
-    return netlink::session().isLoginSuccess() && SRCADDRID.load() != 0 && frame.getDst() == SRCADDRID.load();
+bool LocalStorageServer::fromSignedInLink(const netlink::Reply& request) {
+    return netlink::session().isLoginSuccess() && SRCADDRID.load() != 0 && request.destination == SRCADDRID.load();
 }
 
-LocalStorageServer::LocalStorageServer(AcceptTest acceptTest) : accept(std::move(acceptTest)) { startSendData(); }
+LocalStorageServer::LocalStorageServer(AcceptTest acceptTest) : accept(std::move(acceptTest)) {
+    startSendData();
+    requests = netlink::session().bus().subscribe(
+        sf::kCommand, sf::kTypeRequest, [this](const netlink::Reply& request) { onServerFrameEvent(request); });
+}
 
 LocalStorageServer::~LocalStorageServer() {
     stopSendData();
@@ -85,16 +90,15 @@ bool LocalStorageServer::sendHeader(const SEND_STORAGE_FRAME& record) {
     return sendReply(json, record.header, record.peerId);
 }
 
-void LocalStorageServer::onServerFrameEvent(EventCustonServerFrame* frame) {
-    if (frame == nullptr || frame->getCmd() != sf::kCommand || frame->getType() != sf::kTypeRequest ||
-        !(accept && accept(*frame))) {
+void LocalStorageServer::onServerFrameEvent(const netlink::Reply& request) {
+    if (request.cmd != sf::kCommand || request.type != sf::kTypeRequest || !(accept && accept(request))) {
         return;
     }
-    const MYJson::Value json = QelUtils::getJsonFromString(frame->getPayload());
+    const MYJson::Value& json = request.json;
     if (!json.isObject()) {
         return;
     }
-    const uint32_t peer = frame->getSrc();
+    const uint32_t peer = request.source;
     const std::string fileName = json["fileName"].asString();
     switch (json["command"].asInt()) {
     case sf::kRequestStop:

@@ -14,10 +14,12 @@
 // the file.
 //
 // Nothing in the program makes one: an owner that serves stored clips
-// hands it every received frame and calls update, both on the main thread.
+// makes it on the main thread once the session (netlink::session()) is in
+// place, and calls update there. From then on, while it lives, it hears
+// the storage-frame requests of that session's bus itself.
 #pragma once
 
-#include "app/net/EventCustonServerFrame.h"
+#include "app/net/Reply.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,10 +51,10 @@ public:
     static constexpr float kIdleSeconds = 10.0f;
     static constexpr int64_t kBusyFrames = 300;
 
-    using AcceptTest = std::function<bool(const EventCustonServerFrame&)>;
-    // The default test: the frame is addressed to this client and the
+    using AcceptTest = std::function<bool(const netlink::Reply&)>;
+    // The default test: the request is addressed to this client and the
     // server link has signed in.
-    static bool fromSignedInLink(const EventCustonServerFrame& frame);
+    static bool fromSignedInLink(const netlink::Reply& request);
 
     explicit LocalStorageServer(AcceptTest accept = &LocalStorageServer::fromSignedInLink);
     virtual ~LocalStorageServer();
@@ -62,7 +64,9 @@ public:
     void startSendData() { isSendData = true; }
     void stopSendData() { isSendData = false; }
 
-    virtual void onServerFrameEvent(EventCustonServerFrame* frame);
+    // One storage-frame request (command and type checked again, as an
+    // owner may hand any frame here too).
+    void onServerFrameEvent(const netlink::Reply& request);
     SEND_STORAGE_FRAME* initSendFrameList(SEND_STORAGE_FRAME* record, unsigned offset, const std::string& fileName,
                                           unsigned peerId, int fastSec, bool isp2p);
     SEND_STORAGE_FRAME* initSpeedFrameList(unsigned offset, const std::string& fileName, unsigned peerId,
@@ -90,4 +94,6 @@ private:
     bool isSendData = true;
     std::list<SEND_STORAGE_FRAME*> sendList;
     AcceptTest accept;
+    // Last, so it ends first: no request reaches a server being destroyed.
+    netlink::Subscription requests;
 };

@@ -119,6 +119,10 @@ protected:
     }
     // Whether an ask of that command is still waiting for its answer.
     [[nodiscard]] bool awaits(uint8_t cmd) const;
+    // Ends every ask still waiting: their answers then go to later asks of
+    // their commands (a page that leaves for good, so the next page's asks
+    // are not answered with what this one asked for).
+    void giveUpAsks() { m_asks.clear(); }
     // Hears the frames of the command (every type, or one) while on the stage.
     void subscribe(uint8_t cmd, netlink::ReplyHandler handler);
     void subscribe(uint8_t cmd, uint8_t type, netlink::ReplyHandler handler);

@@ -7,7 +7,6 @@
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
 #include "app/common/QelUtils.h"
-#include "app/net/EventCustonServerFrame.h"
 #include "app/recordings/ClipLayout.h"
 #include "app/recordings/LocalStorageServer.h"
 #include "app/recordings/StorageFrames.h"
@@ -56,15 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
 
     tess::test::RecordingSession session; // the frames of this input only
-    LocalStorageServer server([](const EventCustonServerFrame&) { return true; });
+    LocalStorageServer server([](const netlink::Reply&) { return true; });
     MYJson::Value request;
     request["command"] = storageframes::kRequestStart;
     request["fileName"] = "clip.fm";
     request["offset"] = bytes[0] % 80;
     request["fastSec"] = (bytes[1] & 0x80) ? 0 : bytes[1] % 8;
-    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 9, 1, storageframes::kCommand,
-                                 storageframes::kTypeRequest, QelUtils::getFastString(request));
-    server.onServerFrameEvent(&frame);
+    session.push(storageframes::kCommand, QelUtils::getFastString(request), storageframes::kTypeRequest, 9, 1, 1);
+    session.drain();
     for (int step = 0; step < 5000 && !server.streams().empty(); ++step) {
         server.update(0.05f);
     }

@@ -55,7 +55,7 @@ int64_t wrapped(int64_t t, int64_t step) {
     return static_cast<int64_t>(static_cast<uint64_t>(t) + static_cast<uint64_t>(step));
 }
 
-void deliverReply(VideoPlayView& view, uint8_t control, const std::string& text) {
+void deliverReply(tess::test::RecordingSession& server, VideoPlayView& view, uint8_t control, const std::string& text) {
     MYJson::Value reply = QelUtils::getJsonFromString(text);
     std::string payload = text;
     if (reply.isObject()) {
@@ -76,9 +76,8 @@ void deliverReply(VideoPlayView& view, uint8_t control, const std::string& text)
         }
         payload = QelUtils::getFastString(reply);
     }
-    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 0, 1, 2, FRAME_CMD_EVENT_GET_LIST,
-                                 (control & 0x80) != 0 ? FRAME_CMD_REQ : FRAME_CMD_RES, payload);
-    view.onServerFrameEvent(&frame);
+    server.push(FRAME_CMD_EVENT_GET_LIST, payload, (control & 0x80) != 0 ? FRAME_CMD_REQ : FRAME_CMD_RES, 1);
+    server.drain();
 }
 
 } // namespace
@@ -86,8 +85,10 @@ void deliverReply(VideoPlayView& view, uint8_t control, const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tess::Clock::setManual(kNow * 1'000'000, 0);
     tess::AutoreleasePool pool;
-    tess::test::RecordingSession session; // the requests go nowhere
+    qel::EventCustonListenerManager bus(nullptr);
+    tess::test::RecordingSession session(&bus); // the requests go nowhere; the replies come on its bus
     auto* view = new PageUnderFuzz();
+    view->hearServerFrames();
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t start = 0;
     for (size_t replies = 0; start < input.size() && replies < kMaxReplies; ++replies) {
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             end = input.size();
         }
         if (end > start) {
-            deliverReply(*view, static_cast<uint8_t>(input[start]), input.substr(start + 1, end - start - 1));
+            deliverReply(session, *view, static_cast<uint8_t>(input[start]), input.substr(start + 1, end - start - 1));
         }
         start = end + 1;
     }

@@ -145,8 +145,9 @@ public:
     // A frame from the server (a push, type 0 by default, or an answer nobody
     // asked for), onto bus() as received; any thread.
     void push(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_REQ, uint32_t source = 0,
-              uint32_t sequence = 0) {
-        bus().pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, sequence, source, 0, cmd, type, payload);
+              uint32_t sequence = 0, uint32_t destination = 0) {
+        bus().pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, sequence, source, destination, cmd, type,
+                                 payload);
     }
     // Delivers what is queued on bus() now (main thread).
     void drain() { bus().update(0); }

@@ -52,7 +52,6 @@ inline constexpr const char* kAlarmTypeTitle = "Alarm Type";
 inline constexpr std::array<const char*, 4> kAlarmTypes = {"Perimeter sensor", "Interior sensor", "Bypass",
                                                             "Alarm sensor"};
 inline constexpr int kNotASensorType = 2; // "Bypass", saved for every device that is not a sensor
-inline constexpr int kBusySeconds = 120;
 inline constexpr float kRowHeight = 100.0f;
 inline constexpr uint8_t kLineOpacity = 100;
 

@@ -32,22 +32,25 @@ public:
     void stopP2P() override {}
 };
 
-// The sign-in screen: hands an accepted sign-in reply to the store and sets
-// the mode, as the screens do.
-class SignInScreen final : public qel::EventCustomDelegate {
+// The sign-in screen: hands an accepted sign-in reply (command 17) to the
+// store and sets the mode, as the screens do; it hears the bus's sign-in
+// answers while it lives.
+class SignInScreen final {
 public:
-    explicit SignInScreen(AccountData* store) : store(store) {}
-    void onServerFrameEvent(EventCustonServerFrame* frame) override {
-        if (frame->getCmd() == 17 && frame->getType() == 1 &&
-            QelUtils::getJsonFromString(frame->getPayload())["status"].asInt() == 1) {
-            store->saveLoginInfo(frame->getPayload());
-            store->setFirstLoad(true);
-            store->setCurMode(1);
-            signedIn = true;
-        }
-    }
+    SignInScreen(qel::EventCustonListenerManager& bus, AccountData* store)
+        : store(store), answers(bus.subscribe(17, FRAME_CMD_RES, [this](const netlink::Reply& reply) {
+              if (reply.ok()) {
+                  this->store->saveLoginInfo(reply.payload);
+                  this->store->setFirstLoad(true);
+                  this->store->setCurMode(1);
+                  signedIn = true;
+              }
+          })) {}
     AccountData* store;
     bool signedIn = false;
+
+private:
+    netlink::Subscription answers; // last: ends before the screen's state goes
 };
 
 class AccountDataE2E : public AccountStoreTest {
@@ -72,9 +75,8 @@ protected:
         store->setAESKey("0123456789abcdef");
         hooks = std::make_unique<account::AccountNetHooks>(store.get());
         netlink::registry().account = hooks.get();
-        screen = std::make_unique<SignInScreen>(store.get());
         bus.init();
-        bus.addEventCustonListener(screen.get());
+        screen = std::make_unique<SignInScreen>(bus, store.get());
         link = std::make_unique<LinuxNetMgr>(&bus);
         session = std::make_unique<ServerChangeMgr>(&scheduler, link.get(), &bus);
         loopback.link = link.get();
@@ -87,7 +89,7 @@ protected:
         over.reset();
         session.reset();
         link.reset();
-        bus.removeEventCustonListener(screen.get());
+        screen.reset();
         SRCADDRID = 0;
         AccountStoreTest::TearDown();
     }

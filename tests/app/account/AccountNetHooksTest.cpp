@@ -1,6 +1,6 @@
 // The store registered as the server link's account hooks: replies and
-// change broadcasts go through the session manager's real frame handler
-// (EventCustonServerFrame records as the link delivers them) into the store.
+// change broadcasts, put on a bus by the test's server, go through the
+// session manager's real frame handler into the store.
 #include "tests/app/account/AccountTestSupport.h"
 
 #include "app/account/AccountNetHooks.h"
@@ -8,6 +8,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerChangeMgr.h"
+#include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
 
 #include <atomic>
@@ -25,7 +26,7 @@ protected:
         hooks = std::make_unique<account::AccountNetHooks>(store.get());
         netlink::registry().account = hooks.get();
         netLink = std::make_unique<LinuxNetMgr>(nullptr); // never started: no thread, no socket
-        manager = std::make_unique<ServerChangeMgr>(nullptr, netLink.get(), nullptr);
+        manager = std::make_unique<ServerChangeMgr>(nullptr, netLink.get(), &bus);
     }
     void TearDown() override {
         manager.reset();
@@ -33,15 +34,19 @@ protected:
         hooks.reset();
         AccountStoreTest::TearDown();
     }
+    // A frame from the server, as the bus's drain hands it to the session
+    // manager.
     void deliver(uint8_t cmd, uint8_t type, const std::string& payload) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
-        manager->onServerFrameEvent(&frame);
+        server.push(cmd, payload, type, 0, 1);
+        server.drain();
     }
     void broadcast(const std::string& type, const std::string& info) {
         deliver(64, 0, R"({"type":")" + type + R"(","info":)" + info + "}");
     }
 
     tess::test::ScopedRegistration<netlink::NetRegistry> savedHooks{netlink::registry()};
+    qel::EventCustonListenerManager bus{nullptr};
+    tess::test::RecordingSession server{&bus};
     std::unique_ptr<account::AccountNetHooks> hooks;
     std::unique_ptr<LinuxNetMgr> netLink;
     std::unique_ptr<ServerChangeMgr> manager;

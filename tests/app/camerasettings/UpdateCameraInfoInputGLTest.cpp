@@ -10,7 +10,6 @@
 #include "app/camerasettings/UpdateCameraInfo.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
-#include "app/net/EventCustonServerFrame.h"
 #include "app/net/Session.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
@@ -117,13 +116,11 @@ protected:
         frames(2);
         return editor();
     }
-    // A frame from the server (an answer by default), delivered by the
-    // bus's drain (here by hand).
+    // A frame from the server (an answer by default) to the open editor,
+    // delivered by the bus's drain.
     void deliver(uint8_t cmd, const std::string& payload, uint8_t type = FRAME_CMD_RES) {
         ASSERT_NE(editor(), nullptr);
-        qel::EventCustonListenerManager& bus = netlink::session().bus();
-        bus.pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, cmd, type, payload);
-        bus.update(0);
+        serverSends(cmd, payload, type);
     }
     // Opens camera id and answers its three requests.
     UpdateCameraInfo* openFilled(uint32_t id, const std::string& camera, const std::string& devices = kDevices) {

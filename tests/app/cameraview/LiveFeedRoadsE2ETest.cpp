@@ -132,20 +132,23 @@ public:
 };
 
 // The header frame (command 84, kind 1) the video connection and the LAN
-// link post on the bus, taken into the feed as the camera view does.
-class HeaderFrames : public qel::EventCustomDelegate {
+// link post on the bus, taken into the feed as the camera view does, heard
+// while it lives.
+class HeaderFrames {
 public:
-    explicit HeaderFrames(video::LiveFeed& feed) : feed(feed) {}
-    void onServerFrameEvent(EventCustonServerFrame* frame) override {
-        const std::string& payload = frame->getPayload();
-        uint32_t camera = 0;
-        if (frame->getCmd() == FRAME_CMD_VIDEO_DATA && payload.size() > kRelayPrefix && kindOf(payload) == kHeaderKind &&
-            tess::bytes::readU32BE(payload, 1, &camera) && camera == kCamera) {
-            headers += feed.takeStreamHeader(payload.substr(kRelayPrefix)) ? 1 : 0;
-        }
-    }
+    HeaderFrames(qel::EventCustonListenerManager& bus, video::LiveFeed& feed)
+        : feed(feed), subscription(bus.subscribe(FRAME_CMD_VIDEO_DATA, [this](const netlink::Reply& reply) {
+              uint32_t camera = 0;
+              if (reply.payload.size() > kRelayPrefix && kindOf(reply.payload) == kHeaderKind &&
+                  tess::bytes::readU32BE(reply.payload, 1, &camera) && camera == kCamera) {
+                  headers += this->feed.takeStreamHeader(reply.payload.substr(kRelayPrefix)) ? 1 : 0;
+              }
+          })) {}
     video::LiveFeed& feed;
     int headers = 0;
+
+private:
+    netlink::Subscription subscription; // last: ends before the count goes
 };
 
 // ----- The roads ----------------------------------------------------------------
@@ -177,8 +180,7 @@ bool inMemory(FeedView& view, const std::vector<std::string>& payloads) {
 // uneven chunks, cut into frames and handed on by the connection.
 bool videoConnection(FeedView& view, const std::vector<std::string>& payloads) {
     qel::EventCustonListenerManager bus(nullptr);
-    HeaderFrames headers(view.feed);
-    bus.addEventCustonListener(&headers);
+    HeaderFrames headers(bus, view.feed);
     LinuxNetMgr link(&bus);
     link.setVideoPlayView(&view);
     {
@@ -196,7 +198,6 @@ bool videoConnection(FeedView& view, const std::vector<std::string>& payloads) {
     }
     link.setVideoPlayView(nullptr);
     bus.update(0.1f);
-    bus.removeEventCustonListener(&headers);
     return headers.headers == 1;
 }
 
@@ -278,8 +279,7 @@ bool lanDirectLink(FeedView& view, const std::vector<std::string>& payloads) {
 
     tess::Scheduler scheduler;
     qel::EventCustonListenerManager bus(nullptr);
-    HeaderFrames headers(view.feed);
-    bus.addEventCustonListener(&headers);
+    HeaderFrames headers(bus, view.feed);
     LinuxNetMgr link(&bus);
     link.setVideoPlayView(&view);
     bool arrived = false;
@@ -301,7 +301,6 @@ bool lanDirectLink(FeedView& view, const std::vector<std::string>& payloads) {
     }
     device.join();
     ::close(server);
-    bus.removeEventCustonListener(&headers);
     EXPECT_TRUE(asked.load()) << "the link asked for the stream";
     EXPECT_GT(records, 0u);
     return arrived;

@@ -12,6 +12,9 @@
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/SelectItem.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/support/RecordingSession.h"
+
+#include <optional>
 
 namespace tess::test {
 namespace {
@@ -137,19 +140,25 @@ TEST_F(VideoPlayViewExitGLTest, SwitchThatChangedNothingShowsTheCameraAsItWas) {
         camera.addrId = refused ? 2004 : 1001;
         camera.isLive = true;
         camera.parameters = R"({"cameraVideoSizes":[1],"serial_number":"TV1-0504","is_live":1})";
+        std::optional<RecordingSession> server;
+        if (refused) {
+            server.emplace(); // the link takes the switch's edit
+        }
         VideoPlayView* page = VideoPlayView::createLayout(WINSIZE, camera, false, 0, false);
         ASSERT_NE(page, nullptr);
         scene->addChild(page);
         frame();
         ASSERT_NE(page->m_videoOnOffItem.get(), nullptr);
         ASSERT_TRUE(page->m_videoOnOffItem->getSelStatus());
+        page->videoOnOffButtonCallback(page->m_videoOnOffItem.get());
         if (refused) {
-            MYJson::Value reply(MYJson::objectValue);
-            reply["status"] = 0;
-            page->m_videoOnOffItem->setSelStatus(false); // as the click left it
-            page->onCameraEditReply(reply);
-        } else {
-            page->videoOnOffButtonCallback(page->m_videoOnOffItem.get());
+            ASSERT_EQ(server->count(FRAME_CMD_CAMERA_EDIT), 1u);
+            EXPECT_EQ(server->frames(FRAME_CMD_CAMERA_EDIT)[0].destination, 2004u);
+            EXPECT_FALSE(page->m_videoOnOffItem->getSelStatus()) << "the click turned it off";
+            EXPECT_NE(scene->getChildByName("loading"), nullptr) << "the switch waits for the camera";
+            server->push(FRAME_CMD_CAMERA_EDIT, R"({"status":0})", FRAME_CMD_RES, 2004);
+            server->drain();
+            EXPECT_EQ(scene->getChildByName("loading"), nullptr) << "the answer takes the overlay down";
         }
         frame();
         EXPECT_TRUE(page->m_videoOnOffItem->getSelStatus());

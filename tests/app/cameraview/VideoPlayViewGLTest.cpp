@@ -11,7 +11,6 @@
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
-#include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/shell/ShellRegistry.h"
@@ -533,22 +532,54 @@ TEST_F(VideoPlayViewGLTest, TheCardQueryOverlayEndsWithItsAnswer) {
         {"refused", R"({"status":0})", true, false},
         {"another command's answer", R"({"status":1,"command":7})", false, false},
     };
+    // A camera that records on its own card: the page asks it for its
+    // oldest file.
+    const std::string savesLocally =
+        R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","firmware":"002.003.001","is_live":1,)"
+        R"("has_audio":1,"video_save_local":1})";
+    RecordingSession session;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+        session.clear();
+        VideoPlayView* page = open(cameraRecord(1, savesLocally));
         ASSERT_NE(page, nullptr);
+        ASSERT_EQ(session.count(FRAME_CMD_CAMERA_COMMAND), 1u);
+        EXPECT_EQ(session.frames(FRAME_CMD_CAMERA_COMMAND)[0].payload, "{\"command\":10}");
+        EXPECT_EQ(session.frames(FRAME_CMD_CAMERA_COMMAND)[0].destination, 2001u);
         // The overlay the query puts up when the link is there.
-        ShowLoading(true, true, 120);
         ASSERT_NE(scene->getChildByName("loading"), nullptr);
-        EventCustonServerFrame answer(EventCustonServerFrame::CRYPTO_AES, 0, 1, 2, FRAME_CMD_CAMERA_COMMAND,
-                                      FRAME_CMD_RES, c.reply);
-        page->onServerFrameEvent(&answer);
+        session.push(FRAME_CMD_CAMERA_COMMAND, c.reply, FRAME_CMD_RES, 2001);
+        session.drain();
         EXPECT_EQ(scene->getChildByName("loading") == nullptr, c.hides);
         EXPECT_EQ(page->m_isNoSdCard, c.noCard);
         HideLoading();
         page->removeFromParent();
         frame();
     }
+}
+
+TEST_F(VideoPlayViewGLTest, ACardQueryLeftUnansweredDoesNotTakeTheNextPagesAnswer) {
+    const std::string savesLocally =
+        R"({"cameraVideoSizes":[1],"serial_number":"E23-0501","firmware":"002.003.001","is_live":1,)"
+        R"("has_audio":1,"video_save_local":1})";
+    RecordingSession session;
+    VideoPlayView* left = open(cameraRecord(1, savesLocally));
+    ASSERT_NE(left, nullptr);
+    RefPtr<VideoPlayView> kept(left); // the page outlives its leaving, as the program keeps it
+    left->removeFromParent();
+    HideLoading();
+    frame();
+    VideoPlayView* page = open(cameraRecord(1, savesLocally));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_CAMERA_COMMAND), 2u);
+    ASSERT_NE(scene->getChildByName("loading"), nullptr);
+    session.push(FRAME_CMD_CAMERA_COMMAND, R"({"status":1,"command":10,"exist":false})", FRAME_CMD_RES, 2001);
+    session.drain();
+    EXPECT_EQ(scene->getChildByName("loading"), nullptr);
+    EXPECT_TRUE(page->m_isNoSdCard);
+    EXPECT_FALSE(left->m_isNoSdCard);
+    page->removeFromParent();
+    frame();
 }
 
 TEST_F(VideoPlayViewGLTest, StoppingARecordThatWasNotSavedSaysSo) {

@@ -10,6 +10,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,20 @@ public:
     ~PageUnderTest() override = default;
 };
 
-// A page held by the test: the node's reference count owns it.
+// A page held by the test (the node's reference count owns it), hearing
+// the frames the test's server sends on a bus of its own.
 struct Page {
+    qel::EventCustonListenerManager bus{nullptr};
+    tess::test::RecordingSession session{&bus};
     PageUnderTest* view = new PageUnderTest();
+    Page() { view->hearServerFrames(); }
     ~Page() { view->release(); }
     PageUnderTest* operator->() const { return view; }
+    // A frame from the server, delivered by the bus's drain.
+    void deliver(uint8_t command, uint8_t type, const std::string& payload, uint32_t sequence = 0) {
+        session.push(command, payload, type, 1, sequence);
+        session.drain();
+    }
 };
 
 std::string relayPayload(uint8_t kind, uint32_t camera, const std::string& body) {
@@ -41,11 +51,6 @@ std::string relayPayload(uint8_t kind, uint32_t camera, const std::string& body)
         payload += static_cast<char>((camera >> shift) & 0xff);
     }
     return payload + body;
-}
-
-void deliver(VideoPlayView& view, uint8_t command, uint8_t type, const std::string& payload, uint32_t sequence = 0) {
-    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, sequence, 1, 2, command, type, payload);
-    view.onServerFrameEvent(&frame);
 }
 
 std::string json(const MYJson::Value& value) { return QelUtils::getFastString(value); }
@@ -108,10 +113,10 @@ TEST(VideoPlayViewRelay, SequenceGapsAreLoggedOnceAndRepeatsPassSilently) {
     const std::string run = relayPayload(3, kCamera, std::string(32, 'x'));
     const std::string key = relayPayload(2, kCamera, std::string(36, 'k'));
     for (uint32_t sequence : {7u, 7u, 8u}) {
-        deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, run, sequence);
+        page.deliver(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, run, sequence);
     }
-    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, key, 10);
-    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, run, 9);
+    page.deliver(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, key, 10);
+    page.deliver(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, run, 9);
     const std::vector<std::string> lines = log.lines();
     std::vector<std::string> gaps;
     for (const std::string& line : lines) {
@@ -130,8 +135,8 @@ TEST(VideoPlayViewRelay, RecordsOfAnotherCameraAndShortRecordsAreIgnored) {
     tess::AutoreleasePool pool;
     Page page;
     VideoPlayView::lastSeqNum = 0;
-    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(3, kCamera + 1, std::string(32, 'x')), 5);
-    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(3, kCamera, ""), 6);
+    page.deliver(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(3, kCamera + 1, std::string(32, 'x')), 5);
+    page.deliver(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(3, kCamera, ""), 6);
     EXPECT_EQ(VideoPlayView::lastSeqNum, 0u);
 }
 
@@ -144,7 +149,7 @@ TEST(VideoPlayViewRelay, ShortHeaderRecordIsDropped) {
     page->m_isLocalWaiting = true;
     std::string header(kVideoHeaderSize, '\0');
     header[24] = 4; // video extradata length 4, none present
-    deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(1, kCamera, header + "ab"));
+    page.deliver(FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, relayPayload(1, kCamera, header + "ab"));
     EXPECT_FALSE(page->m_isVideoStarted);
     EXPECT_TRUE(page->m_isLocalWaiting);
     EXPECT_EQ(page->getExtradata1(), nullptr);
@@ -157,7 +162,7 @@ TEST(VideoPlayViewOffline, FirstLoadGivesPeriodsNewestFirst) {
     Page page;
     page->m_videoRecordIntervalList.push_back(window(100000, 1000000)); // starts at 100 s
     page->m_isOfflineRequesting = true;
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("OfflineEvents", 0, 1000,
                             {event("camera offline", 500, 3), event("camera online", 400, 2),
                              event("camera offline", 300, 1)})));
@@ -193,7 +198,7 @@ TEST(VideoPlayViewOffline, FirstLoadRulesTable) {
         tess::AutoreleasePool pool;
         Page page;
         page->m_videoRecordIntervalList.push_back(window(2000000, 3000000)); // after every event
-        deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+        page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
                 json(eventReply("OfflineEvents", 0, 1000, c.events, c.limit)));
         EXPECT_EQ(periods(*page.view), c.expected);
         EXPECT_EQ(page->m_offlineFromTime, c.fromTime);
@@ -207,25 +212,25 @@ TEST(VideoPlayViewOffline, OlderRepliesJoinOnAndReplaceTheSupposedPeriod) {
     tess::AutoreleasePool pool;
     Page page;
     page->m_videoRecordIntervalList.push_back(window(100000, 1000000));
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("OfflineEvents", 0, 1000, {event("camera offline", 900), event("camera online", 800)}, 2)));
     ASSERT_EQ(page->m_offlineFromTime, 800);
     EXPECT_EQ(periods(*page.view), (Pairs{{900, 1000}}));
 
     // A reply that does not join on is ignored whole.
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("BackOfflineEvents", 500, 700, {event("camera online", 650)})));
     EXPECT_EQ(page->m_offlineFromTime, 800);
 
     // Oldest event online: offline supposed from the span's start.
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("BackOfflineEvents", 600, 799, {event("camera online", 650)})));
     EXPECT_EQ(page->m_offlineFromTime, 600);
     EXPECT_EQ(periods(*page.view), (Pairs{{900, 1000}, {600, 650}}));
     EXPECT_FALSE(page->m_lastOfflineEvent.isOffline);
 
     // The next older reply's newest event is the offline one before it.
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("BackOfflineEvents", 100, 599, {event("camera offline", 550), event("camera online", 200)})));
     EXPECT_EQ(periods(*page.view), (Pairs{{900, 1000}, {550, 650}, {100, 200}}));
     EXPECT_EQ(page->m_offlineFromTime, 100);
@@ -239,11 +244,11 @@ TEST(VideoPlayViewOffline, NewerRepliesCloseTheOpenPeriodAndAdvance) {
     Page page;
     page->m_videoRecordIntervalList.push_back(window(100000, 1000000));
     page->m_videoRecordIntervalList.front().offlinePeriods.push_back({1, 2});
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("OfflineEvents", 0, 1000, {event("camera offline", 900)})));
     ASSERT_EQ(periods(*page.view), (Pairs{{900, 1000}}));
 
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("AddOfflineEvents", 1001, 2000,
                             {event("camera offline", 1800, 9), event("camera online", 1500), event("camera online", 1200)})));
     EXPECT_EQ(periods(*page.view), (Pairs{{1800, 2000}, {900, 1200}}));
@@ -258,12 +263,12 @@ TEST(VideoPlayViewOffline, NewerRepliesCloseTheOpenPeriodAndAdvance) {
     EXPECT_EQ(attached.front().endTime, 1200);
 
     // The same span again does not join on.
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("LastOfflineEvents", 1001, 2000, {event("camera online", 1900)})));
     EXPECT_EQ(periods(*page.view), (Pairs{{1800, 2000}, {900, 1200}}));
 
     // No events: still offline, the open period reaches the new end.
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(eventReply("LastOfflineEvents", 2001, 3000, {})));
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(eventReply("LastOfflineEvents", 2001, 3000, {})));
     EXPECT_EQ(periods(*page.view), (Pairs{{1800, 3000}, {900, 1200}}));
     EXPECT_EQ(page->m_offlineToTime, 3000);
 }
@@ -277,7 +282,7 @@ TEST(VideoPlayViewOffline, FailedReplyMarksOnlyTheAskingWindowAndKeepsTheRequest
     page->m_isOfflineRequesting = true;
     MYJson::Value reply = eventReply("OfflineEvents", 6000, 7000, {});
     reply["status"] = 0;
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(reply));
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(reply));
     EXPECT_EQ(page->m_videoRecordIntervalList.back().motionState, 3);
     EXPECT_EQ(page->m_videoRecordIntervalList.front().motionState, 0);
     EXPECT_TRUE(page->m_isOfflineRequesting);
@@ -311,10 +316,10 @@ TEST(VideoPlayViewOffline, SpanEdgesAtTheEndsOfTimeStepNoFurther) {
         tess::AutoreleasePool pool;
         Page page;
         page->m_videoRecordIntervalList.push_back(window(100000, 1000000));
-        deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(c.first));
+        page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(c.first));
         EXPECT_FALSE(page->m_isOfflineRequesting) << "no request reaches before the first second";
         if (!c.next.isNull()) {
-            deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(c.next));
+            page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES, json(c.next));
         }
         EXPECT_EQ(periods(*page.view), c.expected);
     }
@@ -331,7 +336,7 @@ TEST(VideoPlayViewMotion, MarksFreeRecordingsWithinTwoSecondsAndAtMostTwoPerEven
     w.recordings = {recording(t - 10000, t - 2001), recording(t - 9000, t - 2000), recording(t - 1000, t + 1000),
                     recording(t + 1000, t + 3000), recording(t + 1900, t + 5000)};
     page->m_videoRecordIntervalList.push_back(w);
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("CurVideoData", 1000, 2000, {event("motion", t / 1000), event("sound", t / 1000)})));
     const VideoRecordIntervalData& marked = page->m_videoRecordIntervalList.front();
     EXPECT_EQ(marked.motionState, 2);
@@ -347,7 +352,7 @@ TEST(VideoPlayViewMotion, EventsAtTheEndsOfTimeMarkNothing) {
     VideoRecordIntervalData w = window(1000000, 2000000);
     w.recordings = {recording(INT64_MIN, -1), recording(0, INT64_MAX)};
     page->m_videoRecordIntervalList.push_back(w);
-    deliver(*page.view, FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
+    page.deliver(FRAME_CMD_EVENT_GET_LIST, FRAME_CMD_RES,
             json(eventReply("CurVideoData", 1000, 2000,
                             {event("motion", INT64_MAX), event("motion", INT64_MIN),
                              event("sound", INT64_MAX / 1000), event("sound", -(INT64_MAX / 1000))})));
@@ -388,7 +393,7 @@ TEST(VideoPlayViewArchive, NewRecordingsOfTheNewestWindowAreAppendedInOrderWithT
     items.append(archiveItem(nowMs - 40000, "googleDrive", "", ""));
     items.append(archiveItem(nowMs - 30000, "S3", "https", "cam-video0-eu"));
     reply["data"]["Items"] = items;
-    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
 
     const std::vector<VideoRecordData>& recordings = page->m_videoRecordIntervalList.front().recordings;
     ASSERT_EQ(recordings.size(), 3u);
@@ -399,10 +404,10 @@ TEST(VideoPlayViewArchive, NewRecordingsOfTheNewestWindowAreAppendedInOrderWithT
 
     // Another camera's reply, and one in the other order, change nothing.
     reply["ScanIndexForward"] = false;
-    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
     reply["ScanIndexForward"] = true;
     reply["cameraId"] = kCamera + 1;
-    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
     EXPECT_EQ(page->m_videoRecordIntervalList.front().recordings.size(), 3u);
 }
 
@@ -414,13 +419,13 @@ TEST(VideoPlayViewArchive, OldestRecordingNeedsExactlyOneItem) {
     reply["status"] = 1;
     reply["tag"] = "getRecordingStartTime";
     reply["data"]["Items"] = MYJson::Value(MYJson::arrayValue);
-    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
     EXPECT_EQ(page->m_recordingStartTime, 0);
     reply["data"]["Items"].append(archiveItem(1234567, "S3", "", "b"));
-    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
     EXPECT_EQ(page->m_recordingStartTime, 1234567);
     reply["data"]["Items"].append(archiveItem(7654321, "S3", "", "b"));
-    deliver(*page.view, FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
+    page.deliver(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, json(reply));
     EXPECT_EQ(page->m_recordingStartTime, 1234567);
 }
 

@@ -1,7 +1,8 @@
 // The camera view's intake entry and its stream control replies, on a page
 // object that is never put on screen (no player is made without a video
-// area, and the server link has no connection, so every send is refused
-// and logged).
+// area). The frames it hears come from a test's server on a bus of its
+// own; without one, the server link has no connection, so every send is
+// refused and logged.
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/account/AccountData.h"
@@ -161,11 +162,20 @@ MYJson::Value controlReply(int status, int command, unsigned code) {
     return reply;
 }
 
-void deliver(VideoPlayView& view, uint8_t command, uint8_t type, const MYJson::Value& payload) {
-    EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, 1, 2, command, type,
-                                 QelUtils::getFastString(payload));
-    view.onServerFrameEvent(&frame);
-}
+// The server's side: a bus of the test's own and the recording session over
+// it, installed while it lives; the page hears the frames sent on it.
+struct Server {
+    qel::EventCustonListenerManager bus{nullptr};
+    tess::test::RecordingSession session{&bus};
+    void deliver(VideoPlayView& view, uint8_t command, uint8_t type, const std::string& payload) {
+        view.hearServerFrames();
+        session.push(command, payload, type, 1, 1);
+        session.drain();
+    }
+    void deliver(VideoPlayView& view, uint8_t command, uint8_t type, const MYJson::Value& payload) {
+        deliver(view, command, type, QelUtils::getFastString(payload));
+    }
+};
 
 // A failed stream control reply while live: code 144 gives up (the stream
 // stops), any other code starts live play again; a keep-alive answer, a
@@ -192,7 +202,8 @@ TEST(VideoPlayViewStream, StreamControlRepliesGiveUpOrRetry) {
         page->m_isRealTime = true;
         page->m_isServicePlay = c.servicePending;
         tess::test::LogCapture log;
-        deliver(*page.view, FRAME_CMD_PLAY_REQUEST, FRAME_CMD_RES, c.reply);
+        Server server;
+        server.deliver(*page.view, FRAME_CMD_PLAY_REQUEST, FRAME_CMD_RES, c.reply);
         EXPECT_EQ(count(log.lines(), "VideoPlayView::stopVideo1"), c.stops);
         EXPECT_EQ(count(log.lines(), "VideoPlayView::startVideo2"), c.restarts);
     }
@@ -208,7 +219,8 @@ TEST(VideoPlayViewStream, SignalPushRestartsOnlyWhileLiveAndNoRelayStartIsPendin
         MYJson::Value push(MYJson::objectValue);
         push["signal"] = 1;
         push["cameraId"] = kCamera + 5; // not compared
-        deliver(*page.view, FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, push);
+        Server server;
+        server.deliver(*page.view, FRAME_CMD_PLAY_REQUEST, FRAME_CMD_REQ, push);
         EXPECT_EQ(count(log.lines(), "VideoPlayView::startVideo2"), servicePending ? 0u : 1u);
     }
 }
@@ -217,25 +229,23 @@ TEST(VideoPlayViewStream, SignalPushRestartsOnlyWhileLiveAndNoRelayStartIsPendin
 // told to stop, once.
 TEST(VideoPlayViewStream, RelayRecordsOutsideLiveStopAPendingRelayOnce) {
     tess::AutoreleasePool pool;
+    Server server;
     Page page;
     page->m_isServicePlay = true;
-    tess::test::LogCapture log;
     std::string header(1, '\1');
     for (int shift = 24; shift >= 0; shift -= 8) {
         header += static_cast<char>((kCamera >> shift) & 0xff);
     }
     header += std::string(kVideoHeaderSize, '\0');
     for (int i = 0; i < 2; ++i) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_NONE, 1, 1, 2, FRAME_CMD_VIDEO_DATA,
-                                     FRAME_CMD_RES, header);
-        page->onServerFrameEvent(&frame);
+        server.deliver(*page.view, FRAME_CMD_VIDEO_DATA, FRAME_CMD_RES, header);
     }
     EXPECT_FALSE(page->m_isServicePlay);
     EXPECT_FALSE(page->m_isVideoStarted);
     const std::string stop = "{\"cameraId\":" + std::to_string(kCamera) + ",\"command\":3}";
     size_t stops = 0;
-    for (const std::string& line : log.lines()) {
-        stops += line.find(stop) != std::string::npos ? 1 : 0;
+    for (const auto& frame : server.session.frames(FRAME_CMD_PLAY_REQUEST)) {
+        stops += frame.payload.find(stop) != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(stops, 1u);
 }

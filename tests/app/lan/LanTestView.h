@@ -1,8 +1,9 @@
 // Doubles of the direct link's neighbours: the recording camera view (what
 // the link hands it from its worker, and which thread asked it to fall
-// back), and a bus listener that records the frames posted.
+// back), and a bus subscriber that records the header frames posted.
 #pragma once
 
+#include "app/lan/LanStream.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/NetHooks.h"
 #include "tests/support/RecordingCameraView.h"
@@ -38,18 +39,22 @@ struct Frame {
     std::string payload;
 };
 
-// Called on the thread that drains the bus (the test's).
-class RecordingFrames : public qel::EventCustomDelegate {
+// The header frames (command 84, the one command the direct link posts)
+// posted on a bus, heard from construction on; called on the thread that
+// drains the bus (the test's).
+class RecordingFrames {
 public:
-    void onServerFrameEvent(EventCustonServerFrame* frame) override {
-        received.push_back({frame->getCry(), frame->getSeq(), frame->getSrc(), frame->getDst(), frame->getCmd(),
-                            frame->getType(), frame->getPayload()});
-    }
+    explicit RecordingFrames(qel::EventCustonListenerManager& bus)
+        : subscription(bus.subscribe(lanstream::kHeaderFrameCommand, [this](const netlink::Reply& reply) {
+              received.push_back({reply.crypto, reply.sequence, reply.source, reply.destination, reply.cmd, reply.type,
+                                  reply.payload});
+          })) {}
     size_t count() const { return received.size(); }
     const std::vector<Frame>& all() const { return received; }
 
 private:
     std::vector<Frame> received;
+    netlink::Subscription subscription; // last: ends before the list goes
 };
 
 // Pumps (the main-thread queue, the bus) until the condition holds or the

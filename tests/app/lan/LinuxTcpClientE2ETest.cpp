@@ -68,14 +68,8 @@ std::vector<lantest::Packet> recordsSent(const std::string& output) {
 
 class LinuxTcpClientTest : public ::testing::Test {
 protected:
-    LinuxTcpClientTest() : bus(nullptr), link(&bus) {
-        bus.addEventCustonListener(&frames);
-        link.setVideoPlayView(&view);
-    }
-    ~LinuxTcpClientTest() override {
-        link.setVideoPlayView(nullptr);
-        bus.removeEventCustonListener(&frames);
-    }
+    LinuxTcpClientTest() : bus(nullptr), link(&bus) { link.setVideoPlayView(&view); }
+    ~LinuxTcpClientTest() override { link.setVideoPlayView(nullptr); }
 
     // Starts the stand-in device and returns its port.
     int startDevice(const std::string& mode) {
@@ -107,7 +101,7 @@ protected:
     LinuxNetMgr link;
     std::unique_ptr<netlink::Session> linkSession = netlink::makeLinkSession(&link, nullptr, &bus, &scheduler);
     lantest::RecordingView view;
-    lantest::RecordingFrames frames;
+    lantest::RecordingFrames frames{bus};
     tess::test::ProgramRunner device;
 };
 

@@ -98,11 +98,12 @@ protected:
         EXPECT_FALSE(clip.bytes.empty()) << name;
         return clip;
     }
-    // A request from peer to the hub, handed to the server.
-    void ask(LocalStorageServer& server, const std::string& payload, uint32_t peer = kViewer,
-             uint8_t command = sf::kCommand, uint8_t type = sf::kTypeRequest) {
-        EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 1, peer, kHub, command, type, payload);
-        server.onServerFrameEvent(&frame);
+    // A request from peer to the hub (or another address), through the bus
+    // the servers hear.
+    void ask(const std::string& payload, uint32_t peer = kViewer, uint8_t command = sf::kCommand,
+             uint8_t type = sf::kTypeRequest, uint32_t destination = kHub) {
+        session.push(command, payload, type, peer, 1, destination);
+        session.drain();
     }
     std::vector<int> commandsSent() const {
         std::vector<int> commands;
@@ -122,7 +123,7 @@ protected:
     LogCapture log;
     tess::test::RecordingSession session;
     std::vector<Sent> sent;
-    LocalStorageServer::AcceptTest toHub = [](const EventCustonServerFrame& frame) { return frame.getDst() == kHub; };
+    LocalStorageServer::AcceptTest toHub = [](const netlink::Reply& request) { return request.destination == kHub; };
 };
 
 // ----- Back to back ---------------------------------------------------------
@@ -152,7 +153,7 @@ TEST_F(StorageFramesTest, AHubStoredClipPlaysThroughTheFrameServer) {
                 const Sent frame = sent[handed++];
                 if (frame.destination == kHub) {
                     ASSERT_EQ(sf::kCryptoAccountKey, frame.crypto);
-                    ask(server, frame.payload);
+                    ask(frame.payload);
                 } else {
                     ASSERT_EQ(kViewer, frame.destination);
                     ASSERT_EQ(sf::kCryptoNone, frame.crypto);
@@ -214,7 +215,7 @@ TEST_F(StorageFramesTest, TheServerRefusesWhatItCannotServe) {
     for (const Case& c : cases) {
         LocalStorageServer server(toHub);
         sent.clear();
-        ask(server, c.payload);
+        ask(c.payload);
         EXPECT_EQ(c.replies, commandsSent()) << c.what;
         EXPECT_TRUE(server.streams().empty()) << c.what;
         if (!c.replies.empty() && c.replies.back() == sf::kReplyEnd) {
@@ -228,11 +229,9 @@ TEST_F(StorageFramesTest, TheServerRefusesWhatItCannotServe) {
     // Replies, other commands and frames the accept test refuses are not acted on.
     LocalStorageServer server(toHub);
     sent.clear();
-    ask(server, request(1, "clip.fm"), kViewer, sf::kCommand, sf::kTypeReply);
-    ask(server, request(1, "clip.fm"), kViewer, 85, sf::kTypeRequest);
-    EventCustonServerFrame elsewhere(EventCustonServerFrame::CRYPTO_AES, 1, kViewer, 7, sf::kCommand,
-                                     sf::kTypeRequest, request(1, "clip.fm"));
-    server.onServerFrameEvent(&elsewhere);
+    ask(request(1, "clip.fm"), kViewer, sf::kCommand, sf::kTypeReply);
+    ask(request(1, "clip.fm"), kViewer, 85, sf::kTypeRequest);
+    ask(request(1, "clip.fm"), kViewer, sf::kCommand, sf::kTypeRequest, 7);
     EXPECT_TRUE(sent.empty());
 }
 
@@ -252,7 +251,7 @@ TEST_F(StorageFramesTest, StreamsCarryKeyRecordsAndThirtyPiecesBetweenThem) {
     };
     for (const Case& c : cases) {
         sent.clear();
-        ask(server, request(1, "clip.fm", c.offset, c.fastSec));
+        ask(request(1, "clip.fm", c.offset, c.fastSec));
         ASSERT_EQ(1u, server.streams().size()) << c.what;
         EXPECT_EQ(static_cast<int64_t>(c.frames), server.streams().front()->frameCount) << c.what;
         ASSERT_EQ(std::vector<int>{5}, commandsSent());
@@ -290,29 +289,29 @@ TEST_F(StorageFramesTest, StreamsCarryKeyRecordsAndThirtyPiecesBetweenThem) {
 TEST_F(StorageFramesTest, OnePeerAtATimeGetsNormalStreamsAndIdleStreamsEnd) {
     store("clip.fm", sampleClip(20));
     LocalStorageServer server(toHub);
-    ask(server, request(1, "clip.fm"));
+    ask(request(1, "clip.fm"));
     ASSERT_EQ(1u, server.streams().size());
     sent.clear();
-    ask(server, request(1, "clip.fm"), 3003);
+    ask(request(1, "clip.fm"), 3003);
     EXPECT_EQ(std::vector<int>{2}, commandsSent()); // another peer is being served
-    ask(server, request(1, "clip.fm", 0, 2), 3003);
+    ask(request(1, "clip.fm", 0, 2), 3003);
     EXPECT_EQ(2u, server.streams().size()); // speed streams are never busy
     // The first stream has more than 300 frames queued: the peer's next waits.
     ASSERT_GT(server.streams().front()->frameCount, LocalStorageServer::kBusyFrames);
     sent.clear();
-    ask(server, request(1, "clip.fm"));
+    ask(request(1, "clip.fm"));
     EXPECT_EQ(std::vector<int>{2}, commandsSent());
     while (server.streams().front()->frameCount > LocalStorageServer::kBusyFrames) {
         server.update(0.03f);
     }
-    ask(server, request(1, "clip.fm"));
+    ask(request(1, "clip.fm"));
     // The viewer's two normal streams (the speed stream has run out).
     ASSERT_EQ(2u, server.streams().size());
     EXPECT_EQ(server.streams().front()->fileName, server.streams().back()->fileName);
     EXPECT_EQ(kViewer, server.streams().back()->peerId);
     // A header request for the pair reaches the older stream's peer again.
     sent.clear();
-    ask(server, request(7, "clip.fm"));
+    ask(request(7, "clip.fm"));
     ASSERT_EQ(std::vector<int>{5}, commandsSent());
     EXPECT_EQ(kViewer, sent[0].destination);
 
@@ -327,7 +326,7 @@ TEST_F(StorageFramesTest, OnePeerAtATimeGetsNormalStreamsAndIdleStreamsEnd) {
     // names the older); the newer ends after 10 s with an end notice.
     sent.clear();
     for (int second = 0; second < 12; ++second) {
-        ask(server, request(9, "clip.fm"));
+        ask(request(9, "clip.fm"));
         server.update(1.0f);
     }
     size_t endNotices = 0;
@@ -343,8 +342,8 @@ TEST_F(StorageFramesTest, OnePeerAtATimeGetsNormalStreamsAndIdleStreamsEnd) {
     server.update(0.03f);
     EXPECT_LT(server.streams().size(), before);
     session.setLinked(true);
-    ask(server, request(2, "clip.fm"));
-    ask(server, request(2, "clip.fm"));
+    ask(request(2, "clip.fm"));
+    ask(request(2, "clip.fm"));
     EXPECT_TRUE(server.streams().empty());
 }
 

@@ -1,7 +1,7 @@
 // A screen's requests and the answers that come back: the busy overlay
 // while one is out, the "Cannot connect" box when the link refuses it, the
 // answer handed over with the overlay gone, an ask that passes answers of
-// another kind by, and nothing heard while the screen is off the stage or
+// another kind by, asks given up, and nothing heard while the screen is off the stage or
 // after it has gone.
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
@@ -33,6 +33,7 @@ public:
     using BaseLayout::askFor;
     using BaseLayout::askQuietly;
     using BaseLayout::awaits;
+    using BaseLayout::giveUpAsks;
     using BaseLayout::subscribe;
 };
 
@@ -157,6 +158,21 @@ TEST_F(BaseLayoutAskTest, NothingIsHeardOffTheStageAndAGoneScreenEndsItsRegistra
     session.push(kPush, "after");
     session.drain();
     EXPECT_EQ(journal, std::vector<std::string>{"push:back"});
+}
+
+TEST_F(BaseLayoutAskTest, AsksGivenUpLeaveTheNextAnswerToTheNextAsker) {
+    AskingScreen* other = AskingScreen::create();
+    ASSERT_NE(other, nullptr);
+    scene->addChild(other);
+    ASSERT_TRUE(screen->askQuietly(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("given up"); }));
+    ASSERT_TRUE(screen->askQuietly(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("given up too"); }));
+    screen->giveUpAsks();
+    EXPECT_FALSE(screen->awaits(kCmd));
+    ASSERT_TRUE(other->askQuietly(kCmd, "{}", [&](const netlink::Reply& reply) { journal.push_back(reply.message); }));
+    session.push(kCmd, R"({"status":1,"message":"for the other"})", FRAME_CMD_RES);
+    session.drain();
+    EXPECT_EQ(journal, std::vector<std::string>{"for the other"});
+    EXPECT_FALSE(other->awaits(kCmd));
 }
 
 TEST_F(BaseLayoutAskTest, AnAnswerOfAnotherKindIsPassedByAndTheWaitGoesOn) {

@@ -10,7 +10,6 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
-#include "app/net/EventCustonServerFrame.h"
 #include "app/recordings/LocalStorageServer.h"
 #include "engine/platform/FileUtils.h"
 
@@ -25,16 +24,6 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
-
-// Hands every frame of the bus to the frame server.
-class ServerFeed : public qel::EventCustomDelegate {
-public:
-    explicit ServerFeed(LocalStorageServer& server) : server(server) {}
-    void onServerFrameEvent(EventCustonServerFrame* frame) override { server.onServerFrameEvent(frame); }
-
-private:
-    LocalStorageServer& server;
-};
 
 int usage() {
     std::fprintf(stderr, "usage: tess_storage_host --port P --address ID --home DIR --server-key HEX\n");
@@ -84,9 +73,9 @@ int main(int argc, char** argv) {
         std::printf("sign-in failed\n");
         return 1;
     }
-    LocalStorageServer server; // acts only on frames the signed-in link brings to this address
-    ServerFeed feed(server);
-    qel::EventCustonListenerManager::getInstance()->addEventCustonListener(&feed);
+    // Hears the requests of the link's bus; acts only on those the signed-in
+    // link brings to this address.
+    LocalStorageServer server;
     std::printf("serving as %lu\n", address);
     size_t streams = 0;
     auto last = std::chrono::steady_clock::now();
@@ -102,6 +91,5 @@ int main(int argc, char** argv) {
             std::printf("streams %zu\n", streams);
         }
     }
-    qel::EventCustonListenerManager::getInstance()->removeEventCustonListener(&feed);
     return 0;
 }
