@@ -3,6 +3,7 @@
 #include "app/cameraview/VideoPlayView.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 
@@ -14,8 +15,6 @@ namespace cameraview {
 
 namespace {
 
-constexpr int kCurrentFirmwareText = 366;
-constexpr int kLatestFirmwareText = 367;
 constexpr double kOrientationThreshold = 0.9; // g
 constexpr double kTapTooLate = 0.25;          // s: a first tap from here on
 constexpr double kDoubleTapEnd = 0.2;         // s: a double tap below this
@@ -72,8 +71,8 @@ CameraOptions cameraOptions(int32_t type, const std::string& parameters) {
 }
 
 std::string firmwareMessage(const std::string& current, const std::string& latest) {
-    return Language::GetShowStringByKey(kCurrentFirmwareText) + current + "\n" +
-           Language::GetShowStringByKey(kLatestFirmwareText) + latest + " ";
+    return Language::GetShowStringByKey(kTextCurrentFirmware) + current + "\n" +
+           Language::GetShowStringByKey(kTextLatestFirmware) + latest + " ";
 }
 
 std::string cameraSwitchPayload(const std::string& cameraJson, bool on) {

@@ -12,8 +12,8 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
-#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -38,13 +38,6 @@ constexpr float kCalendarWidthShare = 0.5f;
 constexpr float kCalendarHeightShare = 0.7f;
 constexpr float kIntervalPickerWidthShare = 0.5f;
 constexpr float kIntervalPickerHeight = 400;
-
-constexpr int kRecordSavedText = 381;
-constexpr int kRecordFailedText = 616; // "Oops! Something went wrong. Try again!"
-constexpr int kStopRecordingText = 382;
-constexpr int kStartRecordingText = 380;
-constexpr int kConnectTimeoutText = 388;
-constexpr int kOfflineText = 379;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -98,17 +91,17 @@ void VideoPlayView::saveVideoButtonCallback(tess::Ref* sender) {
     }
     if (m_isRecordingVideo) {
         showOKCancelBoxVideo(
-            text(kStopRecordingText), "", [this](tess::Ref*, PopListView::ButtonType) { stopRecordVideo(); },
+            text(kTextStopRecordingNow), "", [this](tess::Ref*, PopListView::ButtonType) { stopRecordVideo(); },
             [](tess::Ref*, PopListView::ButtonType) {});
         return;
     }
     showOKCancelBoxVideo(
-        text(kStartRecordingText), "", [this](tess::Ref*, PopListView::ButtonType) { startRecordVideo(); },
+        text(kTextSavingVideoToAlbum), "", [this](tess::Ref*, PopListView::ButtonType) { startRecordVideo(); },
         [](tess::Ref*, PopListView::ButtonType) {});
 }
 
 void VideoPlayView::showRecordingSaved(bool saved) {
-    showMessage(text(saved ? kRecordSavedText : kRecordFailedText), "");
+    showMessage(text(saved ? kTextVideoSavedToAlbum : kTextSomethingWentWrong), "");
 }
 
 void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
@@ -124,8 +117,8 @@ void VideoPlayView::videoOnOffButtonCallback(tess::Ref* sender) {
     // A switch that sent nothing shows the camera as it was.
     if (m_cameraInfo.addrId == SRCADDRID) {
         item->setSelStatus(!on);
-        updateConnectText(text(kConnectTimeoutText));
-        showMessage(text(kOfflineText), "");
+        updateConnectText(text(kTextCameraConnectTimeout));
+        showMessage(text(kTextCameraOffline), "");
         return;
     }
     const netlink::Request request = cameraview::cameraRequest(

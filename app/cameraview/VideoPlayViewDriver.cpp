@@ -8,6 +8,7 @@
 #include "app/common/SGTime.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/net/ServerFrame.h"
@@ -35,7 +36,6 @@ constexpr float kRelayHeaderWaitSeconds = 10.0f;
 constexpr float kSpeedPictureSeconds = 0.5f;
 constexpr float kSpeedLoadingSeconds = 3.0f;
 constexpr int kLargestPositionStep = 60;
-constexpr int kHubFileGoneText = 404;
 constexpr int kResultPacket = 0;
 constexpr int kResultFileDone = 8;
 
@@ -127,7 +127,7 @@ void VideoPlayView::update(float dt) {
     }
     // 12. The hub no longer holds the played file.
     if (m_netCameraEvents != nullptr && m_netCameraEvents->getSDPlayNoFile() && m_netCameraEvents->getStartPlay()) {
-        showMessage(Language::GetShowStringByKey(kHubFileGoneText), "");
+        showMessage(Language::GetShowStringByKey(kTextSDVideoRemoved), "");
         m_netCameraEvents->stop();
     }
     // 13. Orientation.

@@ -11,6 +11,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/recordings/NetCameraEventsV3.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr int kUpdateNowText = 369;
-constexpr int kCameraOffText = 377;
-constexpr int kConnectTimeoutText = 388;
 constexpr float kSwitchOnDelay = 0.1f;   // s
 constexpr float kDelayedStart = 1.5f;    // s
 const char* const kUpgradeFirmware = "{\"command\":2}";
@@ -88,12 +86,12 @@ void VideoPlayView::onEnter() {
         startRealVideo();
     } else if (m_cameraInfo.type == 1 && !m_cameraInfo.isLive) {
         showOKCancelBoxVideo(
-            text(kCameraOffText), "",
+            text(kTextCameraOffTurnOn), "",
             [this](tess::Ref*, PopListView::ButtonType) {
                 scheduleOnce([this](float) { videoOnOffButtonCallback(m_videoOnOffItem.get()); }, kSwitchOnDelay,
                              "videoOnOffButtonCallback");
             },
-            [this](tess::Ref*, PopListView::ButtonType) { updateConnectText(text(kConnectTimeoutText)); });
+            [this](tess::Ref*, PopListView::ButtonType) { updateConnectText(text(kTextCameraConnectTimeout)); });
     } else if (m_cameraInfo.type == 1) {
         std::string serial = parameters["serial_number"].asString();
         if (serial.empty()) {
@@ -139,5 +137,5 @@ void VideoPlayView::checkFirmware(const MYJson::Value& parameters) {
             tess::Node* page = pages.updateFirmwarePage ? pages.updateFirmwarePage(WINSIZE, camera) : nullptr;
             LoadMiddlePart(page, "VideoPlayView", "Video", true);
         },
-        text(kUpdateNowText));
+        text(kTextUpdateNow));
 }

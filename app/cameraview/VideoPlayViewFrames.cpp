@@ -7,6 +7,7 @@
 #include "app/common/QelUtils.h"
 #include "engine/base/ByteOrder.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "engine/base/RefPtr.h"
@@ -30,8 +31,6 @@ constexpr size_t kRelayKeyRecordOffset = 9; // kind, camera id, time
 
 constexpr int kStatusOk = 1;
 constexpr int kDeviceOldestFile = 10;
-constexpr int kTextCameraConnectTimeout = 388;
-constexpr int kTextCameraOffline = 379;
 
 } // namespace
 

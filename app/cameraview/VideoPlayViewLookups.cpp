@@ -4,13 +4,11 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/SliderLayout.h"
 
 namespace {
-constexpr int kOfflineText = 389;
-constexpr int kStandbyText = 390;
-constexpr int kExpiredText = 391;
 } // namespace
 
 VideoRecordData* VideoPlayView::getRecording(long t, int* offline) {
@@ -23,9 +21,9 @@ void VideoPlayView::upateCurRecordingStatus(long t) {
         updateConnectText("");
         return;
     }
-    const int text = status == RecordingLookups::Status::Expired   ? kExpiredText
-                     : status == RecordingLookups::Status::Offline ? kOfflineText
-                                                                   : kStandbyText;
+    const int text = status == RecordingLookups::Status::Expired   ? kTextExpired
+                     : status == RecordingLookups::Status::Offline ? kTextOfflineLabel
+                                                                   : kTextStandby;
     updateConnectText(Language::GetShowStringByKey(text));
     if (m_videoPlayer != nullptr) {
         m_videoPlayer->setVisible(false);

@@ -11,6 +11,7 @@
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/recordings/NetCameraEventsV3.h"
@@ -37,7 +38,6 @@ constexpr int kBackgroundTag = 100;
 constexpr uint8_t kLandscapeBarOpacity = 100;
 constexpr uint8_t kPortraitBarOpacity = 120;
 constexpr uint8_t kBackgroundOpacity = 200;
-constexpr int kNoSdCardText = 405;
 constexpr float kNoSdCardScale = 0.7f;
 constexpr int kSdLoadingSeconds = 120;
 const char* const kAskOldestFile = "{\"command\":10}";
@@ -216,7 +216,7 @@ void VideoPlayView::buildTitleBars() {
 
     // Placed by the orientation layouts, shown once the camera reports no card.
     m_noSdCardText =
-        tess::ui::Text::create(Language::GetShowStringByKey(kNoSdCardText), FONT_Regular, app_size_small);
+        tess::ui::Text::create(Language::GetShowStringByKey(kTextNoSDCardFound), FONT_Regular, app_size_small);
     m_noSdCardText->setScale(kNoSdCardScale);
     m_noSdCardText->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
     m_noSdCardText->setPosition(tess::Vec2(bar.width / 2, midY));

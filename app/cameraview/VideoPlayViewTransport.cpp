@@ -9,6 +9,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/lan/LanStream.h"
 #include "app/lan/LinuxTcpClient.h"
@@ -32,9 +33,7 @@ constexpr float kP2PConnectWait = 5.0f;  // s for a peer-to-peer link, then for 
 constexpr float kReleaseDelay = 3.0f;    // s the view outlives its page
 constexpr unsigned kLiveSource = 1;
 constexpr const char* kLiveTransportKey = "LiveTransport";
-constexpr int kTextCameraConnectTimeout = 388;
 // A stream that came but cannot be played: the camera answered, so not 388.
-constexpr int kTextStreamUnplayable = 616; // "Oops! Something went wrong. Try again!"
 
 // Stream control commands of command 83.
 
@@ -292,7 +291,7 @@ void VideoPlayView::streamFailed(video::StreamEnd reason) {
     // Not a silent empty or frozen picture: the page says what happened.
     hideVideoloading("loading");
     hideVideoloading("delayplaystart");
-    const int text = reason == video::StreamEnd::Undecodable ? kTextStreamUnplayable : kTextCameraConnectTimeout;
+    const int text = reason == video::StreamEnd::Undecodable ? kTextSomethingWentWrong : kTextCameraConnectTimeout;
     updateConnectText(Language::GetShowStringByKey(text));
 }
 

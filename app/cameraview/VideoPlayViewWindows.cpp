@@ -4,13 +4,13 @@
 
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/recordings/RecordingScrollView.h"
 #include "app/widgets/CalenderView.h"
 #include "engine/base/Log.h"
 
 namespace {
-constexpr int kNoRecordingText = 640;
 constexpr int64_t kHourMs = 3600000;
 } // namespace
 
@@ -64,7 +64,7 @@ void VideoPlayView::selectDateCallback(tess::Ref* sender) {
     if (pick != nullptr) {
         const int64_t t = pick->getCurMillSecond();
         if (t <= m_recordingStartTime || t >= GetCurMillSecond()) {
-            showMessage(Language::GetShowStringByKey(kNoRecordingText), "");
+            showMessage(Language::GetShowStringByKey(kTextNoRecording), "");
         } else {
             m_playTime = t;
             hideVideoloading("loading");

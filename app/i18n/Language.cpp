@@ -1,6 +1,7 @@
 #include "app/i18n/Language.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "engine/base/UserDefault.h"
 
 namespace {
@@ -85,7 +86,7 @@ std::string Language::getStringByKey(TextTag key) const {
 }
 
 std::string Language::getAboutByline() {
-    std::string byline = GetShowStringByKey(108);
+    std::string byline = GetShowStringByKey(kTextByWebDomain);
     const std::string domain =
         tess::UserDefault::getInstance()->getStringForKey(kAboutDomainSetting, kDefaultAboutDomain);
     const std::string defaultDomain = kDefaultAboutDomain;
@@ -99,10 +100,10 @@ std::string Language::getAboutByline() {
 std::string Language::getCurLanguageString() {
     switch (m_languageType) {
     case LANGUAGE_JAPANESE:
-        return GetShowStringByKey(598);
+        return GetShowStringByKey(kTextJapanese);
     case LANGUAGE_CHINESE:
-        return GetShowStringByKey(599);
+        return GetShowStringByKey(kTextChinese);
     default:
-        return GetShowStringByKey(597);
+        return GetShowStringByKey(kTextEnglish);
     }
 }

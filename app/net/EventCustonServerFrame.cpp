@@ -43,9 +43,12 @@ Reply Reply::read(const EventCustonServerFrame& frame) {
     reply.crypto = frame.m_cry;
     reply.payload = frame.m_payload;
     reply.json = QelUtils::getJsonFromString(frame.m_payload);
-    if (reply.json.isObject()) {
-        reply.status = reply.json["status"].asInt();
-        reply.message = reply.json["message"].asString();
+    // Read through a const view: the non-const lookup would add the two
+    // members, as nulls, to every object that lacks them.
+    const MYJson::Value& json = reply.json;
+    if (json.isObject()) {
+        reply.status = json["status"].asInt();
+        reply.message = json["message"].asString();
     }
     return reply;
 }

@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/ConnectState.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/JsonMember.h"
@@ -21,7 +22,6 @@ ServerChangeMgr* ServerChangeMgr::instance = nullptr;
 
 namespace {
 
-constexpr int kUpdateQuestionTag = 648;
 constexpr uint32_t kNoDestination = 0xFFFFFFFF;
 constexpr int kReloginResetCode = 102;
 
@@ -361,7 +361,7 @@ void ServerChangeMgr::checkVersion() {
         url += std::string("&") + key + "=" + QelUtils::itoa(setting(key), 0);
     }
     netlink::shell().showOKCancelBox(
-        kUpdateQuestionTag,
+        kTextNewVersionUpdateNow,
         [this, url] {
             m_bVersionChecked = true;
             // Only a web address goes to the browser.

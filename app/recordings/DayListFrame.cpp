@@ -1,9 +1,9 @@
 #include "app/recordings/DayListFrame.h"
-#include "app/i18n/CommonTexts.h"
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
@@ -19,8 +19,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kTagCameraNotFound = 201;
-constexpr int kTagExpiredOffer = 647;
 constexpr const char* kExpiredRow = "0";
 constexpr const char* kArrowImage = "video-setting-arrow-icon.png";
 constexpr unsigned char kDayBarOpacity = 100;
@@ -281,12 +279,12 @@ void DayListFrame::videoplayCallback(tess::Ref* sender) {
     const strTag_Camera_Info camera =
         AccountData::getInstance()->getCameraInfoByID(static_cast<uint32_t>(row->getTag()));
     if (camera.id == 0) {
-        showMessageBox(Language::GetShowStringByKey(kTagCameraNotFound), "", nullptr);
+        showMessageBox(Language::GetShowStringByKey(kTextCameraNotFound), "", nullptr);
         return;
     }
     if (row->getName() == kExpiredRow) {
         showOKCancelBox(
-            Language::GetShowStringByKey(kTagExpiredOffer), "", nullptr,
+            Language::GetShowStringByKey(kTextVideoExpiredAddStorage), "", nullptr,
             [](tess::Ref*, PopListView::ButtonType) {
                 const auto& plans = shell::registry().cloudStoragePage;
                 tess::Node* page = plans ? plans(WINSIZE, nullptr) : nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/recordings/DayListRow.h"
@@ -14,7 +15,6 @@
 #include <new>
 
 namespace {
-constexpr int kTitleTag = 69; // "EVENTS"
 constexpr float kEventRowHeight = 130;
 } // namespace
 
@@ -29,7 +29,7 @@ bool EventListScene::init(tess::Size size) {
         return false;
     }
     subscribeToEvents();
-    return initFrame(size, kTitleTag);
+    return initFrame(size, kTextEventsTitle);
 }
 
 void EventListScene::subscribeToEvents() {

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/recordings/DayListRow.h"
@@ -16,7 +17,6 @@
 #include <new>
 
 namespace {
-constexpr int kTitleTag = 106; // "RECORDING"
 constexpr float kRecordingRowHeight = 110;
 constexpr const char* kRecordingIcon = "events-alarm-video-icon.png";
 } // namespace
@@ -34,7 +34,7 @@ bool RecordingListView::init(tess::Size size, unsigned int cameraId, int cameraT
     m_cameraId = cameraId;
     m_cameraType = cameraType;
     subscribe(FRAME_CMD_ARCHIVE, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
-    return initFrame(size, kTitleTag);
+    return initFrame(size, kTextRecordingTitle);
 }
 
 int64_t RecordingListView::dayStartMs() const {

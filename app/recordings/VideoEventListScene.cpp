@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/recordings/DayListRules.h"
@@ -15,7 +16,6 @@
 #include <new>
 
 namespace {
-constexpr int kTitleTag = 69; // "EVENTS"
 } // namespace
 
 VideoEventListScene* VideoEventListScene::createLayout(tess::Size size, unsigned int cameraId, int cameraType) {
@@ -29,7 +29,7 @@ bool VideoEventListScene::init(tess::Size size, unsigned int cameraId, int camer
     m_cameraId = cameraId;
     m_cameraType = cameraType;
     subscribeToEvents();
-    return initFrame(size, kTitleTag);
+    return initFrame(size, kTextEventsTitle);
 }
 
 void VideoEventListScene::getEventsByDay(std::string date, int eventId) {

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/schedules/ScheduleScreens.h"
 #include "app/shell/GlobalMethod.h"
@@ -35,10 +36,6 @@ constexpr float kDayHeight = 60;
 constexpr float kSaveGap = 15;
 constexpr float kSaveWidth = 200;
 constexpr unsigned char kLineOpacity = 100;
-constexpr int kFromText = 174;
-constexpr int kToText = 175;
-constexpr int kRepeatText = 177;
-constexpr int kSaveText = 15;
 constexpr const char* kCellLabelEnd = ":  ";
 
 } // namespace
@@ -162,17 +159,17 @@ void EditScheduleView::buildForm() {
     }
     showName();
     addSeparator();
-    m_startTimeCell = addTimeCell(kStartCellName, kFromText, m_scheduleData.from);
+    m_startTimeCell = addTimeCell(kStartCellName, kTextFromTime, m_scheduleData.from);
     addSeparator();
-    m_endTimeCell = addTimeCell(kEndCellName, kToText, m_scheduleData.to);
+    m_endTimeCell = addTimeCell(kEndCellName, kTextToTime, m_scheduleData.to);
     if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
-                                                     kHeaderOpacity, schedules::text(kRepeatText),
+                                                     kHeaderOpacity, schedules::text(kTextRepeat),
                                                      static_cast<int>(app_size_small), 0)) {
         m_contentLayout->addChild(header);
     }
     for (int day = 1; day <= schedules::kDayCount; ++day) {
         SelectItem* item = SelectItem::create(tess::Size(WINSIZE.width / 2, kDayHeight),
-                                              schedules::text(schedules::kFirstDayText + day - 1), false,
+                                              schedules::text(kTextMonCaps + day - 1), false,
                                               "schedule-unselect-icon.png", "schedule-select-icon.png");
         m_dayItems[day - 1] = item;
         if (item == nullptr) {
@@ -194,7 +191,7 @@ void EditScheduleView::buildForm() {
         save->setScale9Enabled(true);
         save->setAnchorPoint(tess::Vec2(0.5f, 0));
         save->setContentSize(tess::Size(kSaveWidth, static_cast<float>(BUTTON_HIGHT)));
-        save->setTitleText(schedules::text(kSaveText));
+        save->setTitleText(schedules::text(kTextSave));
         save->setTitleColor(tess::Color3B::WHITE);
         save->setTitleFontName(FONT_Regular);
         save->setTitleFontSize(app_size_large);
@@ -277,7 +274,7 @@ void EditScheduleView::selItemCallback(tess::Ref* sender) {
 
 void EditScheduleView::saveScheduleCallback(tess::Ref*) {
     if (!schedules::timesInOrder(m_scheduleData.from, m_scheduleData.to)) {
-        showMessageBox(schedules::text(kTimeOrderText), "", nullptr);
+        showMessageBox(schedules::text(kTextEndTimeMustBeLater), "", nullptr);
         return;
     }
     m_scheduleData.schedule_mask = static_cast<uint16_t>(m_scheduleData.schedule_mask | schedules::kSavedBit);
@@ -288,7 +285,7 @@ void EditScheduleView::saveScheduleCallback(tess::Ref*) {
 
 void EditScheduleView::deleteCallback(tess::Ref*) {
     tess::log("EditScheduleView: asks whether to delete schedule %d", m_scheduleData.id);
-    showOKCancelBox(schedules::text(kDeleteQuestionText), "", nullptr,
+    showOKCancelBox(schedules::text(kTextSureToDeleteSchedule), "", nullptr,
                     [this](tess::Ref*, PopListView::ButtonType) { sendDelete(); }, nullptr);
 }
 
@@ -341,7 +338,7 @@ void EditScheduleView::backCallback(tess::Ref*) {
     }
     const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfoByID(m_scheduleData.camera_id);
     if (camera.id == 0) {
-        showMessageBox(schedules::text(kCameraNotFoundText), "", nullptr);
+        showMessageBox(schedules::text(kTextCameraNotFound), "", nullptr);
         return;
     }
     const shell::ShellRegistry& pages = shell::registry();

@@ -49,9 +49,6 @@ class EditScheduleView : public BaseLayout {
 public:
     static constexpr const char* kStartCellName = "Start Time";
     static constexpr const char* kEndCellName = "End Time";
-    static constexpr int kTimeOrderText = 176;
-    static constexpr int kDeleteQuestionText = 203;
-    static constexpr int kCameraNotFoundText = 201;
 
     [[nodiscard]] static EditScheduleView* create(tess::Size size, CameraScheduleData& schedule, bool edit,
                                                   unsigned int cameraId);

@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/schedules/EditScheduleView.h"
 #include "app/schedules/ScheduleEditItem.h"
@@ -132,7 +133,7 @@ void SchedulesList::loadLayer() {
     } else {
         m_contentLayout->removeAllChildren();
         if (UITemplateLayout* none = UITemplateLayout::create()) {
-            none->loadCenterLayout(tess::Size(size.width, kRowHeight), schedules::text(kNoScheduleText), 0);
+            none->loadCenterLayout(tess::Size(size.width, kRowHeight), schedules::text(kText24Hours7Days), 0);
             none->setCenterLabelSize(static_cast<int>(app_size_large));
             m_contentLayout->addChild(none);
         }

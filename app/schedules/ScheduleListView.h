@@ -40,7 +40,6 @@ public:
     static constexpr float kBusyDelay = 0.1f; // seconds after entry
     static constexpr const char* kBusyKey = "showLoading";
     static constexpr const char* kRefusedKey = "cannotConnect";
-    static constexpr int kNoScheduleText = 202;
 
     [[nodiscard]] static SchedulesList* create(tess::Size size, unsigned int cameraId);
     ~SchedulesList() override = default;

@@ -3,6 +3,7 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 
 #include <cctype>
 
@@ -39,7 +40,7 @@ std::string localiseDayTokens(std::string name, const TextLookup& text) {
     for (int day = 0; day < kDayCount; ++day) {
         const size_t at = name.find(kDayTokens[day]);
         if (at != std::string::npos) {
-            name.replace(at, kTokenLength, text(kFirstDayText + day));
+            name.replace(at, kTokenLength, text(kTextMonCaps + day));
         }
     }
     return name;

@@ -31,8 +31,6 @@ namespace schedules {
 constexpr int kDayCount = 7;
 // The day tokens of a name, Monday first.
 extern const char* const kDayTokens[kDayCount];
-// The texts of the days' short names (178 Monday ... 184 Sunday).
-constexpr int kFirstDayText = 178;
 // A new schedule: midnight to the end of the day, Monday to Friday.
 constexpr const char* kMidnight = "0000";
 constexpr const char* kEndOfDay = "2400";

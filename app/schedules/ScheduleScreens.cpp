@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
@@ -38,7 +39,7 @@ void addModeBackground(tess::ui::Layout* page) {
 }
 
 TopBar* addTitleBar(tess::ui::Layout* page, const std::function<void(tess::Ref*)>& onBack) {
-    TopBar* bar = TopBar::createLayout(text(kTitleText));
+    TopBar* bar = TopBar::createLayout(text(kTextScheduleTitle));
     if (bar == nullptr) {
         return nullptr;
     }

@@ -9,8 +9,6 @@
 // Main thread only.
 #pragma once
 
-#include "app/i18n/CommonTexts.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,7 +26,6 @@ namespace schedules {
 
 constexpr int kViewerMode = 1;
 constexpr int kBusySeconds = 120;
-constexpr int kTitleText = 169;
 // The part type both screens are filed under in the middle pane.
 constexpr const char* kPartType = "SchedulesList";
 

@@ -6,6 +6,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/RegisterScene.h"
@@ -23,16 +24,6 @@ using Align = tess::ui::RelativeLayoutParameter::RelativeAlign;
 
 namespace {
 
-constexpr int kTagSubmit = 1;
-constexpr int kTagForgetCode = 125;
-constexpr int kTagCheckEmailForCode = 126;
-constexpr int kTagTitle = 146;
-constexpr int kTagAuthCode = 148;
-constexpr int kTagAuthCodeError = 149;
-constexpr int kTagMasterHint = 150;
-constexpr int kTagOtherHint = 151;
-constexpr int kTagCodeUsed = 618;
-constexpr int kTagAuthKeyError = 634;
 constexpr const char* kAdminRole = "admin";
 constexpr float kHintHeight = 60.0f;
 constexpr float kForgetFontSize = 24.0f;
@@ -109,7 +100,7 @@ void AuthScene::loadLayer() {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    TopBar* bar = TopBar::createLayout(textOf(kTagTitle));
+    TopBar* bar = TopBar::createLayout(textOf(kTextAuthorizationTitle));
     if (bar != nullptr) {
         tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
         if (back != nullptr) {
@@ -121,7 +112,7 @@ void AuthScene::loadLayer() {
     }
 
     // Not a password field: the user checks the code while typing it.
-    m_codeBox = LoginScene::createdLoginEditBox(textOf(kTagAuthCode), false);
+    m_codeBox = LoginScene::createdLoginEditBox(textOf(kTextAuthCode), false);
     float fieldWidth = signin::loginFieldSize().width;
     if (m_codeBox != nullptr) {
         fieldWidth = m_codeBox->getContentSize().width;
@@ -129,12 +120,13 @@ void AuthScene::loadLayer() {
         addChild(m_codeBox);
     }
     tess::ui::Layout* hint =
-        RegisterScene::createText(tess::Size(fieldWidth, kHintHeight), textOf(master ? kTagMasterHint : kTagOtherHint));
+        RegisterScene::createText(tess::Size(fieldWidth, kHintHeight),
+                                  textOf(master ? kTextEnterEncryptionSecurityCode : kTextAskMasterForAuthCode));
     signin::placeRelative(hint, Align::LOCATION_ABOVE_CENTER, Margin(0, 0, 0, 60), "hint", "email");
     addChild(hint);
 
     if (master) {
-        tess::ui::Button* forget = signin::titleButton(textOf(kTagForgetCode), kForgetFontSize);
+        tess::ui::Button* forget = signin::titleButton(textOf(kTextForgetSecurityCode), kForgetFontSize);
         if (forget != nullptr) {
             forget->setTitleColor(AppFontColor);
             signin::placeRelative(forget, Align::PARENT_BOTTOM_CENTER_HORIZONTAL, Margin(0, 0, 0, 20), "forget");
@@ -142,7 +134,7 @@ void AuthScene::loadLayer() {
             addChild(forget);
         }
     }
-    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTagSubmit), app_size_large);
+    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTextSubmit), app_size_large);
     if (submit != nullptr) {
         signin::placeRelative(submit, Align::PARENT_BOTTOM_CENTER_HORIZONTAL, Margin(0, 0, 0, 190 * LOCAL_SCALE),
                               "submit");
@@ -161,18 +153,18 @@ void AuthScene::clickCallback(tess::Ref* /*sender*/) {
     const std::string code = m_codeBox != nullptr ? std::string(m_codeBox->getText()) : std::string();
     const authcode::OpenedKey opened = authcode::openWithCode(code, QelUtils::HexStringtoString(m_authKey));
     if (opened.result != authcode::OpenResult::Opened) {
-        box(textOf(kTagAuthCodeError));
+        box(textOf(kTextAuthCodeError));
         return;
     }
     AccountData::getInstance()->setCameraKey(opened.accountKey);
     const std::string publicKey = QelUtils::UserGetStringForKey("publicKey");
     if (publicKey.empty()) {
-        box(textOf(kTagAuthKeyError));
+        box(textOf(kTextAuthKeyError));
         return;
     }
     const std::string deviceKey = authcode::makeDeviceKey(publicKey, opened.accountKey);
     if (deviceKey.empty()) {
-        box(textOf(kTagAuthCodeError));
+        box(textOf(kTextAuthCodeError));
         return;
     }
     MYJson::Value request(MYJson::objectValue);
@@ -207,7 +199,7 @@ void AuthScene::onServerFrameEvent(const netlink::Reply& reply) {
         if (authKey.empty()) {
             AccountData* account = AccountData::getInstance();
             account->saveUserAuthCode(account->getUserId(), "");
-            showMessageBox(textOf(kTagCodeUsed), "", [](tess::Ref*) { GotoLoginScene(); });
+            showMessageBox(textOf(kTextAuthCodeUsed), "", [](tess::Ref*) { GotoLoginScene(); });
             signin::SignInServicesLive::getInstance()->sendThroughLink(FRAME_CMD_USER_LOGOUT, "{}",
                                                                        kCryptoNone);
             account->resetAccountData();
@@ -217,7 +209,7 @@ void AuthScene::onServerFrameEvent(const netlink::Reply& reply) {
         clickCallback(nullptr);
     } else if (cmd == FRAME_CMD_RESET_SECURITY_CODE) {
         if (ok) {
-            showMessageBox(textOf(kTagCheckEmailForCode), "", [](tess::Ref*) { GotoLoginScene(); });
+            showMessageBox(textOf(kTextCheckEmailToResetCode), "", [](tess::Ref*) { GotoLoginScene(); });
         } else {
             box(reply.message);
         }

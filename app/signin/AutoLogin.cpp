@@ -5,6 +5,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/signin/LoginScene.h"
@@ -16,7 +17,6 @@
 #include "engine/base/Director.h"
 
 namespace {
-constexpr int kTagTryAgainBox = 612;
 constexpr const char* kShowKey = "show";
 } // namespace
 
@@ -129,7 +129,7 @@ void AutoLogin::hideLoading() {
 }
 
 void AutoLogin::showTryAgainBox() {
-    showMessageBox(Language::GetShowStringByKey(kTagTryAgainBox), "", nullptr);
+    showMessageBox(Language::GetShowStringByKey(kTextOopsTryAgain), "", nullptr);
 }
 
 void AutoLogin::scheduleWatch(const char* key) {

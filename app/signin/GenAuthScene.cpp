@@ -6,6 +6,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/signin/RegisterScene.h"
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInReply.h"
@@ -22,11 +23,6 @@ using tess::ui::Margin;
 using Align = tess::ui::RelativeLayoutParameter::RelativeAlign;
 
 namespace {
-
-constexpr int kTagFinish = 10;
-constexpr int kTagWarning = 145;
-constexpr int kTagTitle = 146;
-constexpr int kTagAuthKeyError = 634;
 
 std::string textOf(int tag) {
     return Language::GetShowStringByKey(tag);
@@ -97,7 +93,7 @@ void GenAuthScene::loadLayer() {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    TopBar* bar = TopBar::createLayout(textOf(kTagTitle));
+    TopBar* bar = TopBar::createLayout(textOf(kTextAuthorizationTitle));
     if (bar != nullptr) {
         tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
         if (back != nullptr) {
@@ -109,7 +105,8 @@ void GenAuthScene::loadLayer() {
     }
 
     const float width = signin::loginFieldSize().width;
-    tess::ui::Layout* warning = RegisterScene::createText(tess::Size(width, kWarningHeight), textOf(kTagWarning));
+    tess::ui::Layout* warning =
+        RegisterScene::createText(tess::Size(width, kWarningHeight), textOf(kTextSecurityCodeWarning));
     signin::placeRelative(warning, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0), "text");
     addChild(warning);
     // Shown on purpose, for the user to write down.
@@ -121,7 +118,7 @@ void GenAuthScene::loadLayer() {
         warning->addChild(code);
     }
 
-    tess::ui::Button* finish = signin::imageButton("Login_Submit_button.png", textOf(kTagFinish), app_size_large);
+    tess::ui::Button* finish = signin::imageButton("Login_Submit_button.png", textOf(kTextFinish), app_size_large);
     if (finish != nullptr) {
         signin::placeRelative(finish, Align::LOCATION_BELOW_RIGHTALIGN, Margin(0, 30, 0, 0), "finish", "text");
         finish->addClickEventListener([this](tess::Ref* sender) { genAuthCallback(sender); });
@@ -132,7 +129,7 @@ void GenAuthScene::loadLayer() {
 void GenAuthScene::genAuthCallback(tess::Ref* /*sender*/) {
     const std::string copy = authcode::protectWithCode(m_authCode, m_cameraKey);
     if (copy.empty()) {
-        box(textOf(kTagAuthKeyError));
+        box(textOf(kTextAuthKeyError));
         return;
     }
     MYJson::Value request(MYJson::objectValue);
@@ -146,7 +143,7 @@ void GenAuthScene::devicesAuth() {
     const std::string deviceKey =
         authcode::makeDeviceKey(QelUtils::UserGetStringForKey("publicKey"), m_cameraKey);
     if (deviceKey.empty()) {
-        box(textOf(kTagAuthKeyError));
+        box(textOf(kTextAuthKeyError));
         return;
     }
     MYJson::Value request(MYJson::objectValue);

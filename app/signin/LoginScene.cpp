@@ -6,6 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/signin/OauthLogin.h"
 #include "app/signin/RegisterScene.h"
@@ -29,16 +30,6 @@ int LoginScene::s_login_mode = LoginScene::MODE_NONE;
 
 namespace {
 
-constexpr int kTagAlert = 11;
-constexpr int kTagPassword = 7;
-constexpr int kTagLoginTitle = 118;
-constexpr int kTagUsername = 119;
-constexpr int kTagLogin = 120;
-constexpr int kTagCreateAccount = 121;
-constexpr int kTagForgotten = 122;
-constexpr int kTagEnterUsername = 123;
-constexpr int kTagEnterPassword = 124;
-constexpr int kTagModeError = 127;
 constexpr float kSocialRowHeight = 120.0f;
 constexpr float kSocialSpacing = 70.0f;
 constexpr float kForgottenFontSize = 24.0f;
@@ -48,7 +39,7 @@ std::string textOf(int tag) {
 }
 
 void alert(int messageTag) {
-    showMessageBox(textOf(messageTag), textOf(kTagAlert), nullptr);
+    showMessageBox(textOf(messageTag), textOf(kTextAlert), nullptr);
 }
 
 void openSocial(const std::string& path) {
@@ -166,7 +157,7 @@ void LoginScene::addLayout(tess::Size size) {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    TopBar* bar = TopBar::createLayout(textOf(kTagLoginTitle));
+    TopBar* bar = TopBar::createLayout(textOf(kTextLoginTitle));
     if (bar != nullptr) {
         signin::placeRelative(bar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
         addChild(bar, 0);
@@ -176,14 +167,14 @@ void LoginScene::addLayout(tess::Size size) {
     signin::placeRelative(logo, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, 250 * LOCAL_SCALE, 0, 0));
     addChild(logo, -1);
 
-    m_usernameBox = createdLoginEditBox(textOf(kTagUsername), false);
+    m_usernameBox = createdLoginEditBox(textOf(kTextUsernameOrEmail), false);
     if (m_usernameBox != nullptr) {
         m_usernameBox->setDelegate(this);
         signin::placeRelative(m_usernameBox, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, 430 * LOCAL_SCALE, 0, 0),
                               "username");
         addChild(m_usernameBox, 0);
     }
-    m_passwordBox = createdLoginEditBox(textOf(kTagPassword), true);
+    m_passwordBox = createdLoginEditBox(textOf(kTextPasswordRow), true);
     if (m_passwordBox != nullptr) {
         m_passwordBox->setDelegate(this);
         signin::placeRelative(m_passwordBox, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, 530 * LOCAL_SCALE, 0, 0),
@@ -191,7 +182,8 @@ void LoginScene::addLayout(tess::Size size) {
         addChild(m_passwordBox, 0);
     }
 
-    tess::ui::Button* account = signin::imageButton("Login_Login_button.png", textOf(kTagCreateAccount), app_size_large);
+    tess::ui::Button* account =
+        signin::imageButton("Login_Login_button.png", textOf(kTextCreateAccount), app_size_large);
     if (account != nullptr) {
         signin::placeRelative(account, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, 950 * LOCAL_SCALE, 0, 0),
                               "account");
@@ -199,7 +191,7 @@ void LoginScene::addLayout(tess::Size size) {
         addChild(account, 0);
     }
 
-    tess::ui::Button* forgotten = signin::titleButton(textOf(kTagForgotten), kForgottenFontSize);
+    tess::ui::Button* forgotten = signin::titleButton(textOf(kTextForgottenYourPassword), kForgottenFontSize);
     if (forgotten != nullptr) {
         forgotten->setTitleColor(AppFontColor);
         signin::placeRelative(forgotten, Align::LOCATION_BELOW_CENTER, Margin(0, 5, 0, 0), "forgotten", "account");
@@ -207,7 +199,7 @@ void LoginScene::addLayout(tess::Size size) {
         addChild(forgotten, 0);
     }
 
-    tess::ui::Button* login = signin::imageButton("Login_Submit_button.png", textOf(kTagLogin), app_size_large);
+    tess::ui::Button* login = signin::imageButton("Login_Submit_button.png", textOf(kTextLogin), app_size_large);
     if (login != nullptr) {
         const float height = account != nullptr ? account->getContentSize().height : login->getContentSize().height;
         login->setScale9Enabled(true);
@@ -234,16 +226,16 @@ void LoginScene::submitCallback(tess::Ref* /*sender*/) {
     const std::string password = m_passwordBox->getText();
     const std::string publicKey = QelUtils::UserGetStringForKey("publicKey");
     if (s_login_mode == MODE_NONE) {
-        alert(kTagModeError);
+        alert(kTextModeError);
         return;
     }
     // The user name is judged after trimming: blanks alone are no name.
     if (username.empty()) {
-        alert(kTagEnterUsername);
+        alert(kTextEnterUsername);
         return;
     }
     if (password.empty()) {
-        alert(kTagEnterPassword);
+        alert(kTextEnterPassword);
         return;
     }
     m_usernameBox->setText(username);
@@ -271,7 +263,7 @@ void LoginScene::emailLogin(const std::string& email, const std::string& passwor
     if (s_login_mode == MODE_NONE || key.size() != 16) {
         // Nothing goes out, so nothing will take the overlay down.
         HideLoading();
-        alert(kTagModeError);
+        alert(kTextModeError);
         return;
     }
     HideLoading();

@@ -6,6 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/OauthText.h"
@@ -24,11 +25,6 @@
 
 namespace {
 
-constexpr int kTagAlert = 11;
-constexpr int kTagModeError = 127;
-constexpr int kTagNetworkError = 133;
-constexpr int kTagOauthFailed = 496;
-constexpr int kTagTryAgainBox = 612;
 constexpr const char* kStartKey = "startLoading";
 constexpr const char* kCheckUrlKey = "checkUrl";
 constexpr const char* kOauthKey = "oauth";
@@ -140,7 +136,7 @@ void OauthLogin::checkUrl(float dt) {
             m_webWaitLeft = kWebAddressWait;
             unschedule(kCheckUrlKey);
             HideLoading();
-            showMessageBox(textOf(kTagNetworkError), "", [](tess::Ref*) { openLogin(); });
+            showMessageBox(textOf(kTextNetworkError), "", [](tess::Ref*) { openLogin(); });
         }
         return;
     }
@@ -181,7 +177,7 @@ void OauthLogin::pollHandBack(float dt) {
     if (oauthInfo.empty()) {
         m_handBackWait += dt;
         if (m_handBackWait > kHandBackTimeout) {
-            failAndReturn(kTagOauthFailed);
+            failAndReturn(kTextOauthFailed);
         }
         return;
     }
@@ -196,7 +192,7 @@ void OauthLogin::pollHandBack(float dt) {
     }
     // An incomplete hand-back: said so; a later one may still complete it.
     HideLoading();
-    showMessageBox(textOf(kTagOauthFailed), "", [](tess::Ref*) { openLogin(); });
+    showMessageBox(textOf(kTextOauthFailed), "", [](tess::Ref*) { openLogin(); });
 }
 
 void OauthLogin::watchForeground(float dt) {
@@ -215,7 +211,7 @@ void OauthLogin::watchForeground(float dt) {
     HideLoading();
     unschedule(kBackgroundKey);
     if (oauthInfo.empty() && m_oauthType.empty() && m_oauthUuid.empty()) {
-        failAndReturn(kTagOauthFailed);
+        failAndReturn(kTextOauthFailed);
     }
 }
 
@@ -234,7 +230,7 @@ void OauthLogin::oauthLogin(const std::string& type, const std::string& uuid) {
     request["token"] = QelUtils::aToHexString(key);
     if (LoginScene::s_login_mode == LoginScene::MODE_NONE || key.size() != 16) {
         HideLoading();
-        showMessageBox(textOf(kTagModeError), textOf(kTagAlert), [](tess::Ref*) { openLogin(); });
+        showMessageBox(textOf(kTextModeError), textOf(kTextAlert), [](tess::Ref*) { openLogin(); });
         return;
     }
     AccountData::getInstance()->setAESKey(key);
@@ -279,7 +275,7 @@ void OauthLogin::hideLoading() {
 }
 
 void OauthLogin::showTryAgainBox() {
-    showMessageBox(textOf(kTagTryAgainBox), "", nullptr);
+    showMessageBox(textOf(kTextOopsTryAgain), "", nullptr);
 }
 
 void OauthLogin::scheduleWatch(const char* key) {

@@ -1,8 +1,8 @@
 // The sign-in pages' asks and subscriptions.
 #include "app/signin/PageRequests.h"
-#include "app/i18n/CommonTexts.h"
 
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"

@@ -6,6 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/InputValidators.h"
@@ -28,17 +29,6 @@ using Align = tess::ui::RelativeLayoutParameter::RelativeAlign;
 
 namespace {
 
-constexpr int kTagSubmit = 1;
-constexpr int kTagNext = 2;
-constexpr int kTagPassword = 7;
-constexpr int kTagEmail = 9;
-constexpr int kTagTitle = 137;
-constexpr int kTagIncomplete = 138;
-constexpr int kTagMailboxFormat = 139;
-constexpr int kTagPasswordRule = 140;
-constexpr int kTagAgainPrompt = 141;
-constexpr int kTagAccountEmail = 142;
-constexpr int kTagNoMatch = 143;
 constexpr float kTextFontSize = 24.0f;
 
 std::string textOf(int tag) {
@@ -124,7 +114,7 @@ void RegisterScene::loadLayer(Type type) {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    m_topBar = TopBar::createLayout(textOf(kTagTitle));
+    m_topBar = TopBar::createLayout(textOf(kTextRegistrationTitle));
     if (m_topBar != nullptr) {
         signin::placeRelative(m_topBar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
         addChild(m_topBar);
@@ -161,20 +151,20 @@ void RegisterScene::loadLayer(Type type) {
 void RegisterScene::loadInfoLayer() {
     const float fieldWidth = signin::loginFieldSize().width;
     const float sideMargin = (WINSIZE.width - fieldWidth) / 2;
-    tess::ui::Button* next = signin::imageButton("Login_Submit_button.png", textOf(kTagNext), app_size_large);
+    tess::ui::Button* next = signin::imageButton("Login_Submit_button.png", textOf(kTextNext), app_size_large);
     if (next != nullptr) {
         signin::placeRelative(next, Align::PARENT_RIGHT_BOTTOM, Margin(0, 0, sideMargin, 190 * LOCAL_SCALE), "button");
         next->addClickEventListener([this](tess::Ref*) { nextCallback(); });
         addChild(next);
     }
-    m_passwordBox = LoginScene::createdLoginEditBox(textOf(kTagPassword), true);
+    m_passwordBox = LoginScene::createdLoginEditBox(textOf(kTextPasswordRow), true);
     if (m_passwordBox != nullptr) {
         m_passwordBox->setDelegate(this);
         signin::placeRelative(m_passwordBox, Align::LOCATION_ABOVE_RIGHTALIGN, Margin(0, 0, 0, 240 * LOCAL_SCALE),
                               "password", "button");
         addChild(m_passwordBox);
     }
-    m_emailBox = LoginScene::createdLoginEditBox(textOf(kTagEmail), false);
+    m_emailBox = LoginScene::createdLoginEditBox(textOf(kTextEmail), false);
     if (m_emailBox != nullptr) {
         m_emailBox->setDelegate(this);
         m_emailBox->setText(m_emailText);
@@ -186,16 +176,16 @@ void RegisterScene::loadInfoLayer() {
 void RegisterScene::loadCheckLayer() {
     const float fieldWidth = signin::loginFieldSize().width;
     const float sideMargin = (WINSIZE.width - fieldWidth) / 2;
-    m_emailCheckBox = LoginScene::createdLoginEditBox(textOf(kTagAccountEmail), false);
+    m_emailCheckBox = LoginScene::createdLoginEditBox(textOf(kTextNewAccountEmailAddress), false);
     if (m_emailCheckBox != nullptr) {
         m_emailCheckBox->setDelegate(this);
         signin::placeRelative(m_emailCheckBox, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0), "emailCheck");
         addChild(m_emailCheckBox);
     }
-    tess::ui::Layout* prompt = createText(tess::Size(fieldWidth, 50), textOf(kTagAgainPrompt));
+    tess::ui::Layout* prompt = createText(tess::Size(fieldWidth, 50), textOf(kTextEnterEmailAgain));
     signin::placeRelative(prompt, Align::LOCATION_ABOVE_CENTER, Margin(0, 0, 0, 30), "prompt", "emailCheck");
     addChild(prompt);
-    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTagSubmit), app_size_large);
+    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTextSubmit), app_size_large);
     if (submit != nullptr) {
         signin::placeRelative(submit, Align::PARENT_RIGHT_BOTTOM, Margin(0, 0, sideMargin, 190 * LOCAL_SCALE), "submit");
         submit->addClickEventListener([this](tess::Ref*) { submitCallback(); });
@@ -210,15 +200,15 @@ void RegisterScene::nextCallback() {
     const std::string email = m_emailBox->getText();
     const std::string password = m_passwordBox->getText();
     if (email.empty() || password.empty()) {
-        box(kTagIncomplete);
+        box(kTextIncompleteInformation);
         return;
     }
     if (verifyEmailFormatError(email)) {
-        box(kTagMailboxFormat);
+        box(kTextMailboxFormatError);
         return;
     }
     if (verifyPasswordError(password)) {
-        box(kTagPasswordRule);
+        box(kTextPasswordRule);
         return;
     }
     m_emailText = email;
@@ -233,7 +223,7 @@ void RegisterScene::submitCallback() {
     if (std::string(m_emailCheckBox->getText()) == m_emailText) {
         RegisterCallback(nullptr);
     } else {
-        box(kTagNoMatch);
+        box(kTextEmailDoesNotMatch);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/RegisterScene.h"
@@ -21,12 +22,6 @@ using tess::ui::Margin;
 using Align = tess::ui::RelativeLayoutParameter::RelativeAlign;
 
 namespace {
-
-constexpr int kTagSubmit = 1;
-constexpr int kTagTitle = 8;
-constexpr int kTagPrompt = 134;
-constexpr int kTagAccountEmail = 135;
-constexpr int kTagCheckMailbox = 136;
 
 std::string textOf(int tag) {
     return Language::GetShowStringByKey(tag);
@@ -88,7 +83,7 @@ void SendEmail::loadLayer(tess::Size size) {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    TopBar* bar = TopBar::createLayout(textOf(kTagTitle));
+    TopBar* bar = TopBar::createLayout(textOf(kTextPasswordTitle));
     if (bar != nullptr) {
         tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
         if (back != nullptr) {
@@ -99,16 +94,17 @@ void SendEmail::loadLayer(tess::Size size) {
         addChild(bar, 0);
     }
 
-    m_emailBox = LoginScene::createdLoginEditBox(textOf(kTagAccountEmail), false);
+    m_emailBox = LoginScene::createdLoginEditBox(textOf(kTextAccountEmailAddress), false);
     if (m_emailBox != nullptr) {
         signin::placeRelative(m_emailBox, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0), "email");
         addChild(m_emailBox, 0);
     }
-    tess::ui::Layout* prompt = RegisterScene::createText(tess::Size(fieldWidth, 80), textOf(kTagPrompt));
+    tess::ui::Layout* prompt =
+        RegisterScene::createText(tess::Size(fieldWidth, 80), textOf(kTextEnterAccountEmailOrAskMaster));
     signin::placeRelative(prompt, Align::LOCATION_ABOVE_CENTER, Margin(0, 0, 0, 60), "prompt", "email");
     addChild(prompt, 0);
 
-    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTagSubmit), app_size_large);
+    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTextSubmit), app_size_large);
     if (submit != nullptr) {
         signin::placeRelative(submit, Align::PARENT_RIGHT_BOTTOM,
                               Margin(0, 0, (WINSIZE.width - fieldWidth) / 2, 190 * LOCAL_SCALE), "submit");
@@ -134,7 +130,7 @@ void SendEmail::clickEvent(tess::Ref* /*sender*/) {
 void SendEmail::onServerFrameEvent(const netlink::Reply& reply) {
     HideLoading();
     if (reply.ok()) {
-        showMessageBox(textOf(kTagCheckMailbox), "", [](tess::Ref*) { openLogin(); });
+        showMessageBox(textOf(kTextLoginToMailboxToReset), "", [](tess::Ref*) { openLogin(); });
     } else {
         showMessageBox(reply.message, "", nullptr);
     }

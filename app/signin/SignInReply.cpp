@@ -4,6 +4,7 @@
 #include "app/common/AuthCode.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 
 #include "engine/base/Log.h"
 
@@ -100,7 +101,7 @@ void onDispatchReply(SignInScreen& screen, SignInServices& services, const MYJso
         if (type.empty() || uuid.empty()) {
             std::puts("error 3948");
             services.hideLoading();
-            services.showBox(services.text(tag::kErrorToken), "", backToSignIn(screen, services));
+            services.showBox(services.text(kTextErrorToken), "", backToSignIn(screen, services));
             return;
         }
         services.changeServer(host, port);
@@ -164,7 +165,7 @@ void onNoDeviceKey(SignInScreen& screen, SignInServices& services, const MYJson:
         }
         SignInServices* svc = &services;
         const bool throughSession = kind == Screen::Tutorial;
-        services.showBox(services.text(tag::kCodeUsed), "", [svc, throughSession] {
+        services.showBox(services.text(kTextAuthCodeUsed), "", [svc, throughSession] {
             signOut(*svc, throughSession);
             svc->openLoginScene();
         });
@@ -180,9 +181,9 @@ void onNoDeviceKey(SignInScreen& screen, SignInServices& services, const MYJson:
         return;
     }
     if (kind == Screen::Oauth) {
-        services.showBox(services.text(tag::kCodeUsed), services.text(tag::kAlert), backToSignIn(screen, services));
+        services.showBox(services.text(kTextAuthCodeUsed), services.text(kTextAlert), backToSignIn(screen, services));
     } else {
-        services.showBox(services.text(tag::kCodeUsed), "", nullptr);
+        services.showBox(services.text(kTextAuthCodeUsed), "", nullptr);
     }
     signOut(services, false);
 }
@@ -192,7 +193,7 @@ void onNoDeviceKey(SignInScreen& screen, SignInServices& services, const MYJson:
 void onDeviceKeyError(SignInScreen& screen, SignInServices& services, authcode::OpenResult error) {
     const Screen kind = screen.screenKind();
     const std::string message = services.text(static_cast<int>(error));
-    const std::string title = kind == Screen::Oauth ? services.text(tag::kAlert) : "";
+    const std::string title = kind == Screen::Oauth ? services.text(kTextAlert) : "";
     std::function<void()> onClose;
     if (kind != Screen::Login) {
         onClose = backToSignIn(screen, services);
@@ -286,7 +287,7 @@ void onSignInReply(SignInScreen& screen, SignInServices& services, const MYJson:
     }
     // An unknown mode has no home: say so and leave no signed-in account.
     signOut(services, kind == Screen::Tutorial);
-    services.showBox(services.text(tag::kModeError), "",
+    services.showBox(services.text(kTextModeError), "",
                      kind == Screen::Login ? std::function<void()>() : backToSignIn(screen, services));
 }
 
@@ -297,7 +298,7 @@ void onRegisterReply(SignInScreen& screen, SignInServices& services, const MYJso
     SignInScreen* page = &screen;
     SignInServices* svc = &services;
     if (isStatusOk(reply)) {
-        services.showBox(services.text(tag::kRegistrationSuccessful), "", [page, svc] {
+        services.showBox(services.text(kTextRegistrationSuccessful), "", [page, svc] {
             MYJson::Value request(MYJson::objectValue);
             request["publicKey"] = svc->publicKey();
             request["email"] = page->acceptedEmail();
@@ -319,7 +320,7 @@ void onNetError(SignInServices& services, const MYJson::Value& notice) {
     const int code = notice["code"].asInt();
     SignInServices* svc = &services;
     if (code >= 4 && code <= 7) {
-        services.showBox(services.text(tag::kLoginAgain), "", [svc] {
+        services.showBox(services.text(kTextLoginAgain), "", [svc] {
             svc->resetAccountData();
             svc->gotoLoginScene();
         });
@@ -359,7 +360,7 @@ bool openHomeForReply(SignInServices& services, const std::string& reply) {
     }
     signOut(services, false);
     SignInServices* svc = &services;
-    services.showBox(services.text(tag::kModeError), "", [svc] { svc->openLoginScene(); });
+    services.showBox(services.text(kTextModeError), "", [svc] { svc->openLoginScene(); });
     return false;
 }
 

@@ -32,16 +32,6 @@ namespace signin {
 constexpr int kReloginGiveUpCode = 102;
 constexpr int kRegisterWaitSeconds = 120; // busy overlay after a registration
 
-// ----- Text tags -------------------------------------------------------------
-namespace tag {
-constexpr int kAlert = 11;
-constexpr int kModeError = 127;
-constexpr int kErrorToken = 128;
-constexpr int kRegistrationSuccessful = 144;
-constexpr int kLoginAgain = 617;
-constexpr int kCodeUsed = 618;
-} // namespace tag
-
 enum class Screen { Login, AutoLogin, Oauth, Register, Tutorial };
 
 // What the routine calls on the screen it runs for. Each screen overrides

@@ -3,6 +3,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/signin/LoginScene.h"
 #include "app/signin/SignInLayout.h"
 #include "app/widgets/BottomButton.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kTagLogin = 120;
-constexpr int kTagSignUp = 31;
 constexpr const char* kClaimGift = "Claim Gift"; // the same in every language
 
 struct GiftRow {
@@ -106,19 +105,19 @@ void TutorialScene::showGift() {
         background->setPosition(tess::Vec2(width / 2, height / 2));
         addChild(background, -1);
     }
-    UITemplateLayout* t1 = row(width, 63, static_cast<int>(app_size_large + 6));
-    UITemplateLayout* t2 = row(width, 64, static_cast<int>(app_size_small));
+    UITemplateLayout* t1 = row(width, kTextGetFreeWelcomeGift, static_cast<int>(app_size_large + 6));
+    UITemplateLayout* t2 = row(width, kTextNewUsersOnly, static_cast<int>(app_size_small));
     tess::ui::ImageView* i1 = tess::ui::ImageView::create("camera-hub-main-icon.png");
-    UITemplateLayout* t3 = row(width, 65, static_cast<int>(app_size_small + 8));
-    UITemplateLayout* t4 = row(width, 66, static_cast<int>(app_size_small));
+    UITemplateLayout* t3 = row(width, kTextYear4HoursPlan, static_cast<int>(app_size_small + 8));
+    UITemplateLayout* t4 = row(width, kTextContinuousForAnyCamera, static_cast<int>(app_size_small));
     tess::ui::Button* b1 = signin::imageButton("Login_Submit_button.png", kClaimGift, app_size_large);
     tess::ui::ImageView* i2 = tess::ui::ImageView::create("mobile-cloud.png");
-    UITemplateLayout* t5 = row(width, 67, static_cast<int>(app_size_small + 8));
-    UITemplateLayout* t6 = row(width, 68, static_cast<int>(app_size_small));
+    UITemplateLayout* t5 = row(width, kTextYear24HoursPlan, static_cast<int>(app_size_small + 8));
+    UITemplateLayout* t6 = row(width, kTextContinuousForPhoneCamera, static_cast<int>(app_size_small));
     tess::ui::Button* b2 = signin::imageButton("Login_Submit_button.png", kClaimGift, app_size_large);
     BottomButton* bar = BottomButton::create(
-        tess::Size(width, BUTTON_MARGIN), Language::GetShowStringByKey(kTagLogin),
-        Language::GetShowStringByKey(kTagSignUp), [this](tess::Ref* sender) { loginCallback(sender); },
+        tess::Size(width, BUTTON_MARGIN), Language::GetShowStringByKey(kTextLogin),
+        Language::GetShowStringByKey(kTextSignUp), [this](tess::Ref* sender) { loginCallback(sender); },
         [this](tess::Ref* sender) { gift2Callback(sender); });
     if (b1 != nullptr) {
         b1->setName("gift1");

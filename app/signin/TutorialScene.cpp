@@ -3,6 +3,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/signin/SignInServicesLive.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr int kTagNext = 2;
-constexpr int kTagSkip = 14;
-constexpr int kTagDone = 16;
 constexpr float kPagingHeight = 50.0f;
 constexpr float kCaptionHeight = 80.0f;
 constexpr const char* kRebuildKey = "rebuild";
@@ -165,7 +163,7 @@ bool TutorialScene::init(tess::Size size, bool fromMenu) {
     if (m_nextButton != nullptr) {
         m_nextButton->setTitleFontName(FONT_Regular);
         m_nextButton->setTitleFontSize(app_size_large);
-        m_nextButton->setTitleText(textOf(kTagSkip));
+        m_nextButton->setTitleText(textOf(kTextSkip));
         m_nextButton->setPosition(tess::Vec2(width - 100, 50));
         m_nextButton->addClickEventListener([this](tess::Ref* sender) { nextCallback(sender); });
         addChild(m_nextButton, 0);
@@ -176,7 +174,7 @@ bool TutorialScene::init(tess::Size size, bool fromMenu) {
     showPag4();
     showPag5();
     if (m_fromMenu && m_nextButton != nullptr) {
-        m_nextButton->setTitleText(textOf(kTagDone));
+        m_nextButton->setTitleText(textOf(kTextDone));
         m_nextButton->setTitleColor(AppFontColor);
     }
     m_curPage = 1;
@@ -197,7 +195,7 @@ tess::ui::Layout* TutorialScene::pageLayout(int page) const {
 
 void TutorialScene::setButtonTitleForPage(int page) {
     if (m_nextButton != nullptr) {
-        m_nextButton->setTitleText(textOf(page < kPageCount ? kTagSkip : kTagNext));
+        m_nextButton->setTitleText(textOf(page < kPageCount ? kTextSkip : kTextNext));
     }
 }
 

@@ -1,5 +1,6 @@
 // The tutorial's sign-up steps.
 #include "app/net/Session.h"
+#include "app/i18n/Texts.h"
 #include "app/signin/TutorialScene.h"
 
 #include "app/common/Globals.h"
@@ -22,17 +23,6 @@
 
 namespace {
 
-constexpr int kTagSubmit = 1;
-constexpr int kTagNext = 2;
-constexpr int kTagPassword = 7;
-constexpr int kTagEmail = 9;
-constexpr int kTagTitle = 137;
-constexpr int kTagIncomplete = 138;
-constexpr int kTagMailboxFormat = 139;
-constexpr int kTagPasswordRule = 140;
-constexpr int kTagAgainPrompt = 141;
-constexpr int kTagAccountEmail = 142;
-constexpr int kTagNoMatch = 143;
 constexpr float kCellHeight = 100.0f;
 constexpr float kSocialRowHeight = 120.0f;
 // Twelve box-drawing lines each side, the same in every language.
@@ -71,7 +61,7 @@ void TutorialScene::beginSignUpStep(const std::function<void(tess::Ref*)>& onBac
         background->setPosition(tess::Vec2(width / 2, height / 2));
         addChild(background, -1);
     }
-    m_topBar = TopBar::createLayout(textOf(kTagTitle));
+    m_topBar = TopBar::createLayout(textOf(kTextRegistrationTitle));
     if (m_topBar != nullptr) {
         m_topBar->setPosition(tess::Vec2(0, height - fTopBarHeight - STATUS_BAR_HEIGHT));
         addChild(m_topBar);
@@ -89,14 +79,14 @@ void TutorialScene::showRegister1() {
     const float height = getContentSize().height;
     const float barY = m_topBar != nullptr ? m_topBar->getPosition().y : height - fTopBarHeight;
 
-    m_emailCell = UIEditInfoCellLayout::create5(tess::Size(width, kCellHeight), textOf(kTagEmail), m_email,
+    m_emailCell = UIEditInfoCellLayout::create5(tess::Size(width, kCellHeight), textOf(kTextEmail), m_email,
                                                 "login_input_box.png");
     if (m_emailCell != nullptr) {
         m_emailCell->setName("emailCell");
         m_emailCell->setPosition(tess::Vec2(0, 0.8f * barY));
         addChild(m_emailCell);
     }
-    m_passwordCell = UIEditInfoCellLayout::create5(tess::Size(width, kCellHeight), textOf(kTagPassword), "",
+    m_passwordCell = UIEditInfoCellLayout::create5(tess::Size(width, kCellHeight), textOf(kTextPasswordRow), "",
                                                    "login_input_box.png");
     if (m_passwordCell != nullptr) {
         m_passwordCell->setName("passwordCell");
@@ -104,7 +94,7 @@ void TutorialScene::showRegister1() {
         m_passwordCell->setPosition(tess::Vec2(0, 0.8f * barY - kCellHeight));
         addChild(m_passwordCell);
     }
-    tess::ui::Button* next = signin::imageButton("Login_Submit_button.png", textOf(kTagNext), app_size_large);
+    tess::ui::Button* next = signin::imageButton("Login_Submit_button.png", textOf(kTextNext), app_size_large);
     if (next != nullptr) {
         next->setPosition(tess::Vec2(width - next->getContentSize().width / 2 - 50, 0.4f * height));
         next->addClickEventListener([this](tess::Ref* sender) { nextCallback2(sender); });
@@ -150,15 +140,15 @@ void TutorialScene::nextCallback2(tess::Ref* /*sender*/) {
     const std::string email = m_emailCell->getEditBoxText();
     const std::string password = m_passwordCell->getEditBoxText();
     if (email.empty() || password.empty()) {
-        box(kTagIncomplete);
+        box(kTextIncompleteInformation);
         return;
     }
     if (verifyEmailFormatError(email)) {
-        box(kTagMailboxFormat);
+        box(kTextMailboxFormatError);
         return;
     }
     if (verifyPasswordError(password)) {
-        box(kTagPasswordRule);
+        box(kTextPasswordRule);
         return;
     }
     m_emailCell = nullptr;
@@ -181,18 +171,18 @@ void TutorialScene::showRegister2() {
 
     UITemplateLayout* prompt = UITemplateLayout::create();
     if (prompt != nullptr) {
-        prompt->loadLeftLayout2(tess::Size(width, 50), textOf(kTagAgainPrompt), 0);
+        prompt->loadLeftLayout2(tess::Size(width, 50), textOf(kTextEnterEmailAgain), 0);
         prompt->setPosition(tess::Vec2(0, 0.55f * height + 100));
         addChild(prompt);
     }
-    m_emailCell = UIEditInfoCellLayout::create5(tess::Size(width, kCellHeight), textOf(kTagAccountEmail), "",
+    m_emailCell = UIEditInfoCellLayout::create5(tess::Size(width, kCellHeight), textOf(kTextNewAccountEmailAddress), "",
                                                 "login_input_box.png");
     if (m_emailCell != nullptr) {
         m_emailCell->setName("confirmCell");
         m_emailCell->setPosition(tess::Vec2(0, 0.55f * height));
         addChild(m_emailCell);
     }
-    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTagSubmit), app_size_large);
+    tess::ui::Button* submit = signin::imageButton("Login_Submit_button.png", textOf(kTextSubmit), app_size_large);
     if (submit != nullptr) {
         submit->setPosition(tess::Vec2(width - submit->getContentSize().width / 2 - 50, 0.2f * height));
         submit->addClickEventListener([this](tess::Ref* sender) { submitCallback(sender); });
@@ -205,7 +195,7 @@ void TutorialScene::submitCallback(tess::Ref* /*sender*/) {
         return;
     }
     if (m_emailCell->getEditBoxText() != m_email) {
-        box(kTagNoMatch);
+        box(kTextEmailDoesNotMatch);
         return;
     }
     MYJson::Value request(MYJson::objectValue);

@@ -3,6 +3,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/signin/SignInLayout.h"
 #include "app/widgets/LoadingLayer.h"
 
@@ -11,8 +12,6 @@
 namespace signin {
 
 namespace {
-constexpr int kTagLoading = 614;
-constexpr int kTagTryAgain = 613;
 constexpr int kBusySeconds = 120;
 } // namespace
 
@@ -34,7 +33,8 @@ WaitPageParts buildWaitPage(tess::ui::Layout* page, const std::function<void()>&
     placeRelative(logo, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, 250 * LOCAL_SCALE, 0, 0));
     page->addChild(logo);
 
-    parts.statusText = tess::ui::Text::create(Language::GetShowStringByKey(kTagLoading), FONT_Regular, app_size_large);
+    parts.statusText =
+        tess::ui::Text::create(Language::GetShowStringByKey(kTextLoadingStatus), FONT_Regular, app_size_large);
     if (parts.statusText != nullptr) {
         parts.statusText->setTextColor(AppFontColor4B);
         placeRelative(parts.statusText, Align::PARENT_TOP_CENTER_HORIZONTAL,
@@ -42,7 +42,7 @@ WaitPageParts buildWaitPage(tess::ui::Layout* page, const std::function<void()>&
         page->addChild(parts.statusText);
     }
     parts.tryAgainButton =
-        imageButton("Login_Submit_button.png", Language::GetShowStringByKey(kTagTryAgain), app_size_large);
+        imageButton("Login_Submit_button.png", Language::GetShowStringByKey(kTextTryAgain), app_size_large);
     if (parts.tryAgainButton != nullptr) {
         placeRelative(parts.tryAgainButton, Align::PARENT_RIGHT_BOTTOM, Margin(0, 0, 100, 190 * LOCAL_SCALE),
                       "tryAgain");

@@ -4,6 +4,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/video/LiveStream.h"
 #include "app/video/LiveThumbnail.h"
 #include "app/video/MediaLayer.h"
@@ -135,7 +136,7 @@ bool VideoPlayer::init() {
     }
 
     const tess::Size size = getContentSize();
-    auto* loading = tess::ui::Text::create(Language::GetShowStringByKey(kConnectingTextKey), FONT_Regular,
+    auto* loading = tess::ui::Text::create(Language::GetShowStringByKey(kTextConnecting), FONT_Regular,
                                            app_size_large);
     if (loading != nullptr) {
         loading->setPosition(tess::Vec2(size.width / 2, size.height / 2));

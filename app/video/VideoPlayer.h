@@ -107,7 +107,6 @@ public:
     static constexpr int kVideoSpriteZOrder = -1;
     static constexpr int kBadgeTag = 1010;
     static constexpr int kBadgeZOrder = 1000;
-    static constexpr int kConnectingTextKey = 300; // "Connecting..."
     static constexpr const char* kPlaceholderImage = "video-play-bg-icon.png";
 
     // Autoreleased, or null when init fails.

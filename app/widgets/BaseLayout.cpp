@@ -1,8 +1,8 @@
 #include "app/widgets/BaseLayout.h"
-#include "app/i18n/CommonTexts.h"
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"

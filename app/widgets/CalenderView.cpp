@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/DateRangeCell.h"
 #include "engine/2d/DrawNode.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -24,7 +25,6 @@ constexpr int kLastHour = 23;
 // The pop-up's edge, so that its strip under the grid reads as part of it
 // where the pop-up lies over a page of the same background.
 constexpr float kEdgeWidth = 1.5f;
-constexpr int kDoneTextKey = 17; // "DONE"
 // A touch must begin this far outside the edge to be the pop-up's own.
 constexpr float kOutsideBand = 5;
 const char kTrackImage[] = "video-slider-track-icon.png";
@@ -82,7 +82,7 @@ bool CalenderView::init(tess::Size size) {
     // The last column of the strip under the grid: the button stays inside
     // the pop-up, whose clipping would otherwise cut its touch area.
     done->setContentSize(tess::Size(cellWidth, kControlsHeight));
-    done->setTitleText(Language::GetShowStringByKey(kDoneTextKey));
+    done->setTitleText(Language::GetShowStringByKey(kTextDoneCaps));
     done->setTitleFontName(FONT_Regular);
     done->setTitleFontSize(kSmallTextSize);
     done->setPosition(tess::Vec2(size.width - cellWidth / 2, kControlsHeight / 2));

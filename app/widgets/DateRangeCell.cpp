@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
 #include "engine/ui/UIButton.h"
@@ -24,7 +25,8 @@ constexpr int kDayTextSize = 18;
 constexpr float kMonthButtonWidth = 100;
 const char kArrowImage[] = "video-setting-arrow-icon.png";
 // "Sun" to "Sat": the grid's weeks begin on Sunday.
-constexpr int kWeekdayTextKeys[DateRangeCell::kColumns] = {198, 192, 193, 194, 195, 196, 197};
+constexpr int kWeekdayTextKeys[DateRangeCell::kColumns] = {kTextSun, kTextMon, kTextTue, kTextWed,
+                                                            kTextThu, kTextFri, kTextSat};
 
 std::string yearText(const SGTime* time) {
     return tess::StringUtils::format("%04d", static_cast<int>(time->getYear()));

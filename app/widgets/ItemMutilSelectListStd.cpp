@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/ItemMutilSelectOneListStd.h"
 #include "app/widgets/ListViewForSelectList.h"
 #include "app/widgets/PopListView.h"
@@ -54,7 +55,7 @@ void ItemMutilSelectListStd::loadItem(std::string title, std::function<void(tess
 
 void ItemMutilSelectListStd::openOverlay() {
     if (m_options.empty()) {
-        showMessageBox(Language::GetShowStringByKey(ItemMutilSelectOneListStd::kNoModelText), "", nullptr);
+        showMessageBox(Language::GetShowStringByKey(kTextCannotConnectToModel), "", nullptr);
         return;
     }
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();

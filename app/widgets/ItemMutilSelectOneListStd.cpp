@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/ListViewForSelectList.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -120,7 +121,7 @@ void ItemMutilSelectOneListStd::loadItem(std::string title, std::function<void(t
 
 void ItemMutilSelectOneListStd::openOverlay() {
     if (m_options.empty()) {
-        showMessageBox(Language::GetShowStringByKey(kNoModelText), "", nullptr);
+        showMessageBox(Language::GetShowStringByKey(kTextCannotConnectToModel), "", nullptr);
         return;
     }
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();

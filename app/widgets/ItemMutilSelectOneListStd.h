@@ -19,7 +19,6 @@
 
 class ItemMutilSelectOneListStd : public tess::ui::Layout {
 public:
-    static constexpr int kNoModelText = 419;
 
     [[nodiscard]] static ItemMutilSelectOneListStd* createItem(std::string title,
                                                                std::function<void(tess::Ref*)> callback,

@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/ItemForSelectList.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -21,7 +22,6 @@ const char kBoxImage[] = "Tools/Tools-popBoxBG.png";
 const char kDoneNormalImage[] = "ListView/ListView_Item_B_h100_N.png";
 const char kDonePressedImage[] = "ListView/ListView_Item_B_h100_S.png";
 const char kScrollKey[] = "listPos";
-constexpr int kDoneTextKey = 16; // "Done"
 constexpr int kRowHeight = 100;
 constexpr uint8_t kDimOpacity = 100;
 constexpr int kOverlayZOrder = 1;
@@ -137,7 +137,7 @@ void ListViewForSelectList::buildLayout() {
         tess::ui::Button* done = tess::ui::Button::create(kDoneNormalImage, kDonePressedImage, "",
                                                           TextureResType::LOCAL);
         done->setScale9Enabled(true);
-        done->setTitleText(Language::GetShowStringByKey(kDoneTextKey));
+        done->setTitleText(Language::GetShowStringByKey(kTextDone));
         done->setTitleColor(tess::Color3B::BLACK);
         done->setTitleFontName(FONT_Regular);
         done->setTitleFontSize(app_size_large);

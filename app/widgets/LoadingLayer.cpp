@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/PopListView.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/Scene.h"
@@ -110,7 +111,7 @@ void LoadingLayer::update(float dt) {
     if (!m_noPopView) {
         retain();
         removeFromParent();
-        showMessageBox(Language::getInstance()->getStringByKey(kTimeoutText), "", nullptr);
+        showMessageBox(Language::getInstance()->getStringByKey(kTextOopsTryAgain), "", nullptr);
         release();
     } else if (m_removeOnTimeout) {
         removeFromParent();

@@ -21,7 +21,6 @@ class LoadingLayer : public tess::ui::Layout {
 public:
     static constexpr float kDefaultTimeout = 15.0f; // seconds
     static constexpr int kLocalZOrder = 50;
-    static constexpr int kTimeoutText = 612;
 
     // An overlay with the defaults above (autoreleased), or null.
     [[nodiscard]] static LoadingLayer* create();

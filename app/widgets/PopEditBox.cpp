@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIUtils.h"
@@ -174,7 +175,7 @@ void PopEditBox::loadLayer(Callback callback, std::string text, std::string titl
     const bool withToggle = password && showToggle;
     if (withToggle) {
         m_showPasswordItem = SelectItem::create(tess::Size(WINSIZE.width * kToggleWidth, kToggleHeight),
-                                                Language::GetShowStringByKey(kShowPasswordText), false,
+                                                Language::GetShowStringByKey(kTextShowPassword), false,
                                                 "schedule-unselect-icon.png", "schedule-select-icon.png");
         if (m_showPasswordItem) {
             m_showPasswordItem->addButtonCallback([this](tess::Ref*) {

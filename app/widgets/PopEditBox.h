@@ -34,7 +34,6 @@ public:
 
     static constexpr float kFocusDelay = 0.01f; // seconds
     static constexpr float kCloseDelay = 0.3f;  // seconds
-    static constexpr int kShowPasswordText = 29;
 
     // Builds the page and adds it to the running scene; hide masks the text
     // when the toggle is offered in password mode.

@@ -3,6 +3,7 @@
 // and another spacer.
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -15,8 +16,6 @@ namespace {
 const char* const kBoxName = "PopListView";
 constexpr int kMessageZOrder = 100;
 constexpr int kConfirmZOrder = 1000;
-constexpr int kTextOK = 4;
-constexpr int kTextCancel = 5;
 constexpr float kConfirmRowMargin = 80.0f;
 constexpr float kParentLift = 40.0f;
 const char* const kEmptyMessage = "Error";

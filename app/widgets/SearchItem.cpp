@@ -14,7 +14,7 @@ const char kUnselectedMark[] = "Tools/Tools-unselected.png";
 const char kSelectedMark[] = "Tools/Tools-selected.png";
 constexpr float kMarkXShare = 0.1f;
 constexpr float kTextXShare = 0.2f;
-constexpr int kTextSizeAboveSmall = 6;
+constexpr int kFontSizeAboveSmall = 6;
 
 } // namespace
 
@@ -57,7 +57,7 @@ bool SearchItem::init(tess::Size size) {
     m_selectedMark->setVisible(false);
     addChild(m_selectedMark);
 
-    m_text = tess::ui::Text::create("", FONT_Regular, app_size_small + kTextSizeAboveSmall);
+    m_text = tess::ui::Text::create("", FONT_Regular, app_size_small + kFontSizeAboveSmall);
     m_text->setAnchorPoint(tess::Vec2(0, 0.5f));
     m_text->setPosition(tess::Vec2(kTextXShare * size.width, size.height / 2));
     m_text->setTextColor(tess::Color4B::BLACK);

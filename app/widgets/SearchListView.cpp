@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/SearchItem.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventDispatcher.h"
@@ -22,7 +23,6 @@ const char kSearchBoxImage[] = "res/pub_bu_white.png";
 constexpr float kSearchBarHeight = 100;
 constexpr float kSearchBoxHeight = 96;
 constexpr float kSearchBoxBottom = 2;
-constexpr int kSearchTextKey = 19; // "Search"
 
 } // namespace
 
@@ -63,7 +63,7 @@ void SearchListView::loadLayout() {
     if (m_searchBox) {
         m_searchBox->setAnchorPoint(tess::Vec2(0, 0));
         m_searchBox->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kSearchBoxBottom));
-        m_searchBox->setPlaceHolder(Language::GetShowStringByKey(kSearchTextKey));
+        m_searchBox->setPlaceHolder(Language::GetShowStringByKey(kTextSearch));
         m_searchBox->setPlaceholderFont(FONT_Regular, static_cast<int>(app_size_large));
         m_searchBox->setPlaceholderFontColor(tess::Color3B::BLACK);
         m_searchBox->setFontSize(static_cast<int>(app_size_large));

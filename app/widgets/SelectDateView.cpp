@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/SelectDateItem.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIButton.h"
@@ -14,7 +15,6 @@ namespace {
 
 const char kBackgroundImage[] = "Edit_box.png";
 constexpr float kHeaderInset = 30; // from the top, header and buttons
-constexpr int kNextTextKey = 2;    // "Next"
 const char kLastText[] = "Last";
 constexpr int kGridRows = 6;
 constexpr int kGridColumns = 4;
@@ -69,7 +69,7 @@ bool SelectDateView::init(tess::Size size) {
     };
     m_lastButton = makeStepButton(kLastText, tess::Vec2(0, 0.5f), static_cast<float>(UI_MARGIN / 2));
     m_lastButton->addClickEventListener([this](tess::Ref* sender) { leftButtonCallback(sender); });
-    m_nextButton = makeStepButton(Language::GetShowStringByKey(kNextTextKey), tess::Vec2(1, 0.5f),
+    m_nextButton = makeStepButton(Language::GetShowStringByKey(kTextNext), tess::Vec2(1, 0.5f),
                                   size.width - static_cast<float>(UI_MARGIN / 2));
     m_nextButton->addClickEventListener([this](tess::Ref* sender) { rightButtonCallback(sender); });
     m_nextButton->setVisible(false); // the chosen day starts at today

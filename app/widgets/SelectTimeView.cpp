@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/SelectTimeItem.h"
 #include "engine/base/CreateAutoreleased.h"
 #include "engine/base/EventDispatcher.h"
@@ -17,7 +18,6 @@ namespace {
 
 const char kBackgroundImage[] = "video-select-time-bg-icon.png";
 constexpr int kBackgroundTag = 255;
-constexpr int kTitleTextKey = 400; // "Timelapse"
 constexpr float kTitleTopInset = 25;
 constexpr float kItemSide = 120;
 constexpr float kItemBottom = 20;
@@ -29,7 +29,7 @@ struct Interval {
     int textKey;
     int seconds;
 };
-constexpr Interval kIntervals[] = {{401, 60}, {402, 30}, {403, 10}};
+constexpr Interval kIntervals[] = {{kText1Minute, 60}, {kText30Seconds, 30}, {kText10Seconds, 10}};
 
 } // namespace
 
@@ -47,7 +47,7 @@ bool SelectTimeView::init(tess::Size) {
     const tess::Size size = background->getContentSize();
     setContentSize(size);
 
-    m_title = tess::ui::Text::create(Language::GetShowStringByKey(kTitleTextKey), FONT_Regular, app_size_large);
+    m_title = tess::ui::Text::create(Language::GetShowStringByKey(kTextTimelapse), FONT_Regular, app_size_large);
     m_title->setAnchorPoint(tess::Vec2(0.5f, 1));
     m_title->setPosition(tess::Vec2(size.width / 2, size.height - kTitleTopInset));
     addChild(m_title);

@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -391,7 +392,7 @@ void UIEditCellButton::showCallback(tess::Ref* /*sender*/) {
         return;
     }
     if (m_popItemData.empty()) {
-        showMessageBox(Language::GetShowStringByKey(kNothingToPickText), "", nullptr);
+        showMessageBox(Language::GetShowStringByKey(kTextNoSceneToSelect), "", nullptr);
         return;
     }
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();

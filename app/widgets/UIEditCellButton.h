@@ -43,7 +43,6 @@ public:
     static constexpr int kListZOrder = 10;
     static constexpr size_t kWholeListLimit = 50; // built at once up to this many entries
     static constexpr size_t kSliceRows = 20;      // rows per slice of a longer list
-    static constexpr int kNothingToPickText = 551;
 
     [[nodiscard]] static UIEditCellButton* create3(tess::Size size, std::string name, std::string value,
                                                    const Callback& callback, bool showArrow);

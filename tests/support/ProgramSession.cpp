@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -36,6 +37,18 @@ const Vec2 kFinishButton(461, 63);
 // The authorisation page: the code field in the middle, "Submit" below it.
 const Vec2 kCodeField(320, 427);
 const Vec2 kSubmitButton(320, 180);
+
+// The last lines of a log, enough to show what led up to a failure.
+std::string tailOf(const std::string& log) {
+    constexpr size_t kTailLines = 150;
+    size_t start = log.size();
+    for (size_t lines = 0; start > 0 && lines <= kTailLines; --start) {
+        if (log[start - 1] == '\n') {
+            ++lines;
+        }
+    }
+    return log.substr(start);
+}
 
 } // namespace
 
@@ -108,6 +121,12 @@ ProgramSession::ProgramSession(TempHome& testHome) : home(testHome) {}
 ProgramSession::~ProgramSession() {
     client.stop();
     server.stop();
+    // A failed program test says what the program and the back end logged:
+    // the failure's cause is rarely in the line the test waited for.
+    if (::testing::Test::HasFailure()) {
+        std::cerr << "---- the program's log (its end) ----\n" << tailOf(client.output()) << "\n"
+                  << "---- the back end's log (its end) ----\n" << tailOf(server.output()) << "\n";
+    }
 }
 
 static_assert(ProgramSession::kWindowWidth == AppDelegate::kWindowWidth &&

@@ -1,11 +1,11 @@
 #include "app/hub/screens/ChangeMode.h"
-#include "app/i18n/CommonTexts.h"
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/hub/screens/ModeScreenLinks.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
@@ -32,11 +32,6 @@ using tess::ui::Margin;
 
 namespace {
 
-
-constexpr int kTextTitle = 111;
-constexpr int kTextLogout = 27;
-constexpr int kTextSomethingWrong = 616;
-
 constexpr const char* kLogo = "logoLong-iphone.png";
 constexpr const char* kButtonImage = "Login_Login_button.png";
 constexpr const char* kArrowImage = "Login_rigth_array.png";
@@ -59,9 +54,11 @@ struct ModeRow {
     const char* explainName;
 };
 constexpr ModeRow kModeRows[] = {
-    {LoginScene::MODE_VIEWER, "Login_app_icon.png", 112, 113, "app", "app_ex"},
-    {LoginScene::MODE_CAMERA, "Login_camera_icon.png", 114, 115, "camera", "camera_ex"},
-    {LoginScene::MODE_HUB, "Login_hub_icon.png", 116, 117, "hub", "hub_ex"},
+    {LoginScene::MODE_VIEWER, "Login_app_icon.png", kTextTessaviewConsole, kTextViewAndControlCameras, "app",
+     "app_ex"},
+    {LoginScene::MODE_CAMERA, "Login_camera_icon.png", kTextMobileE2EECamera, kTextTurnPhoneIntoE2EECamera, "camera",
+     "camera_ex"},
+    {LoginScene::MODE_HUB, "Login_hub_icon.png", kTextCloudCameraHub, kTextTurnPhoneIntoCameraHub, "hub", "hub_ex"},
 };
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
@@ -156,7 +153,7 @@ void ChangeMode::loadLayer(tess::Size size) {
         addChild(background, -1);
     }
 
-    m_topBar = TopBar::createLayout(text(kTextTitle));
+    m_topBar = TopBar::createLayout(text(kTextPreferenceTitle));
     if (m_topBar != nullptr) {
         signin::placeRelative(m_topBar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0),
                               "bar");
@@ -263,7 +260,7 @@ void ChangeMode::onServerFrameEvent(EventCustonServerFrame* frame) {
 
 void ChangeMode::onModeReply(const netlink::Reply& reply) {
     if (!reply.ok()) {
-        showMessageBox(text(kTextSomethingWrong), "", nullptr);
+        showMessageBox(text(kTextSomethingWentWrong), "", nullptr);
         return;
     }
     (void)shell::openConfirmedMode(reply.json, "ChangeMode");

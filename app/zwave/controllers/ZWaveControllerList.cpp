@@ -1,6 +1,7 @@
 #include "app/zwave/controllers/ZWaveControllerList.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kTextNoHub = 499; // "There is no hub that supports zwave."
 constexpr float kNoHubInset = 60;
 
 } // namespace
@@ -25,7 +25,7 @@ ZWaveControllerList* ZWaveControllerList::create(tess::Size size) {
 tess::Node* zwave::pages::controllerList(const tess::Size& size) { return ZWaveControllerList::create(size); }
 
 bool ZWaveControllerList::init(tess::Size size) {
-    return initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [] { GotoMainView(); });
+    return initFrame(size, zwave::controllerText(kTextZwaveHubTitle), [] { GotoMainView(); });
 }
 
 void ZWaveControllerList::onEnter() {
@@ -43,7 +43,7 @@ void ZWaveControllerList::listReply(const netlink::Reply& reply) {
         loadLayout(reply.json["controllerList"]);
     } else {
         tess::log("ZWaveControllerList: the list was refused");
-        showMessage(zwave::controllerText(zwave::kTextOffline), nullptr);
+        showMessage(zwave::controllerText(kTextControllerMayBeOffline), nullptr);
     }
 }
 
@@ -56,7 +56,7 @@ void ZWaveControllerList::loadLayout(MYJson::Value list) {
     if (!list.isArray() || list.empty()) {
         if (UITemplateLayout* row = UITemplateLayout::create()) {
             row->loadCenterLayout(tess::Size(width - kNoHubInset, zwave::kRowHeight),
-                                  zwave::controllerText(kTextNoHub), 0);
+                                  zwave::controllerText(kTextNoZwaveHub), 0);
             row->setCenterLabelSize(static_cast<int>(app_size_large));
             m_listView->pushBackCustomItem(row);
         }

@@ -38,10 +38,6 @@ namespace zwave {
 // Seconds the busy overlay waits for a reply before its own box.
 constexpr int kBusySeconds = 120;
 
-// Text tags the controller screens share.
-constexpr int kTextZWaveHub = 498;        // "ZWAVE HUB"
-constexpr int kTextOffline = 431;         // "Your Camera/Z-Wave controller may be offline!"
-
 constexpr const char* kEmptyBody = "{}";
 
 // The text of a tag in the chosen language.

@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/BottomButton.h"
 #include "app/widgets/PopListView.h"
@@ -23,13 +24,6 @@
 
 namespace {
 
-constexpr int kTextAdd = 500;             // "Add Device"
-constexpr int kTextRemove = 501;          // "Remove Device"
-constexpr int kTextUpdate = 502;          // "Update ZWave Network"
-constexpr int kTextReset = 503;           // "Reset Controller"
-constexpr int kTextPassword = 576;        // "Please input password"
-constexpr int kTextResetButton = 563;     // "Reset"
-constexpr int kTextResetQuestion = 643;   // "Are you sure to reset the Z-Wave controller? ..."
 constexpr const char* kDiscoveryLabel = "Discovery";
 constexpr const char* kResettingMessage = "Zwave Controller is resetting.\nYou can choose to wait or skip.\n\n";
 constexpr const char* kSkipTitle = "skip";
@@ -49,9 +43,11 @@ struct ActionRow {
 };
 
 constexpr ActionRow kRows[] = {
-    {ZWaveControllerSettings::kRowAdd, kTextAdd},       {ZWaveControllerSettings::kRowRemove, kTextRemove},
-    {ZWaveControllerSettings::kRowUpdate, kTextUpdate}, {ZWaveControllerSettings::kRowDiscovery, 0},
-    {ZWaveControllerSettings::kRowReset, kTextReset},
+    {ZWaveControllerSettings::kRowAdd, kTextAddDevice},
+    {ZWaveControllerSettings::kRowRemove, kTextRemoveDevice},
+    {ZWaveControllerSettings::kRowUpdate, kTextUpdateZwaveNetwork},
+    {ZWaveControllerSettings::kRowDiscovery, 0},
+    {ZWaveControllerSettings::kRowReset, kTextResetController},
 };
 
 } // namespace
@@ -65,7 +61,7 @@ tess::Node* zwave::pages::controllerSettings(const tess::Size& size, uint32_t ad
 }
 
 bool ZWaveControllerSettings::init(tess::Size size, unsigned int addrId, unsigned int homeId) {
-    if (!initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [this] { backCallback(nullptr); })) {
+    if (!initFrame(size, zwave::controllerText(kTextZwaveHubTitle), [this] { backCallback(nullptr); })) {
         return false;
     }
     m_flow = std::make_unique<zwave::ZWaveControllerSettingsFlow>(*this, *this, addrId, homeId);
@@ -147,7 +143,8 @@ void ZWaveControllerSettings::addPasswordView() {
         m_listView->pushBackCustomItem(spacer);
     }
     m_passwordCell = UIEditInfoCellLayout::create5(tess::Size(size.width, zwave::kRowHeight),
-                                                   zwave::controllerText(kTextPassword), "", "login_input_box.png");
+                                                   zwave::controllerText(kTextPleaseInputPassword), "",
+                                                   "login_input_box.png");
     if (m_passwordCell != nullptr) {
         m_passwordCell->setInputFlag(tess::ui::EditBox::InputFlag::PASSWORD);
         m_listView->pushBackCustomItem(m_passwordCell);
@@ -170,7 +167,7 @@ void ZWaveControllerSettings::resetTapped() {
     tess::RefPtr<ZWaveControllerSettings> keep(this);
     tess::RefPtr<UIEditInfoCellLayout> cell(m_passwordCell);
     showOKCancelBox(
-        zwave::controllerText(kTextResetQuestion), "", nullptr,
+        zwave::controllerText(kTextSureToResetController), "", nullptr,
         [keep, cell](tess::Ref*, PopListView::ButtonType) {
             if (keep->isRunning() && keep->getPasswordCell() == cell.get()) {
                 keep->flow().confirmReset(cell->getEditBoxText());

@@ -1,20 +1,12 @@
 #include "app/zwave/controllers/ZWaveControllerSettingsFlow.h"
 
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "engine/base/Log.h"
 
 namespace zwave {
-
-namespace {
-
-constexpr int kTextUpdateFailed = 514;    // "Update Failed!"
-constexpr int kTextUpdateDone = 515;      // "Update Completed!"
-constexpr int kTextOperationDone = 433;   // "Operation is successful!"
-constexpr int kTextPasswordInvalid = 516; // "The password is invalid!"
-
-} // namespace
 
 ZWaveControllerSettingsFlow::ZWaveControllerSettingsFlow(ZWaveControllerSettingsView& view, ControllerHost& host, uint32_t addrId,
                                                          uint32_t homeId)
@@ -38,7 +30,7 @@ void ZWaveControllerSettingsFlow::checkReply(const netlink::Reply& reply) {
         tess::log("ZWaveControllerSettings: controller %u reachable", m_addrId);
     } else {
         tess::log("ZWaveControllerSettings: controller %u offline", m_addrId);
-        m_host.showMessage(controllerText(kTextOffline), nullptr);
+        m_host.showMessage(controllerText(kTextControllerMayBeOffline), nullptr);
     }
 }
 
@@ -54,11 +46,11 @@ void ZWaveControllerSettingsFlow::hubCommand(uint8_t cmd, const char* answered, 
 }
 
 void ZWaveControllerSettingsFlow::update() {
-    hubCommand(FRAME_CMD_ZWAVE_UPDATE_NETWORK, "network update", kTextUpdateDone, kTextUpdateFailed);
+    hubCommand(FRAME_CMD_ZWAVE_UPDATE_NETWORK, "network update", kTextUpdateCompleted, kTextUpdateFailed);
 }
 
 void ZWaveControllerSettingsFlow::discovery() {
-    hubCommand(FRAME_CMD_ZWAVE_DISCOVERY, "discovery", kTextOperationDone, kTextOffline);
+    hubCommand(FRAME_CMD_ZWAVE_DISCOVERY, "discovery", kTextOperationSuccessful, kTextControllerMayBeOffline);
 }
 
 void ZWaveControllerSettingsFlow::passwordFormShown() {
@@ -104,7 +96,7 @@ void ZWaveControllerSettingsFlow::passwordReply(const netlink::Reply& reply) {
 void ZWaveControllerSettingsFlow::resetReply(const netlink::Reply& reply) {
     m_host.hideLoading();
     if (!reply.ok()) {
-        m_host.showMessage(controllerText(kTextOffline), nullptr);
+        m_host.showMessage(controllerText(kTextControllerMayBeOffline), nullptr);
     } else if (m_phase == Phase::Resetting) {
         // The hub has reset the controller: nothing is left to wait for.
         tess::log("ZWaveControllerSettings: controller %u reports the reset done", m_addrId);

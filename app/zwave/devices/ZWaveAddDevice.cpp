@@ -1,6 +1,7 @@
 #include "app/zwave/devices/ZWaveAddDevice.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -11,10 +12,6 @@
 
 namespace {
 
-constexpr int kTextLoading = 504; // "May need some time, please wait for the loading patiently."
-constexpr int kTextLearn = 505;   // "Press the bind button to learn in device."
-constexpr int kTextFailed = 506;  // "The device failed to add, please add it again."
-constexpr int kTextAdding = 507;  // "Device is being added. Please wait and don't return."
 constexpr const char* kTextBinding = " The device is being bound. ";
 constexpr const char* kChoiceTitle = "RECOMMEND";
 
@@ -25,7 +22,7 @@ ZWaveAddDevice* ZWaveAddDevice::create(tess::Size size, unsigned int addrId, uns
 }
 
 bool ZWaveAddDevice::init(tess::Size size, unsigned int addrId, unsigned int homeId) {
-    if (!initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [this] { backCallback(nullptr); })) {
+    if (!initFrame(size, zwave::controllerText(kTextZwaveHubTitle), [this] { backCallback(nullptr); })) {
         return false;
     }
     m_flow = std::make_unique<zwave::ZWaveAddDeviceFlow>(*this, *this, addrId, homeId);
@@ -50,16 +47,16 @@ void ZWaveAddDevice::showState(State state) {
     int text = 0;
     switch (state) {
     case STATE_LOADING:
-        text = kTextLoading;
+        text = kTextLoadingPatientlyOnAdd;
         break;
     case STATE_LEARN:
-        text = kTextLearn;
+        text = kTextPressBindToLearn;
         break;
     case STATE_FAILED:
-        text = kTextFailed;
+        text = kTextDeviceFailedToAdd;
         break;
     case STATE_ADDING:
-        text = kTextAdding;
+        text = kTextDeviceBeingAdded;
         break;
     default:
         break;

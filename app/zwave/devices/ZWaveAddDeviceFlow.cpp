@@ -1,7 +1,7 @@
 #include "app/zwave/devices/ZWaveAddDeviceFlow.h"
 
 #include "app/common/QelUtils.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/zwave/controllers/ZWaveControllerCommands.h"
@@ -26,7 +26,6 @@ constexpr int kStateWaiting = 4;
 constexpr int kStateCompleted = 7;
 constexpr int kStateFailed = 8;
 
-constexpr int kTextTimeout = 519; // "Add device timeout, please try again!"
 
 // What a device added by the controller is until its record comes.
 constexpr uint32_t kNewDeviceIcon = 99;
@@ -106,7 +105,7 @@ void ZWaveAddDeviceFlow::startReply(const netlink::Reply& reply) {
         show(ZWaveAddDeviceView::STATE_LOADING);
     } else {
         tess::log("ZWaveAddDevice: the controller refused inclusion");
-        m_host.showMessage(controllerText(kTextOffline), [this] { back(); });
+        m_host.showMessage(controllerText(kTextControllerMayBeOffline), [this] { back(); });
     }
 }
 
@@ -270,7 +269,7 @@ void ZWaveAddDeviceFlow::handOff(const DeviceKind& kind) {
 void ZWaveAddDeviceFlow::deviceSaved(const MYJson::Value& reply) {
     m_host.hideLoading();
     if (reply["status"].asInt() != 1) {
-        m_host.showMessage(controllerText(kTextOffline), nullptr);
+        m_host.showMessage(controllerText(kTextControllerMayBeOffline), nullptr);
         return;
     }
     const uint32_t deviceId = reply["deviceId"].asUInt();
@@ -290,7 +289,7 @@ void ZWaveAddDeviceFlow::timeout() {
     }
     m_view.stopSpinner();
     tess::log("ZWaveAddDevice: adding timed out");
-    m_host.showMessage(controllerText(kTextTimeout), [this] { back(); });
+    m_host.showMessage(controllerText(kTextAddDeviceTimeout), [this] { back(); });
 }
 
 void ZWaveAddDeviceFlow::back() {

@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/widgets/ItemPopEditBox.h"
@@ -54,7 +55,7 @@ bool ZWaveAddDeviceSetting::init(tess::Size size, unsigned int deviceId, unsigne
             done->setContentSize(tess::Size(80, static_cast<float>(BUTTON_HIGHT)));
             done->setTitleFontName(FONT_Regular);
             done->setTitleFontSize(app_size_large);
-            done->setTitleText(text(kDoneText));
+            done->setTitleText(text(kTextDone));
             done->addClickEventListener([this](tess::Ref* sender) { doneCallback(sender); });
             m_topBar->addRightButtion(done, tess::Size(0, 0));
         }
@@ -84,7 +85,7 @@ void ZWaveAddDeviceSetting::loadLayout() {
     }
     m_listView->removeAllItems();
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
-    m_nameItem = ItemPopEditBox::createItem(text(kNameText), "", "");
+    m_nameItem = ItemPopEditBox::createItem(text(kTextName), "", "");
     if (m_nameItem != nullptr) {
         m_listView->pushBackCustomItem(m_nameItem);
     }
@@ -98,7 +99,7 @@ void ZWaveAddDeviceSetting::loadHub(unsigned int addrId, unsigned int homeId) {
     const ZWaveData::t_ZWaveController controller =
         ZWaveData::getInstance()->getControllerInfoFromHomeIdAndAddId(homeId, addrId);
     UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight),
-                                                       text(kHubText), controller.hubName, nullptr, true);
+                                                       text(kTextHub), controller.hubName, nullptr, true);
     if (cell == nullptr) {
         return;
     }
@@ -124,7 +125,7 @@ void ZWaveAddDeviceSetting::loadAlarmType() {
 void ZWaveAddDeviceSetting::doneCallback(tess::Ref*) {
     const std::string name = m_nameItem != nullptr ? m_nameItem->getString() : std::string();
     if (name.empty()) {
-        showMessageBox(text(kNameEmptyText), "", nullptr);
+        showMessageBox(text(kTextNameEmpty), "", nullptr);
         return;
     }
     if (m_configurationList.empty()) {
@@ -162,11 +163,11 @@ void ZWaveAddDeviceSetting::parsingXML(unsigned int manufacturerId, unsigned int
 
 bool ZWaveAddDeviceSetting::sendConfiguration(const std::string& label, const std::string& value) {
     if (label.empty() || label == "select") {
-        showMessageBox(text(kLabelEmptyText), "", nullptr);
+        showMessageBox(text(kTextLabelTitleEmpty), "", nullptr);
         return false;
     }
     if (value.empty() || value == "select") {
-        showMessageBox(text(kValueEmptyText), "", nullptr);
+        showMessageBox(text(kTextLabelValueEmpty), "", nullptr);
         return false;
     }
     auto send = [this](const t_Configuration& parameter, const std::string& sent) {
@@ -219,7 +220,7 @@ void ZWaveAddDeviceSetting::hearTheHub() {
     subscribe(FRAME_CMD_ZWAVE_UNSENT_REPLY, FRAME_CMD_RES, [](const netlink::Reply& reply) {
         tess::log("fffffff:%s\n", QelUtils::getFastString(reply.json).c_str());
         if (!reply.ok()) {
-            showMessageBox(text(kOfflineText), "", nullptr);
+            showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
         }
     });
 }
@@ -250,13 +251,13 @@ void ZWaveAddDeviceSetting::saveReply(const netlink::Reply& reply) {
         m_isSettingSaved = true;
         showSavedWhenDone();
     } else {
-        showMessageBox(text(kOfflineText), "", nullptr);
+        showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
     }
 }
 
 void ZWaveAddDeviceSetting::configurationReply(const netlink::Reply& reply) {
     if (!reply.ok()) {
-        showMessageBox(text(kOfflineText), "", nullptr);
+        showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
     } else {
         m_isConfigSaved = true;
         showSavedWhenDone();

@@ -6,6 +6,7 @@
 #include "app/zwave/devices/ZWaveAddDeviceSetting.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -134,10 +135,10 @@ void ZWaveAddDeviceSetting::loadConfiguration() {
     const float width = getContentSize().width;
     const float margin = static_cast<float>(UI_MARGIN);
     tess::ui::Layout* row = tess::ui::Layout::create();
-    tess::ui::Text* title = tess::ui::Text::create(text(kConfigurationText), FONT_Regular, app_size_large);
+    tess::ui::Text* title = tess::ui::Text::create(text(kTextConfiguration), FONT_Regular, app_size_large);
     tess::ui::Button* parameterButton = rowButton(width, 105, kParameterButtonName, kParameterTextName, m_reportLabel);
     tess::ui::Button* valueButton = rowButton(width, 35, kValueButtonName, kValueTextName, m_reportValue);
-    tess::ui::Text* helpLabel = tess::ui::Text::create(text(kHelpText), FONT_Regular, app_size_large);
+    tess::ui::Text* helpLabel = tess::ui::Text::create(text(kTextHelp), FONT_Regular, app_size_large);
     tess::ui::Button* help = tess::ui::Button::create();
     if (row == nullptr || title == nullptr || parameterButton == nullptr || valueButton == nullptr ||
         helpLabel == nullptr || help == nullptr) {
@@ -220,7 +221,7 @@ void ZWaveAddDeviceSetting::parameterPicked(const t_Configuration& parameter, te
 void ZWaveAddDeviceSetting::pickValue(tess::ui::Button* parameterButton, tess::ui::Button* valueButton) {
     const std::string chosen = shownIn(parameterButton, kParameterTextName);
     if (chosen == kNotChosen) {
-        showMessageBox(text(kPickConfigurationText), "", nullptr);
+        showMessageBox(text(kTextDoNotChooseConfiguration), "", nullptr);
         return;
     }
     std::vector<std::string> labels;
@@ -248,7 +249,7 @@ void ZWaveAddDeviceSetting::pickValue(tess::ui::Button* parameterButton, tess::u
 void ZWaveAddDeviceSetting::showParameterHelp(tess::ui::Button* parameterButton) {
     const std::string chosen = shownIn(parameterButton, kParameterTextName);
     if (chosen.empty() || chosen == kNotChosen) {
-        showMessageBox(text(kPickConfigurationText), "", nullptr);
+        showMessageBox(text(kTextDoNotChooseConfiguration), "", nullptr);
         return;
     }
     for (const t_Configuration& parameter : m_configurationList) {

@@ -4,6 +4,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -32,7 +33,7 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
     }
     m_deviceId = deviceId;
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(kConfigurationText));
+    m_topBar = TopBar::createLayout(text(kTextConfiguration));
     float barHeight = 0;
     if (m_topBar != nullptr) {
         barHeight = m_topBar->getContentSize().height;
@@ -95,13 +96,13 @@ void ZWaveDeviceSetConfiguration::parsingXML(unsigned int manufacturerId, unsign
     if (m_configurationList.empty()) {
         // The box may outlive the screen: it keeps the device id, not the screen.
         const unsigned int deviceId = m_deviceId;
-        showMessageBox(text(kCannotSetText), "", [deviceId](tess::Ref*) { openSettingsOf(deviceId); });
+        showMessageBox(text(kTextConfigurationCannotBeSet), "", [deviceId](tess::Ref*) { openSettingsOf(deviceId); });
     }
 }
 
 void ZWaveDeviceSetConfiguration::refusedSaysOffline(const netlink::Reply& reply) {
     if (!reply.ok()) {
-        showMessageBox(text(kOfflineText), "", nullptr);
+        showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/PopListItem.h"
@@ -327,7 +328,7 @@ void ZWaveDeviceSetConfiguration::showHelp(size_t i) {
         return;
     }
     const std::string& help = m_configurationList[i].help;
-    showMessageBox(help.empty() ? text(kNoHelpText) : help, "", nullptr);
+    showMessageBox(help.empty() ? text(kTextHelpNotFound) : help, "", nullptr);
 }
 
 void ZWaveDeviceSetConfiguration::touchEvent(tess::Ref* sender, tess::ui::Widget::TouchEventType type) {

@@ -4,6 +4,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -87,7 +88,7 @@ bool ZWaveDeviceSettings::init(tess::Size size, unsigned int deviceId) {
     m_deviceId = deviceId;
     m_nameItem = nullptr;
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(kSettingsTitleText));
+    m_topBar = TopBar::createLayout(text(kTextSettingsTitle));
     float barHeight = 0;
     if (m_topBar != nullptr) {
         barHeight = m_topBar->getContentSize().height;
@@ -103,7 +104,7 @@ bool ZWaveDeviceSettings::init(tess::Size size, unsigned int deviceId) {
             done->setContentSize(tess::Size(80, static_cast<float>(BUTTON_HIGHT)));
             done->setTitleFontName(FONT_Regular);
             done->setTitleFontSize(app_size_large);
-            done->setTitleText(text(kDoneText));
+            done->setTitleText(text(kTextDone));
             done->addClickEventListener([this](tess::Ref* sender) { doneCallback(sender); });
             m_topBar->addRightButtion(done, tess::Size(0, 0));
         }
@@ -133,7 +134,7 @@ void ZWaveDeviceSettings::loadLayout() {
     }
     m_listView->removeAllItems();
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
-    m_nameItem = ItemPopEditBox::createItem(text(kNameText), device.name, "");
+    m_nameItem = ItemPopEditBox::createItem(text(kTextName), device.name, "");
     if (m_nameItem != nullptr) {
         m_listView->pushBackCustomItem(m_nameItem);
     }
@@ -148,7 +149,7 @@ void ZWaveDeviceSettings::loadHub(unsigned int controllerId) {
     const ZWaveData::t_ZWaveController controller =
         ZWaveData::getInstance()->getControllerInfoFromControllerId(controllerId);
     UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight),
-                                                       text(kHubText), controller.hubName, nullptr, true);
+                                                       text(kTextHub), controller.hubName, nullptr, true);
     if (cell == nullptr) {
         return;
     }
@@ -184,7 +185,7 @@ void ZWaveDeviceSettings::loadIcon(unsigned int iconId) {
         names.push_back("Other Device");
         selected = static_cast<int>(names.size() - 1);
     }
-    m_iconItem = ItemSelectListStd::createItem(text(kIconText), nullptr, names, selected, true);
+    m_iconItem = ItemSelectListStd::createItem(text(kTextIcon), nullptr, names, selected, true);
     if (m_iconItem != nullptr) {
         m_listView->pushBackCustomItem(m_iconItem);
     }
@@ -195,7 +196,7 @@ void ZWaveDeviceSettings::loadConfiguration() {
     const float margin = static_cast<float>(UI_MARGIN);
     const float middle = kRowHeight / 2;
     tess::ui::Layout* row = tess::ui::Layout::create();
-    tess::ui::Text* title = tess::ui::Text::create(text(kConfigurationText), FONT_Regular, app_size_large);
+    tess::ui::Text* title = tess::ui::Text::create(text(kTextConfiguration), FONT_Regular, app_size_large);
     tess::ui::ImageView* arrow = tess::ui::ImageView::create("video-setting-arrow-icon.png");
     tess::ui::Text* set = tess::ui::Text::create("set", FONT_Regular, app_size_large);
     tess::ui::Button* button = tess::ui::Button::create();
@@ -241,7 +242,7 @@ void ZWaveDeviceSettings::loadAlarmType() {
 
 void ZWaveDeviceSettings::loadRemove() {
     UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight),
-                                                       text(kRemoveIfFailedText), "", nullptr, true);
+                                                       text(kTextRemoveDeviceIfFailed), "", nullptr, true);
     if (cell == nullptr) {
         return;
     }
@@ -261,7 +262,7 @@ void ZWaveDeviceSettings::removeCallback(tess::Ref*) {
 void ZWaveDeviceSettings::doneCallback(tess::Ref*) {
     const std::string name = m_nameItem != nullptr ? m_nameItem->getString() : std::string();
     if (name.empty()) {
-        showMessageBox(text(kNameEmptyText), "", nullptr);
+        showMessageBox(text(kTextNameEmpty), "", nullptr);
         return;
     }
     const int choice = m_iconItem != nullptr ? m_iconItem->getState() : 0;

@@ -2,6 +2,7 @@
 // the failed-node dialogue and the pushes it follows.
 #include "app/zwave/devices/ZWaveDeviceSettings.h"
 
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
@@ -18,7 +19,7 @@ void ZWaveDeviceSettings::hearTheHub() {
     subscribe(FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, [this](const netlink::Reply& reply) {
         HideLoading();
         if (!reply.ok()) {
-            showMessageBox(text(kOfflineText), "", nullptr);
+            showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
         } else if (m_isSettingSaved) {
             showSaved();
         }
@@ -26,12 +27,12 @@ void ZWaveDeviceSettings::hearTheHub() {
     subscribe(FRAME_CMD_ZWAVE_UNSENT_REPLY, FRAME_CMD_RES, [](const netlink::Reply& reply) {
         HideLoading();
         if (!reply.ok()) {
-            showMessageBox(text(kOfflineText), "", nullptr);
+            showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
         }
     });
     subscribe(FRAME_CMD_ZWAVE_DISCOVERY, FRAME_CMD_RES, [](const netlink::Reply& reply) {
         HideLoading();
-        showMessageBox(text(reply.ok() ? kOperationDoneText : kPasswordInvalidText), "", nullptr);
+        showMessageBox(text(reply.ok() ? kTextOperationSuccessful : kTextPasswordInvalid), "", nullptr);
     });
 }
 
@@ -60,7 +61,7 @@ void ZWaveDeviceSettings::saveReply(const netlink::Reply& reply) {
         applySavedDevice(reply.json);
         showSaved();
     } else {
-        showMessageBox(text(kOfflineText), "", nullptr);
+        showMessageBox(text(kTextControllerMayBeOffline), "", nullptr);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/zwave/devices/ZWaveRemoveDevice.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/zwave/ZWavePages.h"
 #include "engine/base/CreateAutoreleased.h"
@@ -8,9 +9,6 @@
 
 namespace {
 
-constexpr int kTextLoading = 508;  // "May need some time, please wait for the loading patiently."
-constexpr int kTextLearn = 509;    // "Press the bind button to remove device."
-constexpr int kTextRemoving = 511; // "Device is being removed. Please wait and don't return."
 constexpr const char* kTextRemoved = "The device was removed successfully.";
 
 } // namespace
@@ -20,7 +18,7 @@ ZWaveRemoveDevice* ZWaveRemoveDevice::create(tess::Size size, unsigned int addrI
 }
 
 bool ZWaveRemoveDevice::init(tess::Size size, unsigned int addrId, unsigned int homeId) {
-    if (!initFrame(size, zwave::controllerText(zwave::kTextZWaveHub), [this] { backCallback(nullptr); })) {
+    if (!initFrame(size, zwave::controllerText(kTextZwaveHubTitle), [this] { backCallback(nullptr); })) {
         return false;
     }
     m_flow = std::make_unique<zwave::ZWaveRemoveDeviceFlow>(*this, *this, addrId, homeId);
@@ -44,16 +42,16 @@ void ZWaveRemoveDevice::showState(State state) {
     std::string text;
     switch (state) {
     case STATE_LOADING:
-        text = zwave::controllerText(kTextLoading);
+        text = zwave::controllerText(kTextLoadingPatientlyOnRemove);
         break;
     case STATE_LEARN:
-        text = zwave::controllerText(kTextLearn);
+        text = zwave::controllerText(kTextPressBindToRemove);
         break;
     case STATE_REMOVED:
         text = kTextRemoved;
         break;
     case STATE_REMOVING:
-        text = zwave::controllerText(kTextRemoving);
+        text = zwave::controllerText(kTextDeviceBeingRemoved);
         pushSpinnerArea(&m_loadingImage); // above the text row
         break;
     default:

@@ -1,5 +1,6 @@
 #include "app/zwave/devices/ZWaveRemoveDeviceFlow.h"
 
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/zwave/controllers/ZWaveControllerCommands.h"
 #include "app/zwave/model/ZWaveData.h"
@@ -18,10 +19,6 @@ constexpr int kStateWaiting = 4;
 constexpr int kStateInProgress = 7;
 constexpr int kStateDone = 8;
 
-constexpr int kTextRemoved = 435;       // "The device was removed successfully."
-constexpr int kTextTimeout = 436;       // "Remove device timeout, please try again!"
-constexpr int kTextDeletedBefore = 512; // "The zwave Device"
-constexpr int kTextDeletedAfter = 513;  // " has been deleted"
 
 const char* stateName(ZWaveRemoveDeviceView::State state) {
     switch (state) {
@@ -68,7 +65,7 @@ void ZWaveRemoveDeviceFlow::show(State state) {
     m_view.showState(state);
     tess::log("ZWaveRemoveDevice: state %s", stateName(state));
     if (state == ZWaveRemoveDeviceView::STATE_REMOVED) {
-        m_host.showMessage(controllerText(kTextRemoved), [this] { m_view.openControllerSettings(); });
+        m_host.showMessage(controllerText(kTextDeviceRemoved), [this] { m_view.openControllerSettings(); });
     } else if (state == ZWaveRemoveDeviceView::STATE_REMOVING) {
         m_timedOut = false;
         m_host.startTimer(kTimeoutKey, kTimeoutSeconds, false, [this] { timeout(); });
@@ -79,7 +76,7 @@ void ZWaveRemoveDeviceFlow::startReply(const netlink::Reply& reply) {
     if (reply.ok()) {
         show(ZWaveRemoveDeviceView::STATE_LOADING);
     } else {
-        m_host.showMessage(controllerText(kTextOffline), nullptr);
+        m_host.showMessage(controllerText(kTextControllerMayBeOffline), nullptr);
     }
 }
 
@@ -121,8 +118,8 @@ void ZWaveRemoveDeviceFlow::removed(const MYJson::Value& push) {
     logModelIds("remove1:");
     (void)ZWaveData::getInstance()->eraseFirstDevice(deviceId);
     logModelIds("remove2:");
-    const std::string message = controllerText(kTextDeletedBefore) + "(" + push["name"].asString() + ")" +
-                                controllerText(kTextDeletedAfter);
+    const std::string message = controllerText(kTextTheZwaveDeviceOnRemove) + "(" + push["name"].asString() + ")" +
+                                controllerText(kTextHasBeenDeletedOnRemove);
     m_view.stopSpinner();
     m_host.stopTimer(kTimeoutKey); // the removal came: no time-out box over its box
     tess::log("ZWaveRemoveDevice: device %u deleted", deviceId);
@@ -133,7 +130,7 @@ void ZWaveRemoveDeviceFlow::timeout() {
     m_timedOut = true;
     m_view.stopSpinner();
     tess::log("ZWaveRemoveDevice: removing timed out");
-    m_host.showMessage(controllerText(kTextTimeout), nullptr);
+    m_host.showMessage(controllerText(kTextRemoveDeviceTimeout), nullptr);
 }
 
 void ZWaveRemoveDeviceFlow::back() {

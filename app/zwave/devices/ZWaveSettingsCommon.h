@@ -1,8 +1,7 @@
-// What the Z-Wave device settings screens share: their text tags, the
-// alarm types, the sensor classes, the screen frame whose requests go out
-// by its ask (the busy overlay and the "cannot connect" box of the style),
-// the lenient text reading of reply keys, and the way to the device's own
-// screen.
+// What the Z-Wave device settings screens share: the alarm types, the
+// sensor classes, the screen frame whose requests go out by its ask (the
+// busy overlay and the "cannot connect" box of the style), the lenient text
+// reading of reply keys, and the way to the device's own screen.
 //
 // Requests are written now, with crypto 254 (AES with the account key),
 // type 0. A request for a device the model does not hold is not sent at
@@ -23,29 +22,6 @@
 #include <vector>
 
 namespace zwave::settings {
-
-// Text tags.
-inline constexpr int kDoneText = 16;
-inline constexpr int kNameText = 420;
-inline constexpr int kHubText = 421;
-inline constexpr int kIconText = 422;
-inline constexpr int kConfigurationText = 424;
-inline constexpr int kHelpText = 425;
-inline constexpr int kRemoveIfFailedText = 426;
-inline constexpr int kDeviceRemovedBeforeText = 427;
-inline constexpr int kDeviceRemovedAfterText = 428;
-inline constexpr int kDeleteFailedText = 429;
-inline constexpr int kNameEmptyText = 430;
-inline constexpr int kOfflineText = 431;
-inline constexpr int kOperationDoneText = 433;
-inline constexpr int kPickConfigurationText = 434;
-inline constexpr int kPasswordInvalidText = 516;
-inline constexpr int kLabelEmptyText = 520;
-inline constexpr int kValueEmptyText = 521;
-inline constexpr int kDeviceWorksText = 522;
-inline constexpr int kNoHelpText = 523;
-inline constexpr int kCannotSetText = 524;
-inline constexpr int kSettingsTitleText = 588;
 
 inline constexpr const char* kSavedMessage = "Saved successfully!";
 inline constexpr const char* kAlarmTypeTitle = "Alarm Type";

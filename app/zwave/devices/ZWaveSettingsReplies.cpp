@@ -1,7 +1,7 @@
 #include "app/zwave/devices/ZWaveSettingsReplies.h"
 
 #include "app/common/QelUtils.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
@@ -51,7 +51,7 @@ bool followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& d
                 if (hideOverlayWhenWorking) {
                     HideLoading();
                 }
-                showMessageBox(text(kDeviceWorksText), "", nullptr);
+                showMessageBox(text(kTextDeviceWorksCannotDelete), "", nullptr);
             } else if (state == kStateNodeFailed) {
                 nodeFailed = true;
             }
@@ -64,7 +64,7 @@ bool followProgress(const MYJson::Value& push, const ZWaveData::t_ZWaveDevice& d
             } else if (state == kStateCompleted) {
                 tess::log("Delete completed.");
             } else if (state == kStateFailed) {
-                showMessageBox(text(kDeleteFailedText), "", nullptr);
+                showMessageBox(text(kTextDeleteFailedTryAgain), "", nullptr);
             }
         }
     }
@@ -89,7 +89,7 @@ void removePushedDevice(const MYJson::Value& push) {
     (void)model->eraseFirstDevice(deviceId);
     tess::log("remove2:%s\n", deviceIds(model->deviceList()).c_str());
     const std::string message =
-        text(kDeviceRemovedBeforeText) + "(" + readText(push["name"]) + ")" + text(kDeviceRemovedAfterText);
+        text(kTextTheZwaveDevice) + "(" + readText(push["name"]) + ")" + text(kTextHasBeenDeleted);
     showMessageBox(message, "", [](tess::Ref*) { GotoMainView(); });
 }
 

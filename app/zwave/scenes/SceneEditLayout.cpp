@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -26,13 +27,6 @@
 namespace {
 
 constexpr const char* kScreen = "SceneEditLayout";
-constexpr int kAddTitle = 529;
-constexpr int kEditTitle = 530;
-constexpr int kAddedText = 531;
-constexpr int kEditedText = 532;
-constexpr int kNameText = 533;
-constexpr int kNoDeviceText = 534;
-constexpr int kSecurityText = 34;
 constexpr float kPlusSize = 80;
 constexpr uint8_t kLineOpacity = 100;
 constexpr int kSecurityTag = 1;
@@ -59,7 +53,7 @@ bool SceneEditLayout::init(tess::Size size, unsigned int sceneId) {
     m_operations.clear();
     m_editMode = sceneId != 0 ? 1 : 0;
     const scenes::Page page = scenes::addEditorPage(
-        this, size, kAddTitle, kEditTitle, sceneId != 0, [](tess::Ref*) { openSceneList(); },
+        this, size, kTextSceneAddTitle, kTextSceneEditTitle, sceneId != 0, [](tess::Ref*) { openSceneList(); },
         [this](tess::Ref* sender) { doneCallback(sender); });
     m_topBar = page.bar;
     m_listView = page.list;
@@ -115,7 +109,7 @@ void SceneEditLayout::loadLayout() {
 }
 
 void SceneEditLayout::addItemName() {
-    scenes::addNameRow(m_listView, kNameText, m_sceneName, kScreen,
+    scenes::addNameRow(m_listView, kTextSceneName, m_sceneName, kScreen,
                        [this](const std::string& name) { m_sceneName = name; });
 }
 
@@ -139,7 +133,7 @@ void SceneEditLayout::addItemOperation() {
     add->addClickEventListener([this](tess::Ref*) {
         std::vector<scenes::PickRow> rows;
         if (!isExsitSecurityConfig()) {
-            rows.push_back({scenes::text(kSecurityText), "Security", kSecurityTag});
+            rows.push_back({scenes::text(kTextSecurity), "Security", kSecurityTag});
         }
         for (const ZWaveData::t_ZWaveDevice& device : ZWaveData::getInstance()->getDeviceList()) {
             if (!getZWaveDeviceSceneConfig(device.id).empty()) {
@@ -147,7 +141,7 @@ void SceneEditLayout::addItemOperation() {
             }
         }
         if (rows.empty()) {
-            scenes::showBox(kNoDeviceText);
+            scenes::showBox(kTextSceneNoDeviceToSelect);
             return;
         }
         scenes::openPickList(scenes::kScenePickList, rows, [this](tess::ui::Widget* picked) {
@@ -249,7 +243,8 @@ void SceneEditLayout::save(uint8_t cmd, const std::string& payload) {
             return;
         }
         tess::log("%s: saved", kScreen);
-        scenes::showBox(cmd == FRAME_CMD_SCENE_ADD ? kAddedText : kEditedText, [](tess::Ref*) { openSceneList(); });
+        scenes::showBox(cmd == FRAME_CMD_SCENE_ADD ? kTextSceneAddSuccess : kTextSceneEditSuccess,
+                        [](tess::Ref*) { openSceneList(); });
     });
     scenes::logAsk(kScreen, cmd, payload, sent);
 }
@@ -259,7 +254,7 @@ void SceneEditLayout::save(uint8_t cmd, const std::string& payload) {
 
 void SceneEditLayout::sceneInfoReply(const MYJson::Value& reply, bool ok) {
     if (!ok) {
-        scenes::showBox(scenes::kFailedText);
+        scenes::showBox(kTextSomethingWentWrong);
         return;
     }
     const MYJson::Value& info = reply["sceneInfo"];

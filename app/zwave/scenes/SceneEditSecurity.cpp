@@ -2,6 +2,7 @@
 // change), the row with its level text and delete image. A level is
 // stored with its fixed English name whatever the interface language.
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
 #include "app/zwave/scenes/SceneEditLayout.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int kSecurityText = 34;
-constexpr int kArmLevelText = 537;
 constexpr float kTitleY = 125;
 
 } // namespace
@@ -41,7 +40,7 @@ void SceneEditLayout::popSecurityScene() {
 }
 
 void SceneEditLayout::addItemSecurity(unsigned int index, MYJson::Value data) {
-    tess::ui::Layout* row = operationRow(index, scenes::text(kSecurityText), kTitleY);
+    tess::ui::Layout* row = operationRow(index, scenes::text(kTextSecurity), kTitleY);
     if (row == nullptr) {
         return;
     }
@@ -53,7 +52,7 @@ void SceneEditLayout::addItemSecurity(unsigned int index, MYJson::Value data) {
     } else {
         tess::log("error 2938 : Security error");
     }
-    tapArea(row, scenes::text(kArmLevelText), shown, [this, index](tess::Ref* sender) {
+    tapArea(row, scenes::text(kTextArmLevel), shown, [this, index](tess::Ref* sender) {
         // Kept alive by the pick list: a reply may rebuild the rows meanwhile.
         tess::RefPtr<tess::Node> area(dynamic_cast<tess::Node*>(sender));
         popLevels([this, index, area](tess::ui::Widget* picked) {

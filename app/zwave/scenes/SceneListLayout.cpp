@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -25,10 +26,6 @@
 namespace {
 
 constexpr const char* kScreen = "SceneListLayout";
-constexpr int kTitleText = 526;
-constexpr int kActionText = 527;
-constexpr int kExecutedText = 528;
-constexpr int kInUseText = 642;
 
 } // namespace
 
@@ -45,7 +42,7 @@ bool SceneListLayout::init(tess::Size size, Mode mode) {
         return false;
     }
     m_mode = mode;
-    const scenes::Page page = scenes::addPage(this, size, kTitleText, [](tess::Ref*) { GotoMainView(); });
+    const scenes::Page page = scenes::addPage(this, size, kTextSceneListTitle, [](tess::Ref*) { GotoMainView(); });
     m_topBar = page.bar;
     m_list = page.list;
     // The model has taken the frame first: a device list may have come.
@@ -117,7 +114,7 @@ void SceneListLayout::loadLayout(Mode mode) {
                               scenes::withRowTag([this](uint32_t id) { deleteScene(id); }));
         } else {
             UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(width, scenes::kRowHeight), scene.name,
-                                                               scenes::text(kActionText), nullptr, true);
+                                                               scenes::text(kTextAction), nullptr, true);
             if (cell != nullptr) {
                 cell->addButtonCallback([this](tess::Ref* sender) {
                     if (auto* node = dynamic_cast<tess::Node*>(sender)) {
@@ -149,7 +146,7 @@ void SceneListLayout::actionScene(unsigned int sceneId) {
     const bool sent = ask(scenes::request(FRAME_CMD_SCENE_RUN, payload), [](const netlink::Reply& reply) {
         if (scenes::accepted(reply)) {
             tess::log("%s: the scene ran", kScreen);
-            scenes::showBox(kExecutedText);
+            scenes::showBox(kTextSceneExecuted);
         }
     });
     scenes::logAsk(kScreen, FRAME_CMD_SCENE_RUN, payload, sent);
@@ -170,7 +167,7 @@ void SceneListLayout::deleteScene(unsigned int sceneId) {
     // reload the list under it): it holds the screen for its answer.
     const tess::RefPtr<SceneListLayout> self(this);
     showOKCancelBox(
-        scenes::text(kInUseText), "", nullptr,
+        scenes::text(kTextSceneInUse), "", nullptr,
         [self, sceneId](tess::Ref*, PopListView::ButtonType) { self->sendDelete(sceneId); }, nullptr);
 }
 
@@ -193,7 +190,7 @@ void SceneListLayout::deleteReply(const netlink::Reply& reply) {
 
 void SceneListLayout::sceneListReply(const MYJson::Value& reply, bool ok) {
     if (!ok) {
-        scenes::showBox(scenes::kFailedText);
+        scenes::showBox(kTextSomethingWentWrong);
         return;
     }
     m_received.clear();
@@ -215,7 +212,7 @@ void SceneListLayout::sceneListReply(const MYJson::Value& reply, bool ok) {
 
 void SceneListLayout::triggerListReply(const MYJson::Value& reply, bool ok) {
     if (!ok) {
-        scenes::showBox(scenes::kFailedText);
+        scenes::showBox(kTextSomethingWentWrong);
         return;
     }
     m_usedSceneIds.clear();

@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/widgets/ItemPopEditBox.h"
@@ -26,7 +27,6 @@ namespace scenes {
 
 namespace {
 
-constexpr int kDoneText = 16;
 constexpr float kDoneWidth = 80;
 constexpr uint8_t kLineOpacity = 100;
 constexpr float kSettingsAt = 0.8f; // of the row's width
@@ -58,7 +58,7 @@ bool carries(const netlink::Reply& reply, const char* member) {
 
 bool accepted(const netlink::Reply& reply) {
     if (!reply.ok()) {
-        showBox(kFailedText);
+        showBox(kTextSomethingWentWrong);
     }
     return reply.ok();
 }
@@ -94,7 +94,7 @@ tess::ui::Widget* doneButton(const std::function<void(tess::Ref*)>& onClick) {
     done->setScale9Enabled(true);
     done->setAnchorPoint(tess::Vec2(0, 0.5f));
     done->setContentSize(tess::Size(kDoneWidth, static_cast<float>(BUTTON_HIGHT)));
-    done->setTitleText(text(kDoneText));
+    done->setTitleText(text(kTextDone));
     done->setTitleFontName(FONT_Regular);
     done->setTitleFontSize(app_size_large);
     done->addClickEventListener(onClick);

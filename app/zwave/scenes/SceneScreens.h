@@ -36,7 +36,6 @@ namespace scenes {
 
 constexpr float kRowHeight = 100;
 constexpr float kOperationRowHeight = 150;
-constexpr int kFailedText = 616;
 // The editors' pick lists on the running scene.
 constexpr int kPickListZOrder = 10;
 constexpr const char* kScenePickList = "SceneList";

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/MenuLayer.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr float kTileSide = 220;
 constexpr const char* kMenuClosedName = "hide";
-constexpr int kTextDisarmed = 152;
-constexpr int kTextAskDisarm = 166;
-constexpr int kTextAskDisarmAlarm = 167;
 
 // What the page shows for a status name. Text 0: the fixed English word.
 struct View {
@@ -35,12 +33,15 @@ struct View {
 };
 
 constexpr View kViews[] = {
-    {"disarmed", 152, "Arm Stay", 160, nullptr, "icon-stay-white.png", View::None},
-    {"armed_stay", 154, "Armed Stay", 162, nullptr, "icon-stay-white.png", View::None},
-    {"armed_away", 153, "Armed Away", 163, nullptr, "icon-away-white.png", View::None},
-    {"exit_delay_stay", 155, "Exit Delay", 164, nullptr, "icon-exit-delay-white.png", View::ExitStay},
-    {"exit_delay_away", 155, "Exit Delay", 164, nullptr, "icon-exit-delay-white.png", View::ExitAway},
-    {"entry_delay", 156, "Entry Delay", 165, nullptr, "icon-entry-alarm.png", View::Blink},
+    {"disarmed", kTextDisarmedCaps, "Arm Stay", kTextArmStay, nullptr, "icon-stay-white.png", View::None},
+    {"armed_stay", kTextArmedStayCaps, "Armed Stay", kTextArmedStay, nullptr, "icon-stay-white.png", View::None},
+    {"armed_away", kTextArmedAwayCaps, "Armed Away", kTextArmedAway, nullptr, "icon-away-white.png", View::None},
+    {"exit_delay_stay", kTextExitDelayCaps, "Exit Delay", kTextExitDelayState,
+      nullptr, "icon-exit-delay-white.png", View::ExitStay},
+    {"exit_delay_away", kTextExitDelayCaps, "Exit Delay", kTextExitDelayState,
+      nullptr, "icon-exit-delay-white.png", View::ExitAway},
+    {"entry_delay", kTextEntryDelayCaps, "Entry Delay", kTextEntryDelayState,
+      nullptr, "icon-entry-alarm.png", View::Blink},
     {"alarm", 0, "Alarm", 0, "Alarm", "icon-alarm-white.png", View::Blink},
 };
 
@@ -72,7 +73,7 @@ bool SecurityLayer::init(tess::Size size) {
         return false;
     }
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(kTextDisarmed));
+    m_topBar = TopBar::createLayout(text(kTextDisarmedCaps));
     if (m_topBar != nullptr) {
         m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
         addChild(m_topBar);
@@ -161,7 +162,7 @@ void SecurityLayer::updateState() {
         m_secondItem->setVisible(disarmed);
         if (disarmed) {
             m_secondItem->setName("Arm Away");
-            m_secondItem->updateText1(text(161));
+            m_secondItem->updateText1(text(kTextArmAway));
             m_secondItem->updateIcon("icon-away-white.png");
         }
     }
@@ -182,11 +183,11 @@ void SecurityLayer::buttonCallback(tess::Ref* sender) {
     } else if (name == "Arm Away") {
         sendMode("arm_away");
     } else if (name == "Armed Stay" || name == "Armed Away") {
-        askThenDisarm(kTextAskDisarm);
+        askThenDisarm(kTextSureToDisarm);
     } else if (name == "Entry Delay" || name == "Exit Delay") {
         sendMode("disarm");
     } else if (name == "Alarm") {
-        askThenDisarm(kTextAskDisarmAlarm);
+        askThenDisarm(kTextSureToDisarmNoSiren);
     }
 }
 

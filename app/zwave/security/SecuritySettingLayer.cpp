@@ -6,6 +6,7 @@
 #include "app/common/Utils.h"
 #include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -30,13 +31,6 @@
 
 namespace {
 
-constexpr int kTextTitle = 633;
-constexpr int kTextDone = 16;
-constexpr int kTextExitDelay = 592;
-constexpr int kTextExitDelayTime = 593;
-constexpr int kTextEntryDelay = 594;
-constexpr int kTextEntryDelayTime = 595;
-constexpr int kTextSecurityPin = 650;
 constexpr float kBandHeight = 80;
 constexpr unsigned char kBandOpacity = 200;
 constexpr float kTimeRowHeight = 100;
@@ -113,7 +107,7 @@ bool SecuritySettingLayer::init(tess::Size size) {
     m_pExitDelaySwitch = nullptr;
     m_pEntryDelaySwitch = nullptr;
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(kTextTitle));
+    m_topBar = TopBar::createLayout(text(kTextSecuritySettingsTitle));
     float barHeight = 0;
     if (m_topBar != nullptr) {
         m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
@@ -195,10 +189,10 @@ void SecuritySettingLayer::loadParameters(const std::string& settings) {
             m_pListView->pushBackCustomItem(band);
         }
     };
-    m_pExitDelaySwitch = addSwitch(kTextExitDelay, read.exitDelay);
+    m_pExitDelaySwitch = addSwitch(kTextExitDelaySetting, read.exitDelay);
     addBand(kTextExitDelayTime);
     addDelayTimeRow("ExitDelay", read.exitDelayTime, &m_pExitDelaySlider, &m_pExitDelayText);
-    m_pEntryDelaySwitch = addSwitch(kTextEntryDelay, read.entryDelay);
+    m_pEntryDelaySwitch = addSwitch(kTextEntryDelaySetting, read.entryDelay);
     addBand(kTextEntryDelayTime);
     addDelayTimeRow("EntryDelay", read.entryDelayTime, &m_pEntryDelaySlider, &m_pEntryDelayText);
     m_pPinRow = ItemButtonStd::createItem([this](tess::Ref*) { showPinKeyBoard(); }, text(kTextSecurityPin), "");

@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -26,15 +27,6 @@
 namespace {
 
 constexpr const char* kScreen = "TriggerEditLayout";
-constexpr int kAddTitle = 542;
-constexpr int kEditTitle = 543;
-constexpr int kAddedText = 544;
-constexpr int kEditedText = 545;
-constexpr int kNameText = 546;
-constexpr int kActivatedText = 547;
-constexpr int kConditionText = 548;
-constexpr int kNoDeviceText = 549;
-constexpr int kSceneText = 550;
 constexpr uint8_t kLineOpacity = 100;
 
 void openTriggerList() {
@@ -60,7 +52,7 @@ bool TriggerEditLayout::init(tess::Size size, unsigned int triggerId) {
     m_editMode = triggerId != 0 ? 1 : 0;
     m_sceneList.clear();
     const scenes::Page page = scenes::addEditorPage(
-        this, size, kAddTitle, kEditTitle, triggerId != 0, [](tess::Ref*) { openTriggerList(); },
+        this, size, kTextTriggerAddTitle, kTextTriggerEditTitle, triggerId != 0, [](tess::Ref*) { openTriggerList(); },
         [this](tess::Ref* sender) { doneCallback(sender); });
     m_topBar = page.bar;
     m_listView = page.list;
@@ -117,13 +109,13 @@ void TriggerEditLayout::loadLayout() {
 }
 
 void TriggerEditLayout::addItemName() {
-    scenes::addNameRow(m_listView, kNameText, m_triggerName, kScreen,
+    scenes::addNameRow(m_listView, kTextTriggerName, m_triggerName, kScreen,
                        [this](const std::string& name) { m_triggerName = name; });
 }
 
 void TriggerEditLayout::addItemIsActivated() {
     ItemSwitchButtonStd* row = ItemSwitchButtonStd::createItem(
-        scenes::text(kActivatedText),
+        scenes::text(kTextActivated),
         [this](tess::Ref* sender) {
             if (auto* item = dynamic_cast<ItemSwitchButtonStd*>(sender)) {
                 m_isActivated = item->getState();
@@ -145,7 +137,7 @@ void TriggerEditLayout::addItemIsActivated() {
 void TriggerEditLayout::addItemCondition() {
     const auto plainCell = [this] {
         UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(getContentSize().width, scenes::kRowHeight),
-                                                           scenes::text(kConditionText), "", nullptr, true);
+                                                           scenes::text(kTextCondition), "", nullptr, true);
         if (cell != nullptr) {
             cell->setName("condition");
             cell->addButtonCallback([this](tess::Ref* sender) { conditionCallback(sender); });
@@ -210,7 +202,7 @@ void TriggerEditLayout::addItemScene() {
         }
     }
     UIEditCellButton* cell = UIEditCellButton::create3(
-        tess::Size(getContentSize().width, scenes::kRowHeight), scenes::text(kSceneText), "",
+        tess::Size(getContentSize().width, scenes::kRowHeight), scenes::text(kTextTriggerScene), "",
         [this](tess::Ref* sender) {
             auto* picked = dynamic_cast<UIEditCellButton*>(sender);
             if (picked == nullptr) {
@@ -244,7 +236,7 @@ void TriggerEditLayout::conditionCallback(tess::Ref*) {
         }
     }
     if (rows.empty()) {
-        scenes::showBox(kNoDeviceText);
+        scenes::showBox(kTextTriggerNoDeviceToSelect);
         return;
     }
     scenes::openPickList(scenes::kTriggerPickList, rows, [this](tess::ui::Widget* picked) {
@@ -288,7 +280,7 @@ void TriggerEditLayout::save(uint8_t cmd, const std::string& payload) {
             return;
         }
         tess::log("%s: saved", kScreen);
-        scenes::showBox(cmd == FRAME_CMD_TRIGGER_ADD ? kAddedText : kEditedText,
+        scenes::showBox(cmd == FRAME_CMD_TRIGGER_ADD ? kTextTriggerAddSuccess : kTextTriggerEditSuccess,
                         [](tess::Ref*) { openTriggerList(); });
     });
     scenes::logAsk(kScreen, cmd, payload, sent);

@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr const char* kScreen = "TriggerListLayout";
-constexpr int kTitleText = 541;
 
 } // namespace
 
@@ -36,7 +36,7 @@ bool TriggerListLayout::init(tess::Size size) {
     if (!BaseLayout::init()) {
         return false;
     }
-    const scenes::Page page = scenes::addPage(this, size, kTitleText, [](tess::Ref*) { GotoMainView(); });
+    const scenes::Page page = scenes::addPage(this, size, kTextTriggerListTitle, [](tess::Ref*) { GotoMainView(); });
     m_topBar = page.bar;
     m_list = page.list;
     // The model has taken the frame first: a device list may have come.

@@ -93,14 +93,16 @@ TEST(ReplyTest, ReadsTheHeaderAndTheMembersMostRepliesCarry) {
         int status;
         std::string message;
         bool object;
+        std::vector<std::string> members; // what the parsed object holds, nothing added
     };
     const std::vector<Case> cases = {
-        {R"({"status":1,"message":"done"})", 1, "done", true},
-        {R"({"status":0})", 0, "", true},
-        {R"({"status":"1"})", 0, "", true}, // a status as text is not an acceptance
-        {"[1,2]", 0, "", false},
-        {"not json", 0, "", false},
-        {"", 0, "", false},
+        {R"({"status":1,"message":"done"})", 1, "done", true, {"message", "status"}},
+        {R"({"status":0})", 0, "", true, {"status"}},
+        {R"({"status":"1"})", 0, "", true, {"status"}}, // a status as text is not an acceptance
+        {R"({"userList":[]})", 0, "", true, {"userList"}},
+        {"[1,2]", 0, "", false, {}},
+        {"not json", 0, "", false, {}},
+        {"", 0, "", false, {}},
     };
     for (const Case& c : cases) {
         const EventCustonServerFrame frame(EventCustonServerFrame::CRYPTO_AES, 7, 3, 4, kCmd, FRAME_CMD_RES, c.payload);
@@ -108,6 +110,11 @@ TEST(ReplyTest, ReadsTheHeaderAndTheMembersMostRepliesCarry) {
         EXPECT_EQ(reply.status, c.status) << c.payload;
         EXPECT_EQ(reply.message, c.message) << c.payload;
         EXPECT_EQ(reply.json.isObject(), c.object) << c.payload;
+        if (c.object) {
+            std::vector<std::string> names = reply.json.getMemberNames();
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, c.members) << c.payload;
+        }
         EXPECT_EQ(reply.ok(), c.status == 1) << c.payload;
         EXPECT_EQ(reply.payload, c.payload);
         EXPECT_EQ(reply.sequence, 7u);

@@ -411,12 +411,11 @@ print(' '.join(replies))
     }
 }
 
-using tess::test::openDescriptors;
 
 // Each PASV replaces the session's earlier passive port; the session's end
 // closes the last one.
 TEST_F(FtpServerE2ETest, PassivePortsAreReplacedAndClosedWithTheSession) {
-    const int before = openDescriptors();
+    const std::set<std::string> before = tess::test::openDescriptorSet();
     const std::string script = R"(
 import ftplib, socket, sys, re
 ftp = ftplib.FTP()
@@ -443,11 +442,11 @@ ftp.close()
     EXPECT_EQ(run.output, "earlier refused True\nlast open True\n");
     ASSERT_TRUE(owner.waitFor("close"));
     // The connection made to the last port ends with its client.
-    for (int i = 0; i < 300 && openDescriptors() > before; ++i) {
+    for (int i = 0; i < 300 && !tess::test::descriptorsOpenedSince(before).empty(); ++i) {
         std::unique_lock<std::mutex> hold(owner.lock);
         owner.changed.wait_for(hold, std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(tess::test::descriptorsOpenedSince(before), std::set<std::string>());
 }
 
 // An upload past 64 MiB is cut off and its session hears why.
