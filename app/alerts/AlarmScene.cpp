@@ -5,6 +5,7 @@
 #include "app/cameramode/CameraController.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/platform/AudioController.h"
 #include "app/widgets/PopListView.h"
 #include "engine/2d/ActionInterval.h"
@@ -160,7 +161,7 @@ void Alarm::onTapped() {
     tess::RefPtr<Alarm> keep(this); // alive until this handler ends
     removeFromParent();
     showOKCancelBox(
-        Language::GetShowStringByKey(kConfirmText), "", nullptr,
+        Language::GetShowStringByKey(kTextSureToDisarm), "", nullptr,
         [](tess::Ref*, PopListView::ButtonType) {
             if (account::SecurityDataLink* security = AccountData::getInstance()->getSecurityData()) {
                 tess::log("Alarm: sending disarm");

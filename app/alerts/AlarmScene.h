@@ -53,7 +53,6 @@ public:
     static constexpr const char* kIcon = "icon-alarm-white.png";
     static constexpr float kPulseScale = 1.5f;
     static constexpr float kPulseSeconds = 1.0f;
-    static constexpr int kConfirmText = 166;
 
     [[nodiscard]] static Alarm* create();
 

@@ -4,6 +4,7 @@
 #include "app/alerts/PopNewsView.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
@@ -18,7 +19,7 @@
 MessageView* MessageView::create() { return tess::initAutoreleased(new (std::nothrow) MessageView()); }
 
 bool MessageView::init() {
-    if (!initFrame(WINSIZE, kTitleText, true)) {
+    if (!initFrame(WINSIZE, kTextSystemMessages, true)) {
         return false;
     }
     subscribe(FRAME_CMD_NEWS, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });

@@ -15,7 +15,6 @@
 
 class MessageView : public alerts::AlertsPage {
 public:
-    static constexpr int kTitleText = 46;
     static constexpr float kRowHeight = 100;
 
     [[nodiscard]] static MessageView* create();

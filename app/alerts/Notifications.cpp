@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/account/AccountData.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -26,16 +27,9 @@ namespace {
 
 using alerts::text;
 
-constexpr int kTextActivated = 620;
-constexpr int kTextExplanation = 621;
-constexpr int kTextInterval = 622;
-constexpr int kTextByArmStatus = 623;
-constexpr int kTextAllTheTime = 624;
-constexpr int kTextWhen = 625;
-constexpr int kTextPush = 626;
-constexpr int kTextEmail = 632;
-constexpr int kTextDone = 16;
-constexpr int kEventTexts[] = {627, 628, 629, 630, 631}; // by alerts::kEventKeys
+// By alerts::kEventKeys.
+constexpr int kEventTexts[] = {kTextMotionDetected, kTextSoundDetected, kTextSensorStatusChanged,
+                               kTextDeviceStatusChanged, kTextArmStatusChanged};
 constexpr float kRowHeight = 80;
 constexpr float kSpacerHeight = 15;
 constexpr unsigned char kLineOpacity = 100;
@@ -67,7 +61,7 @@ Notifications* Notifications::createLayout(tess::Size size) {
 }
 
 bool Notifications::init(tess::Size size) {
-    if (!initFrame(size, kTitleText, AccountData::getInstance()->getCurMode() != 1)) {
+    if (!initFrame(size, kTextNotificationsTitle, AccountData::getInstance()->getCurMode() != 1)) {
         return false;
     }
     subscribe(FRAME_CMD_GET_TIMEZONE, FRAME_CMD_RES,
@@ -116,14 +110,14 @@ void Notifications::loadLayout(std::string pushOption, std::string alertOption, 
         return row;
     };
 
-    m_activatedItem = switchRow(kTextActivated, notification["activated"].asBool());
+    m_activatedItem = switchRow(kTextNotifications, notification["activated"].asBool());
     if (UITemplateLayout* line = UITemplateLayout::CreateLine(tess::Size(width, 1), AppLineColor, kLineOpacity, UI_MARGIN)) {
         m_listView->pushBackCustomItem(line);
     }
     const int when = notification["when"].asInt();
     m_whenItem = ItemSelectListStd::createItem(
         text(kTextWhen), [this](tess::Ref* sender) { whenCallback(sender); },
-        {text(kTextAllTheTime), text(kTextByArmStatus)}, when, true);
+        {text(kTextAllTheTime), text(kTextBySystemArmStatus)}, when, true);
     if (m_whenItem != nullptr) {
         m_listView->pushBackCustomItem(m_whenItem);
     }
@@ -133,7 +127,7 @@ void Notifications::loadLayout(std::string pushOption, std::string alertOption, 
     addIntervalRows(notification["interval"].asInt());
     addHeader(kTextPush);
     addSwitchRows(push, m_pushItems);
-    addHeader(kTextEmail);
+    addHeader(kTextEmailChannel);
     addSwitchRows(alert, m_alertItems);
 
     if (tess::ui::Button* done = tess::ui::Button::create()) {
@@ -176,7 +170,7 @@ void Notifications::addHeader(int textKey) {
 void Notifications::addIntervalRows(int interval) {
     const float width = getContentSize().width;
     if (tess::ui::Layout* caption = UIUtils::createLayout(tess::Size(width, kRowHeight))) {
-        if (tess::ui::Text* title = makeText(text(kTextInterval), app_size_large)) {
+        if (tess::ui::Text* title = makeText(text(kTextMinimumInterval), app_size_large)) {
             title->setAnchorPoint(tess::Vec2(0, 0.5f));
             title->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), 30));
             caption->addChild(title);
@@ -263,7 +257,7 @@ void Notifications::showExplanation(bool shown) {
         m_listView->insertCustomItem(space, kExplanationIndex);
     }
     if (UITemplateLayout* explanation = UITemplateLayout::create()) {
-        explanation->loadLeftLayout5(tess::Size(width, app_size_small), text(kTextExplanation), 0);
+        explanation->loadLeftLayout5(tess::Size(width, app_size_small), text(kTextNotificationRules), 0);
         explanation->setName("push2");
         m_listView->insertCustomItem(explanation, kExplanationIndex);
     }

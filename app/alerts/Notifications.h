@@ -31,7 +31,6 @@ class Text;
 
 class Notifications : public alerts::AlertsPage {
 public:
-    static constexpr int kTitleText = 619;
     static constexpr int kMaxInterval = 60;
     static constexpr const char* kSliderName = "MinimumInterval";
 

@@ -14,6 +14,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -37,13 +38,6 @@
 
 namespace {
 
-// Texts of the lamp and the boxes.
-constexpr int kTextMotion = 329;
-constexpr int kTextSound = 330;
-constexpr int kTextRec = 392;
-constexpr int kTextIdle = 393;
-constexpr int kTextStopped = 394;
-
 constexpr float kTorchSize = 80;
 constexpr float kSwitchWidth = 110;
 constexpr float kSwitchHeight = 64;
@@ -62,7 +56,6 @@ constexpr float kBoxRaise = 40;
 constexpr double kAccelMove = 0.04;
 constexpr double kAccelTurn = 0.9;
 constexpr int kBarSlideTag = 3601;
-
 
 std::string text(int key) { return Language::getInstance()->getStringByKey(key); }
 

@@ -15,6 +15,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kTextExitApp = 641;
 constexpr int kRemoteBitrate = 4194304;
 // Automatic bit rates by "video_level" 0, 1, 2.
 constexpr int kAutoBitRates[] = {131072, 393216, 1048576};
@@ -364,7 +364,7 @@ void CameraMain::backView() {
         return;
     }
     showOKCancelBoxVideo(
-        Language::getInstance()->getStringByKey(kTextExitApp), "",
+        Language::getInstance()->getStringByKey(kTextSureToExitApp), "",
         [](tess::Ref*, PopListView::ButtonType) { tess::Director::getInstance()->end(); },
         [](tess::Ref*, PopListView::ButtonType) {});
 }

@@ -9,6 +9,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -25,16 +26,7 @@ using namespace camerasettings;
 
 namespace {
 
-constexpr int kTextOffline = 378;
-constexpr int kTextCameraOffline = 379;
 constexpr int kCodeCameraOffline = 37;
-constexpr int kTextRebootNeeded = 317;
-constexpr int kTextUpgradeDone = 385;
-constexpr int kTextUpgradeFailed = 386;
-constexpr int kTextCardNotDetected = 649;
-constexpr int kTextModeFailed = 616;
-constexpr int kTextOK = 4;
-constexpr int kTextUpdateNow = 369;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -206,7 +198,7 @@ void CameraSettingView::onSaved(const MYJson::Value& reply) {
             return;
         }
         const uint32_t addrId = m_cameraInfo.addrId;
-        showMessageBox(Language::getInstance()->getStringByKey(kTextRebootNeeded), "", [addrId](tess::Ref*) {
+        showMessageBox(Language::getInstance()->getStringByKey(kTextRebootToApply), "", [addrId](tess::Ref*) {
             MYJson::Value payload(MYJson::objectValue);
             payload["command"] = kDeviceReboot;
             (void)sendFrame(FRAME_CMD_CAMERA_COMMAND, QelUtils::getFastString(payload),
@@ -251,7 +243,7 @@ void CameraSettingView::onDeviceMode(const MYJson::Value& reply) {
         doneCallback(nullptr);
         return;
     }
-    showText(text(kTextOffline));
+    showText(text(kTextDeviceOffline));
 }
 
 // ---------------------------------------------------------------------------
@@ -271,7 +263,8 @@ void CameraSettingView::onDeviceCommand(const MYJson::Value& reply) {
         break;
     case DeviceOutcome::UpgradeDone:
     case DeviceOutcome::UpgradeFailed:
-        showText(text(outcome.outcome == DeviceOutcome::UpgradeDone ? kTextUpgradeDone : kTextUpgradeFailed));
+        showText(text(outcome.outcome == DeviceOutcome::UpgradeDone ? kTextUpdateFirmwareSuccess
+                                                                    : kTextUpdateFirmwareFailed));
         if (m_nLayoutType == kLayoutUpgrade) {
             GotoMainView();
         }
@@ -302,13 +295,13 @@ void CameraSettingView::onDeviceCommand(const MYJson::Value& reply) {
         showText("The Camera doesn't support SD card!");
         break;
     case DeviceOutcome::CardNotDetected:
-        showText(text(kTextCardNotDetected));
+        showText(text(kTextSDCardNotDetected));
         break;
     case DeviceOutcome::FormatFailed:
         showText("The SD card format is failed!");
         break;
     case DeviceOutcome::Offline:
-        showText(text(kTextOffline));
+        showText(text(kTextDeviceOffline));
         break;
     }
 }
@@ -318,7 +311,7 @@ void CameraSettingView::onDeviceAnswer(const MYJson::Value& reply) {
     if (reply["status"].asInt() == 1) {
         GotoMainView();
     } else {
-        showText(text(kTextOffline));
+        showText(text(kTextDeviceOffline));
     }
 }
 
@@ -383,14 +376,14 @@ void CameraSettingView::onModeChanged(const MYJson::Value& reply) {
         if (modeBeforeLeave >= 0) {
             account->setCurMode(modeBeforeLeave);
         }
-        showText(text(kTextModeFailed));
+        showText(text(kTextSomethingWentWrong));
         return;
     }
     const int mode = reply["mode"].asInt();
     if (mode < 1 || mode > 3) {
         // An unknown mode keeps the one in force.
         tess::log("error:mode error");
-        showText(text(kTextModeFailed));
+        showText(text(kTextSomethingWentWrong));
         return;
     }
     account->setCurMode(mode);

@@ -7,6 +7,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
@@ -106,17 +107,17 @@ tess::ui::Text* makeText(const std::string& value, float size, const tess::Color
 void CameraSettingView::loadLayout() {
     m_nLayoutType = kLayoutSettings;
     m_topBar->setRightButtonVisiable(true);
-    m_topBar->setTitle(text(290));
+    m_topBar->setTitle(text(kTextCameraSettingsTitle));
     m_pListView->removeAllChildren();
     const float width = getContentSize().width;
     auto onSwitch = [this](tess::Ref* sender) { itemSwitchButtonCallback(sender); };
     auto nothing = [](tess::Ref*) {};
 
-    m_pCameraName = ItemPopEditBox::createItem(text(291), m_cameraInfo.name, " ");
+    m_pCameraName = ItemPopEditBox::createItem(text(kTextCameraName), m_cameraInfo.name, " ");
     if (m_pCameraName != nullptr) {
         m_pListView->addChild(m_pCameraName);
     }
-    m_pCameraIp = ItemPopEditBox::createItem(text(23), m_cameraInfo.ipAddress, " ");
+    m_pCameraIp = ItemPopEditBox::createItem(text(kTextIP), m_cameraInfo.ipAddress, " ");
     if (m_pCameraIp != nullptr) {
         m_pCameraIp->setTouchEnabled(false);
         m_pListView->addChild(m_pCameraIp);
@@ -143,17 +144,17 @@ void CameraSettingView::loadLayout() {
         }
         return row;
     };
-    m_pLiveSwitch = pushSwitch(319, read["is_live"].asInt() != 0);
-    m_pAudioSwitch = pushSwitch(320, read["has_audio"].asInt() != 0);
+    m_pLiveSwitch = pushSwitch(kTextOnOff, read["is_live"].asInt() != 0);
+    m_pAudioSwitch = pushSwitch(kTextAudio, read["has_audio"].asInt() != 0);
     m_pTorchMode = nullptr;
     if (!m_bHasVideoSizes && read["use_back_camera"].asInt() == 1 && read["flash_light"].asBool()) {
-        m_pTorchMode = ItemSelectListStd::createItem(text(323), nothing, texts({324, 325}),
+        m_pTorchMode = ItemSelectListStd::createItem(text(kTextTorchInNight), nothing, texts({kTextAuto, kTextManual}),
                                                      read["torch_mode"].asInt(), true);
         if (m_pTorchMode != nullptr) {
             m_pListView->pushBackCustomItem(m_pTorchMode);
         }
     }
-    m_pFlipSwitch = pushSwitch(322, read["IsOvertrunCamera"].asBool());
+    m_pFlipSwitch = pushSwitch(kTextFlipVertically, read["IsOvertrunCamera"].asBool());
 
     auto pushHeader = [&](int title) {
         if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
@@ -162,7 +163,7 @@ void CameraSettingView::loadLayout() {
             m_pListView->pushBackCustomItem(header);
         }
     };
-    pushHeader(326);
+    pushHeader(kTextAlarmSensitivity);
 
     // The detection panel: two switch rows, each with its slider line below.
     m_pSensitivityLayout = UIUtils::createLayout(tess::Size(width, kPanelHeight));
@@ -179,10 +180,10 @@ void CameraSettingView::loadLayout() {
         tess::ui::Text** number;
     };
     const Detection detections[] = {
-        {327, "motion_detect", "motion_sensitivity", "video-setting-motion-icon.png", "Motion", kMotionRowY,
-         kMotionLineY, &m_pMotionSwitch, &m_pMotionSlider, &m_pMotionValue},
-        {328, "sound_detect", "sound_sensitivity", "video-setting-sound-icon.png", "Sound", kSoundRowY, kSoundLineY,
-         &m_pSoundSwitch, &m_pSoundSlider, &m_pSoundValue},
+        {kTextMotionDetect, "motion_detect", "motion_sensitivity", "video-setting-motion-icon.png", "Motion",
+         kMotionRowY, kMotionLineY, &m_pMotionSwitch, &m_pMotionSlider, &m_pMotionValue},
+        {kTextSoundDetect, "sound_detect", "sound_sensitivity", "video-setting-sound-icon.png", "Sound", kSoundRowY,
+         kSoundLineY, &m_pSoundSwitch, &m_pSoundSlider, &m_pSoundValue},
     };
     for (const Detection& detection : detections) {
         *detection.switchRow = ItemSwitchButtonStd::createItem(text(detection.title), onSwitch,
@@ -233,16 +234,17 @@ void CameraSettingView::loadLayout() {
         m_pListView->pushBackCustomItem(m_pSensitivityLayout);
     }
 
-    m_pAlarmType = ItemSelectListStd::createItem(text(333), nothing, texts({13, 329, 330, 331, 332}),
-                                                 read["alarm_mode"].asInt(), true);
+    m_pAlarmType = ItemSelectListStd::createItem(
+        text(kTextMotionAlert), nothing, texts({kTextNone, kTextMotion, kTextSound, kTextMotionAndSound, kTextPeople}),
+        read["alarm_mode"].asInt(), true);
     if (m_pAlarmType != nullptr) {
         m_pListView->pushBackCustomItem(m_pAlarmType);
     }
-    pushHeader(334);
+    pushHeader(kTextRecordingSection);
 
     // The schedule row.
     if (tess::ui::Layout* schedule = UIUtils::createLayout(tess::Size(width, kRowHeight))) {
-        if (tess::ui::Text* title = makeText(text(298), 32, AppFontColor4B)) {
+        if (tess::ui::Text* title = makeText(text(kTextSchedule), 32, AppFontColor4B)) {
             title->setAnchorPoint(tess::Vec2(0, 0.5f));
             title->setPosition(tess::Vec2(static_cast<float>(UI_MARGIN), kRowHeight / 2));
             schedule->addChild(title);
@@ -253,8 +255,8 @@ void CameraSettingView::loadLayout() {
             button->setPosition(tess::Vec2(width / 2, kRowHeight / 2));
             button->addClickEventListener([this](tess::Ref*) { openSchedules(); });
             const bool scheduled = AccountData::getInstance()->checkHaveSchedule(m_cameraInfo.id);
-            if (tess::ui::Text* value =
-                    makeText(scheduled ? text(299) : std::string("24/7"), app_size_large - 4, tess::Color4B::GRAY)) {
+            if (tess::ui::Text* value = makeText(scheduled ? text(kTextScheduled) : std::string("24/7"),
+                                                 app_size_large - 4, tess::Color4B::GRAY)) {
                 value->setName("pValueSchedule");
                 value->ignoreContentAdaptWithSize(false);
                 value->setContentSize(tess::Size(width - 3.5f * UI_MARGIN, kRowHeight));
@@ -277,7 +279,7 @@ void CameraSettingView::loadLayout() {
     // ----- The plan cell -------------------------------------------------------
     const std::string parametersText = QelUtils::getFastString(parameters);
     SelectCloundStorage = UIEditCellButton::create11(
-        tess::Size(width, kRowHeight), text(470), text(13),
+        tess::Size(width, kRowHeight), text(kTextPlan), text(kTextNone),
         [this, parametersText](tess::Ref* sender) { onPlanChosen(sender, parametersText); }, true);
     const std::string serial = read["serial_number"].asString();
     if (SelectCloundStorage != nullptr) {
@@ -289,7 +291,7 @@ void CameraSettingView::loadLayout() {
         if (m_bHasVideoSizes) {
             const std::string planId = e2eePlanInForce(account->getE2EEStorageSpaceData(serial), nowSeconds());
             if (!planId.empty() && !account->getPlanInfoById(planId).planId.empty()) {
-                item = {kPlanKeyDefaultE2EE, text(337)};
+                item = {kPlanKeyDefaultE2EE, text(kTextDefault)};
                 items.push_back(item);
                 if (read["e2ee_storage"].asBool()) {
                     m_storageSpace.id = kStorageIdDefaultE2EE;
@@ -313,29 +315,30 @@ void CameraSettingView::loadLayout() {
             }
         }
         if (m_bHasVideoSizes) {
-            item = {kPlanKeyLocal, text(321)};
+            item = {kPlanKeyLocal, text(kTextLocalStorage)};
             items.push_back(item);
             if (read["video_save_local"].asInt() == 1) {
                 m_storageSpace.id = kStorageIdLocal;
                 SelectCloundStorage->setSelectPopItemData(item);
             }
         }
-        items.push_back({kPlanKeyMoreStorage, text(363)});
+        items.push_back({kPlanKeyMoreStorage, text(kTextMoreCloudStorage)});
         SelectCloundStorage->setPopItemData(items);
         m_pListView->addChild(SelectCloundStorage);
         tess::log("\ngetTextValue===%s", SelectCloundStorage->getTextValue().c_str());
     }
 
     // ----- Recording type ---------------------------------------------------------
-    m_pRecordingType = UIEditCellButton::create7(tess::Size(width, kRowHeight), text(335), kNotApplicable, nullptr);
+    m_pRecordingType =
+        UIEditCellButton::create7(tess::Size(width, kRowHeight), text(kTextType), kNotApplicable, nullptr);
     if (m_pRecordingType != nullptr) {
         m_pRecordingType->setDisable(false);
         m_pRecordingType->setName("m_pRecordingType");
         m_pRecordingType->setTextValueColor(tess::Color4B::GRAY);
-        std::vector<PopItemData> types = {{"0", text(333)}, {"1", text(294)}};
+        std::vector<PopItemData> types = {{"0", text(kTextMotionAlert)}, {"1", text(kTextContinuous)}};
         m_pRecordingType->setPopItemData(types);
         m_pListView->pushBackCustomItem(m_pRecordingType);
-        if (SelectCloundStorage != nullptr && SelectCloundStorage->getTextValue() != text(13)) {
+        if (SelectCloundStorage != nullptr && SelectCloundStorage->getTextValue() != text(kTextNone)) {
             const int chosen = std::atoi(SelectCloundStorage->getPopItemData().key.c_str());
             for (const StorageSpaceData& space : AccountData::getInstance()->getStorageSpaceData()) {
                 if (space.id == chosen) {
@@ -359,7 +362,7 @@ void CameraSettingView::loadLayout() {
     // ----- Video and bandwidth --------------------------------------------------------
     m_pBandwidthLayout = UIUtils::createLayout(tess::Size(m_pListView->getContentSize().width, 0));
     m_pBandwidthMode = ItemSelectListStd::createItem(
-        text(338),
+        text(kTextVideoAndBandwidth),
         [this](tess::Ref*) {
             if (m_pBandwidthMode != nullptr && m_pBandwidthMode->getState() == 1) {
                 showManualBandwidth();
@@ -367,7 +370,7 @@ void CameraSettingView::loadLayout() {
                 showAutoBandwidth();
             }
         },
-        texts({324, 325}), read["video_bandwidth"].asInt(), false);
+        texts({kTextAuto, kTextManual}), read["video_bandwidth"].asInt(), false);
     if (m_pBandwidthLayout != nullptr && m_pBandwidthMode != nullptr) {
         m_pListView->pushBackCustomItem(m_pBandwidthLayout);
         m_pBandwidthLayout->addChild(m_pBandwidthMode);
@@ -378,8 +381,9 @@ void CameraSettingView::loadLayout() {
         }
     }
 
-    m_pSensorType = ItemSelectListStd::createItem(text(303), nothing, texts({307, 306, 13}),
-                                                  read["sensor_type"].asInt(), true);
+    m_pSensorType =
+        ItemSelectListStd::createItem(text(kTextAlarmType), nothing, texts({kTextPerimeter, kTextInterior, kTextNone}),
+                                      read["sensor_type"].asInt(), true);
     if (m_pSensorType != nullptr) {
         m_pListView->pushBackCustomItem(m_pSensorType);
     }
@@ -399,17 +403,17 @@ void CameraSettingView::loadLayout() {
     };
     m_pNtscPal = nullptr;
     if (m_bHasVideoSizes) {
-        pushAction(364, listWidth, [this] { showLayout3(); });
-        pushAction(365, listWidth, [this] { checkFirmware(); });
-        m_pNtscPal = UIEditCellButton::create3(tess::Size(width, kRowHeight), text(315), "", nothing, true);
+        pushAction(kTextUpdateWifi, listWidth, [this] { showLayout3(); });
+        pushAction(kTextUpdateFirmware, listWidth, [this] { checkFirmware(); });
+        m_pNtscPal = UIEditCellButton::create3(tess::Size(width, kRowHeight), text(kTextPalNtsc), "", nothing, true);
         if (m_pNtscPal != nullptr) {
-            std::vector<PopItemData> standards = {{"1", text(316)}, {"2", text(318)}};
+            std::vector<PopItemData> standards = {{"1", text(kTextPal)}, {"2", text(kTextNtsc)}};
             m_pNtscPal->setPopItemData(standards);
             m_pNtscPal->setSelectPopItemData(read["ntsc_pal"].asInt() == 1 ? standards[0] : standards[1]);
             m_pListView->pushBackCustomItem(m_pNtscPal);
         }
-        pushAction(373, listWidth, [this] { openSdCard(); });
-        pushAction(371, listWidth, [this] { confirmReboot(); });
+        pushAction(kTextSDCard, listWidth, [this] { openSdCard(); });
+        pushAction(kTextReboot, listWidth, [this] { confirmReboot(); });
     }
 
     // ----- Page end ----------------------------------------------------------------------
@@ -421,7 +425,7 @@ void CameraSettingView::loadLayout() {
             remove->setTitleFontSize(app_size_large);
             remove->setTitleFontName(FONT_Regular);
             remove->setTitleColor(AppFontColor);
-            remove->setTitleText(text(353));
+            remove->setTitleText(text(kTextDeleteThisCamera));
             remove->addClickEventListener([this](tess::Ref*) { confirmDelete(); });
             m_pListView->pushBackCustomItem(remove);
         }
@@ -429,12 +433,13 @@ void CameraSettingView::loadLayout() {
             m_pListView->pushBackCustomItem(spacer);
         }
     } else {
-        if (UIEditCellButton* leave = pushAction(26, width, [this] { switchAppCallback(nullptr); })) {
+        if (UIEditCellButton* leave =
+                pushAction(kTextSwitchToNormalAppMode, width, [this] { switchAppCallback(nullptr); })) {
             leave->setTextValueColor(tess::Color4B::GRAY);
             leave->setName("Switch App Type");
         }
         if (UITemplateLayout* logout = UITemplateLayout::create()) {
-            logout->loadCenterLayout2(tess::Size(width, 80), text(27), static_cast<int>(app_size_large));
+            logout->loadCenterLayout2(tess::Size(width, 80), text(kTextLogout), static_cast<int>(app_size_large));
             logout->setTouchEnabled(true);
             logout->addClickEventListener([this](tess::Ref* sender) { logoutCallback(sender); });
             m_pListView->pushBackCustomItem(logout);
@@ -483,7 +488,7 @@ void CameraSettingView::onPlanChosen(tess::Ref* sender, const std::string& param
     }
     const PopItemData chosen = cell->getPopItemData();
     if (chosen.key == kPlanKeyMoreStorage) {
-        cell->setTextValue(text(13));
+        cell->setTextValue(text(kTextNone));
         const shell::ShellRegistry& pages = shell::registry();
         if (AccountData::getInstance()->getCurMode() == 1) {
             LoadMiddlePart(pages.cloudStoragePage ? pages.cloudStoragePage(WINSIZE, nullptr) : nullptr, "CloudStorage",
@@ -510,7 +515,7 @@ void CameraSettingView::onPlanChosen(tess::Ref* sender, const std::string& param
             payload["billingId"] = chosenId;
             payload["cameraId"] = MYJson::Value(static_cast<MYJson::UInt>(m_cameraInfo.id));
             if (!sendFrame(FRAME_CMD_STORAGE_BIND, QelUtils::getFastString(payload), kCryptoAES, netlink::kServerAddress)) {
-                showMessageBox(text(611), "", nullptr);
+                showMessageBox(text(kTextCannotConnect), "", nullptr);
             }
         } else if (m_storageSpace.id > 0) {
             MYJson::Value payload(MYJson::objectValue);
@@ -527,7 +532,7 @@ void CameraSettingView::updateRecordingTypeFromPlan(const std::string& parameter
     if (m_pRecordingType == nullptr || SelectCloundStorage == nullptr) {
         return;
     }
-    if (SelectCloundStorage->getTextValue() == text(13)) {
+    if (SelectCloundStorage->getTextValue() == text(kTextNone)) {
         m_pRecordingType->setTextValue(kNotApplicable);
         return;
     }
@@ -603,22 +608,23 @@ void CameraSettingView::showAutoBandwidth() {
 
     const int level = parameters["video_level"].asInt();
     m_pVideoLevel = ItemSelectListStd::createItem(
-        text(339),
+        text(kTextLevel),
         [this](tess::Ref*) {
-            static const int kLevelTexts[] = {343, 344, 345};
+            static const int kLevelTexts[] = {kTextLowQualityUsage, kTextNormalQualityUsage, kTextHighQualityUsage};
             const int index = m_pVideoLevel != nullptr ? m_pVideoLevel->getState() : -1;
             if (index >= 0 && index < 3 && m_pBandwidthPane != nullptr) {
                 m_pBandwidthPane->setLeftLabel(text(kLevelTexts[index]));
             }
         },
-        texts({340, 341, 342}), level, false);
+        texts({kTextLow, kTextMid, kTextHigh}), level, false);
     if (m_pVideoLevel != nullptr) {
         m_pBandwidthLayout->addChild(m_pVideoLevel);
     }
     m_pBandwidthPane = UITemplateLayout::create();
     if (m_pBandwidthPane != nullptr) {
         if (level >= 0 && level <= 2) {
-            m_pBandwidthPane->loadLeftLayout2(m_pBandwidthLayout->getContentSize(), text(343 + level), 0);
+            m_pBandwidthPane->loadLeftLayout2(m_pBandwidthLayout->getContentSize(), text(kTextLowQualityUsage + level),
+                                              0);
         }
         m_pBandwidthLayout->addChild(m_pBandwidthPane);
     }
@@ -634,7 +640,7 @@ void CameraSettingView::showManualBandwidth() {
     m_pVideoLevel = nullptr;
     const float width = getContentSize().width;
 
-    m_pVideoSize = UIEditCellButton::create11(tess::Size(width, kRowHeight), text(336), "",
+    m_pVideoSize = UIEditCellButton::create11(tess::Size(width, kRowHeight), text(kTextResolution), "",
                                               [this](tess::Ref* sender) { onResolutionPicked(sender); }, true);
     const bool ownSizes = parameters.isMember("cameraVideoSizes");
     const bool backLens = parameters["use_back_camera"].asInt() == 1;
@@ -659,19 +665,19 @@ void CameraSettingView::showManualBandwidth() {
     const ManualVideoKeys keys = manualVideoKeys(m_bHasVideoSizes, parameters["use_back_camera"].asInt());
     const std::string size = parameters[keys.sizeText].asString();
     const int bitRateIndex = parameters[keys.bitRate].asInt();
-    m_pBitrate = ItemSelectListStd::createItem(text(347), [this](tess::Ref*) { updateManualEstimate(); },
+    m_pBitrate = ItemSelectListStd::createItem(text(kTextBitRate), [this](tess::Ref*) { updateManualEstimate(); },
                                                QelUtils::getBitRateByResolution(size), bitRateIndex, false);
     if (m_pBitrate != nullptr) {
         m_pBandwidthLayout->addChild(m_pBitrate);
     }
-    m_pFramerate = ItemSelectListStd::createItem(text(348), [](tess::Ref*) {}, frameRateChoices(),
+    m_pFramerate = ItemSelectListStd::createItem(text(kTextFrameRate), [](tess::Ref*) {}, frameRateChoices(),
                                                  parameters[keys.frameRate].asInt(), false);
     if (m_pFramerate != nullptr) {
         m_pBandwidthLayout->addChild(m_pFramerate);
     }
     m_pBandwidthPane = UITemplateLayout::create();
     if (m_pBandwidthPane != nullptr) {
-        std::string note = text(346);
+        std::string note = text(kTextUsageOfXxxGB);
         m_pBandwidthPane->loadLeftLayout2(m_pBandwidthLayout->getContentSize(),
                                           QelUtils::replaceParameter(note, "xxx", manualEstimate(size, bitRateIndex)),
                                           0);
@@ -699,7 +705,7 @@ void CameraSettingView::updateManualEstimate() {
     if (m_pBitrate->getText().empty()) {
         return;
     }
-    std::string note = text(346);
+    std::string note = text(kTextUsageOfXxxGB);
     m_pBandwidthPane->setLeftLabel(QelUtils::replaceParameter(note, "xxx", estimate));
 }
 
@@ -746,19 +752,20 @@ void CameraSettingView::openSdCard() {
 
 void CameraSettingView::confirmReboot() {
     showOKCancelBox(
-        text(372), "", nullptr, [this](tess::Ref*, PopListView::ButtonType) { sendDeviceCommand(kDeviceReboot); },
-        nullptr);
+        text(kTextSureToRebootCamera), "", nullptr,
+        [this](tess::Ref*, PopListView::ButtonType) { sendDeviceCommand(kDeviceReboot); }, nullptr);
 }
 
 void CameraSettingView::confirmFormat() {
     showOKCancelBox2(
-        "Are you sure to format your SD card? The data in the card will be erased!", "", nullptr, nullptr, text(5),
-        [this](tess::Ref*, PopListView::ButtonType) { sendDeviceCommand(kDeviceCardFormat); }, text(4));
+        "Are you sure to format your SD card? The data in the card will be erased!", "", nullptr, nullptr,
+        text(kTextCancel), [this](tess::Ref*, PopListView::ButtonType) { sendDeviceCommand(kDeviceCardFormat); },
+        text(kTextOK));
 }
 
 void CameraSettingView::confirmDelete() {
     showOKCancelBox(
-        text(354), "", nullptr,
+        text(kTextSureToDeleteCamera), "", nullptr,
         [this](tess::Ref*, PopListView::ButtonType) {
             const strTag_Hub_Info hub = AccountData::getInstance()->getHubInfoByID(m_cameraInfo.hubId);
             MYJson::Value payload(MYJson::objectValue);

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 
 #include <cstdlib>
 #include <utility>
@@ -10,11 +11,6 @@
 namespace camerasettings {
 
 namespace {
-
-constexpr int kTextNameMissing = 384;
-constexpr int kTextFreePlanLimit = 387;
-constexpr int kTextCurrentFirmware = 366;
-constexpr int kTextLatestFirmware = 367;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -90,8 +86,9 @@ std::string planLabelText(const std::string& stored) {
         const char* label;
         int tag;
     } kLabels[] = {
-        {"4 hours storage space", 490},  {"24 hours storage space", 491}, {"72 hours storage space", 492},
-        {"10 days storage space", 493},  {"30 days storage space", 494},
+        {"4 hours storage space", kText4HoursStorageSpace},   {"24 hours storage space", kText24HoursStorageSpace},
+        {"72 hours storage space", kText72HoursStorageSpace}, {"10 days storage space", kText10DaysStorageSpace},
+        {"30 days storage space", kText30DaysStorageSpace},
     };
     for (const auto& entry : kLabels) {
         if (stored == entry.label) {
@@ -224,10 +221,10 @@ SaveResult buildSavePayload(const SaveInputs& inputs, const strTag_Camera_Info& 
 
 int saveRefusal(const SaveInputs& inputs, bool freeMobilePlan) {
     if (inputs.name.empty()) {
-        return kTextNameMissing;
+        return kTextInputCameraName;
     }
     if (inputs.storageSpaceId > 0 && freeMobilePlan && (inputs.bandwidthMode != 0 || inputs.videoLevel != 0)) {
-        return kTextFreePlanLimit;
+        return kTextFreeRecordingLimits;
     }
     return 0;
 }

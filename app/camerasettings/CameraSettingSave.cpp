@@ -11,6 +11,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/Session.h"
 #include "app/widgets/ItemPopEditBox.h"
@@ -24,8 +25,6 @@
 using namespace camerasettings;
 
 namespace {
-
-constexpr int kTextOwnAddress = 379;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -81,7 +80,7 @@ void CameraSettingView::doneCallback(tess::Ref*) {
 
     const bool viewer = account->getCurMode() == 1;
     if (viewer && m_cameraInfo.addrId == SRCADDRID.load()) {
-        showMessageBox(text(kTextOwnAddress), "", nullptr);
+        showMessageBox(text(kTextCameraOffline), "", nullptr);
         return;
     }
     if (viewer && m_bCheckDeviceMode) {

@@ -11,6 +11,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -33,15 +34,6 @@
 
 namespace {
 
-constexpr int kTextTitle = 290;
-constexpr int kTextDone = 16;
-constexpr int kTextNext = 2;
-constexpr int kTextWifiName = 447;
-constexpr int kTextWifiPassword = 448;
-constexpr int kTextNoSsid = 449;
-constexpr int kTextNoPassword = 451;
-constexpr int kTextUpgradeTitle = 368;
-constexpr int kTextLeaveCameraMode = 383;
 constexpr float kWifiGap = 30;
 constexpr int kLeaveModeViewer = 1;
 
@@ -110,7 +102,7 @@ bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fr
     m_bHasVideoSizes = m_cameraInfo.type == 1 && parameters.isMember("cameraVideoSizes");
 
     camerasettings::addModeBackground(this);
-    m_topBar = camerasettings::addTitleBar(this, size, text(kTextTitle),
+    m_topBar = camerasettings::addTitleBar(this, size, text(kTextCameraSettingsTitle),
                                            [this](tess::Ref* sender) { backCallback(sender); });
     if (m_topBar == nullptr) {
         return false;
@@ -265,7 +257,7 @@ void CameraSettingView::showLayout3() {
     if (container == nullptr) {
         return;
     }
-    m_pWifiName = ItemPopEditBox::createItem(text(kTextWifiName), Utils::getWifiName(), " ");
+    m_pWifiName = ItemPopEditBox::createItem(text(kTextWifiAP), Utils::getWifiName(), " ");
     if (m_pWifiName != nullptr) {
         container->addChild(m_pWifiName);
     }
@@ -293,11 +285,11 @@ void CameraSettingView::sendWifi() {
     const std::string name = m_pWifiName != nullptr ? m_pWifiName->getString() : std::string();
     const std::string password = m_pWifiPassword != nullptr ? m_pWifiPassword->getString() : std::string();
     if (name.empty()) {
-        showMessageBox(text(kTextNoSsid), "", nullptr);
+        showMessageBox(text(kTextInputWifiSsid), "", nullptr);
         return;
     }
     if (password.empty()) {
-        showMessageBox(text(kTextNoPassword), "", nullptr);
+        showMessageBox(text(kTextInputPassword), "", nullptr);
         return;
     }
     MYJson::Value payload(MYJson::objectValue);
@@ -314,7 +306,7 @@ void CameraSettingView::showLayout4() {
     m_nLayoutType = kLayoutUpgrade;
     m_topBar->setRightButtonVisiable(false);
     m_pListView->removeAllChildren();
-    m_topBar->setTitle(text(kTextUpgradeTitle));
+    m_topBar->setTitle(text(kTextUpdateFirmwareTitle));
     tess::ui::Layout* container =
         UpdateFirmware::createProgressContent(getContentSize(), m_pListView->getContentSize().width);
     if (container == nullptr) {
@@ -349,7 +341,7 @@ void CameraSettingView::sendDeviceCommand(const std::string& payload) {
 
 void CameraSettingView::switchAppCallback(tess::Ref*) {
     showOKCancelBox(
-        text(kTextLeaveCameraMode), "", this,
+        text(kTextSureToExitCameraMode), "", this,
         [this](tess::Ref* sender, PopListView::ButtonType) { backButtonCallback(sender); }, nullptr);
 }
 

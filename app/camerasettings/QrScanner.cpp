@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/platform/CameraController2.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
@@ -23,7 +24,6 @@ bool QRCodeScanner::is_focus = false;
 
 namespace {
 
-constexpr int kTextLoading = 615;
 constexpr const char* kBlankImage = "pub-null-bg-icon.png";
 constexpr const char* kTimerKey = "QRCodeScanner::checkDID";
 constexpr int kBackgroundZOrder = -10;
@@ -77,8 +77,8 @@ void QRCodeScanner::initContentSize(tess::Size size) {
     setContentSize(size);
     if (tess::ui::Layout* background = solid(size, kBackground)) {
         background->setPosition(tess::Vec2(0, 0));
-        if (tess::ui::Text* loading =
-                tess::ui::Text::create(Language::GetShowStringByKey(kTextLoading) + "...", FONT_Regular, app_size_large)) {
+        if (tess::ui::Text* loading = tess::ui::Text::create(Language::GetShowStringByKey(kTextLoadingCaps) + "...",
+                                                             FONT_Regular, app_size_large)) {
             loading->setPosition(tess::Vec2(w / 2, h / 2));
             background->addChild(loading);
         }

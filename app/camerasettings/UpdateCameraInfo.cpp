@@ -6,6 +6,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int kTextDone = 16;
-constexpr int kTextCameraSettings = 290;
-constexpr int kTextDeleteCamera = 354;
 constexpr float kDoneWidth = 80.0f;
 constexpr const char* kBackImage = "pub_back.png";
 constexpr const char* kMessageBoxName = "PopListView";
@@ -79,7 +77,7 @@ bool UpdateCameraInfo::init(tess::Size size, unsigned int cameraId, int openedFr
         addChild(background);
     }
     float barHeight = 0;
-    m_topBar = TopBar::createLayout(text(kTextCameraSettings));
+    m_topBar = TopBar::createLayout(text(kTextCameraSettingsTitle));
     if (m_topBar != nullptr) {
         m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
         addChild(m_topBar);
@@ -326,7 +324,7 @@ void UpdateCameraInfo::deleteCallback(tess::Ref*) {
     // The box holds the page until it is answered: the ask is the page's.
     const tess::RefPtr<UpdateCameraInfo> page(this);
     showOKCancelBox(
-        text(kTextDeleteCamera), "", nullptr,
+        text(kTextSureToDeleteCamera), "", nullptr,
         [page, cameraId](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request(MYJson::objectValue);
             request["cameraId"] = cameraId;

@@ -5,8 +5,8 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
-#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -31,50 +31,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int kTextNone = 13;
-constexpr int kTextPasswordRow = 7;
-constexpr int kTextUsername = 6;
-constexpr int kTextShowPassword = 29;
-constexpr int kTextSnapshotAddress = 250;
-constexpr int kTextSnapshotPort = 251;
-constexpr int kTextTvSection = 252;
-constexpr int kTextSnapshotPortNote = 257;
-constexpr int kTextSnapshotAddressNote = 256;
-constexpr int kTextFtpServer = 283;
-constexpr int kTextFtpPort = 284;
-constexpr int kTextFtpUser = 285;
-constexpr int kTextFtpPassword = 286;
-constexpr int kTextAdmin = 287;
-constexpr int kTextAlarmIntro = 288;
-constexpr int kTextCameraSettings = 290;
-constexpr int kTextCameraName = 291;
-constexpr int kTextRecording = 292;
-constexpr int kTextSchedule = 298;
-constexpr int kTextScheduled = 299;
-constexpr int kTextSelectHub = 302;
-constexpr int kTextAlarmType = 303;
-constexpr int kTextInteriorCamera = 304;
-constexpr int kTextPerimeterCamera = 305;
-constexpr int kTextVideoIP = 309;
-constexpr int kTextVideoPort = 310;
-constexpr int kTextVideoProtocol = 311;
-constexpr int kTextVideoAddress = 312;
-constexpr int kTextFtpSettings = 313;
-constexpr int kTextFlip = 322;
-constexpr int kTextMotionAndSound = 331;
-constexpr int kTextMotionAlert = 333;
-constexpr int kTextType = 335;
-constexpr int kTextRouterMapping = 349;
-constexpr int kTextPublicIP = 350;
-constexpr int kTextPublicPort = 351;
-constexpr int kTextUpnpReset = 352;
-constexpr int kTextDeleteThisCamera = 353;
-constexpr int kTextOtherNetwork = 397;
-constexpr int kTextUpnpError = 398;
-constexpr int kTextUpnpSuccess = 399;
-constexpr int kTextPlan = 470;
-constexpr int kTextAlarmTrigger = 637;
 
 constexpr float kRowHeight = 100.0f;
 constexpr float kHubRowHeight = 105.0f;
@@ -165,15 +121,16 @@ void UpdateCameraInfo::loadLayout() {
         addPlanCells(page, width);
         addAlarmCells(page, parameters, width, true);
         addAddressRows(page, parameters, width);
-        add(page, section(WINSIZE.width, kSectionHeight, kTextTvSection, app_size_small, false));
+        add(page, section(WINSIZE.width, kSectionHeight, kTextTVMultipleViewSupport, app_size_small, false));
         int snapshotPort = parameters["snapshot_port"].asInt();
         if (snapshotPort == 0) {
             snapshotPort = kDefaultSnapshotPort;
         }
-        m_pSnapshotPort = editRow(kTextSnapshotPort, std::to_string(snapshotPort), text(kTextSnapshotPortNote));
+        m_pSnapshotPort =
+            editRow(kTextSnapshotHttpPort, std::to_string(snapshotPort), text(kTextSnapshotPortIsUsually80));
         add(page, m_pSnapshotPort);
         m_pSnapshotUrl =
-            editRow(kTextSnapshotAddress, parameters["snapshot_url"].asString(), text(kTextSnapshotAddressNote));
+            editRow(kTextSnapshotAddress, parameters["snapshot_url"].asString(), text(kTextCheckCgiForSnapshotApi));
         add(page, m_pSnapshotUrl);
         if (m_cameraInfo.type == camerainfo::kTypeWithoutHub) {
             addRouterRows(page, parameters, width);
@@ -185,7 +142,7 @@ void UpdateCameraInfo::loadLayout() {
         tess::log("UpdateCameraInfo: the form of camera %u is built", m_cameraId);
     }
     if (m_topBar != nullptr) {
-        m_topBar->setTitle(text(kTextCameraSettings));
+        m_topBar->setTitle(text(kTextCameraSettingsTitle));
     }
     showLayout(m_pLayout1.get());
 }
@@ -202,8 +159,9 @@ void UpdateCameraInfo::addHubCell(tess::ui::Layout* page, const MYJson::Value& p
         }
     }
     items.push_back({camerainfo::kNoPick, text(kTextNone)});
-    UIEditCellButton* cell = pickCell(width, kHubRowHeight, kTextSelectHub, "Select Mobile Camera", items, selected,
-                                      [this](tess::Ref* sender) { buttonCallback(sender); }, false);
+    UIEditCellButton* cell = pickCell(
+        width, kHubRowHeight, kTextSelectCameraHub, "Select Mobile Camera", items, selected,
+        [this](tess::Ref* sender) { buttonCallback(sender); }, false);
     if (cell == nullptr) {
         return;
     }
@@ -309,7 +267,7 @@ void UpdateCameraInfo::addPlanCells(tess::ui::Layout* page, float width) {
 
 void UpdateCameraInfo::addAddressRows(tess::ui::Layout* page, const MYJson::Value& parameters, float width) {
     const bool withoutHub = m_cameraInfo.type == camerainfo::kTypeWithoutHub;
-    m_pCameraIP = editRow(kTextVideoIP, withoutHub ? parameters["cameraIP"].asString() : m_cameraInfo.ipAddress);
+    m_pCameraIP = editRow(kTextVideoIPAddress, withoutHub ? parameters["cameraIP"].asString() : m_cameraInfo.ipAddress);
     add(page, m_pCameraIP);
     m_pCameraPort = editRow(kTextVideoPort, std::to_string(withoutHub ? parameters["cameraPort"].asInt()
                                                                       : m_cameraInfo.rtspPort));
@@ -337,8 +295,8 @@ void UpdateCameraInfo::addAddressRows(tess::ui::Layout* page, const MYJson::Valu
         m_pPassword->setPasswordShow(true);
         page->addChild(m_pPassword);
     }
-    m_pFlipSwitch = ItemSwitchButtonStd::createItem(text(kTextFlip), nullptr, parameters["IsOvertrunCamera"].asBool(),
-                                                    "", "", "", "");
+    m_pFlipSwitch = ItemSwitchButtonStd::createItem(text(kTextFlipVertically), nullptr,
+                                                    parameters["IsOvertrunCamera"].asBool(), "", "", "", "");
     add(page, m_pFlipSwitch);
     if (UIEditCellButton* ftp = UIEditCellButton::create3(tess::Size(width, kFtpRowHeight), text(kTextFtpSettings), "",
                                                           nullptr, true)) {
@@ -349,9 +307,9 @@ void UpdateCameraInfo::addAddressRows(tess::ui::Layout* page, const MYJson::Valu
 
 void UpdateCameraInfo::addRouterRows(tess::ui::Layout* page, const MYJson::Value& parameters, float width) {
     add(page, section(WINSIZE.width, kRouterSectionHeight, kTextRouterMapping, app_size_large, true));
-    m_pPublicIP = editRow(kTextPublicIP, parameters["cameraPublicIP"].asString());
+    m_pPublicIP = editRow(kTextPublicIPAddress, parameters["cameraPublicIP"].asString());
     add(page, m_pPublicIP);
-    m_pPublicPort = editRow(kTextPublicPort, std::to_string(parameters["cameraPublicPort"].asInt()));
+    m_pPublicPort = editRow(kTextPublicVideoPort, std::to_string(parameters["cameraPublicPort"].asInt()));
     add(page, m_pPublicPort);
     tess::ui::Layout* row = UIUtils::createLayout(tess::Size(width, static_cast<float>(BUTTON_HIGHT)));
     if (row != nullptr) {
@@ -441,7 +399,7 @@ void UpdateCameraInfo::upnpsettingCallback(tess::Ref*) {
     const MYJson::Value parameters = camerainfo::parametersOf(m_cameraInfo.parameters);
     const std::string cameraIP = parameters["cameraIP"].asString();
     if (!camerainfo::sameNetwork(netlink::session().hostIP(), cameraIP)) {
-        showMessageBox(text(kTextOtherNetwork) + camerainfo::networkText(cameraIP), "", nullptr);
+        showMessageBox(text(kTextConfirmSameNetwork) + camerainfo::networkText(cameraIP), "", nullptr);
         return;
     }
     camerainfo::MappingRequest request;
@@ -455,7 +413,7 @@ void UpdateCameraInfo::upnpsettingCallback(tess::Ref*) {
                                                       showMappingOutcome(outcome);
                                                   });
     if (m_mapping == nullptr) {
-        showMessageBox(text(kTextUpnpError), "", nullptr);
+        showMessageBox(text(kTextUpnpSettingError), "", nullptr);
         return;
     }
     ShowLoading(true, false, kMappingOverlaySeconds);
@@ -471,10 +429,10 @@ void UpdateCameraInfo::showMappingOutcome(const camerainfo::MappingOutcome& outc
     case camerainfo::MappingOutcome::Result::NoGateway:
         break;
     case camerainfo::MappingOutcome::Result::Refused:
-        showMessageBox(text(kTextUpnpError), "", nullptr);
+        showMessageBox(text(kTextUpnpSettingError), "", nullptr);
         break;
     case camerainfo::MappingOutcome::Result::Mapped:
-        showMessageBox(text(kTextUpnpSuccess), "", nullptr);
+        showMessageBox(text(kTextUpnpSettingSuccess), "", nullptr);
         break;
     }
 }
@@ -497,7 +455,7 @@ void UpdateCameraInfo::ftpsettingCallback(tess::Ref*) { showLayout2(); }
 void UpdateCameraInfo::showLayout2() {
     m_curPage = 2;
     if (m_topBar != nullptr) {
-        m_topBar->setTitle(text(kTextAlarmTrigger));
+        m_topBar->setTitle(text(kTextAlarmTriggerSetupTitle));
         m_topBar->setRightButtonVisiable(false);
     }
     if (m_pLayout2 == nullptr) {
@@ -507,7 +465,7 @@ void UpdateCameraInfo::showLayout2() {
             return;
         }
         if (UITemplateLayout* intro = UITemplateLayout::create()) {
-            intro->loadLeftLayout3(tess::Size(width, app_size_large - 5), text(kTextAlarmIntro), 0);
+            intro->loadLeftLayout3(tess::Size(width, app_size_large - 5), text(kTextLoginToCameraAdminForAlarm), 0);
             intro->setLeftLabelSize(static_cast<int>(app_size_large - 5));
             m_pLayout2->addChild(intro);
         }
@@ -527,7 +485,7 @@ void UpdateCameraInfo::addFtpRows(tess::ui::Layout* page, float width) {
         bool secret;
     };
     const Row rows[] = {{kTextFtpServer, server.host, false},
-                        {kTextFtpPort, server.port, false},
+                        {kTextFtpServerPort, server.port, false},
                         {kTextFtpUser, camerainfo::ftpUser(account->getAccountId(), m_cameraInfo.id), false},
                         {kTextFtpPassword, account->getFtpPassword(), true}};
     for (const Row& row : rows) {

@@ -1,6 +1,7 @@
 #include "app/camerasettings/UpdateCameraInfoRules.h"
 
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 
 #include <arpa/inet.h>
 
@@ -10,12 +11,6 @@ namespace camerainfo {
 
 namespace {
 
-constexpr int kTextCameraName = 384;
-constexpr int kTextVideoIP = 395;
-constexpr int kTextVideoPort = 396;
-constexpr int kTextContinuous = 294;
-constexpr int kTextMotionAlert = 333;
-constexpr int kTextMorePlans = 363;
 constexpr int kMaxPort = 65535;
 constexpr const char* kNone = "None";
 constexpr const char* kNotApplicable = "N/A";
@@ -88,13 +83,13 @@ MYJson::Value parametersOf(const std::string& text) { return objectOf(QelUtils::
 
 int missingFieldText(const SaveForm& form) {
     if (form.name.empty()) {
-        return kTextCameraName;
+        return kTextInputCameraName;
     }
     if (form.cameraIP.empty()) {
-        return kTextVideoIP;
+        return kTextInputVideoIPAddress;
     }
     if (form.cameraPort.empty()) {
-        return kTextVideoPort;
+        return kTextInputVideoPort;
     }
     return 0;
 }
@@ -160,11 +155,11 @@ std::string planText(const StorageSpaceData& space, TextLookup text) {
         const char* label;
         int key;
     };
-    constexpr Label kLabels[] = {{"4 hours storage space", 490},
-                                 {"24 hours storage space", 491},
-                                 {"72 hours storage space", 492},
-                                 {"10 days storage space", 493},
-                                 {"30 days storage space", 494}};
+    constexpr Label kLabels[] = {{"4 hours storage space", kText4HoursStorageSpace},
+                                 {"24 hours storage space", kText24HoursStorageSpace},
+                                 {"72 hours storage space", kText72HoursStorageSpace},
+                                 {"10 days storage space", kText10DaysStorageSpace},
+                                 {"30 days storage space", kText30DaysStorageSpace}};
     std::string shown = space.plan_label;
     for (const Label& label : kLabels) {
         if (space.plan_label == label.label) {
@@ -196,7 +191,7 @@ std::vector<PlanItem> planItems(const std::vector<StorageSpaceData>& spaces, uin
             items.push_back(item);
         }
     }
-    items.push_back({kMorePlansKey, text(kTextMorePlans)});
+    items.push_back({kMorePlansKey, text(kTextMoreCloudStorage)});
     return items;
 }
 

@@ -6,6 +6,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr int kTextTitle = 368;
-constexpr int kTextWarning = 370;
-constexpr int kTextOffline = 378;
-constexpr int kTextUpgradeDone = 385;
 constexpr float kGapShare = 0.15f;
 constexpr float kTurnSeconds = 1.0f;
 constexpr int kSpinnerTag = 10;
@@ -60,10 +57,10 @@ bool UpdateFirmware::init(tess::Size size, strTag_Camera_Info camera) {
 void UpdateFirmware::loadLayout() {
     const tess::Size size = getContentSize();
     camerasettings::addModeBackground(this);
-    m_topBar = camerasettings::addTitleBar(this, size, text(kTextTitle),
+    m_topBar = camerasettings::addTitleBar(this, size, text(kTextUpdateFirmwareTitle),
                                            [this](tess::Ref* sender) { backCallback(sender); });
     if (m_topBar != nullptr) {
-        m_topBar->setTitle(text(kTextTitle));
+        m_topBar->setTitle(text(kTextUpdateFirmwareTitle));
     }
     tess::ui::Layout* container = createProgressContent(size, size.width);
     if (container == nullptr) {
@@ -98,7 +95,7 @@ tess::ui::Layout* UpdateFirmware::createProgressContent(tess::Size page, float w
         container->addChild(gap);
     }
     if (UITemplateLayout* warning = UITemplateLayout::create()) {
-        warning->loadCenterLayout(tess::Size(warningWidth, kWarningHeight), text(kTextWarning), 0);
+        warning->loadCenterLayout(tess::Size(warningWidth, kWarningHeight), text(kTextKeepCameraPowered), 0);
         warning->setCenterLabelSize(static_cast<int>(app_size_small + 2));
         container->addChild(warning);
     }
@@ -120,7 +117,7 @@ void UpdateFirmware::onServerFrameEvent(const netlink::Reply& reply) {
     HideLoading();
     if (reply.ok()) {
         if (reply.json["command"].asInt() == camerasettings::kDeviceUpgrade) {
-            showMessageBox(text(kTextUpgradeDone), "", nullptr);
+            showMessageBox(text(kTextUpdateFirmwareSuccess), "", nullptr);
             tess::log("UpdateFirmware: camera %u upgraded", m_cameraInfo.id);
             GotoMainView();
         }
@@ -128,7 +125,7 @@ void UpdateFirmware::onServerFrameEvent(const netlink::Reply& reply) {
     }
     const strTag_Camera_Info camera = m_cameraInfo;
     tess::log("UpdateFirmware: camera %u offline", m_cameraInfo.id);
-    showMessageBox(text(kTextOffline), "", [camera](tess::Ref*) {
+    showMessageBox(text(kTextDeviceOffline), "", [camera](tess::Ref*) {
         const shell::ShellRegistry& pages = shell::registry();
         LoadMiddlePart(pages.cameraSettingPage ? pages.cameraSettingPage(WINSIZE, camera, false, -1) : nullptr,
                        "CameraSettingView", "Camera Setting", true);

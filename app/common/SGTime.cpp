@@ -33,11 +33,6 @@ constexpr long long kDaysPerCycle = 146097;
 constexpr unsigned short kPrimeMorning = 1;
 constexpr unsigned short kPrimeAfternoon = 2;
 
-constexpr int kLongMonthFirstKey = 70;
-constexpr int kCapitalMonthFirstKey = 82;
-constexpr int kShortMonthFirstKey = 94;
-constexpr int kWeekdayFirstKey = 185;
-
 // Reads a number the way atol does: blanks, a sign, digits up to the first
 // other character, 0 when no digit comes first (out-of-range saturates).
 long readLeadingLong(const std::string& text) {

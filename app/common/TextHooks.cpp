@@ -6,10 +6,6 @@ namespace {
 
 // The English texts of the keys the calendar texts use, so that those texts
 // are right before the localisation service exists.
-constexpr int kLongMonthFirstKey = 70;
-constexpr int kCapitalMonthFirstKey = 82;
-constexpr int kShortMonthFirstKey = 94;
-constexpr int kWeekdayFirstKey = 185;
 constexpr int kMonthCount = 12;
 constexpr int kWeekdayCount = 7;
 

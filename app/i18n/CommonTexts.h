@@ -1,6 +1,5 @@
-// Text numbers that many screens show, named once (Language.h gives the
-// text of a number in the chosen language).
+// The table's first home, kept for the files that still include it by this
+// name: the text names are all in app/i18n/Texts.h.
 #pragma once
 
-// "Cannot connect to server. Please try again Later!"
-constexpr int kTextCannotConnect = 611;
+#include "app/i18n/Texts.h"

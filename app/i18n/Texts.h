@@ -8,10 +8,6 @@
 // its name here, beside those of its screen family.
 #pragma once
 
-// kTextCannotConnect (611) has a header of its own, which its first users
-// include; the table takes it from there.
-#include "app/i18n/CommonTexts.h"
-
 // -------------------------------------------------------------------------
 // Buttons and form rows
 
@@ -1015,6 +1011,8 @@ constexpr int kTextNewVersionUpdateNow = 648;
 // -------------------------------------------------------------------------
 // Messages many screens show
 
+// "Cannot connect to server. Please try again Later!"
+constexpr int kTextCannotConnect = 611;
 // "LOADING"
 constexpr int kTextLoadingCaps = 615;
 // "Oops! Something went wrong. Try again!"

@@ -7,6 +7,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/plans/StorageRules.h"
@@ -34,8 +35,6 @@ constexpr uint8_t kAnsweredCommands[] = {FRAME_CMD_STORAGE_SPACES,  FRAME_CMD_ST
                                          FRAME_CMD_PAY_NONCE,       FRAME_CMD_STORE_PURCHASE, FRAME_CMD_PLAN_PAY,
                                          FRAME_CMD_PAY_CLIENT_TOKEN, FRAME_CMD_CAMERA_EDIT};
 
-constexpr int kNoneText = 13;
-constexpr int kPaymentSuccessText = 646;
 constexpr int kCardBusySeconds = 10;
 constexpr int kValueFontSize = 24;
 constexpr float kValueWidth = 175;
@@ -83,7 +82,7 @@ bool CloudStorage::init(tess::Size size) {
         return false;
     }
     setContentSize(size);
-    const float barHeight = addTitleBarWithBack(text(kTitleText), size);
+    const float barHeight = addTitleBarWithBack(text(kTextCloudStorageTitle), size);
     if (tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround)) {
         background->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
         background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
@@ -179,7 +178,7 @@ void CloudStorage::loadLayout() {
     clearPage(kListPage);
     if (m_topBar != nullptr) {
         m_topBar->setRightButtonVisiable(false);
-        m_topBar->setTitle(text(kTitleText));
+        m_topBar->setTitle(text(kTextCloudStorageTitle));
     }
     AccountData* account = AccountData::getInstance();
     const float width = getContentSize().width;
@@ -200,7 +199,7 @@ void CloudStorage::loadLayout() {
     };
     int spaces = 0;
     for (const StorageSpaceData& space : account->getStorageSpaceData()) {
-        std::string value = text(kNoneText);
+        std::string value = text(kTextNone);
         if (space.camera_id != 0) {
             const strTag_Camera_Info camera = account->getCameraInfoByID(space.camera_id);
             if (camera.id != 0) {
@@ -320,7 +319,7 @@ void CloudStorage::onServerFrameEvent(const netlink::Reply& answer) {
         HideLoading();
         if (ok) {
             if (m_selectedSpace.plan == kGoogleStoragePlan) {
-                showOKCancelBox(text(kPaymentSuccessText), "", nullptr, nullptr,
+                showOKCancelBox(text(kTextPaymentSuccess), "", nullptr, nullptr,
                                 [this](tess::Ref*, PopListView::ButtonType) { showStorageList(); });
             } else {
                 showStorageList();

@@ -36,11 +36,8 @@ class ListView;
 
 class CloudStorage : public BaseLayout {
 public:
-    static constexpr int kTitleText = 452;
     static constexpr int kE2EERowTag = -10002;
     static constexpr int kBusySeconds = 120;
-    static constexpr int kSaveText = 15;
-    static constexpr int kDetailText = 478;
     static constexpr float kRowHeight = 90;
     static constexpr float kSpacerHeight = 20;
 

@@ -7,6 +7,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/plans/CloudStorage.h"
 #include "app/plans/StorageRules.h"
 #include "app/signin/OauthText.h"
@@ -18,7 +19,6 @@
 namespace plans_drive {
 
 constexpr float kOauthWaitSeconds = 15;
-constexpr int kOauthFailedText = 496;
 constexpr const char* kOauthKey = "oauth";
 
 } // namespace plans_drive
@@ -53,7 +53,7 @@ void CloudStorage::update(float dt) {
     m_oauthTimeLeft -= dt;
     if (m_oauthTimeLeft < 0) {
         endOauthWait();
-        showMessageBox(plans::text(kOauthFailedText), "", nullptr);
+        showMessageBox(plans::text(kTextOauthFailed), "", nullptr);
         return;
     }
     std::string handedBack;
@@ -70,7 +70,7 @@ void CloudStorage::update(float dt) {
     endOauthWait();
     if (type.empty() || uuid.empty()) {
         HideLoading();
-        showMessageBox(plans::text(kOauthFailedText), "", nullptr);
+        showMessageBox(plans::text(kTextOauthFailed), "", nullptr);
         return;
     }
     tess::log("CloudStorage: the Drive authorisation came back");

@@ -2,6 +2,7 @@
 #include "app/plans/GoogleDriveOauth.h"
 
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/plans/StorageRules.h"
 #include "app/signin/OauthLogin.h"
@@ -18,13 +19,11 @@
 
 namespace plans_drive_page {
 
-constexpr int kOauthFailedText = 496;
-constexpr int kTryAgainText = 612;
 constexpr int kBusySeconds = 120;
 
 int64_t now() { return tess::Clock::wallNow().seconds; }
 
-void oauthFailed() { showMessageBox(plans::text(kOauthFailedText), "", [](tess::Ref*) {}); }
+void oauthFailed() { showMessageBox(plans::text(kTextOauthFailed), "", [](tess::Ref*) {}); }
 
 } // namespace plans_drive_page
 
@@ -160,7 +159,7 @@ void GoogleDriveOauth::hideLoading() {
 }
 
 void GoogleDriveOauth::showTryAgainBox() {
-    showMessageBox(plans::text(kTryAgainText), "", nullptr);
+    showMessageBox(plans::text(kTextOopsTryAgain), "", nullptr);
 }
 
 void GoogleDriveOauth::scheduleWatch(const char* key) {

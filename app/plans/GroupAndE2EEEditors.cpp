@@ -10,6 +10,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/plans/CloudStorage.h"
 #include "app/plans/StorageRules.h"
@@ -28,19 +29,10 @@
 
 namespace plans_more_editors {
 
-constexpr int kNoneText = 13;
-constexpr int kPlanText = 470;
-constexpr int kRecordingTypeText = 471;
-constexpr int kTypeText = 335;
-constexpr int kAnyCameraText = 295;
-
-constexpr int kManagedElsewhereText = 454;
-constexpr int kNoChangeText = 497;
 constexpr float kButtonSpacer = 30;
 
 using plans::rowName;
 using plans::text;
-
 
 uint32_t keyNumber(const std::string& key) { return static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 10)); }
 
@@ -59,15 +51,15 @@ void CloudStorage::showIosEditStorageSpaceLayout(std::string plan) {
     // A purchase-group space takes any camera that saves to the cloud.
     StorageSpaceData anyCamera = m_selectedSpace;
     anyCamera.type.clear();
-    addCameraCell(camera.id != 0 ? camera.name : text(kNoneText), plans::cameraOffer(anyCamera));
-    addReadOnlyRow(rowName(kPlanText), m_selectedSpace.plan_label);
-    addReadOnlyRow(rowName(kRecordingTypeText), text(plans::recordingTypeText(plan)));
+    addCameraCell(camera.id != 0 ? camera.name : text(kTextNone), plans::cameraOffer(anyCamera));
+    addReadOnlyRow(rowName(kTextPlan), m_selectedSpace.plan_label);
+    addReadOnlyRow(rowName(kTextRecordingType), text(plans::recordingTypeText(plan)));
     addSpacer(kButtonSpacer);
     if (UITemplateLayout* caption = UITemplateLayout::create()) {
-        caption->loadLeftLayout(tess::Size(width, app_size_small + 2), text(kManagedElsewhereText), 0);
+        caption->loadLeftLayout(tess::Size(width, app_size_small + 2), text(kTextManageInIOSDevice), 0);
         addRow(caption);
     }
-    addReadOnlyRow(rowName(kTypeText), text(kAnyCameraText));
+    addReadOnlyRow(rowName(kTextType), text(kTextAnyCamera));
     addSpacer(kButtonSpacer);
     addSaveBar([this](tess::Ref* sender) { attachIOSCallback(sender); }, "");
     tess::log("CloudStorage: the editor of purchase-group space %d shows", m_selectedSpace.id);
@@ -125,24 +117,24 @@ void CloudStorage::showE2EEEditStorageSpaceLayout(std::string, std::string did) 
     }
     clearPage(kEditorPage);
     showEditorFrame();
-    addCameraCell(plans::e2eeStorageOn(camera.parameters) ? camera.name : text(kNoneText),
+    addCameraCell(plans::e2eeStorageOn(camera.parameters) ? camera.name : text(kTextNone),
                   {{QelUtils::uitoa(camera.id, 0), camera.name}});
     if (m_cameraCell != nullptr) {
         m_cameraCell->setDisable(false);
     }
-    addReadOnlyRow(rowName(kPlanText), plan.planName);
+    addReadOnlyRow(rowName(kTextPlan), plan.planName);
     AccountData* account = AccountData::getInstance();
     const int64_t now = tess::Clock::wallNow().seconds;
     if (!account->getPlanInfoById(record.const_plan_id).planId.empty()) {
-        addReadOnlyRow(rowName(kRecordingTypeText), text(plans::recordingTypeText(record.const_plan_id)));
+        addReadOnlyRow(rowName(kTextRecordingType), text(plans::recordingTypeText(record.const_plan_id)));
         addReadOnlyRow(rowName(plans::periodEndText(record.motion_start, now)),
                        plans::unixDateText(record.motion_start));
     }
     if (!account->getPlanInfoById(record.motion_plan_id).planId.empty()) {
-        addReadOnlyRow(rowName(kRecordingTypeText), text(plans::recordingTypeText(record.motion_plan_id)));
+        addReadOnlyRow(rowName(kTextRecordingType), text(plans::recordingTypeText(record.motion_plan_id)));
         addReadOnlyRow(rowName(plans::periodEndText(record.end, now)), plans::unixDateText(record.end));
     }
-    addReadOnlyRow(rowName(kTypeText), did);
+    addReadOnlyRow(rowName(kTextType), did);
     addSpacer(kButtonSpacer);
     addSaveBar([this](tess::Ref* sender) { attachE2EECallback(sender); }, did);
     tess::log("CloudStorage: the encrypted storage of %s shows", did.c_str());
@@ -160,7 +152,7 @@ void CloudStorage::attachE2EECallback(tess::Ref* sender) {
         return;
     }
     if (m_cameraCell == nullptr || m_cameraCell->getPopItemData().key == plans::kNothingPicked) {
-        showMessageBox(text(kNoChangeText), "", nullptr);
+        showMessageBox(text(kTextCameraInfoUnchanged), "", nullptr);
         return;
     }
     // The encrypted-storage switch: a picked camera turns it on, "None" off.

@@ -7,6 +7,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/plans/CloudStorage.h"
 #include "app/plans/StorageRules.h"
@@ -21,17 +22,6 @@
 
 namespace plans_purchase {
 
-constexpr int kPlanText = 470;
-constexpr int kPriceText = 463;
-constexpr int kBillingCycleText = 475;
-constexpr int kTotalAmountText = 476;
-constexpr int kPayNowText = 477;
-constexpr int kPerCameraMonthText = 487;
-constexpr int kSpendQuestionText = 488;
-constexpr int kForTheText = 489;
-constexpr int kRenewText = 480;
-constexpr int kAutoText = 481;
-constexpr int kTryAgainText = 612;
 constexpr float kButtonSpacer = 30;
 
 using plans::rowName;
@@ -40,8 +30,11 @@ using plans::text;
 // The plan names the text tables translate.
 std::string planDisplayName(const std::string& name) {
     static const std::pair<const char*, int> kNamed[] = {
-        {"4 hours storage space", 490}, {"24 hours storage space", 491}, {"72 hours storage space", 492},
-        {"10 days storage space", 493}, {"30 days storage space", 494},
+        {"4 hours storage space", kText4HoursStorageSpace},
+        {"24 hours storage space", kText24HoursStorageSpace},
+        {"72 hours storage space", kText72HoursStorageSpace},
+        {"10 days storage space", kText10DaysStorageSpace},
+        {"30 days storage space", kText30DaysStorageSpace},
     };
     for (const auto& named : kNamed) {
         if (name == named.first) {
@@ -58,7 +51,7 @@ using namespace plans_purchase;
 namespace plans {
 
 std::string planPriceText(const strTag_Plan_Info& plan) {
-    return plan.currency + QelUtils::ftoa(plan.price, 2) + Language::GetShowStringByKey(kPerCameraMonthText);
+    return plan.currency + QelUtils::ftoa(plan.price, 2) + Language::GetShowStringByKey(kTextPerCameraMonth);
 }
 
 std::string planAmountText(const strTag_Plan_Info& plan) { return plan.currency + QelUtils::ftoa(plan.amount, 2); }
@@ -81,7 +74,7 @@ void CloudStorage::showPayLayout() {
         m_topBar->setRightButtonVisiable(false);
     }
     const float width = getContentSize().width;
-    m_planCell = UIEditCellButton::create3(tess::Size(width, kRowHeight), rowName(kPlanText), "",
+    m_planCell = UIEditCellButton::create3(tess::Size(width, kRowHeight), rowName(kTextPlan), "",
                                            [this](tess::Ref* sender) { selectStorageSpace(sender); }, true);
     if (m_planCell != nullptr) {
         m_planCell->setName("plan");
@@ -90,11 +83,11 @@ void CloudStorage::showPayLayout() {
         m_planCell->setPopItemData(items);
         addRow(m_planCell);
     }
-    m_priceCell = addValueRow(rowName(kPriceText));
-    m_billingCycleCell = addValueRow(rowName(kBillingCycleText));
-    m_totalAmountCell = addValueRow(rowName(kTotalAmountText));
+    m_priceCell = addValueRow(rowName(kTextPrice));
+    m_billingCycleCell = addValueRow(rowName(kTextBillingCycle));
+    m_totalAmountCell = addValueRow(rowName(kTextTotalAmount));
     addSpacer(kButtonSpacer);
-    addButtonBar(text(kPayNowText), [this](tess::Ref* sender) { payNowCallback(sender); }, "pay");
+    addButtonBar(text(kTextPayNow), [this](tess::Ref* sender) { payNowCallback(sender); }, "pay");
     tess::log("CloudStorage: the plan purchase page shows");
 }
 
@@ -134,11 +127,11 @@ void CloudStorage::payNowCallback(tess::Ref*) {
     if (AccountData::getInstance()->getPlanInfoById(chosen.key).planId.empty()) {
         // The plan is gone from the account's plan list since it was offered.
         tess::log("CloudStorage: plan %s is no longer offered", chosen.key.c_str());
-        showMessageBox(text(kTryAgainText), "", nullptr);
+        showMessageBox(text(kTextOopsTryAgain), "", nullptr);
         return;
     }
     const std::string total = m_totalAmountCell != nullptr ? m_totalAmountCell->getTextValue() : std::string();
-    const std::string question = text(kSpendQuestionText) + total + text(kForTheText) + chosen.text;
+    const std::string question = text(kTextSureToSpend) + total + text(kTextForThe) + chosen.text;
     showOKCancelBox(question, "", nullptr,
                     [this, chosen](tess::Ref*, PopListView::ButtonType) {
                         m_chosenPlanId = chosen.key;
@@ -157,14 +150,14 @@ void CloudStorage::showIosPayLayout() {
         m_topBar->setRightButtonVisiable(false);
     }
     const float width = getContentSize().width;
-    m_planCell = UIEditCellButton::create3(tess::Size(width, kRowHeight), rowName(kPlanText), "",
+    m_planCell = UIEditCellButton::create3(tess::Size(width, kRowHeight), rowName(kTextPlan), "",
                                            [this](tess::Ref* sender) { selectIosStorageSpace(sender); }, true);
     if (m_planCell != nullptr) {
         m_planCell->setName("plan");
         m_planCell->setTextValueOpacity(255);
         addRow(m_planCell);
     }
-    m_priceCell = addValueRow(rowName(kPriceText));
+    m_priceCell = addValueRow(rowName(kTextPrice));
     AccountData* account = AccountData::getInstance();
     const std::string group = account->getUnActiveGroupId();
     if (!group.empty() && m_planCell != nullptr) {
@@ -181,9 +174,9 @@ void CloudStorage::showIosPayLayout() {
             }
         }
     }
-    addReadOnlyRow(rowName(kRenewText), text(kAutoText));
+    addReadOnlyRow(rowName(kTextRenew), text(kTextRenewAuto));
     addSpacer(kButtonSpacer);
-    addButtonBar(text(kPayNowText), [this](tess::Ref* sender) { iosPayNowCallback(sender); }, "pay");
+    addButtonBar(text(kTextPayNow), [this](tess::Ref* sender) { iosPayNowCallback(sender); }, "pay");
     addSpacer(kButtonSpacer);
     tess::log("CloudStorage: the purchase-group page shows");
 }

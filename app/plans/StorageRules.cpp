@@ -3,6 +3,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/SGTime.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 
 #include <ctime>
 
@@ -11,13 +12,6 @@ namespace {
 
 constexpr int kCameraType = 1;
 constexpr unsigned short kTrialYear = 9999;
-constexpr int kContinuousText = 294;
-constexpr int kMotionText = 333;
-constexpr int kAnyCameraText = 295;
-constexpr int kOstrelCameraText = 296;
-constexpr int kMobileCameraText = 297;
-constexpr int kEndsText = 483;  // "Subscription End"
-constexpr int kEndedText = 484; // "Expired"
 
 SGTime readDate(const std::string& dateTime) {
     SGTime time; // zeroed
@@ -76,38 +70,38 @@ int periodEndText(const std::string& dateTime, int64_t nowSeconds) {
     // letter, if any, follows the seconds and does not change the order.
     constexpr size_t kDateTimeLength = 19; // YYYY-MM-DDThh:mm:ss
     if (dateTime.size() < kDateTimeLength || dateTime[10] != 'T') {
-        return kEndedText;
+        return kTextPlanExpired;
     }
     const time_t now = static_cast<time_t>(nowSeconds);
     std::tm utc{};
     char text[32] = {};
     if (gmtime_r(&now, &utc) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc) == 0) {
-        return kEndedText;
+        return kTextPlanExpired;
     }
-    return dateTime.compare(0, kDateTimeLength, text) > 0 ? kEndsText : kEndedText;
+    return dateTime.compare(0, kDateTimeLength, text) > 0 ? kTextSubscriptionEnd : kTextPlanExpired;
 }
 
 int periodEndText(uint64_t endSeconds, int64_t nowSeconds) {
-    return nowSeconds >= 0 && endSeconds > static_cast<uint64_t>(nowSeconds) ? kEndsText : kEndedText;
+    return nowSeconds >= 0 && endSeconds > static_cast<uint64_t>(nowSeconds) ? kTextSubscriptionEnd : kTextPlanExpired;
 }
 
 bool isFreeTrial(const std::string& dateTime) { return readDate(dateTime).getYear() == kTrialYear; }
 
 int recordingTypeText(const std::string& planId) {
-    return !planId.empty() && planId.back() == 't' ? kContinuousText : kMotionText;
+    return !planId.empty() && planId.back() == 't' ? kTextContinuous : kTextMotionAlert;
 }
 
 std::string spaceTypeText(const std::string& type, const std::string& subType) {
     if (type == "Ostrel") {
-        return text(kOstrelCameraText);
+        return text(kTextOstrelCamera);
     }
     if (type == "Mobile") {
-        return text(kMobileCameraText);
+        return text(kTextMobileCamera);
     }
     if (type == "Ostrel_type" || type == "DID_type") {
         return subType;
     }
-    return text(kAnyCameraText);
+    return text(kTextAnyCamera);
 }
 
 bool cameraOffered(const std::string& type, const std::string& subType, const strTag_Camera_Info& camera) {

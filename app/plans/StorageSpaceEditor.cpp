@@ -7,6 +7,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/plans/CloudStorage.h"
 #include "app/plans/StorageRules.h"
@@ -25,21 +26,6 @@
 
 namespace plans_editor {
 
-constexpr int kCameraText = 479;
-constexpr int kNoneText = 13;
-constexpr int kPlanText = 470;
-constexpr int kRecordingTypeText = 471;
-constexpr int kPriceText = 463;
-constexpr int kBillingCycleText = 475;
-constexpr int kNextBillingText = 482;
-constexpr int kSubscriptionEndText = 483;
-constexpr int kExpiredText = 484;
-constexpr int kFreeTrialText = 485;
-constexpr int kTypeText = 335;
-constexpr int kUnsubscribeText = 464;
-constexpr int kUnsubscribeQuestionText = 465;
-constexpr int kUnsubscribeQuestionEndText = 466;
-constexpr int kNoChangeText = 497;
 constexpr float kButtonSpacer = 30;
 
 using plans::rowName;
@@ -52,7 +38,7 @@ using namespace plans_editor;
 namespace plans {
 
 std::vector<PopItemData> cameraOffer(const StorageSpaceData& space) {
-    std::vector<PopItemData> items{{kNoCamera, text(kNoneText)}};
+    std::vector<PopItemData> items{{kNoCamera, text(kTextNone)}};
     AccountData* account = AccountData::getInstance();
     for (const strTag_Camera_Info& camera : account->getCameraList()) {
         if (account->checkStorageCameraId(camera.id)) {
@@ -71,10 +57,10 @@ void CloudStorage::showEditStorageSpaceLayout(std::string plan) {
     clearPage(kEditorPage);
     const StorageSpaceData& space = m_selectedSpace;
     if (m_topBar != nullptr) {
-        m_topBar->setTitle(text(kDetailText));
+        m_topBar->setTitle(text(kTextDetailTitle));
         if (tess::ui::Button* unsubscribe = tess::ui::Button::create()) {
             unsubscribe->setName("Unsubscribe");
-            unsubscribe->setTitleText(text(kUnsubscribeText));
+            unsubscribe->setTitleText(text(kTextUnsubscribe));
             unsubscribe->setTitleFontSize(app_size_small + 2);
             unsubscribe->addClickEventListener([this](tess::Ref* sender) { unsubscribeCallback(sender); });
             m_topBar->addRightButtion(unsubscribe, tess::Size(0, 0));
@@ -83,25 +69,25 @@ void CloudStorage::showEditStorageSpaceLayout(std::string plan) {
     }
 
     const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfoByID(space.camera_id);
-    addCameraCell(camera.id != 0 ? camera.name : text(kNoneText), plans::cameraOffer(space));
+    addCameraCell(camera.id != 0 ? camera.name : text(kTextNone), plans::cameraOffer(space));
 
     auto readOnly = [this](int name, const std::string& value) { addReadOnlyRow(rowName(name), value); };
-    readOnly(kPlanText, space.plan_label);
-    readOnly(kRecordingTypeText, text(plans::recordingTypeText(plan)));
+    readOnly(kTextPlan, space.plan_label);
+    readOnly(kTextRecordingType, text(plans::recordingTypeText(plan)));
     if (!space.subscription_id.empty()) {
-        readOnly(kPriceText, space.price_label);
-        readOnly(kBillingCycleText, space.billing_circle);
-        readOnly(space.active != 0 ? kNextBillingText : kSubscriptionEndText,
+        readOnly(kTextPrice, space.price_label);
+        readOnly(kTextBillingCycle, space.billing_circle);
+        readOnly(space.active != 0 ? kTextNextBilling : kTextSubscriptionEnd,
                  plans::storageDateText(space.billing_expired));
     } else {
         if (plans::isFreeTrial(space.billing_expired)) {
-            readOnly(kExpiredText, text(kFreeTrialText));
+            readOnly(kTextPlanExpired, text(kTextFreeTrial));
         } else {
             readOnly(plans::periodEndText(space.billing_expired, tess::Clock::wallNow().seconds),
                      plans::storageDateText(space.billing_expired));
         }
     }
-    readOnly(kTypeText, plans::spaceTypeText(space.type, space.sub_type));
+    readOnly(kTextType, plans::spaceTypeText(space.type, space.sub_type));
     addSpacer(kButtonSpacer);
     addSaveBar([this](tess::Ref* sender) { attachCallback(sender); }, "buttons");
     tess::log("CloudStorage: the editor of storage space %d shows", space.id);
@@ -110,7 +96,7 @@ void CloudStorage::showEditStorageSpaceLayout(std::string plan) {
 void CloudStorage::selectCameraCallback(tess::Ref*) {}
 
 void CloudStorage::addCameraCell(const std::string& value, std::vector<PopItemData> items) {
-    m_cameraCell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight), rowName(kCameraText),
+    m_cameraCell = UIEditCellButton::create3(tess::Size(getContentSize().width, kRowHeight), rowName(kTextCamera),
                                              value, [this](tess::Ref* sender) { selectCameraCallback(sender); }, true);
     if (m_cameraCell != nullptr) {
         m_cameraCell->setName("camera");
@@ -122,7 +108,7 @@ void CloudStorage::addCameraCell(const std::string& value, std::vector<PopItemDa
 
 void CloudStorage::showEditorFrame() {
     if (m_topBar != nullptr) {
-        m_topBar->setTitle(text(kDetailText));
+        m_topBar->setTitle(text(kTextDetailTitle));
         m_topBar->setRightButtonVisiable(false);
     }
 }
@@ -136,7 +122,7 @@ void CloudStorage::addReadOnlyRow(const std::string& name, const std::string& va
 }
 
 void CloudStorage::addSaveBar(const std::function<void(tess::Ref*)>& onSave, const std::string& name) {
-    addButtonBar(Language::GetShowStringByKey(kSaveText), onSave, name);
+    addButtonBar(Language::GetShowStringByKey(kTextSave), onSave, name);
 }
 
 void CloudStorage::addButtonBar(const std::string& title, const std::function<void(tess::Ref*)>& onClick,
@@ -150,7 +136,7 @@ void CloudStorage::addButtonBar(const std::string& title, const std::function<vo
 
 void CloudStorage::attachCallback(tess::Ref*) {
     if (m_cameraCell == nullptr || m_cameraCell->getPopItemData().key == plans::kNothingPicked) {
-        showMessageBox(text(kNoChangeText), "", nullptr);
+        showMessageBox(text(kTextCameraInfoUnchanged), "", nullptr);
         return;
     }
     MYJson::Value request(MYJson::objectValue);
@@ -161,9 +147,9 @@ void CloudStorage::attachCallback(tess::Ref*) {
 }
 
 void CloudStorage::unsubscribeCallback(tess::Ref*) {
-    const std::string question = text(kUnsubscribeQuestionText) +
+    const std::string question = text(kTextSureToUnsubscribe) +
                                  plans::storageDateText(m_selectedSpace.billing_expired) +
-                                 text(kUnsubscribeQuestionEndText);
+                                 text(kTextOnceUnsubscription);
     const std::string subscription = m_selectedSpace.subscription_id;
     showOKCancelBox(question, "", nullptr,
                     [this, subscription](tess::Ref*, PopListView::ButtonType) {

@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/profile/ProfileCommands.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
@@ -11,14 +12,12 @@
 
 namespace {
 
-constexpr int kTextTitle = 564;
-
 } // namespace
 
 AddUsers* AddUsers::create(tess::Size size) { return tess::initAutoreleased(new (std::nothrow) AddUsers(), size); }
 
 bool AddUsers::init(tess::Size size) {
-    if (!initFrame(size, kTextTitle, [this] { addContactInfoCallback(nullptr); })) {
+    if (!initFrame(size, kTextAddContactTitle, [this] { addContactInfoCallback(nullptr); })) {
         return false;
     }
     loadView();
@@ -29,24 +28,24 @@ void AddUsers::loadView() {
     const float width = getContentSize().width;
     using profile::pushEditRow;
     using profile::pushLine;
-    firstNameCell = pushEditRow(m_listView, width, "account-name-icon.png", 557, false);
+    firstNameCell = pushEditRow(m_listView, width, "account-name-icon.png", kTextFirstName, false);
     pushLine(m_listView, width);
-    lastNameCell = pushEditRow(m_listView, width, "account-name-icon.png", 558, false);
+    lastNameCell = pushEditRow(m_listView, width, "account-name-icon.png", kTextLastName, false);
     pushLine(m_listView, width);
-    phoneCell = pushEditRow(m_listView, width, profile::kPhoneIcon, 559, false);
+    phoneCell = pushEditRow(m_listView, width, profile::kPhoneIcon, kTextPhone, false);
     pushLine(m_listView, width);
-    mobileCell = pushEditRow(m_listView, width, profile::kMobileIcon, 560, false);
+    mobileCell = pushEditRow(m_listView, width, profile::kMobileIcon, kTextMobile, false);
     pushLine(m_listView, width);
-    emailCell = pushEditRow(m_listView, width, "account-mail-icon.png", 561, false);
+    emailCell = pushEditRow(m_listView, width, "account-mail-icon.png", kTextAccountEmail, false);
     profile::pushBand(m_listView);
-    usernameCell = pushEditRow(m_listView, width, "account-name2-icon.png", 6, true);
+    usernameCell = pushEditRow(m_listView, width, "account-name2-icon.png", kTextUsername, true);
     pushLine(m_listView, width);
-    passwordCell = pushEditRow(m_listView, width, "account-password-icon.png", 7, true);
+    passwordCell = pushEditRow(m_listView, width, "account-password-icon.png", kTextPasswordRow, true);
     if (passwordCell != nullptr) {
         passwordCell->setInputFlag(tess::ui::EditBox::InputFlag::PASSWORD);
     }
     pushLine(m_listView, width);
-    authCodeCell = pushEditRow(m_listView, width, "account-auth-code-icon.png", 575, false);
+    authCodeCell = pushEditRow(m_listView, width, "account-auth-code-icon.png", kTextAuthCodeRow, false);
     if (authCodeCell != nullptr) {
         authCodeCell->setEditBoxText(QelUtils::generateAuthCode());
         authCodeCell->setDisable(false);

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Crypto.h"
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/profile/ProfileCommands.h"
@@ -22,16 +23,6 @@
 #include "engine/ui/UIListView.h"
 
 namespace {
-
-// Texts.
-constexpr int kTextAddCamera = 209;
-constexpr int kTextDetect = 240;
-constexpr int kTextDetecting = 239;
-constexpr int kTextNameDevice = 205;
-constexpr int kTextDeviceName = 207;
-constexpr int kTextNoName = 208;
-constexpr int kTextSetWifi = 222;
-constexpr int kTextNext = 2;
 
 // The hand-over datagram and the add-camera steps.
 constexpr uint8_t kLanHandOver = 1;
@@ -76,7 +67,7 @@ bool BindingTVBox::init(tess::Size size) {
     }
     setContentSize(size);
     AccountData::getInstance()->setRecvUDPData(true);
-    m_topBar = TopBar::createLayout(text(kTextAddCamera));
+    m_topBar = TopBar::createLayout(text(kTextAddCameraTitle));
     if (m_topBar != nullptr) {
         m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
         addChild(m_topBar);
@@ -183,7 +174,7 @@ tess::ui::Layout* BindingTVBox::retainedPage(tess::RefPtr<tess::ui::Layout>& slo
 
 void BindingTVBox::showLayout0() {
     currentPage = 0;
-    setTitle(text(kTextDetect));
+    setTitle(text(kTextDetectTVBoxTitle));
     const float width = getContentSize().width;
     const float height = getContentSize().height;
     tess::ui::Layout* page = newPage(width);
@@ -212,7 +203,7 @@ void BindingTVBox::showLayout0() {
     }
     if (UITemplateLayout* line = UITemplateLayout::create()) {
         line->loadCenterLayout(tess::Size(listView != nullptr ? listView->getContentSize().width : width, kRowHeight),
-                               text(kTextDetecting), 0);
+                               text(kTextDetectingDevices), 0);
         line->setCenterLabelSize(static_cast<int>(app_size_small) + 2);
         page->addChild(line);
     }
@@ -222,7 +213,7 @@ void BindingTVBox::showLayout0() {
 
 void BindingTVBox::showLayout1() {
     currentPage = 1;
-    setTitle(text(kTextDetect));
+    setTitle(text(kTextDetectTVBoxTitle));
     tess::ui::Layout* page = retainedPage(layout1);
     if (page == nullptr) {
         return;
@@ -264,7 +255,7 @@ void BindingTVBox::selectCameraIP(tess::Ref* sender) {
 
 void BindingTVBox::showLayout2() {
     currentPage = 2;
-    setTitle(text(kTextNameDevice));
+    setTitle(text(kTextNameDeviceTitle));
     const bool first = layout2 == nullptr;
     tess::ui::Layout* page = retainedPage(layout2);
     if (page == nullptr) {
@@ -298,7 +289,7 @@ void BindingTVBox::showLayout2() {
 void BindingTVBox::layout2NextCallback(tess::Ref*) {
     const std::string name = deviceNameItem != nullptr ? deviceNameItem->getText() : "";
     if (name.empty()) {
-        profile::showBox(text(kTextNoName));
+        profile::showBox(text(kTextInputDeviceName));
         return;
     }
     sendLogin(name);
@@ -335,13 +326,13 @@ void BindingTVBox::sendLogin(const std::string& name) {
 
 void BindingTVBox::showLayout3() {
     currentPage = 3;
-    setTitle(text(kTextSetWifi));
+    setTitle(text(kTextSetCameraWifiTitle));
     showLayout(retainedPage(layout3), true, text(kTextNext));
 }
 
 void BindingTVBox::showLayout4() {
     currentPage = 4;
-    setTitle(text(kTextSetWifi));
+    setTitle(text(kTextSetCameraWifiTitle));
     AccountData::getInstance()->setSettingWifiStatus(1);
     layout4 = newPage(getContentSize().width);
     showLayout(layout4, true, text(kTextNext));
@@ -349,13 +340,13 @@ void BindingTVBox::showLayout4() {
 
 void BindingTVBox::showLayout5() {
     currentPage = 5;
-    setTitle(text(kTextAddCamera));
+    setTitle(text(kTextAddCameraTitle));
     showLayout(retainedPage(layout5), false, text(kTextNext));
 }
 
 void BindingTVBox::showLayout6() {
     currentPage = 6;
-    setTitle(text(kTextSetWifi));
+    setTitle(text(kTextSetCameraWifiTitle));
     showLayout(retainedPage(layout6), true, text(kTextNext));
 }
 

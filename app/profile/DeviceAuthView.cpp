@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LogMask.h"
 #include "app/profile/RowCallback.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kTextTitle = 571;
 constexpr float kRowHeight = 100;
 constexpr float kDetailFontSize = 18;
 constexpr unsigned char kLineOpacity = 100;
@@ -116,7 +116,7 @@ UpdateDeviceAuthView* UpdateDeviceAuthView::create(tess::Size size, int userId) 
 }
 
 bool UpdateDeviceAuthView::init(tess::Size size, int user) {
-    if (!initFrame(size, kTextTitle, nullptr)) {
+    if (!initFrame(size, kTextAssociatedDevicesTitle, nullptr)) {
         return false;
     }
     userId = user;
@@ -175,7 +175,7 @@ void UpdateDeviceAuthView::showDevices(const std::vector<DeviceAuthInfo>& device
 
 void UpdateDeviceAuthView::showNoDeviceRow() {
     if (UITemplateLayout* none = UITemplateLayout::create()) {
-        none->loadCenterLayout(tess::Size(getContentSize().width, kRowHeight), profile::text(profile::kTextNoDevice), 0);
+        none->loadCenterLayout(tess::Size(getContentSize().width, kRowHeight), profile::text(kTextNoDevice), 0);
         none->setCenterLabelSize(static_cast<int>(app_size_large));
         none->setName("NoDevice");
         m_listView->pushBackCustomItem(none);
@@ -188,7 +188,7 @@ void UpdateDeviceAuthView::deleteDeviceCallback(tess::Ref* sender) {
         return;
     }
     if (static_cast<uint32_t>(row->getTag()) == SRCADDRID.load()) {
-        profile::showBox(profile::text(profile::kTextOwnDeviceDelete));
+        profile::showBox(profile::text(kTextCannotDeleteCurrentDevice));
         return;
     }
     pendingAddrId = row->getTag();
@@ -203,7 +203,7 @@ void UpdateDeviceAuthView::switchDeviceActiveCallback(tess::Ref* sender) {
     }
     if (static_cast<uint32_t>(row->getTag()) == SRCADDRID.load()) {
         row->setStatus(!row->getStatus());
-        profile::showBox(profile::text(profile::kTextOwnDeviceEdit));
+        profile::showBox(profile::text(kTextCannotEditCurrentDevice));
         return;
     }
     pendingItemTag = row->getTag();

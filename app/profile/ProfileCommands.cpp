@@ -3,6 +3,7 @@
 
 #include "app/common/AuthCode.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/InputValidators.h"
 
@@ -305,46 +306,46 @@ std::string approvalKey(const std::string& publicKeyPem, const std::string& came
 
 int addUserProblem(const std::string& username, const std::string& password, const std::string& email) {
     if (verifyUsernameError(username)) {
-        return kTextUsernameInvalid;
+        return kTextUsernameRule;
     }
     if (verifyPasswordError(password)) {
-        return kTextPasswordInvalid;
+        return kTextPasswordRuleAccount;
     }
     if (!email.empty() && verifyEmailFormatError(email)) {
-        return kTextEmailInvalid;
+        return kTextEmailAddressInvalid;
     }
     return 0;
 }
 
 int contactProblem(const std::string& username, const std::string& email) {
     if (verifyUsernameError(username)) {
-        return kTextUsernameInvalid;
+        return kTextUsernameRule;
     }
     if (!email.empty() && verifyEmailFormatError(email)) {
-        return kTextEmailInvalid;
+        return kTextEmailAddressInvalid;
     }
     return 0;
 }
 
 int accountProblem(const std::string& username, const std::string& email) {
     if (!username.empty() && verifyUsernameError(username)) {
-        return kTextUsernameInvalid;
+        return kTextUsernameRule;
     }
     if (verifyEmailFormatError(email)) {
-        return kTextEmailInvalid;
+        return kTextEmailAddressInvalid;
     }
     return 0;
 }
 
 int newPasswordProblem(const std::string& newPassword, const std::string& confirm, const std::string& oldPassword) {
     if (verifyPasswordError(newPassword)) {
-        return kTextPasswordInvalid;
+        return kTextPasswordRuleAccount;
     }
     if (newPassword != confirm) {
-        return kTextPasswordsDiffer;
+        return kTextNewPasswordNotConfirmed;
     }
     if (newPassword == oldPassword) {
-        return kTextPasswordUnchanged;
+        return kTextNewPasswordSameAsOld;
     }
     return 0;
 }

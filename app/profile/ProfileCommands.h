@@ -29,22 +29,6 @@
 
 namespace profile {
 
-// ----- Texts of the pages (Language numbers) ----------------------------------
-constexpr int kTextUsernameInvalid = 580;
-constexpr int kTextPasswordInvalid = 581;
-constexpr int kTextEmailInvalid = 579;
-constexpr int kTextPasswordsDiffer = 583;
-constexpr int kTextPasswordUnchanged = 584;
-constexpr int kTextOldPasswordInvalid = 582;
-constexpr int kTextPasswordRejected = 516;
-constexpr int kTextOwnDeviceDelete = 518;
-constexpr int kTextOwnDeviceEdit = 355;
-constexpr int kTextNoDevice = 587;
-constexpr int kTextAddUserSuccess = 585;
-constexpr int kTextAppInstalled = 586;
-constexpr int kTextCodeNotSaved = 635;
-constexpr int kTextCodeUpdated = 636;
-
 constexpr int kLoadingSeconds = 120;
 constexpr const char* kAdminRole = "admin";
 constexpr const char* kEmptyBody = "{}";

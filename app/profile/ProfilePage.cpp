@@ -4,6 +4,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/profile/ProfileCommands.h"
 #include "app/widgets/BGTextLayout.h"
 #include "app/widgets/PopListView.h"
@@ -19,13 +20,10 @@ namespace profile {
 
 namespace {
 
-constexpr int kTextDone = 16;
 constexpr float kRowHeight = 100;
 constexpr float kBandHeight = 80;
 constexpr unsigned char kLineOpacity = 100;
 constexpr unsigned char kBandOpacity = 200;
-constexpr int kTextReset = 563;
-constexpr int kTextOk = 4;
 constexpr float kCodeBoxInset = 80;
 constexpr float kCodeRowHeight = 30;
 constexpr int kCodeBoxZOrder = 1000;
@@ -133,8 +131,8 @@ PopListView* showCodeBox(tess::Node* page, int label, const std::string& shown, 
         }
     });
     box->setLayoutType(PopListView::LAYOUT_MESSAGE);
-    box->setLeftButtonTitle(text(kTextReset));
-    box->setRightButtonTitle(text(kTextOk));
+    box->setLeftButtonTitle(text(kTextResetButton));
+    box->setRightButtonTitle(text(kTextOK));
     box->setButtonTextColor(PopListView::kButtonTitleColor);
     box->setButtonTextSize(static_cast<int>(app_size_large));
     box->refreshLayout();

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LogMask.h"
 #include "app/profile/ProfileCommands.h"
@@ -18,10 +19,6 @@
 
 namespace {
 
-constexpr int kTextTitle = 566;
-constexpr int kTextSecurityCode = 574;
-constexpr int kTextPleaseInputPassword = 576;
-constexpr int kTextNext = 2;
 constexpr float kRowHeight = 100;
 constexpr float kPromptTop = 0.33f; // of the page's height
 constexpr float kPromptGap = 20;
@@ -33,19 +30,19 @@ UpdateAccountInfo* UpdateAccountInfo::create(tess::Size size) {
 }
 
 bool UpdateAccountInfo::init(tess::Size size) {
-    if (!initFrame(size, kTextTitle, [this] { (void)checkInfo(); })) {
+    if (!initFrame(size, kTextEditAccountTitle, [this] { (void)checkInfo(); })) {
         return false;
     }
     AccountData* account = AccountData::getInstance();
     const int userId = account->getUserId();
     const std::string kept = account->getUserAuthCode(userId);
     if (kept.empty()) {
-        codeText = profile::text(profile::kTextCodeNotSaved);
+        codeText = profile::text(kTextCodeNotSavedLocally);
     } else if (profile::codeFitsKey(kept, account->getUserAuthKey())) {
         codeText = kept;
     } else {
         account->saveUserAuthCode(userId, ""); // replaced elsewhere: the server's key is another code's
-        codeText = profile::text(profile::kTextCodeUpdated);
+        codeText = profile::text(kTextSecurityCodeUpdated);
     }
     loadLayout();
     return true;
@@ -65,26 +62,26 @@ void UpdateAccountInfo::loadLayout() {
     passwordField = nullptr;
     if (m_topBar != nullptr) {
         m_topBar->setRightButtonVisiable(true);
-        m_topBar->setTitle(profile::text(kTextTitle));
+        m_topBar->setTitle(profile::text(kTextEditAccountTitle));
     }
     const float width = getContentSize().width;
     using profile::pushEditRow;
     using profile::pushLine;
-    firstNameRow = pushEditRow(m_listView, width, "account-name-icon.png", 557, false);
+    firstNameRow = pushEditRow(m_listView, width, "account-name-icon.png", kTextFirstName, false);
     pushLine(m_listView, width);
-    lastNameRow = pushEditRow(m_listView, width, "account-name-icon.png", 558, false);
+    lastNameRow = pushEditRow(m_listView, width, "account-name-icon.png", kTextLastName, false);
     pushLine(m_listView, width);
-    phoneRow = pushEditRow(m_listView, width, profile::kPhoneIcon, 559, false);
+    phoneRow = pushEditRow(m_listView, width, profile::kPhoneIcon, kTextPhone, false);
     pushLine(m_listView, width);
-    mobileRow = pushEditRow(m_listView, width, profile::kMobileIcon, 560, false);
+    mobileRow = pushEditRow(m_listView, width, profile::kMobileIcon, kTextMobile, false);
     profile::pushBand(m_listView);
-    emailRow = pushEditRow(m_listView, width, "account-mail-icon.png", 561, true);
+    emailRow = pushEditRow(m_listView, width, "account-mail-icon.png", kTextAccountEmail, true);
     pushLine(m_listView, width);
-    usernameRow = pushEditRow(m_listView, width, "account-name2-icon.png", 6, false);
+    usernameRow = pushEditRow(m_listView, width, "account-name2-icon.png", kTextUsername, false);
     pushLine(m_listView, width);
-    passwordButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", 7,
+    passwordButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", kTextPasswordRow,
                                             [this](tess::Ref* sender) { passwordButtonCallback(sender); });
-    devicesButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", 572,
+    devicesButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", kTextAssociatedDevices,
                                            [this](tess::Ref* sender) { associatedButtonCallback(sender); });
     codeButton = profile::pushButtonRow(m_listView, width, "account-auth-code-icon.png", kTextSecurityCode,
                                         [this](tess::Ref* sender) { recoveryCodeButtonCallback(sender); });
@@ -237,7 +234,7 @@ void UpdateAccountInfo::onServerFrameEvent(const netlink::Reply& reply) {
         if (profile::isVerified(reply)) {
             loadRecoveryCodeView();
         } else {
-            profile::showBox(profile::text(profile::kTextPasswordRejected));
+            profile::showBox(profile::text(kTextPasswordInvalid));
         }
         break;
     case FRAME_CMD_USER_SET_AUTH_KEY: // the new code

@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/profile/ProfileCommands.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-constexpr int kTextTitle = 567;
-constexpr int kTextSubmit = 1;
-constexpr int kRowTexts[3] = {568, 569, 570}; // old, new, confirm
+constexpr int kRowTexts[3] = {kTextOldPassword, kTextNewPassword, kTextConfirmPassword};
 constexpr float kSpacer = 0.38f;              // of the page's height
 constexpr float kButtonRowHeight = 100;
 constexpr float kSubmitWidth = 200;
@@ -29,7 +28,7 @@ UpdatePassword* UpdatePassword::create(tess::Size size, int userId) {
 }
 
 bool UpdatePassword::init(tess::Size size, int userId) {
-    if (!initFrame(size, kTextTitle, nullptr)) {
+    if (!initFrame(size, kTextUpdatePasswordTitle, nullptr)) {
         return false;
     }
     m_userId = userId == -1 ? AccountData::getInstance()->getUserId() : userId;
@@ -124,7 +123,7 @@ void UpdatePassword::onServerFrameEvent(const netlink::Reply& reply) {
         if (profile::isVerified(reply)) {
             sendNewPassword(true);
         } else {
-            profile::showBox(profile::text(profile::kTextOldPasswordInvalid));
+            profile::showBox(profile::text(kTextOldPasswordInvalid));
         }
         break;
     case FRAME_CMD_USER_SET_PASSWORD:

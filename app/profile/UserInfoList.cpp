@@ -2,6 +2,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LogMask.h"
 #include "app/net/Session.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kTextTitle = 556;
 constexpr float kCellHeight = 100;
 constexpr float kRequestRowHeight = 80;
 constexpr unsigned char kLineOpacity = 100;
@@ -31,7 +31,7 @@ UserInfoList* UserInfoList::create(tess::Size size) {
 }
 
 bool UserInfoList::init(tess::Size size) {
-    if (!initFrame(size, kTextTitle, nullptr)) {
+    if (!initFrame(size, kTextUserListTitle, nullptr)) {
         return false;
     }
     viewSize = size;

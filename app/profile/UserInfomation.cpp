@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/LogMask.h"
 #include "app/profile/ProfileCommands.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-constexpr int kTextTitle = 565;
-constexpr int kTextAuthorizationCode = 573;
-constexpr int kTextActive = 562;
-constexpr int kTextDeleteContact = 577;
-constexpr int kTextConfirmDelete = 578;
 constexpr const char* kCodeReplaced = "Authorization code already update";
 constexpr float kSpacerHeight = 20;
 
@@ -36,7 +32,7 @@ UpdateContactInfo* UpdateContactInfo::create(tess::Size size, int userId) {
 }
 
 bool UpdateContactInfo::init(tess::Size size, int userId) {
-    if (!initFrame(size, kTextTitle, [this] { (void)checkInfo(); })) {
+    if (!initFrame(size, kTextEditContactTitle, [this] { (void)checkInfo(); })) {
         return false;
     }
     m_userId = userId;
@@ -51,21 +47,21 @@ void UpdateContactInfo::loadLayout() {
     const float width = getContentSize().width;
     using profile::pushEditRow;
     using profile::pushLine;
-    m_pFirstNameCell = pushEditRow(m_listView, width, "account-name-icon.png", 557, false);
+    m_pFirstNameCell = pushEditRow(m_listView, width, "account-name-icon.png", kTextFirstName, false);
     pushLine(m_listView, width);
-    m_pLastNameCell = pushEditRow(m_listView, width, "account-name-icon.png", 558, false);
+    m_pLastNameCell = pushEditRow(m_listView, width, "account-name-icon.png", kTextLastName, false);
     pushLine(m_listView, width);
-    m_pPhoneCell = pushEditRow(m_listView, width, profile::kPhoneIcon, 559, false);
+    m_pPhoneCell = pushEditRow(m_listView, width, profile::kPhoneIcon, kTextPhone, false);
     pushLine(m_listView, width);
-    m_pMobileCell = pushEditRow(m_listView, width, profile::kMobileIcon, 560, false);
+    m_pMobileCell = pushEditRow(m_listView, width, profile::kMobileIcon, kTextMobile, false);
     pushLine(m_listView, width);
-    m_pEmailCell = pushEditRow(m_listView, width, "account-mail-icon.png", 561, false);
+    m_pEmailCell = pushEditRow(m_listView, width, "account-mail-icon.png", kTextAccountEmail, false);
     profile::pushBand(m_listView);
-    m_pUsernameCell = pushEditRow(m_listView, width, "account-name2-icon.png", 6, true);
+    m_pUsernameCell = pushEditRow(m_listView, width, "account-name2-icon.png", kTextUsername, true);
     pushLine(m_listView, width);
-    m_pPasswordButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", 7,
+    m_pPasswordButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", kTextPasswordRow,
                                                [this](tess::Ref* sender) { passwordButtonCallback(sender); });
-    m_pAssociatedButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", 572,
+    m_pAssociatedButton = profile::pushButtonRow(m_listView, width, "account-password-icon.png", kTextAssociatedDevices,
                                                  [this](tess::Ref* sender) { associatedButtonCallback(sender); });
     if (profile::signedInIsAdmin()) {
         m_pAuthCodeButton =
@@ -116,7 +112,7 @@ void UpdateContactInfo::deleteContact() {
     if (tess::Scene* scene = tess::Director::getInstance()->getRunningScene()) {
         scene->removeChildByName("PopListView", true);
     }
-    showOKCancelBox(profile::text(kTextConfirmDelete), "", nullptr,
+    showOKCancelBox(profile::text(kTextSureToDeleteContact), "", nullptr,
                     [this](tess::Ref*, PopListView::ButtonType) {
                         ask(FRAME_CMD_USER_REMOVE, profile::removeUserBody(m_userId), toPage());
                     },
@@ -173,13 +169,13 @@ void UpdateContactInfo::checkKeptCode(const std::string& serverKey) {
     if (serverKey.empty()) {
         account->saveUserAuthCode(m_userId, "");
         if (m_pAuthCodeButton != nullptr) {
-            m_authCode = profile::text(profile::kTextAppInstalled);
+            m_authCode = profile::text(kTextAppAlreadyInstalled);
         }
         return;
     }
     const std::string kept = account->getUserAuthCode(m_userId);
     if (kept.empty()) {
-        m_authCode = profile::text(profile::kTextCodeNotSaved);
+        m_authCode = profile::text(kTextCodeNotSavedLocally);
     } else if (profile::codeFitsKey(kept, serverKey)) {
         m_authCode = kept;
     } else {

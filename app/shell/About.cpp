@@ -2,6 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/TopBar.h"
 #include "engine/ui/UIButton.h"
@@ -42,7 +43,7 @@ void About::loadLayer() {
     const float height = pageSize.height;
     setContentSize(pageSize);
 
-    m_topBar = TopBar::createLayout(Language::GetShowStringByKey(107));
+    m_topBar = TopBar::createLayout(Language::GetShowStringByKey(kTextAboutTitle));
     if (m_topBar != nullptr) {
         m_topBar->setPosition(tess::Vec2(0, height - fTopBarHeight - STATUS_BAR_HEIGHT));
         addChild(m_topBar);
@@ -74,7 +75,7 @@ void About::loadLayer() {
         const std::string& value;
         float below;
     };
-    const Line lines[] = {{109, VERSION, 60}, {110, BUILD, 120}};
+    const Line lines[] = {{kTextVersion, VERSION, 60}, {kTextBuild, BUILD, 120}};
     for (const Line& line : lines) {
         tess::ui::Text* label =
             tess::ui::Text::create(Language::GetShowStringByKey(line.key) + " " + line.value, FONT_Regular, fontSize);

@@ -7,6 +7,7 @@
 #include "app/common/KeyPair.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/ProcessLink.h"
 #include "app/net/Session.h"
@@ -97,14 +98,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::saveKeptRecordings() {
-    // The camera view's message for a recording saved to the album.
-    constexpr int kRecordingSavedText = 381;
     tess::RefPtr<tess::Scheduler> scheduler = tess::Director::getInstance()->getScheduler();
     (void)keptrecordings::saveToAlbum(WRITABLEPATH, [scheduler](size_t saved) {
         scheduler->performFunctionInMainThread([saved] {
             tess::log("Kept recordings saved to the album: %zu", saved);
             if (saved > 0) {
-                shell::showStartNotice(Language::GetShowStringByKey(kRecordingSavedText));
+                shell::showStartNotice(Language::GetShowStringByKey(kTextVideoSavedToAlbum));
             }
         });
     });

@@ -5,6 +5,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -30,17 +31,6 @@
 
 namespace {
 
-constexpr int kTextSwitchToCamera = 25;
-constexpr int kTextLogout = 27;
-constexpr int kTextSettings = 588;
-constexpr int kTextTimezone = 589;
-constexpr int kTextSelectLanguage = 596;
-constexpr int kTextServerRegion = 600;
-constexpr int kTextConfirmRegion = 601;
-constexpr int kTextConfirmCameraMode = 213;
-constexpr int kTextOk = 4;
-constexpr int kTextCancel = 5;
-constexpr int kTextSomethingWrong = 616;
 constexpr const char* kAdminRole = "admin";
 constexpr const char* kNoSelection = "-1";
 
@@ -63,7 +53,7 @@ bool ContactsScene::init(tess::Size size) {
         return false;
     }
     setContentSize(size);
-    list = addListBelowBar(size, addTitleBarWithBack(text(kTextSettings), size));
+    list = addListBelowBar(size, addTitleBarWithBack(text(kTextSettingsTitle), size));
     for (const uint8_t cmd : {FRAME_CMD_GET_TIMEZONE, FRAME_CMD_USER_SET_MODE}) {
         subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     }
@@ -100,7 +90,8 @@ std::string ContactsScene::regionText(const std::string& name) {
         const char* name;
         int key;
     };
-    constexpr Region kRegions[] = {{"China", 602}, {"US", 603}, {"Japan", 605}, {"Australia", 604}};
+    constexpr Region kRegions[] = {
+        {"China", kTextChina}, {"US", kTextUS}, {"Japan", kTextJapan}, {"Australia", kTextAustralia}};
     for (const Region& region : kRegions) {
         if (name == region.name) {
             return text(region.key);
@@ -139,7 +130,8 @@ void ContactsScene::loadLayout(const std::string& timezone) {
     if (languageRow != nullptr) {
         languageRow->setName("Language");
         languageRow->setTextValueColor(tess::Color4B::GRAY);
-        std::vector<PopItemData> languages = {{"1", text(597)}, {"2", text(598)}, {"3", text(599)}};
+        std::vector<PopItemData> languages = {
+            {"1", text(kTextEnglish)}, {"2", text(kTextJapanese)}, {"3", text(kTextChinese)}};
         languageRow->setPopItemData(languages);
         const int current = static_cast<int>(Language::getInstance()->getLanguageType());
         for (const PopItemData& language : languages) {
@@ -169,8 +161,8 @@ void ContactsScene::loadLayout(const std::string& timezone) {
     }
 
     if (UIEditCellButton* cameraMode =
-            UIEditCellButton::create3(rowSize, text(kTextSwitchToCamera), "", nullptr, true)) {
-        cameraMode->setName(text(kTextSwitchToCamera));
+            UIEditCellButton::create3(rowSize, text(kTextTurnDeviceIntoIPCamera), "", nullptr, true)) {
+        cameraMode->setName(text(kTextTurnDeviceIntoIPCamera));
         cameraMode->setTextValueColor(tess::Color4B::GRAY);
         cameraMode->addButtonCallback([this](tess::Ref* sender) { switchAppCallback(sender); });
         list->pushBackCustomItem(cameraMode);
@@ -227,7 +219,7 @@ void ContactsScene::checkRegion(tess::Ref*) {
         return;
     }
     showOKCancelBox(
-        text(kTextConfirmRegion), "", nullptr,
+        text(kTextSureToChangeRegion), "", nullptr,
         [key](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request;
             request["region"] = key;
@@ -239,13 +231,13 @@ void ContactsScene::checkRegion(tess::Ref*) {
 
 void ContactsScene::switchAppCallback(tess::Ref*) {
     showOKCancelBox2(
-        text(kTextConfirmCameraMode), "", nullptr, nullptr, text(kTextCancel),
+        text(kTextSureToSwitchToCameraMode), "", nullptr, nullptr, text(kTextCancel),
         [self = tess::RefPtr<ContactsScene>(this)](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value request;
             request["mode"] = 2;
             self->sendWithBusy(FRAME_CMD_USER_SET_MODE, QelUtils::getFastString(request));
         },
-        text(kTextOk));
+        text(kTextOK));
 }
 
 void ContactsScene::logoutCallback(tess::Ref*) {
@@ -313,7 +305,7 @@ void ContactsScene::onTimezoneReply(const netlink::Reply& reply) {
 void ContactsScene::onModeReply(const netlink::Reply& reply) {
     HideLoading();
     if (!reply.ok()) {
-        showMessageBox(text(kTextSomethingWrong), "", nullptr);
+        showMessageBox(text(kTextSomethingWentWrong), "", nullptr);
         return;
     }
     (void)shell::openConfirmedMode(reply.json, "ContactsScene");

@@ -6,6 +6,7 @@
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -32,14 +33,6 @@
 
 namespace {
 
-constexpr int kTextAddCamera = 37;
-constexpr int kTextChat = 47;
-constexpr int kTextTutorial = 50;
-constexpr int kTextDisarmed = 152;
-constexpr int kTextCurrentFirmware = 366;
-constexpr int kTextLatestFirmware = 367;
-constexpr int kTextUpdateNow = 369;
-constexpr int kTextExitApp = 641;
 constexpr const char* kMenuClosedName = "hide";
 
 constexpr float kMinGridWidth = 220.0f;
@@ -109,7 +102,7 @@ void Main::loadLayer(tess::Size size) {
     setContentSize(size);
     setTouchEnabled(true);
 
-    topBar = TopBar::createLayout(text(kTextDisarmed));
+    topBar = TopBar::createLayout(text(kTextDisarmedCaps));
     m_topBar = topBar;
     float barHeight = 0;
     if (topBar != nullptr) {
@@ -403,7 +396,7 @@ void Main::backView() {
         return;
     }
     showOKCancelBox(
-        text(kTextExitApp), "", nullptr,
+        text(kTextSureToExitApp), "", nullptr,
         [](tess::Ref*, PopListView::ButtonType) {
             Utils::stopCrashService();
             tess::Director::getInstance()->end();

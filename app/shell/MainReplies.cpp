@@ -1,5 +1,6 @@
 // The home page's security banner and the server replies it handles.
 #include "app/net/Session.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/Main.h"
 
 #include "app/account/AccountData.h"
@@ -25,15 +26,15 @@ struct BannerRow {
 };
 
 constexpr BannerRow kBanner[] = {
-    {"disarmed", 152, nullptr, "main-arm-disarm-icon.png"},
-    {"armed_away", 153, nullptr, "main-arm-away-icon.png"},
-    {"armed_away_protest", 153, nullptr, "main-arm-away-icon.png"},
-    {"armed_stay", 154, nullptr, "main-arm-stay-icon.png"},
-    {"armed_stay_protest", 154, nullptr, "main-arm-stay-icon.png"},
+    {"disarmed", kTextDisarmedCaps, nullptr, "main-arm-disarm-icon.png"},
+    {"armed_away", kTextArmedAwayCaps, nullptr, "main-arm-away-icon.png"},
+    {"armed_away_protest", kTextArmedAwayCaps, nullptr, "main-arm-away-icon.png"},
+    {"armed_stay", kTextArmedStayCaps, nullptr, "main-arm-stay-icon.png"},
+    {"armed_stay_protest", kTextArmedStayCaps, nullptr, "main-arm-stay-icon.png"},
     {"armed_night", 0, "Armed Night", "main-arm-away-icon.png"},
-    {"exit_delay_away", 155, nullptr, "main-exit-delay.png"},
-    {"exit_delay_stay", 155, nullptr, "main-entry-delay.png"},
-    {"entry_delay", 156, nullptr, "main-entry-alarm.png"},
+    {"exit_delay_away", kTextExitDelayCaps, nullptr, "main-exit-delay.png"},
+    {"exit_delay_stay", kTextExitDelayCaps, nullptr, "main-entry-delay.png"},
+    {"entry_delay", kTextEntryDelayCaps, nullptr, "main-entry-alarm.png"},
     {"arming_protest", 0, nullptr, "main-arm-disarm-icon.png"},
     {"alarm", 0, "ALARM", "main-alarm-white.png"},
     {"offline", 0, "OFFLINE", "main-arm-disarm-icon.png"},

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/About.h"
@@ -80,24 +81,24 @@ void MenuLayer::onEnter() {
 
 std::vector<MenuLayer::t_MenuItem> MenuLayer::menuItems(const std::string& role) {
     std::vector<t_MenuItem> items = {
-        {"icon-multiview-white.png", text(33), "Home"},
-        {"icon-arm-away-white.png", text(34), "Security"},
-        {"icon-activity-white.png", text(35), "Events"},
-        {"icon-notifications-white.png", text(620), "Notifications"},
-        {"icon-zwave-white.png", text(40), "Zwave Device"},
-        {"icon-zwave-white.png", text(41), "Scene"},
-        {"icon-zwave-white.png", text(42), "Trigger"},
+        {"icon-multiview-white.png", text(kTextHome), "Home"},
+        {"icon-arm-away-white.png", text(kTextSecurity), "Security"},
+        {"icon-activity-white.png", text(kTextEvents), "Events"},
+        {"icon-notifications-white.png", text(kTextNotifications), "Notifications"},
+        {"icon-zwave-white.png", text(kTextZwaveDevice), "Zwave Device"},
+        {"icon-zwave-white.png", text(kTextScene), "Scene"},
+        {"icon-zwave-white.png", text(kTextTrigger), "Trigger"},
     };
     if (role == kAdminRole) {
-        items.push_back({"icon-account-white.png", text(43), "Accounts"});
+        items.push_back({"icon-account-white.png", text(kTextAccounts), "Accounts"});
     } else {
-        items.push_back({"icon-account-white.png", text(44), "Contact"});
+        items.push_back({"icon-account-white.png", text(kTextContact), "Contact"});
     }
-    items.push_back({"icon-activity-white.png", text(46), "System Messages"});
-    items.push_back({"icon-setting-white.png", text(48), "Settings"});
-    items.push_back({"icon-contacts-white.png", text(47), "Chat"});
-    items.push_back({"icon-tutorial-white.png", text(50), "Tutorial"});
-    items.push_back({"icon-about-white.png", text(49), "About"});
+    items.push_back({"icon-activity-white.png", text(kTextSystemMessages), "System Messages"});
+    items.push_back({"icon-setting-white.png", text(kTextSettings), "Settings"});
+    items.push_back({"icon-contacts-white.png", text(kTextChat), "Chat"});
+    items.push_back({"icon-tutorial-white.png", text(kTextTutorial), "Tutorial"});
+    items.push_back({"icon-about-white.png", text(kTextAbout), "About"});
     return items;
 }
 
@@ -121,7 +122,7 @@ void MenuLayer::loadLayer(tess::Size size) {
     };
     append(UIUtils::createLayout(tess::Size(size.width, STATUS_BAR_HEIGHT + 10)));
     if (UITemplateLayout* header = UITemplateLayout::create()) {
-        header->loadLeftLayout4(tess::Size(size.width, kHeaderHeight), text(32), 0);
+        header->loadLeftLayout4(tess::Size(size.width, kHeaderHeight), text(kTextMenu), 0);
         header->setLeftLabelSize(static_cast<int>(app_size_large - 2));
         append(header);
     }

@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/PopListView.h"
@@ -11,7 +12,6 @@
 namespace shell {
 
 namespace {
-constexpr int kTextLoginAgain = 617;
 }
 
 int netErrorCode(const std::string& payload) {

@@ -5,6 +5,7 @@
 #include "app/common/QelUtils.h"
 #include "app/hub/ftp/CameraFtp.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
@@ -31,18 +32,6 @@ namespace {
 constexpr int kViewerMode = 1;
 constexpr int kSettingsCameraType = 1; // the service's own make: the settings page
 constexpr int kFromEditHub = 1;        // tells the camera pages to come back here
-
-constexpr int kTextTitle = 406;
-constexpr int kTextHubName = 407;
-constexpr int kTextSiren = 408;
-constexpr int kTextCameras = 409;
-constexpr int kTextNoCamera = 410;
-constexpr int kTextDelete = 411;
-constexpr int kTextSave = 15;
-constexpr int kTextNameEmpty = 412;
-constexpr int kTextCameraOffline = 379;
-constexpr int kTextCamerasAttached = 413;
-constexpr int kTextHubOffline = 414;
 
 constexpr unsigned char kHeaderOpacity = 200;
 constexpr int kHeaderFontExtra = 4; // over app_size_small
@@ -74,7 +63,7 @@ bool EditHubView::init(tess::Size size, strTag_Hub_Info hub) {
     setContentSize(size);
     m_hubInfo = std::move(hub);
 
-    m_topBar = TopBar::createLayout(text(kTextTitle));
+    m_topBar = TopBar::createLayout(text(kTextHubSettingsTitle));
     if (m_topBar != nullptr) {
         m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
         addChild(m_topBar);
@@ -186,7 +175,7 @@ void EditHubView::askServer(const netlink::Request& request) {
 void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
     const std::string name = m_hubNameItem != nullptr ? m_hubNameItem->getText() : "";
     if (name.empty()) {
-        showMessageBox(text(kTextNameEmpty), "", nullptr);
+        showMessageBox(text(kTextHubNameEmpty), "", nullptr);
         return;
     }
     MYJson::Value request(MYJson::objectValue);
@@ -217,7 +206,7 @@ void EditHubView::saveButtonCallback(tess::Ref* /*sender*/) {
 
 void EditHubView::deleteButtonCallback(tess::Ref* /*sender*/) {
     if (!AccountData::getInstance()->checkHubCanDelete(static_cast<int>(m_hubInfo.addrId))) {
-        showMessageBox(text(kTextCamerasAttached), "", nullptr);
+        showMessageBox(text(kTextDeleteAttachedCamera), "", nullptr);
         return;
     }
     MYJson::Value request(MYJson::objectValue);
@@ -244,7 +233,7 @@ void EditHubView::onServerFrameEvent(const netlink::Reply& reply) {
         if (reply.ok()) {
             GotoMainView();
         } else {
-            showMessageBox(text(kTextHubOffline), "", nullptr);
+            showMessageBox(text(kTextHubOfflineNoUpdate), "", nullptr);
         }
     }
 }

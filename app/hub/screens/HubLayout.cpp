@@ -14,6 +14,7 @@
 #include "app/hub/HubRegistry.h"
 #include "app/hub/ftp/CameraFtp.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/SceneSwap.h"
@@ -35,14 +36,6 @@
 
 namespace {
 
-constexpr int kTextMotion = 329;
-constexpr int kTextSound = 330;
-constexpr int kTextOffline = 389;
-constexpr int kTextRec = 392;
-constexpr int kTextIdle = 393;
-constexpr int kTextOnline = 415;
-constexpr int kTextThisDevice = 416;
-constexpr int kTextNoCamera = 418;
 constexpr int kOwnCameraType = 1;
 constexpr int kRelayedCameraType = 2;
 constexpr int kHubMode = 3;
@@ -83,7 +76,7 @@ int hubRowStatusText(const HubRowFacts& facts) {
         return kTextRec;
     }
     if (facts.mode == kHubMode && facts.accountType == kOwnCameraType) {
-        return kTextOffline;
+        return kTextOfflineLabel;
     }
     return kTextIdle;
 }
@@ -250,7 +243,7 @@ void HubLayout::loadCameraList() {
             m_cameraLayout->addChild(spacer);
         }
         if (UITemplateLayout* note = UITemplateLayout::create()) {
-            note->loadLeftLayout3(tess::Size(pageWidth, app_size_small + 2), text(kTextNoCamera), 0);
+            note->loadLeftLayout3(tess::Size(pageWidth, app_size_small + 2), text(kTextHubMakesCamerasPrivate), 0);
             m_cameraLayout->addChild(note);
         }
     }

@@ -7,6 +7,7 @@
 #include "app/hub/HubRegistry.h"
 #include "app/hub/screens/HubLayout.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
@@ -18,8 +19,6 @@
 #include "engine/base/Log.h"
 
 namespace {
-
-constexpr int kTextExitHubMode = 417;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -33,7 +32,7 @@ void HubLayout::networkError(const std::string& payload) {
 
 void HubLayout::switchAppCallback(tess::Ref* /*sender*/) {
     showOKCancelBox(
-        text(kTextExitHubMode), "", this,
+        text(kTextSureToExitHubMode), "", this,
         [](tess::Ref*, PopListView::ButtonType) {
             MYJson::Value mode(MYJson::objectValue);
             mode["mode"] = 0;

@@ -9,6 +9,7 @@
 #include "app/hub/ftp/CameraFtp.h"
 #include "app/hub/screens/HubLayout.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"
 #include "app/widgets/BottomButton.h"
@@ -21,11 +22,6 @@
 #include "engine/ui/UIListView.h"
 
 namespace {
-
-constexpr int kTextSave = 15;
-constexpr int kTextHubName = 407;
-constexpr int kTextSiren = 408;
-constexpr int kTextNameEmpty = 412;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
@@ -99,7 +95,7 @@ void HubLayout::saveButtonCallback(tess::Ref* /*sender*/) {
     }
     const std::string name = m_hubNameItem->getString();
     if (name.empty()) {
-        showMessageBox(text(kTextNameEmpty), "", nullptr);
+        showMessageBox(text(kTextHubNameEmpty), "", nullptr);
         return;
     }
     const strTag_Hub_Info record = ownHubRecord();

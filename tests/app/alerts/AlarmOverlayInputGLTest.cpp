@@ -7,6 +7,7 @@
 #include "app/alerts/AlarmScene.h"
 
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/platform/AudioController.h"
 #include "engine/platform/FileUtils.h"
 #include "tests/app/alerts/AlertsTestSupport.h"
@@ -89,7 +90,7 @@ TEST_F(AlarmOverlayInputGLTest, ATapAnywhereRemovesItAndOkAsksForOneDisarm) {
         EXPECT_EQ(overlay(), nullptr);
         EXPECT_FALSE(SHOW_ALERM);
         ASSERT_NE(box(), nullptr);
-        EXPECT_TRUE(boxShows(Language::GetShowStringByKey(Alarm::kConfirmText)));
+        EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextSureToDisarm)));
         if (item.ok) {
             screenshot("alarm-disarm-question");
         }

@@ -10,6 +10,7 @@
 #include "app/camerasettings/UpdateCameraInfo.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/Session.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
@@ -247,13 +248,13 @@ TEST_F(UpdateCameraInfoInputGLTest, TypeZeroFormShowsItsParametersAndTheRouterSe
     EXPECT_EQ(screen->getCameraPortRow()->getText(), "8554");
     EXPECT_EQ(screen->getProtocolCell()->getTextValue(), "RTSP");
     EXPECT_EQ(screen->getAlarmModeCell()->getTextValue(), "") << "alarm mode 4 is no choice of the cell";
-    EXPECT_EQ(screen->getSensorTypeCell()->getTextValue(), text(304));
+    EXPECT_EQ(screen->getSensorTypeCell()->getTextValue(), text(kTextInteriorCamera));
     ASSERT_NE(screen->getPublicIPRow(), nullptr);
     EXPECT_EQ(screen->getPublicIPRow()->getText(), "203.0.113.7");
     EXPECT_EQ(screen->getPublicPortRow()->getText(), "18554");
     EXPECT_EQ(screen->getMobileCamera().id, 5) << "the mobile camera named by cameraHubId";
     EXPECT_EQ(screen->getPlan().id, 7);
-    EXPECT_EQ(screen->getRecordingTypeCell()->getTextValue(), text(294));
+    EXPECT_EQ(screen->getRecordingTypeCell()->getTextValue(), text(kTextContinuous));
     EXPECT_NE(screen->getLayout1()->getChildByName("Select Mobile Camera"), nullptr);
     std::vector<std::string> plans;
     for (const PopItemData& item : screen->getPlanCell()->getPopItems()) {
@@ -328,7 +329,7 @@ TEST_F(UpdateCameraInfoInputGLTest, DoneChecksTheFormSendsTheEditAndLeavesHomeOn
     {
         LogCapture log;
         clickOn(done);
-        EXPECT_TRUE(boxShows(text(395)));
+        EXPECT_TRUE(boxShows(text(kTextInputVideoIPAddress)));
         EXPECT_EQ(sends(log, 34), 0u);
     }
     hideMessageBox();
@@ -368,7 +369,7 @@ TEST_F(UpdateCameraInfoInputGLTest, DeleteAsksFirstAndLeavesHomeWhenTheServerAgr
         clickAtTheEnd(remove);
         auto* question = dynamic_cast<PopListView*>(sceneChild("PopListView"));
         ASSERT_NE(question, nullptr);
-        EXPECT_TRUE(boxShows(text(354)));
+        EXPECT_TRUE(boxShows(text(kTextSureToDeleteCamera)));
         screenshot("camerainfo-delete-question");
         clickOn(question->getRightButton()); // Cancel
         frame();
@@ -403,7 +404,7 @@ TEST_F(UpdateCameraInfoInputGLTest, PlanPickBindsAtOnceAndMoreOpensCloudStorage)
         screen->selectModelCallback(plan);
         EXPECT_EQ(sends(log, 133), 1u);
         EXPECT_EQ(screen->getPlan().id, 8);
-        EXPECT_EQ(screen->getRecordingTypeCell()->getTextValue(), text(333)) << "plan 8 records on motion";
+        EXPECT_EQ(screen->getRecordingTypeCell()->getTextValue(), text(kTextMotionAlert)) << "plan 8 records on motion";
         screen->selectModelCallback(plan);
         EXPECT_EQ(sends(log, 133), 1u) << "the same plan again sends nothing";
         screen->selectModelCallback(screen->getProtocolCell());
@@ -427,7 +428,7 @@ TEST_F(UpdateCameraInfoInputGLTest, AlarmTriggerPageShowsTheFtpValuesMaskedPassw
     screen->ftpsettingCallback(nullptr);
     frame();
     EXPECT_EQ(screen->getCurPage(), 2);
-    EXPECT_EQ(bar()->getTitleText()->getString(), text(637));
+    EXPECT_EQ(bar()->getTitleText()->getString(), text(kTextAlarmTriggerSetupTitle));
     EXPECT_FALSE(bar()->getRightButton()->isVisible()) << "no Done on page 2";
     ui::Layout* alarmPage = screen->getLayout2();
     ASSERT_NE(alarmPage, nullptr);
@@ -494,7 +495,7 @@ TEST_F(UpdateCameraInfoInputGLTest, AlarmTriggerPageShowsTheFtpValuesMaskedPassw
     screen->backCallback(nullptr);
     EXPECT_EQ(screen->getCurPage(), 1);
     EXPECT_TRUE(bar()->getRightButton()->isVisible());
-    EXPECT_EQ(bar()->getTitleText()->getString(), text(290));
+    EXPECT_EQ(bar()->getTitleText()->getString(), text(kTextCameraSettingsTitle));
     ui::Layout* first = screen->getLayout2();
     screen->ftpsettingCallback(nullptr);
     EXPECT_EQ(screen->getLayout2(), first) << "page 2 is built once";
@@ -545,7 +546,7 @@ TEST_F(UpdateCameraInfoInputGLTest, RouterMappingChecksTheNetworkAndTheValuesBef
         openFilled(kCameraId, cameraReply(kCameraId, 0, -1, R"({"cameraIP":"192.168.1.30","cameraPublicPort":80})"));
     ASSERT_NE(screen->getLayout1(), nullptr);
     screen->upnpsettingCallback(nullptr);
-    EXPECT_TRUE(boxShows(text(397) + "192.168.1.0")) << "another /24: the network is named";
+    EXPECT_TRUE(boxShows(text(kTextConfirmSameNetwork) + "192.168.1.0")) << "another /24: the network is named";
     EXPECT_FALSE(screen->mappingRunning()) << "nothing is sent";
     screenshot("camerainfo-upnp-other-network");
     hideMessageBox();
@@ -561,7 +562,7 @@ TEST_F(UpdateCameraInfoInputGLTest, RouterMappingChecksTheNetworkAndTheValuesBef
     }
     EXPECT_FALSE(screen->mappingRunning());
     EXPECT_EQ(sceneChild("loading"), nullptr);
-    EXPECT_TRUE(boxShows(text(398))) << "a value with XML characters is refused as the router would";
+    EXPECT_TRUE(boxShows(text(kTextUpnpSettingError))) << "a value with XML characters is refused as the router would";
     EXPECT_EQ(screen->getPublicIPRow()->getText(), "") << "no router was asked for its address";
 }
 
@@ -644,7 +645,7 @@ TEST_F(NewCameraNameTest, DoneAnswersAfterAFieldWasEditedOnItsInputPage) {
     runFor(0.5f);
     EXPECT_EQ(editor()->getCameraNameRow()->getText(), "Garden");
     clickOn(bar()->getRightButton());
-    EXPECT_TRUE(boxShows(text(395))) << "Done reads the typed name and asks for the address";
+    EXPECT_TRUE(boxShows(text(kTextInputVideoIPAddress))) << "Done reads the typed name and asks for the address";
 }
 
 TEST_F(NewCameraNameTest, DoneRightAfterReturnReachesTheFormWhileTheInputPageCloses) {
@@ -652,7 +653,7 @@ TEST_F(NewCameraNameTest, DoneRightAfterReturnReachesTheFormWhileTheInputPageClo
     // The click comes at once: the input page is still up for its close delay.
     ASSERT_NE(inputPage(), nullptr);
     clickOn(bar()->getRightButton());
-    EXPECT_TRUE(boxShows(text(395))) << "the click reached Done, not the closing page";
+    EXPECT_TRUE(boxShows(text(kTextInputVideoIPAddress))) << "the click reached Done, not the closing page";
     runFor(0.5f);
     EXPECT_EQ(inputPage(), nullptr) << "the input page closed";
 }

@@ -41,9 +41,6 @@ std::string unescape(const std::string& written) {
 // gives that part in words.
 constexpr const char* kBylineComment = "// \"by \" + ";
 
-// The table and the header it takes its first name from.
-const char* const kTableFiles[] = {"app/i18n/Texts.h", "app/i18n/CommonTexts.h"};
-
 void readFile(const std::string& file, std::vector<Entry>& entries) {
     std::ifstream in(tess::test::sourceRoot() + "/" + file);
     EXPECT_TRUE(in.good()) << file;
@@ -79,9 +76,7 @@ void readFile(const std::string& file, std::vector<Entry>& entries) {
 
 std::vector<Entry> readTable() {
     std::vector<Entry> entries;
-    for (const char* file : kTableFiles) {
-        readFile(file, entries);
-    }
+    readFile("app/i18n/Texts.h", entries);
     return entries;
 }
 

@@ -6,6 +6,7 @@
 // from another address of the peer's side changes nothing; the box's own
 // ends the wizard at the home page.
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/lan/LanArea.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/Session.h"
@@ -132,7 +133,7 @@ TEST_F(BindingTVBoxE2ETest, TheChosenBoxGetsTheLoginUnderItsOwnKeyAndOnlyItsAckn
     auto* wizard = page<BindingTVBox>();
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(wizard->getCurrentPage(), 0);
-    EXPECT_EQ(wizard->getTopBar()->getTitleText()->getString(), Language::GetShowStringByKey(240));
+    EXPECT_EQ(wizard->getTopBar()->getTitleText()->getString(), Language::GetShowStringByKey(kTextDetectTVBoxTitle));
     // The LAN thread files the announcement in the store; no frame is needed.
     ASSERT_TRUE(seam.waitFor([] { return !AccountData::getInstance()->getNorvaleHubData("10.77.0.2").publicKey.empty(); },
                              std::chrono::seconds(20)))
@@ -176,7 +177,7 @@ TEST_F(BindingTVBoxE2ETest, TheChosenBoxGetsTheLoginUnderItsOwnKeyAndOnlyItsAckn
     EXPECT_TRUE(nodeShows(wizard->getListView()->getItems().at(0), "10.77.0.2"));
     seam.clear();   // only the wizard's own sends from here on (the shell may send on its own)
     wizard->nextCallback(nullptr);
-    EXPECT_TRUE(boxShows(Language::GetShowStringByKey(208))) << "a name is needed";
+    EXPECT_TRUE(boxShows(Language::GetShowStringByKey(kTextInputDeviceName))) << "a name is needed";
     closeBox();
     EXPECT_EQ(seam.frames().size(), 0u);
     wizard->getDeviceNameItem()->setString("Living room");

@@ -5,12 +5,12 @@
 
 #include "app/common/MD5.h"
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -161,29 +161,29 @@ TEST(ProfileKeysTest, FormChecksReportTheFirstProblem) {
         int problem;
     };
     const Case addUser[] = {
-        {"abcdefghijklmnopq", "abc1234", "", profile::kTextUsernameInvalid},
-        {"an na", "x", "bad", profile::kTextUsernameInvalid},
-        {"an-na", "abc1234", "", profile::kTextUsernameInvalid},
-        {"anna", "abcdefg", "", profile::kTextPasswordInvalid},
-        {"anna", "abc 1234", "", profile::kTextPasswordInvalid},
-        {"anna", "abc1234", "anna@host", profile::kTextEmailInvalid},
+        {"abcdefghijklmnopq", "abc1234", "", kTextUsernameRule},
+        {"an na", "x", "bad", kTextUsernameRule},
+        {"an-na", "abc1234", "", kTextUsernameRule},
+        {"anna", "abcdefg", "", kTextPasswordRuleAccount},
+        {"anna", "abc 1234", "", kTextPasswordRuleAccount},
+        {"anna", "abc1234", "anna@host", kTextEmailAddressInvalid},
         {"anna", "abc1234", "", 0},
         {"anna_2", "abc1234", "anna@host.io", 0},
     };
     for (const Case& item : addUser) {
         EXPECT_EQ(profile::addUserProblem(item.username, item.password, item.email), item.problem) << item.username;
     }
-    EXPECT_EQ(profile::contactProblem("", "a@b.io"), profile::kTextUsernameInvalid);
+    EXPECT_EQ(profile::contactProblem("", "a@b.io"), kTextUsernameRule);
     EXPECT_EQ(profile::contactProblem("anna", ""), 0);
     EXPECT_EQ(profile::accountProblem("", "a@b.io"), 0);
-    EXPECT_EQ(profile::accountProblem("", ""), profile::kTextEmailInvalid);
-    EXPECT_EQ(profile::accountProblem("two words", ""), profile::kTextUsernameInvalid);
+    EXPECT_EQ(profile::accountProblem("", ""), kTextEmailAddressInvalid);
+    EXPECT_EQ(profile::accountProblem("two words", ""), kTextUsernameRule);
 
-    EXPECT_EQ(profile::newPasswordProblem("abcdefg", "abcdefg", ""), profile::kTextPasswordInvalid);
-    EXPECT_EQ(profile::newPasswordProblem("1234567", "1234567", ""), profile::kTextPasswordInvalid);
-    EXPECT_EQ(profile::newPasswordProblem("abc123", "abc123", ""), profile::kTextPasswordInvalid);
-    EXPECT_EQ(profile::newPasswordProblem("abc1234", "abc1235", ""), profile::kTextPasswordsDiffer);
-    EXPECT_EQ(profile::newPasswordProblem("abc1234", "abc1234", "abc1234"), profile::kTextPasswordUnchanged);
+    EXPECT_EQ(profile::newPasswordProblem("abcdefg", "abcdefg", ""), kTextPasswordRuleAccount);
+    EXPECT_EQ(profile::newPasswordProblem("1234567", "1234567", ""), kTextPasswordRuleAccount);
+    EXPECT_EQ(profile::newPasswordProblem("abc123", "abc123", ""), kTextPasswordRuleAccount);
+    EXPECT_EQ(profile::newPasswordProblem("abc1234", "abc1235", ""), kTextNewPasswordNotConfirmed);
+    EXPECT_EQ(profile::newPasswordProblem("abc1234", "abc1234", "abc1234"), kTextNewPasswordSameAsOld);
     EXPECT_EQ(profile::newPasswordProblem("abc1234", "abc1234", "old5678"), 0);
 }
 

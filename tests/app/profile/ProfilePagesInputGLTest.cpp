@@ -2,6 +2,7 @@
 // side: the user list, the add-user form, the contact and account pages
 // with their authorisation codes, the password page and the devices page.
 #include "app/common/QelUtils.h"
+#include "app/i18n/Texts.h"
 #include "app/profile/AddUsers.h"
 #include "app/profile/DeviceAuthView.h"
 #include "app/profile/ProfileCommands.h"
@@ -30,8 +31,6 @@ namespace tess::test {
 namespace {
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
-
-constexpr int kTextCannotConnect = 611;
 
 class ProfilePagesInputGLTest : public ProfileWindowTest {
 protected:
@@ -122,12 +121,12 @@ TEST_F(ProfilePagesInputGLTest, AnAddedUserKeepsTheShownCodeWhichFitsTheServersK
 
     type(form->getUsernameCell(), "new-user");
     form->addContactInfoCallback(nullptr);
-    EXPECT_TRUE(boxShows(text(profile::kTextUsernameInvalid)));
+    EXPECT_TRUE(boxShows(text(kTextUsernameRule)));
     closeBox();
     type(form->getUsernameCell(), "eve");
     type(form->getPasswordCell(), "sevenletters");
     form->addContactInfoCallback(nullptr);
-    EXPECT_TRUE(boxShows(text(profile::kTextPasswordInvalid)));
+    EXPECT_TRUE(boxShows(text(kTextPasswordRuleAccount)));
     closeBox();
     EXPECT_EQ(seam.count(FRAME_CMD_USER_ADD), 0u);
 
@@ -160,7 +159,7 @@ TEST_F(ProfilePagesInputGLTest, TheAdministratorsContactPageEditsActivatesRenews
     EXPECT_EQ(contact->getEmailCell()->getEditBoxText(), "ann@example.com") << "the contact e-mail";
     EXPECT_EQ(contact->getFirstNameCell()->getEditBoxText(), "Ann");
     EXPECT_TRUE(contact->getActiveSwitch()->getState());
-    EXPECT_EQ(contact->getAuthCodeText(), text(profile::kTextAppInstalled)) << "Ann has no key on the server";
+    EXPECT_EQ(contact->getAuthCodeText(), text(kTextAppAlreadyInstalled)) << "Ann has no key on the server";
 
     // Another screen's late 26 (the sign-in screen's) changes nothing.
     pushReply(FRAME_CMD_USER_GET_INFO, R"({"status":1,"userInfo":{"first_name":"Mallory"}})");
@@ -202,7 +201,7 @@ TEST_F(ProfilePagesInputGLTest, TheAdministratorsContactPageEditsActivatesRenews
     contact->getListView()->jumpToBottom();
     frame();
     clickOn(contact->getListView()->getItems().at(17)); // "Delete this contact"
-    ASSERT_TRUE(boxShows(text(578)));
+    ASSERT_TRUE(boxShows(text(kTextSureToDeleteContact)));
     clickOn(dynamic_cast<PopListView*>(sceneChild("PopListView"))->getLeftButton()); // OK
     settle();
     EXPECT_TRUE(fakeUser(50).isNull());
@@ -252,14 +251,14 @@ TEST_F(ProfilePagesInputGLTest, TheSecurityCodeShowsAfterThePasswordAndARenewedO
     type(own->getPasswordField(), "wrong");
     own->showCodeViewCallback(nullptr);
     settle();
-    EXPECT_TRUE(boxShows(text(profile::kTextPasswordRejected)));
+    EXPECT_TRUE(boxShows(text(kTextPasswordInvalid)));
     closeBox();
     type(own->getPasswordField(), "secret");
     own->showCodeViewCallback(nullptr);
     settle();
     PopListView* box = pageBox(own);
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(nodeShows(box, text(574) + ":" + text(profile::kTextCodeNotSaved)));
+    EXPECT_TRUE(nodeShows(box, text(kTextSecurityCode) + ":" + text(kTextCodeNotSavedLocally)));
     screenshot("profile-security-code");
     clickOn(box->getLeftButton()); // Reset
     settle();
@@ -312,8 +311,8 @@ TEST_F(ProfilePagesInputGLTest, ThePhoneAndMobileRowsShowTheSamePicturesOnEveryF
         ASSERT_NE(shown, nullptr);
         ui::ListView* list = shown->getListView();
         ASSERT_NE(list, nullptr);
-        Node* phoneRow = list->getChildByName(text(559));
-        Node* mobileRow = list->getChildByName(text(560));
+        Node* phoneRow = list->getChildByName(text(kTextPhone));
+        Node* mobileRow = list->getChildByName(text(kTextMobile));
         ASSERT_NE(phoneRow, nullptr);
         ASSERT_NE(mobileRow, nullptr);
         EXPECT_EQ(pictureOf(phoneRow), phone);
@@ -328,11 +327,11 @@ TEST_F(ProfilePagesInputGLTest, TheAccountPagesChecksComeBeforeTheSave) {
     ASSERT_NE(own, nullptr);
     type(own->getEmailRow(), "");
     EXPECT_FALSE(own->checkInfo());
-    EXPECT_TRUE(boxShows(text(profile::kTextEmailInvalid)));
+    EXPECT_TRUE(boxShows(text(kTextEmailAddressInvalid)));
     closeBox();
     type(own->getUsernameRow(), "two words");
     EXPECT_FALSE(own->checkInfo());
-    EXPECT_TRUE(boxShows(text(profile::kTextUsernameInvalid)));
+    EXPECT_TRUE(boxShows(text(kTextUsernameRule)));
     closeBox();
     type(own->getUsernameRow(), "");
     type(own->getEmailRow(), "bob@example.com");
@@ -358,9 +357,9 @@ TEST_F(ProfilePagesInputGLTest, TheOwnPasswordIsCheckedFirstAndTheFormsChecksRun
         const char* confirm;
         int shown;
     } cases[] = {
-        {"wrong", "abc1234", "abc1234", profile::kTextOldPasswordInvalid},
-        {"secret", "abcdefg", "abcdefg", profile::kTextPasswordInvalid},
-        {"secret", "abc1234", "abc1235", profile::kTextPasswordsDiffer},
+        {"wrong", "abc1234", "abc1234", kTextOldPasswordInvalid},
+        {"secret", "abcdefg", "abcdefg", kTextPasswordRuleAccount},
+        {"secret", "abc1234", "abc1235", kTextNewPasswordNotConfirmed},
         {"secret", "secret1", "secret1", 0},
     };
     for (const auto& item : cases) {
@@ -386,7 +385,7 @@ TEST_F(ProfilePagesInputGLTest, TheOwnPasswordIsCheckedFirstAndTheFormsChecksRun
     type(form->getEditCell(2), "secret1");
     form->submitCallback(nullptr);
     settle();
-    EXPECT_TRUE(boxShows(text(profile::kTextPasswordUnchanged)));
+    EXPECT_TRUE(boxShows(text(kTextNewPasswordSameAsOld)));
 }
 
 TEST_F(ProfilePagesInputGLTest, AnAdministratorSetsAnotherUsersPasswordWithoutTheOldOne) {
@@ -423,7 +422,7 @@ TEST_F(ProfilePagesInputGLTest, TheDevicesPageShowsTheLastSignInAndKeepsTheOwnDe
     EXPECT_FALSE(own->getDeleteButton()->isVisible());
     EXPECT_TRUE(dynamic_cast<DeviceAuthItem*>(items.at(1))->getDeleteButton()->isVisible());
     devices->deleteDeviceCallback(own);
-    EXPECT_TRUE(boxShows(text(profile::kTextOwnDeviceDelete)));
+    EXPECT_TRUE(boxShows(text(kTextCannotDeleteCurrentDevice)));
     closeBox();
     EXPECT_EQ(seam.count(FRAME_CMD_USER_DEVICE_REMOVE), 0u);
 

@@ -5,6 +5,7 @@
 #include "app/schedules/ScheduleRules.h"
 
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +177,7 @@ TEST(ScheduleRulesTest, TheFirstOccurrenceOfEachDayTokenIsShownInTheCurrentLangu
             days += (days.empty() ? "" : ",") + Language::GetShowStringByKey(key);
         }
         EXPECT_EQ(localiseDayTokens(kNewName), "00:00 - 24:00\n" + days);
-        EXPECT_EQ(localiseDayTokens("SUN,SUN"), Language::GetShowStringByKey(184) + ",SUN");
+        EXPECT_EQ(localiseDayTokens("SUN,SUN"), Language::GetShowStringByKey(kTextSunCaps) + ",SUN");
         EXPECT_EQ(localiseDayTokens(""), "");
     }
     EXPECT_NE(localiseDayTokens("WEB"), "WEB") << "Wednesday's token is WEB";

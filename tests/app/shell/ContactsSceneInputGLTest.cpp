@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/Main.h"
 #include "app/widgets/LoadingLayer.h"
@@ -77,7 +78,7 @@ TEST_F(ContactsSceneInputGLTest, RowsWaitForTheTimezoneReply) {
     EXPECT_NE(sceneChild("loading"), nullptr) << "the busy overlay waits for the reply";
     deliver(FRAME_CMD_GET_TIMEZONE, "{\"status\":1,\"timezone\":\"Europe/Berlin\"}");
     EXPECT_EQ(sceneChild("loading"), nullptr);
-    const std::string cameraRow = Language::GetShowStringByKey(25);
+    const std::string cameraRow = Language::GetShowStringByKey(kTextTurnDeviceIntoIPCamera);
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"Timezone", "Language", cameraRow, ""}))
         << "no region row for a user who is not the administrator";
     EXPECT_EQ(settingsPage()->getTimezoneRow()->getTextValue(), "Europe/Berlin");
@@ -89,7 +90,7 @@ TEST_F(ContactsSceneInputGLTest, RowsWaitForTheTimezoneReply) {
 TEST_F(ContactsSceneInputGLTest, WithTheLinkDownEachRequestSaysSoAtOnce) {
     HideLoading();
     holdLinkDown();
-    const std::string cannotConnect = Language::GetShowStringByKey(611);
+    const std::string cannotConnect = Language::GetShowStringByKey(kTextCannotConnect);
     openSettings();
     EXPECT_EQ(sceneChild("loading"), nullptr) << "no overlay waits for a reply that cannot come";
     ASSERT_NE(sceneChild("PopListView"), nullptr);
@@ -133,7 +134,7 @@ TEST_F(ContactsSceneInputGLTest, LanguagePickedInTheRowAppliesWhenLeaving) {
     EXPECT_EQ(Language::getInstance()->getLanguageType(), Language::LANGUAGE_JAPANESE);
     auto* home = dynamic_cast<Main*>(control()->getMiddlePart()->getPage());
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->getTopBar()->getTitleText()->getString(), Language::GetShowStringByKey(152))
+    EXPECT_EQ(home->getTopBar()->getTitleText()->getString(), Language::GetShowStringByKey(kTextDisarmedCaps))
         << "the home page is built in the new language";
     screenshot("shell-settings-home-in-japanese");
 }

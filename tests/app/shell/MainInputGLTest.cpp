@@ -3,6 +3,7 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/shell/BaseSceneControl.h"
 #include "app/shell/MainIcon.h"
 #include "app/widgets/PopListView.h"
@@ -231,7 +232,7 @@ TEST_F(MainInputGLTest, UpdateNowWithTheLinkDownSaysSoAtOnce) {
     offerTheUpdate();
     Main* page = home();
     clickOn(dynamic_cast<PopListView*>(popup())->getLeftButton());
-    EXPECT_TRUE(popupShows(Language::GetShowStringByKey(611))) << "on the click, not after a time-out";
+    EXPECT_TRUE(popupShows(Language::GetShowStringByKey(kTextCannotConnect))) << "on the click, not after a time-out";
     EXPECT_TRUE(firmwarePages.empty());
     EXPECT_EQ(home(), page) << "the home page stays";
     screenshot("shell-home-firmware-link-down");
@@ -271,7 +272,7 @@ TEST_F(MainInputGLTest, BannerFollowsTheSecurityStatus) {
     Main::statusBanner("alarm", &title, &picture);
     EXPECT_EQ(title, "ALARM") << "the fixed texts stand in every language";
     Main::statusBanner("armed_away", &title, &picture);
-    EXPECT_EQ(title, Language::GetShowStringByKey(153));
+    EXPECT_EQ(title, Language::GetShowStringByKey(kTextArmedAwayCaps));
     Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
 }
 

@@ -6,6 +6,7 @@
 // re-login answers and error notices it did not ask for.
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/signin/AuthScene.h"
 #include "app/signin/AutoLogin.h"
 #include "app/signin/GenAuthScene.h"
@@ -20,9 +21,6 @@
 
 namespace tess::test {
 namespace {
-
-constexpr int kTagCheckMailbox = 136;
-constexpr int kTagCannotConnect = 611;
 
 std::string textsUnder(Node* node) {
     if (node == nullptr) {
@@ -135,7 +133,7 @@ TEST_F(SignInPagesTest, PasswordResetGoesStraightOnTheLinkAndItsAnswerDecides) {
     session.drain();
     frame();
     EXPECT_FALSE(overlayShown());
-    EXPECT_NE(boxText().find(Language::GetShowStringByKey(kTagCheckMailbox)), std::string::npos);
+    EXPECT_NE(boxText().find(Language::GetShowStringByKey(kTextLoginToMailboxToReset)), std::string::npos);
 }
 
 TEST_F(SignInPagesTest, PasswordResetWithTheLinkDownWaitsOutItsOverlay) {
@@ -161,7 +159,7 @@ TEST_F(SignInPagesTest, AuthorisationByCodeAsksWithTheOverlayOrSaysCannotConnect
     clickOn(named(page, "submit"));
     EXPECT_EQ(session.size(), 0u);
     EXPECT_FALSE(overlayShown());
-    EXPECT_NE(boxText().find(Language::GetShowStringByKey(kTagCannotConnect)), std::string::npos);
+    EXPECT_NE(boxText().find(Language::GetShowStringByKey(kTextCannotConnect)), std::string::npos);
     closeBox();
 
     session.setLinked(true);

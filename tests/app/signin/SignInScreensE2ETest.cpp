@@ -5,6 +5,7 @@
 #include "tests/app/signin/SignInE2ESupport.h"
 
 #include "app/shell/BaseSceneControl.h"
+#include "app/i18n/Texts.h"
 #include "app/signin/AuthScene.h"
 #include "app/signin/AutoLogin.h"
 #include "app/signin/GenAuthScene.h"
@@ -29,13 +30,6 @@
 namespace {
 
 using signintest::SignInE2E;
-
-constexpr int kTagLogin = 120;
-constexpr int kTagCreateAccount = 121;
-constexpr int kTagForgotten = 122;
-constexpr int kTagNext = 2;
-constexpr int kTagSubmit = 1;
-constexpr int kTagFinish = 10;
 
 const std::string kAccountKey = QelUtils::HexStringtoString("00112233445566778899aabbccddeeff");
 const std::string kCode = "Ab3dEf5hJk7m";
@@ -81,7 +75,7 @@ protected:
         ASSERT_NE(login, nullptr);
         typeInto(login->usernameBox(), email);
         typeInto(login->passwordBox(), password);
-        clickButton(text(kTagLogin));
+        clickButton(text(kTextLogin));
     }
 };
 
@@ -93,7 +87,7 @@ TEST_F(SignInScreensE2E, EmailAndPasswordSignInOpensTheHomeWithTheAccountKey) {
     typeInto(login->usernameBox(), "  user@example.com ");
     typeInto(login->passwordBox(), "secret");
     screenshot("signin-login-filled");
-    clickButton(text(kTagLogin));
+    clickButton(text(kTextLogin));
     EXPECT_TRUE(loadingShown());
     ASSERT_TRUE(runUntil(onHomePage, 20));
     screenshot("signin-home-after-login");
@@ -127,7 +121,7 @@ TEST_F(SignInScreensE2E, BlankUserNameIsRefusedBeforeAnythingIsSent) {
     };
     const size_t before = dispatches();
     signInByEmail("   ", "secret");
-    ASSERT_TRUE(waitForBox(text(123)));
+    ASSERT_TRUE(waitForBox(text(kTextEnterUsername)));
     EXPECT_FALSE(loadingShown());
     frames(20);
     EXPECT_EQ(dispatches(), before);
@@ -155,10 +149,10 @@ TEST_F(SignInScreensE2E, ServerGoneMidSignInEndsInTryAgainNotAHang) {
     ASSERT_TRUE(runUntil([] { return AccountData::getInstance()->getAESKey().size() == 16; }, 15));
     EXPECT_TRUE(loadingShown());
     // The login overlay's own limit: 120 s of frames (each at most 0.2 s).
-    for (int i = 0; i < 620 && !boxShows(text(612)); ++i) {
+    for (int i = 0; i < 620 && !boxShows(text(kTextOopsTryAgain)); ++i) {
         frame(200000);
     }
-    EXPECT_TRUE(boxShows(text(612)));
+    EXPECT_TRUE(boxShows(text(kTextOopsTryAgain)));
     EXPECT_FALSE(loadingShown());
     screenshot("signin-server-gone");
     EXPECT_NE(page<LoginScene>(), nullptr);
@@ -167,26 +161,26 @@ TEST_F(SignInScreensE2E, ServerGoneMidSignInEndsInTryAgainNotAHang) {
 TEST_F(SignInScreensE2E, RegistrationThenCodeGenerationOpensTheHome) {
     LoginScene* login = openLoginPage();
     ASSERT_NE(login, nullptr);
-    clickButton(text(kTagCreateAccount));
+    clickButton(text(kTextCreateAccount));
     RegisterScene* form = waitForPage<RegisterScene>();
     ASSERT_NE(form, nullptr);
     frames(3);
     typeInto(form->emailBox(), "new@example.com");
     typeInto(form->passwordBox(), "abc1234");
     screenshot("signin-register-info");
-    clickButton(text(kTagNext));
+    clickButton(text(kTextNext));
     ASSERT_TRUE(runUntil([&] { return form->step() == 2 && form->emailCheckBox() != nullptr; }));
     frames(3);
     typeInto(form->emailCheckBox(), "New@example.com");
-    clickButton(text(kTagSubmit));
-    ASSERT_TRUE(waitForBox(text(143))); // case matters
+    clickButton(text(kTextSubmit));
+    ASSERT_TRUE(waitForBox(text(kTextEmailDoesNotMatch))); // case matters
     closeBox();
     clearField(form->emailCheckBox());
     EXPECT_STREQ(form->emailCheckBox()->getText(), "");
     typeInto(form->emailCheckBox(), "new@example.com");
     screenshot("signin-register-check");
-    clickButton(text(kTagSubmit));
-    ASSERT_TRUE(waitForBox(text(144)));
+    clickButton(text(kTextSubmit));
+    ASSERT_TRUE(waitForBox(text(kTextRegistrationSuccessful)));
     ASSERT_EQ(registration.signInAccount().registered().count("new@example.com"), 1u);
     closeBox();
 
@@ -199,7 +193,7 @@ TEST_F(SignInScreensE2E, RegistrationThenCodeGenerationOpensTheHome) {
     signintest::collectTexts(generate, &shown);
     const std::string code = generate->authCode();
     EXPECT_NE(std::find(shown.begin(), shown.end(), code), shown.end());
-    clickButton(text(kTagFinish));
+    clickButton(text(kTextFinish));
     ASSERT_TRUE(runUntil(onHomePage, 20));
 
     // What the server keeps opens with the code shown and this device's key.
@@ -216,7 +210,7 @@ TEST_F(SignInScreensE2E, RegistrationThenCodeGenerationOpensTheHome) {
 
 TEST_F(SignInScreensE2E, PasswordResetMailIsRequestedAndLeadsBackToSignIn) {
     openLoginPage();
-    clickButton(text(kTagForgotten));
+    clickButton(text(kTextForgottenYourPassword));
     SendEmail* reset = waitForPage<SendEmail>();
     ASSERT_NE(reset, nullptr);
     frames(3);
@@ -225,8 +219,8 @@ TEST_F(SignInScreensE2E, PasswordResetMailIsRequestedAndLeadsBackToSignIn) {
     // The request goes straight on the link: the user sends it once the
     // link is back on the registration server.
     ASSERT_TRUE(runUntil(linkReadyOnRegistrationServer, 15));
-    clickButton(text(kTagSubmit));
-    ASSERT_TRUE(waitForBox(text(136)));
+    clickButton(text(kTextSubmit));
+    ASSERT_TRUE(waitForBox(text(kTextLoginToMailboxToReset)));
     const auto mails = registration.signInAccount().resetMails();
     EXPECT_NE(std::find(mails.begin(), mails.end(), "password:user@example.com"), mails.end());
     closeBox();
@@ -238,7 +232,7 @@ TEST_F(SignInScreensE2E, PasswordResetMailIsRequestedAndLeadsBackToSignIn) {
     ASSERT_NE(reset, nullptr);
     typeInto(reset->emailBox(), "nobody@example.com");
     ASSERT_TRUE(runUntil(linkReadyOnRegistrationServer, 15));
-    clickButton(text(kTagSubmit));
+    clickButton(text(kTextSubmit));
     ASSERT_TRUE(waitForBox("No such account"));
     EXPECT_NE(page<SendEmail>(), nullptr);
 }
@@ -277,15 +271,15 @@ TEST_F(SignInScreensE2E, DeviceAuthorisationRefusesAWrongCodeAndTakesTheRightOne
     frames(3);
     typeInto(auth->codeBox(), "Ab3dEf5hJk7n");
     screenshot("signin-auth-code-typed");
-    clickButton(text(kTagSubmit));
-    ASSERT_TRUE(waitForBox(text(149)));
+    clickButton(text(kTextSubmit));
+    ASSERT_TRUE(waitForBox(text(kTextAuthCodeError)));
     EXPECT_TRUE(storedDeviceKey().empty());
     closeBox();
 
     clearField(auth->codeBox(), 1); // the last character was the wrong one
     typeInto(auth->codeBox(), "m");
     EXPECT_STREQ(auth->codeBox()->getText(), kCode.c_str());
-    clickButton(text(kTagSubmit));
+    clickButton(text(kTextSubmit));
     ASSERT_TRUE(runUntil(onHomePage, 20));
     EXPECT_EQ(AccountData::getInstance()->getCameraKey(), kAccountKey);
     const authcode::OpenedKey device = authcode::openDeviceKey(devicePrivateKey(), storedDeviceKey());
@@ -348,7 +342,7 @@ TEST_F(SignInScreensE2E, SocialSignInWithNoHandBackGivesUpWhenTheWindowIsBack) {
     show(OauthLogin::createScene("/auth/twitter"));
     frames(20);
     focused = true; // the user came back without signing in
-    ASSERT_TRUE(waitForBox(text(496)));
+    ASSERT_TRUE(waitForBox(text(kTextOauthFailed)));
     closeBox();
     EXPECT_NE(waitForPage<LoginScene>(), nullptr);
     OauthLogin::s_openUrl = nullptr;
@@ -383,7 +377,7 @@ TEST_F(SignInScreensE2E, TutorialPagesThroughAndEndsInTheGiftOffer) {
     show(scene);
     ASSERT_EQ(page<TutorialScene>(), tutorial);
     EXPECT_EQ(tutorial->curPage(), 1);
-    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(14));
+    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(kTextSkip));
     screenshot("signin-tutorial-page1");
     drag(tess::Vec2(320, 400), tess::Vec2(319, 400)); // the smallest move turns
     EXPECT_EQ(tutorial->curPage(), 2);
@@ -392,21 +386,21 @@ TEST_F(SignInScreensE2E, TutorialPagesThroughAndEndsInTheGiftOffer) {
         EXPECT_EQ(tutorial->curPage(), page);
         screenshot("signin-tutorial-page" + std::to_string(page));
     }
-    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(kTagNext));
+    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(kTextNext));
     drag(tess::Vec2(500, 400), tess::Vec2(100, 400)); // nothing past the last page
     EXPECT_EQ(tutorial->curPage(), 5);
     click(tess::Vec2(320, 400)); // a tap does not turn
     EXPECT_EQ(tutorial->curPage(), 5);
     drag(tess::Vec2(100, 400), tess::Vec2(500, 400));
     EXPECT_EQ(tutorial->curPage(), 4);
-    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(14));
+    EXPECT_EQ(tutorial->nextButton()->getTitleText(), text(kTextSkip));
     clickOn(tutorial->nextButton());
     ASSERT_TRUE(runUntil([&] { return tutorial->swipeDisabled(); }));
     frames(3);
     screenshot("signin-gift-offer");
     EXPECT_NE(signintest::findButton(tutorial, "Claim Gift"), nullptr);
     drag(tess::Vec2(500, 400), tess::Vec2(100, 400)); // no paging any more
-    clickButton(text(kTagLogin)); // "Login" in the bottom bar
+    clickButton(text(kTextLogin)); // "Login" in the bottom bar
     EXPECT_NE(waitForPage<LoginScene>(), nullptr);
 }
 
@@ -462,20 +456,20 @@ TEST_F(SignInScreensE2E, InTutorialSignUpRegistersWithTheChosenGiftAndSignsIn) {
     const tess::RefPtr<UIEditInfoCellLayout> emailCell(tutorial->emailCell());
     typeInto(emailCell->getEditBox(), "gift@example.com");
     typeInto(tutorial->passwordCell()->getEditBox(), "short");
-    clickButton(text(kTagNext));
-    ASSERT_TRUE(waitForBox(text(140)));
+    clickButton(text(kTextNext));
+    ASSERT_TRUE(waitForBox(text(kTextPasswordRule)));
     closeBox();
     clearField(tutorial->passwordCell()->getEditBox());
     typeInto(tutorial->passwordCell()->getEditBox(), "gift1234");
     screenshot("signin-tutorial-signup-step1");
-    clickButton(text(kTagNext));
+    clickButton(text(kTextNext));
     ASSERT_TRUE(runUntil([&] { return tutorial->emailCell() != nullptr && tutorial->emailCell() != emailCell.get(); }));
     frames(3);
     typeInto(tutorial->emailCell()->getEditBox(), "gift@example.com");
     screenshot("signin-tutorial-signup-step2");
     ASSERT_TRUE(runUntil(linkReadyOnRegistrationServer, 15));
-    clickButton(text(kTagSubmit));
-    ASSERT_TRUE(waitForBox(text(144)));
+    clickButton(text(kTextSubmit));
+    ASSERT_TRUE(waitForBox(text(kTextRegistrationSuccessful)));
     bool sentGift = false;
     for (const auto& frame : registration.received()) {
         if (frame.cmd == 15 && frame.payload.find("\"giftPlanId\":1") != std::string::npos &&
@@ -496,10 +490,10 @@ TEST_F(SignInScreensE2E, SilentReloginRefusedThenWaitedOutOffersTryAgain) {
     ASSERT_NE(relogin, nullptr);
     ASSERT_TRUE(waitForBox("No such account"));
     EXPECT_FALSE(relogin->tryAgainButton()->isVisible());
-    for (int i = 0; i < 200 && !boxShows(text(612)); ++i) {
+    for (int i = 0; i < 200 && !boxShows(text(kTextOopsTryAgain)); ++i) {
         frame(200000);
     }
-    ASSERT_TRUE(boxShows(text(612)));
+    ASSERT_TRUE(boxShows(text(kTextOopsTryAgain)));
     EXPECT_TRUE(relogin->tryAgainButton()->isVisible());
     EXPECT_TRUE(relogin->tryAgainButton()->isEnabled());
     EXPECT_FALSE(loadingShown());
@@ -524,10 +518,10 @@ TEST_F(SignInScreensE2E, SocialSignInNeverWaitsForEver) {
     OauthLogin* social = page<OauthLogin>();
     ASSERT_NE(social, nullptr);
     ASSERT_TRUE(runUntil([&] { return social->isListening(); }));
-    for (int i = 0; i < 1600 && !boxShows(text(496)); ++i) {
+    for (int i = 0; i < 1600 && !boxShows(text(kTextOauthFailed)); ++i) {
         frame(200000);
     }
-    ASSERT_TRUE(boxShows(text(496)));
+    ASSERT_TRUE(boxShows(text(kTextOauthFailed)));
     EXPECT_FALSE(social->isListening()); // the socket is gone with the wait
     EXPECT_FALSE(signin::OauthHandBack::forward("type=facebook&uuid=1"));
     closeBox();

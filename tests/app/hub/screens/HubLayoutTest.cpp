@@ -1,6 +1,7 @@
 // The hub screen's rules without a window: which status word a row shows,
 // and which cameras of a camera list this computer serves.
 #include "app/hub/screens/HubLayout.h"
+#include "app/i18n/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kMotion = 329;
-constexpr int kSound = 330;
-constexpr int kOffline = 389;
-constexpr int kRec = 392;
-constexpr int kIdle = 393;
 
 struct StatusCase {
     const char* what;
@@ -35,17 +30,17 @@ hub::HubRowFacts facts(bool alarm, bool own, bool motionKnown, bool motion, bool
 
 TEST(HubRowStatus, TheFirstRuleThatHoldsDecides) {
     const std::vector<StatusCase> cases = {
-        {"an alarm on another camera", facts(true, false, true, false, true, 3, 1), kMotion},
-        {"an own-camera alarm without detected motion", facts(true, true, true, false, false, 3, 1), kSound},
-        {"an own-camera alarm with detected motion", facts(true, true, true, true, false, 3, 1), kMotion},
-        {"an own-camera alarm with no detector", facts(true, true, false, false, false, 3, 1), kMotion},
-        {"an alarm outranks recording", facts(true, false, false, false, true, 2, 2), kMotion},
-        {"recording", facts(false, false, false, false, true, 3, 1), kRec},
-        {"a type-1 camera in hub mode", facts(false, false, false, false, false, 3, 1), kOffline},
-        {"the own camera in hub mode", facts(false, true, true, false, false, 3, 1), kOffline},
-        {"a type-1 camera in camera mode", facts(false, false, false, false, false, 2, 1), kIdle},
-        {"a LAN camera in hub mode", facts(false, false, false, false, false, 3, 2), kIdle},
-        {"a camera the account no longer has", facts(false, false, false, false, false, 3, 0), kIdle},
+        {"an alarm on another camera", facts(true, false, true, false, true, 3, 1), kTextMotion},
+        {"an own-camera alarm without detected motion", facts(true, true, true, false, false, 3, 1), kTextSound},
+        {"an own-camera alarm with detected motion", facts(true, true, true, true, false, 3, 1), kTextMotion},
+        {"an own-camera alarm with no detector", facts(true, true, false, false, false, 3, 1), kTextMotion},
+        {"an alarm outranks recording", facts(true, false, false, false, true, 2, 2), kTextMotion},
+        {"recording", facts(false, false, false, false, true, 3, 1), kTextRec},
+        {"a type-1 camera in hub mode", facts(false, false, false, false, false, 3, 1), kTextOfflineLabel},
+        {"the own camera in hub mode", facts(false, true, true, false, false, 3, 1), kTextOfflineLabel},
+        {"a type-1 camera in camera mode", facts(false, false, false, false, false, 2, 1), kTextIdle},
+        {"a LAN camera in hub mode", facts(false, false, false, false, false, 3, 2), kTextIdle},
+        {"a camera the account no longer has", facts(false, false, false, false, false, 3, 0), kTextIdle},
     };
     for (const StatusCase& given : cases) {
         EXPECT_EQ(hub::hubRowStatusText(given.facts), given.expected) << given.what;
