@@ -1,6 +1,5 @@
 #include "app/cameraview/CameraViewRules.h"
 
-#include "app/cameraview/VideoPlayView.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"

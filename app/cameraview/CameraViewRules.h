@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 
+// Directions of a swipe on the live picture, as command 40 carries them.
+enum PanTiltDirection : int32_t { NONE_Dt = 0, UP_Dt = 1, DOWN_Dt = 2, LEFT_Dt = 3, RIGHT_Dt = 4 };
+
 namespace cameraview {
 
 // A start time other than 0 below 5,000,000,000 is in seconds: it becomes

@@ -91,8 +91,8 @@ class SliderLayout;
 class TouchLayout;
 class VideoSpeedPlay;
 
-// Directions of a swipe on the live picture, as command 40 carries them.
-enum PanTiltDirection : int32_t { NONE_Dt = 0, UP_Dt = 1, DOWN_Dt = 2, LEFT_Dt = 3, RIGHT_Dt = 4 };
+// PanTiltDirection (the directions of a swipe, as command 40 carries them)
+// is declared with the view's rules (CameraViewRules.h).
 
 // Reports what the user does with a camera (command 14): one record for the
 // camera's activity and one for the user's. The send's result is not

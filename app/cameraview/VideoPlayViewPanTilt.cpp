@@ -5,7 +5,7 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/cameraview/CameraViewRules.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/i18n/Language.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/FrameCommands.h"

@@ -1,7 +1,7 @@
 #include "app/zwave/devices/ZWaveRemoveInvalidDevice.h"
 
 #include "app/common/Globals.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/UITemplateLayout.h"

@@ -5,7 +5,7 @@
 #include "app/zwave/model/ZWaveData.h"
 
 #include "app/common/QelUtils.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -20,7 +20,6 @@
 namespace {
 
 // Text tag of the box of a refused reply.
-constexpr int kTextOffline = 431; // "Your Camera/Z-Wave controller may be offline!"
 
 // The push kinds the model acts on.
 constexpr int kPushDeviceListChanged = 1;
@@ -124,7 +123,7 @@ void ZWaveData::onServerFrameEvent(EventCustonServerFrame* frame) {
 bool ZWaveData::acceptReply(const netlink::Reply& reply) {
     screen().hideLoading();
     if (!reply.ok()) {
-        screen().showMessage(text(kTextOffline));
+        screen().showMessage(text(kTextControllerMayBeOffline));
         return false;
     }
     return true;

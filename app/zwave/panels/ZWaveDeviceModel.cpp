@@ -2,7 +2,7 @@
 
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kTextOffline = 431;   // "Your Camera/Z-Wave controller may be offline!"
 constexpr float kPanelShare = 0.9f; // of the window's width
 
 zwave::ZWaveScreen* g_screen = nullptr; // null: the live one
@@ -148,7 +147,7 @@ void ZWaveDeviceModel::takeSetReply(const netlink::Reply& reply, bool replyMessa
         if (replyMessage) {
             screen().showMessage(reply.message.empty() ? "Error" : reply.message);
         } else {
-            showTag(kTextOffline);
+            showTag(kTextControllerMayBeOffline);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int kTextOffline = 431; // "Your Camera/Z-Wave controller may be offline!"
-constexpr int kTextRemoved = 525; // "This device has been removed"
 
 void showTag(int tag) {
     ZWaveDeviceModel::screen().showMessage(Language::GetShowStringByKey(tag));
@@ -168,7 +167,7 @@ void ZWaveDeviceView::updateValue() {
 void ZWaveDeviceView::deviceReply(const netlink::Reply& answer) {
     const MYJson::Value& reply = answer.json;
     if (!answer.ok()) {
-        showTag(kTextOffline);
+        showTag(kTextControllerMayBeOffline);
         return;
     }
     if (!reply.isMember("deviceId") || reply["deviceId"].asUInt() != m_deviceId) {
@@ -187,14 +186,14 @@ void ZWaveDeviceView::deviceReply(const netlink::Reply& answer) {
     // The server no longer has the device.
     (void)model->deleteDevice(m_deviceId);
     tess::log("ZWaveDeviceView: device %u is gone", m_deviceId);
-    ZWaveDeviceModel::screen().showMessage(Language::GetShowStringByKey(kTextRemoved), [] { GotoMainView(); });
+    ZWaveDeviceModel::screen().showMessage(Language::GetShowStringByKey(kTextDeviceHasBeenRemoved), [] { GotoMainView(); });
 }
 
 void ZWaveDeviceView::savedReply(const netlink::Reply& answer) {
     const MYJson::Value& reply = answer.json;
     ZWaveDeviceModel::screen().hideLoading();
     if (!answer.ok()) {
-        showTag(kTextOffline);
+        showTag(kTextControllerMayBeOffline);
         return;
     }
     const uint32_t deviceId = reply["deviceId"].asUInt();

@@ -4,7 +4,7 @@
 #include "app/account/AccountSecrets.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"

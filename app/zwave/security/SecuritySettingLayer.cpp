@@ -4,7 +4,6 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
-#include "app/i18n/CommonTexts.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/net/FrameCommands.h"

@@ -1,7 +1,7 @@
 #include "app/zwave/tiles/ZWaveMainIcon.h"
 
 #include "app/common/Globals.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/i18n/Language.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"

@@ -16,7 +16,7 @@
 #include "app/common/QelUtils.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/FrameCommands.h"
-#include "app/i18n/CommonTexts.h"
+#include "app/i18n/Texts.h"
 #include "app/i18n/Language.h"
 #include "app/net/Session.h"
 #include "app/zwave/controllers/ZWaveControllerScreen.h"
