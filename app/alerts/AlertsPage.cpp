@@ -5,6 +5,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "engine/2d/Sprite.h"
 #include "engine/ui/UIListView.h"
 
@@ -24,7 +25,9 @@ bool AlertsPage::initFrame(tess::Size size, int titleText, bool withBackground) 
             addChild(background, -1);
         }
     }
-    m_listView = addListBelowBar(size, addTitleBarWithBack(text(titleText), size));
+    widgets::PageFrame frame(text(titleText), backToCallback());
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -32,6 +33,7 @@ constexpr int kEventTexts[] = {kTextMotionDetected, kTextSoundDetected, kTextSen
                                kTextDeviceStatusChanged, kTextArmStatusChanged};
 constexpr float kRowHeight = 80;
 constexpr float kSpacerHeight = 15;
+constexpr float kDoneWidth = 80;
 constexpr unsigned char kLineOpacity = 100;
 constexpr unsigned char kHeaderOpacity = 200;
 constexpr int kExplanationIndex = 3; // directly below "When" (item 2)
@@ -130,18 +132,10 @@ void Notifications::loadLayout(std::string pushOption, std::string alertOption, 
     addHeader(kTextEmailChannel);
     addSwitchRows(alert, m_alertItems);
 
-    if (tess::ui::Button* done = tess::ui::Button::create()) {
-        done->setScale9Enabled(true);
-        done->setAnchorPoint(tess::Vec2(0, 0.5f));
-        done->setContentSize(tess::Size(80, static_cast<float>(BUTTON_HIGHT)));
-        done->setTitleFontName(FONT_Regular);
-        done->setTitleFontSize(app_size_large);
-        done->setTitleText(text(kTextDone));
-        done->setName("Done");
-        done->addClickEventListener([this](tess::Ref* sender) { saveConfig(sender); });
-        if (m_topBar != nullptr) {
-            m_topBar->addRightButtion(done, tess::Size(0, 0));
-        }
+    if (m_topBar != nullptr) {
+        m_topBar->addRightButtion(widgets::barTextButton(text(kTextDone), kDoneWidth,
+                                                         [this](tess::Ref* sender) { saveConfig(sender); }, "Done"),
+                                  tess::Size(0, 0));
     }
     m_listView->requestRefreshView();
     tess::log("Notifications: the options are shown");

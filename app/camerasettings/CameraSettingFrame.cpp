@@ -2,8 +2,6 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/Globals.h"
-#include "app/widgets/TopBar.h"
-#include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 
@@ -18,21 +16,6 @@ void addModeBackground(tess::ui::Layout* page) {
         background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
         page->addChild(background);
     }
-}
-
-TopBar* addTitleBar(tess::ui::Layout* page, tess::Size pageSize, const std::string& title,
-                    const std::function<void(tess::Ref*)>& onBack) {
-    TopBar* bar = TopBar::createLayout(title);
-    if (bar == nullptr) {
-        return nullptr;
-    }
-    bar->setPosition(tess::Vec2(0, pageSize.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-    page->addChild(bar);
-    if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-        back->addClickEventListener(onBack);
-        bar->addLeftButtion(back, tess::Size(0, 0));
-    }
-    return bar;
 }
 
 } // namespace camerasettings

@@ -19,6 +19,7 @@
 #include "app/widgets/BottomButton.h"
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr float kWifiGap = 30;
+constexpr float kDoneWidth = 80;
 constexpr int kLeaveModeViewer = 1;
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
@@ -102,28 +104,14 @@ bool CameraSettingView::init(tess::Size size, strTag_Camera_Info camera, bool fr
     m_bHasVideoSizes = m_cameraInfo.type == 1 && parameters.isMember("cameraVideoSizes");
 
     camerasettings::addModeBackground(this);
-    m_topBar = camerasettings::addTitleBar(this, size, text(kTextCameraSettingsTitle),
-                                           [this](tess::Ref* sender) { backCallback(sender); });
-    if (m_topBar == nullptr) {
+    widgets::PageFrame frame(text(kTextCameraSettingsTitle), backToCallback());
+    frame.right = widgets::barTextButton(text(kTextDone), kDoneWidth,
+                                         [this](tess::Ref* sender) { doneCallback(sender); });
+    frame.list = true;
+    m_pListView = addPageFrame(frame).list;
+    if (m_topBar == nullptr || m_pListView == nullptr) {
         return false;
     }
-    if (tess::ui::Button* done = tess::ui::Button::create()) {
-        done->setScale9Enabled(true);
-        done->setAnchorPoint(tess::Vec2(0, 0.5f));
-        done->setContentSize(tess::Size(80, static_cast<float>(BUTTON_HIGHT)));
-        done->setTitleText(text(kTextDone));
-        done->setTitleFontName(FONT_Regular);
-        done->setTitleFontSize(app_size_large);
-        done->addClickEventListener([this](tess::Ref* sender) { doneCallback(sender); });
-        m_topBar->addRightButtion(done, tess::Size(0, 0));
-    }
-    m_pListView = tess::ui::ListView::create();
-    if (m_pListView == nullptr) {
-        return false;
-    }
-    m_pListView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-    m_pListView->setPosition(tess::Vec2(0, 0));
-    addChild(m_pListView);
     for (const uint8_t cmd :
          {FRAME_CMD_HUB_DELETE, FRAME_CMD_CAMERA_DELETE, FRAME_CMD_CAMERA_GET, FRAME_CMD_CAMERA_EDIT,
           FRAME_CMD_STORAGE_SPACES, FRAME_CMD_CAMERA_LIST, FRAME_CMD_DEVICE_MODE, FRAME_CMD_CAMERA_COMMAND,

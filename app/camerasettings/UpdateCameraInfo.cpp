@@ -14,6 +14,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr float kDoneWidth = 80.0f;
-constexpr const char* kBackImage = "pub_back.png";
 constexpr const char* kMessageBoxName = "PopListView";
 constexpr const char* kEmptyRequest = "{}";
 
@@ -76,34 +76,11 @@ bool UpdateCameraInfo::init(tess::Size size, unsigned int cameraId, int openedFr
         background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
         addChild(background);
     }
-    float barHeight = 0;
-    m_topBar = TopBar::createLayout(text(kTextCameraSettingsTitle));
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        barHeight = m_topBar->getContentSize().height;
-        if (tess::ui::Button* back = tess::ui::Button::create(kBackImage, "", "")) {
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-        if (tess::ui::Button* done = tess::ui::Button::create()) {
-            done->setScale9Enabled(true);
-            done->setAnchorPoint(tess::Vec2(0, 0.5f));
-            done->setContentSize(tess::Size(kDoneWidth, static_cast<float>(BUTTON_HIGHT)));
-            done->setTitleFontSize(app_size_large);
-            done->setTitleFontName(FONT_Regular);
-            done->setTitleText(text(kTextDone));
-            done->addClickEventListener([this](tess::Ref* sender) { saveCameraInfoCallback(sender); });
-            m_topBar->addRightButtion(done, tess::Size(0, 0));
-        }
-    }
-    m_pListView = tess::ui::ListView::create();
-    if (m_pListView != nullptr) {
-        m_pListView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_pListView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        m_pListView->setPosition(tess::Vec2(0, 0));
-        addChild(m_pListView);
-    }
+    widgets::PageFrame frame(text(kTextCameraSettingsTitle), backToCallback());
+    frame.right = widgets::barTextButton(text(kTextDone), kDoneWidth,
+                                         [this](tess::Ref* sender) { saveCameraInfoCallback(sender); });
+    frame.list = true;
+    m_pListView = addPageFrame(frame).list;
 
     m_vendors.clear();
     m_mobileCameras.clear();

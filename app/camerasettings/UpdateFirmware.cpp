@@ -10,6 +10,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -57,8 +58,7 @@ bool UpdateFirmware::init(tess::Size size, strTag_Camera_Info camera) {
 void UpdateFirmware::loadLayout() {
     const tess::Size size = getContentSize();
     camerasettings::addModeBackground(this);
-    m_topBar = camerasettings::addTitleBar(this, size, text(kTextUpdateFirmwareTitle),
-                                           [this](tess::Ref* sender) { backCallback(sender); });
+    addPageFrame(widgets::PageFrame(text(kTextUpdateFirmwareTitle), backToCallback()));
     if (m_topBar != nullptr) {
         m_topBar->setTitle(text(kTextUpdateFirmwareTitle));
     }

@@ -13,6 +13,7 @@
 #include "app/plans/StorageRules.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -82,13 +83,14 @@ bool CloudStorage::init(tess::Size size) {
         return false;
     }
     setContentSize(size);
-    const float barHeight = addTitleBarWithBack(text(kTextCloudStorageTitle), size);
     if (tess::ui::ImageView* background = tess::ui::ImageView::create(AppBackGround)) {
         background->setAnchorPoint(tess::Vec2(0.5f, 0.5f));
         background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
         addChild(background, -1);
     }
-    m_listView = addListBelowBar(size, barHeight);
+    widgets::PageFrame frame(text(kTextCloudStorageTitle), backToCallback());
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     for (const uint8_t cmd : kAnsweredCommands) {
         subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     }

@@ -12,6 +12,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ListItemLayout.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/widgets/UIUtils.h"
@@ -67,23 +68,9 @@ bool BindingTVBox::init(tess::Size size) {
     }
     setContentSize(size);
     AccountData::getInstance()->setRecvUDPData(true);
-    m_topBar = TopBar::createLayout(text(kTextAddCameraTitle));
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->setName("Back");
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
-    listView = tess::ui::ListView::create();
-    if (listView != nullptr) {
-        listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        listView->setPosition(tess::Vec2(0, 0));
-        addChild(listView);
-    }
+    widgets::PageFrame frame(text(kTextAddCameraTitle), backToCallback());
+    frame.list = true;
+    listView = addPageFrame(frame).list;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/i18n/Texts.h"
 #include "app/profile/ProfileCommands.h"
 #include "app/widgets/BGTextLayout.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -37,20 +38,13 @@ bool ProfilePage::initFrame(tess::Size size, int titleText, const std::function<
         return false;
     }
     setContentSize(size);
-    const float barHeight = addTitleBarWithBack(text(titleText), size);
-    if (m_topBar != nullptr && done) {
-        if (tess::ui::Button* button = tess::ui::Button::create()) {
-            button->setName("Done");
-            button->setScale9Enabled(true);
-            button->setContentSize(tess::Size(BUTTON_HIGHT, BUTTON_HIGHT));
-            button->setTitleText(text(kTextDone));
-            button->setTitleFontName(FONT_Regular);
-            button->setTitleFontSize(app_size_large);
-            button->addClickEventListener([done](tess::Ref*) { done(); });
-            m_topBar->addRightButtion(button, tess::Size(0, 0));
-        }
+    widgets::PageFrame frame(text(titleText), backToCallback());
+    if (done) {
+        frame.right = widgets::barTextButton(text(kTextDone), static_cast<float>(BUTTON_HIGHT),
+                                             [done](tess::Ref*) { done(); }, "Done");
     }
-    m_listView = addListBelowBar(size, barHeight);
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     return true;
 }
 

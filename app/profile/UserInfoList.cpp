@@ -10,6 +10,7 @@
 #include "app/profile/UserNameListItem.h"
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -43,11 +44,9 @@ bool UserInfoList::init(tess::Size size) {
 
 void UserInfoList::loadView() {
     if (m_topBar != nullptr) {
-        if (tess::ui::Button* add = tess::ui::Button::create("schedule-add-icon.png", "", "")) {
-            add->setName("Add");
-            add->addClickEventListener([](tess::Ref*) { profile::openAddUser(); });
-            m_topBar->addRightButtion(add, tess::Size(0, 0));
-        }
+        m_topBar->addRightButtion(
+            widgets::barImageButton("schedule-add-icon.png", [](tess::Ref*) { profile::openAddUser(); }, "Add"),
+            tess::Size(0, 0));
     }
     updateView();
 }

@@ -7,6 +7,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "engine/base/Log.h"
@@ -33,17 +34,8 @@ bool DayListFrame::initFrame(tess::Size size, int titleTag) {
     const float width = size.width;
     const float height = size.height;
 
-    m_topBar = TopBar::createLayout(Language::GetShowStringByKey(titleTag));
-    float barHeight = 0;
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        barHeight = m_topBar->getContentSize().height;
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
+    addPageFrame(widgets::PageFrame(Language::GetShowStringByKey(titleTag), backToCallback()));
+    const float barHeight = m_topBar != nullptr ? m_topBar->getContentSize().height : 0;
 
     m_pDayLayout = tess::ui::Layout::create();
     if (m_pDayLayout != nullptr) {

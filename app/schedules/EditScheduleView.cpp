@@ -12,6 +12,7 @@
 #include "app/widgets/BGTextLayout.h"
 #include "app/widgets/EditDateView.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SelectItem.h"
 #include "app/widgets/TopBar.h"
@@ -63,19 +64,13 @@ bool EditScheduleView::init(tess::Size size, CameraScheduleData& schedule, bool 
                           : schedules::generatedName(schedule.from, schedule.to, schedule.schedule_mask);
     subscribe(FRAME_CMD_SCHEDULE_DELETE, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     schedules::addModeBackground(this);
-    m_topBar = schedules::addTitleBar(this, [this](tess::Ref* sender) { backCallback(sender); });
-    if (m_topBar != nullptr && m_isEdit) {
-        if (tess::ui::Button* remove = tess::ui::Button::create("Tools-delete.png", "", "")) {
-            remove->addClickEventListener([this](tess::Ref* sender) { deleteCallback(sender); });
-            m_topBar->addRightButtion(remove, tess::Size(0, 0));
-        }
+    widgets::PageFrame frame(schedules::text(kTextScheduleTitle), backToCallback());
+    if (m_isEdit) {
+        frame.right =
+            widgets::barImageButton("Tools-delete.png", [this](tess::Ref* sender) { deleteCallback(sender); });
     }
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        m_listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        m_listView->setPosition(tess::Vec2(0, 0));
-        addChild(m_listView);
-    }
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     return true;
 }
 

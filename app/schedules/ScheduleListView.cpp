@@ -12,6 +12,7 @@
 #include "app/shell/SceneSwap.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -92,21 +93,15 @@ void SchedulesList::loadLayer() {
     m_contentLayout = nullptr;
     schedules::addModeBackground(this);
     const tess::Size size = getContentSize();
-    m_topBar = schedules::addTitleBar(this, [this](tess::Ref* sender) { backCallback(sender); });
-    if (m_topBar != nullptr) {
-        if (tess::ui::Button* add = tess::ui::Button::create("schedule-add-icon.png", "", "")) {
-            add->addClickEventListener([this](tess::Ref* sender) { addScheduleCallback(sender); });
-            m_topBar->addRightButtion(add, tess::Size(0, 0));
-        }
-    }
-    m_listView = tess::ui::ListView::create();
+    widgets::PageFrame frame(schedules::text(kTextScheduleTitle), backToCallback());
+    frame.right =
+        widgets::barImageButton("schedule-add-icon.png", [this](tess::Ref* sender) { addScheduleCallback(sender); });
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     m_contentLayout = UIUtils::createLayout(tess::Size(size.width, 0));
     if (m_listView == nullptr || m_contentLayout == nullptr) {
         return;
     }
-    m_listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-    m_listView->setPosition(tess::Vec2(0, 0));
-    addChild(m_listView);
 
     const float rowWidth = WINSIZE.width > WINSIZE.height ? size.width / 2 : size.width;
     int shown = 0;

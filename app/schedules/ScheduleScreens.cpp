@@ -7,11 +7,9 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/ShellRegistry.h"
-#include "app/widgets/TopBar.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/ui/UIButton.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
 
@@ -36,20 +34,6 @@ void addModeBackground(tess::ui::Layout* page) {
         background->setPosition(tess::Vec2(WINSIZE.width / 2, WINSIZE.height / 2));
         page->addChild(background);
     }
-}
-
-TopBar* addTitleBar(tess::ui::Layout* page, const std::function<void(tess::Ref*)>& onBack) {
-    TopBar* bar = TopBar::createLayout(text(kTextScheduleTitle));
-    if (bar == nullptr) {
-        return nullptr;
-    }
-    bar->setPosition(tess::Vec2(0, page->getContentSize().height - fTopBarHeight - STATUS_BAR_HEIGHT));
-    page->addChild(bar);
-    if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-        back->addClickEventListener(onBack);
-        bar->addLeftButtion(back, tess::Size(0, 0));
-    }
-    return bar;
 }
 
 void showModeHome() {

@@ -1,7 +1,7 @@
 // What the schedule list and the schedule editor share about their frame:
 // the mode test (viewer mode shows them as pages of the middle pane,
-// camera and hub mode each in a scene of its own), the title bar, the
-// background of the scenes of their own, the way a screen is shown alone
+// camera and hub mode each in a scene of its own), the background of the
+// scenes of their own, the way a screen is shown alone
 // in a new scene, the home scene of camera and hub mode, and the one road
 // their requests take to the server (the session's queue, refused while
 // the link is down).
@@ -10,13 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
-class TopBar;
 namespace tess {
 class Node;
-class Ref;
 namespace ui {
 class Layout;
 }
@@ -34,9 +31,6 @@ constexpr const char* kPartType = "SchedulesList";
 
 // The background image, centred on the window, outside viewer mode.
 void addModeBackground(tess::ui::Layout* page);
-// The title bar (text 169) at the page's top with the back button; null
-// when it cannot be made.
-[[nodiscard]] TopBar* addTitleBar(tess::ui::Layout* page, const std::function<void(tess::Ref*)>& onBack);
 
 // The home of camera mode (the camera-mode page) or hub mode (the hub
 // page), for a screen that was given nowhere to return to.

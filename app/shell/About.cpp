@@ -4,8 +4,7 @@
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
-#include "app/widgets/TopBar.h"
-#include "engine/ui/UIButton.h"
+#include "app/widgets/PageFrame.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UIText.h"
 
@@ -43,15 +42,7 @@ void About::loadLayer() {
     const float height = pageSize.height;
     setContentSize(pageSize);
 
-    m_topBar = TopBar::createLayout(Language::GetShowStringByKey(kTextAboutTitle));
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
+    addPageFrame(widgets::PageFrame(Language::GetShowStringByKey(kTextAboutTitle), backToCallback()));
 
     float logoHeight = 0;
     if (tess::ui::ImageView* logo = tess::ui::ImageView::create("logoLong-iphone.png")) {

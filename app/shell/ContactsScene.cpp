@@ -12,6 +12,7 @@
 #include "app/shell/ModeReply.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/SearchItem.h"
 #include "app/widgets/SearchListView.h"
@@ -53,7 +54,9 @@ bool ContactsScene::init(tess::Size size) {
         return false;
     }
     setContentSize(size);
-    list = addListBelowBar(size, addTitleBarWithBack(text(kTextSettingsTitle), size));
+    widgets::PageFrame frame(text(kTextSettingsTitle), backToCallback());
+    frame.list = true;
+    list = addPageFrame(frame).list;
     for (const uint8_t cmd : {FRAME_CMD_GET_TIMEZONE, FRAME_CMD_USER_SET_MODE}) {
         subscribe(cmd, FRAME_CMD_RES, [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
     }

@@ -15,6 +15,7 @@
 #include "app/shell/MainIcon.h"
 #include "app/shell/MenuLayer.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "engine/2d/Scene.h"
@@ -40,6 +41,8 @@ constexpr int kCellPitch = 200;   // horizontal distance of tile centres
 constexpr int kRowPitch = 190;    // vertical distance of tile centres
 constexpr float kColumnGap = 20.0f;
 constexpr float kRowGap = 10.0f;
+// The bar is drawn above the rest of the page.
+constexpr int kBarZOrder = 100;
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
 
@@ -102,37 +105,24 @@ void Main::loadLayer(tess::Size size) {
     setContentSize(size);
     setTouchEnabled(true);
 
-    topBar = TopBar::createLayout(text(kTextDisarmedCaps));
-    m_topBar = topBar;
-    float barHeight = 0;
-    if (topBar != nullptr) {
-        topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(topBar, 100);
-        barHeight = topBar->getContentSize().height;
-
-        if (tess::ui::Button* menuButton = tess::ui::Button::create("toolBar_menu.png", "", "")) {
-            menuButton->setName(kMenuClosedName);
-            menuButton->addClickEventListener([this](tess::Ref* sender) {
-                toggleMenu(static_cast<tess::ui::Widget*>(sender));
-            });
-            topBar->addLeftButtion(menuButton, tess::Size(0, 0));
-        }
-        armIcon = tess::ui::ImageView::create("main-arm-disarm-icon.png");
-        if (armIcon != nullptr) {
-            armIcon->setName("Arrow");
-            armIcon->setTouchEnabled(true);
-            armIcon->addClickEventListener([this](tess::Ref* sender) { securityCallback(sender); });
-            topBar->addRightButtion(armIcon, tess::Size(0, 0));
-        }
+    widgets::PageFrame page(text(kTextDisarmedCaps));
+    page.left = widgets::barImageButton(
+        "toolBar_menu.png", [this](tess::Ref* sender) { toggleMenu(static_cast<tess::ui::Widget*>(sender)); },
+        kMenuClosedName);
+    armIcon = tess::ui::ImageView::create("main-arm-disarm-icon.png");
+    if (armIcon != nullptr) {
+        armIcon->setName("Arrow");
+        armIcon->setTouchEnabled(true);
+        armIcon->addClickEventListener([this](tess::Ref* sender) { securityCallback(sender); });
     }
-
-    listView = tess::ui::ListView::create();
-    if (listView != nullptr) {
-        listView->setContentSize(
-            tess::Size(getContentSize().width, getContentSize().height - barHeight - STATUS_BAR_HEIGHT));
-        listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        listView->setPosition(tess::Vec2(0, 0));
-        addChild(listView);
+    page.right = armIcon;
+    page.list = true;
+    page.barZOrder = kBarZOrder;
+    const widgets::FrameParts parts = addPageFrame(page);
+    topBar = parts.bar;
+    listView = parts.list;
+    if (topBar == nullptr) {
+        armIcon = nullptr; // it went with the bar that could not be made
     }
 }
 

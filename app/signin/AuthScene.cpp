@@ -13,8 +13,8 @@
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInReply.h"
 #include "app/signin/SignInServicesLive.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
-#include "app/widgets/TopBar.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/ui/UIImageView.h"
@@ -100,16 +100,9 @@ void AuthScene::loadLayer() {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    TopBar* bar = TopBar::createLayout(textOf(kTextAuthorizationTitle));
-    if (bar != nullptr) {
-        tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
-        if (back != nullptr) {
-            back->addClickEventListener([this](tess::Ref* sender) { cancelCallback(sender); });
-            bar->addLeftButtion(back, tess::Size(0, 0));
-        }
-        signin::placeRelative(bar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
-        addChild(bar);
-    }
+    widgets::PageFrame frame(textOf(kTextAuthorizationTitle), [this](tess::Ref* sender) { cancelCallback(sender); });
+    frame.placement = widgets::BarPlacement::RelativeTop;
+    widgets::addPageFrame(this, frame);
 
     // Not a password field: the user checks the code while typing it.
     m_codeBox = LoginScene::createdLoginEditBox(textOf(kTextAuthCode), false);

@@ -14,8 +14,8 @@
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInServicesLive.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
-#include "app/widgets/TopBar.h"
 #include "app/widgets/UIUtils.h"
 
 #include "engine/2d/Scene.h"
@@ -157,11 +157,9 @@ void LoginScene::addLayout(tess::Size size) {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    TopBar* bar = TopBar::createLayout(textOf(kTextLoginTitle));
-    if (bar != nullptr) {
-        signin::placeRelative(bar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
-        addChild(bar, 0);
-    }
+    widgets::PageFrame frame(textOf(kTextLoginTitle));
+    frame.placement = widgets::BarPlacement::RelativeTop;
+    widgets::addPageFrame(this, frame);
 
     tess::ui::ImageView* logo = tess::ui::ImageView::create("logoLong-iphone.png");
     signin::placeRelative(logo, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, 250 * LOCAL_SCALE, 0, 0));

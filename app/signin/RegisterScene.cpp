@@ -15,8 +15,8 @@
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInServicesLive.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
-#include "app/widgets/TopBar.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -114,32 +114,24 @@ void RegisterScene::loadLayer(Type type) {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    m_topBar = TopBar::createLayout(textOf(kTextRegistrationTitle));
-    if (m_topBar != nullptr) {
-        signin::placeRelative(m_topBar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
-        addChild(m_topBar);
-    }
-    tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
+    widgets::ClickAction back;
     if (type == INFO_LAYER) {
         m_step = 1;
-        if (back != nullptr) {
-            back->addClickEventListener([](tess::Ref*) {
-                if (tess::Scene* scene = LoginScene::createScene()) {
-                    tess::Director::getInstance()->replaceScene(scene);
-                }
-            });
-        }
+        back = [](tess::Ref*) {
+            if (tess::Scene* scene = LoginScene::createScene()) {
+                tess::Director::getInstance()->replaceScene(scene);
+            }
+        };
     } else if (type == CHECK_LAYER) {
         m_step = 2;
-        if (back != nullptr) {
-            back->addClickEventListener([this](tess::Ref*) { rebuildLater(INFO_LAYER); });
-        }
-    } else {
+        back = [this](tess::Ref*) { rebuildLater(INFO_LAYER); };
+    }
+    widgets::PageFrame frame(textOf(kTextRegistrationTitle), back);
+    frame.placement = widgets::BarPlacement::RelativeTop;
+    addPageFrame(frame);
+    if (!back) {
         tess::log("error 2345");
         return;
-    }
-    if (back != nullptr && m_topBar != nullptr) {
-        m_topBar->addLeftButtion(back, tess::Size(0, 0));
     }
     if (type == INFO_LAYER) {
         loadInfoLayer();

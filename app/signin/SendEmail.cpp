@@ -11,8 +11,8 @@
 #include "app/signin/SignInLayout.h"
 #include "app/signin/SignInReply.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
-#include "app/widgets/TopBar.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -83,16 +83,9 @@ void SendEmail::loadLayer(tess::Size size) {
     signin::placeRelative(background, Align::CENTER_IN_PARENT, Margin(0, 0, 0, 0));
     addChild(background, -1);
 
-    TopBar* bar = TopBar::createLayout(textOf(kTextPasswordTitle));
-    if (bar != nullptr) {
-        tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
-        if (back != nullptr) {
-            back->addClickEventListener([](tess::Ref*) { openLogin(); });
-            bar->addLeftButtion(back, tess::Size(0, 0));
-        }
-        signin::placeRelative(bar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0));
-        addChild(bar, 0);
-    }
+    widgets::PageFrame frame(textOf(kTextPasswordTitle), [](tess::Ref*) { openLogin(); });
+    frame.placement = widgets::BarPlacement::RelativeTop;
+    widgets::addPageFrame(this, frame);
 
     m_emailBox = LoginScene::createdLoginEditBox(textOf(kTextAccountEmailAddress), false);
     if (m_emailBox != nullptr) {

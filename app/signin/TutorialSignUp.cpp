@@ -12,6 +12,7 @@
 #include "app/signin/OauthLogin.h"
 #include "app/signin/SignInLayout.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditInfoCellLayout.h"
@@ -61,16 +62,7 @@ void TutorialScene::beginSignUpStep(const std::function<void(tess::Ref*)>& onBac
         background->setPosition(tess::Vec2(width / 2, height / 2));
         addChild(background, -1);
     }
-    m_topBar = TopBar::createLayout(textOf(kTextRegistrationTitle));
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        tess::ui::Button* back = tess::ui::Button::create("pub_back.png");
-        if (back != nullptr) {
-            back->addClickEventListener(onBack);
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
+    m_topBar = widgets::addPageFrame(this, widgets::PageFrame(textOf(kTextRegistrationTitle), onBack)).bar;
 }
 
 void TutorialScene::showRegister1() {

@@ -5,16 +5,14 @@
 #include "app/i18n/Texts.h"
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
-#include "app/widgets/TopBar.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerKeyboard.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/ScriptSupport.h"
-#include "engine/ui/UIButton.h"
-#include "engine/ui/UIListView.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,30 +41,14 @@ bool BaseLayout::init() {
     return Layout::init();
 }
 
-float BaseLayout::addTitleBarWithBack(const std::string& title, tess::Size size) {
-    m_topBar = TopBar::createLayout(title);
-    if (m_topBar == nullptr) {
-        return 0;
-    }
-    m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-    addChild(m_topBar);
-    if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-        back->setName("Back");
-        back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-        m_topBar->addLeftButtion(back, tess::Size(0, 0));
-    }
-    return m_topBar->getContentSize().height;
+widgets::FrameParts BaseLayout::addPageFrame(const widgets::PageFrame& frame) {
+    const widgets::FrameParts parts = widgets::addPageFrame(this, frame);
+    m_topBar = parts.bar;
+    return parts;
 }
 
-tess::ui::ListView* BaseLayout::addListBelowBar(tess::Size size, float barHeight) {
-    tess::ui::ListView* list = tess::ui::ListView::create();
-    if (list != nullptr) {
-        list->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        list->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        list->setPosition(tess::Vec2(0, 0));
-        addChild(list);
-    }
-    return list;
+std::function<void(tess::Ref*)> BaseLayout::backToCallback() {
+    return [this](tess::Ref* sender) { backCallback(sender); };
 }
 
 // ----- Requests and their answers -------------------------------------------------

@@ -40,9 +40,10 @@
 #include <vector>
 
 class TopBar;
-namespace tess::ui {
-class ListView;
-}
+namespace widgets {
+struct FrameParts;
+struct PageFrame;
+} // namespace widgets
 
 // How a screen waits for an answer: the busy overlay (LoadingLayer.h:
 // its time-out box, what its time-out does, its seconds) and whether a
@@ -98,14 +99,10 @@ protected:
     BaseLayout() = default;
     ~BaseLayout() override = default;
 
-    // The page frame most screens share: the title bar at the top of a page
-    // of `size` (below STATUS_BAR_HEIGHT), kept in m_topBar, with the back
-    // button ("pub_back.png", named "Back") bound to backCallback; answers
-    // the bar's height, 0 when no bar could be made.
-    float addTitleBarWithBack(const std::string& title, tess::Size size);
-    // A vertical list filling the page below a bar of that height, added
-    // at the origin; null when it could not be made.
-    tess::ui::ListView* addListBelowBar(tess::Size size, float barHeight);
+    // The page frame (PageFrame.h) on this screen, its bar kept in m_topBar.
+    widgets::FrameParts addPageFrame(const widgets::PageFrame& frame);
+    // The back action of a screen's back button: its own backCallback.
+    [[nodiscard]] std::function<void(tess::Ref*)> backToCallback();
 
     // Sends the request (the session's ask); true when it went. Refused:
     // the "Cannot connect" box (text 611) unless the style is quiet. Sent:

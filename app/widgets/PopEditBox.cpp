@@ -3,8 +3,8 @@
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/SelectItem.h"
-#include "app/widgets/TopBar.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -146,16 +146,9 @@ void PopEditBox::loadLayer(Callback callback, std::string text, std::string titl
         m_background = background;
     }
 
-    TopBar* bar = TopBar::createLayout(title.empty() ? kDefaultTitle : title);
-    if (bar) {
-        placeTopCentre(bar, STATUS_BAR_HEIGHT);
-        addChild(bar);
-        Button* back = Button::create("pub_back.png", "", "", Widget::TextureResType::LOCAL);
-        if (back) {
-            back->addClickEventListener([this](tess::Ref*) { removeFromParent(); });
-            bar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
+    widgets::PageFrame frame(title.empty() ? kDefaultTitle : title, [this](tess::Ref*) { removeFromParent(); });
+    frame.placement = widgets::BarPlacement::RelativeTop;
+    widgets::addPageFrame(this, frame);
 
     m_editBox = createLoginField("", password);
     if (m_editBox) {

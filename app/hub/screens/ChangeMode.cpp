@@ -12,6 +12,7 @@
 #include "app/shell/ShellRegistry.h"
 #include "app/signin/SignInLayout.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopEditBox.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
@@ -153,23 +154,14 @@ void ChangeMode::loadLayer(tess::Size size) {
         addChild(background, -1);
     }
 
-    m_topBar = TopBar::createLayout(text(kTextPreferenceTitle));
-    if (m_topBar != nullptr) {
-        signin::placeRelative(m_topBar, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, STATUS_BAR_HEIGHT, 0, 0),
-                              "bar");
-        addChild(m_topBar, 0);
-        if (m_type == TYPE_SIGNED_IN) {
-            if (tess::ui::Button* logout = tess::ui::Button::create()) {
-                logout->setScale9Enabled(true);
-                logout->setContentSize(tess::Size(kLogoutWidth, static_cast<float>(BUTTON_HIGHT)));
-                logout->setTitleText(text(kTextLogout));
-                logout->setTitleFontName(FONT_Regular);
-                logout->setTitleFontSize(app_size_large);
-                logout->addClickEventListener([this](tess::Ref* sender) { logoutCallback(sender); });
-                m_topBar->addLeftButtion(logout, tess::Size(0, 0));
-            }
-        }
+    widgets::PageFrame frame(text(kTextPreferenceTitle));
+    if (m_type == TYPE_SIGNED_IN) {
+        frame.left = widgets::barTextButton(text(kTextLogout), kLogoutWidth,
+                                            [this](tess::Ref* sender) { logoutCallback(sender); });
     }
+    frame.placement = widgets::BarPlacement::RelativeTop;
+    frame.barName = "bar";
+    m_topBar = widgets::addPageFrame(this, frame).bar;
 
     if (tess::ui::ImageView* logo = tess::ui::ImageView::create(kLogo)) {
         signin::placeRelative(logo, Align::PARENT_TOP_CENTER_HORIZONTAL, Margin(0, LOCAL_SCALE * kLogoTop, 0, 0));

@@ -15,6 +15,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
@@ -35,7 +36,6 @@ constexpr int kFromEditHub = 1;        // tells the camera pages to come back he
 
 constexpr unsigned char kHeaderOpacity = 200;
 constexpr int kHeaderFontExtra = 4; // over app_size_small
-constexpr const char* kBackImage = "pub_back.png";
 constexpr const char* kSwitchTrack = "ListView/SwitchButton_BG.png";
 constexpr const char* kSwitchKnob = "ListView/SwitchButton_Btn.png";
 
@@ -63,22 +63,9 @@ bool EditHubView::init(tess::Size size, strTag_Hub_Info hub) {
     setContentSize(size);
     m_hubInfo = std::move(hub);
 
-    m_topBar = TopBar::createLayout(text(kTextHubSettingsTitle));
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        if (tess::ui::Button* back = tess::ui::Button::create(kBackImage, "", "")) {
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
-
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        m_listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        m_listView->setPosition(tess::Vec2(0, 0));
-        addChild(m_listView);
-    }
+    widgets::PageFrame frame(text(kTextHubSettingsTitle), backToCallback());
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     loadLayout();
     return true;
 }

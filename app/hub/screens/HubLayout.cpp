@@ -20,6 +20,7 @@
 #include "app/shell/SceneSwap.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/widgets/LoadingLayer.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
@@ -142,28 +143,15 @@ bool HubLayout::init(tess::Size size) {
         background->setPosition(tess::Vec2(size.width / 2, size.height / 2));
         addChild(background, -1);
     }
-    m_topBar = TopBar::createLayout(ownHubName());
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png")) {
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-        if (tess::ui::Button* settings = tess::ui::Button::create("video-setting-icon.png")) {
-            settings->setName(kSettingsButtonName);
-            settings->addClickEventListener([this](tess::Ref*) { loadHubSettingLayout(); });
-            m_topBar->addRightButtion(settings, tess::Size(0, 0));
-        }
-    }
+    widgets::PageFrame frame(ownHubName(), backToCallback());
+    frame.right = widgets::barImageButton(
+        "video-setting-icon.png", [this](tess::Ref*) { loadHubSettingLayout(); }, kSettingsButtonName);
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     m_cameraList.clear();
-    m_listView = tess::ui::ListView::create();
     if (m_listView == nullptr) {
         return false;
     }
-    m_listView->setContentSize(tess::Size(size.width, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-    m_listView->setPosition(tess::Vec2(0, 0));
-    addChild(m_listView);
     loadLayout();
     hear(FRAME_CMD_CAMERA_LIST);
     hear(FRAME_CMD_HUB_UPDATE, FRAME_CMD_RES);

@@ -16,6 +16,7 @@
 #include "app/common/Globals.h"
 #include "app/i18n/Language.h"
 #include "app/widgets/BaseLayout.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/AutoreleasePool.h"
@@ -254,12 +255,7 @@ public:
         screen->setContentSize(WINSIZE);
         screen->setBackGroundImageScale9Enabled(true);
         screen->setBackGroundImage(AppBackGround);
-        screen->m_topBar = TopBar::createLayout(title);
-        screen->m_topBar->setPosition(Vec2(0, WINSIZE.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        screen->addChild(screen->m_topBar);
-        ui::Button* back = ui::Button::create("pub_back.png");
-        back->addClickEventListener([screen](Ref* sender) { screen->backCallback(sender); });
-        screen->m_topBar->addLeftButtion(back, Size(0, 0));
+        screen->addPageFrame(widgets::PageFrame(title, screen->backToCallback()));
         return screen;
     }
     void backCallback(Ref*) override { calls.push_back("back"); }
