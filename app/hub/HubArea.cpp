@@ -4,7 +4,7 @@
 
 #include "app/hub/ftp/CameraFtp.h"
 #include "app/hub/screens/HubLayout.h"
-#include "app/hub/screens/ModeScreenLinks.h"
+#include "app/hub/screens/ModeScreensArea.h"
 #include "app/hub/service/HubServiceArea.h"
 #include "app/hub/upload/DriveQueue.h"
 #include "app/hub/store/RecordingStore.h"

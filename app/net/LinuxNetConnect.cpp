@@ -8,7 +8,6 @@
 #include "app/net/FrameCommand.h"
 #include "app/net/FrameCommands.h"
 #include "app/net/JsonMember.h"
-#include "app/net/LinuxNetMgr.h"
 #include "app/net/LogMask.h"
 #include "app/net/SocketIo.h"
 #include "engine/base/Log.h"
@@ -55,7 +54,7 @@ void NetKeepaliveRpt2(LinuxNetConnect* connection) {
     }
 }
 
-LinuxNetConnect::LinuxNetConnect(LinuxNetMgr* owner, qel::EventCustonListenerManager* bus)
+LinuxNetConnect::LinuxNetConnect(netlink::CameraViewRegistration* owner, qel::EventCustonListenerManager* bus)
     : m_serverAddress(getServerIp()), m_serverPort(SERVERPORT), owner(owner), bus(bus) {}
 
 LinuxNetConnect::~LinuxNetConnect() {
@@ -68,9 +67,6 @@ bool LinuxNetConnect::init() {
     {
         AutoLinuxLock lock(&m_stateLock);
         m_bIsStop = true;
-    }
-    if (owner == nullptr) {
-        owner = LinuxNetMgr::getInstance();
     }
     if (bus == nullptr) {
         bus = qel::EventCustonListenerManager::getInstance();
@@ -450,7 +446,7 @@ void LinuxNetConnect::onVideoData(const std::string& payload, uint32_t sequence,
     const uint8_t subType = static_cast<uint8_t>(payload[0]);
     const uint32_t cameraId = QelUtils::networkStringPointToUint32(payload, 1);
     bool header = false;
-    owner->withVideoPlayView([&](netlink::CameraViewLink* view) {
+    owner->withCameraView([&](netlink::CameraViewLink* view) {
         if (view == nullptr || static_cast<uint32_t>(view->getCameraId()) != cameraId) {
             return;
         }

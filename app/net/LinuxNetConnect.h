@@ -6,9 +6,9 @@
 // with its own frame counter, idle time-out and keep-alive byte.
 //
 // The primary link owns the one instance (LinuxNetMgr::openVideoConnect
-// makes it and calls init once, then start on every call). init leaves it
-// stopped: the receive thread polls once a second and connects only after
-// start. Every disconnect that closed a socket stops it again until the
+// makes it, handing itself over as the camera view's registration, and
+// calls init once, then start on every call). init leaves it stopped: the
+// receive thread polls once a second and connects only after start. Every disconnect that closed a socket stops it again until the
 // next start; there is no reconnect of its own.
 //
 // Threads: the receive thread connects, logs in, reads, parses and hands
@@ -39,7 +39,9 @@
 #include <thread>
 
 struct sockaddr;
-class LinuxNetMgr;
+namespace netlink {
+class CameraViewRegistration;
+}
 namespace qel {
 class EventCustonListenerManager;
 }
@@ -73,9 +75,10 @@ public:
     }
 
     // A connection that hands video to the camera view registered with
-    // `owner` and posts frames on `bus` (null: the process-wide link and
-    // bus). Nothing runs until init.
-    explicit LinuxNetConnect(LinuxNetMgr* owner = nullptr, qel::EventCustonListenerManager* bus = nullptr);
+    // `owner` (the link that owns it; null: video goes nowhere) and posts
+    // frames on `bus` (null: the process-wide bus). Nothing runs until init.
+    explicit LinuxNetConnect(netlink::CameraViewRegistration* owner = nullptr,
+                             qel::EventCustonListenerManager* bus = nullptr);
     // Stops and joins both threads, then closes the socket.
     ~LinuxNetConnect() override;
     LinuxNetConnect(const LinuxNetConnect&) = delete;
@@ -176,7 +179,7 @@ private:
     uint32_t m_nSeq = 0;                   // m_seqLock
     LinuxLock m_seqLock;
 
-    LinuxNetMgr* owner;
+    netlink::CameraViewRegistration* owner;
     qel::EventCustonListenerManager* bus;
     netio::WakeSignal wakeSignal; // cuts the receive thread's waits short
 };

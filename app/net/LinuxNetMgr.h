@@ -57,7 +57,7 @@ namespace tess {
 class Scheduler;
 }
 
-class LinuxNetMgr {
+class LinuxNetMgr : public netlink::CameraViewRegistration {
 public:
     static constexpr int kReadBufferSize = 16384;
     static constexpr int kReceiveBufferSize = 16384;
@@ -203,6 +203,9 @@ public:
     void withVideoPlayView(Use&& use) {
         AutoLinuxLock lock(&m_videoViewLock);
         use(m_pVideoPlayView);
+    }
+    void withCameraView(const std::function<void(netlink::CameraViewLink*)>& use) override {
+        withVideoPlayView(use);
     }
 
     // Frames waiting for the sender thread (tests and diagnostics).

@@ -190,6 +190,17 @@ public:
     virtual void switchServicePlay() {}
 };
 
+// The registration the video connection hands its packets through: the
+// primary link holds the camera view, and the connection it owns reaches
+// the view only through this, so the two need not know each other.
+class CameraViewRegistration {
+public:
+    virtual ~CameraViewRegistration() = default;
+    // Calls use(view) with the registered view (or null) while holding the
+    // registration (LinuxNetMgr::withVideoPlayView).
+    virtual void withCameraView(const std::function<void(CameraViewLink*)>& use) = 0;
+};
+
 // Makers of the two link objects. Without a peer-to-peer maker no client is
 // made; without a video maker the link makes its own LinuxNetConnect.
 using P2PClientFactory =

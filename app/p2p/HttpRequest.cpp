@@ -1,7 +1,7 @@
 #include "app/p2p/HttpRequest.h"
 
 #include "app/net/NetHooks.h"
-#include "app/p2p/P2PClient.h"
+#include "app/p2p/StreamLink.h"
 #include "app/p2p/P2PHooks.h"
 #include "app/p2p/P2PPacket.h"
 #include "engine/base/Log.h"
@@ -21,7 +21,7 @@ constexpr uint8_t kStoredLead = 1;
 
 } // namespace
 
-HttpRequest::HttpRequest(P2PClient* client, uint32_t peerId, uint32_t sourceId, uint32_t cookieId,
+HttpRequest::HttpRequest(StreamLink* client, uint32_t peerId, uint32_t sourceId, uint32_t cookieId,
                          RecordOutlet* outlet)
     : client(client), outlet(outlet) {
     resetData();

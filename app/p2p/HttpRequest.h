@@ -22,8 +22,8 @@
 
 namespace p2p {
 
-class P2PClient;
 class RecordOutlet;
+class StreamLink;
 
 class HttpRequest {
 public:
@@ -31,7 +31,7 @@ public:
     static constexpr int kRetryLimit = 5;
     static constexpr uint32_t kLiveSource = 1;
 
-    HttpRequest(P2PClient* client, uint32_t peerId, uint32_t sourceId, uint32_t cookieId,
+    HttpRequest(StreamLink* client, uint32_t peerId, uint32_t sourceId, uint32_t cookieId,
                 RecordOutlet* outlet);
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -79,7 +79,7 @@ private:
     int64_t lastDataOffset = -1;
     int64_t lastConfirmSent = 0;
     bool isClosed = false;
-    P2PClient* client;
+    StreamLink* client; // owns this stream
     RecordOutlet* outlet;
 };
 

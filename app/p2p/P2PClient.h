@@ -39,6 +39,7 @@
 #include "app/p2p/P2PHooks.h"
 #include "app/p2p/P2PPacket.h"
 #include "app/p2p/PeerSocket.h"
+#include "app/p2p/StreamLink.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,7 +53,7 @@ namespace p2p {
 class HttpRequest;
 class PeerResponse;
 
-class P2PClient : public PeerSocket, public netlink::P2PClientLink {
+class P2PClient : public PeerSocket, public netlink::P2PClientLink, public StreamLink {
 public:
     // Registration retries: the first after 5 s, each next one twice as
     // late, at most 60 s apart.
@@ -126,7 +127,11 @@ public:
     void setPausePeer(uint32_t peerId, bool pause);
     void sendPausePeer(uint32_t peerId, bool pause, uint32_t cookieId);
     void requestClosed(uint32_t peerId, uint32_t cookieId);
-    void sendDataConfirm(uint32_t peerId, uint32_t cookieId, uint32_t position, uint32_t lost);
+    void sendDataConfirm(uint32_t peerId, uint32_t cookieId, uint32_t position, uint32_t lost) override;
+    // A table-peer send for the serving streams (sendUDPData).
+    void sendToPeer(uint8_t type, uint32_t peerId, const std::string& data) override {
+        sendUDPData(type, peerId, data);
+    }
     // Feeds every open serving stream of the source; true when one took it
     // (and for empty data).
     bool sendP2PData(uint32_t sourceId, const std::string& data) override;

@@ -1,6 +1,6 @@
 #include "app/p2p/PeerResponse.h"
 
-#include "app/p2p/P2PClient.h"
+#include "app/p2p/StreamLink.h"
 #include "app/p2p/P2PPacket.h"
 #include "engine/base/Log.h"
 #include "engine/base/StdoutLog.h"
@@ -16,7 +16,7 @@ constexpr uint8_t kStreamStart = 1; // a stream header, or any stored record
 
 } // namespace
 
-PeerResponse::PeerResponse(uint32_t peerId, uint32_t sourceId, uint32_t cookieId, P2PClient* client)
+PeerResponse::PeerResponse(uint32_t peerId, uint32_t sourceId, uint32_t cookieId, StreamLink* client)
     : client(client), peerId(peerId), sourceId(sourceId), cookieId(cookieId) {}
 
 int64_t PeerResponse::getBufferPosition() {
@@ -66,7 +66,7 @@ void PeerResponse::sendChunk(int64_t position, const char* bytes, size_t length)
     std::string payload = u32(cookieId);
     payload += u32(static_cast<uint32_t>(position));
     payload.append(bytes, length);
-    client->sendUDPData(kResponseData, peerId, payload);
+    client->sendToPeer(kResponseData, peerId, payload);
 }
 
 bool PeerResponse::writeOutBuffer(std::string chunk) {

@@ -27,14 +27,14 @@
 
 namespace p2p {
 
-class P2PClient;
+class StreamLink;
 
 class PeerResponse {
 public:
     static constexpr int64_t kResumeMark = 1366200; // bytes unconfirmed
     static constexpr size_t kPendingLimit = 1048576; // bytes
 
-    PeerResponse(uint32_t peerId, uint32_t sourceId, uint32_t cookieId, P2PClient* client);
+    PeerResponse(uint32_t peerId, uint32_t sourceId, uint32_t cookieId, StreamLink* client);
     PeerResponse(const PeerResponse&) = delete;
     PeerResponse& operator=(const PeerResponse&) = delete;
 
@@ -66,7 +66,7 @@ private:
     std::atomic<bool> isWaitingAck{false};
     std::atomic<bool> isClosed{false};
     std::atomic<bool> isBufferFull{false};
-    P2PClient* const client; // owns this stream
+    StreamLink* const client; // owns this stream
     std::string outputBuffer;           // lock
     std::string pendingData;            // feeding thread
     int64_t bufferConfirmedPosition = 0; // lock

@@ -1,7 +1,5 @@
 #include "app/platform/PlatformRegistry.h"
 
-#include "app/platform/VideoCapture.h"
-
 #include <opencv2/core/mat.hpp>
 
 namespace platform {

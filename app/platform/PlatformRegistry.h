@@ -11,13 +11,14 @@
 // the entries while a capture runs.
 #pragma once
 
+#include "app/platform/CaptureDevice.h"
+
 #include <functional>
 #include <vector>
 
 namespace cv {
 class Mat;
 }
-struct CaptureDevice;
 
 namespace platform {
 

@@ -220,10 +220,6 @@ bool nv12Planes(CaptureInput* input, CaptureSize size, CaptureFrame* out) {
 
 } // namespace
 
-bool CaptureDevice::supports(int width, int height) const {
-    return std::find(sizes.begin(), sizes.end(), CaptureSize{width, height}) != sizes.end();
-}
-
 CaptureDevice syntheticCamera(const std::string& source, int index) {
     CaptureDevice device;
     device.uniqueId = "synthetic:" + std::to_string(index);

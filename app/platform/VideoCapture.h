@@ -17,6 +17,8 @@
 // are logged; a session whose device does not open delivers no frame.
 #pragma once
 
+#include "app/platform/CaptureDevice.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -29,30 +31,6 @@
 namespace cv {
 class Mat;
 }
-
-// Where a device faces, as capture devices report it.
-enum class CapturePosition { Unspecified = 0, Back = 1, Front = 2 };
-
-struct CaptureSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const CaptureSize& other) const {
-        return width == other.width && height == other.height;
-    }
-};
-
-struct CaptureDevice {
-    std::string uniqueId;      // the device node, or "synthetic:<n>"
-    std::string localizedName;
-    CapturePosition position = CapturePosition::Back;
-    std::vector<CaptureSize> sizes; // the capture sizes it supports
-    // The libavdevice input ("video4linux2" or "lavfi") and what it opens:
-    // the device node, or the filter source that the size, rate and NV12
-    // output are appended to ("testsrc2", "color=c=red").
-    std::string inputFormat;
-    std::string source;
-    bool supports(int width, int height) const;
-};
 
 // One captured frame, NV12.
 struct CaptureFrame {

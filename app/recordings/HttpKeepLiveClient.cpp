@@ -1,6 +1,5 @@
 #include "app/recordings/HttpKeepLiveClient.h"
 
-#include "app/recordings/NetCameraEventsV3.h"
 #include "engine/base/Log.h"
 #include "engine/network/HttpClient.h"
 
@@ -16,8 +15,8 @@ CURL* handleOf(void* curl) { return static_cast<CURL*>(curl); }
 
 } // namespace
 
-HttpKeepLiveClient::HttpKeepLiveClient(const std::string& host)
-    : m_curl(curl_easy_init()), m_strClientHost(host),
+HttpKeepLiveClient::HttpKeepLiveClient(const std::string& host, RangedRequestSource& queue)
+    : m_curl(curl_easy_init()), m_strClientHost(host), m_queue(queue),
       m_caFile(tess::network::HttpClient::getInstance()->getSSLVerification()) {
     m_thread = std::thread([this] { run(); });
 }
@@ -37,7 +36,7 @@ void HttpKeepLiveClient::stopRequest() {
 
 void HttpKeepLiveClient::run() {
     while (IsRunning()) {
-        const t_Request request = NetCameraEventsV3::getInstance()->getRequest();
+        const t_Request request = m_queue.getRequest();
         if (request.requestId == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
@@ -142,7 +141,7 @@ int HttpKeepLiveClient::getPartData(const std::string& path, uint32_t rangeStart
     if (answer.code != 206) {
         tess::log("HttpKeepLiveClient::getPartData code:%d requestId:%" PRId64 "\n", answer.code, requestId);
     }
-    NetCameraEventsV3::getInstance()->responseCallback(answer);
+    m_queue.responseCallback(answer);
     tess::log(" saveResponse code:%d response.requestId:%llu\n", answer.code,
               static_cast<unsigned long long>(answer.requestId));
     clear();

@@ -1,8 +1,8 @@
 // One kept-alive ranged HTTP client: a single reused curl handle, so that
 // the connection to its host stays open from one range to the next, and a
 // worker thread that takes ranged requests from the playlist's request
-// queue (NetCameraEventsV3::getRequest), fetches them and files every
-// answer back there (NetCameraEventsV3::responseCallback), whatever its
+// queue (RangedRequestSource::getRequest), fetches them and files every
+// answer back there (RangedRequestSource::responseCallback), whatever its
 // outcome. The queue makes three clients per host and owns them.
 //
 // Requests go out as "Range: bytes=a-b" over HTTP/1.0 with
@@ -26,6 +26,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+class RangedRequestSource;
 
 class HttpKeepLiveClient {
 public:
@@ -56,7 +58,8 @@ public:
     static constexpr long kLowSpeedBytesPerSecond = 1;
     static constexpr long kLowSpeedSeconds = 30;
 
-    explicit HttpKeepLiveClient(const std::string& host);
+    // A client of host whose worker serves `queue`, which outlives it.
+    HttpKeepLiveClient(const std::string& host, RangedRequestSource& queue);
     ~HttpKeepLiveClient();
     HttpKeepLiveClient(const HttpKeepLiveClient&) = delete;
     HttpKeepLiveClient& operator=(const HttpKeepLiveClient&) = delete;
@@ -101,6 +104,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bRunning{true};
     std::string m_strClientHost;
+    RangedRequestSource& m_queue;
     std::string m_caFile;
     int64_t m_curRequestId = -1;
     std::string m_strHeaders;
@@ -110,4 +114,15 @@ private:
     t_ResponseData m_response;
     std::function<bool(t_ResponseData)> m_responseFilter;
     LinuxLock m_responseLock; // m_response, m_responseFilter
+};
+
+// The request queue the clients serve: the recording playlist implements it.
+// Both calls come from the clients' worker threads.
+class RangedRequestSource {
+public:
+    virtual ~RangedRequestSource() = default;
+    // The next waiting request, marked taken; requestId 0 when none waits.
+    virtual HttpKeepLiveClient::t_Request getRequest() = 0;
+    // Files the answer of a request taken from here, whatever its outcome.
+    virtual void responseCallback(HttpKeepLiveClient::t_ResponseData response) = 0;
 };

@@ -66,7 +66,10 @@ NetCameraEventsV3* NetCameraEventsV3::getInstance() {
 }
 
 NetCameraEventsV3::NetCameraEventsV3()
-    : m_curCache(m_listCameraEvent.end()), m_strServerKey(AccountData::getInstance()->getServerKey()) {}
+    : m_curCache(m_listCameraEvent.end()), m_strServerKey(AccountData::getInstance()->getServerKey()) {
+    // The one playlist hears the hub-stored sources from its first moment.
+    setPlaylistNotices(this);
+}
 
 // ----- The list -------------------------------------------------------------------
 
@@ -510,7 +513,7 @@ void NetCameraEventsV3::createHttpKeepLiveClient(const std::string& host, int co
         return;
     }
     for (int i = 0; i < count; ++i) {
-        m_listHttpKeepLiveClient.push_back(new HttpKeepLiveClient(host));
+        m_listHttpKeepLiveClient.push_back(new HttpKeepLiveClient(host, *this));
     }
 }
 

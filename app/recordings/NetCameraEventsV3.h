@@ -38,6 +38,7 @@
 #include "app/common/LinuxLock.h"
 #include "app/recordings/HttpKeepLiveClient.h"
 #include "app/recordings/NetCameraFileV3.h"
+#include "app/recordings/RecordingHooks.h"
 #include "app/recordings/VideoRecordData.h"
 
 #include <cstdint>
@@ -47,7 +48,7 @@
 #include <string>
 #include <vector>
 
-class NetCameraEventsV3 {
+class NetCameraEventsV3 : public RangedRequestSource, public PlaylistNotices {
 public:
     // One entry of the list.
     struct CameraEvent {
@@ -77,7 +78,7 @@ public:
     virtual bool getStartPlay() { return m_bStartPlay; }
     virtual void setStartPlay(bool value) { m_bStartPlay = value; }
     virtual bool getSDPlayNoFile() { return m_bSDPlayNoFile; }
-    virtual void setSDPlayNoFile(bool value) { m_bSDPlayNoFile = value; }
+    void setSDPlayNoFile(bool value) override { m_bSDPlayNoFile = value; }
 
     // ----- The playlist (main thread) --------------------------------------
 
@@ -138,8 +139,8 @@ public:
     void removeRequest(uint64_t requestId);
 
     // Worker threads.
-    HttpKeepLiveClient::t_Request getRequest();
-    void responseCallback(HttpKeepLiveClient::t_ResponseData response);
+    HttpKeepLiveClient::t_Request getRequest() override;
+    void responseCallback(HttpKeepLiveClient::t_ResponseData response) override;
     void pushRequestOK(HttpKeepLiveClient::t_Request request);
 
     // For tests and diagnostics.

@@ -6,7 +6,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/Session.h"
 #include "app/recordings/ClipLayout.h"
-#include "app/recordings/NetCameraEventsV3.h"
+#include "app/recordings/RecordingHooks.h"
 #include "app/recordings/StorageFrames.h"
 #include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
@@ -213,7 +213,7 @@ void NetCameraFileOtherClient::onServerFrameEvent(const netlink::Reply& reply) {
         if (m_fastSec != kPictureCode) {
             if (!json["bGetMotion"].asBool() &&
                 json["errorinfo"].asString().find("FrameList error") != std::string::npos) {
-                NetCameraEventsV3::getInstance()->setSDPlayNoFile(true);
+                playlistNotices().setSDPlayNoFile(true);
             }
         } else {
             handOver(std::string());

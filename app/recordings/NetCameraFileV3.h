@@ -3,7 +3,9 @@
 // factory createFile picks the kind from the address: the ranged HTTP
 // reader (NetCameraFileService.h) for clips in cloud storage or in this
 // computer's own store, and the hub-stored source
-// (NetCameraFileOtherClient.h) for clips kept on another hub.
+// (NetCameraFileOtherClient.h) for clips kept on another hub. The factory
+// is defined apart from the base (NetCameraFileV3Factory.cpp), so that the
+// base's own source knows none of the kinds.
 //
 // Address: scheme "://" host [":" port] "/" path. Clips kept in a hub's
 // local storage use the reserved host name of the setting

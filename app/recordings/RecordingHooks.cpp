@@ -21,10 +21,17 @@ public:
     void withdrawRequests(const void*) override {}
 };
 
+class NullPlaylistNotices : public PlaylistNotices {
+public:
+    void setSDPlayNoFile(bool) override {}
+};
+
 NullLocalStorage nullStorage;
 NullKeptAliveQueue nullQueue;
+NullPlaylistNotices nullNotices;
 LocalStorageReader* registeredStorage = nullptr;
 KeptAliveQueue* registeredQueue = nullptr;
+PlaylistNotices* registeredNotices = nullptr;
 
 } // namespace
 
@@ -43,3 +50,5 @@ LocalStorageReader& localStorageReader() { return registeredStorage ? *registere
 void setLocalStorageReader(LocalStorageReader* reader) { registeredStorage = reader; }
 KeptAliveQueue& keptAliveQueue() { return registeredQueue ? *registeredQueue : nullQueue; }
 void setKeptAliveQueue(KeptAliveQueue* queue) { registeredQueue = queue; }
+PlaylistNotices& playlistNotices() { return registeredNotices ? *registeredNotices : nullNotices; }
+void setPlaylistNotices(PlaylistNotices* notices) { registeredNotices = notices; }

@@ -1,6 +1,6 @@
 // What the recorded-video sources reach that is built elsewhere or later:
-// the hub recording store's file reads (a higher area) and the queue of
-// kept-alive ranged requests. Each is a narrow interface with a null
+// the hub recording store's file reads (a higher area), the queue of
+// kept-alive ranged requests and the playlist's notices. Each is a narrow interface with a null
 // default; its owner registers it at start-up and clears it before it goes.
 //
 // Main thread only, like the sources that call them.
@@ -81,3 +81,16 @@ public:
 // The registered queue, or a null one that refuses every request.
 KeptAliveQueue& keptAliveQueue();
 void setKeptAliveQueue(KeptAliveQueue* queue);
+
+// What a hub-stored source tells the recording playlist beside its packets:
+// the hub answered that it keeps no recording for the time asked
+// ("SDPlayNoFile"). The playlist registers itself when it is made.
+class PlaylistNotices {
+public:
+    virtual ~PlaylistNotices() = default;
+    virtual void setSDPlayNoFile(bool value) = 0;
+};
+
+// The registered playlist, or a null one that hears nothing.
+PlaylistNotices& playlistNotices();
+void setPlaylistNotices(PlaylistNotices* notices);

@@ -15,9 +15,6 @@
 #include <new>
 #include <vector>
 
-float SECONDS_HEIGHT = 0.15f;
-float SCROLLCELL_SCALE = 0.7f;
-
 namespace {
 constexpr double kBaseSecondsHeight = 0.15;
 constexpr float kIpadScale = 0.7f;

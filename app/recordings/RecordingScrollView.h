@@ -32,11 +32,6 @@
 #include <list>
 #include <memory>
 
-// Points per second of the timeline's axis and the scale of its cells; set
-// by loadLayout before any cell exists and read by the cells.
-extern float SECONDS_HEIGHT;  // 0.15 until set
-extern float SCROLLCELL_SCALE; // 0.7 until set
-
 class ThumbnailPacketSignal;
 
 // The decoder thread's body; `view` is the RecordingScrollView that started
@@ -46,7 +41,7 @@ void* decoderVideoData(void* view);
 class RecordingScrollView : public tess::ui::Layout {
 public:
     // Seconds covered by one cell.
-    static constexpr long kCellSeconds = 600;
+    static constexpr long kCellSeconds = ScrollCell::kCellSeconds;
 
     [[nodiscard]] static RecordingScrollView* create();
     ~RecordingScrollView() override;

@@ -2,7 +2,6 @@
 
 #include "app/common/Globals.h"
 #include "app/recordings/MotionThumbnailFetch.h"
-#include "app/recordings/RecordingScrollView.h"
 #include "app/recordings/ThumbnailDecoder.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/2d/Sprite.h"
@@ -17,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+float SECONDS_HEIGHT = 0.15f;
+float SCROLLCELL_SCALE = 0.7f;
 
 namespace {
 constexpr int kLineCount = 10;
@@ -74,7 +76,7 @@ bool ScrollCell::init() {
         return false;
     }
     setShowMotion(false);
-    const float height = static_cast<float>(RecordingScrollView::kCellSeconds) * SECONDS_HEIGHT;
+    const float height = static_cast<float>(kCellSeconds) * SECONDS_HEIGHT;
     setContentSize(tess::Size(WINSIZE.width, height));
     setAnchorPoint(tess::Vec2(0.5f, 0.5f));
 

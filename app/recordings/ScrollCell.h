@@ -20,6 +20,7 @@
 
 #include "app/common/LinuxLock.h"
 #include "app/common/SGTime.h"
+#include "app/recordings/VideoDataFrame.h"
 #include "app/recordings/VideoRecordData.h"
 #include "app/video/StreamRecords.h"
 #include "engine/2d/Node.h"
@@ -39,6 +40,11 @@ class Text;
 class NetCameraFileV3;
 class UITemplateLayout;
 
+// Points per second of the timeline's axis and the scale of its cells; set
+// by the timeline's loadLayout before any cell exists and read by the cells.
+extern float SECONDS_HEIGHT;  // 0.15 until set
+extern float SCROLLCELL_SCALE; // 0.7 until set
+
 // The state of one minute line.
 enum RecordingType {
     RECORDING_TYPE_NONE = 0,    // nothing recorded
@@ -48,14 +54,6 @@ enum RecordingType {
     RECORDING_TYPE_EXPIRED = 4, // a recording exists but has expired
 };
 
-// One decoded thumbnail picture: RGBA, rows top to bottom, each exactly
-// width x 4 bytes. A new record has empty data.
-struct VideoDataFrame {
-    std::string data;
-    int16_t height = 0;
-    int16_t width = 0;
-};
-
 // Wakes the decoder thread when a cell has a packet for it. Shared by the
 // timeline and its cells (a cell may outlive its timeline by a fetch still
 // in flight). Any thread.
@@ -63,6 +61,8 @@ class ThumbnailPacketSignal;
 
 class ScrollCell : public tess::Node {
 public:
+    // Seconds covered by one cell.
+    static constexpr long kCellSeconds = 600;
     // Seconds a thumbnail request may stay unanswered before it is repeated.
     static constexpr float kMotionWaitSeconds = 15.0f;
     // The placeholder image of a thumbnail not decoded yet.

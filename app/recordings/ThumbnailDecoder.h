@@ -11,7 +11,7 @@
 // shared by the timeline, its cells and the thread; any thread.
 #pragma once
 
-#include "app/recordings/ScrollCell.h"
+#include "app/recordings/VideoDataFrame.h"
 #include "app/video/StreamRecords.h"
 
 #include <condition_variable>

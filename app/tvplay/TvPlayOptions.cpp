@@ -2,6 +2,7 @@
 // table.
 #include "app/tvplay/TvPlay.h"
 
+#include "app/video/PacketDecoder.h"
 #include "app/video/PlayerDecoders.h"
 
 extern "C" {

@@ -4,7 +4,7 @@
 
 #include "app/video/MediaDisplay.h"
 #include "app/video/PlayerAudio.h"
-#include "app/video/PlayerDecoders.h"
+#include "app/video/PacketDecoder.h"
 #include "app/video/PlayerQueues.h"
 #include "engine/base/StdoutLog.h"
 

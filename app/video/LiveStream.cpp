@@ -5,6 +5,7 @@
 #include "app/video/LiveFeed.h"
 #include "app/video/PlayViewBridge.h"
 #include "app/video/PlayerAudio.h"
+#include "app/video/PacketDecoder.h"
 #include "app/video/PlayerDecoders.h"
 #include "app/video/PlayerQueues.h"
 #include "app/video/StreamAddress.h"

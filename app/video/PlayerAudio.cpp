@@ -1,7 +1,7 @@
 #include "app/video/PlayerAudio.h"
 
 #include "app/video/MediaAudio.h"
-#include "app/video/PlayerDecoders.h"
+#include "app/video/PacketDecoder.h"
 #include "app/video/PlayerQueues.h"
 
 extern "C" {

@@ -1,15 +1,14 @@
-// The player module's decoding core: a Decoder runs one thread that turns
-// the packets of one PacketQueue into frames, and a stream component is one
+// The player module's stream components: a stream component is one
 // opened stream (audio, video or subtitle) of a VideoState with its own
-// codec context, its decoder thread and, for audio, the sound output
-// (PlayerAudio.h).
+// codec context, its decoder thread (PacketDecoder.h) and, for audio, the
+// sound output (PlayerAudio.h).
 //
 // Plain functions with C linkage over the records of PlayerRecords.h.
 //
 // Threads: the stream thread opens and closes components (the main thread
-// may close them too); decoder_decode_frame runs only on the decoder's own
-// thread. Closing aborts the packet queue and joins the decoder thread
-// before the codec context is freed, so no decoder runs on a closed codec.
+// may close them too). Closing aborts the packet queue and joins the
+// decoder thread before the codec context is freed, so no decoder runs on
+// a closed codec.
 //
 // Ownership: stream_component_open makes the stream's codec context from
 // its codec parameters; the component's Decoder holds it from a successful
@@ -26,36 +25,12 @@ extern "C" {
 
 // Settings the standalone player's options change; the live player leaves
 // them at these start values: no forced decoder names, low resolution 0,
-// fast 0, timestamp reorder mode -1 (best effort).
+// fast 0 (the timestamp reorder mode is the packet decoder's).
 extern const char* audio_codec_name;
 extern const char* video_codec_name;
 extern const char* subtitle_codec_name;
 extern int lowres;
 extern int fast;
-extern int decoder_reorder_pts;
-
-// Zero-fills the decoder and takes the codec context, packet queue and the
-// condition signalled whenever the queue runs empty; start pts = none.
-void decoder_init(Decoder* d, AVCodecContext* avctx, PacketQueue* queue, MP_cond* empty_queue_cond);
-// Starts the packet queue and the decoder thread fn(arg). 0, or
-// AVERROR(ENOMEM) after "MP_CreateThread(): %s" when no thread starts.
-[[nodiscard]] int decoder_start(Decoder* d, int (*fn)(void*), void* arg);
-// Aborts the packet queue, wakes the frame queue when it exists (its
-// condition is made), joins the thread and empties the packet queue.
-void decoder_abort(Decoder* d, FrameQueue* fq);
-// Releases a packet still pending.
-void decoder_destroy(Decoder* d);
-// Blocks for the next frame (audio, video) or subtitle: 1 when one came
-// out, 0 at the end of the stream (finished holds the packet serial), -1
-// when the queue is aborted or decoding failed.
-int decoder_decode_frame(Decoder* d, AVFrame* frame, AVSubtitle* sub);
-// Sees each packet a decoder takes from its queue, before it is decoded (a
-// packet sent again is not shown twice); `arg` is the hook's own.
-typedef void (*decoder_packet_hook)(void* arg, const AVPacket* pkt);
-// decoder_decode_frame, with `hook` (may be null) called for every packet
-// taken from the queue: the live player paces its packets there.
-int decoder_decode_frame_hooked(Decoder* d, AVFrame* frame, AVSubtitle* sub, decoder_packet_hook hook,
-                                void* arg);
 
 // The decoder for a codec id (the same one avcodec_find_decoder gives:
 // nothing is decoded on hardware here).

@@ -1,7 +1,7 @@
 #include "app/video/VideoDecodeThread.h"
 
 #include "app/common/QelUtils.h"
-#include "app/video/PlayerDecoders.h"
+#include "app/video/PacketDecoder.h"
 #include "app/video/PlayerQueues.h"
 #include "app/video/VideoPlayer.h"
 #include "app/video/YuvFrames.h"

@@ -227,8 +227,7 @@ void Physics3DWorld::doAddObject(Physics3DObject* physicsObj) {
     if (std::find(_objects.begin(), _objects.end(), physicsObj) != _objects.end()) {
         return;
     }
-    _objects.push_back(physicsObj);
-    physicsObj->retain();
+    _objects.push_back(RefPtr<Physics3DObject>(physicsObj));
     if (physicsObj->getObjType() == Physics3DObject::ObjType::COLLIDER) {
         // Installed before Bullet pairs the collider with what already
         // overlaps it; a pair made without the callback would never be
@@ -248,11 +247,13 @@ void Physics3DWorld::doRemoveObject(Physics3DObject* physicsObj) {
     // Out of Bullet while still listed: a trigger told of the leaving
     // object finds it.
     removeFromBullet(physicsObj);
-    _objects.erase(std::find(_objects.begin(), _objects.end(), physicsObj));
+    auto listed = std::find(_objects.begin(), _objects.end(), physicsObj);
+    RefPtr<Physics3DObject> held = std::move(*listed);
+    _objects.erase(listed);
     if (physicsObj->getPhysicsWorld() == this) {
         physicsObj->setPhysicsWorld(nullptr);
     }
-    physicsObj->release();
+    held = nullptr;
     _needCollisionChecking = true;
     _needGhostPairCallbackChecking = true;
     applyPendingChangesWhenUnlocked();
@@ -261,18 +262,19 @@ void Physics3DWorld::doRemoveObject(Physics3DObject* physicsObj) {
 void Physics3DWorld::doRemoveAllObjects() {
     // Out of Bullet while still listed, then off the list before the
     // releases: a destructor they run sees only what is still held.
-    for (Physics3DObject* physicsObj : _objects) {
-        removeFromBullet(physicsObj);
+    for (const RefPtr<Physics3DObject>& physicsObj : _objects) {
+        removeFromBullet(physicsObj.get());
     }
-    std::vector<Physics3DObject*> objects;
+    std::vector<RefPtr<Physics3DObject>> objects;
     objects.swap(_objects);
-    for (Physics3DObject* physicsObj : objects) {
+    for (const RefPtr<Physics3DObject>& physicsObj : objects) {
         if (physicsObj->getPhysicsWorld() == this) {
             physicsObj->setPhysicsWorld(nullptr);
         }
     }
-    for (Physics3DObject* physicsObj : objects) {
-        physicsObj->release();
+    // In list order, as they were added.
+    for (RefPtr<Physics3DObject>& physicsObj : objects) {
+        physicsObj = nullptr;
     }
     _needCollisionChecking = true;
     _needGhostPairCallbackChecking = true;
@@ -280,7 +282,8 @@ void Physics3DWorld::doRemoveAllObjects() {
 }
 
 Physics3DObject* Physics3DWorld::getPhysicsObject(const btCollisionObject* btObj) {
-    for (Physics3DObject* physicsObj : _objects) {
+    for (const RefPtr<Physics3DObject>& held : _objects) {
+        Physics3DObject* physicsObj = held.get();
         if (physicsObj->getObjType() == Physics3DObject::ObjType::RIGID_BODY) {
             if (static_cast<Physics3DRigidBody*>(physicsObj)->getRigidBody() == btObj) {
                 return physicsObj;
@@ -353,11 +356,11 @@ void Physics3DWorld::doRemoveConstraint(Physics3DConstraint* constraint) {
 }
 
 void Physics3DWorld::doRemoveAllConstraints() {
-    for (Physics3DObject* physicsObj : _objects) {
+    for (const RefPtr<Physics3DObject>& physicsObj : _objects) {
         if (physicsObj->getObjType() != Physics3DObject::ObjType::RIGID_BODY) {
             continue;
         }
-        auto* body = static_cast<Physics3DRigidBody*>(physicsObj);
+        auto* body = static_cast<Physics3DRigidBody*>(physicsObj.get());
         // Emptied before the releases: a constraint released for the last
         // time must not be found in the list again.
         std::vector<RefPtr<Physics3DConstraint>> constraints;
@@ -380,7 +383,7 @@ void Physics3DWorld::setGhostPairCallback() {
         return;
     }
     bool hasCollider = false;
-    for (Physics3DObject* physicsObj : _objects) {
+    for (const RefPtr<Physics3DObject>& physicsObj : _objects) {
         if (physicsObj->getObjType() == Physics3DObject::ObjType::COLLIDER) {
             hasCollider = true;
             break;
@@ -417,7 +420,7 @@ bool Physics3DWorld::needCollisionChecking() {
     const uint64_t generation = Physics3DObject::collisionCallbackGeneration();
     if (_needCollisionChecking || generation != _callbackGenerationSeen) {
         bool needCheck = false;
-        for (Physics3DObject* physicsObj : _objects) {
+        for (const RefPtr<Physics3DObject>& physicsObj : _objects) {
             if (physicsObj->needCollisionCallback()) {
                 needCheck = true;
                 break;

@@ -87,7 +87,8 @@ public:
     // Takes it out of Bullet and releases it; nothing when not held.
     void removePhysics3DObject(Physics3DObject* physicsObj);
     void removeAllPhysics3DObjects();
-    const std::vector<Physics3DObject*>& getPhysicsObjects() const { return _objects; }
+    // Each entry holds the world's one reference on its object.
+    const std::vector<RefPtr<Physics3DObject>>& getPhysicsObjects() const { return _objects; }
     // The components stepped with the world, in the order they run.
     const std::vector<Physics3DComponent*>& getPhysicsComponents() const { return _physicsComponents; }
     // The held object whose Bullet object is btObj, first in list order.
@@ -162,7 +163,7 @@ protected:
     void addToBullet(Physics3DObject* physicsObj);
     void removeFromBullet(Physics3DObject* physicsObj);
 
-    std::vector<Physics3DObject*> _objects;
+    std::vector<RefPtr<Physics3DObject>> _objects;
     std::vector<Physics3DComponent*> _physicsComponents; // not retained
     std::vector<Physics3DConstraint*> _constraints;      // in Bullet; not retained
     bool _collisionCallbackFlag = false;

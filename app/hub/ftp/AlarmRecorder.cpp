@@ -4,6 +4,7 @@
 #include "app/common/Crypto.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
+#include "app/hub/ftp/ClipHandover.h"
 #include "app/hub/stream/CameraStreamReader.h"
 #include "app/net/Session.h"
 #include "app/net/FrameCommands.h"

@@ -16,7 +16,7 @@
 // running flag is atomic; everything else belongs to the recording thread.
 #pragma once
 
-#include "app/hub/ftp/CameraFtp.h"
+#include "app/hub/ftp/CameraFtpRecorder.h"
 #include "app/video/StreamRecords.h"
 
 #include "engine/base/JoiningThread.h"
@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 

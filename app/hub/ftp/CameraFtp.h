@@ -14,19 +14,15 @@
 #pragma once
 
 #include "app/common/LinuxLock.h"
+#include "app/hub/ftp/CameraFtpRecorder.h"
 #include "app/hub/ftp/FtpServer.h"
 #include "app/net/NetHooks.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <list>
 #include <memory>
 #include <string>
-
-namespace netlink {
-class Session;
-}
 
 namespace hub {
 
@@ -41,14 +37,6 @@ struct FTP_CONNECT_DATA {
     FILE* pFile = nullptr;
     bool bUploadEnd = false;
     int iRecvSize = 0;
-};
-
-// A recorder of one finished upload: started once, polled, then freed.
-class CameraFtpRecorder {
-public:
-    virtual ~CameraFtpRecorder() = default;
-    virtual void start() = 0;
-    virtual bool IsRuning() = 0;
 };
 
 // What the sessions need of the rest of the program besides the frames,
@@ -115,16 +103,5 @@ private:
     std::list<std::unique_ptr<CameraFtpRecorder>> m_ftpRecordList;
     LinuxLock m_ftpLock;
 };
-
-// Hands a finished clip to the server: an opening frame 67 describing it,
-// then, once the server accepts, the file in 1024-byte frame-67 chunks.
-// Returns when the hand-over is over, whatever its outcome.
-void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime);
-// The same over a given session; keepWaiting, when given, is asked
-// before each wait for the server's answer (false: give up).
-void sendFtpFile(netlink::Session& session, const std::string& path, unsigned cameraId, uint64_t startTime,
-                 uint64_t endTime, const std::function<bool()>& keepWaiting = {});
-// The upload id the next hand-over uses (1 ... 20000, then 1 again).
-uint32_t nextFtpFileId();
 
 } // namespace hub

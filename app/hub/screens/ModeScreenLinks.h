@@ -1,5 +1,4 @@
-// How the mode chooser sends its requests, and the registration of the
-// mode chooser and the edit-hub screen in the shell registry.
+// How the mode chooser sends its requests.
 //
 // A request is queued through the session seam's queueFrameIfLinked: it is
 // queued and answers true while the server link is up, and answers false at
@@ -17,10 +16,5 @@ namespace hub {
 
 // Queues one request (type 0) for the session's tick; false when it was not queued.
 [[nodiscard]] bool sendModeScreenRequest(uint8_t cmd, const std::string& payload, int crypto, uint32_t destination);
-
-// Fills the shell registry's changeModeScene (ChangeMode::createScene),
-// changeModePage (ChangeMode::create(size)) and editHubPage
-// (EditHubView::create). The hub area's registration calls it.
-void registerModeScreens();
 
 } // namespace hub

@@ -7,6 +7,7 @@
 #include "app/net/Session.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIUtils.h"
 #include "engine/2d/ActionInterval.h"
@@ -70,28 +71,14 @@ bool ZWaveControllerScreen::initFrame(tess::Size size, const std::string& title,
         return false;
     }
     setContentSize(size);
-    m_topBar = TopBar::createLayout(title);
-    float barHeight = 0;
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        barHeight = m_topBar->getContentSize().height;
-        if (tess::ui::Button* button = tess::ui::Button::create("pub_back.png", "", "")) {
-            button->setName("Back");
-            button->addClickEventListener([back](tess::Ref*) {
-                if (back) {
-                    back();
-                }
-            });
-            m_topBar->addLeftButtion(button, tess::Size(0, 0));
+    // The back button is there even when the screen has no back action yet.
+    widgets::PageFrame frame(title, [back](tess::Ref*) {
+        if (back) {
+            back();
         }
-    }
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        addChild(m_listView);
-    }
+    });
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     return true;
 }
 

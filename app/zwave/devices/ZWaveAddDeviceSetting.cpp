@@ -9,6 +9,7 @@
 #include "app/widgets/ItemSelectListStd.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
@@ -43,30 +44,13 @@ bool ZWaveAddDeviceSetting::init(tess::Size size, unsigned int deviceId, unsigne
     m_deviceId = deviceId;
     m_nameItem = nullptr;
     setContentSize(size);
-    m_topBar = TopBar::createLayout(kTitle);
-    float barHeight = 0;
-    if (m_topBar != nullptr) {
-        barHeight = m_topBar->getContentSize().height;
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        if (tess::ui::Button* done = tess::ui::Button::create()) {
-            done->setScale9Enabled(true);
-            done->setAnchorPoint(tess::Vec2(0, 0.5f));
-            done->setContentSize(tess::Size(80, static_cast<float>(BUTTON_HIGHT)));
-            done->setTitleFontName(FONT_Regular);
-            done->setTitleFontSize(app_size_large);
-            done->setTitleText(text(kTextDone));
-            done->addClickEventListener([this](tess::Ref* sender) { doneCallback(sender); });
-            m_topBar->addRightButtion(done, tess::Size(0, 0));
-        }
+    widgets::PageFrame frame(kTitle);
+    frame.right = widgets::barTextButton(text(kTextDone), 80, [this](tess::Ref* sender) { doneCallback(sender); });
+    if (frame.right != nullptr) {
+        frame.right->setAnchorPoint(tess::Vec2(0, 0.5f));
     }
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_listView->setPosition(tess::Vec2(0, 0));
-        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        addChild(m_listView);
-    }
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     m_addrId = addrId;
     m_homeId = homeId;
     loadLayout();

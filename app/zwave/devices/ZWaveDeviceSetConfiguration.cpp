@@ -10,6 +10,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/zwave/ZWavePages.h"
 #include "app/zwave/devices/ZWaveSettingsCommon.h"
@@ -33,24 +34,9 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
     }
     m_deviceId = deviceId;
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(kTextConfiguration));
-    float barHeight = 0;
-    if (m_topBar != nullptr) {
-        barHeight = m_topBar->getContentSize().height;
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->addClickEventListener([this](tess::Ref*) { openSettings(); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
-    m_listView = tess::ui::ListView::create();
-    if (m_listView != nullptr) {
-        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_listView->setPosition(tess::Vec2(0, 0));
-        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        addChild(m_listView);
-    }
+    widgets::PageFrame frame(text(kTextConfiguration), [this](tess::Ref*) { openSettings(); });
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     loadLayout();
     subscribe(FRAME_CMD_ZWAVE_CONFIG_SET, FRAME_CMD_RES, [](const netlink::Reply& reply) {
         HideLoading();

@@ -10,6 +10,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/model/ZWaveScreen.h"
@@ -49,39 +50,25 @@ bool ZWaveDeviceView::init(tess::Size size, unsigned int deviceId) {
     m_deviceId = deviceId;
     setContentSize(size);
 
-    float barHeight = 0;
-    m_topBar = TopBar::createLayout("");
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        barHeight = m_topBar->getContentSize().height;
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->addClickEventListener([](tess::Ref*) { GotoMainView(); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
+    widgets::PageFrame frame("", [](tess::Ref*) { GotoMainView(); });
+    if (tess::ui::Layout* group = tess::ui::Layout::create()) {
+        group->setContentSize(tess::Size(120, 50));
+        if (tess::ui::Button* settings = tess::ui::Button::create("zwave_device_bt_settings1.png", "", "")) {
+            settings->setPosition(tess::Vec2(95, 25));
+            settings->addClickEventListener([this](tess::Ref*) { openSettings(); });
+            group->addChild(settings);
         }
-        if (tess::ui::Layout* group = tess::ui::Layout::create()) {
-            group->setContentSize(tess::Size(120, 50));
-            if (tess::ui::Button* settings = tess::ui::Button::create("zwave_device_bt_settings1.png", "", "")) {
-                settings->setPosition(tess::Vec2(95, 25));
-                settings->addClickEventListener([this](tess::Ref*) { openSettings(); });
-                group->addChild(settings);
-            }
-            if (tess::ui::Button* events = tess::ui::Button::create("zwave_device/zwave_device_bt_evnet.png", "", "")) {
-                events->setPosition(tess::Vec2(25, 25));
-                events->addClickEventListener([this](tess::Ref*) { openEvents(); });
-                group->addChild(events);
-            }
-            m_topBar->addRightButtion(group, tess::Size(0, 0));
+        if (tess::ui::Button* events = tess::ui::Button::create("zwave_device/zwave_device_bt_evnet.png", "", "")) {
+            events->setPosition(tess::Vec2(25, 25));
+            events->addClickEventListener([this](tess::Ref*) { openEvents(); });
+            group->addChild(events);
         }
+        frame.right = group;
     }
-
-    m_listView = tess::ui::ListView::create();
+    frame.list = true;
+    m_listView = addPageFrame(frame).list;
     if (m_listView != nullptr) {
-        m_listView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_listView->setPosition(tess::Vec2(0, 0));
-        m_listView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
         m_listView->setGravity(tess::ui::ListView::Gravity::CENTER_HORIZONTAL);
-        addChild(m_listView);
     }
     subscribe(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, [this](const netlink::Reply& reply) { deviceReply(reply); });
     subscribe(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, [this](const netlink::Reply& reply) { savedReply(reply); });

@@ -9,6 +9,7 @@
 #include "app/widgets/ItemPopEditBox.h"
 #include "app/widgets/PopListItem.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "engine/2d/Scene.h"
@@ -66,16 +67,7 @@ bool accepted(const netlink::Reply& reply) {
 void showBox(int key, const std::function<void(tess::Ref*)>& closed) { showMessageBox(text(key), "", closed); }
 
 TopBar* addTitleBar(tess::ui::Layout* page, int titleKey, const std::function<void(tess::Ref*)>& onBack) {
-    TopBar* bar = TopBar::createLayout(text(titleKey));
-    if (bar == nullptr) {
-        return nullptr;
-    }
-    bar->setPosition(tess::Vec2(0, page->getContentSize().height - fTopBarHeight - STATUS_BAR_HEIGHT));
-    page->addChild(bar);
-    if (tess::ui::Widget* back = imageButton("pub_back.png", onBack)) {
-        bar->addLeftButtion(back, tess::Size(0, 0));
-    }
-    return bar;
+    return widgets::addPageFrame(page, widgets::PageFrame(text(titleKey), onBack)).bar;
 }
 
 tess::ui::Widget* imageButton(const std::string& image, const std::function<void(tess::Ref*)>& onClick) {

@@ -8,6 +8,7 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/MenuLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/zwave/ZWavePages.h"
 #include "app/zwave/security/SecurityItem.h"
@@ -73,21 +74,12 @@ bool SecurityLayer::init(tess::Size size) {
         return false;
     }
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(kTextDisarmedCaps));
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar);
-        if (tess::ui::Button* menu = tess::ui::Button::create("toolBar_menu.png", "", "")) {
-            menu->setName(kMenuClosedName);
-            menu->addClickEventListener([this](tess::Ref* sender) { menuCallback(sender); });
-            m_topBar->addLeftButtion(menu, tess::Size(0, 0));
-        }
-        if (tess::ui::Button* setting = tess::ui::Button::create("video-setting-icon.png", "", "")) {
-            setting->setName("setting");
-            setting->addClickEventListener([this](tess::Ref* sender) { settingCallback(sender); });
-            m_topBar->addRightButtion(setting, tess::Size(0, 0));
-        }
-    }
+    widgets::PageFrame frame(text(kTextDisarmedCaps));
+    frame.left = widgets::barImageButton("toolBar_menu.png", [this](tess::Ref* sender) { menuCallback(sender); },
+                                         kMenuClosedName);
+    frame.right = widgets::barImageButton("video-setting-icon.png",
+                                          [this](tess::Ref* sender) { settingCallback(sender); }, "setting");
+    (void)addPageFrame(frame);
     loadLayer();
     return true;
 }

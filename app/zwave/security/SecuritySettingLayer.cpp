@@ -14,6 +14,7 @@
 #include "app/widgets/ItemSwitchButtonStd.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UITemplateLayout.h"
 #include "app/zwave/ZWavePages.h"
@@ -106,25 +107,10 @@ bool SecuritySettingLayer::init(tess::Size size) {
     m_pExitDelaySwitch = nullptr;
     m_pEntryDelaySwitch = nullptr;
     setContentSize(size);
-    m_topBar = TopBar::createLayout(text(kTextSecuritySettingsTitle));
-    float barHeight = 0;
-    if (m_topBar != nullptr) {
-        m_topBar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(m_topBar, kTopBarZ);
-        barHeight = m_topBar->getContentSize().height;
-        if (tess::ui::Button* back = tess::ui::Button::create("pub_back.png", "", "")) {
-            back->setName("Back");
-            back->addClickEventListener([this](tess::Ref* sender) { backCallback(sender); });
-            m_topBar->addLeftButtion(back, tess::Size(0, 0));
-        }
-    }
-    m_pListView = tess::ui::ListView::create();
-    if (m_pListView != nullptr) {
-        m_pListView->setDirection(tess::ui::ScrollView::Direction::VERTICAL);
-        m_pListView->setContentSize(tess::Size(size.width, size.height - barHeight - STATUS_BAR_HEIGHT));
-        m_pListView->setPosition(tess::Vec2(0, 0));
-        addChild(m_pListView);
-    }
+    widgets::PageFrame frame(text(kTextSecuritySettingsTitle), backToCallback());
+    frame.barZOrder = kTopBarZ;
+    frame.list = true;
+    m_pListView = addPageFrame(frame).list;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The decoding core: a clip's packets through a real decoder thread give the
 // reference decode's pictures; serials and flushes keep stale packets from
 // the codec; stream components open, refuse and close as they should.
+#include "app/video/PacketDecoder.h"
 #include "app/video/PlayerDecoders.h"
 
 #include "app/video/CodecOptions.h"

@@ -45,7 +45,7 @@ public:
     // The engine's bodies after the ground, in the order they were dropped,
     // match the reference's.
     void expectSameAsReference() {
-        const std::vector<Physics3DObject*>& objects = world->getPhysicsObjects();
+        const std::vector<RefPtr<Physics3DObject>>& objects = world->getPhysicsObjects();
         ASSERT_EQ(raw.bodies.size(), objects.size());
         for (size_t i = 0; i < objects.size(); ++i) {
             SCOPED_TRACE("body " + std::to_string(i));

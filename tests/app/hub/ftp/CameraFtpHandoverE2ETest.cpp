@@ -2,7 +2,7 @@
 // opening frame 67 describing the clip, then, when the server accepts, the
 // clip in 1024-byte chunks numbered from 1; a refusal sends no chunk. The
 // upload ids wrap after 20000.
-#include "app/hub/ftp/CameraFtp.h"
+#include "app/hub/ftp/ClipHandover.h"
 #include "app/net/Session.h"
 
 #include "tests/app/net/SignInFixture.h"

@@ -6,7 +6,7 @@
 
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
-#include "app/hub/screens/ModeScreenLinks.h"
+#include "app/hub/screens/ModeScreensArea.h"
 #include "tests/support/RecordingSession.h"
 #include "app/net/FrameCommands.h"
 #include "app/shell/BaseSceneControl.h"

@@ -14,6 +14,7 @@
 #include "app/hub/ftp/AlarmRecorder.h"
 #include "app/hub/upload/B2Upload.h"
 #include "app/hub/ftp/CameraFtp.h"
+#include "app/hub/ftp/ClipHandover.h"
 #include "app/net/Session.h"
 #include "app/hub/store/CloudCache.h"
 #include "app/recordings/ClipLayout.h"
