@@ -57,6 +57,9 @@ public:
     std::vector<float> ratios;
     uint64_t now = 1700000000000;
     uint64_t passes = 0;
+    // While set, a pass of the upload thread waits at its start, so the
+    // test can look at what the intake alone did.
+    bool passesHeld = false;
 
     template <typename F>
     auto hold(F f) {
@@ -76,10 +79,27 @@ public:
     std::string serverKey() override { return kServerKey; }
     // Read once at the start of every pass of the upload thread.
     int recordingType() override {
-        std::lock_guard<std::mutex> held(lock);
+        std::unique_lock<std::mutex> held(lock);
         ++passes;
         changed.notify_all();
+        changed.wait(held, [&] { return !passesHeld; });
         return type;
+    }
+    // Holds the upload thread at the start of its next pass; true once the
+    // pass running now has ended.
+    bool holdPasses() {
+        hold([&] {
+            passesHeld = true;
+            return 0;
+        });
+        return afterPasses(1);
+    }
+    void releasePasses() {
+        hold([&] {
+            passesHeld = false;
+            return 0;
+        });
+        changed.notify_all();
     }
     StorageCredentials storageCredentials() override { return hold([&] { return keys; }); }
     bool connected() override { return hold([&] { return isConnected; }); }
@@ -362,8 +382,11 @@ TEST_F(CloudCacheTest, S3UploadsUnderTheUserNameAndReportsEvenWhenStopped) {
         env->now += 60000;
         return 0;
     });
+    // The finished clip waits for the upload thread, held meanwhile.
+    ASSERT_TRUE(env->holdPasses());
     clipFrom(61000);
-    ASSERT_EQ(cache->getUploadStatus(), 1);
+    EXPECT_EQ(cache->getUploadStatus(), 1);
+    env->releasePasses();
     ASSERT_TRUE(env->afterPasses(2));
     EXPECT_EQ(cache->getUploadStatus(), 0);
     cache->stop();
