@@ -755,7 +755,14 @@ TEST_F(LocalVideoServerTest, StopEndsRunningStreamsAndGivesTheirSlotsBack) {
                                     std::to_string(port), pictureTarget(digest), "1000000"});
         EXPECT_NE(0, run.exitCode) << "the stream ended under the peer";
     });
-    ASSERT_TRUE(waitUntil([this] { return server->activeConnections() == 2; }));
+    // A connection being served is not yet a stream: the video stream takes
+    // its camera slot once its request is read, and logs the length of the
+    // head it then sends; the picture stream logs its first part. (No
+    // assert before the peers' threads are joined: the stop ends them.)
+    const std::string headSent = "extraLength" + std::to_string(feeder.units.headLength());
+    EXPECT_TRUE(waitUntil([&] { return log.contains(headSent); }));
+    EXPECT_TRUE(waitUntil([&] { return log.contains("response_file(AccountData::getInstance()->getSnapshotData())"); }));
+    EXPECT_EQ(2u, server->activeConnections());
     int slot = -1;
     const int probe = camera->startGetData(&slot);
     EXPECT_EQ(3, slot) << "the stream holds slot 2";
