@@ -15,12 +15,13 @@
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,43 +60,46 @@ struct Handover {
 };
 
 // The hand-over and the keys; the recorder's frames are kept by the
-// recording session, which wakes the waits below.
+// recording session.
 class RecorderLink : public AlarmRecorderLink {
 public:
     using Frame = tess::test::RecordingSession::Frame;
 
     std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Handover> handovers;
+    std::vector<Handover> handovers; // guarded by lock
+    bool neverAnswer = false;        // set before the recorder starts
+    bool gaveUp = false;             // guarded by lock
     tess::test::RecordingSession session; // installed for the link's lifetime
 
     RecorderLink() {
-        session.onFrame([this](const Frame& frame) {
-            EXPECT_EQ(frame.crypto, kCryptoNone);
-            std::lock_guard<std::mutex> hold(lock);
-            changed.notify_all();
-        });
+        session.onFrame([](const Frame& frame) { EXPECT_EQ(frame.crypto, kCryptoNone); });
     }
     void sendFtpFile(const std::string& path, unsigned cameraId, uint64_t startTime, uint64_t endTime,
                      const std::function<bool()>& keepWaiting) override {
-        std::unique_lock<std::mutex> hold(lock);
-        handovers.push_back({path, cameraId, startTime, endTime, readFile(path)});
-        changed.notify_all();
-        // A server that never answers: the hand-over waits while it may.
-        while (neverAnswer && keepWaiting()) {
-            changed.wait_for(hold, std::chrono::milliseconds(20));
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            handovers.push_back({path, cameraId, startTime, endTime, readFile(path)});
         }
-        gaveUp = neverAnswer;
+        // A server that never answers: the hand-over waits while the
+        // recorder lets it; it gave up when the recorder told it to.
+        const bool toldToStop = neverAnswer && tess::test::waitUntil([&] { return !keepWaiting(); },
+                                                                     kNeverAnsweredFor, nullptr, kLookAtTheRecorder);
+        std::lock_guard<std::mutex> hold(lock);
+        gaveUp = toldToStop;
     }
-    bool neverAnswer = false;
-    bool gaveUp = false;
     std::string serverKey() override { return kServerKey; }
     std::string cameraKey() override { return kCameraKey; }
     bool waitForOutcome() {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(60),
-                                [&] { return session.size() > 0 || !handovers.empty(); });
+        return session.waitFor([&] { return session.size() > 0 || handoverCount() > 0; }, std::chrono::seconds(60));
     }
+    size_t handoverCount() {
+        std::lock_guard<std::mutex> hold(lock);
+        return handovers.size();
+    }
+
+private:
+    static constexpr std::chrono::seconds kNeverAnsweredFor{120};
+    static constexpr std::chrono::milliseconds kLookAtTheRecorder{20};
 };
 
 // One record of a written clip, as the independent reader gives it.

@@ -16,6 +16,7 @@
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Wait.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -27,8 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -52,23 +53,20 @@ public:
     bool IsRuning() override { return false; }
 };
 
+constexpr std::chrono::seconds kWaitDeadline{30};
+// How often a wait runs the sessions' control step, in place of the link's
+// FTP-control thread.
+constexpr std::chrono::milliseconds kControlStep{20};
+
 // The server link's address and the recorder maker, as the sessions see
-// them; the frames they send are kept by the recording session, which
-// wakes the waits below.
+// them; the frames they send are kept by the recording session.
 class TestLink : public hub::CameraFtpLink {
 public:
     std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Handover> handovers;
-    std::vector<int> alarms;
+    std::vector<Handover> handovers; // guarded by lock
+    std::vector<int> alarms;         // guarded by lock
     tess::test::RecordingSession session; // installed for the link's lifetime
 
-    TestLink() {
-        session.onFrame([this](const Frame&) {
-            std::lock_guard<std::mutex> hold(lock);
-            changed.notify_all();
-        });
-    }
     std::string getHostIP() override { return "127.0.0.1"; }
     bool getIsIpv6() override { return false; }
     void pushCameraAlarm(int cameraId) override {
@@ -79,7 +77,6 @@ public:
                                                          uint64_t loginTime) override {
         std::lock_guard<std::mutex> hold(lock);
         handovers.push_back({path, cameraId, loginTime});
-        changed.notify_all();
         return std::make_unique<FinishedRecorder>();
     }
     std::vector<Frame> framesOf(uint8_t cmd) { return session.frames(cmd); }
@@ -88,21 +85,19 @@ public:
         return waitUntil([&] { return session.count(cmd) > 0; }, sessions);
     }
     bool waitForHandover(CameraFtp& sessions) {
-        return waitUntil([&] { return !handovers.empty(); }, &sessions);
+        return waitUntil([&] { return handoverCount() > 0; }, &sessions);
     }
-    template <class Done>
-    bool waitUntil(Done done, CameraFtp* sessions) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            if (sessions) {
-                sessions->checkFtpConnect();
-            }
-            std::unique_lock<std::mutex> hold(lock);
-            if (changed.wait_for(hold, std::chrono::milliseconds(50), done)) {
-                return true;
-            }
+    // Waits until done() holds; with sessions given, their control step
+    // (which makes the recorders) runs before each look.
+    bool waitUntil(const std::function<bool()>& done, CameraFtp* sessions) {
+        if (!sessions) {
+            return session.waitFor(done, kWaitDeadline);
         }
-        return false;
+        return tess::test::waitUntil(done, kWaitDeadline, [sessions] { sessions->checkFtpConnect(); }, kControlStep);
+    }
+    size_t handoverCount() {
+        std::lock_guard<std::mutex> hold(lock);
+        return handovers.size();
     }
 };
 
@@ -247,9 +242,7 @@ TEST_F(CameraFtpE2ETest, UploadsSentWithoutWaitingForThe125AreStoredWhole) {
             ++uploads;
             // The session's end hands its upload over, or reports it lost (65).
             ASSERT_TRUE(link->waitUntil(
-                [&] {
-                    return !link->handovers.empty() || link->session.count(FRAME_CMD_EVENT_PRODUCE) > 0;
-                },
+                [&] { return link->handoverCount() > 0 || link->session.count(FRAME_CMD_EVENT_PRODUCE) > 0; },
                 sessions.get()));
             Handover handover;
             {

@@ -10,6 +10,7 @@
 #include "tests/support/FreePort.h"
 #include "tests/support/OpenDescriptors.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Wait.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,26 +31,26 @@ using hub::FtpServer;
 
 const std::string kPassword = "ftp-secret";
 
-// What the owner hears, under one lock the waits share.
-struct Owner {
-    std::mutex lock;
-    std::condition_variable changed;
+// What the owner hears, and how it answers.
+struct Heard {
     std::vector<std::string> events;
     std::string bytes;
     std::vector<int> chunks;
     bool opens = true;  // the put-start answer
     size_t storable = SIZE_MAX; // bytes the owner stores before its writes fail
 
+    long count(const std::string& event) const { return std::count(events.begin(), events.end(), event); }
+};
+
+// The server's callbacks change what is heard; the test waits on it.
+struct Owner {
+    tess::test::Awaited<Heard> heard;
+
     void note(const std::string& event) {
-        std::lock_guard<std::mutex> hold(lock);
-        events.push_back(event);
-        changed.notify_all();
+        heard.change([&](Heard& h) { h.events.push_back(event); });
     }
     bool waitFor(const std::string& event) {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(30), [&] {
-            return std::find(events.begin(), events.end(), event) != events.end();
-        });
+        return heard.waitFor([&](const Heard& h) { return h.count(event) > 0; });
     }
 };
 
@@ -67,17 +68,18 @@ protected:
         server.setsessionOpenCallback([this](int, std::string& user, std::string&) { owner.note("open " + user); });
         server.setStartPutCallback([this](int, std::string& name) {
             owner.note("stor " + name);
-            std::lock_guard<std::mutex> hold(owner.lock);
-            return owner.opens;
+            return owner.heard.read([](const Heard& h) { return h.opens; });
         });
         server.setDoingPutCallback([this](int, std::string& data, int length) {
-            std::lock_guard<std::mutex> hold(owner.lock);
-            if (owner.bytes.size() + static_cast<size_t>(length) > owner.storable) {
-                return false;
-            }
-            owner.bytes.append(data, 0, static_cast<size_t>(length));
-            owner.chunks.push_back(length);
-            return true;
+            bool stored = false;
+            owner.heard.change([&](Heard& h) {
+                if (h.bytes.size() + static_cast<size_t>(length) <= h.storable) {
+                    h.bytes.append(data, 0, static_cast<size_t>(length));
+                    h.chunks.push_back(length);
+                    stored = true;
+                }
+            });
+            return stored;
         });
         server.setEndPutCallback([this](int) { owner.note("end"); });
         server.setErrPutCallback([this](int) { owner.note("error"); });
@@ -136,11 +138,11 @@ print(ftp.sendcmd('QUIT'))
               "220 Camera Hub Ftp Server\n230 User logged in\n215 UNIX \n200 Type set to I\n/\n"
               "250 CWD command sucessful\nskipped\n226 Closing data connection\n221 Goodbye\n");
     ASSERT_TRUE(owner.waitFor("close"));
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_EQ(owner.events, (std::vector<std::string>{"open 42-7", "stor alarm 1.mp4", "end", "close"}));
-    ASSERT_EQ(owner.bytes.size(), 2049u);
-    for (size_t i = 0; i < owner.bytes.size(); ++i) {
-        ASSERT_EQ(static_cast<unsigned char>(owner.bytes[i]), (i * 7) % 256) << i;
+    const Heard heard = owner.heard.get();
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"open 42-7", "stor alarm 1.mp4", "end", "close"}));
+    ASSERT_EQ(heard.bytes.size(), 2049u);
+    for (size_t i = 0; i < heard.bytes.size(); ++i) {
+        ASSERT_EQ(static_cast<unsigned char>(heard.bytes[i]), (i * 7) % 256) << i;
     }
 }
 
@@ -157,9 +159,9 @@ TEST_F(FtpServerE2ETest, CurlUploadsAfterItsEpsvIsRefused) {
          "ftp://127.0.0.1:" + std::to_string(port) + "/upload.bin"});
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_TRUE(owner.waitFor("end"));
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_EQ(owner.bytes, body);
-    EXPECT_EQ(owner.events.at(1), "stor upload.bin");
+    const Heard heard = owner.heard.get();
+    EXPECT_EQ(heard.bytes, body);
+    EXPECT_EQ(heard.events.at(1), "stor upload.bin");
 }
 
 TEST_F(FtpServerE2ETest, LftpUploadsInPassiveMode) {
@@ -180,9 +182,9 @@ TEST_F(FtpServerE2ETest, LftpUploadsInPassiveMode) {
              " 127.0.0.1; put " + file + " -o alarm.mp4; bye"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(owner.waitFor("end"));
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_EQ(owner.bytes, body);
-    EXPECT_NE(std::find(owner.events.begin(), owner.events.end(), "stor alarm.mp4"), owner.events.end());
+    const Heard heard = owner.heard.get();
+    EXPECT_EQ(heard.bytes, body);
+    EXPECT_EQ(heard.count("stor alarm.mp4"), 1);
     unlink(file.c_str());
 }
 
@@ -242,8 +244,7 @@ TEST_F(FtpServerE2ETest, LoginsAreCheckedWholeAndThreeFailuresEndTheSession) {
     char byte;
     EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << "the third failure ends the session";
     close(fd);
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "open 42-7"), 0);
+    EXPECT_EQ(owner.heard.get().count("open 42-7"), 0);
 }
 
 TEST_F(FtpServerE2ETest, DataConnectionsFromAnotherAddressAreRefused) {
@@ -271,8 +272,7 @@ print(line().strip())
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "other True\n125 Data connection already open; transfer starting.\n226 Closing data connection\n");
     ASSERT_TRUE(owner.waitFor("end"));
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_EQ(owner.bytes, "own bytes");
+    EXPECT_EQ(owner.heard.get().bytes, "own bytes");
 }
 
 // Replies a stranger's or a careless client's lines get: nothing before a
@@ -304,8 +304,8 @@ TEST_F(FtpServerE2ETest, RepliesBeforeLoginAndWithoutDataConnection) {
         EXPECT_EQ(readLines(fd, 1), c.reply) << c.line;
         close(fd);
     }
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_EQ(std::count_if(owner.events.begin(), owner.events.end(),
+    const Heard heard = owner.heard.get();
+    EXPECT_EQ(std::count_if(heard.events.begin(), heard.events.end(),
                             [](const std::string& e) { return e.rfind("stor", 0) == 0; }),
               0);
 }
@@ -341,11 +341,11 @@ TEST_F(FtpServerE2ETest, EagerUploadsReachTheOwnerWholeAndOnlyStoredOnesGet226) 
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, expected + "quit 221\n");
     ASSERT_TRUE(owner.waitFor("close"));
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), static_cast<long>(steps.size()));
-    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "error"), 0);
-    EXPECT_EQ(owner.bytes.size(), allBytes.size());
-    EXPECT_TRUE(owner.bytes == allBytes) << "every upload whole and in order";
+    const Heard heard = owner.heard.get();
+    EXPECT_EQ(heard.count("end"), static_cast<long>(steps.size()));
+    EXPECT_EQ(heard.count("error"), 0);
+    EXPECT_EQ(heard.bytes.size(), allBytes.size());
+    EXPECT_TRUE(heard.bytes == allBytes) << "every upload whole and in order";
 }
 
 // An owner that cannot store: 451, never 226.
@@ -391,23 +391,22 @@ print(' '.join(replies))
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            std::lock_guard<std::mutex> hold(owner.lock);
-            owner.events.clear();
-            owner.bytes.clear();
-            owner.opens = c.opens;
-            owner.storable = c.storable;
-        }
+        owner.heard.change([&](Heard& h) {
+            h.events.clear();
+            h.bytes.clear();
+            h.opens = c.opens;
+            h.storable = c.storable;
+        });
         const tess::test::RunResult run = tess::test::runPython(script, {std::to_string(port), kPassword, c.order});
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output, c.replies);
         ASSERT_TRUE(owner.waitFor("close"));
-        std::lock_guard<std::mutex> hold(owner.lock);
-        EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), 0);
+        const Heard heard = owner.heard.get();
+        EXPECT_EQ(heard.count("end"), 0);
         if (*c.ownerHears) {
-            EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), c.ownerHears), 1);
+            EXPECT_EQ(heard.count(c.ownerHears), 1);
         }
-        EXPECT_LE(owner.bytes.size(), c.storable);
+        EXPECT_LE(heard.bytes.size(), c.storable);
     }
 }
 
@@ -442,10 +441,7 @@ ftp.close()
     EXPECT_EQ(run.output, "earlier refused True\nlast open True\n");
     ASSERT_TRUE(owner.waitFor("close"));
     // The connection made to the last port ends with its client.
-    for (int i = 0; i < 300 && !tess::test::descriptorsOpenedSince(before).empty(); ++i) {
-        std::unique_lock<std::mutex> hold(owner.lock);
-        owner.changed.wait_for(hold, std::chrono::milliseconds(100));
-    }
+    (void)tess::test::waitUntil([&] { return tess::test::descriptorsOpenedSince(before).empty(); });
     EXPECT_EQ(tess::test::descriptorsOpenedSince(before), std::set<std::string>());
 }
 
@@ -475,9 +471,10 @@ print(line())
     EXPECT_EQ(run.output, "125 Data connection already open; transfer starting.\n"
                           "552 Requested file action aborted: exceeded storage allocation\n");
     ASSERT_TRUE(owner.waitFor("error"));
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_LE(owner.bytes.size(), FtpServer::kMaxUploadBytes);
-    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), 0);
+    owner.heard.read([](const Heard& h) { // its bytes read in place: up to the cap
+        EXPECT_LE(h.bytes.size(), FtpServer::kMaxUploadBytes);
+        EXPECT_EQ(h.count("end"), 0);
+    });
 }
 
 long residentKiB() {
@@ -588,8 +585,7 @@ print('open', sum(is_open(s) for s in held))
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output, c.output) << c.sources;
     }
-    std::lock_guard<std::mutex> hold(owner.lock);
-    EXPECT_EQ(std::count(owner.events.begin(), owner.events.end(), "end"), 2);
+    EXPECT_EQ(owner.heard.get().count("end"), 2);
 }
 
 // Failed logins count per address across sessions and for all addresses

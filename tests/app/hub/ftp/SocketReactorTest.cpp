@@ -6,6 +6,7 @@
 
 #include "tests/support/FreePort.h"
 #include "tests/support/OpenDescriptors.h"
+#include "tests/support/Wait.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,11 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <map>
-#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,18 +58,22 @@ std::string readBytes(int fd, size_t n) {
     return got;
 }
 
-// Upper-cases what it receives and sends it back, one queued reply per
-// writable pass; clears a connection when its peer closes.
-class UpperService {
-public:
-    SocketDelegate reactor;
-    std::mutex lock;
-    std::condition_variable changed;
+// What the service has seen of its connections, changed by the reactor's
+// callbacks.
+struct Served {
     std::map<int, std::deque<std::string>> replies;
     std::vector<std::string> received;
     int closes = 0;
     int accepted = 0;
     std::vector<int> sockets; // as accepted
+};
+
+// Upper-cases what it receives and sends it back, one queued reply per
+// writable pass; clears a connection when its peer closes.
+class UpperService {
+public:
+    SocketDelegate reactor;
+    tess::test::Awaited<Served> served;
     uint16_t port = 0;
 
     UpperService() {
@@ -84,42 +87,39 @@ public:
     ~UpperService() { reactor.shutdown(); }
 
     void serve(int fd) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            ++accepted;
-            sockets.push_back(fd);
-            changed.notify_all();
-        }
+        served.change([&](Served& s) {
+            ++s.accepted;
+            s.sockets.push_back(fd);
+        });
         reactor.setRecvCallback(fd, [this](int socket, std::string& data, int& length) {
-            std::lock_guard<std::mutex> hold(lock);
-            std::string reply = data.substr(0, static_cast<size_t>(length));
-            received.push_back(reply);
+            const std::string piece = data.substr(0, static_cast<size_t>(length));
+            std::string reply = piece;
             for (char& c : reply) {
                 c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
             }
-            replies[socket].push_back(reply);
-            changed.notify_all();
+            served.change([&](Served& s) {
+                s.received.push_back(piece);
+                s.replies[socket].push_back(reply);
+            });
         });
         reactor.setSendCallback(fd, [this](int socket, std::string& data, int& length) {
-            std::lock_guard<std::mutex> hold(lock);
-            auto& queue = replies[socket];
-            if (!queue.empty()) {
-                data = queue.front();
-                length = static_cast<int>(data.size());
-                queue.pop_front();
-            }
+            served.change([&](Served& s) {
+                auto& queue = s.replies[socket];
+                if (!queue.empty()) {
+                    data = queue.front();
+                    length = static_cast<int>(data.size());
+                    queue.pop_front();
+                }
+            });
         });
         reactor.setCloseCallback(fd, [this](int socket) {
             reactor.clearConnectedSocket(socket);
-            std::lock_guard<std::mutex> hold(lock);
-            ++closes;
-            changed.notify_all();
+            served.change([](Served& s) { ++s.closes; });
         });
     }
-    template <typename P>
-    bool waitFor(P predicate) {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(20), predicate);
+    template <typename Done>
+    bool waitFor(Done done) {
+        return served.waitFor(done);
     }
 };
 
@@ -132,9 +132,8 @@ TEST(SocketReactorTest, ServesLinesAndClearsClosedConnections) {
     ASSERT_EQ(send(client, "again", 5, 0), 5);
     EXPECT_EQ(readBytes(client, 5), "AGAIN");
     close(client);
-    ASSERT_TRUE(service.waitFor([&] { return service.closes == 1; }));
-    std::lock_guard<std::mutex> hold(service.lock);
-    EXPECT_EQ(service.received, (std::vector<std::string>{"hello ", "again"}));
+    ASSERT_TRUE(service.waitFor([](const Served& s) { return s.closes == 1; }));
+    EXPECT_EQ(service.served.get().received, (std::vector<std::string>{"hello ", "again"}));
 }
 
 TEST(SocketReactorTest, SixteenConnectionsAreServedAndTheSeventeenthIsClosed) {
@@ -143,7 +142,7 @@ TEST(SocketReactorTest, SixteenConnectionsAreServedAndTheSeventeenthIsClosed) {
     for (size_t i = 0; i < SocketDelegate::kMaxConnections; ++i) {
         clients.push_back(connectTo(service.port));
         ASSERT_GE(clients.back(), 0);
-        ASSERT_TRUE(service.waitFor([&] { return service.accepted == static_cast<int>(i + 1); }));
+        ASSERT_TRUE(service.waitFor([&](const Served& s) { return s.accepted == static_cast<int>(i + 1); }));
     }
     const int extra = connectTo(service.port);
     ASSERT_GE(extra, 0);
@@ -155,9 +154,9 @@ TEST(SocketReactorTest, SixteenConnectionsAreServedAndTheSeventeenthIsClosed) {
         EXPECT_EQ(readBytes(client, 1), "X");
     }
     close(clients[0]);
-    ASSERT_TRUE(service.waitFor([&] { return service.closes == 1; }));
+    ASSERT_TRUE(service.waitFor([](const Served& s) { return s.closes == 1; }));
     const int next = connectTo(service.port);
-    ASSERT_TRUE(service.waitFor([&] { return service.accepted == 17; }));
+    ASSERT_TRUE(service.waitFor([](const Served& s) { return s.accepted == 17; }));
     ASSERT_EQ(send(next, "y", 1, 0), 1);
     EXPECT_EQ(readBytes(next, 1), "Y");
     close(next);
@@ -186,9 +185,9 @@ TEST(SocketReactorTest, LargeReplyArrivesWholeAtASlowReader) {
         ASSERT_GT(n, 0);
         sent += static_cast<size_t>(n);
     }
-    ASSERT_TRUE(service.waitFor([&] {
+    ASSERT_TRUE(service.waitFor([&](const Served& s) {
         size_t got = 0;
-        for (const std::string& piece : service.received) {
+        for (const std::string& piece : s.received) {
             got += piece.size();
         }
         return got == request.size();
@@ -202,15 +201,11 @@ TEST(SocketReactorTest, LargeReplyArrivesWholeAtASlowReader) {
 TEST(SocketReactorTest, HeldInputIsReadOnlyOnceReleased) {
     UpperService service;
     const int held = connectTo(service.port);
-    ASSERT_TRUE(service.waitFor([&] { return service.accepted == 1; }));
-    int heldSocket;
-    {
-        std::lock_guard<std::mutex> hold(service.lock);
-        heldSocket = service.sockets[0];
-    }
+    ASSERT_TRUE(service.waitFor([](const Served& s) { return s.accepted == 1; }));
+    const int heldSocket = service.served.read([](const Served& s) { return s.sockets[0]; });
     service.reactor.holdInput(heldSocket, true);
     const int other = connectTo(service.port);
-    ASSERT_TRUE(service.waitFor([&] { return service.accepted == 2; }));
+    ASSERT_TRUE(service.waitFor([](const Served& s) { return s.accepted == 2; }));
     ASSERT_EQ(send(held, "held", 4, 0), 4);
     for (const char* word : {"one", "two"}) {
         ASSERT_EQ(send(other, word, 3, 0), 3);
@@ -220,10 +215,7 @@ TEST(SocketReactorTest, HeldInputIsReadOnlyOnceReleased) {
         }
         EXPECT_EQ(readBytes(other, 3), upper);
     }
-    {
-        std::lock_guard<std::mutex> hold(service.lock);
-        EXPECT_EQ(service.received, (std::vector<std::string>{"one", "two"}));
-    }
+    EXPECT_EQ(service.served.get().received, (std::vector<std::string>{"one", "two"}));
     service.reactor.holdInput(heldSocket, false);
     EXPECT_EQ(readBytes(held, 4), "HELD");
     close(held);
