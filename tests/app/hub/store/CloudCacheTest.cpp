@@ -12,12 +12,12 @@
 #include "app/recordings/ClipLayout.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -40,12 +40,18 @@ struct Upload {
     std::string bytes;
 };
 
-// The account, the link's state and camera mode; everything guarded by one
-// lock that the waits share.
+// The upload thread's passes: how many have begun, and whether the next
+// waits at its start.
+struct Passes {
+    uint64_t begun = 0;
+    bool held = false;
+};
+
+// The account, the link's state and camera mode, guarded by one lock; the
+// upload thread's passes, which the test holds and waits for, apart.
 class Environment : public hub::CloudCacheEnvironment {
 public:
     std::mutex lock;
-    std::condition_variable changed;
     bool continuous = true;
     StorageSpaceData space;
     bool schedule = true;
@@ -56,10 +62,9 @@ public:
     int refuseReports = 0; // the next n reports are refused by the link
     std::vector<float> ratios;
     uint64_t now = 1700000000000;
-    uint64_t passes = 0;
-    // While set, a pass of the upload thread waits at its start, so the
+    // While held, a pass of the upload thread waits at its start, so the
     // test can look at what the intake alone did.
-    bool passesHeld = false;
+    tess::test::Awaited<Passes> passes;
 
     template <typename F>
     auto hold(F f) {
@@ -79,27 +84,29 @@ public:
     std::string serverKey() override { return kServerKey; }
     // Read once at the start of every pass of the upload thread.
     int recordingType() override {
-        std::unique_lock<std::mutex> held(lock);
-        ++passes;
-        changed.notify_all();
-        changed.wait(held, [&] { return !passesHeld; });
-        return type;
+        bool held = false;
+        passes.change([&](Passes& p) {
+            ++p.begun;
+            held = p.held; // in the same step: a hold set later holds the next pass
+        });
+        if (held) {
+            EXPECT_TRUE(passes.waitFor([](const Passes& p) { return !p.held; }, kHeldAtMost))
+                << "a held pass was never let go";
+        }
+        return hold([&] { return type; });
     }
     // Holds the upload thread at the start of its next pass; true once the
     // pass running now has ended.
     bool holdPasses() {
-        hold([&] {
-            passesHeld = true;
-            return 0;
+        uint64_t begun = 0;
+        passes.change([&](Passes& p) {
+            p.held = true;
+            begun = p.begun;
         });
-        return afterPasses(1);
+        return passesBegun(begun + 1);
     }
     void releasePasses() {
-        hold([&] {
-            passesHeld = false;
-            return 0;
-        });
-        changed.notify_all();
+        passes.change([](Passes& p) { p.held = false; });
     }
     StorageCredentials storageCredentials() override { return hold([&] { return keys; }); }
     bool connected() override { return hold([&] { return isConnected; }); }
@@ -110,21 +117,20 @@ public:
     std::string b2DownloadHost() override { return "f000.download.example"; }
     uint64_t nowMs() override { return hold([&] { return now; }); }
 
-    template <typename P>
-    bool waitFor(P predicate) {
-        std::unique_lock<std::mutex> held(lock);
-        return changed.wait_for(held, kWait, predicate);
-    }
     // Returns once n more passes have begun: the pass running now has ended.
-    bool afterPasses(uint64_t n) {
-        std::unique_lock<std::mutex> held(lock);
-        const uint64_t target = passes + n;
-        return changed.wait_for(held, kWait, [&] { return passes >= target; });
+    bool afterPasses(uint64_t n) { return passesBegun(passes.read([](const Passes& p) { return p.begun; }) + n); }
+
+private:
+    bool passesBegun(uint64_t target) {
+        return passes.waitFor([&](const Passes& p) { return p.begun >= target; }, kWait);
     }
+
+    // A test holds a pass only while it looks at the intake.
+    static constexpr auto kHeldAtMost = std::chrono::seconds(60);
 };
 
-// Scripted provider answers; every upload is kept and announced through
-// the environment's lock.
+// Scripted provider answers; every upload is kept under the environment's
+// lock.
 class ScriptedUploader : public hub::CloudUploader, public hub::CloudUploadSession {
 public:
     Environment* env;
@@ -154,7 +160,6 @@ public:
         }
         std::lock_guard<std::mutex> held(env->lock);
         uploads.push_back(std::move(upload));
-        env->changed.notify_all();
         std::string result = results.empty() ? "" : results.front();
         if (!results.empty()) {
             results.pop_front();
@@ -194,12 +199,7 @@ protected:
 
     void SetUp() override {
         hub::registry().cloudUploader = &uploader;
-        // Each frame wakes the environment's waits; the link refuses the
-        // reports the environment says it refuses.
-        session.onFrame([this](const Frame&) {
-            std::lock_guard<std::mutex> held(env->lock);
-            env->changed.notify_all();
-        });
+        // The link refuses the reports the environment says it refuses.
         session.answerWith([this](const Frame& frame) {
             std::lock_guard<std::mutex> held(env->lock);
             if (frame.cmd == 87 && env->refuseReports > 0) {
@@ -211,9 +211,14 @@ protected:
     }
     void TearDown() override {
         if (cache) {
+            env->releasePasses(); // a test that ended early may hold one
             cache->stop();
         }
     }
+    // Waits until done() holds: woken by every frame the cache sends, and
+    // looking again now and then for the uploads and passes no frame
+    // announces.
+    bool waitFor(const std::function<bool()>& done) { return session.waitFor(done, kWait); }
     void startCache(uint32_t camera = 5) {
         cache = std::make_unique<LocalStorageB2Cache>(env);
         cache->init(camera);
@@ -237,7 +242,7 @@ protected:
         return requests.empty() ? 0 : requests.back().sequence;
     }
     void giveB2Credentials() {
-        ASSERT_TRUE(env->waitFor([&] { return count(176) >= 1; }));
+        ASSERT_TRUE(waitFor([&] { return count(176) >= 1; }));
         cache->updateUrl(lastRequest(), "https://up.example/b2", "token-1");
     }
 };
@@ -249,7 +254,7 @@ TEST_F(CloudCacheTest, ContinuousClipIsHandedOverWithItsHeadNameAndIndex) {
     uploader.results = {"4_z27c88f1d182b150646ff0b16_f1004ba650fe24e6b_d20230101_m000000_c002_v0001000_t0000"};
     piece(); // before the first key frame: dropped
     clipFrom(10000);
-    ASSERT_TRUE(env->waitFor([&] { return count(87) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return count(87) == 1; }));
 
     const Upload upload = env->hold([&] { return uploader.uploads.at(0); });
     EXPECT_EQ(upload.kind, "B2");
@@ -317,7 +322,7 @@ TEST_F(CloudCacheTest, B2ResultsAreJudgedIntoReportsAndNotes) {
         });
         clipFrom(t0);
         t0 += 60000;
-        ASSERT_TRUE(env->waitFor([&] { return session.size() > framesBefore; })) << c.results[0];
+        ASSERT_TRUE(waitFor([&] { return session.size() > framesBefore; })) << c.results[0];
         ASSERT_TRUE(env->afterPasses(2));
         const Frame frame = session.frames()[framesBefore];
         EXPECT_EQ(env->hold([&] { return uploader.uploads.size(); }) - uploadsBefore, c.uploads) << c.results[0];
@@ -331,7 +336,7 @@ TEST_F(CloudCacheTest, B2ResultsAreJudgedIntoReportsAndNotes) {
         }
         if (!c.credentialsKept) {
             // Emptied: a new request goes out at once.
-            ASSERT_TRUE(env->waitFor([&] { return count(176) > requestsBefore; }));
+            ASSERT_TRUE(waitFor([&] { return count(176) > requestsBefore; }));
             cache->updateUrl(999, "https://wrong.example", "wrong"); // another cache's reply
             cache->updateUrl(lastRequest(), "https://up.example/b2", "token-2");
         }
@@ -351,7 +356,7 @@ TEST_F(CloudCacheTest, RefusedReportsAreSentAgain) {
     uploader.results = {"4_stored"};
     clipFrom(1000);
     // Refused twice, then taken: the same report three times.
-    ASSERT_TRUE(env->waitFor([&] { return count(87) == 3; }));
+    ASSERT_TRUE(waitFor([&] { return count(87) == 3; }));
     EXPECT_EQ(env->hold([&] { return env->refuseReports; }), 0);
     const std::vector<Frame> reports = session.frames(87);
     EXPECT_EQ(reports[1].payload, reports[0].payload);
@@ -364,7 +369,7 @@ TEST_F(CloudCacheTest, S3UploadsUnderTheUserNameAndReportsEvenWhenStopped) {
     startCache();
     uploader.results = {"\"etag-1\""};
     clipFrom(1000);
-    ASSERT_TRUE(env->waitFor([&] { return count(87) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return count(87) == 1; }));
     Upload upload = env->hold([&] { return uploader.uploads.at(0); });
     EXPECT_EQ(upload.kind, "S3");
     EXPECT_EQ(upload.name, "7d/hubuser/5_1700000000000.fm");
@@ -404,12 +409,10 @@ TEST_F(CloudCacheTest, S3UploadsUnderTheUserNameAndReportsEvenWhenStopped) {
     uploader.during = [this, &stopper] {
         stopper = std::thread([this] { cache->stop(); });
         // The stop waits for this upload; the flag is down once stop runs.
-        while (cache->IsRuning()) {
-            std::this_thread::yield();
-        }
+        EXPECT_TRUE(tess::test::waitUntil([this] { return !cache->IsRuning(); }));
     };
     clipFrom(1000);
-    ASSERT_TRUE(env->waitFor([&] { return count(87) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return count(87) == 2; }));
     stopper.join();
     EXPECT_EQ(QelUtils::getJsonFromString(session.last().payload)["fileName"].asString(),
               "7d/hubuser/5_1700000060000.fm");
@@ -427,7 +430,7 @@ TEST_F(CloudCacheTest, S3DoesNotAskAtOnceAndType1UploadsNothing) {
         env->type = 3;
         return 0;
     });
-    ASSERT_TRUE(env->waitFor([&] { return count(176) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return count(176) == 1; }));
     EXPECT_EQ(session.frames().at(0).payload, "{\"cameraId\":5}\n");
     cache->stop();
 
@@ -517,7 +520,7 @@ TEST_F(CloudCacheTest, MotionEventGivesPreRecordAndLiveClips) {
         key(t);
         piece();
     }
-    ASSERT_TRUE(env->waitFor([&] { return count(87) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return count(87) == 1; }));
     ASSERT_TRUE(env->afterPasses(2));
     const uint64_t motionStart = 1700000005000;
     MYJson::Value report = QelUtils::getJsonFromString(session.last().payload);
@@ -531,7 +534,7 @@ TEST_F(CloudCacheTest, MotionEventGivesPreRecordAndLiveClips) {
         key(t);
         piece();
     }
-    ASSERT_TRUE(env->waitFor([&] { return count(87) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return count(87) == 2; }));
     report = QelUtils::getJsonFromString(session.last().payload);
     EXPECT_EQ(report["fileName"].asString(), "4_live");
     EXPECT_EQ(report["event_time"].asUInt64(), report["startTime"].asUInt64());
@@ -574,10 +577,10 @@ TEST_F(CloudCacheTest, UploadsWhileUpdateUrlRunsTakeOneWholeAddress) {
     } join{done, updater};
     for (uint32_t clip = 0; clip < 5; ++clip) {
         clipFrom(10000 + clip * 61000);
-        ASSERT_TRUE(env->waitFor([&] { return uploader.uploads.size() >= clip + 1; })) << clip;
+        ASSERT_TRUE(waitFor([&] { return env->hold([&] { return uploader.uploads.size(); }) >= clip + 1; })) << clip;
         ASSERT_TRUE(env->afterPasses(2)) << "the upload's pass has ended: the buffer is free";
     }
-    ASSERT_TRUE(env->waitFor([&] { return count(87) == 3; }));
+    ASSERT_TRUE(waitFor([&] { return count(87) == 3; }));
     for (const Upload& upload : env->hold([&] { return uploader.uploads; })) {
         const std::string url = upload.target.substr(std::string("https://up.example/b2/").size());
         const std::string token = upload.credential.substr(std::string("token-").size());
