@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <system_error>
@@ -28,19 +27,14 @@ struct Job {
 class Gate {
 public:
     void open() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_open = true;
-        m_changed.notify_all();
+        m_open.change([](bool& open) { open = true; });
     }
     void wait() {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [this] { return m_open; });
+        EXPECT_TRUE(m_open.waitFor([](bool open) { return open; })) << "the gate was never opened";
     }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
+    tess::test::Awaited<bool> m_open{false};
 };
 
 using tess::test::waitUntil;

@@ -13,6 +13,7 @@
 #include "app/hub/localvideo/LocalVideoServer.h"
 #include "app/hub/stream/RecordingClient.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/Wait.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 
 namespace {
 
@@ -259,32 +259,25 @@ TEST_F(HubContralTest, ACameraOfTheServicesOwnMakeIsDialledOnlyAtTheLoopbackAddr
 
 TEST_F(HubContralTest, TheMainThreadsTeardownReturnsWhileAnotherThreadsCallIsUnderWay) {
     HubContral::getInstance();
-    std::mutex gate;
-    std::condition_variable opened;
-    bool inside = false;
-    bool release = false;
+    // The other thread's call, held inside until the test lets it go.
+    struct Call {
+        bool inside = false;
+        bool released = false;
+    };
+    tess::test::Awaited<Call> call;
     std::thread caller([&] {
         HubContral::onRunning([&](HubContral& s) {
-            std::unique_lock<std::mutex> hold(gate);
-            inside = true;
-            opened.notify_all();
-            opened.wait(hold, [&] { return release; });
+            call.change([](Call& c) { c.inside = true; });
+            EXPECT_TRUE(call.waitFor([](const Call& c) { return c.released; }));
             s.pushCameraAlarm(3); // the service is still whole for this call
         });
     });
-    {
-        std::unique_lock<std::mutex> hold(gate);
-        ASSERT_TRUE(opened.wait_for(hold, 10s, [&] { return inside; }));
-    }
+    ASSERT_TRUE(call.waitFor([](const Call& c) { return c.inside; }, 10s));
     HubContral::Destory(); // returns with the call still under way
     EXPECT_EQ(HubContral::getRunningInstance(), nullptr);
     EXPECT_FALSE(HubContral::onRunning([](HubContral&) {}));
     EXPECT_FALSE(HubContral::waitForTeardown(0.2)); // the reaper waits for that call
-    {
-        std::lock_guard<std::mutex> hold(gate);
-        release = true;
-    }
-    opened.notify_all();
+    call.change([](Call& c) { c.released = true; });
     caller.join();
     EXPECT_TRUE(HubContral::waitForTeardown(30));
 }
@@ -400,9 +393,9 @@ TEST_F(HubContralOwnCameraTest, PeerPlayMakesOnePeerClientAndTheTeardownEndsItWh
             std::this_thread::yield();
         }
     });
-    while (served.load() < 3) {
-        std::this_thread::yield();
-    }
+    // Looked at without a pause, so the teardown comes while the peer thread calls in.
+    EXPECT_TRUE(tess::test::waitUntil([&] { return served.load() >= 3; }, tess::test::kWaitDeadline, nullptr,
+                                      std::chrono::milliseconds(0)));
     HubContral::Destory(); // the peer thread finds it gone from here on
     const int afterTeardown = served.load();
     stop.store(true);

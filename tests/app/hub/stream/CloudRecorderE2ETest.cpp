@@ -203,11 +203,8 @@ TEST_F(CloudRecorderE2ETest, AWrongPasswordIsReportedOnceAsRecordStopAtTheFifthA
     EXPECT_EQ(link.all(), std::vector<std::string>{"record_stop"});
     EXPECT_GE(recorder.getConnectFailedNum(), 5u);
     // A sixth attempt adds no report.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (recorder.getConnectFailedNum() < 6 && std::chrono::steady_clock::now() < deadline) {
-        link.waitFor(2, 1s);
-    }
-    EXPECT_GE(recorder.getConnectFailedNum(), 6u);
+    EXPECT_TRUE(tess::test::waitUntil([&] { return recorder.getConnectFailedNum() >= 6; }, 30s))
+        << recorder.getConnectFailedNum();
     EXPECT_EQ(link.all().size(), 1u);
     // Deleting a recorder that waits between attempts returns at once.
     const auto stopping = std::chrono::steady_clock::now();

@@ -26,18 +26,18 @@
 #include "tests/support/ScopedRegistration.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/FolderGrowth.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,11 +78,7 @@ public:
                     EXPECT_EQ(frame.crypto, kCryptoNone);
                 }
             }
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                frames.push_back(frame);
-                changed.notify_all();
-            }
+            frames.change([&](std::vector<Frame>& all) { all.push_back(frame); });
             const int64_t delay = delayMicros.load();
             if (!peer && delay > 0) {
                 tess::Clock::advance(delay);
@@ -90,23 +86,16 @@ public:
         });
     }
 
-    template <typename P>
-    bool waitUntil(P done, std::chrono::milliseconds deadline = 60s) {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, deadline, [&] { return done(frames); });
+    template <typename Done>
+    bool waitUntil(Done done, std::chrono::milliseconds deadline = 60s) {
+        return frames.waitFor(done, deadline);
     }
-    std::vector<Sent> all() {
-        std::lock_guard<std::mutex> hold(lock);
-        return frames;
-    }
-    size_t size() {
-        std::lock_guard<std::mutex> hold(lock);
-        return frames.size();
+    std::vector<Sent> all() const { return frames.get(); }
+    size_t size() const {
+        return frames.read([](const std::vector<Sent>& all) { return all.size(); });
     }
 
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Sent> frames;
+    tess::test::Awaited<std::vector<Sent>> frames;
     std::atomic<bool> relayAccepts{true};
     std::atomic<bool> peerAccepts{true};
     std::atomic<int64_t> delayMicros{0};
@@ -426,11 +415,7 @@ TEST_F(OwnCameraTest, PeerClientSendsItsBlocksEndsWhenThePeersGoAndReleasesItsSl
     EXPECT_EQ(client.lastSlot(), 2);
     // The peers go: the next delivery fails and the run ends by itself.
     link.peerAccepts = false;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (client.IsRuning() && std::chrono::steady_clock::now() < deadline) {
-        link.waitUntil([](const std::vector<Sent>&) { return false; }, 50ms);
-    }
-    ASSERT_FALSE(client.IsRuning());
+    ASSERT_TRUE(tess::test::waitUntil([&] { return !client.IsRuning(); }, 30s));
     std::vector<Sent> frames = link.all();
     ASSERT_TRUE(viaPeer(frames[0]));
     EXPECT_EQ(frames[0].payload.size(), 9u + 708u);
@@ -458,11 +443,7 @@ TEST_F(OwnCameraTest, PeerClientSendsItsBlocksEndsWhenThePeersGoAndReleasesItsSl
     client.init();
     client.setP2P(true);
     client.start();
-    const auto ended = std::chrono::steady_clock::now() + 30s;
-    while (client.IsRuning() && std::chrono::steady_clock::now() < ended) {
-        link.waitUntil([](const std::vector<Sent>&) { return false; }, 50ms);
-    }
-    EXPECT_FALSE(client.IsRuning());
+    EXPECT_TRUE(tess::test::waitUntil([&] { return !client.IsRuning(); }, 30s));
     EXPECT_FALSE(client.getP2P());
     int slot = -1;
     const int id = server->startGetData(&slot);
@@ -555,22 +536,14 @@ TEST_F(OwnCameraTest, ContinuousRecorderWithoutAHeadReportsOnlyTheStart) {
     recorder.init();
     recorder.start();
     ASSERT_TRUE(link.waitUntil([](const std::vector<Sent>& f) { return !f.empty(); }));
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (recorder.IsRuning() && std::chrono::steady_clock::now() < deadline) {
-        link.waitUntil([](const std::vector<Sent>&) { return false; }, 100ms);
-    }
-    EXPECT_FALSE(recorder.IsRuning());
+    EXPECT_TRUE(tess::test::waitUntil([&] { return !recorder.IsRuning(); }, 30s));
     ASSERT_EQ(link.all().size(), 1u);
     EXPECT_NE(link.all()[0].payload.find("record_start"), std::string::npos);
     // A camera key AES does not take starts no run at all.
     AccountData::getInstance()->setCameraKey("short");
     recorder.stop2();
     recorder.start();
-    const auto second = std::chrono::steady_clock::now() + 10s;
-    while (recorder.IsRuning() && std::chrono::steady_clock::now() < second) {
-        link.waitUntil([](const std::vector<Sent>&) { return false; }, 50ms);
-    }
-    EXPECT_FALSE(recorder.IsRuning());
+    EXPECT_TRUE(tess::test::waitUntil([&] { return !recorder.IsRuning(); }, 10s));
     EXPECT_EQ(link.all().size(), 1u);
 }
 

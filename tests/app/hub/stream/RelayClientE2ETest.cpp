@@ -20,18 +20,16 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/FolderGrowth.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -49,6 +47,12 @@ using hub::test::kUser;
 constexpr uint32_t kViewer = 0x51;
 constexpr uint32_t kCamera = 9;
 
+// What reached the viewer: the video blocks and the stop signals.
+struct Relayed {
+    std::vector<std::string> blocks;
+    std::vector<std::string> signals;
+};
+
 // The recording session, its relay frames sorted as they come; the peer
 // sends are refused.
 class WaitingLink {
@@ -60,23 +64,21 @@ public:
             if (frame.road != tess::test::RecordingSession::Road::Sent || frame.cmd == FRAME_CMD_UPLOAD_RECORD) {
                 return; // a peer send, or the recording store's report of a kept clip
             }
-            std::lock_guard<std::mutex> hold(lock);
             EXPECT_EQ(frame.destination, kViewer);
-            (frame.cmd == FRAME_CMD_VIDEO_DATA ? blocks : signals).push_back(frame.payload);
-            changed.notify_all();
+            relayed.change([&](Relayed& r) {
+                (frame.cmd == FRAME_CMD_VIDEO_DATA ? r.blocks : r.signals).push_back(frame.payload);
+            });
         });
     }
 
-    template <typename Predicate>
-    bool waitUntil(Predicate done, std::chrono::seconds deadline = 60s) {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, deadline, [&] { return done(); });
+    template <typename Done>
+    bool waitUntil(Done done, std::chrono::seconds deadline = 60s) {
+        return relayed.waitFor(done, deadline);
     }
+    std::vector<std::string> blocks() const { return relayed.read([](const Relayed& r) { return r.blocks; }); }
+    std::vector<std::string> signals() const { return relayed.read([](const Relayed& r) { return r.signals; }); }
 
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::string> blocks;
-    std::vector<std::string> signals;
+    tess::test::Awaited<Relayed> relayed;
     tess::test::RecordingSession session; // last: installed while the above exist
 };
 
@@ -99,19 +101,15 @@ TEST_F(RelayClientE2ETest, CameraStreamReachesTheViewerAsHeaderKeyRecordsAndCont
     client.setService(true);
     client.start();
     // The header, two key records and data between them.
-    ASSERT_TRUE(link.waitUntil([&] {
+    ASSERT_TRUE(link.waitUntil([](const Relayed& r) {
         int keys = 0;
-        for (const std::string& b : link.blocks) {
+        for (const std::string& b : r.blocks) {
             keys += !b.empty() && b[0] == PACKET_TYPE_KEY;
         }
         return keys >= 2;
     })) << camera.output();
     client.stop2();
-    std::vector<std::string> blocks;
-    {
-        std::lock_guard<std::mutex> hold(link.lock);
-        blocks = link.blocks;
-    }
+    const std::vector<std::string> blocks = link.blocks();
     ASSERT_GE(blocks.size(), 3u);
     const std::string& header = blocks[0];
     ASSERT_EQ(header[0], PACKET_TYPE_HEADER);
@@ -153,7 +151,7 @@ TEST_F(RelayClientE2ETest, CameraStreamReachesTheViewerAsHeaderKeyRecordsAndCont
         }
     }
     EXPECT_TRUE(sawAudio);
-    EXPECT_EQ(link.signals.size(), 1u); // the stop signal of stop2
+    EXPECT_EQ(link.signals().size(), 1u); // the stop signal of stop2
     // The camera's password reaches neither the log nor the viewer.
     expectNoPassword(log.lines());
 }
@@ -169,16 +167,13 @@ TEST_F(RelayClientE2ETest, WrongPasswordOrNoCameraEndsTheClientWithOneStopSignal
         client.setService(true);
         client.start();
         // Two failed opens, then the thread asks to be stopped and ends.
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!client.getIsDel() && std::chrono::steady_clock::now() < deadline) {
-            refused.waitUntil([] { return false; }, std::chrono::seconds(1));
-        }
-        ASSERT_TRUE(client.getIsDel());
+        ASSERT_TRUE(tess::test::waitUntil([&] { return client.getIsDel(); }, 60s));
         client.update(0.1f);
         EXPECT_FALSE(client.IsRuning());
-        EXPECT_TRUE(refused.blocks.empty());
-        ASSERT_EQ(refused.signals.size(), 1u);
-        EXPECT_EQ(refused.signals[0], "{\"cameraId\":9,\"signal\":1}\n");
+        EXPECT_TRUE(refused.blocks().empty());
+        const std::vector<std::string> signals = refused.signals();
+        ASSERT_EQ(signals.size(), 1u);
+        EXPECT_EQ(signals[0], "{\"cameraId\":9,\"signal\":1}\n");
     }
 }
 
@@ -204,8 +199,8 @@ TEST_F(RelayClientE2ETest, SaveLocallyStoresAClipThatDecryptsAndDecodes) {
     client.update(30.0f); // no acknowledgements are needed
     EXPECT_TRUE(client.IsRuning());
     client.stop2();
-    EXPECT_TRUE(unused.blocks.empty());
-    EXPECT_TRUE(unused.signals.empty()); // a save-locally client sends no stop signal
+    EXPECT_TRUE(unused.blocks().empty());
+    EXPECT_TRUE(unused.signals().empty()); // a save-locally client sends no stop signal
     EXPECT_FALSE(store.isExistCache(kCamera));
 
     std::vector<std::string> stored;
@@ -236,14 +231,13 @@ TEST_F(RelayClientE2ETest, HeaderTagsAreMediainfosCodecIdsOfAnMp4OfTheSameCodecs
     client.init();
     client.setService(true);
     client.start();
-    ASSERT_TRUE(link.waitUntil([&] { return !link.blocks.empty(); })) << camera.output();
+    ASSERT_TRUE(link.waitUntil([](const Relayed& r) { return !r.blocks.empty(); })) << camera.output();
     client.stop2();
     t_VideoHeader head;
-    {
-        std::lock_guard<std::mutex> hold(link.lock);
-        ASSERT_EQ(link.blocks[0][0], PACKET_TYPE_HEADER);
-        std::memcpy(&head, link.blocks[0].data() + 5, sizeof(head));
-    }
+    const std::string header = link.blocks()[0];
+    ASSERT_EQ(header[0], PACKET_TYPE_HEADER);
+    ASSERT_GE(header.size(), 5u + sizeof(head));
+    std::memcpy(&head, header.data() + 5, sizeof(head));
     auto fourcc = [](uint32_t wireTag) {
         const uint32_t tag = ntohl(wireTag);
         return std::string{static_cast<char>(tag & 0xFF), static_cast<char>((tag >> 8) & 0xFF),
