@@ -216,7 +216,7 @@ TEST_F(ScenesProgramE2ETest, ASceneBuiltFromTheSideMenuRunsAndTheHubsPushChanges
     // panel arms away.
     const size_t ran = backendAt();
     const size_t pushed = programAt();
-    ASSERT_NO_FATAL_FAILURE(step(design::below(50), "PopListView: message box \"Scene has been executed\""));
+    ASSERT_NO_FATAL_FAILURE(step(design::below(50), marks::messageBox("Scene has been executed")));
     ASSERT_TRUE(session.backend().waitFor("scenes: ran scene 5001: 1 values, 1 security operations", ran))
         << session.backend().output();
     ASSERT_TRUE(session.program().waitFor(logged::kLockPush, pushed)) << session.program().output();
