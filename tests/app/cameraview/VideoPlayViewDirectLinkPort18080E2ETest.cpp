@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -238,14 +239,20 @@ protected:
         return device.waitForRequest() ? page : nullptr;
     }
 
-    // Frames of 10 ms of engine time until `done` or `limit` frames.
-    template <class Done>
-    bool framesUntil(Done done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            frame(10000);
-            std::this_thread::yield();
-        }
-        return done();
+    // Frames of 10 ms of engine time until `done`, `limit` frames at the
+    // most (the page's own waits run on that clock), with a millisecond of
+    // real time between them for the link's thread.
+    bool framesUntil(const std::function<bool()>& done, int limit) {
+        int left = limit;
+        const auto frameOrStop = [&] {
+            if (left > 0) {
+                frame(10000);
+                --left;
+            }
+        };
+        return done() || (waitUntil([&] { return done() || left == 0; }, std::chrono::minutes(2), frameOrStop,
+                                    std::chrono::milliseconds(1)) &&
+                          done());
     }
 
     std::string address;
