@@ -36,10 +36,17 @@ Subscription Session::ask(const Request& request, ReplyHandler onReply) {
 }
 
 Subscription Session::ask(uint8_t cmd, const std::string& payload, ReplyHandler onReply) {
+    return ask(requestOn(Request::Road::QueueIfLinked, cmd, payload), std::move(onReply));
+}
+
+Request requestOn(Request::Road road, uint8_t cmd, std::string payload, int crypto, uint32_t destination) {
     Request request;
     request.cmd = cmd;
-    request.payload = payload;
-    return ask(request, std::move(onReply));
+    request.payload = std::move(payload);
+    request.road = road;
+    request.crypto = crypto;
+    request.destination = destination;
+    return request;
 }
 
 namespace {

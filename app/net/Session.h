@@ -75,6 +75,11 @@ struct Request {
     uint32_t destination = kServerAddress;
 };
 
+// The request of cmd and payload on that road, with that crypto byte, to
+// that destination; of type FRAME_CMD_REQ.
+[[nodiscard]] Request requestOn(Request::Road road, uint8_t cmd, std::string payload, int crypto = kCryptoAES,
+                                uint32_t destination = kServerAddress);
+
 class Session {
 public:
     virtual ~Session() = default;

@@ -16,12 +16,7 @@ namespace {
 } // namespace
 
 netlink::Request queuedRequest(uint8_t cmd, const std::string& payload, int crypto) {
-    netlink::Request request;
-    request.cmd = cmd;
-    request.payload = payload;
-    request.road = netlink::Request::Road::Queue;
-    request.crypto = crypto;
-    return request;
+    return netlink::requestOn(netlink::Request::Road::Queue, cmd, payload, crypto);
 }
 
 netlink::ReplyHandler PageRequests::whileOnStage(netlink::ReplyHandler handler) {

@@ -15,8 +15,10 @@ namespace {
 
 constexpr float kDefaultMass = 1.0f;
 constexpr float kDefaultMoment = 200.0f;
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegreesToRadians = 0.017453292519943295;
+// In double precision: the body's angle is kept as the physics library's
+// double (MathBase.h's float constants would round it).
+constexpr double kPiDouble = 3.141592653589793;
+constexpr double kDegreesToRadiansDouble = 0.017453292519943295;
 
 PhysicsBody* finish(PhysicsBody* body) {
     if (body) {
@@ -457,14 +459,14 @@ float PhysicsBody::getRotation() {
     const double angle = chipmunk::bodyGetAngle(_cpBody);
     if (_recordedAngle != angle) {
         _recordedAngle = angle;
-        _recordedRotation = static_cast<float>(-angle * 180.0 / kPi - _rotationOffset);
+        _recordedRotation = static_cast<float>(-angle * 180.0 / kPiDouble - _rotationOffset);
     }
     return _recordedRotation;
 }
 
 void PhysicsBody::setRotation(float rotation) {
     _recordedRotation = rotation;
-    _recordedAngle = -static_cast<double>(rotation + _rotationOffset) * kDegreesToRadians;
+    _recordedAngle = -static_cast<double>(rotation + _rotationOffset) * kDegreesToRadiansDouble;
     chipmunk::bodySetAngle(_cpBody, _recordedAngle);
 }
 

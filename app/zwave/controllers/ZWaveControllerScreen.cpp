@@ -40,12 +40,7 @@ bool hasDestination(uint8_t cmd, uint32_t destination) {
 } // namespace
 
 netlink::Request controllerRequest(uint8_t cmd, const std::string& payload, uint32_t destination) {
-    netlink::Request request;
-    request.cmd = cmd;
-    request.payload = payload;
-    request.road = netlink::Request::Road::Send;
-    request.destination = destination;
-    return request;
+    return netlink::requestOn(netlink::Request::Road::Send, cmd, payload, kCryptoAES, destination);
 }
 
 bool askController(ControllerHost& host, uint8_t cmd, const std::string& payload, uint32_t destination,

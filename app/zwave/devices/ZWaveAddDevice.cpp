@@ -3,6 +3,7 @@
 #include "app/common/Globals.h"
 #include "app/i18n/Texts.h"
 #include "app/shell/GlobalMethod.h"
+#include "app/widgets/PageFrame.h"
 #include "app/widgets/TopBar.h"
 #include "app/widgets/UIEditCellButton.h"
 #include "app/zwave/ZWavePages.h"
@@ -96,11 +97,8 @@ void ZWaveAddDevice::showChoices(const std::vector<zwave::DeviceKind>& kinds) {
     if (m_topBar != nullptr) {
         m_topBar->removeAllChildren(); // title and back button go; the empty bar stays
     }
-    if (TopBar* bar = TopBar::createLayout(kChoiceTitle)) {
-        bar->setPosition(tess::Vec2(0, size.height - fTopBarHeight - STATUS_BAR_HEIGHT));
-        addChild(bar);
-        m_topBar = bar;
-    }
+    // The choice's own bar over it: its title, no buttons.
+    addPageFrame(widgets::PageFrame(kChoiceTitle));
     for (size_t i = 0; i < kinds.size(); ++i) {
         UIEditCellButton* row = UIEditCellButton::create3(tess::Size(size.width, zwave::kRowHeight), kinds[i].name,
                                                           "", [](tess::Ref*) {}, true);

@@ -33,28 +33,25 @@ constexpr uint32_t kViewer = 1001;
 constexpr uint32_t kHub = 2002;
 const std::string kHubHost = std::string("http://") + kDefaultLocalStorageHost + ":" + std::to_string(kHub);
 
-struct Sent {
-    uint8_t command;
-    uint8_t type;
-    std::string payload;
-    int crypto;
-    uint32_t destination;
-    MYJson::Value json() const {
-        if (type == sf::kTypeRequest) {
-            return QelUtils::getJsonFromString(payload);
-        }
-        MYJson::Value value;
-        std::string binary;
-        sf::parseReply(payload, value, binary);
-        return value;
+using Frame = RecordingSession::Frame;
+
+// A sent frame's JSON: a request's whole payload, a reply's head.
+MYJson::Value jsonOf(const Frame& frame) {
+    if (frame.type == sf::kTypeRequest) {
+        return QelUtils::getJsonFromString(frame.payload);
     }
-    std::string binary() const {
-        MYJson::Value value;
-        std::string bytes;
-        sf::parseReply(payload, value, bytes);
-        return bytes;
-    }
-};
+    MYJson::Value value;
+    std::string binary;
+    sf::parseReply(frame.payload, value, binary);
+    return value;
+}
+// A sent reply's bytes after its head.
+std::string binaryOf(const Frame& frame) {
+    MYJson::Value value;
+    std::string bytes;
+    sf::parseReply(frame.payload, value, bytes);
+    return bytes;
+}
 
 std::string request(int command, const std::string& fileName, int offset = 0, int fastSec = 0, bool isp2p = false) {
     MYJson::Value value;
@@ -83,11 +80,6 @@ protected:
         std::error_code error;
         ASSERT_TRUE(std::filesystem::create_directories(home.file("storage"), error)) << error.message();
         AccountData::getInstance()->setServerKey(kTestServerKey);
-        // Called on the sending thread, which is this one: the server runs
-        // on the test's thread.
-        session.onFrame([this](const tess::test::RecordingSession::Frame& frame) {
-            sent.push_back({frame.cmd, frame.type, frame.payload, frame.crypto, frame.destination});
-        });
     }
     void TearDown() override {
         FileUtils::getInstance()->setWritablePath(savedWritable);
@@ -105,10 +97,13 @@ protected:
         session.push(command, payload, type, peer, 1, destination);
         session.drain();
     }
+    // The frames sent since the last clear, in order (the server runs on
+    // the test's thread, so it sends on this one).
+    std::vector<Frame> sent() const { return session.frames(); }
     std::vector<int> commandsSent() const {
         std::vector<int> commands;
-        for (const Sent& frame : sent) {
-            commands.push_back(frame.json()["command"].asInt());
+        for (const Frame& frame : sent()) {
+            commands.push_back(jsonOf(frame)["command"].asInt());
         }
         return commands;
     }
@@ -122,7 +117,6 @@ protected:
     std::string savedWritable;
     LogCapture log;
     tess::test::RecordingSession session;
-    std::vector<Sent> sent;
     LocalStorageServer::AcceptTest toHub = [](const netlink::Reply& request) { return request.destination == kHub; };
 };
 
@@ -139,7 +133,7 @@ TEST_F(StorageFramesTest, AHubStoredClipPlaysThroughTheFrameServer) {
     const Case cases[] = {{0, 0, {}}, {2, 0, {}}, {1, 2, {1, 3, 5}}};
     for (const Case& c : cases) {
         LocalStorageServer server(toHub);
-        sent.clear();
+        session.clear();
         AutoreleasePool pool;
         NetCameraFileV3* source = NetCameraFileV3::createFile(kHubHost, "/clip.fm", kViewer, kTestServerKey,
                                                               kTestCameraKey, c.offset, c.code, false);
@@ -149,8 +143,8 @@ TEST_F(StorageFramesTest, AHubStoredClipPlaysThroughTheFrameServer) {
         size_t handed = 0;
         for (int step = 0; step < 5000 && source->getStatus() != NetCameraFileV3::CameraFile_Complete; ++step) {
             // Requests to the hub, replies to the viewer, in the order sent.
-            while (handed < sent.size()) {
-                const Sent frame = sent[handed++];
+            while (handed < session.size()) {
+                const Frame frame = sent()[handed++];
                 if (frame.destination == kHub) {
                     ASSERT_EQ(sf::kCryptoAccountKey, frame.crypto);
                     ask(frame.payload);
@@ -214,25 +208,25 @@ TEST_F(StorageFramesTest, TheServerRefusesWhatItCannotServe) {
     };
     for (const Case& c : cases) {
         LocalStorageServer server(toHub);
-        sent.clear();
+        session.clear();
         ask(c.payload);
         EXPECT_EQ(c.replies, commandsSent()) << c.what;
         EXPECT_TRUE(server.streams().empty()) << c.what;
         if (!c.replies.empty() && c.replies.back() == sf::kReplyEnd) {
-            EXPECT_EQ(c.refusedName, sent.back().json()["fileName"].asString()) << c.what;
-            EXPECT_EQ(kViewer, sent.back().destination);
-            EXPECT_EQ(sf::kCryptoNone, sent.back().crypto);
+            EXPECT_EQ(c.refusedName, jsonOf(sent().back())["fileName"].asString()) << c.what;
+            EXPECT_EQ(kViewer, sent().back().destination);
+            EXPECT_EQ(sf::kCryptoNone, sent().back().crypto);
         }
         server.update(1.0f);
-        EXPECT_EQ(c.replies.size(), sent.size()) << c.what;
+        EXPECT_EQ(c.replies.size(), sent().size()) << c.what;
     }
     // Replies, other commands and frames the accept test refuses are not acted on.
     LocalStorageServer server(toHub);
-    sent.clear();
+    session.clear();
     ask(request(1, "clip.fm"), kViewer, sf::kCommand, sf::kTypeReply);
     ask(request(1, "clip.fm"), kViewer, 85, sf::kTypeRequest);
     ask(request(1, "clip.fm"), kViewer, sf::kCommand, sf::kTypeRequest, 7);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(StorageFramesTest, StreamsCarryKeyRecordsAndThirtyPiecesBetweenThem) {
@@ -250,37 +244,38 @@ TEST_F(StorageFramesTest, StreamsCarryKeyRecordsAndThirtyPiecesBetweenThem) {
         {"speed from 1 every 3", 1, 3, 3},
     };
     for (const Case& c : cases) {
-        sent.clear();
+        session.clear();
         ask(request(1, "clip.fm", c.offset, c.fastSec));
         ASSERT_EQ(1u, server.streams().size()) << c.what;
         EXPECT_EQ(static_cast<int64_t>(c.frames), server.streams().front()->frameCount) << c.what;
         ASSERT_EQ(std::vector<int>{5}, commandsSent());
-        EXPECT_EQ(clip.bytes.substr(0, 708), sent[0].binary());
-        EXPECT_EQ(708, sent[0].json()["length"].asInt());
-        sent.clear();
+        EXPECT_EQ(clip.bytes.substr(0, 708), binaryOf(sent()[0]));
+        EXPECT_EQ(708, jsonOf(sent()[0])["length"].asInt());
+        session.clear();
         for (int step = 0; step < 1000 && !server.streams().empty(); ++step) {
             server.update(1.0f / 60.0f);
         }
-        ASSERT_EQ(c.frames, sent.size()) << c.what;
+        const std::vector<Frame> streamed = sent();
+        ASSERT_EQ(c.frames, streamed.size()) << c.what;
         std::string joined;
-        for (size_t i = 0; i < sent.size(); ++i) {
-            const MYJson::Value json = sent[i].json();
+        for (size_t i = 0; i < streamed.size(); ++i) {
+            const MYJson::Value json = jsonOf(streamed[i]);
             EXPECT_EQ(sf::kReplyData, json["command"].asInt());
-            EXPECT_EQ(i + 1 == sent.size(), json.isMember("playend")) << i;
-            EXPECT_EQ(static_cast<int>(sent[i].binary().size()), json["length"].asInt());
-            joined += sent[i].binary();
+            EXPECT_EQ(i + 1 == streamed.size(), json.isMember("playend")) << i;
+            EXPECT_EQ(static_cast<int>(binaryOf(streamed[i]).size()), json["length"].asInt());
+            joined += binaryOf(streamed[i]);
         }
         if (c.fastSec == 0) {
             // Everything from second 7's key record to the end of the file, in order.
             EXPECT_EQ(hexOf(clip.bytes.substr(708 + clip.offsets[7])), hexOf(joined));
-            EXPECT_TRUE(sent[0].json()["iskey"].asBool());
-            EXPECT_FALSE(sent[1].json()["iskey"].asBool());
-            EXPECT_TRUE(sent[31].json()["iskey"].asBool());
+            EXPECT_TRUE(jsonOf(streamed[0])["iskey"].asBool());
+            EXPECT_FALSE(jsonOf(streamed[1])["iskey"].asBool());
+            EXPECT_TRUE(jsonOf(streamed[31])["iskey"].asBool());
         } else {
-            for (size_t i = 0; i < sent.size(); ++i) {
+            for (size_t i = 0; i < streamed.size(); ++i) {
                 const size_t s = 1 + 3 * i;
-                EXPECT_EQ(clip.bytes.substr(708 + clip.offsets[s], clip.keys[s]), sent[i].binary()) << s;
-                EXPECT_TRUE(sent[i].json()["iskey"].asBool());
+                EXPECT_EQ(clip.bytes.substr(708 + clip.offsets[s], clip.keys[s]), binaryOf(streamed[i])) << s;
+                EXPECT_TRUE(jsonOf(streamed[i])["iskey"].asBool());
             }
         }
     }
@@ -291,14 +286,14 @@ TEST_F(StorageFramesTest, OnePeerAtATimeGetsNormalStreamsAndIdleStreamsEnd) {
     LocalStorageServer server(toHub);
     ask(request(1, "clip.fm"));
     ASSERT_EQ(1u, server.streams().size());
-    sent.clear();
+    session.clear();
     ask(request(1, "clip.fm"), 3003);
     EXPECT_EQ(std::vector<int>{2}, commandsSent()); // another peer is being served
     ask(request(1, "clip.fm", 0, 2), 3003);
     EXPECT_EQ(2u, server.streams().size()); // speed streams are never busy
     // The first stream has more than 300 frames queued: the peer's next waits.
     ASSERT_GT(server.streams().front()->frameCount, LocalStorageServer::kBusyFrames);
-    sent.clear();
+    session.clear();
     ask(request(1, "clip.fm"));
     EXPECT_EQ(std::vector<int>{2}, commandsSent());
     while (server.streams().front()->frameCount > LocalStorageServer::kBusyFrames) {
@@ -310,28 +305,28 @@ TEST_F(StorageFramesTest, OnePeerAtATimeGetsNormalStreamsAndIdleStreamsEnd) {
     EXPECT_EQ(server.streams().front()->fileName, server.streams().back()->fileName);
     EXPECT_EQ(kViewer, server.streams().back()->peerId);
     // A header request for the pair reaches the older stream's peer again.
-    sent.clear();
+    session.clear();
     ask(request(7, "clip.fm"));
     ASSERT_EQ(std::vector<int>{5}, commandsSent());
-    EXPECT_EQ(kViewer, sent[0].destination);
+    EXPECT_EQ(kViewer, sent()[0].destination);
 
     // Frozen: nothing is sent and no timer moves.
     server.stopSendData();
-    sent.clear();
+    session.clear();
     server.update(20.0f);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(2u, server.streams().size());
     server.startSendData();
     // Keep-alives (9) hold the older of the viewer's two streams (the pair
     // names the older); the newer ends after 10 s with an end notice.
-    sent.clear();
+    session.clear();
     for (int second = 0; second < 12; ++second) {
         ask(request(9, "clip.fm"));
         server.update(1.0f);
     }
     size_t endNotices = 0;
-    for (const Sent& frame : sent) {
-        endNotices += frame.json()["command"].asInt() == sf::kReplyEnd ? 1 : 0;
+    for (const Frame& frame : sent()) {
+        endNotices += jsonOf(frame)["command"].asInt() == sf::kReplyEnd ? 1 : 0;
     }
     EXPECT_EQ(1u, endNotices);
     ASSERT_EQ(1u, server.streams().size());
@@ -372,9 +367,9 @@ protected:
 TEST_F(OtherClientTest, PiecesAreDecipheredInWholeBlocksAndCutAtRecords) {
     source->start(0, 0, nullptr);
     ASSERT_EQ(std::vector<int>{sf::kRequestStart}, commandsSent());
-    const MYJson::Value start = sent[0].json();
+    const MYJson::Value start = jsonOf(sent()[0]);
     EXPECT_EQ("clip.fm", start["fileName"].asString());
-    EXPECT_EQ(kHub, sent[0].destination);
+    EXPECT_EQ(kHub, sent()[0].destination);
 
     // A key piece of 100 bytes: one entry of its 96 whole-block bytes.
     MYJson::Value key = replyJson(4, "clip.fm");
@@ -458,14 +453,14 @@ TEST_F(OtherClientTest, KeepAlivesGoOutAtMostEveryTwoSecondsAndAskForTheHeader) 
     Clock::setManual(Clock::wallMicros(), Clock::monotonicMicros());
     source->start(0, 0, nullptr);
     MYJson::Value piece = replyJson(4, "clip.fm");
-    sent.clear();
+    session.clear();
     deliver(reply(piece, "x"));
-    EXPECT_TRUE(sent.empty()); // within the start's second
+    EXPECT_TRUE(sent().empty()); // within the start's second
     Clock::advance(2'000'000);
     deliver(reply(piece, "x"));
     EXPECT_EQ((std::vector<int>{sf::kRequestKeepAlive, sf::kRequestHeader}), commandsSent());
     deliver(reply(piece, "x"));
-    EXPECT_EQ(2u, sent.size()); // the same second: no second keep-alive
+    EXPECT_EQ(2u, sent().size()); // the same second: no second keep-alive
 }
 
 TEST_F(OtherClientTest, AHeaderReplyIsAcceptedOrStopsTheFetch) {
@@ -489,7 +484,7 @@ TEST_F(OtherClientTest, AHeaderReplyIsAcceptedOrStopsTheFetch) {
     for (const std::string& head : {noTimeBase, full.substr(0, 700)}) {
         source->stop();
         source->start(0, 0, nullptr);
-        sent.clear();
+        session.clear();
         deliver(reply(replyJson(5, "clip.fm"), head));
         EXPECT_EQ(NetCameraFileV3::CameraFile_Stopped, source->getStatus());
         EXPECT_EQ(std::vector<int>{sf::kRequestStop}, commandsSent());
@@ -502,10 +497,10 @@ TEST_F(OtherClientTest, APictureFetchHandsItsFirstRecordOrNothingToTheCallback) 
         NetCameraFileV3::createFile(kHubHost, "/clip.fm", kViewer, kTestServerKey, kTestCameraKey, 2, 90, false));
     std::vector<std::string> delivered;
     const auto collect = [&](NetCameraFileV3*, std::string data) { delivered.push_back(data); };
-    sent.clear();
+    session.clear();
     picture->start(2, 90, collect);
     ASSERT_EQ(std::vector<int>{sf::kRequestPicture}, commandsSent());
-    EXPECT_EQ(90, sent[0].json()["fastSec"].asInt());
+    EXPECT_EQ(90, jsonOf(sent()[0])["fastSec"].asInt());
     deliver(reply(replyJson(2, "clip.fm")));
     ASSERT_EQ(1u, delivered.size());
     EXPECT_EQ("", delivered[0]);
@@ -519,9 +514,9 @@ TEST_F(OtherClientTest, APictureFetchHandsItsFirstRecordOrNothingToTheCallback) 
     EXPECT_EQ(0u, delivered[1].find(record));
     EXPECT_FALSE(picture->getIsRunning());
     // Held now: the next start asks nobody.
-    sent.clear();
+    session.clear();
     picture->start(5, 90, collect);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     ASSERT_EQ(3u, delivered.size());
     EXPECT_EQ(delivered[1], delivered[2]);
     EXPECT_EQ(NetCameraFileV3::CameraFile_Stopped, picture->getStatus());

@@ -10,9 +10,8 @@
 // password, the count-down ending as the hub answers the reset (its
 // "skip": ZWaveControllersInputGLTest). The back end's log shows
 // each inclusion and exclusion ending.
-#include "app/common/Globals.h"
 #include "tests/app/zwave/ZWaveProgramSteps.h"
-#include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -25,17 +24,11 @@ namespace controllers_program_test {
 
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-// The home page's grid with the script's twelve devices (six rows), and
-// the first line of any grid.
-constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
-constexpr const char* kAnyGrid = "111(620.000000,";
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
-constexpr const char* kHome = "BaseSceneControl: Main page loaded";
-constexpr const char* kListShown = "ZWaveControllerList: 1 controllers shown";
-constexpr const char* kReachable = "ZWaveControllerSettings: controller 3001 reachable";
+using namespace zwaveprogram::logged; // the home page's grid, the controller list and settings
+constexpr const char* kHome = marks::kHomePage;
 constexpr const char* kLearn = "ZWaveAddDevice: state LEARN";
 constexpr const char* kAdding = "ZWaveAddDevice: state ADDING";
 constexpr const char* kBinding = "ZWaveAddDevice: binding device 7101";
@@ -57,20 +50,16 @@ constexpr const char* kResetDone = "ZWaveControllerSettings: controller 3001 rep
 // The back end's.
 constexpr const char* kIncluded = "zwave controller 3001: 145 inclusion completed: device 7101";
 constexpr const char* kExcluded = "zwave controller 3001: 146 exclusion completed: device 7101";
-constexpr const char* kChecked = "zwave controller 3001: 4 reachable";
 constexpr const char* kReset = "zwave controller 3001: 148 reset: ";
-constexpr const char* kSavedAtHub = "zwave hub 3001 answered 153 status 1";
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-using namespace zwaveprogram::design; // the title bar, the menu's row, list rows
-// Outside every box: a tap there closes a message box as its button does.
-const Vec2 kOutside(320, 30);
+using namespace zwaveprogram::design; // the title bar, the menu's row, list rows, outside the boxes
 // The password form: a tenth of the height, the cell, 20, the bar of 60
 // whose button's right edge is at 95 % of the width.
-const Vec2 kPasswordCell(320, kTop - fTopBarHeight - 0.1f * kTop - 50);
-const Vec2 kResetButton(0.95f * 640 - 100, kTop - fTopBarHeight - 0.1f * kTop - 100 - 20 - 30);
+const Vec2 kPasswordCell(320, kTop - marks::kTitleBarHeight - 0.1f * kTop - 50);
+const Vec2 kResetButton(0.95f * 640 - 100, kTop - marks::kTitleBarHeight - 0.1f * kTop - 100 - 20 - 30);
 // The confirmation's "OK" (its left button), as the window test finds it.
 const Vec2 kConfirmOk(187.5f, kTop / 2 - 162.5f);
 } // namespace design
@@ -80,21 +69,11 @@ protected:
     void SetUp() override { ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb"; }
 
     void step(Vec2 at, const std::string& line) { zwaveprogram::step(session, at, line); }
-    void openController() {
-        ASSERT_NO_FATAL_FAILURE(step(design::kMenuButton, logged::kMenuIn));
-        const size_t menuFrom = session.program().output().size();
-        ASSERT_NO_FATAL_FAILURE(step(design::kZWaveRow, logged::kListShown));
-        ASSERT_TRUE(session.program().waitFor(logged::kMenuOut, menuFrom)) << session.program().output();
-        const size_t from = session.backend().output().size();
-        ASSERT_NO_FATAL_FAILURE(step(design::listRow(0), logged::kReachable));
-        EXPECT_TRUE(session.backend().waitFor(logged::kChecked, from)) << session.backend().output();
-    }
+    void openController() { zwaveprogram::openController(session); }
     void signIn() {
         const std::string pushes = home.file("zwave-pushes");
         ASSERT_TRUE(tess::test::writeFile(pushes, ""));
-        ASSERT_TRUE(session.startBackend({"--account",
-                                          tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json",
-                                          "--zwave-requests", pushes}))
+        ASSERT_TRUE(session.startBackend({"--account", zwaveprogram::accountScript(), "--zwave-requests", pushes}))
             << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));

@@ -5,7 +5,6 @@
 // saved with the name and the chosen kind (153). The form without an alarm
 // type, for a switch, is the controllers' program test's.
 #include "tests/app/zwave/ZWaveProgramSteps.h"
-#include "tests/support/Paths.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -22,17 +21,11 @@ using tess::Vec2;
 using tess::test::ProgramSession;
 
 namespace logged {
+using namespace zwaveprogram::logged; // the home page's grid, the save at the hub
 // The program's.
-constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
-constexpr const char* kListShown = "ZWaveControllerList: 1 controllers shown";
-constexpr const char* kReachable = "ZWaveControllerSettings: controller 3001 reachable";
 constexpr const char* kChoice = "ZWaveAddDevice: 3 kinds to choose from for device 7101";
 constexpr const char* kNewDeviceForm = "ZWaveAddDeviceSetting: new device 7101 shown (sensor)";
 constexpr const char* kSaved = "ZWaveAddDeviceSetting: save of device 7101 accepted";
-// The back end's.
-constexpr const char* kSavedAtHub = "zwave hub 3001 answered 153 status 1";
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
@@ -49,7 +42,7 @@ protected:
     void step(Vec2 at, const std::string& line) { zwaveprogram::step(session, at, line); }
     // The checked-in Z-Wave script with the class its hub includes.
     std::string scriptIncluding(int genericClass) {
-        std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
+        std::ifstream in(zwaveprogram::accountScript());
         Json::Value script;
         in >> script;
         script["zwave"]["inclusion"]["generic"] = genericClass;
@@ -66,11 +59,7 @@ TEST_F(ZWaveAddDeviceSettingProgramE2ETest, AnIncludedSensorIsSavedWithTheAlarmT
     ASSERT_TRUE(session.startBackend({"--account", scriptIncluding(0x20)})) << session.backend().output();
     ASSERT_NO_FATAL_FAILURE(session.startProgram());
     ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
-    ASSERT_NO_FATAL_FAILURE(step(design::kMenuButton, logged::kMenuIn));
-    const size_t menuFrom = session.program().output().size();
-    ASSERT_NO_FATAL_FAILURE(step(design::kZWaveRow, logged::kListShown));
-    ASSERT_TRUE(session.program().waitFor(logged::kMenuOut, menuFrom)) << session.program().output();
-    ASSERT_NO_FATAL_FAILURE(step(design::listRow(0), logged::kReachable));
+    ASSERT_NO_FATAL_FAILURE(zwaveprogram::openController(session));
     // "Add Device": the hub includes the sensor; its class offers three kinds.
     ASSERT_NO_FATAL_FAILURE(step(design::listRow(0), logged::kChoice));
     session.screenshot("sensor-kinds");

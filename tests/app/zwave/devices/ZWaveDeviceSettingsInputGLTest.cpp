@@ -18,6 +18,7 @@
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -56,21 +57,10 @@ MYJson::Value sensorParameters() {
     return p;
 }
 
-std::string textsIn(Node* node) {
-    std::string out;
-    if (auto* text = dynamic_cast<tess::ui::Text*>(node)) {
-        out += text->getString() + "|";
-    }
-    for (Node* child : node->getChildren()) {
-        out += textsIn(child);
-    }
-    return out;
-}
+// The texts inside node, each followed by "|".
+std::string textsIn(Node* node) { return tess::test::textsIn(node, "|"); }
 
-std::string boxText(tess::Scene* scene) {
-    Node* box = scene->getChildByName("PopListView");
-    return box != nullptr ? textsIn(box) : std::string();
-}
+std::string boxText(tess::Scene* scene) { return textsIn(scene->getChildByName("PopListView")); }
 
 class ZWaveDeviceSettingsInputGLTest : public tess::test::DesignWindowGLTest {
 protected:

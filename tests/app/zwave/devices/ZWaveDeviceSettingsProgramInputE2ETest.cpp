@@ -6,7 +6,8 @@
 // database is changed in the editor and the hub's report comes back into
 // its row, a failed device is removed through its hub and a working one is
 // refused.
-#include "tests/support/Paths.h"
+#include "tests/app/zwave/ZWaveProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -16,10 +17,11 @@
 namespace settings_program_test {
 
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
 // The program's.
-constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
+using zwaveprogram::logged::kHomeGrid;
 constexpr const char* kSensorView = "ZWaveDeviceView: device 7010 rebuilt";
 constexpr const char* kSensorSettings = "ZWaveDeviceSettings: device 7010 shown";
 constexpr const char* kSensorResumed = "ZWaveDeviceSettings: device 7010 shows its unsaved edits again";
@@ -30,7 +32,7 @@ constexpr const char* kRowsRebuilt = "ZWaveDeviceSetConfiguration: rows of devic
 constexpr const char* kTypedSent = "ZWaveDeviceSetConfiguration: parameter 3 of device 7010 set to \"300\"";
 constexpr const char* kTypedRefused =
     "ZWaveDeviceSetConfiguration: parameter 3 refused a value outside what it takes";
-constexpr const char* kRangeBox = "PopListView: message box \"Please enter a whole number from 10 to 3600.\"";
+const std::string kRangeBox = marks::messageBox("Please enter a whole number from 10 to 3600.");
 constexpr const char* kTypedRebuilt = "ZWaveDeviceSetConfiguration: rows of device 7010 rebuilt after parameter 3";
 constexpr const char* kFailedView = "ZWaveDeviceView: device 7011 rebuilt";
 constexpr const char* kFailedSettings = "ZWaveDeviceSettings: device 7011 shown";
@@ -39,7 +41,7 @@ constexpr const char* kWorkingView = "ZWaveDeviceView: device 7012 rebuilt";
 constexpr const char* kWorkingSettings = "ZWaveDeviceSettings: device 7012 shown";
 constexpr const char* kWorking = "commandStata:9";
 // The back end's.
-constexpr const char* kSaveAnswered = "zwave hub 3001 answered 153 status 1";
+using zwaveprogram::logged::kSavedAtHub;
 constexpr const char* kNameSaved = "\"name\":\"Cellar sensor\"";
 constexpr const char* kModelsSaved = "\\\"models\\\":[98]";
 constexpr const char* kBatteryAdded = "\\\"models\\\":[98,100]";
@@ -49,22 +51,22 @@ constexpr const char* kRemovalAnswered = "zwave hub 3001 answered 155 status 1";
 
 // Design units from the bottom left.
 namespace design {
+using marks::kBackButton;
+using marks::kDoneButton;
 // The home page: the tiles of the multisensor (7010), the failed coffee
 // maker (7011) and the battery sensor (7012), second row.
-constexpr tess::Vec2 kSensorTile{510, 510};
-constexpr tess::Vec2 kFailedTile{320, 510};
-constexpr tess::Vec2 kWorkingTile{110, 510};
-// A device's screen: the settings button; every screen: the back button.
-constexpr tess::Vec2 kSettingsButton{585, 813};
-constexpr tess::Vec2 kBackButton{54, 813};
-// The settings form: its rows and Done.
+const tess::Vec2 kSensorTile = zwaveprogram::design::homeTile(5);
+const tess::Vec2 kFailedTile = zwaveprogram::design::homeTile(4);
+const tess::Vec2 kWorkingTile = zwaveprogram::design::homeTile(3);
+// A device's screen: the settings button.
+constexpr tess::Vec2 kSettingsButton{585, marks::kTopBarY};
+// The settings form: its rows.
 constexpr tess::Vec2 kNameRow{320, 724};
 constexpr tess::Vec2 kConfigurationRow{320, 424};
 constexpr tess::Vec2 kRemoveRow{320, 223};          // a sensor's form: under the alarm type
 constexpr tess::Vec2 kRemoveRowNoAlarmType{320, 323}; // any other device's
-constexpr tess::Vec2 kDoneButton{570, 813};
 // The one-button box.
-constexpr tess::Vec2 kBoxButton{320, 345};
+constexpr tess::Vec2 kBoxButton = marks::kOneLineBoxButton;
 // The editor: the first row's value ("Wake up 10 minutes on Power On").
 constexpr tess::Vec2 kFirstValue{320, 623};
 // Its pick list's second entry, "Enable".
@@ -77,8 +79,7 @@ class ZWaveDeviceSettingsProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
-        ASSERT_TRUE(session.startBackend(
-            {"--account", tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json"}))
+        ASSERT_TRUE(session.startBackend({"--account", zwaveprogram::accountScript()}))
             << session.backend().output();
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
@@ -110,7 +111,7 @@ TEST_F(ZWaveDeviceSettingsProgramE2ETest, ADeviceIsRenamedAndItsTileFollows) {
     EXPECT_TRUE(session.pictureAtRest(&page));
     session.screenshot("renamed-after-configuration");
     session.clickAndWait(design::kDoneButton, logged::kSensorSaved);
-    ASSERT_TRUE(session.backend().waitFor(logged::kSaveAnswered)) << session.backend().output();
+    ASSERT_TRUE(session.backend().waitFor(logged::kSavedAtHub)) << session.backend().output();
     EXPECT_NE(session.backend().output().find(logged::kNameSaved), std::string::npos) << session.backend().output();
     // The sensor reports no battery: its panels stay the one it had.
     EXPECT_NE(session.backend().output().find(logged::kModelsSaved), std::string::npos) << session.backend().output();

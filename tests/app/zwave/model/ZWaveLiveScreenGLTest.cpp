@@ -3,9 +3,8 @@
 // the link is down shows the connection box in its place.
 #include "app/widgets/LoadingLayer.h"
 #include "app/zwave/model/ZWaveData.h"
-#include "engine/2d/Label.h"
-#include "engine/ui/UIText.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +13,7 @@ namespace {
 
 using ZWaveLiveScreenGLTest = tess::test::WidgetsGLTest;
 
-void collectTexts(tess::Node* node, std::string* out) {
-    if (auto* label = dynamic_cast<tess::Label*>(node)) {
-        *out += label->getString() + "|";
-    }
-    if (auto* text = dynamic_cast<tess::ui::Text*>(node)) {
-        *out += text->getString() + "|";
-    }
-    for (tess::Node* child : node->getChildren()) {
-        collectTexts(child, out);
-    }
-}
-
-std::string boxText(tess::Scene* scene) {
-    std::string texts;
-    if (tess::Node* box = scene->getChildByName("PopListView")) {
-        collectTexts(box, &texts);
-    }
-    return texts;
-}
+std::string boxText(tess::Scene* scene) { return tess::test::textsIn(scene->getChildByName("PopListView"), "|"); }
 
 // A model on a bus of the test's own, which the server's side drains.
 struct LiveModel {

@@ -4,7 +4,7 @@
 // model asks for both catalogues and the back end answers them; a push of
 // an added device, written into the back end's push file, makes the
 // program ask for that device.
-#include "tests/support/Paths.h"
+#include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -17,9 +17,7 @@ namespace {
 using tess::test::ProgramSession;
 
 namespace logged {
-// The home page's grid: the account's three cameras, its twelve Z-Wave
-// devices, its hub, chat and tutorial (three columns, six rows).
-constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
+using zwaveprogram::logged::kHomeGrid; // the home page with the script's twelve devices
 // The program's: the model took the sign-in reply in.
 constexpr const char* kSignInIntake = "ZWaveData:FRAME_CMD_USER_LOGIN\n";
 constexpr const char* kDeviceAdded = "Device add complete.";
@@ -40,9 +38,7 @@ protected:
 TEST_F(ZWaveProgramE2ETest, SignedInTheModelTakesTheInstallationAndAsksForAnAddedDevice) {
     const std::string pushes = home.file("zwave-pushes");
     ASSERT_TRUE(tess::test::writeFile(pushes, ""));
-    ASSERT_TRUE(session.startBackend({"--account",
-                                      tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json",
-                                      "--zwave-requests", pushes}))
+    ASSERT_TRUE(session.startBackend({"--account", zwaveprogram::accountScript(), "--zwave-requests", pushes}))
         << session.backend().output();
     ASSERT_NO_FATAL_FAILURE(session.startProgram());
     ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));

@@ -15,6 +15,7 @@
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/WidgetsTestSupport.h"
 #include "tests/app/zwave/ZWaveTestSupport.h"
+#include "tests/support/NodeTexts.h"
 #include "tests/support/RecordingSession.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedRegistration.h"
@@ -56,21 +57,6 @@ std::string dayReply(const std::string& date, const std::vector<Event>& events) 
         reply["eventList"].append(event);
     }
     return QelUtils::getFastString(reply);
-}
-
-// Every text inside node, joined in tree order.
-std::string textsOf(Node* node) {
-    std::string shown;
-    if (auto* label = dynamic_cast<ui::Text*>(node)) {
-        shown = label->getString();
-    }
-    for (Node* child : node->getChildren()) {
-        shown += "|" + textsOf(child);
-    }
-    return shown;
-}
-bool nodeShowsText(Node* node, const std::string& text) {
-    return node != nullptr && textsOf(node).find(text) != std::string::npos;
 }
 
 class ZWaveDeviceHistoryGLTest : public DesignWindowGLTest {
@@ -162,9 +148,9 @@ TEST_F(ZWaveDeviceHistoryGLTest, EveryEventGetsItsRowAndPagingNamesTheLastOneWho
     EXPECT_EQ(history->getEventDataList()[2].icon, "events-zwave-stop-icon.png");
     EXPECT_EQ(history->getEventDataList()[2].eventId, 5000000001LL);
     ui::Widget* second = history->getListView()->getItems().at(1);
-    EXPECT_TRUE(nodeShowsText(second, "Hallway motion detected"));
-    EXPECT_TRUE(nodeShowsText(second, "01:05 PM, January 01"));
-    EXPECT_TRUE(nodeShowsText(history->getListView()->getItems().at(2), "Hallway motion restore"));
+    EXPECT_TRUE(nodeShows(second, "Hallway motion detected"));
+    EXPECT_TRUE(nodeShows(second, "01:05 PM, January 01"));
+    EXPECT_TRUE(nodeShows(history->getListView()->getItems().at(2), "Hallway motion restore"));
 
     history->selectedItemEventScrollView(nullptr, ui::ScrollView::EventType::REACHED_BOTTOM);
     EXPECT_EQ(asked().back().payload, ZWaveDeviceEventListScene::dayRequest("2026-01-01", kDevice, 5000000001LL));

@@ -296,16 +296,7 @@ TEST_F(ZWaveDeviceInputGLTest, EveryPanelIsPressedAndRedrawnByTheHubsPush) {
         auto* list = dynamic_cast<PopListView*>(director->getRunningScene()->getChildByName("ThermostatModeList"));
         ASSERT_NE(list, nullptr);
         screenshot("zwave-device-thermostat-modes");
-        Node* cool = nullptr;
-        std::function<void(Node*)> find = [&](Node* node) {
-            for (Node* child : node->getChildren()) {
-                if (child->getName() == "Cool") {
-                    cool = child;
-                }
-                find(child);
-            }
-        };
-        find(list);
+        Node* cool = findInTree<Node>(list, [](Node* node) { return node->getName() == "Cool"; });
         ASSERT_NE(cool, nullptr);
         clickOn(cool);
         runFor(0.5f);

@@ -152,20 +152,6 @@ protected:
         tapOn(button);
     }
     using DesignWindowGLTest::tap;
-    static Node* findNamed(Node* node, const std::string& name) {
-        if (node == nullptr) {
-            return nullptr;
-        }
-        for (Node* child : node->getChildren()) {
-            if (child->getName() == name) {
-                return child;
-            }
-            if (Node* found = findNamed(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
 
     RecordingSession session;
     std::unique_ptr<zwavetest::ScopedModel> scoped;
@@ -583,7 +569,7 @@ TEST_F(ZWaveDevicePanelsGLTest, TheThermostatsListsSendThePickedLabel) {
     // The panel goes (a rebuild) while the list is open: the pick still sends.
     thermostat->removeFromParent();
     frame();
-    Node* cool = findNamed(list, "Cool");
+    Node* cool = findInTree<Node>(list, [](Node* node) { return node->getName() == "Cool"; });
     ASSERT_NE(cool, nullptr);
     tapOn(cool);
     runFor(0.5f);

@@ -8,8 +8,8 @@
 // server shows "This device has been removed" and goes home; the history of
 // a device pages through a day and steps across three, and a recorded event
 // opens the camera view on its camera.
-#include "app/common/Globals.h"
-#include "tests/support/Paths.h"
+#include "tests/app/zwave/ZWaveProgramSteps.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -25,39 +25,30 @@ namespace device_program_test {
 
 using tess::test::ProgramSession;
 using tess::Vec2;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
-constexpr const char* kViewLoaded = "BaseSceneControl: ZWaveDevice page loaded";
-constexpr const char* kHomeLoaded = "BaseSceneControl: Main page loaded";
-constexpr const char* kHistoryLoaded = "BaseSceneControl: ZWaveDeviceEventListScene page loaded";
-constexpr const char* kCameraOpened = "VideoPlayView::onEnter camera 501 type 1";
-constexpr const char* kOffline = "PopListView: message box \"Your Camera/Z-Wave controller may be offline!\"";
-constexpr const char* kRemoved = "PopListView: message box \"This device has been removed\"";
+using zwaveprogram::logged::kHomeGrid;
+const std::string kViewLoaded = marks::pageLoaded("ZWaveDevice");
+constexpr const char* kHomeLoaded = marks::kHomePage;
+const std::string kHistoryLoaded = marks::pageLoaded("ZWaveDeviceEventListScene");
+constexpr const char* kCameraOpened = marks::kFrontDoorOpened;
+const std::string kOffline = marks::messageBox("Your Camera/Z-Wave controller may be offline!");
+const std::string kRemoved = marks::messageBox("This device has been removed");
 } // namespace logged
 
-const float kTop = ProgramSession::designTop();
-// The home page's grid scrolled to its end: three columns, the rows 191.67 apart.
-Vec2 tileAtEnd(int index) {
-    const int row = index / 3 + 1;
-    const float columns[] = {110, 310, 510};
-    return Vec2(columns[index % 3], 320 + (3 - row) * 191.67f + 377);
-}
-// The home page as it opens (not scrolled).
-Vec2 tile(int index) {
-    const int row = index / 3 + 1;
-    const float columns[] = {110, 310, 510};
-    return Vec2(columns[index % 3], 320 + (3 - row) * 191.67f);
-}
+using marks::kTop;
+using zwaveprogram::design::homeTile;
+using zwaveprogram::design::homeTileAtEnd;
 // A device screen's one panel of 200: its frame centred in the list under
 // the title bar, 32 from the left.
-const float kListTop = kTop - fTopBarHeight;
-const float kPanelBottom = kListTop - (kListTop - 300) / 2 - 50 - 200;
-const Vec2 kUpper(32 + 426, kPanelBottom + 150);
-const Vec2 kLower(32 + 426, kPanelBottom + 50);
-const Vec2 kEventsButton(515, kTop - fTopBarHeight / 2);
-const Vec2 kBack(50, kTop - fTopBarHeight / 2);
-const Vec2 kBoxOk(320, 380);
+constexpr float kListTop = kTop - marks::kTitleBarHeight;
+constexpr float kPanelBottom = kListTop - (kListTop - 300) / 2 - 50 - 200;
+constexpr Vec2 kUpper{32 + 426, kPanelBottom + 150};
+constexpr Vec2 kLower{32 + 426, kPanelBottom + 50};
+constexpr Vec2 kEventsButton{515, marks::kTopBarY};
+using marks::kBackButton;
+const Vec2 kBoxOk = marks::kOneLineBoxButton;
 
 class ZWaveDeviceProgramE2ETest : public tess::test::TempHomeTest {
 protected:
@@ -68,7 +59,7 @@ protected:
     // the day before, one the day before that (UTC days, the program's
     // zone here).
     std::string accountScript() {
-        std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
+        std::ifstream in(zwaveprogram::accountScript());
         Json::Value script;
         in >> script;
         const int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -134,7 +125,7 @@ protected:
     }
     void goHome() {
         const size_t before = program().mark();
-        session.click(kBack);
+        session.click(kBackButton);
         ASSERT_TRUE(program().waitFor(logged::kHomeLoaded, before));
         settle();
     }
@@ -152,7 +143,7 @@ TEST_F(ZWaveDeviceProgramE2ETest, EveryControlSetsTheHubsValueAndThePushRedrawsI
         session.dragUp(Vec2(320, 120), Vec2(320, 700));
     }
     const std::string homeBefore = session.screenshot("home-end");
-    ASSERT_NO_FATAL_FAILURE(open(tileAtEnd(14), 7001));
+    ASSERT_NO_FATAL_FAILURE(open(homeTileAtEnd(14), 7001));
     session.screenshot("switch-off");
     pressAndSee(kUpper, "zwave hub 3001 answered 152 status 1", "ZWaveModelSwitch: device 7001 shows 1");
     EXPECT_TRUE(session.backend().waitFor("\"classId\":37,\"deviceId\":7001")) << "to the server, by deviceId";
@@ -160,14 +151,14 @@ TEST_F(ZWaveDeviceProgramE2ETest, EveryControlSetsTheHubsValueAndThePushRedrawsI
     ASSERT_NO_FATAL_FAILURE(goHome());
 
     // The lock (fourth row, middle): unlock, then lock, to its hub.
-    ASSERT_NO_FATAL_FAILURE(open(tile(10), 7005));
+    ASSERT_NO_FATAL_FAILURE(open(homeTile(10), 7005));
     pressAndSee(kUpper, "zwave hub 3001 answered 152 status 1", "ZWaveModelLockAll: device 7005 shows unlocked");
     pressAndSee(kLower, "zwave hub 3001 answered 152 status 1", "ZWaveModelLockAll: device 7005 shows locked");
     session.screenshot("lock");
     ASSERT_NO_FATAL_FAILURE(goHome());
 
     // The dining lamp (fourth row, right): off and on again.
-    ASSERT_NO_FATAL_FAILURE(open(tile(11), 7004));
+    ASSERT_NO_FATAL_FAILURE(open(homeTile(11), 7004));
     const Vec2 levelOn(32 + 426, kListTop - (kListTop - 350) / 2 - 50 - 50);
     const Vec2 levelOff(levelOn.x, levelOn.y - 100);
     pressAndSee(levelOff, "zwave hub 3001 answered 152 status 1", "ZWaveModelMultipleLight: device 7004 shows 0");
@@ -176,7 +167,7 @@ TEST_F(ZWaveDeviceProgramE2ETest, EveryControlSetsTheHubsValueAndThePushRedrawsI
     ASSERT_NO_FATAL_FAILURE(goHome());
 
     // The thermostat (fourth row, left): plus, sent three seconds later.
-    ASSERT_NO_FATAL_FAILURE(open(tile(9), 7006));
+    ASSERT_NO_FATAL_FAILURE(open(homeTile(9), 7006));
     pressAndSee(Vec2(32 + 86, kPanelBottom + 50), "zwave hub 3001 answered 152 status 1",
                 "ZWaveModelThermostat: device 7006 shows ");
     session.screenshot("thermostat");
@@ -210,7 +201,7 @@ TEST_F(ZWaveDeviceProgramE2ETest, EveryControlSetsTheHubsValueAndThePushRedrawsI
 
 TEST_F(ZWaveDeviceProgramE2ETest, ADeviceRemovedOnTheServerIsGoneAndTheScreenGoesHome) {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
-    ASSERT_NO_FATAL_FAILURE(open(tile(8), 7007));
+    ASSERT_NO_FATAL_FAILURE(open(homeTile(8), 7007));
     size_t before = program().mark();
     hub("5 7007");
     ASSERT_TRUE(program().waitFor("ZWaveDeviceView: device 7007 is gone", before)) << program().output();
@@ -224,7 +215,7 @@ TEST_F(ZWaveDeviceProgramE2ETest, ADeviceRemovedOnTheServerIsGoneAndTheScreenGoe
 
 TEST_F(ZWaveDeviceProgramE2ETest, TheHistoryPagesThroughTheDayStepsBackAndPlaysARecording) {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
-    ASSERT_NO_FATAL_FAILURE(open(tile(7), 7008));
+    ASSERT_NO_FATAL_FAILURE(open(homeTile(7), 7008));
     size_t before = program().mark();
     session.click(kEventsButton);
     ASSERT_TRUE(program().waitFor(logged::kHistoryLoaded, before)) << program().output();
@@ -236,14 +227,14 @@ TEST_F(ZWaveDeviceProgramE2ETest, TheHistoryPagesThroughTheDayStepsBackAndPlaysA
     before = program().mark();
     bool paged = false;
     for (int drag = 0; drag < 30 && !paged; ++drag) {
-        session.dragUp(Vec2(320, 60), Vec2(320, kTop - fTopBarHeight - 80));
+        session.dragUp(Vec2(320, 60), Vec2(320, kTop - marks::kTitleBarHeight - 80));
         paged = program().waitFor("DayListFrame: 65 rows built", before, std::chrono::milliseconds(300));
     }
     EXPECT_TRUE(paged) << "the second page";
     EXPECT_TRUE(program().waitFor("ZWaveDeviceEventListScene: device 7008 asks for", before));
     EXPECT_TRUE(session.backend().waitFor("\"eventId\":5000000059")) << "the last id, whole";
 
-    const float dayBarY = kTop - fTopBarHeight - 25;
+    const float dayBarY = kTop - marks::kTitleBarHeight - 25;
     for (int rows : {2, 1}) {
         before = program().mark();
         session.click(Vec2(50, dayBarY));
@@ -265,7 +256,7 @@ TEST_F(ZWaveDeviceProgramE2ETest, TheHistoryPagesThroughTheDayStepsBackAndPlaysA
 
     // The first event of today has a recording of the front door.
     before = program().mark();
-    session.click(Vec2(320, kTop - fTopBarHeight - 50 - 65));
+    session.click(Vec2(320, kTop - marks::kTitleBarHeight - 50 - 65));
     EXPECT_TRUE(program().waitFor(logged::kCameraOpened, before)) << program().output();
     session.screenshot("history-recording");
     EXPECT_TRUE(program().running());

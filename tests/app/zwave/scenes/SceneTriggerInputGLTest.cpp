@@ -43,22 +43,6 @@ std::string accountScript() {
     return text.str();
 }
 
-template <typename T>
-T* findNode(Node* root, const std::function<bool(T*)>& match = [](T*) { return true; }) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (auto* found = dynamic_cast<T*>(root); found != nullptr && match(found)) {
-        return found;
-    }
-    for (Node* child : root->getChildren()) {
-        if (T* found = findNode<T>(child, match)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 class ScenesGLTest : public ShellWindowTest {
 protected:
     void SetUp() override {
@@ -195,7 +179,7 @@ protected:
     // A widget of the page, by its name, whose parent satisfies the test.
     template <typename T>
     T* named(Node* root, const std::string& name, const std::function<bool(T*)>& also = [](T*) { return true; }) {
-        return findNode<T>(root, [&](T* node) { return node->getName() == name && also(node); });
+        return findInTree<T>(root, [&](T* node) { return node->getName() == name && also(node); });
     }
     // A drag of the slider's ball to x on its bar, released there.
     void dragSlider(ui::Slider* slider, float toX) {

@@ -9,7 +9,6 @@
 // once both lists are known, and kept while the device list has not
 // arrived (a control-file line then sends it).
 #include "tests/app/zwave/ZWaveProgramSteps.h"
-#include "tests/support/Paths.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/fakeserver/FakeWire.h"
 
@@ -31,13 +30,14 @@ using zwaveprogram::design::kBackButton;
 using zwaveprogram::design::kDoneButton;
 using zwaveprogram::design::kMenuButton;
 using zwaveprogram::design::kTop;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeWithTiles = "111(620.000000,1150.000000)";
-constexpr const char* kHomeWithoutTiles = "111(620.000000,390.000000)";
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
-constexpr const char* kHome = "BaseSceneControl: Main page loaded";
+constexpr const char* kHomeWithTiles = zwaveprogram::logged::kHomeGrid;
+constexpr const char* kHomeWithoutTiles = marks::kHomeGridTwoRows;
+using marks::kMenuIn;
+using marks::kMenuOut;
+constexpr const char* kHome = marks::kHomePage;
 constexpr const char* kPickList = "scenes: pick list ";
 constexpr const char* kLockPush = R"(OnFrame(FRAME_CMD_UNKNOW(0x90),FRAME_CMD_REQ):{"addrId":3001,"data":{"classId":98,)";
 std::string scenes(size_t n, int mode) {
@@ -52,9 +52,9 @@ namespace design {
 const Vec2 kSceneRow(122, 51 + 2 * 101);
 const Vec2 kTriggerRow(122, 51 + 101);
 // The lists' right-hand title button (settings, "+").
-const Vec2 kRightButton(570, zwaveprogram::design::kTop - fTopBarHeight / 2);
+const Vec2 kRightButton(570, marks::kTopBarY);
 // A point of the form, this far below the title bar.
-Vec2 below(float depth) { return Vec2(320, kTop - fTopBarHeight - depth); }
+Vec2 below(float depth) { return Vec2(320, kTop - marks::kTitleBarHeight - depth); }
 // The settings and delete buttons of an editing list's row i (rows of 100,
 // the buttons' right edges at 0.8 and 0.9 of the width).
 Vec2 editButton(int i) { return Vec2(640 * 0.8f - 25, below(100.0f * i + 50).y); }
@@ -80,10 +80,10 @@ Vec2 pickRow(size_t n, size_t i) {
     return Vec2(320, kTop / 2 + 35.0f * static_cast<float>(n) - 35.0f - 70.0f * static_cast<float>(i));
 }
 // The OK/Cancel question's buttons.
-const Vec2 kQuestionOk(187, 310);
-const Vec2 kQuestionCancel(452, 310);
+const Vec2 kQuestionOk = marks::kBoxLeftButton;
+const Vec2 kQuestionCancel = marks::kBoxRightButton;
 // Far from any box: a touch there closes a message box.
-const Vec2 kOutside(320, 20);
+using zwaveprogram::design::kOutside;
 } // namespace design
 
 class ScenesProgramE2ETest : public tess::test::TempHomeTest {
@@ -92,7 +92,7 @@ protected:
 
     // The Z-Wave script with these members added.
     void start(const Json::Value& members, const std::string& homeLine) {
-        std::ifstream in(tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json");
+        std::ifstream in(zwaveprogram::accountScript());
         std::stringstream text;
         text << in.rdbuf();
         Json::Value script = parseJson(text.str());
@@ -216,7 +216,7 @@ TEST_F(ScenesProgramE2ETest, ASceneBuiltFromTheSideMenuRunsAndTheHubsPushChanges
     // panel arms away.
     const size_t ran = backendAt();
     const size_t pushed = programAt();
-    ASSERT_NO_FATAL_FAILURE(step(design::below(50), "PopListView: message box \"Scene has been executed\""));
+    ASSERT_NO_FATAL_FAILURE(step(design::below(50), marks::messageBox("Scene has been executed")));
     ASSERT_TRUE(session.backend().waitFor("scenes: ran scene 5001: 1 values, 1 security operations", ran))
         << session.backend().output();
     ASSERT_TRUE(session.program().waitFor(logged::kLockPush, pushed)) << session.program().output();

@@ -4,8 +4,7 @@
 // and its overlay, disarming through each question; then the delays and
 // the PIN changed on the delay page, in force after a restart, the panel
 // taking the new PIN. The PIN is in neither the log nor the settings file.
-#include "app/common/Globals.h"
-#include "tests/support/Paths.h"
+#include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -20,42 +19,42 @@ namespace security_program_e2e_test {
 using namespace std::chrono_literals;
 using tess::Vec2;
 using tess::test::ProgramSession;
+namespace marks = tess::test::marks;
 
 namespace logged {
-constexpr const char* kHomeGrid = "111(620.000000,390.000000)";
-constexpr const char* kMenuIn = "BaseSceneControl: MenuLayer slid in";
-constexpr const char* kMenuOut = "BaseSceneControl: MenuLayer slid out";
-constexpr const char* kScreen = "BaseSceneControl: SecurityLayer page loaded";
-constexpr const char* kDelayPage = "BaseSceneControl: SecuritySettingLayer page loaded";
+constexpr const char* kHomeGrid = marks::kHomeGridTwoRows;
+using marks::kMenuIn;
+using marks::kMenuOut;
+const std::string kScreen = marks::pageLoaded("SecurityLayer");
+const std::string kDelayPage = marks::pageLoaded("SecuritySettingLayer");
 constexpr const char* kKeypad = "SecuritySettingLayer: PIN keypad shown";
 constexpr const char* kPinChanged = "SecurityData: the security PIN was changed";
 constexpr const char* kDelaysSent = "SecuritySettingLayer: delays sent";
 constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
 constexpr const char* kOverlayTapped = "Alarm: tapped; asking to disarm";
-constexpr const char* kWrongPinBox = "PopListView: message box \"Wrong PIN\"";
-constexpr const char* kConfirmPinBox = "PopListView: message box \"Enter the new PIN again.\"";
+const std::string kWrongPinBox = marks::messageBox("Wrong PIN");
+const std::string kConfirmPinBox = marks::messageBox("Enter the new PIN again.");
 std::string status(const char* name) { return std::string("SecurityData: status ") + name + " "; }
 std::string panel(const std::string& what) { return "application server security panel: " + what; }
 } // namespace logged
 
 // Points of the program's design space (640 wide, origin bottom left).
 namespace design {
-const float kTop = ProgramSession::designTop();
-const float kTopBarY = kTop - fTopBarHeight / 2;
-const Vec2 kMenuButton(37, kTopBarY);
-const Vec2 kBackButton(37, kTopBarY);
-const Vec2 kSettingButton(586, kTopBarY);
-const Vec2 kDoneButton(570, kTopBarY);
+using marks::kBackButton;
+using marks::kDoneButton;
+using marks::kMenuButton;
+using marks::kTop;
+const Vec2 kSettingButton(586, marks::kTopBarY);
 const Vec2 kSecurityRow(122, 651); // the side menu's second row
 // The tiles: the first at (W/2, 0.66 H), the second at (W/2 + 1, 0.4 H).
 const Vec2 kFirstTile(320, 0.66f * kTop);
 const Vec2 kSecondTile(321, 0.4f * kTop);
 // The buttons of the OK/Cancel questions (one line or three of text).
-const Vec2 kBoxOk(187, 310);
-const Vec2 kBoxCancel(452, 310);
-const Vec2 kMessageOk(320, 336); // a one-line message box's one button
+const Vec2 kBoxOk = marks::kBoxLeftButton;
+const Vec2 kBoxCancel = marks::kBoxRightButton;
+const Vec2 kMessageOk = marks::kOneLineBoxButton;
 // The delay page's rows under the title bar: switch 100, band 80, slider 100.
-const float kListTop = kTop - fTopBarHeight;
+const float kListTop = kTop - marks::kTitleBarHeight;
 const float kExitSliderY = kListTop - 100 - 80 - 50;
 const float kEntrySwitchY = kListTop - 280 - 50;
 const float kPinRowY = kListTop - 2 * 280 - 50;

@@ -5,7 +5,7 @@
 // for a fresh reading; a value the hub pushes (a line appended to the back
 // end's push file) redraws its tile, and a lock event makes the lock ask
 // again; a tap on a tile names its device.
-#include "tests/support/Paths.h"
+#include "tests/app/zwave/ZWaveProgramSteps.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
 
@@ -19,9 +19,8 @@ namespace tiles_program_test {
 using tess::test::ProgramSession;
 
 namespace logged {
-// The program's: the home page's grid, three cameras, twelve devices, the
-// hub, chat and tutorial: three columns, six rows.
-constexpr const char* kHomeGrid = "111(620.000000,1150.000000)";
+// The program's: the home page's grid with the script's twelve devices.
+using zwaveprogram::logged::kHomeGrid;
 constexpr const char* kContactOpened = "ZWaveIconContactSensorAll::updateValue::1 device 7007";
 constexpr const char* kLockEvent = "onLockEvent:0x2 device 7005";
 constexpr const char* kContactTapped = "ZWaveMainIcon: device 7007 tapped";
@@ -52,9 +51,7 @@ protected:
 
 TEST_F(ZWaveTilesProgramE2ETest, TheHomePageShowsTheDevicesAndTheHubsPushesRedrawThem) {
     ASSERT_TRUE(tess::test::writeFile(pushes, ""));
-    ASSERT_TRUE(session.startBackend({"--account",
-                                      tess::test::sourceRoot() + "/tests/support/fakeserver/accounts/zwave.json",
-                                      "--zwave-requests", pushes}))
+    ASSERT_TRUE(session.startBackend({"--account", zwaveprogram::accountScript(), "--zwave-requests", pushes}))
         << session.backend().output();
     ASSERT_NO_FATAL_FAILURE(session.startProgram());
     ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
@@ -77,7 +74,7 @@ TEST_F(ZWaveTilesProgramE2ETest, TheHomePageShowsTheDevicesAndTheHubsPushesRedra
     EXPECT_GE(countOf(session.backend().output(), logged::kValueRequest), asked + 1) << "a request for the event";
 
     // The contact tile: third column, third row.
-    session.clickAndWait({510, 320}, logged::kContactTapped);
+    session.clickAndWait(zwaveprogram::design::homeTile(8), logged::kContactTapped);
 }
 
 } // namespace tiles_program_test
