@@ -12,11 +12,11 @@
 #include "app/net/Session.h"
 #include "engine/base/Scheduler.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/Wait.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 using namespace accounttest;
 
@@ -95,17 +95,11 @@ protected:
     }
     // The main thread: the scheduler (bus delivery, session tick) and the
     // store's own tick, which drives the link.
-    bool pumpUntil(const std::function<bool()>& condition, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
+    bool pumpUntil(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(10)) {
+        return tess::test::waitUntil(condition, deadline, [this] {
             scheduler.update(0.02f);
             store->update(0.02f);
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return condition();
+        }, std::chrono::milliseconds(20));
     }
     std::vector<int> receivedAfterSignIn() {
         std::vector<int> commands;

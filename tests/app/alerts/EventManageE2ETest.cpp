@@ -12,11 +12,10 @@
 #include "app/net/Session.h"
 #include "tests/app/net/SignInFixture.h"
 #include "tests/support/RecordingSession.h"
+#include "tests/support/Wait.h"
 
 #include <json/json.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace eventmanagetest {
@@ -26,23 +25,28 @@ class Barrier {
 public:
     explicit Barrier(int count) : count(count) {}
     void arrive_and_wait() {
-        std::unique_lock<std::mutex> hold(mutex);
-        const long round = generation;
-        if (++arrived == count) {
-            arrived = 0;
-            ++generation;
-            released.notify_all();
-            return;
-        }
-        released.wait(hold, [&] { return generation != round; });
+        long round = 0;
+        rounds.change([&](Rounds& now) {
+            round = now.generation;
+            if (++now.arrived == count) {
+                now.arrived = 0;
+                ++now.generation;
+            }
+        });
+        EXPECT_TRUE(rounds.waitFor([&](const Rounds& now) { return now.generation != round; }, kRoundAtMost))
+            << "the other threads came to round " << round;
     }
 
 private:
-    std::mutex mutex;
-    std::condition_variable released;
+    struct Rounds {
+        int arrived = 0;
+        long generation = 0;
+    };
+    // A round lasts a few calls; a thread that never comes is a fault.
+    static constexpr std::chrono::minutes kRoundAtMost{2};
+
     const int count;
-    int arrived = 0;
-    long generation = 0;
+    tess::test::Awaited<Rounds> rounds;
 };
 
 // This computer's own record as camera mode keeps it (its flags derived

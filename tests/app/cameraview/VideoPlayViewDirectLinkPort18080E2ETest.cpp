@@ -21,6 +21,7 @@
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
 
@@ -30,10 +31,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -105,39 +104,42 @@ public:
         }
     }
     ~DeviceStandIn() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-        }
-        changed.notify_all();
+        steps.change([](Steps& now) { now.stopping = true; });
         if (worker.joinable()) {
             worker.join();
         }
         close(listener);
     }
     bool waitForRequest() {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return requested; });
+        return steps.waitFor([](const Steps& now) { return now.requested; }, std::chrono::seconds(10));
     }
     void sendRecords() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            recordsAllowed = true;
-        }
-        changed.notify_all();
+        steps.change([](Steps& now) { now.recordsAllowed = true; });
     }
     bool waitForClose() {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return viewerClosed; });
+        return steps.waitFor([](const Steps& now) { return now.viewerClosed; }, std::chrono::seconds(10));
     }
     bool listening = false;
 
 private:
+    // How far the connection went; the test lets the records go.
+    struct Steps {
+        bool requested = false;
+        bool recordsAllowed = false;
+        bool viewerClosed = false;
+        bool stopping = false;
+    };
+    // The records wait for the test's word as long as a test may run.
+    static constexpr std::chrono::minutes kRecordsHeldAtMost{10};
+
+    bool stopping() const {
+        return steps.read([](const Steps& now) { return now.stopping; });
+    }
     void serve() {
         pollfd wait{listener, POLLIN, 0};
-        while (!stopping && poll(&wait, 1, 50) == 0) {
+        while (!stopping() && poll(&wait, 1, 50) == 0) {
         }
-        if (stopping) {
+        if (stopping()) {
             return;
         }
         const int viewer = accept(listener, nullptr, nullptr);
@@ -150,31 +152,25 @@ private:
             }
             got += static_cast<size_t>(n);
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            requested = got == sizeof request && std::memcmp(request, lanstream::kVideoRequest, got) == 0;
-        }
-        changed.notify_all();
+        const bool asked = got == sizeof request && std::memcmp(request, lanstream::kVideoRequest, got) == 0;
+        steps.change([&](Steps& now) { now.requested = asked; });
         if (!silent) {
             (void)send(viewer, header.data(), header.size(), MSG_NOSIGNAL);
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return recordsAllowed || stopping; });
-            lock.unlock();
-            (void)send(viewer, records.data(), records.size(), MSG_NOSIGNAL);
+            const bool allowed = steps.waitFor([](const Steps& now) { return now.recordsAllowed || now.stopping; },
+                                               kRecordsHeldAtMost);
+            if (allowed) {
+                (void)send(viewer, records.data(), records.size(), MSG_NOSIGNAL);
+            }
         }
         pollfd open{viewer, POLLIN, 0};
         char sink[4096];
-        while (!stopping) {
+        while (!stopping()) {
             if (poll(&open, 1, 50) > 0 && recv(viewer, sink, sizeof sink, 0) <= 0) {
                 break;
             }
         }
         close(viewer);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            viewerClosed = true;
-        }
-        changed.notify_all();
+        steps.change([](Steps& now) { now.viewerClosed = true; });
     }
 
     std::string header;
@@ -182,12 +178,7 @@ private:
     bool silent;
     int listener = -1;
     std::thread worker;
-    std::atomic<bool> stopping{false};
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool requested = false;
-    bool recordsAllowed = false;
-    bool viewerClosed = false;
+    Awaited<Steps> steps;
 };
 
 // A loopback address of the test's own.
@@ -248,14 +239,20 @@ protected:
         return device.waitForRequest() ? page : nullptr;
     }
 
-    // Frames of 10 ms of engine time until `done` or `limit` frames.
-    template <class Done>
-    bool framesUntil(Done done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            frame(10000);
-            std::this_thread::yield();
-        }
-        return done();
+    // Frames of 10 ms of engine time until `done`, `limit` frames at the
+    // most (the page's own waits run on that clock), with a millisecond of
+    // real time between them for the link's thread.
+    bool framesUntil(const std::function<bool()>& done, int limit) {
+        int left = limit;
+        const auto frameOrStop = [&] {
+            if (left > 0) {
+                frame(10000);
+                --left;
+            }
+        };
+        return done() || (waitUntil([&] { return done() || left == 0; }, std::chrono::minutes(2), frameOrStop,
+                                    std::chrono::milliseconds(1)) &&
+                          done());
     }
 
     std::string address;

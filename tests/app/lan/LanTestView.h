@@ -7,9 +7,9 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/NetHooks.h"
 #include "tests/support/RecordingCameraView.h"
+#include "tests/support/Wait.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -58,19 +58,10 @@ private:
 };
 
 // Pumps (the main-thread queue, the bus) until the condition holds or the
-// deadline passes, yielding briefly between rounds.
+// deadline passes, looking again every 2 ms.
 inline bool pumpUntil(const std::function<bool()>& condition, const std::function<void()>& pump,
                       std::chrono::seconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        pump();
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    pump();
-    return condition();
+    return tess::test::waitUntil(condition, deadline, pump, std::chrono::milliseconds(2));
 }
 
 } // namespace lantest

@@ -21,10 +21,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -108,26 +105,20 @@ protected:
     void stream(const std::vector<std::string>& records, size_t inFlight = 96 * 1024) {
         size_t fed = 0;
         size_t fedBytes = 0;
-        const auto deadline = std::chrono::steady_clock::now() + seconds(90);
-        while (delivered.liveCountOf(kCameraId) < records.size()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                << "delivered " << delivered.liveCountOf(kCameraId) << " of " << records.size();
-            const size_t count = delivered.liveCount();
-            if (fedBytes > delivered.liveBytes() + inFlight) {
-                (void)delivered.waitForLive(count + 1, std::chrono::milliseconds(50));
-                continue;
-            }
-            if (fed < records.size()) {
+        const auto feed = [&] {
+            while (fed < records.size() && fedBytes <= delivered.liveBytes() + inFlight) {
                 fedBytes += records[fed].size();
                 camera->sendP2PData(1, records[fed++]);
-                continue;
             }
-            // Live streams go on: the filler pushes the last chunk out.
-            const std::string filler = liveRecord(3, kFillerCameraId, std::string(500, 'f'));
-            fedBytes += filler.size();
-            camera->sendP2PData(1, filler);
-            (void)delivered.waitForLive(count + 1, std::chrono::milliseconds(20));
-        }
+            if (fed == records.size() && fedBytes <= delivered.liveBytes() + inFlight) {
+                // Live streams go on: the filler pushes the last chunk out.
+                const std::string filler = liveRecord(3, kFillerCameraId, std::string(500, 'f'));
+                fedBytes += filler.size();
+                camera->sendP2PData(1, filler);
+            }
+        };
+        ASSERT_TRUE(waitUntil([&] { return delivered.liveCountOf(kCameraId) >= records.size(); }, seconds(90), feed))
+            << "delivered " << delivered.liveCountOf(kCameraId) << " of " << records.size();
         const std::vector<std::string> received = delivered.liveOf(kCameraId);
         ASSERT_EQ(received.size(), records.size());
         for (size_t i = 0; i < records.size(); ++i) {
@@ -270,10 +261,14 @@ TEST_F(P2PRendezvousE2E, ChangesOfRoleWhilePacketsArrive) {
     p2p::P2PClient client(kLoopback, 9000, 0);
     ASSERT_TRUE(waitUntil([&] { return client.checkIsConnect(); }));
     constexpr int kDatagramsPerPort = 15; // to each port, per burst
-    std::mutex burstLock;
-    std::condition_variable burstAsked;
-    int burstsAsked = 0; // guarded by burstLock
-    bool done = false;   // guarded by burstLock
+    // The test asks for a burst at each change; the flood sends one per ask.
+    struct Bursts {
+        int asked = 0;
+        bool done = false;
+    };
+    // The flood waits for the next ask as long as a run of changes may take.
+    constexpr auto kAskAtMost = std::chrono::minutes(10);
+    tess::test::Awaited<Bursts> bursts;
     std::thread flood([&] {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         const std::string packets[] = {
@@ -281,14 +276,9 @@ TEST_F(P2PRendezvousE2E, ChangesOfRoleWhilePacketsArrive) {
             responseData(5, 100, 3, 0, std::string(1380, 'x')), packet(p2p::kReRegister, 0, 100)};
         int burstsSent = 0;
         size_t turn = 0;
-        std::unique_lock<std::mutex> lock(burstLock);
-        while (true) {
-            burstAsked.wait(lock, [&] { return done || burstsAsked > burstsSent; });
-            if (done) {
-                break;
-            }
+        while (bursts.waitFor([&](const Bursts& now) { return now.done || now.asked > burstsSent; }, kAskAtMost) &&
+               !bursts.read([](const Bursts& now) { return now.done; })) {
             ++burstsSent;
-            lock.unlock();
             for (int sent = 0; sent < kDatagramsPerPort; ++sent) {
                 for (int port : {p2p::kBasePort, p2p::kBasePort + 1}) {
                     sockaddr_in to{};
@@ -299,16 +289,11 @@ TEST_F(P2PRendezvousE2E, ChangesOfRoleWhilePacketsArrive) {
                     ::sendto(fd, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
                 }
             }
-            lock.lock();
         }
         ::close(fd);
     });
     auto stopFlood = [&] {
-        {
-            std::lock_guard<std::mutex> lock(burstLock);
-            done = true;
-        }
-        burstAsked.notify_one();
+        bursts.change([](Bursts& now) { now.done = true; });
         flood.join();
     };
     // Runs of one, two and three changes back to back: 21 changes, ending
@@ -320,11 +305,7 @@ TEST_F(P2PRendezvousE2E, ChangesOfRoleWhilePacketsArrive) {
         for (int change = 0; change < changes; ++change) {
             type = static_cast<uint8_t>(1 - type);
             client.setP2PClient(type);
-            {
-                std::lock_guard<std::mutex> lock(burstLock);
-                ++burstsAsked;
-            }
-            burstAsked.notify_one();
+            bursts.change([](Bursts& now) { ++now.asked; });
             (void)client.checkConnectStatus(5);
         }
         const std::string registration = "rx 9000 127.0.0.1:" + std::to_string(p2p::kBasePort + type) + " 01";

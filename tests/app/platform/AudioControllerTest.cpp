@@ -19,7 +19,6 @@ extern "C" {
 #include <memory>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -284,10 +283,8 @@ TEST_F(AudioControllerToneTest, RestartOfANeverStartedControllerLeavesBothQueues
     EXPECT_TRUE(log.waitForRaw(2)) << "the microphone runs";
     // The speaker runs: a packet pushed now is taken by the output.
     controller.pushAudioData(std::string(64, '\0'), false);
-    for (int tries = 0; tries < 400 && controller.getAudioDataSize() > 0; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(controller.getAudioDataSize(), 0);
+    EXPECT_TRUE(tess::test::waitUntil([&] { return controller.getAudioDataSize() == 0; }, kWaitLimit))
+        << controller.getAudioDataSize() << " bytes still queued";
 }
 
 class AudioControllerFileTest : public tess::test::TempHomeTest {

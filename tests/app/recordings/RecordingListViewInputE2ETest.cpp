@@ -13,6 +13,7 @@
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/Wait.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 #include "tests/support/storagehost/StorageLink.h"
 
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,19 +102,13 @@ protected:
         return value;
     }
 
-    // Frames and the link's main-thread work until the condition holds
-    // (true) or 30 s of real time pass.
-    template <class Condition>
-    bool runUntil(Condition condition) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            if (condition()) {
-                return true;
-            }
+    // Frames and the link's main-thread work, back to back, until the
+    // condition holds (true) or 30 s of real time pass.
+    bool runUntil(const std::function<bool()>& condition) {
+        return condition() || waitUntil(condition, std::chrono::seconds(30), [this] {
             frame();
             link->pump(0.0167f);
-        }
-        return condition();
+        }, std::chrono::milliseconds(0));
     }
 
     std::string received() {

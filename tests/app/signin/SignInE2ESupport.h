@@ -48,6 +48,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ScopedRegistration.h"
+#include "tests/support/Wait.h"
 #include "tests/support/fakeserver/FakeBackend.h"
 
 #include <GL/glew.h>
@@ -236,16 +237,12 @@ protected:
             frame();
         }
     }
-    // Frames until the condition holds or about the given seconds passed.
+    // Frames, back to back, until the condition holds or the given seconds
+    // of real time passed (a frame's engine time passes in real time too).
     static bool runUntil(const std::function<bool()>& condition, double seconds = 15) {
-        const int limit = static_cast<int>(seconds * 1e6 / kFrameMicros);
-        for (int i = 0; i < limit; ++i) {
-            if (condition()) {
-                return true;
-            }
-            frame();
-        }
-        return condition();
+        using std::chrono::milliseconds;
+        const auto deadline = std::chrono::duration_cast<milliseconds>(std::chrono::duration<double>(seconds));
+        return condition() || tess::test::waitUntil(condition, deadline, [] { frame(); }, milliseconds(0));
     }
 
     static tess::Scene* running() { return director->getRunningScene(); }

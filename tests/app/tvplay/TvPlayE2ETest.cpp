@@ -15,6 +15,7 @@
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 #include "tests/support/media/MediaReference.h"
 
 extern "C" {
@@ -125,40 +126,29 @@ protected:
         return media::makeClip(spec, *path) && media::decodeVideo(*path, &reference);
     }
 
-    // After a poll that took nothing: waits until the decoder queues a
-    // picture (the picture queue's signal) or, at the latest, for the
-    // player's own refresh interval, after which a queued picture may be
-    // due. False once no player runs.
-    static bool waitForThePlayersNextStep() {
+    // True while a player runs with its picture queue.
+    static bool playerRuns() {
         VideoState* is = tvplay_state.load();
-        if (!is || !is->pictq.mutex || !is->pictq.cond) {
-            return false;
-        }
-        constexpr uint32_t kRefreshMs = static_cast<uint32_t>(REFRESH_RATE * 1000);
-        pthread_mutex_lock(is->pictq.mutex);
-        (void)MP_CondWaitTimeout(is->pictq.cond, is->pictq.mutex, kRefreshMs);
-        pthread_mutex_unlock(is->pictq.mutex);
-        return true;
+        return is && is->pictq.mutex && is->pictq.cond;
     }
 
-    // Polls the hand-off as the live player does, until a picture comes.
+    // Polls the hand-off as the live player does, until a picture comes;
+    // false at the deadline or once no player runs.
     bool waitForPicture(Picture* out) {
-        const auto deadline = std::chrono::steady_clock::now() + kPictureDeadline;
-        while (std::chrono::steady_clock::now() < deadline) {
+        bool got = false;
+        (void)tess::test::waitUntil([&] {
             uint8_t* data = nullptr;
             uint64_t size = 0;
-            int got = 0;
-            tvPlayUIUpdate(&data, &size, &out->width, &out->height, &got, &out->pts, &out->format);
-            if (got) {
+            int taken = 0;
+            tvPlayUIUpdate(&data, &size, &out->width, &out->height, &taken, &out->pts, &out->format);
+            if (taken) {
                 out->bytes.assign(reinterpret_cast<char*>(data), size);
                 std::free(data);
-                return true;
+                got = true;
             }
-            if (!waitForThePlayersNextStep()) {
-                return false;
-            }
-        }
-        return false;
+            return got || !playerRuns();
+        }, kPictureDeadline);
+        return got;
     }
 
     // The index of the reference picture the hand-off's equals, or -1.
@@ -188,13 +178,14 @@ protected:
     // Plays on (polling the hand-off) until the stream thread has met the
     // end of its input.
     bool playToTheEnd() {
-        const auto deadline = std::chrono::steady_clock::now() + kPictureDeadline;
-        while (std::chrono::steady_clock::now() < deadline) {
+        bool ended = false;
+        (void)tess::test::waitUntil([&] {
             VideoState* is = tvplay_state.load();
             if (!is) {
-                return false;
+                return true;
             }
             if (is->eof.load()) {
+                ended = true;
                 return true;
             }
             Picture picture;
@@ -204,11 +195,10 @@ protected:
             tvPlayUIUpdate(&data, &size, &picture.width, &picture.height, &got, &picture.pts, &picture.format);
             if (got) {
                 std::free(data);
-            } else if (!waitForThePlayersNextStep()) {
-                return false;
             }
-        }
-        return false;
+            return !playerRuns();
+        }, kPictureDeadline);
+        return ended;
     }
 
     // Stops and tears the player down, as the camera view does.

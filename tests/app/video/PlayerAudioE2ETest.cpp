@@ -8,6 +8,7 @@
 #include "tests/app/platform/AlsaTestConfig.h"
 #include "tests/app/video/PlayerStateFixture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Wait.h"
 #include "tests/support/media/MediaReference.h"
 
 #include <gtest/gtest.h>
@@ -64,18 +65,14 @@ Match matchAllowingSilence(const std::vector<int16_t>& reference, const std::vec
 }
 
 // Waits until the decoder has reached the end and the output has taken
-// every decoded frame; the sample queue is signalled on each release.
+// every decoded frame (the sample queue read under its lock).
 bool waitUntilPlayedOut(VideoState* is, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    pthread_mutex_lock(is->sampq.mutex);
-    bool done = false;
-    while (!(done = is->auddec.finished.load() != 0 && is->sampq.size - is->sampq.rindex_shown == 0) &&
-           std::chrono::steady_clock::now() < deadline) {
-        // The end is set without a signal: look again now and then.
-        MP_CondWaitTimeout(is->sampq.cond, is->sampq.mutex, 50);
-    }
-    pthread_mutex_unlock(is->sampq.mutex);
-    return done;
+    return tess::test::waitUntil([is] {
+        pthread_mutex_lock(is->sampq.mutex);
+        const bool done = is->auddec.finished.load() != 0 && is->sampq.size - is->sampq.rindex_shown == 0;
+        pthread_mutex_unlock(is->sampq.mutex);
+        return done;
+    }, limit);
 }
 
 class PlayerAudioE2ETest : public tess::test::TempHomeTest {};

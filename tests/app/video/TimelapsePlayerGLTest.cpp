@@ -18,6 +18,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/StdoutCapture.h"
+#include "tests/support/Wait.h"
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
 
@@ -29,15 +30,12 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <mutex>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tess::test {
@@ -54,70 +52,76 @@ constexpr auto kEventTimeout = 30s;
 class ClipView : public video::TimelapseViewLink, public video::LiveFeed {
 public:
     void setClip(const media::ClipPackets& clip) {
-        std::lock_guard<std::mutex> guard(mutex);
-        header = clip.header;
-        extradata = clip.videoExtradata;
+        stream.change([&](Stream& now) {
+            now.header = clip.header;
+            now.extradata = clip.videoExtradata;
+        });
     }
     void setHeader(const t_VideoHeader& given) {
-        std::lock_guard<std::mutex> guard(mutex);
-        header = given;
+        stream.change([&](Stream& now) { now.header = given; });
     }
     void queue(const media::ClipPacket& packet) { queueRecord(media::viewPacket(packet)); }
     // A record as it stands (its data, if any, malloc'd: the taker frees it).
     void queueRecord(const t_VideoPacket& record) {
-        std::lock_guard<std::mutex> guard(mutex);
-        packets.push_back(record);
-        handedSinceEmpty = true;
+        stream.change([&](Stream& now) {
+            now.packets.push_back(record);
+            now.handedSinceEmpty = true;
+        });
     }
     // Until the queue is empty and the player came back for more after the
     // last packet: that packet's turn (recording, decoding, publishing) is
     // done.
     bool waitDrained() {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, kEventTimeout, [&] { return packets.empty() && !handedSinceEmpty; });
+        return stream.waitFor([](const Stream& now) { return now.packets.empty() && !now.handedSinceEmpty; },
+                              kEventTimeout);
     }
     // Until the player asked for the header `count` times in all.
     bool waitHeaderAsks(int count) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, kEventTimeout, [&] { return headerAsks >= count; });
+        return stream.waitFor([&](const Stream& now) { return now.headerAsks >= count; }, kEventTimeout);
     }
     // Until a run is in its packet loop and found the queue empty.
     bool waitEmptyAsk() {
-        std::unique_lock<std::mutex> lock(mutex);
-        const int seen = emptyAsks;
-        return changed.wait_for(lock, kEventTimeout, [&] { return emptyAsks > seen; });
+        const int seen = stream.read([](const Stream& now) { return now.emptyAsks; });
+        return stream.waitFor([&](const Stream& now) { return now.emptyAsks > seen; }, kEventTimeout);
     }
     int headerAskCount() {
-        std::lock_guard<std::mutex> guard(mutex);
-        return headerAsks;
+        return stream.read([](const Stream& now) { return now.headerAsks; });
     }
     ~ClipView() override {
-        for (t_VideoPacket& packet : packets) {
-            std::free(packet.data);
-        }
+        stream.change([](Stream& now) {
+            for (t_VideoPacket& packet : now.packets) {
+                std::free(packet.data);
+            }
+        });
     }
 
     t_VideoHeader getVideoHeader() override {
-        std::lock_guard<std::mutex> guard(mutex);
-        ++headerAsks;
-        changed.notify_all();
+        t_VideoHeader header{};
+        stream.change([&](Stream& now) {
+            ++now.headerAsks;
+            header = now.header;
+        });
         return header;
     }
     t_VideoPacket getVideoPacket() override {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (packets.empty()) {
-            handedSinceEmpty = false;
-            ++emptyAsks;
-            changed.notify_all();
-            return t_VideoPacket();
-        }
-        const t_VideoPacket first = packets.front();
-        packets.pop_front();
+        t_VideoPacket first{};
+        stream.change([&](Stream& now) {
+            if (now.packets.empty()) {
+                now.handedSinceEmpty = false;
+                ++now.emptyAsks;
+                return;
+            }
+            first = now.packets.front();
+            now.packets.pop_front();
+        });
         return first;
     }
     uint8_t* getExtradata1() override {
-        std::lock_guard<std::mutex> guard(mutex);
-        return extradata.empty() ? nullptr : reinterpret_cast<uint8_t*>(extradata.data());
+        uint8_t* data = nullptr;
+        stream.change([&](Stream& now) {
+            data = now.extradata.empty() ? nullptr : reinterpret_cast<uint8_t*>(now.extradata.data());
+        });
+        return data;
     }
     void showSpeedVideo() override { ++speedVideoShown; }
     uint8_t* getExtradata2() override { return nullptr; }
@@ -125,14 +129,16 @@ public:
     int speedVideoShown = 0; // main thread
 
 private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    t_VideoHeader header{};
-    std::string extradata;
-    std::deque<t_VideoPacket> packets;
-    bool handedSinceEmpty = false;
-    int headerAsks = 0;
-    int emptyAsks = 0;
+    // What the test hands the player and what the player asked of it.
+    struct Stream {
+        t_VideoHeader header{};
+        std::string extradata;
+        std::deque<t_VideoPacket> packets;
+        bool handedSinceEmpty = false;
+        int headerAsks = 0;
+        int emptyAsks = 0;
+    };
+    Awaited<Stream> stream;
 };
 
 // One flat colour as a YUV420P frame.
@@ -585,11 +591,7 @@ TEST_F(TimelapsePlayerGLTest, EveryStartMakesAFreshRunAndAStopDuringTheHeaderWai
     player->stopVideo();
     player->startVideo();
     ASSERT_TRUE(clipView.waitHeaderAsks(asked + 1));
-    const auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
-    while (!player->isStopped() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
-    EXPECT_TRUE(player->isStopped());
+    EXPECT_TRUE(waitUntil([&] { return player->isStopped(); }, kEventTimeout));
     EXPECT_EQ(player->getRunCount(), 3);
     EXPECT_TRUE(log.contains("timelapse: no decoder opens for codec tag 0x5a5a5a5a"));
     player->startRecording();
@@ -601,10 +603,7 @@ TEST_F(TimelapsePlayerGLTest, EveryStartMakesAFreshRunAndAStopDuringTheHeaderWai
     clipView.setHeader(oversized);
     player->startVideo();
     ASSERT_TRUE(clipView.waitHeaderAsks(asked + 2));
-    while (!player->isStopped() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
-    EXPECT_TRUE(player->isStopped());
+    EXPECT_TRUE(waitUntil([&] { return player->isStopped(); }, kEventTimeout));
     EXPECT_TRUE(player->getIsShowImage());
 }
 

@@ -16,6 +16,7 @@
 #include "tests/app/video/VideoNodeGLTest.h"
 #include "tests/app/video/VideoTestFrames.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/Wait.h"
 #include "tests/support/media/ClipPackets.h"
 #include "tests/support/media/MediaReference.h"
 
@@ -29,13 +30,11 @@ extern "C" {
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,14 +44,16 @@ namespace tess::test {
 // thread) and hands out a stream the way a camera view queues one: a
 // header in host order, the set-up data that followed it and the packets,
 // one per call, while `flowing` is set. Everything the player thread
-// reads is set before the player starts, or guarded by `mutex`.
+// reads is set before the player starts, or kept in `stream`.
 class ReportingView : public video::LivePlayViewLink, public video::LiveFeed {
 public:
     ReportingView() { header = idleHeader(); }
     ~ReportingView() override {
-        for (t_VideoPacket& packet : packets) {
-            std::free(packet.data);
-        }
+        stream.change([](Stream& now) {
+            for (t_VideoPacket& packet : now.packets) {
+                std::free(packet.data);
+            }
+        });
     }
 
     // A stream that opens and then waits: an H.264 stream of 16 x 16
@@ -69,16 +70,16 @@ public:
     void updatePtsTime(double pts) override { reports.push_back(pts); }
     t_VideoHeader getVideoHeader() override { return header; }
     t_VideoPacket getVideoPacket() override {
-        std::lock_guard<std::mutex> guard(mutex);
-        ++packetCalls;
-        if (!flowing || packets.empty()) {
-            changed.notify_all();
-            return t_VideoPacket();
-        }
-        t_VideoPacket packet = packets.front();
-        packets.pop_front();
-        ++taken;
-        changed.notify_all();
+        t_VideoPacket packet{};
+        stream.change([&](Stream& now) {
+            ++now.packetCalls;
+            if (!now.flowing || now.packets.empty()) {
+                return;
+            }
+            packet = now.packets.front();
+            now.packets.pop_front();
+            ++now.taken;
+        });
         return packet;
     }
     bool getIsHaveSound() override { return sound; }
@@ -106,34 +107,29 @@ public:
         packet.data_size = static_cast<uint32_t>(bytes.size());
         packet.data = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
         std::memcpy(packet.data, bytes.data(), bytes.size());
-        std::lock_guard<std::mutex> guard(mutex);
-        packets.push_back(packet);
+        stream.change([&](Stream& now) { now.packets.push_back(packet); });
     }
     // A record whose stated size is not what its buffer holds (a broken
     // view or intake): the player must refuse it without reading it.
     void queuePacketWithStatedSize(uint8_t flags, uint32_t time, const std::string& bytes, uint32_t statedSize) {
         queuePacket(flags, time, bytes);
-        std::lock_guard<std::mutex> guard(mutex);
-        packets.back().data_size = statedSize;
+        stream.change([&](Stream& now) { now.packets.back().data_size = statedSize; });
     }
     void setFlowing(bool on) {
-        std::lock_guard<std::mutex> guard(mutex);
-        flowing = on;
+        stream.change([&](Stream& now) { now.flowing = on; });
     }
     // Waits until the player has asked for a packet `calls` times in all.
     bool waitForCalls(int calls, std::chrono::seconds deadline = std::chrono::seconds(20)) {
-        std::unique_lock<std::mutex> guard(mutex);
-        return changed.wait_for(guard, deadline, [&] { return packetCalls >= calls; });
+        return stream.waitFor([&](const Stream& now) { return now.packetCalls >= calls; }, deadline);
     }
     // Waits until every queued packet was taken and the player asked once more.
     bool waitUntilDrained(std::chrono::seconds deadline = std::chrono::seconds(30)) {
-        std::unique_lock<std::mutex> guard(mutex);
-        const int target = packetCalls;
-        return changed.wait_for(guard, deadline, [&] { return packets.empty() && packetCalls > target + 1; });
+        const int target = stream.read([](const Stream& now) { return now.packetCalls; });
+        return stream.waitFor([&](const Stream& now) { return now.packets.empty() && now.packetCalls > target + 1; },
+                              deadline);
     }
     int takenCount() {
-        std::lock_guard<std::mutex> guard(mutex);
-        return taken;
+        return stream.read([](const Stream& now) { return now.taken; });
     }
 
     // The stream of a clip: its header from the streams' parameters, its
@@ -163,12 +159,14 @@ public:
     std::atomic<bool> realTime{true};
 
 private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<t_VideoPacket> packets; // guarded by mutex
-    bool flowing = true;               // guarded by mutex
-    int packetCalls = 0;               // guarded by mutex
-    int taken = 0;                     // guarded by mutex
+    // The packets the player takes, and what it asked.
+    struct Stream {
+        std::deque<t_VideoPacket> packets;
+        bool flowing = true;
+        int packetCalls = 0;
+        int taken = 0;
+    };
+    Awaited<Stream> stream;
 };
 
 // A record of one flat colour: luma y, chroma u and v, in the layout of
@@ -281,16 +279,10 @@ protected:
         return false;
     }
 
-    // Frames until `done` holds or the deadline passes; true when it holds.
+    // Frames, back to back, until `done` holds or the deadline passes;
+    // true when it holds.
     bool framesUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            frame();
-        }
-        return true;
+        return done() || waitUntil(done, deadline, [this] { frame(); }, std::chrono::milliseconds(0));
     }
 
     // A clip made by the media helper in the test's home: its path, or ""

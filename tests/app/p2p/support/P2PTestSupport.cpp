@@ -112,62 +112,52 @@ void SentDatagrams::clear() {
 }
 
 void CollectingOutlet::liveRecord(const std::string& record) {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        liveRecords.push_back(record);
-        bytes += record.size();
+    records.change([&](Records& all) {
+        all.live.push_back(record);
+        all.liveBytes += record.size();
         if (record.size() >= p2p::kHeaderSize) {
-            ++countByCamera[p2p::readU32(record, 1)];
+            ++all.liveCountByCamera[p2p::readU32(record, 1)];
         }
-    }
-    arrived.notify_all();
+    });
 }
 
 void CollectingOutlet::storedRecord(uint32_t /*peerId*/, const std::string& payload) {
-    std::lock_guard<std::mutex> lock(mutex);
-    storedRecords.push_back(payload);
+    records.change([&](Records& all) { all.stored.push_back(payload); });
 }
 
 std::vector<std::string> CollectingOutlet::live() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return liveRecords;
+    return records.read([](const Records& all) { return all.live; });
 }
 
 std::vector<std::string> CollectingOutlet::stored() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return storedRecords;
+    return records.read([](const Records& all) { return all.stored; });
 }
 
 size_t CollectingOutlet::liveCount() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return liveRecords.size();
+    return records.read([](const Records& all) { return all.live.size(); });
 }
 
 size_t CollectingOutlet::liveBytes() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return bytes;
+    return records.read([](const Records& all) { return all.liveBytes; });
 }
 
 size_t CollectingOutlet::liveCountOf(uint32_t cameraId) {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = countByCamera.find(cameraId);
-    return found == countByCamera.end() ? 0 : found->second;
+    return records.read([&](const Records& all) {
+        auto found = all.liveCountByCamera.find(cameraId);
+        return found == all.liveCountByCamera.end() ? size_t{0} : found->second;
+    });
 }
 
 std::vector<std::string> CollectingOutlet::liveOf(uint32_t cameraId) {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<std::string> found;
-    for (const std::string& record : liveRecords) {
-        if (record.size() >= p2p::kHeaderSize && p2p::readU32(record, 1) == cameraId) {
-            found.push_back(record);
+    return records.read([&](const Records& all) {
+        std::vector<std::string> found;
+        for (const std::string& record : all.live) {
+            if (record.size() >= p2p::kHeaderSize && p2p::readU32(record, 1) == cameraId) {
+                found.push_back(record);
+            }
         }
-    }
-    return found;
-}
-
-bool CollectingOutlet::waitForLive(size_t count, std::chrono::milliseconds deadline) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return arrived.wait_for(lock, deadline, [&] { return liveRecords.size() >= count; });
+        return found;
+    });
 }
 
 p2p::P2PClient::Options detachedOptions(SentDatagrams& sent, p2p::RecordOutlet* records) {

@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -87,16 +86,15 @@ public:
     [[nodiscard]] size_t liveCountOf(uint32_t cameraId);
     // The live records of one camera, in order.
     [[nodiscard]] std::vector<std::string> liveOf(uint32_t cameraId);
-    // Waits until at least `count` live records came (false at the deadline).
-    [[nodiscard]] bool waitForLive(size_t count, std::chrono::milliseconds deadline);
 
 private:
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::vector<std::string> liveRecords;
-    std::vector<std::string> storedRecords;
-    size_t bytes = 0;
-    std::map<uint32_t, size_t> countByCamera;
+    struct Records {
+        std::vector<std::string> live;
+        std::vector<std::string> stored;
+        size_t liveBytes = 0;
+        std::map<uint32_t, size_t> liveCountByCamera;
+    };
+    tess::test::Awaited<Records> records;
 };
 
 class ModeAccount : public netlink::AccountHooks {
