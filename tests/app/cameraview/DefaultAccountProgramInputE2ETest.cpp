@@ -28,6 +28,8 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -58,6 +60,7 @@ constexpr const char* kTalkEnd = ": sound 2";
 constexpr const char* kThumbnailDecoded = "decoderVideoData width:";
 constexpr const char* kHistoryStart = "\"camera_activity\":\"history_start\"";
 constexpr const char* kClipFetched = "clip store GET /501_";
+constexpr const char* kHistoryAbout = "recent history about ";
 using marks::kMenuIn;
 const std::string kEventsPage = marks::pageLoaded("EventListScene");
 std::string rowsBuilt(int count) { return "DayListFrame: " + std::to_string(count) + " rows built"; }
@@ -85,6 +88,7 @@ constexpr int kTimelineTop = 352;
 constexpr double kPixelsPerMinute = 7.43;
 constexpr int kThumbnailLeft = 337;
 constexpr int kThumbnailWidth = 130;
+constexpr int kThumbnailHeight = 82; // centred on its recording's minute
 // The picture in window pixels, a 4:3 fit of the clip's 320 by 240.
 constexpr int kClipWidth = 320;
 constexpr int kClipHeight = 240;
@@ -140,21 +144,26 @@ protected:
     void SetUp() override {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under Xvfb";
         awayFromMidnight();
-        startedAt = static_cast<int64_t>(std::time(nullptr));
         ASSERT_TRUE(session.startBackend({"--talk-file", talkFile()})) << backend().output();
         ASSERT_TRUE(backend().waitFor("clip store on http://")) << backend().output();
+        const std::vector<std::string> laid = backend().linesWith(logged::kHistoryAbout);
+        ASSERT_EQ(laid.size(), 1u) << backend().output();
+        history = fakeserver::recentHistory(
+            std::atoll(laid[0].c_str() + laid[0].find(logged::kHistoryAbout) + std::strlen(logged::kHistoryAbout)), "");
         ASSERT_NO_FATAL_FAILURE(session.startProgram());
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
     }
 
-    // The account's history is laid out about the back end's start and the
-    // lists ask for the program's day (UTC here, as the back end's): close
-    // to midnight the test waits until seven minutes into the new day, so
-    // neither the day nor the history's shape changes while it runs.
+    // The lists ask for the program's day (UTC here, as the back end's),
+    // and in the first four minutes of a day the history's recordings of
+    // today's events run on past now: close to midnight the test waits
+    // until the new day has room for the newest event four minutes back,
+    // so that the day does not change while it runs and the recordings
+    // have ended. Later the history's shape holds at any hour.
     static void awayFromMidnight() {
         constexpr int64_t kDay = 86400;
         constexpr int64_t kBefore = 300; // the test takes less
-        constexpr int64_t kAfter = 420;  // today's events are minutes apart by then
+        constexpr int64_t kAfter = 250;  // the newest event four minutes back, and a little
         const int64_t now = static_cast<int64_t>(std::time(nullptr));
         const int64_t intoDay = now % kDay;
         if (intoDay > kDay - kBefore || intoDay < kAfter) {
@@ -163,16 +172,16 @@ protected:
         }
     }
 
-    // The time of the default account's newest event of the kind on the
-    // camera, as the back end laid it out (within the seconds its start took).
-    int64_t newestEvent(uint32_t camera, const std::string& kind) const {
-        const fakeserver::RecentHistory history = fakeserver::recentHistory(startedAt, "");
+    // The times of the default account's events of the kind on the camera,
+    // newest first, as the back end laid them out.
+    std::vector<int64_t> eventsOf(uint32_t camera, const std::string& kind) const {
+        std::vector<int64_t> times;
         for (const Json::Value& event : history.events) {
             if (event["camera_id"].asUInt() == camera && event["type"].asString() == kind) {
-                return event["unixTimeStamp"].asInt64();
+                times.push_back(event["unixTimeStamp"].asInt64());
             }
         }
-        return 0;
+        return times;
     }
 
     // Opens "Front door" from the home page and waits for its live stream.
@@ -215,7 +224,7 @@ protected:
     tess::test::ProgramRunner& backend() { return session.backend(); }
 
     ProgramSession session{home};
-    int64_t startedAt = 0;
+    fakeserver::RecentHistory history; // the back end's, rebuilt from its time
 };
 
 TEST_F(DefaultAccountProgramE2ETest, TheCameraSettingsAudioSwitchDecidesWhetherTheCameraViewTalks) {
@@ -285,17 +294,21 @@ TEST_F(DefaultAccountProgramE2ETest, TheTimelinePlaysARecordingAndTheEventsPageL
     session.capture("default-account-e2e-05-timeline");
 
     // A tap on the thumbnail of one of the events of "Front door" shown
-    // (the motion 4 minutes back, the sound 18 minutes back) plays its
-    // recording (from ten seconds before the event) from the clip store.
-    // A thumbnail is its clip's key picture: a black box with the white
-    // ball, where a placeholder still waiting for its picture is grey.
+    // (the motion 4 minutes back; the sound 18 minutes back, or early in
+    // the day drawn closer) plays its recording (from ten seconds before
+    // the event) from the clip store. A thumbnail is its clip's key
+    // picture: a black box with the white ball, where a placeholder still
+    // waiting for its picture is grey. Events close together share one
+    // thumbnail: a tap on it plays one of those beside it.
     std::vector<int64_t> candidates;
+    std::vector<int64_t> recorded;
     for (const char* kind : {"motion", "sound"}) {
-        candidates.push_back(newestEvent(kFrontDoor, kind));
-        ASSERT_NE(candidates.back(), 0) << kind;
+        const std::vector<int64_t> times = eventsOf(kFrontDoor, kind);
+        ASSERT_FALSE(times.empty()) << kind;
+        candidates.push_back(times.front());
+        recorded.insert(recorded.end(), times.begin(), times.end());
     }
-    // The row beside an event's minute, within the timeline (early in the
-    // day today's events lie close under its top edge).
+    // The row beside an event's minute, within the timeline.
     const auto rowOf = [](int64_t event) {
         const int64_t now = static_cast<int64_t>(std::time(nullptr));
         return std::max(kTimelineTop + 20,
@@ -335,8 +348,14 @@ TEST_F(DefaultAccountProgramE2ETest, TheTimelinePlaysARecordingAndTheEventsPageL
     const size_t timeAt = played.find("\"time\":", played.find(logged::kHistoryStart));
     ASSERT_NE(timeAt, std::string::npos);
     const int64_t playedFrom = std::atoll(played.c_str() + timeAt + 7) / 1000;
-    EXPECT_GE(playedFrom, tappedEvent - 15) << "the event's recording";
-    EXPECT_LE(playedFrom, tappedEvent + 110);
+    const int tappedRow = thumbnailRow();
+    bool ofAnEventThere = false;
+    for (const int64_t event : recorded) {
+        ofAnEventThere = ofAnEventThere || (std::abs(rowOf(event) - tappedRow) <= kThumbnailHeight &&
+                                            playedFrom >= event - 15 && playedFrom <= event + 110);
+    }
+    EXPECT_TRUE(ofAnEventThere) << "the recording of an event beside the thumbnail: played from " << playedFrom
+                                << ", the tapped row's event at " << tappedEvent;
 
     // The clip as the store serves it, read apart from the program
     // (clip_reader.py and openssl) and decoded (libavcodec): the picture the

@@ -313,14 +313,26 @@ TEST_F(ClipStoreE2E, ClosesAConnectionWhoseRequestNeverEnds) {
     EXPECT_EQ(store.requestsAnswered(), 0u);
 }
 
-// The recent history at three hours of a UTC day: at noon, an hour after
+// The recent history at hours of a UTC day: at noon, an hour after
 // midnight (the oldest of today's events, 66 minutes back, drawn into the
-// day) and ten minutes after it (all of them drawn into those minutes).
+// day), ten minutes and four and a half after it (all of them drawn in
+// before the newest, four minutes back), and two minutes after it, before
+// the day has room for that (all of them drawn into those two minutes).
 TEST(RecentHistory, PutsTodaysEventsBetweenMidnightAndNowAndYesterdaysADayBefore) {
     constexpr int64_t kDay = 86400;
     const int64_t midnight = 1765929600; // a UTC midnight
-    for (const int64_t now : {midnight + 12 * 3600, midnight + 3600, midnight + 600}) {
+    for (const int64_t now : {midnight + 12 * 3600, midnight + 3600, midnight + 600, midnight + 270, midnight + 120}) {
         const fakeserver::RecentHistory history = fakeserver::recentHistory(now, "127.0.0.1:9");
+        // Once the day has room for it, the newest event lies four minutes
+        // back, and every recording has ended by now.
+        const bool roomForTheNewest = now - midnight >= 240;
+        if (roomForTheNewest) {
+            ASSERT_FALSE(history.events.empty());
+            EXPECT_EQ(history.events[0]["unixTimeStamp"].asInt64(), now - 240) << now;
+            for (const Json::Value& item : history.recordings) {
+                EXPECT_LE(item["end_time"].asInt64(), now * 1000) << now << " " << item["filename"].asString();
+            }
+        }
         std::map<int64_t, int> perDay; // events per day start
         std::map<std::string, int> kinds;
         int64_t previous = now + 1;

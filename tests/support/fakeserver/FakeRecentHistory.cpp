@@ -9,7 +9,7 @@ namespace {
 constexpr int64_t kDay = 86400;
 constexpr int64_t kMinute = 60;
 // Today's events lie this far back at most; earlier in the UTC day they
-// are drawn together into the part of it that has passed.
+// are drawn together into the part of it that has passed (placed).
 constexpr int64_t kEventWindow = 90 * kMinute;
 constexpr int64_t kLeadSeconds = 10; // a recording starts this long before its event
 constexpr int kEventClips = 2;       // and goes on for two clips
@@ -51,12 +51,21 @@ bool recorded(const char* kind) {
 }
 
 // Where an event of today `ago` seconds back lies: `ago` before now, or,
-// while less than the window of the day has passed, as far into the day's
-// passed part as it lies in the window.
+// while less than the window of the day has passed, drawn together with
+// the others between the day's start and the newest event's place, as far
+// into that span as it lies in the window. The newest event keeps its
+// place, so that every recording has ended by now, once the day has
+// passed it; before (in the day's first minutes) all of them are drawn
+// into the part of the day that has passed, as far into it as they lie in
+// the window.
 int64_t placed(int64_t now, int64_t ago) {
+    const int64_t newest = kEvents[0].minutesAgo * kMinute;
     const int64_t dayStart = now - now % kDay;
     const int64_t passed = now - dayStart;
-    return std::max(now - ago, dayStart + passed * (kEventWindow - ago) / kEventWindow);
+    if (passed < newest) {
+        return dayStart + passed * (kEventWindow - ago) / kEventWindow;
+    }
+    return std::max(now - ago, dayStart + (passed - newest) * (kEventWindow - ago) / (kEventWindow - newest));
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 // camera recorded five minutes in a row and a minute every 20 minutes over
 // the hours before now. The events of today lie between the start of the
 // UTC day and now whatever the hour: in the first 90 minutes of the day
-// they are drawn together into the part of it that has passed (in its
-// first minutes so close that their recordings overlap); yesterday's are
-// the same moments a day earlier.
+// they are drawn together into the part of it that has passed before the
+// newest, which keeps its place four minutes back, so that every recording
+// has ended by now; in the day's first four minutes, before there is room
+// for that, all of them are drawn into those minutes (so close that their
+// recordings overlap and run on past now). Yesterday's are the
+// same moments a day earlier.
 //
 // Every recording is a stored clip of kStoredClipSeconds in the bucket the
 // caller names (the host and port of the back end's clip store), named as

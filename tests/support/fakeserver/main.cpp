@@ -34,7 +34,9 @@
 // history of FakeRecentHistory.h: its recordings are a stored clip made
 // from the live clip, served by a clip store of the program's own on a
 // free loopback port (FakeClipStore.h), which the recordings name as their
-// bucket; each request it answers is a line on standard output.
+// bucket; each request it answers is a line on standard output. The
+// history's time is printed ("recent history about <Unix s>") before the
+// store's line.
 #include "tests/support/fakeserver/FakeBackend.h"
 #include "tests/support/fakeserver/FakeBackendHubProgram.h"
 #include "tests/support/fakeserver/FakeBackendZWave.h"
@@ -128,8 +130,9 @@ void addRecentHistory(const fakeserver::LiveClip* clip, fakeserver::ClipStore& s
         print("no clip store (" + (sealed.empty() ? error : std::string("cannot listen")) + "): no recordings");
         return;
     }
-    const fakeserver::RecentHistory history =
-        fakeserver::recentHistory(static_cast<int64_t>(std::time(nullptr)), store.host());
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const fakeserver::RecentHistory history = fakeserver::recentHistory(now, store.host());
+    print("recent history about " + std::to_string(now));
     const auto bytes = std::make_shared<const std::string>(sealed);
     for (const std::string& file : history.files) {
         store.put(file, bytes);
