@@ -5,7 +5,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 
@@ -23,8 +22,30 @@ HttpKeepLiveClient::HttpKeepLiveClient(const std::string& host, RangedRequestSou
 
 HttpKeepLiveClient::~HttpKeepLiveClient() { stopRequest(); }
 
-void HttpKeepLiveClient::stopRequest() {
+void HttpKeepLiveClient::askToStop() {
     m_bRunning.store(false);
+    // Notified under the lock: a worker between its look at the flag and
+    // its sleep cannot miss it.
+    std::lock_guard<std::mutex> hold(m_wakeLock);
+    m_wakeUp.notify_one();
+}
+
+void HttpKeepLiveClient::requestQueued() {
+    {
+        std::lock_guard<std::mutex> hold(m_wakeLock);
+        m_bWoken = true;
+    }
+    m_wakeUp.notify_one();
+}
+
+void HttpKeepLiveClient::waitForRequest() {
+    std::unique_lock<std::mutex> hold(m_wakeLock);
+    m_wakeUp.wait(hold, [this] { return m_bWoken || !IsRunning(); });
+    m_bWoken = false;
+}
+
+void HttpKeepLiveClient::stopRequest() {
+    askToStop();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -38,7 +59,8 @@ void HttpKeepLiveClient::run() {
     while (IsRunning()) {
         const t_Request request = m_queue.getRequest();
         if (request.requestId == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // A request queued after this look wakes the worker at once.
+            waitForRequest();
             continue;
         }
         getPartData(request.strPath, request.rangeStart, request.rangeEnd, static_cast<int64_t>(request.requestId),

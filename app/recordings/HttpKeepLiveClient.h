@@ -10,6 +10,9 @@
 // (0 when none arrived) and never judged here. TLS peers are verified,
 // against the engine HTTP client's CA file when it has one.
 //
+// An idle worker sleeps until it is woken: the queue calls requestQueued
+// whenever it has queued a request, and a stop wakes it to end.
+//
 // A transfer has a 15 s connect limit and is given up when it moves fewer
 // than one byte a second for 30 s; stopRequest also aborts the transfer in
 // progress, so that whoever stops a client never waits on a stalled host.
@@ -21,9 +24,11 @@
 #include "app/common/LinuxLock.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -67,10 +72,13 @@ public:
     // Stops the worker (aborting a transfer in progress), joins it and
     // releases the handle; a second call does nothing.
     void stopRequest();
-    // Clears the running flag only: the worker ends after (or aborts) its
-    // transfer; stopRequest then joins it.
-    void askToStop() { m_bRunning.store(false); }
+    // Clears the running flag and wakes an idle worker: the worker ends
+    // after (or aborts) its transfer; stopRequest then joins it.
+    void askToStop();
     bool IsRunning() const { return m_bRunning.load(); }
+    // A request waits in the queue: an idle worker looks at the queue
+    // again. Any thread.
+    void requestQueued();
 
     // One ranged GET of host + path and the filing of its answer; curl's
     // result. Worker thread.
@@ -97,6 +105,8 @@ public:
 private:
     static int onProgress(void* client, long long, long long, long long, long long);
     void run();
+    // Sleeps until requestQueued or a stop since the last wake-up.
+    void waitForRequest();
     // Sets up the handle for url with the range line and runs the transfer.
     int perform(const std::string& url, const std::string& rangeLine);
 
@@ -114,6 +124,9 @@ private:
     t_ResponseData m_response;
     std::function<bool(t_ResponseData)> m_responseFilter;
     LinuxLock m_responseLock; // m_response, m_responseFilter
+    std::mutex m_wakeLock;
+    std::condition_variable m_wakeUp;
+    bool m_bWoken = false; // guarded by m_wakeLock: requestQueued since the worker last woke
 };
 
 // The request queue the clients serve: the recording playlist implements it.

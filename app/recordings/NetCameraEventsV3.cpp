@@ -413,14 +413,20 @@ uint64_t NetCameraEventsV3::pushRequest(const std::string& host, HttpKeepLiveCli
     request.bTaken = false;
     request.bAnswered = false;
     const uint64_t id = request.requestId;
-    AutoLinuxLock hold(&m_requestLock);
-    tess::log("NetCameraEventsV3::pushRequest m_RequestList.size():%lu",
-              static_cast<unsigned long>(m_RequestList.size()));
-    if (m_RequestList.size() > kPendingLimit) {
-        tess::log("NetCameraEventsV3::pushRequest m_RequestList.size() > 100");
-        m_RequestList.pop_back();
+    {
+        AutoLinuxLock hold(&m_requestLock);
+        tess::log("NetCameraEventsV3::pushRequest m_RequestList.size():%lu",
+                  static_cast<unsigned long>(m_RequestList.size()));
+        if (m_RequestList.size() > kPendingLimit) {
+            tess::log("NetCameraEventsV3::pushRequest m_RequestList.size() > 100");
+            m_RequestList.pop_back();
+        }
+        m_RequestList.push_back(std::move(request));
     }
-    m_RequestList.push_back(std::move(request));
+    // Idle workers sleep until told; a busy one looks again after its transfer.
+    for (HttpKeepLiveClient* client : m_listHttpKeepLiveClient) {
+        client->requestQueued();
+    }
     return id;
 }
 

@@ -232,6 +232,8 @@ public:
     void notePacketRead(int64_t nowMicros) { m_lastPacketMicros = nowMicros; }
     void endPacketWatch() { m_isWatchingPackets = false; }
     [[nodiscard]] bool isStreamSilent(int64_t nowMicros) const;
+    // When the last packet of the run was read (engine monotonic clock).
+    int64_t lastPacketMicros() const { return m_lastPacketMicros.load(); }
     bool isStopped() const { return m_isStop.load(); }
     bool getIsShowPicture() const { return m_isShowPicture; }
     bool getIsSnapshotDone() const { return m_isSnapshotDone; }

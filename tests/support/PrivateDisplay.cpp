@@ -114,9 +114,8 @@ bool startPrivateDisplayIfAsked() {
     // Everything the child needs is made before the fork: after it, only
     // calls that are safe in a forked child.
     const std::string fdText = std::to_string(channel[1]);
-    const char* const argv[] = {"Xvfb",   "-displayfd", fdText.c_str(),
-                                "-screen", "0",          kPrivateDisplayScreen,
-                                "-nolisten", "tcp",      nullptr};
+    const char* const argv[] = {"Xvfb",      "-displayfd", fdText.c_str(), "-screen", "0", kPrivateDisplayScreen,
+                                "-nolisten", "tcp",        kNoKeyRepeat,   nullptr};
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {

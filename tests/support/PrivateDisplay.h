@@ -10,7 +10,8 @@
 // server is stopped when the program exits; it also dies with the program
 // should the program be killed. Programs the tests start (the client
 // itself, xdotool, the test program run again) inherit DISPLAY, not the
-// request, and so reach the same server.
+// request, and so reach the same server. The server repeats no key
+// (kNoKeyRepeat).
 //
 // Main thread, once, from the test main before anything touches the
 // display.
@@ -21,6 +22,11 @@ namespace tess::test {
 constexpr const char* kPrivateDisplayVariable = "TESS_TEST_PRIVATE_DISPLAY";
 constexpr const char* kPrivateDisplayScreen = "1280x1024x24";
 constexpr int kPrivateDisplayStartSeconds = 30; // a loaded machine is slow to start one
+// The server's option that turns key auto-repeat off. A key xdotool
+// presses is held until its release reaches the server; on a busy machine
+// that can take longer than the repeat delay (660 ms), and the server then
+// types the key again and again ("secret" arrived as ten characters).
+constexpr const char* kNoKeyRepeat = "-r";
 
 // True when no private display was asked for, or when one is running and
 // DISPLAY names it. False, with the reason on standard error, when Xvfb

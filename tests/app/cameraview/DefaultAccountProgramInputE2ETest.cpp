@@ -184,10 +184,13 @@ protected:
         return times;
     }
 
-    // Opens "Front door" from the home page and waits for its live stream.
+    // Opens "Front door" from the home page and waits for its live stream
+    // (whose first key record may come before this thread has seen the
+    // view open).
     void openFrontDoor() {
+        const size_t before = program().mark();
         session.clickAndWait(design::kFrontDoorTile, logged::kFrontDoorOpened);
-        ASSERT_TRUE(program().waitFor(logged::kKeyRecord, program().mark())) << program().output();
+        ASSERT_TRUE(program().waitFor(logged::kKeyRecord, before)) << program().output();
     }
 
     // The settings page from the camera view; the Audio switch turned; Done
@@ -206,6 +209,12 @@ protected:
         ASSERT_TRUE(program().waitFor(logged::kSaved, before)) << program().output();
         EXPECT_TRUE(program().waitFor(logged::kEditNotice, before)) << "the camera's change notice";
         ASSERT_TRUE(program().waitFor(logged::kHomePage, before)) << program().output();
+        // The page fills its grid of tiles a moment after it is shown, and
+        // lays it out again when it takes the change notice (which the main
+        // thread may take after the page came): a tile is clicked once the
+        // grid is there and the window at rest.
+        ASSERT_TRUE(program().waitFor(logged::kHomeGrid, before)) << program().output();
+        session.screenshot(shotName + "-home");
         const std::vector<std::string> edits =
             backend().linesWith("received 34 request from 1001 to 2001", backendBefore);
         ASSERT_EQ(edits.size(), 1u) << backend().output().substr(backendBefore);

@@ -75,6 +75,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(session.startProgram(false));
         ASSERT_NO_FATAL_FAILURE(session.signInWithCode(ProgramSession::kBackendAuthCode, logged::kHomeGrid));
     }
+    // A form opened by a click from the page of the shot `from`, once the
+    // window shows it at rest: the form lays its rows out as it is first
+    // drawn, and a click the program takes in the same round of input as
+    // the one that opened it (before any frame, on a busy machine) misses
+    // the rows, its typing lost.
+    void openForm(Vec2 at, const std::string& page, const std::string& from, const std::string& shotName) {
+        session.clickAndWait(at, page);
+        EXPECT_TRUE(session.showsOtherThan(from, shotName)) << page;
+    }
     void typeInto(Vec2 row, const std::string& text) {
         session.click(row);
         session.type(text);
@@ -102,9 +111,9 @@ TEST_F(ProfileProgramE2ETest, TheAdministratorAddsAUserAndChangesTheirContactDat
     size_t backend = session.backend().mark();
     clickAndSettle(design::kPeopleRow, logged::kUserList, {logged::kListReply, logged::kMenuOut});
     EXPECT_TRUE(backendGot(27, backend));
-    session.screenshot("profile-program-02-user-list");
+    const std::string userList = session.screenshot("profile-program-02-user-list");
 
-    session.clickAndWait(design::kRightButton, logged::kAddUser);
+    openForm(design::kRightButton, logged::kAddUser, userList, "profile-program-03-add-user-form");
     typeInto(design::kAddUsername, "eve");
     typeInto(design::kAddPassword, "evepass1");
     session.screenshot("profile-program-03-add-user");
@@ -128,8 +137,8 @@ TEST_F(ProfileProgramE2ETest, APlainUserChangesTheOwnPassword) {
     ASSERT_NO_FATAL_FAILURE(startAs("user"));
     session.clickAndWait(design::kMenuButton, logged::kMenuIn);
     clickAndSettle(design::kPeopleRow, logged::kContact, {logged::kContactFilled, logged::kMenuOut});
-    session.screenshot("profile-program-11-own-contact");
-    session.clickAndWait(design::kContactPassword, logged::kPassword);
+    const std::string ownContact = session.screenshot("profile-program-11-own-contact");
+    openForm(design::kContactPassword, logged::kPassword, ownContact, "profile-program-12-password-form");
     typeInto(design::kOldPassword, ProgramSession::kPassword);
     typeInto(design::kNewPassword, "newpass1");
     typeInto(design::kConfirmPassword, "newpass1");

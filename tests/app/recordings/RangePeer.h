@@ -1,28 +1,33 @@
 // The python range peer of the recorded-video sources' tests
 // (inputs/range_peer.py): ranged answers right and wrong, and a stall, on
-// 127.0.0.1 at a free port, serving the files of a folder; its output has
+// 127.0.0.1 at a port the system picks, serving the files of a folder; its output has
 // one line per request.
 #pragma once
 
-#include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
 #include "tests/support/ProgramRunner.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace tess::test {
 
 class RangePeer {
 public:
-    // True once it listens.
+    // True once it listens. The peer binds a port the system picks and
+    // says which: a free port probed first may be taken by another test's
+    // process before the peer binds it.
     [[nodiscard]] bool start(const std::string& folder) {
-        port = freePort();
-        return port != 0 &&
-               program.start({"/usr/bin/python3", inputPath("app/recordings", "range_peer.py"), std::to_string(port),
-                              folder},
-                             artifactPath("range_peer.log")) &&
-               program.waitFor("listening");
+        if (!program.start({"/usr/bin/python3", inputPath("app/recordings", "range_peer.py"), "0", folder},
+                           artifactPath("range_peer.log")) ||
+            !program.waitFor("listening ")) {
+            return false;
+        }
+        const std::string output = program.output();
+        const size_t at = output.find("listening ") + std::string("listening ").size();
+        port = static_cast<uint16_t>(std::strtoul(output.c_str() + at, nullptr, 10));
+        return port != 0;
     }
     std::string host(const char* name = "127.0.0.1") const {
         return std::string("http://") + name + ":" + std::to_string(port);

@@ -16,6 +16,7 @@
 #include "engine/base/FrameDirty.h"
 #include "engine/base/RefPtr.h"
 #include "engine/renderer/Image.h"
+#include "tests/support/Wait.h"
 
 #include <atomic>
 #include <chrono>
@@ -267,8 +268,12 @@ TEST_F(VideoPlayerGLTest, StartAndStopKeepTheFlagsAndTheCurrentPlayer) {
 
     player->startVideo(true);
     EXPECT_TRUE(player->isLocalPlay());
-    EXPECT_FALSE(player->isStopped());
     EXPECT_EQ(_pVideoPlayer.load(), player);
+    // The camera has no address, so its stream run ends as soon as it has
+    // begun, and the end of a run sets the stop flag again: the flag is
+    // looked at once the run is over, not while the thread may be ending it.
+    ASSERT_TRUE(tess::test::waitUntil([&] { return !player->IsRunning(); }));
+    EXPECT_TRUE(player->isStopped());
     player->stopVideo();
     EXPECT_FALSE(player->IsRunning());
     EXPECT_TRUE(player->isStopped());

@@ -13,6 +13,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ProgramRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -225,11 +226,14 @@ TEST_F(VideoPlayerRtspE2ETest, ACameraThatStallsWithItsConnectionOpenEndsTheRunA
     player->startVideo(true);
     ASSERT_TRUE(framesUntil([&] { return player->getIsShowPicture(); })) << logText(log) << server.output();
     ASSERT_TRUE(server.waitFor("stalled")) << server.output();
+    // From the last packet read, not from now: on a busy machine the run
+    // may have read it a good while before the camera said it stalled. A
+    // packet still on its way is stamped with the stopped clock's time.
     Clock::setManual(Clock::wallMicros(), Clock::monotonicMicros());
-    Clock::advance(kNoPacketDeadlineMicros - 100000);
+    Clock::advance(std::max<int64_t>(0, player->lastPacketMicros() + kNoPacketDeadlineMicros - 100000 - Clock::monotonicMicros()));
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(view.failures, 0) << "not before 10 s";
-    Clock::advance(200000);
+    Clock::advance(player->lastPacketMicros() + kNoPacketDeadlineMicros + 100000 - Clock::monotonicMicros());
     // Before the mend the run went on for minutes: 50 reads of 5 s each.
     const bool ended = framesUntil([&] { return view.failures > 0; }, std::chrono::seconds(40));
     Clock::useSystem();

@@ -31,6 +31,7 @@
 #include "tests/app/hub/UploadPeer.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Paths.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/RunProgram.h"
@@ -272,7 +273,8 @@ protected:
 
     // A display server of the viewer's own, as the test main starts one.
     void startViewerDisplay() {
-        ASSERT_TRUE(viewerDisplay.start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        ASSERT_TRUE(viewerDisplay.start({"Xvfb", "-displayfd", "1", "-screen", "0", tess::test::kPrivateDisplayScreen,
+                                         "-nolisten", "tcp", tess::test::kNoKeyRepeat},
                                         tess::test::testArtifactPath("viewer-xvfb.log")));
         const std::regex number("(^|\\n)([0-9]+)\\n");
         std::smatch found;

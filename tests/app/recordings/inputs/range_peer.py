@@ -1,5 +1,5 @@
 # Ranged HTTP answers that misbehave, for the clip reader's tests, on
-# 127.0.0.1 at the port argv[1], serving the files of the folder argv[2]
+# 127.0.0.1 at the port argv[1] (0: one the system picks), serving the files of the folder argv[2]
 # as /<mode>/<name>:
 #   ok        206 with the asked range and Content-Range
 #   full      200 with the whole file (a 200 for a 206)
