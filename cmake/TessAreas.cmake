@@ -44,15 +44,20 @@ find_package(Python3 COMPONENTS Interpreter)
 # tess_add_batched_library(<name> <sources>...): a static library of the
 # sources, compiled in planned batches.
 function(tess_add_batched_library name)
-  list(LENGTH ARGN count)
+  set(sources)
+  foreach(f ${ARGN})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${f})
+  endforeach()
+  list(LENGTH sources count)
   if(TESS_LIB_BATCH LESS_EQUAL 1 OR count LESS_EQUAL 2 OR NOT Python3_Interpreter_FOUND)
-    add_library(${name} STATIC ${ARGN})
+    add_library(${name} STATIC ${sources})
     return()
   endif()
   _tess_bucket_count(buckets ${count} ${TESS_LIB_BATCH})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/batch/${name})
   set(hashed "")
-  foreach(f ${ARGN})
+  foreach(f ${sources})
     # A file a test program replaces at link time (its own definition of a
     # function, taken instead of the library's member) must stay a member
     # of its own: SKIP_UNITY_BUILD_INCLUSION keeps it alone.
@@ -102,7 +107,7 @@ function(tess_add_batched_library name)
   add_custom_command(OUTPUT ${check}
     COMMAND ${Python3_EXECUTABLE} ${script} check ${dir}/hashed.txt ${dir}/plan.txt
     COMMAND ${CMAKE_COMMAND} -E touch ${check}
-    DEPENDS ${ARGN} ${script}
+    DEPENDS ${sources} ${script}
     COMMENT "Checking the batches of ${name}"
     VERBATIM)
   add_custom_target(${name}_batches DEPENDS ${check})

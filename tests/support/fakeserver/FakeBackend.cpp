@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -242,13 +243,60 @@ bool FakeBackend::start(uint16_t port) {
     if (listenFd < 0) {
         return false;
     }
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        close(listenFd);
+        listenFd = -1;
+        return false;
+    }
     running = true;
     thread = std::thread([this] { serve(); });
     return true;
 }
 
 void FakeBackend::stop() {
+    running = false;
+    wake();
     stopServing(running, thread, listenFd);
+    if (wakeFd >= 0) {
+        close(wakeFd);
+        wakeFd = -1;
+    }
+}
+
+void FakeBackend::wake() const {
+    if (wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
+}
+
+int FakeBackend::millisUntilNextDuty() const {
+    // A live stream sends its records as they fall due and ends when its
+    // viewer stops acknowledging: looked at on every tick while one runs.
+    if (!streams.empty()) {
+        return static_cast<int>(kStreamTick.count());
+    }
+    const auto now = std::chrono::steady_clock::now();
+    auto next = now + kIdleWait;
+    const std::chrono::milliseconds interval(keepAliveMs.load());
+    if (interval.count() > 0) {
+        for (const Connection& c : connections) {
+            next = std::min(next, c.lastWrite + interval);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (securityNextStatus >= 0) {
+            next = std::min(next, securityDeadline);
+        }
+    }
+    if (next <= now) {
+        return 0;
+    }
+    // Rounded up, so the loop wakes once the duty is due, not just before.
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
+    return static_cast<int>((left + 999) / 1000);
 }
 
 void FakeBackend::setAccount(const Account& newAccount) {
@@ -355,11 +403,13 @@ void FakeBackend::sendSignOut() {
 
 void FakeBackend::dropConnections() {
     dropRequested = true;
+    wake();
 }
 
 void FakeBackend::sendRawToAll(const std::string& bytes) {
     std::lock_guard<std::mutex> lock(mutex);
     outbox.emplace_back(Audience::All, bytes);
+    wake();
 }
 
 void FakeBackend::sendFrameToAll(const WireFrame& frame) {
@@ -369,6 +419,7 @@ void FakeBackend::sendFrameToAll(const WireFrame& frame) {
 void FakeBackend::sendFrameToViewers(const WireFrame& frame) {
     std::lock_guard<std::mutex> lock(mutex);
     outbox.emplace_back(Audience::Viewers, encode(frame, ""));
+    wake();
 }
 
 void FakeBackend::setVideoLoginAnswer(int status) {
@@ -378,6 +429,7 @@ void FakeBackend::setVideoLoginAnswer(int status) {
 
 void FakeBackend::setKeepAliveInterval(std::chrono::milliseconds interval) {
     keepAliveMs = interval.count();
+    wake();
 }
 
 size_t FakeBackend::videoLoginsAccepted() const {
@@ -498,8 +550,14 @@ void FakeBackend::serve() {
         for (Connection& c : connections) {
             fds.push_back({c.fd, POLLIN, 0});
         }
-        if (poll(fds.data(), fds.size(), 20) <= 0) {
+        const size_t polled = fds.size(); // the listener and the connections
+        fds.push_back({wakeFd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), millisUntilNextDuty()) <= 0) {
             continue;
+        }
+        if (fds[polled].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t drained = ::read(wakeFd, &count, sizeof count);
         }
         if (fds[0].revents & POLLIN) {
             const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -512,7 +570,7 @@ void FakeBackend::serve() {
             }
         }
         size_t index = 1;
-        for (auto it = connections.begin(); it != connections.end() && index < fds.size(); ++index) {
+        for (auto it = connections.begin(); it != connections.end() && index < polled; ++index) {
             if ((fds[index].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
                 ++it;
                 continue;

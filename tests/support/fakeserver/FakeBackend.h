@@ -424,6 +424,14 @@ private:
     };
     enum class Audience { All, Viewers };
     void serve();
+    // How long the serve loop may wait for its sockets before a timed duty
+    // is due: a live stream's next records, a keep-alive, the security
+    // panel's timed change; at most kIdleWait when none is. Work queued by
+    // another thread wakes the loop through wakeFd (wake()).
+    int millisUntilNextDuty() const;
+    void wake() const;
+    static constexpr std::chrono::milliseconds kStreamTick{20};
+    static constexpr std::chrono::milliseconds kIdleWait{250};
     void handle(Connection& connection, const WireFrame& frame);
     void videoLogin(Connection& connection, const WireFrame& frame);
     // Answers the home page's and the settings page's commands; false for any other.
@@ -469,6 +477,7 @@ private:
     int listenFd = -1;
     uint16_t boundPort = 0;
     std::atomic<bool> running{false};
+    int wakeFd = -1; // an eventfd: queued work for the serve loop
     std::atomic<bool> dropRequested{false};
     std::atomic<size_t> accepted{0};
     std::atomic<int64_t> keepAliveMs{kKeepAliveInterval.count()};

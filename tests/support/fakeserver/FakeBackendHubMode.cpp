@@ -92,6 +92,7 @@ bool FakeBackend::passLiveRequest(uint32_t viewerAddress, const WireFrame& frame
 void FakeBackend::sendLiveRequestAsTestViewer(uint32_t cameraId, int command) {
     std::lock_guard<std::mutex> lock(mutex);
     testViewerRequests.emplace_back(cameraId, command);
+    wake();
 }
 
 void FakeBackend::sendTestViewerRequests() {
@@ -100,7 +101,7 @@ void FakeBackend::sendTestViewerRequests() {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (testViewerRequests.empty()) {
-            // The serve loop asks 50 times a second; the account is a large
+            // The serve loop asks on every pass; the account is a large
             // record, copied only when a request is waiting.
             return;
         }

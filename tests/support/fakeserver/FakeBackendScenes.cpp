@@ -128,6 +128,7 @@ void FakeBackend::sendZWaveDeviceList() {
     answer["deviceList"] = account.zwave.isObject() && account.zwave["devices"].isArray() ? account.zwave["devices"]
                                                                                           : Json::Value(Json::arrayValue);
     zwaveListsOut.push_back(compactJson(answer));
+    wake();
 }
 
 void FakeBackend::sendZWaveLists() {

@@ -89,6 +89,7 @@ void FakeBackend::setSecurityState(int armLevel, int armStatus, int nextStatus, 
     securityNextStatus = seconds >= 0 ? nextStatus : -1;
     securityDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds < 0 ? 0 : seconds);
     securityChanged = true;
+    wake();
 }
 
 bool FakeBackend::triggerSecurity(const std::string& what) {

@@ -185,6 +185,7 @@ bool FakeBackend::pushZWave(int kind, uint32_t deviceId) {
         push["type"] = kind;
         push["addrId"] = hub;
         zwavePushes.emplace_back(hub, compactJson(push));
+        wake();
     }
     return true;
 }
@@ -218,6 +219,7 @@ bool FakeBackend::pushZWaveValue(uint32_t deviceId, int instance, int classId, i
     push["addrId"] = device->get("addr_id", 0);
     push["data"] = node;
     zwavePushes.emplace_back(device->get("addr_id", 0).asUInt(), compactJson(push));
+    wake();
     return true;
 }
 

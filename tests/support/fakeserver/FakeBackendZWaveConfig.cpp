@@ -99,6 +99,7 @@ bool FakeBackend::answerZWaveFailedNode(ZWaveHubRequest& hubRequest) {
         }
         for (const Json::Value& push : pushes) {
             zwavePushes.emplace_back(hubRequest.hub, compactJson(push));
+            wake();
         }
     }
     replyZWaveHub(hubRequest, answer);

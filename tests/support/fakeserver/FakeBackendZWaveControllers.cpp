@@ -126,6 +126,7 @@ void FakeBackend::setZWaveControllerSilent(bool silent) {
 void FakeBackend::pushZWaveProgress(uint32_t addrId, int command, int state) {
     std::lock_guard<std::mutex> lock(mutex);
     zwavePushes.emplace_back(addrId, compactJson(progress(addrId, command, state)));
+    wake();
 }
 
 bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame& frame) {
@@ -149,7 +150,10 @@ bool FakeBackend::answerZWaveController(Connection& connection, const WireFrame&
             return false; // not a controller: the camera mode query, or nobody
         }
         const Json::Value controller = *found;
-        auto queue = [&](const Json::Value& push) { zwavePushes.emplace_back(addrId, compactJson(push)); };
+        auto queue = [&](const Json::Value& push) {
+            zwavePushes.emplace_back(addrId, compactJson(push));
+            wake();
+        };
         const bool silent = zwaveControllerSilent;
         if (zwaveRefuses(frame.cmd)) {
             answer["status"] = 0;
