@@ -164,8 +164,10 @@ TEST_F(BindingTVBoxE2ETest, TheChosenBoxGetsTheLoginUnderItsOwnKeyAndOnlyItsAckn
     frame();
     ASSERT_EQ(wizard->getCurrentPage(), 2);
     ASSERT_TRUE(box.waitFor("fingerprint ", std::chrono::seconds(5)));
+    const size_t at = box.output().find("fingerprint ") + 12;
+    // The line may still be on its way: read it once it is whole.
+    ASSERT_TRUE(box.waitFor("\n", at));
     const std::string out = box.output();
-    const size_t at = out.find("fingerprint ") + 12;
     const std::string fingerprint = out.substr(at, out.find('\n', at) - at);
     EXPECT_TRUE(nodeShows(wizard->getListView()->getItems().at(0), fingerprint)) << fingerprint;
     EXPECT_TRUE(nodeShows(wizard->getListView()->getItems().at(0), "10.77.0.2"));

@@ -94,8 +94,12 @@ protected:
         if (!session.program().waitFor(logged::kAnyGrid, from)) {
             return "";
         }
+        const size_t at = session.program().output().find(logged::kAnyGrid, from);
+        // The line may still be on its way: read it once it is whole.
+        if (!session.program().waitFor(")", at)) {
+            return "";
+        }
         const std::string output = session.program().output();
-        const size_t at = output.find(logged::kAnyGrid, from);
         return output.substr(at, output.find(')', at) - at + 1);
     }
 
