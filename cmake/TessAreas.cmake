@@ -269,11 +269,21 @@ endfunction()
 # GoogleTest program <exe> ("Suite.*", each suite in one process), listed
 # when ctest reads the tests (cmake/TessSuiteTests.cmake).
 function(tess_add_suite_tests exe labels)
+  # Optional: a COST for ctest's order, then the tests' environment.
+  set(cost "")
+  set(environment "")
+  if(ARGC GREATER 2)
+    set(cost "${ARGV2}")
+    list(SUBLIST ARGN 1 -1 environment)
+  endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   file(GENERATE OUTPUT ${script} CONTENT
 "set(TESS_SUITE_EXE \"$<TARGET_FILE:${exe}>\")
 set(TESS_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(TESS_SUITE_LABELS \"${labels}\")
+set(TESS_SUITE_ENVIRONMENT \"${environment}\")
+set(TESS_SUITE_COST \"${cost}\")
+set(TESS_SUITE_ALONE \"${TESS_TESTS_ALONE}\")
 set(TESS_SUITE_TIMEOUT 60)
 include(\"${TESS_ROOT}/cmake/TessSuiteTests.cmake\")
 ")
@@ -283,7 +293,8 @@ endfunction()
 # tess_add_tests(<name> DIR <dir> LIBS <targets>...): the tests of one area.
 # Files ending in GLTest.cpp need a window and form <name>_gl (label gl);
 # files ending in InputGLTest.cpp also inject input into the display and
-# form <name>_input (label gl, each test on a display server of its own);
+# form <name>_input (label gl, each suite in one process on a display server
+# of its own);
 # files ending in E2ETest.cpp start servers and form <name>_e2e (label e2e);
 # files ending in InputE2ETest.cpp also drive windows through the display
 # server and form <name>_e2e_input (label e2e, a display server of its own
@@ -363,6 +374,13 @@ function(tess_add_tests name)
     # bind no port and start no program, so a process each bought nothing.
     if(kind STREQUAL "unit" OR kind STREQUAL "gl")
       tess_add_suite_tests(${exe} ${kind})
+      continue()
+    endif()
+    # An input program's suite runs in one process too, on the display
+    # server its test main starts, which no other suite's clicks reach
+    # (suites named in TESS_TESTS_ALONE run a test to a process).
+    if(kind STREQUAL "input")
+      tess_add_suite_tests(${exe} gl 20 TESS_TEST_PRIVATE_DISPLAY=1)
       continue()
     endif()
     # No paths on the compiler's command line (tests find their inputs from

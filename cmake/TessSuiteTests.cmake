@@ -6,9 +6,20 @@
 #
 # Set by tess_add_suite_tests in the generated file that includes this one:
 # TESS_SUITE_EXE, TESS_SUITE_DIR (working folder), TESS_SUITE_LABELS,
-# TESS_SUITE_TIMEOUT (listing, seconds).
+# TESS_SUITE_TIMEOUT (listing, seconds), and optionally TESS_SUITE_COST (for
+# ctest's order), TESS_SUITE_ENVIRONMENT (the tests' environment) and
+# TESS_SUITE_ALONE (suites that run a test to a process).
 # A function, so that nothing listed for one program is left for the next
 # (ctest reads every program's file in one scope).
+function(_tess_suite_test_properties name)
+  if(TESS_SUITE_COST)
+    set_tests_properties("${name}" PROPERTIES COST "${TESS_SUITE_COST}")
+  endif()
+  if(TESS_SUITE_ENVIRONMENT)
+    set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${TESS_SUITE_ENVIRONMENT}")
+  endif()
+endfunction()
+
 function(_tess_add_suite_tests)
   if(NOT EXISTS "${TESS_SUITE_EXE}")
     get_filename_component(_missing "${TESS_SUITE_EXE}" NAME)
@@ -43,8 +54,10 @@ function(_tess_add_suite_tests)
       set(_enabled_${_suite} FALSE)
       list(APPEND _suites "${_suite}")
     elseif(_line MATCHES "^  ([^ ]+)" AND DEFINED _current)
-      if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+      set(_test "${CMAKE_MATCH_1}")
+      if(NOT _test MATCHES "^DISABLED_")
         set(_enabled_${_current} TRUE)
+        list(APPEND _tests_${_current} "${_test}")
       endif()
     endif()
   endforeach()
@@ -54,6 +67,19 @@ function(_tess_add_suite_tests)
   get_property(_taken GLOBAL PROPERTY TESS_SUITE_NAMES)
   foreach(_suite IN LISTS _suites)
     if(NOT _enabled_${_suite} OR _suite MATCHES "^DISABLED_")
+      continue()
+    endif()
+    # A suite whose tests leave process-wide state behind them for the rest
+    # of the process runs a test to a process.
+    list(FIND TESS_SUITE_ALONE "${_suite}" _alone)
+    if(NOT _alone EQUAL -1)
+      foreach(_test IN LISTS _tests_${_suite})
+        add_test("${_suite}.${_test}" "${TESS_SUITE_EXE}" "--gtest_filter=${_suite}.${_test}")
+        set_tests_properties("${_suite}.${_test}" PROPERTIES
+          WORKING_DIRECTORY "${TESS_SUITE_DIR}"
+          LABELS "${TESS_SUITE_LABELS}")
+        _tess_suite_test_properties("${_suite}.${_test}")
+      endforeach()
       continue()
     endif()
     set(_name "${_suite}.*")
@@ -68,6 +94,7 @@ function(_tess_add_suite_tests)
     set_tests_properties("${_name}" PROPERTIES
       WORKING_DIRECTORY "${TESS_SUITE_DIR}"
       LABELS "${TESS_SUITE_LABELS}")
+    _tess_suite_test_properties("${_name}")
   endforeach()
   set_property(GLOBAL PROPERTY TESS_SUITE_NAMES "${_taken}")
 endfunction()
