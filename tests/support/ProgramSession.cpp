@@ -452,6 +452,50 @@ bool ProgramSession::differ(const std::string& a, const std::string& b) {
     return result.exitCode == 1;
 }
 
+bool ProgramSession::look(WindowPicture* picture) {
+    return captureWindow(std::stoul(windowId), picture);
+}
+
+std::string ProgramSession::keep(const WindowPicture& picture, const std::string& name) {
+    const std::string path = testArtifactPath(name + ".png");
+    EXPECT_TRUE(writePNG(path, picture.width, picture.height, picture.pixels)) << name;
+    return path;
+}
+
+namespace {
+
+// The greys of a rectangle of a picture, handed one by one to `take`; false
+// when the rectangle is empty or not wholly inside the picture.
+template <typename Take>
+bool eachGrey(const WindowPicture& picture, int x, int y, int width, int height, Take take) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > picture.width || y + height > picture.height ||
+        picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
+        return false;
+    }
+    for (int row = y; row < y + height; ++row) {
+        const Rgba* line = &picture.pixels[static_cast<size_t>(picture.height - 1 - row) * picture.width];
+        for (int column = x; column < x + width; ++column) {
+            const Rgba& pixel = line[column];
+            take((0.212656 * pixel.r + 0.715158 * pixel.g + 0.072186 * pixel.b) / 255.0);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+double ProgramSession::brightest(const WindowPicture& picture, int x, int y, int width, int height) {
+    double most = 0;
+    return eachGrey(picture, x, y, width, height, [&](double grey) { most = std::max(most, grey); }) ? most : -1.0;
+}
+
+double ProgramSession::meanGrey(const WindowPicture& picture, int x, int y, int width, int height) {
+    double sum = 0;
+    return eachGrey(picture, x, y, width, height, [&](double grey) { sum += grey; })
+               ? sum / (static_cast<double>(width) * height)
+               : -1.0;
+}
+
 double ProgramSession::brightest(const std::string& shot, int x, int y, int width, int height) {
     const RunResult result =
         runProgram({"convert", shot, "-crop",

@@ -191,6 +191,16 @@ public:
     static bool differ(const std::string& a, const std::string& b);
     // The brightest grey (0 to 1) in a rectangle of a screenshot, in window pixels.
     static double brightest(const std::string& shot, int x, int y, int width, int height);
+    // The window as it is now, in memory only: for a test that looks again
+    // and again until something shows (keep() writes the one it settles on).
+    bool look(WindowPicture* picture);
+    std::string keep(const WindowPicture& picture, const std::string& name);
+    // The brightest and the mean grey (0 to 1) of a rectangle of a picture,
+    // in window pixels (origin top left), the grey of a pixel being its
+    // Rec. 709 luma over its 8-bit values, as ImageMagick's
+    // "-colorspace gray" makes it; -1 for a rectangle not wholly inside.
+    static double brightest(const WindowPicture& picture, int x, int y, int width, int height);
+    static double meanGrey(const WindowPicture& picture, int x, int y, int width, int height);
     // The bounding box ("WxH+X+Y", relative to the rectangle) of the pixels
     // brighter than the threshold (0 to 1) in a rectangle of a screenshot;
     // empty when the tool fails.

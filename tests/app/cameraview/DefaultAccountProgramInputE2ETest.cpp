@@ -130,15 +130,6 @@ std::vector<bool> shownPicture(const std::string& shot) {
     return grey.exitCode == 0 ? brightMask(grey.output) : std::vector<bool>();
 }
 
-// The mean grey (0 to 1) of a rectangle of a screenshot, in window pixels.
-double meanGrey(const std::string& shot, int x, int y, int width, int height) {
-    const tess::test::RunResult result = tess::test::runProgram(
-        {"convert", shot, "-crop",
-         std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y),
-         "+repage", "-colorspace", "gray", "-format", "%[fx:mean]", "info:"});
-    return result.exitCode == 0 ? std::atof(result.output.c_str()) : 1.0;
-}
-
 class DefaultAccountProgramE2ETest : public tess::test::TempHomeTest {
 protected:
     void SetUp() override {
@@ -324,18 +315,23 @@ TEST_F(DefaultAccountProgramE2ETest, TheTimelinePlaysARecordingAndTheEventsPageL
                         kTimelineTop + static_cast<int>((now - (event + 20)) / 60.0 * kPixelsPerMinute));
     };
     int64_t tappedEvent = 0;
+    tess::test::WindowPicture shown;
     for (const auto until = std::chrono::steady_clock::now() + 60s;
          tappedEvent == 0 && std::chrono::steady_clock::now() < until;) {
-        const std::string shot = session.capture("default-account-e2e-05-thumbnail");
+        if (!shown.pixels.empty()) {
+            std::this_thread::sleep_for(ProgramSession::kRestLook); // nothing tells when a picture arrives
+        }
+        ASSERT_TRUE(session.look(&shown));
         for (const int64_t event : candidates) {
             const int row = rowOf(event);
             if (tappedEvent == 0 &&
-                ProgramSession::brightest(shot, kThumbnailLeft, row - 20, kThumbnailWidth, 40) > 0.8 &&
-                meanGrey(shot, kThumbnailLeft + 10, row - 20, kThumbnailWidth - 20, 40) < 0.15) {
+                ProgramSession::brightest(shown, kThumbnailLeft, row - 20, kThumbnailWidth, 40) > 0.8 &&
+                ProgramSession::meanGrey(shown, kThumbnailLeft + 10, row - 20, kThumbnailWidth - 20, 40) < 0.15) {
                 tappedEvent = event;
             }
         }
     }
+    session.keep(shown, "default-account-e2e-05-thumbnail");
     ASSERT_NE(tappedEvent, 0) << "a thumbnail of an event of the camera";
     const auto thumbnailRow = [&] { return rowOf(tappedEvent); };
     const size_t backendBefore = backend().mark();
