@@ -11,7 +11,10 @@
 # TESS_SUITE_ALONE (suites that run a test to a process).
 # A function, so that nothing listed for one program is left for the next
 # (ctest reads every program's file in one scope).
+include("${CMAKE_CURRENT_LIST_DIR}/TessTestWeights.cmake")
+
 function(_tess_suite_test_properties name)
+  tess_test_weight("${name}")
   if(TESS_SUITE_COST)
     set_tests_properties("${name}" PROPERTIES COST "${TESS_SUITE_COST}")
   endif()
