@@ -496,6 +496,36 @@ double ProgramSession::meanGrey(const WindowPicture& picture, int x, int y, int 
                : -1.0;
 }
 
+std::string ProgramSession::brightBox(const WindowPicture& picture, int x, int y, int width, int height,
+                                      double threshold) {
+    std::vector<uint8_t> bright;
+    if (!eachGrey(picture, x, y, width, height, [&](double grey) { bright.push_back(grey > threshold); })) {
+        return std::string();
+    }
+    // The box of the pixels on the other side of the threshold from the
+    // top-left one.
+    const uint8_t corner = bright[0];
+    int left = width;
+    int top = height;
+    int right = -1;
+    int bottom = -1;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            if (bright[static_cast<size_t>(row) * width + column] != corner) {
+                left = std::min(left, column);
+                right = std::max(right, column);
+                top = std::min(top, row);
+                bottom = std::max(bottom, row);
+            }
+        }
+    }
+    if (right < 0) {
+        return "0x0+0+0";
+    }
+    return std::to_string(right - left + 1) + "x" + std::to_string(bottom - top + 1) + "+" + std::to_string(left) +
+           "+" + std::to_string(top);
+}
+
 double ProgramSession::brightest(const std::string& shot, int x, int y, int width, int height) {
     const RunResult result =
         runProgram({"convert", shot, "-crop",

@@ -201,6 +201,12 @@ public:
     // "-colorspace gray" makes it; -1 for a rectangle not wholly inside.
     static double brightest(const WindowPicture& picture, int x, int y, int width, int height);
     static double meanGrey(const WindowPicture& picture, int x, int y, int width, int height);
+    // The box ("WxH+X+Y", relative to the rectangle) of the pixels of a
+    // rectangle of a picture on the other side of the threshold (0 to 1)
+    // from its top-left pixel: the bright ones on a dark ground, as
+    // brightBox reads a screenshot whose rectangle's corners are alike;
+    // "0x0+0+0" when there are none, empty for a rectangle not wholly inside.
+    static std::string brightBox(const WindowPicture& picture, int x, int y, int width, int height, double threshold);
     // The bounding box ("WxH+X+Y", relative to the rectangle) of the pixels
     // brighter than the threshold (0 to 1) in a rectangle of a screenshot;
     // empty when the tool fails.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace cameraviewtest {
 
@@ -18,8 +19,10 @@ constexpr int kPicture[4] = {65, 57, 393, 295};
 
 // The bright box ("WxH+X+Y") of the picture in a capture, and its width
 // (0 when none shows).
+constexpr double kBallThreshold = 0.85;
 inline std::string ballBox(const std::string& shot) {
-    return tess::test::ProgramSession::brightBox(shot, kPicture[0], kPicture[1], kPicture[2], kPicture[3], 0.85);
+    return tess::test::ProgramSession::brightBox(shot, kPicture[0], kPicture[1], kPicture[2], kPicture[3],
+                                                 kBallThreshold);
 }
 inline int widthOf(const std::string& box) {
     int width = 0;
@@ -27,26 +30,39 @@ inline int widthOf(const std::string& box) {
     return std::sscanf(box.c_str(), "%dx%d", &width, &height) == 2 ? width : 0;
 }
 
-// Captures (test-artifacts/<test>-<name>.png) until the ball shows with a
-// width the test wants in two captures in a row, at two places: a still
-// busy indicator is no ball. False once the deadline passes.
+// Looks at the window (in memory, every kBallLook) until the ball shows
+// with a width the test wants in two looks in a row, at two places: a still
+// busy indicator is no ball. False once the deadline passes. The last look
+// is test-artifacts/<test>-<name>.png.
+constexpr auto kBallLook = std::chrono::milliseconds(100);
 template <class Wanted>
 bool ballMovesAt(tess::test::ProgramSession& session, const std::string& name, Wanted wanted,
                  std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
     const auto until = std::chrono::steady_clock::now() + deadline;
+    tess::test::WindowPicture shown;
     std::string last;
-    while (std::chrono::steady_clock::now() < until) {
-        const std::string box = ballBox(session.capture(name));
-        if (!wanted(widthOf(box))) {
-            last.clear();
+    bool moved = false;
+    for (bool first = true; !moved && std::chrono::steady_clock::now() < until; first = false) {
+        if (!first) {
+            std::this_thread::sleep_for(kBallLook); // nothing tells when a new picture is shown
+        }
+        if (!session.look(&shown)) {
             continue;
         }
-        if (!last.empty() && box != last) {
-            return true;
+        const std::string box = tess::test::ProgramSession::brightBox(shown, kPicture[0], kPicture[1], kPicture[2],
+                                                                      kPicture[3], kBallThreshold);
+        if (!wanted(widthOf(box))) {
+            last.clear();
+        } else if (!last.empty() && box != last) {
+            moved = true;
+        } else {
+            last = box;
         }
-        last = box;
     }
-    return false;
+    if (!shown.pixels.empty()) {
+        session.keep(shown, name);
+    }
+    return moved;
 }
 
 // The unzoomed picture plays: the ball, 20 to 80 pixels across, moves.

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace tess::test {
@@ -74,6 +75,55 @@ TEST_F(ProgramSessionGreyTest, BrightestAndMeanAgreeWithImageMagick) {
         EXPECT_NEAR(ProgramSession::meanGrey(picture, r.x, r.y, r.width, r.height),
                     imageMagick(shot, "%[fx:mean]", r.x, r.y, r.width, r.height), 1e-4);
     }
+}
+
+// A picture of the given size, black but for white rectangles (x, y, width, height).
+WindowPicture withWhite(int width, int height, std::initializer_list<std::array<int, 4>> boxes) {
+    WindowPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 255});
+    for (const auto& box : boxes) {
+        for (int y = box[1]; y < box[1] + box[3]; ++y) {
+            for (int x = box[0]; x < box[0] + box[2]; ++x) {
+                picture.pixels[static_cast<size_t>(height - 1 - y) * width + x] = Rgba{255, 255, 255, 255};
+            }
+        }
+    }
+    return picture;
+}
+
+// On a ground of one colour at the corners, the box is ImageMagick's (whose
+// box of pixels along the left or top edge is off: those are below).
+TEST_F(ProgramSessionGreyTest, TheBrightBoxOnAPlainGroundIsImageMagicks) {
+    const struct {
+        const char* what;
+        WindowPicture picture;
+        double threshold;
+    } cases[] = {
+        {"one box inside", withWhite(20, 10, {{5, 2, 4, 5}}), 0.5},
+        {"two boxes inside", withWhite(20, 10, {{2, 1, 3, 2}, {12, 6, 5, 2}}), 0.5},
+        {"a dark hole in a bright ground", withWhite(20, 10, {{0, 0, 20, 4}, {0, 4, 7, 6}, {9, 4, 11, 6}}), 0.5},
+        {"only the fixture's white over the threshold", fixture(), 0.57},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shot = home.file("box.png");
+        ASSERT_TRUE(writePNG(shot, c.picture.width, c.picture.height, c.picture.pixels));
+        EXPECT_EQ(ProgramSession::brightBox(c.picture, 0, 0, c.picture.width, c.picture.height - 1, c.threshold),
+                  ProgramSession::brightBox(shot, 0, 0, c.picture.width, c.picture.height - 1, c.threshold));
+    }
+}
+
+TEST_F(ProgramSessionGreyTest, ABrightBoxOfNothingOrOutsideThePicture) {
+    EXPECT_EQ(ProgramSession::brightBox(withWhite(20, 10, {}), 0, 0, 20, 10, 0.5), "0x0+0+0");
+    EXPECT_EQ(ProgramSession::brightBox(withWhite(20, 10, {{0, 0, 20, 10}}), 0, 0, 20, 10, 0.5), "0x0+0+0");
+    EXPECT_EQ(ProgramSession::brightBox(withWhite(20, 10, {{3, 3, 2, 2}}), 2, 2, 4, 4, 0.5), "2x2+1+1");
+    EXPECT_EQ(ProgramSession::brightBox(withWhite(20, 10, {{0, 3, 1, 4}}), 0, 0, 20, 10, 0.5), "1x4+0+3");
+    EXPECT_EQ(ProgramSession::brightBox(withWhite(20, 10, {{6, 0, 5, 1}}), 0, 0, 20, 10, 0.5), "5x1+6+0");
+    EXPECT_EQ(ProgramSession::brightBox(fixture(), 0, 0, 8, 6, 0.55), "7x6+1+0") << "grey, white and the green pixel";
+    EXPECT_EQ(ProgramSession::brightBox(fixture(), 0, 0, 8, 6, 0.75), "2x2+5+1") << "the white square only";
+    EXPECT_EQ(ProgramSession::brightBox(withWhite(4, 4, {}), 2, 2, 3, 3, 0.5), "");
 }
 
 TEST_F(ProgramSessionGreyTest, ARectangleNotWhollyInsideReadsAsMinusOne) {
