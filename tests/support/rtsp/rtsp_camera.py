@@ -112,8 +112,12 @@ def main():
         factory.set_launch(clip_launch(args.clip))
         factory.connect("media-configure", lambda _factory, media: count_pictures(media, sent))
     else:
+        # Each client gets a media of its own, as a camera serves each of
+        # its sessions: with one media shared by all, a client that left
+        # (the hub's relay, its viewer gone) once ended the stream of the
+        # one that stayed (the hub's recorder), and new clients were not
+        # served for 46 seconds.
         factory.set_launch("( " + video + ("" if args.no_audio else audio) + " )")
-        factory.set_shared(True)
     if args.stall_after > 0:
         factory.connect("media-configure", lambda _factory, media: stall_after(media, args.stall_after))
     permissions = GstRtspServer.RTSPPermissions()
