@@ -268,21 +268,16 @@ endfunction()
 # tess_add_suite_tests(<exe> <labels>): one CTest test per suite of the
 # GoogleTest program <exe> ("Suite.*", each suite in one process), listed
 # when ctest reads the tests (cmake/TessSuiteTests.cmake).
+# Optional: COST <n> for ctest's order, ENVIRONMENT <VAR=value>... for the tests.
 function(tess_add_suite_tests exe labels)
-  # Optional: a COST for ctest's order, then the tests' environment.
-  set(cost "")
-  set(environment "")
-  if(ARGC GREATER 2)
-    set(cost "${ARGV2}")
-    list(SUBLIST ARGN 1 -1 environment)
-  endif()
+  cmake_parse_arguments(A "" "COST" "ENVIRONMENT" ${ARGN})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   file(GENERATE OUTPUT ${script} CONTENT
 "set(TESS_SUITE_EXE \"$<TARGET_FILE:${exe}>\")
 set(TESS_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(TESS_SUITE_LABELS \"${labels}\")
-set(TESS_SUITE_ENVIRONMENT \"${environment}\")
-set(TESS_SUITE_COST \"${cost}\")
+set(TESS_SUITE_ENVIRONMENT \"${A_ENVIRONMENT}\")
+set(TESS_SUITE_COST \"${A_COST}\")
 set(TESS_SUITE_ALONE \"${TESS_TESTS_ALONE}\")
 set(TESS_SUITE_TIMEOUT 60)
 include(\"${TESS_ROOT}/cmake/TessSuiteTests.cmake\")
@@ -380,7 +375,7 @@ function(tess_add_tests name)
     # server its test main starts, which no other suite's clicks reach
     # (suites named in TESS_TESTS_ALONE run a test to a process).
     if(kind STREQUAL "input")
-      tess_add_suite_tests(${exe} gl 20 TESS_TEST_PRIVATE_DISPLAY=1)
+      tess_add_suite_tests(${exe} gl COST 20 ENVIRONMENT TESS_TEST_PRIVATE_DISPLAY=1)
       continue()
     endif()
     # No paths on the compiler's command line (tests find their inputs from

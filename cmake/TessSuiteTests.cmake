@@ -9,11 +9,14 @@
 # TESS_SUITE_TIMEOUT (listing, seconds), and optionally TESS_SUITE_COST (for
 # ctest's order), TESS_SUITE_ENVIRONMENT (the tests' environment) and
 # TESS_SUITE_ALONE (suites that run a test to a process).
-# A function, so that nothing listed for one program is left for the next
-# (ctest reads every program's file in one scope).
 include("${CMAKE_CURRENT_LIST_DIR}/TessTestWeights.cmake")
 
-function(_tess_suite_test_properties name)
+# One CTest test running the GoogleTest filter <filter> of the program.
+function(_tess_add_suite_test name filter)
+  add_test("${name}" "${TESS_SUITE_EXE}" "--gtest_filter=${filter}")
+  set_tests_properties("${name}" PROPERTIES
+    WORKING_DIRECTORY "${TESS_SUITE_DIR}"
+    LABELS "${TESS_SUITE_LABELS}")
   tess_test_weight("${name}")
   if(TESS_SUITE_COST)
     set_tests_properties("${name}" PROPERTIES COST "${TESS_SUITE_COST}")
@@ -23,6 +26,8 @@ function(_tess_suite_test_properties name)
   endif()
 endfunction()
 
+# A function, so that nothing listed for one program is left for the next
+# (ctest reads every program's file in one scope).
 function(_tess_add_suite_tests)
   if(NOT EXISTS "${TESS_SUITE_EXE}")
     get_filename_component(_missing "${TESS_SUITE_EXE}" NAME)
@@ -77,11 +82,7 @@ function(_tess_add_suite_tests)
     list(FIND TESS_SUITE_ALONE "${_suite}" _alone)
     if(NOT _alone EQUAL -1)
       foreach(_test IN LISTS _tests_${_suite})
-        add_test("${_suite}.${_test}" "${TESS_SUITE_EXE}" "--gtest_filter=${_suite}.${_test}")
-        set_tests_properties("${_suite}.${_test}" PROPERTIES
-          WORKING_DIRECTORY "${TESS_SUITE_DIR}"
-          LABELS "${TESS_SUITE_LABELS}")
-        _tess_suite_test_properties("${_suite}.${_test}")
+        _tess_add_suite_test("${_suite}.${_test}" "${_suite}.${_test}")
       endforeach()
       continue()
     endif()
@@ -91,13 +92,9 @@ function(_tess_add_suite_tests)
       set(_name "${_suite}.*@${_program}")
     endif()
     list(APPEND _taken "${_name}")
-    add_test("${_name}" "${TESS_SUITE_EXE}" "--gtest_filter=${_suite}.*")
     # A test that skips itself inside a suite is shown in the suite's output;
     # the suite passes or fails by its exit status alone.
-    set_tests_properties("${_name}" PROPERTIES
-      WORKING_DIRECTORY "${TESS_SUITE_DIR}"
-      LABELS "${TESS_SUITE_LABELS}")
-    _tess_suite_test_properties("${_name}")
+    _tess_add_suite_test("${_name}" "${_suite}.*")
   endforeach()
   set_property(GLOBAL PROPERTY TESS_SUITE_NAMES "${_taken}")
 endfunction()
