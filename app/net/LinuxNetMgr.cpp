@@ -391,11 +391,16 @@ bool LinuxNetMgr::NetProcess() {
     }
     chunk.resize(static_cast<size_t>(n));
     const bool partialBefore = !parser.pending().empty();
+    const uint64_t refusedBefore = parser.refusedForLength();
     int frames = 0;
     parser.onSocketData(chunk, netlink::account().getAESKey(), [this, &frames](uint8_t crypto, const std::string& block) {
         ++frames;
         onFrameEvent(crypto, block);
     });
+    if (parser.refusedForLength() != refusedBefore) {
+        // Whichever request it answered will not hear from it.
+        bus->pushRefusedFrame();
+    }
     noteStreamLife(chunk, partialBefore, frames, !parser.pending().empty());
     return true;
 }
