@@ -22,7 +22,7 @@ AskStyle signInWait() {
             return;
         }
         HideLoading();
-        showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+        showMessageBox(Language::GetShowStringByKey(kTextOopsTryAgain), "", nullptr);
     };
     return style;
 }

@@ -57,8 +57,9 @@ private:
 // How the sign-in routine waits: it shows and hides its own overlay
 // (kept up from the dispatch request to the sign-in reply), so the ask
 // shows none; a request whose frame is dropped, or whose answer is refused
-// for its length, takes that overlay down and shows the "Cannot connect"
-// box. At its time-out the page's own overlay has already spoken.
+// for its length, takes that overlay down and shows the sign-in's own word
+// for a failed try, "Oops! Please Try Again." (text 612), as its overlay
+// does at its time-out; at the time-out itself the overlay speaks.
 AskStyle signInWait();
 
 // A request of the sign-in that the session manager queues (taken even with

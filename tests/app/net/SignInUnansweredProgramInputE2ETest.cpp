@@ -2,7 +2,7 @@
 // window: ./tessaview against the fake back end (tess-fake-backend).
 //   - An account so large that the sign-in reply is over the frame limit:
 //     the reply is refused for its length, and the page's wait ends with
-//     the "Cannot connect" box instead of a spinner left for ever.
+//     its "Oops! Please Try Again." box instead of a spinner left for ever.
 //   - The back end restarted while the program was not signed in: the new
 //     server holds a key of its own and cannot read the dispatch sent under
 //     the old one; the program learns the new key, sends it again, and the
@@ -28,7 +28,7 @@ namespace marks = tess::test::marks;
 namespace unanswered {
 constexpr const char* kRefused = "*****len error!!******";
 constexpr const char* kSignInEnded = "The ask of command 17 ends without its answer: a frame was refused for its length";
-constexpr const char* kCannotConnect = "PopListView: message box \"Cannot connect to server";
+constexpr const char* kTryAgain = "PopListView: message box \"Oops! Please Try Again.";
 constexpr const char* kServerKnown = "OnFrame(FRAME_CMD_GET_ADDR_ID,FRAME_CMD_RES)";
 constexpr const char* kServerClosed = "recv: the server closed the connection";
 constexpr const char* kKeyAskedAgain = "ServerChangeMgr: the request of command 5 got no answer in 6 s";
@@ -62,7 +62,7 @@ protected:
     ProgramSession session{home};
 };
 
-TEST_F(SignInUnansweredProgramE2ETest, ASignInReplyOverTheFrameLimitEndsTheWaitWithTheConnectionMessage) {
+TEST_F(SignInUnansweredProgramE2ETest, ASignInReplyOverTheFrameLimitEndsTheWaitWithTryAgain) {
     const std::string script = writeLargeAccountScript(home);
     ASSERT_FALSE(script.empty());
     ASSERT_TRUE(session.startBackend({"--account", script})) << session.backend().output();
@@ -72,7 +72,7 @@ TEST_F(SignInUnansweredProgramE2ETest, ASignInReplyOverTheFrameLimitEndsTheWaitW
     session.click(marks::kSignInButton);
     ASSERT_TRUE(program().waitFor(unanswered::kRefused, before, 60s)) << "the reply came and was refused";
     EXPECT_TRUE(program().waitFor(unanswered::kSignInEnded, before, 10s)) << program().output().substr(before);
-    EXPECT_TRUE(program().waitFor(unanswered::kCannotConnect, before, 10s)) << "the page says so";
+    EXPECT_TRUE(program().waitFor(unanswered::kTryAgain, before, 10s)) << "the page says so";
     session.screenshot("sign-in-reply-over-the-limit");
     EXPECT_TRUE(program().running());
 }
