@@ -74,8 +74,8 @@ void AlarmHelp::showAgainUnless(std::shared_ptr<const bool> disarming) {
             }
             tess::Scene* scene = runningScene();
             if (scene != nullptr && scene->getChildByName(Alarm::kName) == nullptr) {
-                tess::log("AlarmHelp: the alarm goes on; the overlay comes back");
                 ShowAlarm();
+                tess::log("AlarmHelp: the alarm goes on; the overlay comes back");
             }
         },
         const_cast<char*>(&againTarget), 0.0f, 0, 0.0f, false, "alarmAgain");

@@ -110,6 +110,14 @@ TEST_F(AlertsProgramE2ETest, ThePanelsAlarmCoversTheWindowUntilAPersonDisarmsIt)
     // The overlay's bell in the middle: bright on the dark page.
     EXPECT_GT(ProgramSession::brightest(alarm, 200, 300, 130, 100), 0.8);
 
+    // Cancel keeps the alarm: the overlay and its siren come back.
+    before = session.program().mark();
+    session.clickAndWait(design::kMiddle, logged::kTapped);
+    session.click(design::kConfirmCancel);
+    ASSERT_TRUE(session.program().waitFor(logged::kOverlayBack, before)) << "Cancel keeps the overlay";
+    const size_t back = session.program().output().find(logged::kOverlayBack, before);
+    EXPECT_TRUE(session.program().waitFor(logged::kSirenPlays, back)) << "and the siren";
+
     before = session.program().mark();
     session.clickAndWait(design::kMiddle, logged::kTapped);
     EXPECT_TRUE(session.program().waitFor(logged::kOverlayGone, before));
@@ -119,7 +127,7 @@ TEST_F(AlertsProgramE2ETest, ThePanelsAlarmCoversTheWindowUntilAPersonDisarmsIt)
     ASSERT_TRUE(session.backend().waitFor(logged::kDisarmAccepted, backend)) << session.backend().output();
     session.screenshot("alerts-program-03-disarmed");
     EXPECT_EQ(session.program().output().find(logged::kOverlayShown, before), std::string::npos)
-        << "the overlay stays away";
+        << "after OK the overlay stays away";
     EXPECT_TRUE(session.program().running());
 }
 
@@ -144,19 +152,9 @@ TEST_F(AlertsProgramE2ETest, AnAlarmSoundsWhileMinimisedAndOutlastsTheReloginOfT
     // one: the re-login's and then the home page's.
     const size_t home = session.program().output().find(logged::kHome, before);
     ASSERT_TRUE(session.program().waitFor(logged::kOverlayBack, home)) << "the alarm still covers the window";
-    EXPECT_TRUE(session.program().waitFor(logged::kSirenPlays, home)) << "and still sounds";
+    const size_t back = session.program().output().find(logged::kOverlayBack, home);
+    EXPECT_TRUE(session.program().waitFor(logged::kSirenPlays, back)) << "and still sounds";
     session.capture("alerts-program-04-alarm-after-return");
-
-    // Cancel keeps the alarm; OK disarms it.
-    session.clickAndWait(design::kMiddle, logged::kTapped);
-    before = session.program().mark();
-    session.click(design::kConfirmCancel);
-    ASSERT_TRUE(session.program().waitFor(logged::kOverlayBack, before)) << "Cancel keeps the overlay";
-    EXPECT_TRUE(session.program().waitFor(logged::kSirenPlays, before)) << "and the siren";
-    session.clickAndWait(design::kMiddle, logged::kTapped);
-    const size_t backend = session.backend().mark();
-    session.clickAndWait(design::kConfirmOk, logged::kDisarmSent);
-    ASSERT_TRUE(session.backend().waitFor(logged::kDisarmAccepted, backend)) << session.backend().output();
     EXPECT_TRUE(session.program().running());
 }
 
