@@ -320,6 +320,7 @@ void SecuritySettingLayer::pinTyped(const std::string& pin) {
     }
     if (SecurityData::setDefaultPin(pin)) {
         hidePinKeyBoard();
+        showMessageBox(text(kTextOperationSuccessful), "", nullptr);
     }
 }
 
