@@ -1,6 +1,7 @@
 // The settings list: its rows built from the camera record, the plan cell,
 // the video panes and the rows' handlers.
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/camerasettings/CameraSettingCommands.h"
 #include "app/camerasettings/CameraSettingRules.h"
 #include "app/camerasettings/CameraSettingView.h"
@@ -32,6 +33,8 @@
 
 #include <cstdlib>
 
+namespace params = account::parameters;
+
 using namespace camerasettings;
 
 namespace {
@@ -58,6 +61,8 @@ constexpr const char* kGoogleDrivePlan = "norvale_camera_googledrive";
 constexpr const char* kNotApplicable = "N/A";
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
+
+constexpr auto nothing = [](tess::Ref*) {};
 
 MYJson::Value parse(const std::string& textValue) {
     MYJson::Value value;
@@ -104,15 +109,73 @@ tess::ui::Text* makeText(const std::string& value, float size, const tess::Color
 // ---------------------------------------------------------------------------
 // The list build
 
+// The rows in the order the list shows them; each builder appends its own
+// from the record.
+const CameraSettingView::RowBuilder CameraSettingView::kListRows[] = {
+    &CameraSettingView::addNameRows,     &CameraSettingView::addSwitchRows,
+    &CameraSettingView::addDetectionRows, &CameraSettingView::addAlertRows,
+    &CameraSettingView::addPlanRow,      &CameraSettingView::addRecordingTypeRow,
+    &CameraSettingView::addBandwidthRows, &CameraSettingView::addSensorTypeRow,
+    &CameraSettingView::addDeviceActionRows, &CameraSettingView::addPageEnd,
+};
+
 void CameraSettingView::loadLayout() {
+    m_keptRows.clear();
     m_nLayoutType = kLayoutSettings;
     m_topBar->setRightButtonVisiable(true);
     m_topBar->setTitle(text(kTextCameraSettingsTitle));
     m_pListView->removeAllChildren();
-    const float width = getContentSize().width;
-    auto onSwitch = [this](tess::Ref* sender) { itemSwitchButtonCallback(sender); };
-    auto nothing = [](tess::Ref*) {};
 
+    ListBuild build;
+    build.width = getContentSize().width;
+    build.parameters = parse(m_cameraInfo.parameters);
+    MYJson::Value& parameters = build.parameters;
+    if (!parameters.isObject()) {
+        parameters = MYJson::Value(MYJson::objectValue);
+    }
+    if (!parameters.isMember(params::kMotionDetect)) {
+        params::setSwitch(parameters, params::kMotionDetect, true);
+    }
+    if (!parameters.isMember(params::kSoundDetect)) {
+        params::setSwitch(parameters, params::kSoundDetect, true);
+    }
+    for (RowBuilder row : kListRows) {
+        (this->*row)(build);
+    }
+    m_pListView->refreshView();
+    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
+}
+
+ItemSwitchButtonStd* CameraSettingView::pushSwitch(int title, bool state) {
+    ItemSwitchButtonStd* row = ItemSwitchButtonStd::createItem(
+        text(title), [this](tess::Ref* sender) { itemSwitchButtonCallback(sender); }, state, kSwitchOn, kSwitchOff,
+        kSwitchBackground, kSwitchBall);
+    if (row != nullptr) {
+        m_pListView->pushBackCustomItem(row);
+    }
+    return row;
+}
+
+void CameraSettingView::pushHeader(int title) {
+    if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
+                                                     kHeaderOpacity, text(title), static_cast<int>(app_size_small),
+                                                     0)) {
+        m_pListView->pushBackCustomItem(header);
+    }
+}
+
+UIEditCellButton* CameraSettingView::pushAction(int title, float rowWidth, std::function<void()> onTap) {
+    UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(rowWidth, kRowHeight), text(title), "", nullptr, true);
+    if (cell != nullptr) {
+        if (onTap) {
+            cell->addButtonCallback([onTap](tess::Ref*) { onTap(); });
+        }
+        m_pListView->pushBackCustomItem(cell);
+    }
+    return cell;
+}
+
+void CameraSettingView::addNameRows(const ListBuild& build) {
     m_pCameraName = ItemPopEditBox::createItem(text(kTextCameraName), m_cameraInfo.name, " ");
     if (m_pCameraName != nullptr) {
         m_pListView->addChild(m_pCameraName);
@@ -122,47 +185,27 @@ void CameraSettingView::loadLayout() {
         m_pCameraIp->setTouchEnabled(false);
         m_pListView->addChild(m_pCameraIp);
     }
+}
 
-    MYJson::Value parameters = parse(m_cameraInfo.parameters);
-    if (!parameters.isObject()) {
-        parameters = MYJson::Value(MYJson::objectValue);
-    }
-    if (!parameters.isMember("motion_detect")) {
-        parameters["motion_detect"] = 1;
-    }
-    if (!parameters.isMember("sound_detect")) {
-        parameters["sound_detect"] = 1;
-    }
-    const MYJson::Value& read = parameters;
-
-    auto pushSwitch = [&](int title, bool state) {
-        ItemSwitchButtonStd* row =
-            ItemSwitchButtonStd::createItem(text(title), onSwitch, state, kSwitchOn, kSwitchOff, kSwitchBackground,
-                                            kSwitchBall);
-        if (row != nullptr) {
-            m_pListView->pushBackCustomItem(row);
-        }
-        return row;
-    };
-    m_pLiveSwitch = pushSwitch(kTextOnOff, read["is_live"].asInt() != 0);
-    m_pAudioSwitch = pushSwitch(kTextAudio, read["has_audio"].asInt() != 0);
+void CameraSettingView::addSwitchRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    m_pLiveSwitch = pushSwitch(kTextOnOff, params::integer(read, params::kLive) != 0);
+    m_pAudioSwitch = pushSwitch(kTextAudio, params::integer(read, params::kAudio) != 0);
     m_pTorchMode = nullptr;
-    if (!m_bHasVideoSizes && read["use_back_camera"].asInt() == 1 && read["flash_light"].asBool()) {
+    if (!m_bHasVideoSizes && params::integer(read, params::kUseBackCamera) == 1 && params::flag(read, params::kFlashLight)) {
         m_pTorchMode = ItemSelectListStd::createItem(text(kTextTorchInNight), nothing, texts({kTextAuto, kTextManual}),
-                                                     read["torch_mode"].asInt(), true);
+                                                     params::integer(read, params::kTorchMode), true);
         if (m_pTorchMode != nullptr) {
             m_pListView->pushBackCustomItem(m_pTorchMode);
         }
     }
-    m_pFlipSwitch = pushSwitch(kTextFlipVertically, read["IsOvertrunCamera"].asBool());
+    m_pFlipSwitch = pushSwitch(kTextFlipVertically, params::isFlipped(read));
+}
 
-    auto pushHeader = [&](int title) {
-        if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
-                                                         kHeaderOpacity, text(title),
-                                                         static_cast<int>(app_size_small), 0)) {
-            m_pListView->pushBackCustomItem(header);
-        }
-    };
+void CameraSettingView::addDetectionRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
+    auto switchTapped = [this](tess::Ref* sender) { itemSwitchButtonCallback(sender); };
     pushHeader(kTextAlarmSensitivity);
 
     // The detection panel: two switch rows, each with its slider line below.
@@ -180,14 +223,14 @@ void CameraSettingView::loadLayout() {
         tess::ui::Text** number;
     };
     const Detection detections[] = {
-        {kTextMotionDetect, "motion_detect", "motion_sensitivity", "video-setting-motion-icon.png", "Motion",
+        {kTextMotionDetect, params::kMotionDetect, params::kMotionSensitivity, "video-setting-motion-icon.png", "Motion",
          kMotionRowY, kMotionLineY, &m_pMotionSwitch, &m_pMotionSlider, &m_pMotionValue},
-        {kTextSoundDetect, "sound_detect", "sound_sensitivity", "video-setting-sound-icon.png", "Sound", kSoundRowY,
+        {kTextSoundDetect, params::kSoundDetect, params::kSoundSensitivity, "video-setting-sound-icon.png", "Sound", kSoundRowY,
          kSoundLineY, &m_pSoundSwitch, &m_pSoundSlider, &m_pSoundValue},
     };
     for (const Detection& detection : detections) {
-        *detection.switchRow = ItemSwitchButtonStd::createItem(text(detection.title), onSwitch,
-                                                              read[detection.switchKey].asInt() != 0, kSwitchOn,
+        *detection.switchRow = ItemSwitchButtonStd::createItem(text(detection.title), switchTapped,
+                                                              params::integer(read, detection.switchKey) != 0, kSwitchOn,
                                                               kSwitchOff, kSwitchBackground, kSwitchBall);
         if (*detection.switchRow != nullptr && m_pSensitivityLayout != nullptr) {
             (*detection.switchRow)->setAnchorPoint(tess::Vec2(0, 0));
@@ -233,7 +276,11 @@ void CameraSettingView::loadLayout() {
     if (m_pSensitivityLayout != nullptr) {
         m_pListView->pushBackCustomItem(m_pSensitivityLayout);
     }
+}
 
+void CameraSettingView::addAlertRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
     m_pAlarmType = ItemSelectListStd::createItem(
         text(kTextMotionAlert), nothing, texts({kTextNone, kTextMotion, kTextSound, kTextMotionAndSound, kTextPeople}),
         read["alarm_mode"].asInt(), true);
@@ -275,9 +322,12 @@ void CameraSettingView::loadLayout() {
         }
         m_pListView->pushBackCustomItem(schedule);
     }
+}
 
-    // ----- The plan cell -------------------------------------------------------
-    const std::string parametersText = QelUtils::getFastString(parameters);
+void CameraSettingView::addPlanRow(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
+    const std::string parametersText = QelUtils::getFastString(read);
     SelectCloundStorage = UIEditCellButton::create11(
         tess::Size(width, kRowHeight), text(kTextPlan), text(kTextNone),
         [this, parametersText](tess::Ref* sender) { onPlanChosen(sender, parametersText); }, true);
@@ -327,8 +377,12 @@ void CameraSettingView::loadLayout() {
         m_pListView->addChild(SelectCloundStorage);
         tess::log("\ngetTextValue===%s", SelectCloundStorage->getTextValue().c_str());
     }
+}
 
-    // ----- Recording type ---------------------------------------------------------
+void CameraSettingView::addRecordingTypeRow(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
+    const std::string serial = read["serial_number"].asString();
     m_pRecordingType =
         UIEditCellButton::create7(tess::Size(width, kRowHeight), text(kTextType), kNotApplicable, nullptr);
     if (m_pRecordingType != nullptr) {
@@ -358,8 +412,10 @@ void CameraSettingView::loadLayout() {
             m_pRecordingType->setDisable(true);
         }
     }
+}
 
-    // ----- Video and bandwidth --------------------------------------------------------
+void CameraSettingView::addBandwidthRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
     m_pBandwidthLayout = UIUtils::createLayout(tess::Size(m_pListView->getContentSize().width, 0));
     m_pBandwidthMode = ItemSelectListStd::createItem(
         text(kTextVideoAndBandwidth),
@@ -380,27 +436,22 @@ void CameraSettingView::loadLayout() {
             showManualBandwidth();
         }
     }
+}
 
+void CameraSettingView::addSensorTypeRow(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
     m_pSensorType =
         ItemSelectListStd::createItem(text(kTextAlarmType), nothing, texts({kTextPerimeter, kTextInterior, kTextNone}),
                                       read["sensor_type"].asInt(), true);
     if (m_pSensorType != nullptr) {
         m_pListView->pushBackCustomItem(m_pSensorType);
     }
+}
 
-    // ----- Device actions ----------------------------------------------------------------
+void CameraSettingView::addDeviceActionRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
     const float listWidth = m_pListView->getContentSize().width;
-    auto pushAction = [&](int title, float rowWidth, std::function<void()> onTap) {
-        UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(rowWidth, kRowHeight), text(title), "",
-                                                           nullptr, true);
-        if (cell != nullptr) {
-            if (onTap) {
-                cell->addButtonCallback([onTap](tess::Ref*) { onTap(); });
-            }
-            m_pListView->pushBackCustomItem(cell);
-        }
-        return cell;
-    };
     m_pNtscPal = nullptr;
     if (m_bHasVideoSizes) {
         pushAction(kTextUpdateWifi, listWidth, [this] { showLayout3(); });
@@ -415,8 +466,11 @@ void CameraSettingView::loadLayout() {
         pushAction(kTextSDCard, listWidth, [this] { openSdCard(); });
         pushAction(kTextReboot, listWidth, [this] { confirmReboot(); });
     }
+}
 
-    // ----- Page end ----------------------------------------------------------------------
+void CameraSettingView::addPageEnd(const ListBuild& build) {
+    const float width = build.width;
+    const float listWidth = m_pListView->getContentSize().width;
     if (!m_bFromCameraMode || m_bHasVideoSizes) {
         if (tess::ui::Button* remove = tess::ui::Button::create()) {
             remove->setScale9Enabled(true);
@@ -448,8 +502,6 @@ void CameraSettingView::loadLayout() {
             m_pListView->pushBackCustomItem(spacer);
         }
     }
-    m_pListView->refreshView();
-    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
 }
 
 // ---------------------------------------------------------------------------
@@ -643,7 +695,7 @@ void CameraSettingView::showManualBandwidth() {
     m_pVideoSize = UIEditCellButton::create11(tess::Size(width, kRowHeight), text(kTextResolution), "",
                                               [this](tess::Ref* sender) { onResolutionPicked(sender); }, true);
     const bool ownSizes = parameters.isMember("cameraVideoSizes");
-    const bool backLens = parameters["use_back_camera"].asInt() == 1;
+    const bool backLens = params::integer(parameters, params::kUseBackCamera) == 1;
     const MYJson::Value& sizes = parameters[ownSizes ? "cameraVideoSizes" : backLens ? "backVideoSizes"
                                                                                       : "frontVideoSizes"];
     const int sizeIndex =
@@ -662,7 +714,7 @@ void CameraSettingView::showManualBandwidth() {
         m_pVideoSize->setPopItemData(items);
         m_pBandwidthLayout->addChild(m_pVideoSize);
     }
-    const ManualVideoKeys keys = manualVideoKeys(m_bHasVideoSizes, parameters["use_back_camera"].asInt());
+    const ManualVideoKeys keys = manualVideoKeys(m_bHasVideoSizes, params::integer(parameters, params::kUseBackCamera));
     const std::string size = parameters[keys.sizeText].asString();
     const int bitRateIndex = parameters[keys.bitRate].asInt();
     m_pBitrate = ItemSelectListStd::createItem(text(kTextBitRate), [this](tess::Ref*) { updateManualEstimate(); },
