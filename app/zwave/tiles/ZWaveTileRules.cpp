@@ -35,22 +35,12 @@ TileKind tileKindForIcon(uint32_t iconId) {
         return TileKind::ContactSensorAll;
     case 8:
         return TileKind::MotionSensorAll;
-    case 9:
-        return TileKind::GarageDoor;
     default:
         return TileKind::Unknown;
     }
 }
 
 bool readBoolean(const MYJson::Value& value) {
-    return (value.isBool() || value.isNumeric()) && value.asBool();
-}
-
-bool readBarrierOpen(const MYJson::Value& value) {
-    if (value.isString()) {
-        const std::string label = value.asString();
-        return !label.empty() && label != kBarrierClosed;
-    }
     return (value.isBool() || value.isNumeric()) && value.asBool();
 }
 

@@ -37,12 +37,10 @@ constexpr uint8_t kClassSwitchMultilevel = 38;
 constexpr uint8_t kClassSensorBinary = 48;
 constexpr uint8_t kClassSensorMultilevel = 49;
 constexpr uint8_t kClassDoorLock = 98;
-constexpr uint8_t kClassBarrierOperator = 102; // a garage door opener
 constexpr uint8_t kClassAlarm = 113;
 
 // The tile the home page shows for a device's icon id.
-// Icon 9, a garage door, has a tile of its own, as it has a panel (model 9).
-enum class TileKind { Switch, Dimmer, Light, LockAll, Thermostat, ContactSensorAll, MotionSensorAll, GarageDoor, Unknown };
+enum class TileKind { Switch, Dimmer, Light, LockAll, Thermostat, ContactSensorAll, MotionSensorAll, Unknown };
 TileKind tileKindForIcon(uint32_t iconId);
 
 // ----- Conversions ------------------------------------------------------------
@@ -52,14 +50,6 @@ TileKind tileKindForIcon(uint32_t iconId);
 bool readBoolean(const MYJson::Value& value);
 // The low 8 bits of the value read as an unsigned number.
 uint8_t readLowByte(const MYJson::Value& value);
-// Whether a barrier (garage door) state stands anything but shut: its
-// labels "Closed", "Closing", "Stopped", "Opening", "Opened" are open but
-// for "Closed"; a number is the class's state byte (0 closed); a boolean
-// is open when true; nothing at all is closed.
-bool readBarrierOpen(const MYJson::Value& value);
-// The labels a barrier is set to.
-constexpr const char* kBarrierOpen = "Opened";
-constexpr const char* kBarrierClosed = "Closed";
 // A dimmer's level: the low 8 bits, above 99 kept at 99.
 uint8_t readDimmerLevel(const MYJson::Value& value);
 // The dimmer pointer's clockwise turn for a level: level x 210 / 99 degrees.
