@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/zwave/model/ZWaveValues.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,35 +22,12 @@
 
 namespace zwave {
 
-struct ValueAddress {
-    uint8_t instance = 0;
-    uint8_t classId = 0;
-    uint8_t index = 0;
-    bool operator==(const ValueAddress& other) const {
-        return instance == other.instance && classId == other.classId && index == other.index;
-    }
-};
-
-// The command classes the tiles read.
-constexpr uint8_t kClassBasic = 32;
-constexpr uint8_t kClassSwitchBinary = 37;
-constexpr uint8_t kClassSwitchMultilevel = 38;
-constexpr uint8_t kClassSensorBinary = 48;
-constexpr uint8_t kClassSensorMultilevel = 49;
-constexpr uint8_t kClassDoorLock = 98;
-constexpr uint8_t kClassAlarm = 113;
-
 // The tile the home page shows for a device's icon id.
 enum class TileKind { Switch, Dimmer, Light, LockAll, Thermostat, ContactSensorAll, MotionSensorAll, Unknown };
 TileKind tileKindForIcon(uint32_t iconId);
 
 // ----- Conversions ------------------------------------------------------------
 
-// True for the boolean true and any non-zero number; false for null, false,
-// zero, texts, arrays and objects.
-bool readBoolean(const MYJson::Value& value);
-// The low 8 bits of the value read as an unsigned number.
-uint8_t readLowByte(const MYJson::Value& value);
 // A dimmer's level: the low 8 bits, above 99 kept at 99.
 uint8_t readDimmerLevel(const MYJson::Value& value);
 // The dimmer pointer's clockwise turn for a level: level x 210 / 99 degrees.
@@ -78,8 +56,5 @@ bool pushFor(const MYJson::Value& push, uint32_t addrId, uint32_t homeId, uint8_
 std::string valueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address);
 // The object of that payload, which the set request (152) adds its "value" to.
 MYJson::Value valueAddressObject(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address);
-
-// The value stored at the address of a device's parameters (null when none).
-MYJson::Value storedValue(const MYJson::Value& parameters, const ValueAddress& address);
 
 } // namespace zwave
