@@ -428,6 +428,10 @@ public:
     void recordingButtonCallback(tess::Ref* sender);
     void startRecordVideo();
     void stopRecordVideo();
+    // A recording whose file took no more (a full disk) stops at once, its
+    // file kept as a killed program leaves it, and the page says so. Main
+    // thread, each frame.
+    void endRecordingThatFilledTheDisk();
     void setPlayerHaveSound(bool on);
     void audioRecordCallback(std::string audio);
 

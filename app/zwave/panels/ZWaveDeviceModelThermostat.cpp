@@ -129,9 +129,14 @@ void ZWaveModelThermostat::updateValue() {
     if (m_setPointText != nullptr) {
         m_setPointText->setString(has ? zwave::thermostatText(cool ? m_coolValue : m_heatValue) : kNoSetPointText);
     }
-    for (tess::ui::Button* step : {m_addButton, m_subButton}) {
-        if (step != nullptr) {
-            step->setOpacity(has ? kButtonsOpacity : kIdleButtonsOpacity);
+    // Dimmed where a press cannot move the set-point: none on the device,
+    // or already at the end of its range.
+    const float setPoint = cool ? m_coolValue : m_heatValue;
+    const zwave::SetPointRange& range = cool ? m_coolRange : m_heatRange;
+    for (const bool plus : {true, false}) {
+        if (tess::ui::Button* step = plus ? m_addButton : m_subButton) {
+            const bool moves = has && zwave::setPointCanStep(setPoint, plus, range);
+            step->setOpacity(moves ? kButtonsOpacity : kIdleButtonsOpacity);
         }
     }
     if (m_thermostatModeValue.empty()) {
@@ -272,7 +277,7 @@ void ZWaveModelThermostat::onValuePush(const MYJson::Value& push) {
     const MYJson::Value& value = push["data"]["value"];
     if (valueAt(push, kTemperature)) {
         tess::log("%f", readNumber(value));
-        m_temperatureValue = readNumber(value);
+        m_temperatureValue = zwave::pushedTemperature(readNumber(value));
     } else if (valueAt(push, kHeat)) {
         m_heatValue = readNumber(value);
         m_hasHeat = true;
