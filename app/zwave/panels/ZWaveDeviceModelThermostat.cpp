@@ -261,10 +261,35 @@ void ZWaveModelThermostat::getThermostatFanModeValue() {
     requestValue(kFanMode);
 }
 void ZWaveModelThermostat::setHeatValue(int value) {
-    (void)sendSetValue(kHeat, MYJson::Value(value));
+    if (!sendSetValue(kHeat, MYJson::Value(value))) {
+        showDeviceSetPoints();
+    }
 }
 void ZWaveModelThermostat::setCoolValue(int value) {
-    (void)sendSetValue(kCool, MYJson::Value(value));
+    if (!sendSetValue(kCool, MYJson::Value(value))) {
+        showDeviceSetPoints();
+    }
+}
+
+void ZWaveModelThermostat::onSetReply(const netlink::Reply& reply) {
+    ZWaveDeviceModel::onSetReply(reply);
+    if (!reply.ok() && !isScheduled(kHeatKey) && !isScheduled(kCoolKey)) {
+        showDeviceSetPoints();
+    }
+}
+
+void ZWaveModelThermostat::showDeviceSetPoints() {
+    const MYJson::Value parameters = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId).parameters;
+    const MYJson::Value& heat = zwave::storedValue(parameters, kHeat);
+    const MYJson::Value& cool = zwave::storedValue(parameters, kCool);
+    if (!heat.isNull()) {
+        m_heatValue = readNumber(heat);
+    }
+    if (!cool.isNull()) {
+        m_coolValue = readNumber(cool);
+    }
+    updateValue();
+    logRedraw("ZWaveModelThermostat", "the device's set-points again");
 }
 void ZWaveModelThermostat::setThermostatModeValue(std::string value) {
     (void)sendSetValue(kMode, MYJson::Value(value));

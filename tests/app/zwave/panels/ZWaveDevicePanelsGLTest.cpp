@@ -548,6 +548,34 @@ TEST_F(ZWaveDevicePanelsGLTest, TheThermostatSendsEachSetPointAfterItsLastPressA
     EXPECT_EQ(sets().size(), 4u) << "and only once";
 }
 
+// A set-point the hub did not take never stays on screen: unsent (the link
+// down) or refused, the panel shows the device's value again.
+TEST_F(ZWaveDevicePanelsGLTest, TheThermostatShowsTheDevicesSetPointAfterAFailedRequest) {
+    MYJson::Value parameters = parametersWith({{1, 49, 1, MYJson::Value(21.0)},
+                                               {1, 67, 1, MYJson::Value(50)},
+                                               {1, 64, 0, MYJson::Value("Heat")}});
+    addDevice({6}, parameters);
+    auto* thermostat = show<ZWaveModelThermostat>();
+    ASSERT_EQ(thermostat->getSetPointText()->getString(), "50\u00B0");
+
+    session.setLinked(false);
+    tap(thermostat->getAddButton());
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "51\u00B0") << "the step shows at once";
+    runFor(3.25f);
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "50\u00B0") << "unsent: the device's value";
+    EXPECT_FLOAT_EQ(thermostat->heatSetPoint(), 50);
+    session.setLinked(true);
+
+    tap(thermostat->getAddButton());
+    runFor(3.25f);
+    ASSERT_EQ(sets().size(), 1u);
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "51\u00B0") << "sent: shown while the hub works";
+    deliver(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, R"({"status":0})");
+    frame();
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "50\u00B0") << "refused: the device's value";
+}
+
 TEST_F(ZWaveDevicePanelsGLTest, AThermostatWithoutACoolingSetPointShowsNoneInCoolAndSendsNothing) {
     MYJson::Value parameters = parametersWith({{1, 49, 1, MYJson::Value(21.5)},
                                                {1, 67, 1, MYJson::Value(20.0)},
