@@ -274,6 +274,7 @@ public:
     // The portrait layout (rebuilt on every change to portrait).
     void showOrientationLayout();
     void layOutPortraitTitleBar(float pictureHeight);
+    float badgeWidth() const; // of the play time's badge under the picture
     void layOutPortraitControlBar();
 
     // A two-button confirm box on the page itself, placed for its layout;
