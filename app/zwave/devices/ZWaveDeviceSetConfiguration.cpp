@@ -34,7 +34,7 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
     }
     m_deviceId = deviceId;
     setContentSize(size);
-    widgets::PageFrame frame(text(kTextConfiguration), [this](tess::Ref*) { openSettings(); });
+    widgets::PageFrame frame(text(kTextConfiguration), backToCallback());
     frame.list = true;
     m_listView = addPageFrame(frame).list;
     loadLayout();
@@ -92,22 +92,40 @@ void ZWaveDeviceSetConfiguration::refusedSaysOffline(const netlink::Reply& reply
     }
 }
 
+void ZWaveDeviceSetConfiguration::valueNotTaken(const netlink::Reply* refusal) {
+    if (refusal != nullptr) {
+        showMessageBox(refusal->message.empty() ? text(kTextControllerMayBeOffline) : refusal->message, "", nullptr);
+    }
+    // Not at once: the row that sent may still be running its handler.
+    scheduleOnce(
+        [this](float) {
+            rebuildRows();
+            tess::log("ZWaveDeviceSetConfiguration: rows of device %u show its values again", m_deviceId);
+        },
+        0.0f, "deviceValues");
+}
+
+void ZWaveDeviceSetConfiguration::rebuildRows() {
+    if (m_listView != nullptr) {
+        m_listView->removeAllChildrenWithCleanup(true);
+    }
+    updateFrame();
+}
+
 void ZWaveDeviceSetConfiguration::valueStored(const MYJson::Value& push) {
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
     const MYJson::Value& data = push["data"];
     if (push["type"].asInt() == kPushValueChanged && push["addrId"].asUInt() == device.addrId &&
         data["homeId"].asUInt() == device.homeId && data["nodeId"].asUInt() == device.nodeId &&
         data["instance"].asInt() == 1 && data["classId"].asInt() == zwave::kConfigurationClass) {
-        if (m_listView != nullptr) {
-            m_listView->removeAllChildrenWithCleanup(true);
-        }
-        updateFrame();
+        rebuildRows();
         tess::log("ZWaveDeviceSetConfiguration: rows of device %u rebuilt after parameter %s", m_deviceId,
                   readText(data["index"]).c_str());
     }
 }
 
-void ZWaveDeviceSetConfiguration::backCallback(tess::Ref*) { openDeviceView(m_deviceId, kDeviceViewPart); }
+// Back, by the arrow or the key, to the settings form with its unsaved edits.
+void ZWaveDeviceSetConfiguration::backCallback(tess::Ref*) { openSettings(); }
 
 void ZWaveDeviceSetConfiguration::openSettings() { openSettingsOf(m_deviceId); }
 

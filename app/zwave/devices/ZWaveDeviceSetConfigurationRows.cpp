@@ -200,10 +200,15 @@ void ZWaveDeviceSetConfiguration::addTextEntryRow(tess::ui::Layout* row, size_t 
     // nothing then.
     auto restoring = std::make_shared<bool>(false);
     cell->setCallback([this, i, current, restoring, cell](std::string typed) {
-        if (typed.empty() || *restoring) {
+        if (*restoring) {
             return;
         }
+        // An emptied number is refused as any other bad entry; an empty
+        // text of another kind sends nothing.
         const std::string problem = zwave::parameterValueProblem(m_configurationList[i], typed);
+        if (typed.empty() && problem.empty()) {
+            return;
+        }
         if (!problem.empty()) {
             tess::log("ZWaveDeviceSetConfiguration: parameter %s refused a value outside what it takes",
                       m_configurationList[i].index.c_str());
@@ -370,8 +375,17 @@ bool ZWaveDeviceSetConfiguration::sendValue(int index, const MYJson::Value& valu
     request["classId"] = zwave::kConfigurationClass;
     request["index"] = index;
     request["value"] = value;
-    const bool sent = askHub(FRAME_CMD_ZWAVE_VALUE_SET, request, device, refusedSaysOffline,
-                             waitForReply ? AskStyle() : AskStyle::withoutOverlay());
+    const bool sent = askHub(
+        FRAME_CMD_ZWAVE_VALUE_SET, request, device,
+        [this](const netlink::Reply& reply) {
+            if (!reply.ok()) {
+                valueNotTaken(&reply);
+            }
+        },
+        waitForReply ? AskStyle() : AskStyle::withoutOverlay());
+    if (!sent) {
+        valueNotTaken(nullptr); // the "Cannot connect" box is the ask's
+    }
     tess::log("ZWaveDeviceSetConfiguration: parameter %d of device %u set to %s", index, m_deviceId,
               QelUtils::getFastString(value).c_str());
     return sent;
