@@ -1,6 +1,7 @@
 #include "app/cameramode/CameraData.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/cameramode/CameraModeLinks.h"
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
@@ -10,6 +11,8 @@
 #include "engine/base/Log.h"
 
 #include <utility>
+
+namespace params = account::parameters;
 
 namespace {
 
@@ -91,9 +94,9 @@ void CameraData::takeRecord(const MYJson::Value& camera, const MYJson::Value& pa
     info.ipAddress = textOf(camera, "ip_address");
     info.rtspPort = intOf(camera, "rtsp_port");
     info.httpPort = intOf(camera, "http_port");
-    info.isLive = intOf(parameters, "is_live") == 1;
-    info.motionDetect = flagOrTrue(parameters, "motion_detect");
-    info.soundDetect = flagOrTrue(parameters, "sound_detect");
+    info.isLive = params::isLive(parameters);
+    info.motionDetect = flagOrTrue(parameters, params::kMotionDetect);
+    info.soundDetect = flagOrTrue(parameters, params::kSoundDetect);
     saveLocal = has(parameters, "video_save_local") && parameters["video_save_local"].asInt() != 0;
 }
 
@@ -123,11 +126,11 @@ void CameraData::setCameraInfo(const std::string& text) {
         if (!has(parameters, "video_bitrate")) {
             parameters["video_bitrate"] = kDefaultBitRateChoice;
         }
-        if (!has(parameters, "flash_light")) {
-            parameters["flash_light"] = torch;
+        if (!params::has(parameters, params::kFlashLight)) {
+            parameters[params::kFlashLight] = torch;
         }
-        if (!has(parameters, "torch_mode")) {
-            parameters["torch_mode"] = 1;
+        if (!params::has(parameters, params::kTorchMode)) {
+            parameters[params::kTorchMode] = 1;
         }
         parameters["peerId"] = peer;
         if (info.password.empty()) {
@@ -235,7 +238,7 @@ void CameraData::editCameraOnOff(bool live) {
         info.isLive = live;
         MYJson::Value parameters;
         keptObject(&object, &parameters);
-        parameters["is_live"] = live ? 1 : 0;
+        params::setSwitch(parameters, params::kLive, live);
         object["parameters"] = QelUtils::getFastString(parameters);
     }
     send(FRAME_CMD_CAMERA_EDIT, object, netlink::kServerAddress);
@@ -248,7 +251,7 @@ void CameraData::editCameraBack(bool back) {
         std::lock_guard<std::mutex> lock(mutex);
         MYJson::Value parameters;
         keptObject(&object, &parameters);
-        parameters["use_back_camera"] = back ? 1 : 0;
+        params::setSwitch(parameters, params::kUseBackCamera, back);
         info.parameters = QelUtils::getFastString(parameters);
         object["parameters"] = info.parameters;
         object["cameraId"] = info.id;

@@ -3,6 +3,7 @@
 #include "app/cameramode/CameraMain.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/cameramode/CameraController.h"
 #include "app/cameramode/CameraData.h"
 #include "app/cameramode/CameraModeHooks.h"
@@ -35,6 +36,8 @@
 #include "engine/ui/UIText.h"
 
 #include <new>
+
+namespace params = account::parameters;
 
 namespace {
 
@@ -346,13 +349,13 @@ void CameraMain::onEnter() {
     registerEvent();
     tess::log("CameraMain: the camera-mode page is shown");
     const MYJson::Value parameters = QelUtils::getJsonFromString(AccountData::getInstance()->getCameraInfo().parameters);
-    if (parameters["use_back_camera"].asInt() != 1 || torchToggle == nullptr) {
+    if (params::integer(parameters, params::kUseBackCamera) != 1 || torchToggle == nullptr) {
         return;
     }
     const cameramode::CameraModeLinks& links = cameramode::links();
     if (!(links.hasTorch && links.hasTorch())) {
         torchToggle->setVisible(false);
-    } else if (parameters["torch_mode"].asInt() == 1) {
+    } else if (params::integer(parameters, params::kTorchMode) == 1) {
         torchToggle->setVisible(true);
         torchToggle->setSelStatus(false);
         torchOn = false;

@@ -8,6 +8,7 @@
 #include "app/cameramode/CameraMain.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/cameramode/CameraController.h"
 #include "app/cameramode/CameraData.h"
 #include "app/cameramode/CameraModeLinks.h"
@@ -25,6 +26,8 @@
 #include "app/widgets/SelectItem.h"
 #include "app/shell/NetErrorExit.h"
 #include "engine/base/Log.h"
+
+namespace params = account::parameters;
 
 namespace {
 
@@ -97,7 +100,7 @@ void CameraMain::onCameraEdit(const netlink::Reply& frame) {
         camera->setCameraInfo(edited);
     }
     const MYJson::Value parameters = QelUtils::getJsonFromString(edit["parameters"].asString());
-    const bool live = parameters.isObject() && parameters["is_live"].asInt() == 1;
+    const bool live = params::isLive(parameters);
     tess::log("CameraMain: camera edit applied, live %d", live ? 1 : 0);
     if (live) {
         setLiveCamera(true);

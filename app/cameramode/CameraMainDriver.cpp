@@ -4,6 +4,7 @@
 #include "app/cameramode/CameraMain.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/cameramode/CameraController.h"
 #include "app/cameramode/CameraData.h"
 #include "app/cameramode/CameraModeHooks.h"
@@ -30,6 +31,8 @@
 
 #include <string>
 #include <vector>
+
+namespace params = account::parameters;
 
 namespace {
 
@@ -107,7 +110,7 @@ void CameraMain::setCameraParameters() {
     }
     const strTag_Camera_Info camera = AccountData::getInstance()->getCameraInfo();
     const MYJson::Value parameters = QelUtils::getJsonFromString(camera.parameters);
-    const bool back = intOf(parameters, "use_back_camera") == 1;
+    const bool back = params::integer(parameters, params::kUseBackCamera) == 1;
     const auto hideTorch = [this] {
         torchOn = false;
         if (torchToggle != nullptr) {
@@ -121,7 +124,7 @@ void CameraMain::setCameraParameters() {
     cameraController->selectCameraByName(back ? kBackLens : kFrontLens);
     const cameramode::CameraModeLinks& links = cameramode::links();
     if (back && links.hasTorch && links.hasTorch()) {
-        if (intOf(parameters, "torch_mode") == 1) {
+        if (params::integer(parameters, params::kTorchMode) == 1) {
             if (torchToggle != nullptr) {
                 torchToggle->setVisible(true);
             }
@@ -154,8 +157,8 @@ void CameraMain::setCameraParameters() {
     }
 
     // Live and audio.
-    const bool hasAudio = intOf(parameters, "has_audio") == 1;
-    if (intOf(parameters, "is_live") == 1) {
+    const bool hasAudio = params::integer(parameters, params::kAudio) == 1;
+    if (params::isLive(parameters)) {
         setLiveCamera(true);
         if (hasAudio) {
             cameraController->turnOnCameraAudio();
@@ -167,8 +170,8 @@ void CameraMain::setCameraParameters() {
     }
     audioOn = hasAudio;
 
-    cameraController->setAudioDetectionSensitivity(intOf(parameters, "sound_sensitivity"));
-    cameraController->setVideoDetectionSensitivity(intOf(parameters, "motion_sensitivity"));
+    cameraController->setAudioDetectionSensitivity(params::integer(parameters, params::kSoundSensitivity));
+    cameraController->setVideoDetectionSensitivity(params::integer(parameters, params::kMotionSensitivity));
 
     // Video.
     std::vector<std::string> parts;

@@ -1,6 +1,7 @@
 // The settings list: its rows built from the camera record, the plan cell,
 // the video panes and the rows' handlers.
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/camerasettings/CameraSettingCommands.h"
 #include "app/camerasettings/CameraSettingRules.h"
 #include "app/camerasettings/CameraSettingView.h"
@@ -31,6 +32,8 @@
 #include "engine/ui/UIText.h"
 
 #include <cstdlib>
+
+namespace params = account::parameters;
 
 using namespace camerasettings;
 
@@ -127,11 +130,11 @@ void CameraSettingView::loadLayout() {
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }
-    if (!parameters.isMember("motion_detect")) {
-        parameters["motion_detect"] = 1;
+    if (!parameters.isMember(params::kMotionDetect)) {
+        params::setSwitch(parameters, params::kMotionDetect, true);
     }
-    if (!parameters.isMember("sound_detect")) {
-        parameters["sound_detect"] = 1;
+    if (!parameters.isMember(params::kSoundDetect)) {
+        params::setSwitch(parameters, params::kSoundDetect, true);
     }
     const MYJson::Value& read = parameters;
 
@@ -144,17 +147,17 @@ void CameraSettingView::loadLayout() {
         }
         return row;
     };
-    m_pLiveSwitch = pushSwitch(kTextOnOff, read["is_live"].asInt() != 0);
-    m_pAudioSwitch = pushSwitch(kTextAudio, read["has_audio"].asInt() != 0);
+    m_pLiveSwitch = pushSwitch(kTextOnOff, params::integer(read, params::kLive) != 0);
+    m_pAudioSwitch = pushSwitch(kTextAudio, params::integer(read, params::kAudio) != 0);
     m_pTorchMode = nullptr;
-    if (!m_bHasVideoSizes && read["use_back_camera"].asInt() == 1 && read["flash_light"].asBool()) {
+    if (!m_bHasVideoSizes && params::integer(read, params::kUseBackCamera) == 1 && params::flag(read, params::kFlashLight)) {
         m_pTorchMode = ItemSelectListStd::createItem(text(kTextTorchInNight), nothing, texts({kTextAuto, kTextManual}),
-                                                     read["torch_mode"].asInt(), true);
+                                                     params::integer(read, params::kTorchMode), true);
         if (m_pTorchMode != nullptr) {
             m_pListView->pushBackCustomItem(m_pTorchMode);
         }
     }
-    m_pFlipSwitch = pushSwitch(kTextFlipVertically, read["IsOvertrunCamera"].asBool());
+    m_pFlipSwitch = pushSwitch(kTextFlipVertically, params::isFlipped(read));
 
     auto pushHeader = [&](int title) {
         if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
@@ -180,14 +183,14 @@ void CameraSettingView::loadLayout() {
         tess::ui::Text** number;
     };
     const Detection detections[] = {
-        {kTextMotionDetect, "motion_detect", "motion_sensitivity", "video-setting-motion-icon.png", "Motion",
+        {kTextMotionDetect, params::kMotionDetect, params::kMotionSensitivity, "video-setting-motion-icon.png", "Motion",
          kMotionRowY, kMotionLineY, &m_pMotionSwitch, &m_pMotionSlider, &m_pMotionValue},
-        {kTextSoundDetect, "sound_detect", "sound_sensitivity", "video-setting-sound-icon.png", "Sound", kSoundRowY,
+        {kTextSoundDetect, params::kSoundDetect, params::kSoundSensitivity, "video-setting-sound-icon.png", "Sound", kSoundRowY,
          kSoundLineY, &m_pSoundSwitch, &m_pSoundSlider, &m_pSoundValue},
     };
     for (const Detection& detection : detections) {
         *detection.switchRow = ItemSwitchButtonStd::createItem(text(detection.title), onSwitch,
-                                                              read[detection.switchKey].asInt() != 0, kSwitchOn,
+                                                              params::integer(read, detection.switchKey) != 0, kSwitchOn,
                                                               kSwitchOff, kSwitchBackground, kSwitchBall);
         if (*detection.switchRow != nullptr && m_pSensitivityLayout != nullptr) {
             (*detection.switchRow)->setAnchorPoint(tess::Vec2(0, 0));
@@ -643,7 +646,7 @@ void CameraSettingView::showManualBandwidth() {
     m_pVideoSize = UIEditCellButton::create11(tess::Size(width, kRowHeight), text(kTextResolution), "",
                                               [this](tess::Ref* sender) { onResolutionPicked(sender); }, true);
     const bool ownSizes = parameters.isMember("cameraVideoSizes");
-    const bool backLens = parameters["use_back_camera"].asInt() == 1;
+    const bool backLens = params::integer(parameters, params::kUseBackCamera) == 1;
     const MYJson::Value& sizes = parameters[ownSizes ? "cameraVideoSizes" : backLens ? "backVideoSizes"
                                                                                       : "frontVideoSizes"];
     const int sizeIndex =
@@ -662,7 +665,7 @@ void CameraSettingView::showManualBandwidth() {
         m_pVideoSize->setPopItemData(items);
         m_pBandwidthLayout->addChild(m_pVideoSize);
     }
-    const ManualVideoKeys keys = manualVideoKeys(m_bHasVideoSizes, parameters["use_back_camera"].asInt());
+    const ManualVideoKeys keys = manualVideoKeys(m_bHasVideoSizes, params::integer(parameters, params::kUseBackCamera));
     const std::string size = parameters[keys.sizeText].asString();
     const int bitRateIndex = parameters[keys.bitRate].asInt();
     m_pBitrate = ItemSelectListStd::createItem(text(kTextBitRate), [this](tess::Ref*) { updateManualEstimate(); },

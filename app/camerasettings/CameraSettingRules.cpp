@@ -1,12 +1,15 @@
 #include "app/camerasettings/CameraSettingRules.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
 
 #include <cstdlib>
 #include <utility>
+
+namespace params = account::parameters;
 
 namespace camerasettings {
 
@@ -177,17 +180,17 @@ SaveResult buildSavePayload(const SaveInputs& inputs, const strTag_Camera_Info& 
 
     const MYJson::Value stored = parsedParameters(camera.parameters);
     MYJson::Value parameters = stored;
-    parameters["is_live"] = inputs.live ? 1 : 0;
-    parameters["has_audio"] = inputs.audio ? 1 : 0;
+    params::setSwitch(parameters, params::kLive, inputs.live);
+    params::setSwitch(parameters, params::kAudio, inputs.audio);
     parameters["video_save_local"] = inputs.storageSpaceId == kStorageIdLocal ? 1 : 0;
     parameters["e2ee_storage"] = inputs.storageSpaceId == kStorageIdDefaultE2EE;
     result.detachPlan =
         inputs.storageSpaceId == kStorageIdLocal || inputs.storageSpaceId == kStorageIdDefaultE2EE;
-    parameters["torch_mode"] = inputs.hasTorchRow ? inputs.torchMode : 0;
-    parameters["motion_sensitivity"] = inputs.motionSensitivity;
-    parameters["sound_sensitivity"] = inputs.soundSensitivity;
-    parameters["motion_detect"] = inputs.motionDetect ? 1 : 0;
-    parameters["sound_detect"] = inputs.soundDetect ? 1 : 0;
+    parameters[params::kTorchMode] = inputs.hasTorchRow ? inputs.torchMode : 0;
+    parameters[params::kMotionSensitivity] = inputs.motionSensitivity;
+    parameters[params::kSoundSensitivity] = inputs.soundSensitivity;
+    params::setSwitch(parameters, params::kMotionDetect, inputs.motionDetect);
+    params::setSwitch(parameters, params::kSoundDetect, inputs.soundDetect);
     if (inputs.hasNtscPalCell) {
         const int chosen = std::atoi(inputs.ntscPalKey.c_str());
         if (chosen != stored["ntsc_pal"].asInt()) {
@@ -198,12 +201,12 @@ SaveResult buildSavePayload(const SaveInputs& inputs, const strTag_Camera_Info& 
     parameters["alarm_mode"] = inputs.alarmMode;
     parameters["recording"] = 2;
     parameters["sensor_type"] = inputs.sensorType;
-    parameters["IsOvertrunCamera"] = inputs.flip;
+    params::setFlipped(parameters, inputs.flip);
     parameters["video_bandwidth"] = inputs.bandwidthMode;
     if (inputs.bandwidthMode == 0) {
         parameters["video_level"] = inputs.videoLevel;
     } else {
-        const ManualVideoKeys keys = manualVideoKeys(inputs.hasVideoSizes, std::as_const(parameters)["use_back_camera"].asInt());
+        const ManualVideoKeys keys = manualVideoKeys(inputs.hasVideoSizes, params::integer(parameters, params::kUseBackCamera));
         parameters[keys.sizeText] = inputs.videoSizeText;
         parameters[keys.sizeIndex] = std::atoi(inputs.videoSizeKey.c_str());
         parameters[keys.bitRate] = inputs.bitRate;

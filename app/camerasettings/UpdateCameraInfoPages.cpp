@@ -3,6 +3,7 @@
 #include "app/camerasettings/UpdateCameraInfo.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
@@ -29,6 +30,8 @@
 #include "engine/ui/UIText.h"
 
 #include <cstdlib>
+
+namespace params = account::parameters;
 
 namespace {
 
@@ -296,7 +299,7 @@ void UpdateCameraInfo::addAddressRows(tess::ui::Layout* page, const MYJson::Valu
         page->addChild(m_pPassword);
     }
     m_pFlipSwitch = ItemSwitchButtonStd::createItem(text(kTextFlipVertically), nullptr,
-                                                    parameters["IsOvertrunCamera"].asBool(), "", "", "", "");
+                                                    params::isFlipped(parameters), "", "", "", "");
     add(page, m_pFlipSwitch);
     if (UIEditCellButton* ftp = UIEditCellButton::create3(tess::Size(width, kFtpRowHeight), text(kTextFtpSettings), "",
                                                           nullptr, true)) {

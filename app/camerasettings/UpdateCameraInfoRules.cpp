@@ -1,11 +1,14 @@
 #include "app/camerasettings/UpdateCameraInfoRules.h"
 
+#include "app/account/CameraParameters.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Texts.h"
 
 #include <arpa/inet.h>
 
 #include <cstdlib>
+
+namespace params = account::parameters;
 
 namespace camerainfo {
 
@@ -144,7 +147,7 @@ MYJson::Value buildSaveRequest(const strTag_Camera_Info& camera, const MobileCam
     if (form.sensorTypeKey != kNoPick) {
         parameters["sensor_type"] = atoiOf(form.sensorTypeKey);
     }
-    parameters["IsOvertrunCamera"] = form.flip;
+    params::setFlipped(parameters, form.flip);
     parameters["recording_type"] = form.continuousRecording ? 1 : 0;
     request["parameters"] = QelUtils::getFastString(parameters);
     return request;

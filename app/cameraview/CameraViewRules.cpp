@@ -1,5 +1,6 @@
 #include "app/cameraview/CameraViewRules.h"
 
+#include "app/account/CameraParameters.h"
 #include "app/common/QelUtils.h"
 #include "app/i18n/Language.h"
 #include "app/i18n/Texts.h"
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <utility>
 #include <vector>
+
+namespace params = account::parameters;
 
 namespace cameraview {
 
@@ -77,7 +80,7 @@ std::string firmwareMessage(const std::string& current, const std::string& lates
 std::string cameraSwitchPayload(const std::string& cameraJson, bool on) {
     MYJson::Value camera = QelUtils::getJsonFromString(cameraJson);
     MYJson::Value parameters = QelUtils::getJsonFromString(camera["parameters"].asString());
-    parameters["is_live"] = on ? 1 : 0;
+    params::setSwitch(parameters, params::kLive, on);
     camera["parameters"] = QelUtils::getFastString(parameters);
     camera["cameraId"] = camera["id"];
     return QelUtils::getFastString(camera);

@@ -6,6 +6,7 @@
 #include "app/cameraview/VideoPlayView.h"
 
 #include "app/account/AccountData.h"
+#include "app/account/CameraParameters.h"
 #include "app/cameraview/CameraViewRules.h"
 #include "app/common/Globals.h"
 #include "app/common/QelUtils.h"
@@ -25,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+namespace params = account::parameters;
+
 namespace {
 
 constexpr float kSwitchOnDelay = 0.1f;   // s
@@ -43,12 +46,12 @@ void VideoPlayView::onEnter() {
     hearServerFrames();
 
     const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
-    m_isOvertrunCamera = parameters["IsOvertrunCamera"].asBool();
+    m_isOvertrunCamera = params::isFlipped(parameters);
     m_serverKey = AccountData::getInstance()->getServerKey();
 
     switch (m_cameraInfo.type) {
     case 1:
-        if (parameters["is_live"].asInt() == 1) {
+        if (params::isLive(parameters)) {
             m_isP2PPlay = false;
             if (Current_Firmware.isObject()) {
                 checkFirmware(parameters);

@@ -4,6 +4,7 @@
 // parameters, talk and SD-card replies).
 #include "app/cameraview/VideoPlayView.h"
 
+#include "app/account/CameraParameters.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/ByteOrder.h"
 #include "app/i18n/Language.h"
@@ -15,6 +16,8 @@
 #include "app/widgets/SelectItem.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UIText.h"
+
+namespace params = account::parameters;
 
 namespace {
 
@@ -215,7 +218,7 @@ void VideoPlayView::onCameraParameters(const MYJson::Value& push) {
     }
     m_cameraInfo.parameters = push["parameters"].asString();
     m_cameraInfo.json = QelUtils::getFastString(push);
-    const bool live = QelUtils::getJsonFromString(m_cameraInfo.parameters)["is_live"].asInt() == 1;
+    const bool live = params::isLive(QelUtils::getJsonFromString(m_cameraInfo.parameters));
     m_cameraInfo.isLive = live;
     setOnOffItemSelect(live);
 }

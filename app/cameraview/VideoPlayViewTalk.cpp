@@ -5,11 +5,14 @@
 // muted. Only type-1 cameras in live mode, switched on and with audio.
 #include "app/cameraview/VideoPlayView.h"
 
+#include "app/account/CameraParameters.h"
 #include "app/common/QelUtils.h"
 #include "app/widgets/SelectItem.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/ui/UIImageView.h"
 #include "engine/ui/UILayout.h"
+
+namespace params = account::parameters;
 
 namespace {
 
@@ -33,7 +36,7 @@ void VideoPlayView::microphoneButtonCallback(tess::Ref* /*sender*/) {
     }
     m_controlHideTime = kControlShowSeconds;
     const MYJson::Value parameters = QelUtils::getJsonFromString(m_cameraInfo.parameters);
-    if (!m_cameraInfo.isLive || parameters["has_audio"].asInt() == 0) {
+    if (!m_cameraInfo.isLive || params::integer(parameters, params::kAudio) == 0) {
         showMessage(kNoAudioMessage, "");
         return;
     }

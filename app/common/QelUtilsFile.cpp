@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/linux/AtomicFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,12 +96,11 @@ unsigned char* QelUtils::b_readFileData(const char* fileName, const char* mode,
     *size = 0;
     tess::FileUtils* files = tess::FileUtils::getInstance();
     const std::string path = files != nullptr ? files->fullPathForFilename(fileName) : "";
-    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
-    // Only a regular file has a size to read; a folder opens but has none.
-    struct stat info {};
+    // Only a regular file has a size to read, and nothing else is opened
+    // (a FIFO would never answer).
+    FILE* file = path.empty() ? nullptr : tess::openRegularFileStream(path, mode);
     long length = -1;
-    if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
-        std::fseek(file, 0, SEEK_END) == 0) {
+    if (file != nullptr && std::fseek(file, 0, SEEK_END) == 0) {
         length = std::ftell(file);
     }
     unsigned char* buffer = nullptr;

@@ -23,7 +23,11 @@ bool peerTextFits(const std::string& peer) {
 } // namespace
 
 SignInLimits::SignInLimits(Rules rules)
-    : m_rules(std::move(rules)), m_lastStrangerCheck(std::numeric_limits<double>::lowest()) {
+    : m_rules(std::move(rules)) {
+    for (int kind = 0; kind < 2; ++kind) {
+        m_lastStrangerCheck[kind] = std::numeric_limits<double>::lowest();
+        m_lastStrangerFailure[kind] = std::numeric_limits<double>::lowest();
+    }
     loadTrusted();
 }
 
@@ -80,15 +84,21 @@ bool SignInLimits::trustedLocked(const std::string& peer) const {
     return std::find(m_trusted.begin(), m_trusted.end(), peer) != m_trusted.end();
 }
 
-bool SignInLimits::strangerCheckDueLocked(double now) {
-    // The interval runs from the last check of anyone, so a stranger's
-    // failure and a granted check both start it again.
+bool SignInLimits::failedWithinWindowLocked(const std::string& peer, double now) const {
+    auto it = m_failures.find(peer);
+    return it != m_failures.end() && !it->second.empty() && now - it->second.back() <= m_rules.windowSeconds;
+}
+
+bool SignInLimits::strangerCheckDueLocked(bool failedBefore, double now) {
+    // Peers that failed in the window and peers that did not each have a
+    // check of their own; each interval runs from the last check or failure
+    // of its kind, so a guesser's failures never delay a newcomer's check.
+    const int kind = failedBefore ? 1 : 0;
     const double interval = m_rules.windowSeconds / m_rules.overall;
-    const double last = std::max(m_lastStrangerCheck, m_overall.empty() ? m_lastStrangerCheck : m_overall.back());
-    if (now - last < interval) {
+    if (now - std::max(m_lastStrangerCheck[kind], m_lastStrangerFailure[kind]) < interval) {
         return false;
     }
-    m_lastStrangerCheck = now;
+    m_lastStrangerCheck[kind] = now;
     return true;
 }
 
@@ -109,7 +119,8 @@ bool SignInLimits::allowed(const std::string& peer) {
         return true;
     }
     std::lock_guard<std::mutex> hold(m_lock);
-    return strangerCheckDueLocked(tess::Clock::monotonicSeconds());
+    const double now = tess::Clock::monotonicSeconds();
+    return strangerCheckDueLocked(failedWithinWindowLocked(peer, now), now);
 }
 
 bool SignInLimits::peerLocked(const std::string& peer) {
@@ -126,6 +137,7 @@ void SignInLimits::recordFailure(const std::string& peer) {
     std::lock_guard<std::mutex> hold(m_lock);
     const double now = tess::Clock::monotonicSeconds();
     forgetOld(now);
+    m_lastStrangerFailure[failedWithinWindowLocked(peer, now) ? 1 : 0] = now;
     std::deque<double>& times = m_failures[peer];
     times.push_back(now);
     while (static_cast<int>(times.size()) > m_rules.perPeer) {
@@ -140,10 +152,14 @@ void SignInLimits::recordFailure(const std::string& peer) {
 void SignInLimits::recordSuccess(const std::string& peer) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_failures.erase(peer);
-    if (!m_trusted.empty() && m_trusted.back() == peer) {
-        return; // the latest already: nothing to keep anew
+    auto known = std::find(m_trusted.begin(), m_trusted.end(), peer);
+    if (known != m_trusted.end()) {
+        // Only the order changes: kept in memory, so peers signing in by
+        // turns never rewrite the settings file at each sign-in.
+        m_trusted.erase(known);
+        m_trusted.push_back(peer);
+        return;
     }
-    m_trusted.erase(std::remove(m_trusted.begin(), m_trusted.end(), peer), m_trusted.end());
     m_trusted.push_back(peer);
     while (m_trusted.size() > m_rules.trustedPeers) {
         m_trusted.pop_front();

@@ -10,16 +10,20 @@
 //     account's own devices (`ownPeer`, e.g. its cameras' addresses) are
 //     checked as ever;
 //   - any other peer is checked at a low rate only: one check every
-//     windowSeconds / overall seconds, for all of them together, so that
-//     strangers rotating addresses still get no more than `overall` checks
-//     a window, and a camera the records do not name yet gets in at last.
+//     windowSeconds / overall seconds for all peers without a failure in the
+//     window, and one as often for all peers with failures in it. A guesser
+//     who keeps asking thus never takes the check of an address that has not
+//     failed (a camera whose address changed, a new camera, a first-time
+//     viewer), which gets in at last; strangers rotating addresses still get
+//     no more than 2 * `overall` checks a window.
 // A locked peer is never forgotten to make room for others (the table holds
 // only peers failed within the window).
 //
 // The trusted peers are kept across starts under `settingsKey` in the user
 // settings (their address texts, space-separated; nothing else); an empty
 // key keeps them in memory only. Each object reads the key once, when it is
-// made, and writes it when a sign-in changes the list.
+// made, and writes it when a sign-in adds a peer to the list (a known peer
+// signing in again changes only the order, which is kept in memory).
 //
 // Times come from the engine clock. Any thread: every call takes the lock;
 // `ownPeer` is called outside it, and only while the budget is spent.
@@ -70,7 +74,8 @@ private:
     bool lockedLocked(const std::string& peer, double now) const;
     bool overallSpentLocked(double now) const;
     bool trustedLocked(const std::string& peer) const;
-    bool strangerCheckDueLocked(double now);
+    bool failedWithinWindowLocked(const std::string& peer, double now) const;
+    bool strangerCheckDueLocked(bool failedBefore, double now);
     void loadTrusted();
     void saveTrusted() const;
 
@@ -79,7 +84,10 @@ private:
     std::map<std::string, std::deque<double>> m_failures; // m_lock: the peer's last failure times
     std::deque<double> m_overall;                         // m_lock: the last failure times of all peers
     std::deque<std::string> m_trusted;                    // m_lock: peers that signed in, latest last
-    double m_lastStrangerCheck;                           // m_lock: the last low-rate check given
+    // m_lock: for strangers without failures in the window ([0]) and with
+    // them ([1]), the last low-rate check given and the last failure of one.
+    double m_lastStrangerCheck[2];
+    double m_lastStrangerFailure[2];
 };
 
 } // namespace common

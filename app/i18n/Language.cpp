@@ -32,6 +32,8 @@ Language* Language::getInstance() {
 
 std::string Language::GetShowStringByKey(TextTag key) { return getInstance()->getStringByKey(key); }
 
+std::vector<std::string> Language::interfaceFontNames() { return {kJapaneseFont, kChineseFont, kEnglishFont}; }
+
 bool Language::init() {
     m_languageType = LANGUAGE_NONE;
     const int saved = tess::UserDefault::getInstance()->getIntegerForKey(kLanguageKey);

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class Language {
 public:
@@ -62,6 +63,10 @@ public:
 
     // The current language's own name for itself (key 597, 598 or 599).
     std::string getCurLanguageString();
+
+    // The fonts of the three languages, Japanese, Chinese, English: the
+    // fonts a text falls back to for characters its own font lacks.
+    static std::vector<std::string> interfaceFontNames();
 
     // The About page's byline (text 108) names the service's web domain.
     // The domain is the setting "AboutDomain"; without it, the domain the

@@ -234,7 +234,9 @@ void UIEditCellButton::loadLayout4(tess::Size size, std::string icon, std::strin
     const tess::Size button = m_button ? m_button->getContentSize() : size;
     addImage(m_button, kPlainArrow, kRightMiddle, tess::Vec2(button.width - margin, button.height / 2));
     m_textName = addText(m_button, label, app_size_large, tess::Vec2(2 * margin + 44, button.height / 2), kLeftMiddle);
-    if (m_textName) m_textName->setColor(AppButtonColor);
+    // In the text colour: a row that opens a page is not an empty field,
+    // whose placeholder is the one grey text of a form.
+    if (m_textName) m_textName->setTextColor(AppFontColor4B);
 }
 
 void UIEditCellButton::loadLayout6(tess::Size size, std::string icon, std::string label, std::string /*extra*/,

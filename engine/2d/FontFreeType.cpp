@@ -22,6 +22,7 @@ namespace {
 constexpr FT_Int32 kLoadGlyph = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;            // 0x8004
 constexpr FT_Int32 kLoadDistanceFieldGlyph = kLoadGlyph | FT_LOAD_NO_HINTING;    // 0x8006
 constexpr int kPageSide = 512; // FontAtlas::CacheTextureWidth and Height
+constexpr uint16_t kReplacementCharacter = 0xFFFD;
 
 // The bytes of one font file and how many fonts read them. FreeType faces
 // read the bytes in place, so an entry outlives every face opened on it
@@ -32,6 +33,7 @@ struct _DataRef {
 };
 std::unordered_map<std::string, _DataRef> s_cacheFontData;
 unsigned int s_openFaces = 0; // faces of living fonts, on the one library
+std::vector<std::string> s_fallbackFontNames;
 
 std::string makeNEHE() {
     std::string text;
@@ -101,13 +103,21 @@ unsigned int FontFreeType::getOpenFontCount() {
     return s_openFaces;
 }
 
+void FontFreeType::setFallbackFontNames(std::vector<std::string> fontNames) {
+    s_fallbackFontNames = std::move(fontNames);
+}
+
+const std::vector<std::string>& FontFreeType::getFallbackFontNames() {
+    return s_fallbackFontNames;
+}
+
 unsigned int FontFreeType::getFontDataUseCount(const std::string& fontName) {
     auto it = s_cacheFontData.find(fontName);
     return it == s_cacheFontData.end() ? 0 : it->second.referenceCount;
 }
 
 FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
-    : _distanceFieldEnabled(distanceFieldEnabled && outline <= 0) {
+    : _distanceFieldEnabled(distanceFieldEnabled && outline <= 0), _outline(outline) {
     if (outline > 0) {
         _outlineSize = float(outline) * Texture2D::getContentScaleFactor();
         FT_Library library = getFTLibrary();
@@ -121,6 +131,9 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
 }
 
 FontFreeType::~FontFreeType() {
+    for (FontFreeType* fallback : _fallbacks) {
+        fallback->release();
+    }
     if (_stroker != nullptr) {
         FT_Stroker_Done(_stroker);
     }
@@ -158,6 +171,7 @@ const char* FontFreeType::getGlyphCollection() const {
 
 bool FontFreeType::createFontObject(const std::string& fontName, int fontSize) {
     _fontName = fontName;
+    _fontSize = fontSize;
     auto it = s_cacheFontData.find(fontName);
     if (it != s_cacheFontData.end()) {
         ++it->second.referenceCount;
@@ -261,6 +275,36 @@ int FontFreeType::getFontAscender() const {
     return _fontRef == nullptr ? 0 : int(_fontRef->size->metrics.ascender >> 6);
 }
 
+FontFreeType* FontFreeType::fontWithChar(uint16_t charCode) {
+    if (_fontRef != nullptr && FT_Get_Char_Index(_fontRef, charCode) != 0) {
+        return this;
+    }
+    if (_isFallback || _encoding != FT_ENCODING_UNICODE) {
+        return nullptr;
+    }
+    if (!_fallbacksOpened) {
+        _fallbacksOpened = true;
+        for (const std::string& name : s_fallbackFontNames) {
+            if (name == _fontName) {
+                continue;
+            }
+            auto* fallback = new FontFreeType(_distanceFieldEnabled, _outline);
+            fallback->_isFallback = true;
+            if (fallback->createFontObject(name, _fontSize) && fallback->_encoding == FT_ENCODING_UNICODE) {
+                _fallbacks.push_back(fallback);
+            } else {
+                fallback->release();
+            }
+        }
+    }
+    for (FontFreeType* fallback : _fallbacks) {
+        if (FT_Get_Char_Index(fallback->_fontRef, charCode) != 0) {
+            return fallback;
+        }
+    }
+    return nullptr;
+}
+
 unsigned char* FontFreeType::getGlyphBitmap(uint16_t charCode, long& outWidth, long& outHeight,
                                             Rect& outRect, int& xAdvance) {
     auto fail = [&]() -> unsigned char* {
@@ -270,6 +314,18 @@ unsigned char* FontFreeType::getGlyphBitmap(uint16_t charCode, long& outWidth, l
     };
     if (_fontRef == nullptr) {
         return fail();
+    }
+    if (_encoding == FT_ENCODING_UNICODE) {
+        FontFreeType* drawing = fontWithChar(charCode);
+        if (drawing == nullptr) {
+            // No font draws it: one replacement mark, from whichever has it
+            // (else this face's own missing-glyph box).
+            charCode = kReplacementCharacter;
+            drawing = fontWithChar(charCode);
+        }
+        if (drawing != nullptr && drawing != this) {
+            return drawing->getGlyphBitmap(charCode, outWidth, outHeight, outRect, xAdvance);
+        }
     }
     const FT_Int32 flags = _distanceFieldEnabled ? kLoadDistanceFieldGlyph : kLoadGlyph;
     if (FT_Load_Char(_fontRef, charCode, flags) != 0) {

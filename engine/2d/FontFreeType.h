@@ -16,6 +16,11 @@
 // as long as its atlas. Fails by returning null (missing, empty or
 // unreadable file, no usable character map, a size FreeType refuses);
 // nothing is logged. Main thread only; the shared state has no lock.
+//
+// A character the font's own face lacks is drawn from the first fallback
+// font that has it (setFallbackFontNames: the program names its other
+// interface fonts), opened at the same size and with the same effect; a
+// character no font has is drawn as one replacement mark (U+FFFD).
 #pragma once
 
 #include "engine/2d/Font.h"
@@ -46,6 +51,11 @@ public:
     static void shutdownFreeType();
     // How many fonts hold a face of the library now.
     static unsigned int getOpenFontCount();
+
+    // The fonts asked, in order, for the characters a Unicode font lacks.
+    // Fonts opened earlier keep the list they started with.
+    static void setFallbackFontNames(std::vector<std::string> fontNames);
+    static const std::vector<std::string>& getFallbackFontNames();
 
     // The glyph set's UTF-8 text; null for DYNAMIC.
     const char* getGlyphCollection() const;
@@ -95,6 +105,9 @@ public:
 private:
     FontFreeType(bool distanceFieldEnabled, int outline);
     [[nodiscard]] bool createFontObject(const std::string& fontName, int fontSize);
+    // This font when its face has the character, else the first fallback
+    // that has it (opened on first need); null when none has it.
+    FontFreeType* fontWithChar(uint16_t charCode);
 
     static FT_Library _FTlibrary;
     static bool _FTInitialized;
@@ -110,6 +123,11 @@ private:
     GlyphCollection _usedGlyphs = GlyphCollection::ASCII;
     std::string _customGlyphs;
     bool _holdsFontData = false;
+    int _fontSize = 0;
+    int _outline = 0;
+    bool _isFallback = false;       // a fallback opens no fallbacks of its own
+    bool _fallbacksOpened = false;
+    std::vector<FontFreeType*> _fallbacks; // owned, one reference each
     // Rows of a glyph whose FreeType bitmap is padded, packed without gaps.
     std::vector<unsigned char> _packedGlyph;
 };

@@ -291,8 +291,10 @@ protected:
     void onPurgeEvent(EventCustom* event);
     void onResetEvent(EventCustom* event);
 
-    // The text as UTF-16 with U+FFFD for every ill-formed sequence, and the
-    // same back in UTF-8 (what the system font is asked to draw).
+    // The text as UTF-16 with U+FFFD for every ill-formed sequence and for
+    // every character beyond the Basic Multilingual Plane (one mark each);
+    // and the text as well-formed UTF-8, U+FFFD for every ill-formed
+    // sequence (what the system font is asked to draw).
     static std::u16string decodeText(const std::string& utf8);
     static std::string wellFormedText(const std::string& utf8);
 

@@ -182,6 +182,9 @@ public:
 
     // Saves the latest values unless they are on disk already.
     void save() {
+        if (_refuseSaves) {
+            return; // said once, when the file was found
+        }
         std::lock_guard<std::mutex> ordered(_saveMutex);
         std::map<std::string, Setting> snapshot;
         uint64_t generation;
@@ -231,11 +234,19 @@ private:
     void load() {
         reportRemovedTemporaries(removeAbandonedTemporaries(_path), _path);
         std::string bytes;
-        if (!readWholeFile(_path, &bytes)) {
-            if (::access(_path.c_str(), F_OK) != 0) {
-                return;
-            }
-            bytes.clear(); // there but unreadable: damaged like any other
+        std::string reason;
+        switch (readRegularFile(_path, &bytes, &reason)) {
+        case FileRead::Missing: return;
+        case FileRead::Unreadable:
+            // Not read is not damaged: the file may be whole (a permission
+            // mended later brings it back), so it stays where it is and
+            // nothing is saved over it in this run.
+            _refuseSaves = true;
+            tess::log("UserDefault: %s cannot be read (%s); it is left as it is and no settings are "
+                      "saved until the program starts again",
+                      _path.c_str(), reason.c_str());
+            return;
+        case FileRead::Read: break;
         }
         plist::Node root;
         size_t salvaged = 0;
@@ -331,7 +342,7 @@ private:
     uint64_t _savedGeneration = 0;
     uint64_t _failedGeneration = UINT64_MAX;
     bool _stopping = false;
-    bool _refuseSaves = false; // set by load only: a damaged file that had to stay
+    bool _refuseSaves = false; // set by load only: a file not read, or damaged and not moved aside
     std::condition_variable _wake;
     std::thread _writer;
     std::mutex _saveMutex; // one save at a time, in the order taken

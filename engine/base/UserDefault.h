@@ -16,7 +16,11 @@
 // aside (a name with the time, see engine/platform/linux/DamagedFile.h) with
 // one log line before anything is saved, and the entries that come before
 // the damage are kept and saved again. When it cannot be moved aside, the
-// run keeps its settings in memory and saves none.
+// run keeps its settings in memory and saves none. A file that is there but
+// cannot be opened or read (no permission, a folder, a FIFO or another
+// file that is not a regular one, which is never waited on) is no damaged
+// file: it stays as it is, one log line says so, and the run keeps its
+// settings in memory and saves none.
 //
 // Settings of an older version in "UserDefault.xml" (in the caches folder,
 // $XDG_CACHE_HOME/Tessaview/) move over key by key: the first read of a key

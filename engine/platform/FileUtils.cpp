@@ -290,7 +290,8 @@ Data getData(const std::string& filename, bool forString) {
     unsigned char* buffer = nullptr;
     size_t readSize = 0;
     const std::string fullPath = utils->fullPathForFilename(filename);
-    FILE* file = std::fopen(utils->getSuitableFOpen(fullPath).c_str(), forString ? "rt" : "rb");
+    // Regular files only, never waited on (a FIFO in place of a file).
+    FILE* file = openRegularFileStream(utils->getSuitableFOpen(fullPath), forString ? "rt" : "rb");
     if (file != nullptr) {
         long size = -1;
         if (std::fseek(file, 0, SEEK_END) == 0) {
@@ -337,7 +338,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     *size = 0;
     unsigned char* buffer = nullptr;
     const std::string fullPath = fullPathForFilename(filename);
-    FILE* file = std::fopen(getSuitableFOpen(fullPath).c_str(), mode);
+    FILE* file = openRegularFileStream(getSuitableFOpen(fullPath), mode);
     if (file != nullptr) {
         long length = -1;
         if (std::fseek(file, 0, SEEK_END) == 0) {

@@ -7,6 +7,7 @@
 #include "app/zwave/controllers/ZWaveControllerCommands.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "app/zwave/model/ZWaveJson.h"
+#include "app/zwave/model/ZWavePushKinds.h"
 #include "engine/base/Log.h"
 
 #include <string>
@@ -14,12 +15,6 @@
 namespace zwave {
 
 namespace {
-
-// The push kinds of an inclusion.
-constexpr int kPushProgress = 3;
-constexpr int kPushNodeAdded = 4;
-constexpr int kPushNodeFinished = 6;
-constexpr int kPushManufacturer = 7;
 
 // The controller's command and states in a progress push.
 constexpr int kStateWaiting = 4;
@@ -112,7 +107,7 @@ void ZWaveAddDeviceFlow::startReply(const netlink::Reply& reply) {
 void ZWaveAddDeviceFlow::push(const MYJson::Value& push) {
     const int kind = push["type"].asInt();
     tess::log("type = %d \n", kind);
-    const bool nodePush = kind == kPushProgress || kind == kPushNodeAdded || kind == kPushNodeFinished;
+    const bool nodePush = kind == kPushProgress || kind == kPushNodeAdded || kind == kPushDeviceAdded;
     // With several hubs, another controller's progress is not this screen's.
     if (nodePush && (push["addrId"].asUInt() != m_addrId ||
                      (kind == kPushNodeAdded && push["data"]["homeId"].asUInt() != m_homeId))) {
@@ -126,7 +121,7 @@ void ZWaveAddDeviceFlow::push(const MYJson::Value& push) {
     case kPushNodeAdded:
         nodeAdded(push);
         break;
-    case kPushNodeFinished:
+    case kPushDeviceAdded:
         tess::log("Game Over\t");
         tess::log("deviceId:%d\n", push["deviceId"].asInt());
         tess::log("type:%d\n", kind);

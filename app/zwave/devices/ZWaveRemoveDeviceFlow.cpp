@@ -4,6 +4,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/zwave/controllers/ZWaveControllerCommands.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWavePushKinds.h"
 #include "engine/base/Log.h"
 
 #include <string>
@@ -11,9 +12,6 @@
 namespace zwave {
 
 namespace {
-
-constexpr int kPushProgress = 3;
-constexpr int kPushDeviceRemoved = 5;
 
 constexpr int kStateWaiting = 4;
 constexpr int kStateInProgress = 7;

@@ -15,6 +15,7 @@
 #include "app/net/Reply.h"
 #include "app/widgets/BaseLayout.h"
 #include "app/zwave/model/ZWaveData.h"
+#include "app/zwave/model/ZWavePushKinds.h"
 
 #include <array>
 #include <cstdint>
@@ -31,10 +32,12 @@ inline constexpr int kNotASensorType = 2; // "Bypass", saved for every device th
 inline constexpr float kRowHeight = 100.0f;
 inline constexpr uint8_t kLineOpacity = 100;
 
+// The push kinds these screens follow.
+using zwave::kPushDeviceRemoved;
+using zwave::kPushProgress;
+using zwave::kPushValueChanged;
+
 // Controller command progress (push 144 kind 3): the hub's command and state numbers.
-inline constexpr int kPushValueChanged = 2;
-inline constexpr int kPushProgress = 3;
-inline constexpr int kPushDeviceRemoved = 5;
 inline constexpr int kStateStarting = 1;
 inline constexpr int kStateInProgress = 6;
 inline constexpr int kStateCompleted = 7;

@@ -26,7 +26,7 @@
 #pragma once
 
 #include "app/common/MYJson.h"
-#include "app/zwave/tiles/ZWaveTileRules.h"
+#include "app/zwave/model/ZWaveValues.h"
 
 #include <cstdint>
 #include <optional>

@@ -11,6 +11,7 @@
 #include "app/net/Session.h"
 #include "app/zwave/model/ZWaveHex.h"
 #include "app/zwave/model/ZWaveJson.h"
+#include "app/zwave/model/ZWavePushKinds.h"
 #include "app/zwave/model/ZWaveScreen.h"
 #include "engine/base/Log.h"
 
@@ -21,11 +22,10 @@ namespace {
 
 // Text tag of the box of a refused reply.
 
-// The push kinds the model acts on.
-constexpr int kPushDeviceListChanged = 1;
-constexpr int kPushValueChanged = 2;
-constexpr int kPushDeviceRemoved = 5;
-constexpr int kPushDeviceAdded = 6;
+using zwave::kPushDeviceAdded;
+using zwave::kPushDeviceListChanged;
+using zwave::kPushDeviceRemoved;
+using zwave::kPushValueChanged;
 
 // The controller's own node, never listed as a device.
 constexpr uint32_t kControllerNode = 1;

@@ -17,12 +17,6 @@
 
 namespace zwave {
 
-// The command classes the panels read besides the tiles' ones.
-constexpr uint8_t kClassThermostatMode = 64;
-constexpr uint8_t kClassThermostatSetPoint = 67;
-constexpr uint8_t kClassThermostatFanMode = 68;
-constexpr uint8_t kClassBattery = 128;
-
 // The payload of command 152: {"classId","deviceId","index","instance",
 // "nodeId","value"} as compact JSON text.
 std::string setValueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address,

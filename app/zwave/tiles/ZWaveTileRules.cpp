@@ -1,7 +1,6 @@
 #include "app/zwave/tiles/ZWaveTileRules.h"
 
 #include "app/common/QelUtils.h"
-#include "app/zwave/model/ZWaveData.h"
 
 #include <cmath>
 
@@ -42,20 +41,12 @@ TileKind tileKindForIcon(uint32_t iconId) {
     }
 }
 
-bool readBoolean(const MYJson::Value& value) {
-    return (value.isBool() || value.isNumeric()) && value.asBool();
-}
-
 bool readBarrierOpen(const MYJson::Value& value) {
     if (value.isString()) {
         const std::string label = value.asString();
         return !label.empty() && label != kBarrierClosed;
     }
     return (value.isBool() || value.isNumeric()) && value.asBool();
-}
-
-uint8_t readLowByte(const MYJson::Value& value) {
-    return static_cast<uint8_t>(value.asUInt() & 0xFFu);
 }
 
 uint8_t readDimmerLevel(const MYJson::Value& value) {
@@ -109,10 +100,6 @@ MYJson::Value valueAddressObject(uint32_t deviceId, uint8_t nodeId, const ValueA
 
 std::string valueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address) {
     return QelUtils::getFastString(valueAddressObject(deviceId, nodeId, address));
-}
-
-MYJson::Value storedValue(const MYJson::Value& parameters, const ValueAddress& address) {
-    return ZWaveData::getValue(parameters, address.instance, address.classId, address.index);
 }
 
 } // namespace zwave

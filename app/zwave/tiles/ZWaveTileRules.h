@@ -14,31 +14,13 @@
 #pragma once
 
 #include "app/common/MYJson.h"
+#include "app/zwave/model/ZWaveValues.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace zwave {
-
-struct ValueAddress {
-    uint8_t instance = 0;
-    uint8_t classId = 0;
-    uint8_t index = 0;
-    bool operator==(const ValueAddress& other) const {
-        return instance == other.instance && classId == other.classId && index == other.index;
-    }
-};
-
-// The command classes the tiles read.
-constexpr uint8_t kClassBasic = 32;
-constexpr uint8_t kClassSwitchBinary = 37;
-constexpr uint8_t kClassSwitchMultilevel = 38;
-constexpr uint8_t kClassSensorBinary = 48;
-constexpr uint8_t kClassSensorMultilevel = 49;
-constexpr uint8_t kClassDoorLock = 98;
-constexpr uint8_t kClassBarrierOperator = 102; // a garage door opener
-constexpr uint8_t kClassAlarm = 113;
 
 // The tile the home page shows for a device's icon id.
 // Icon 9, a garage door, has a tile of its own, as it has a panel (model 9).
@@ -47,11 +29,6 @@ TileKind tileKindForIcon(uint32_t iconId);
 
 // ----- Conversions ------------------------------------------------------------
 
-// True for the boolean true and any non-zero number; false for null, false,
-// zero, texts, arrays and objects.
-bool readBoolean(const MYJson::Value& value);
-// The low 8 bits of the value read as an unsigned number.
-uint8_t readLowByte(const MYJson::Value& value);
 // Whether a barrier (garage door) state stands anything but shut: its
 // labels "Closed", "Closing", "Stopped", "Opening", "Opened" are open but
 // for "Closed"; a number is the class's state byte (0 closed); a boolean
@@ -88,8 +65,5 @@ bool pushFor(const MYJson::Value& push, uint32_t addrId, uint32_t homeId, uint8_
 std::string valueRequest(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address);
 // The object of that payload, which the set request (152) adds its "value" to.
 MYJson::Value valueAddressObject(uint32_t deviceId, uint8_t nodeId, const ValueAddress& address);
-
-// The value stored at the address of a device's parameters (null when none).
-MYJson::Value storedValue(const MYJson::Value& parameters, const ValueAddress& address);
 
 } // namespace zwave

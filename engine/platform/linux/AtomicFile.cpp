@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,23 +39,87 @@ bool writeAll(int fd, const unsigned char* bytes, size_t size) {
 }
 } // namespace
 
-bool readWholeFile(const std::string& path, std::string* bytes) {
+int openRegularFileForReading(const std::string& path, bool followLinks) {
     if (path.empty()) {
-        return false;
+        errno = ENOENT;
+        return -1;
     }
-    FILE* file = std::fopen(path.c_str(), "rb");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+std::FILE* openRegularFileStream(const std::string& path, const char* mode) {
+    if (mode == nullptr || mode[0] != 'r' || std::strchr(mode, '+') != nullptr) {
+        return path.empty() || mode == nullptr ? nullptr : std::fopen(path.c_str(), mode);
+    }
+    const int fd = openRegularFileForReading(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, mode);
     if (file == nullptr) {
-        return false;
+        ::close(fd);
     }
-    bytes->clear();
+    return file;
+}
+
+std::string openFailureReason(int error) {
+    return error == EINVAL ? "not a regular file" : std::strerror(error);
+}
+
+bool readToEnd(int fd, std::string* bytes) {
     char chunk[65536];
-    size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes->append(chunk, count);
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
+        bytes->append(chunk, static_cast<size_t>(count));
     }
-    bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
+}
+
+FileRead readRegularFile(const std::string& path, std::string* bytes, std::string* reason, bool followLinks) {
+    bytes->clear();
+    const int fd = openRegularFileForReading(path, followLinks);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return FileRead::Missing;
+        }
+        if (reason != nullptr) {
+            *reason = openFailureReason(errno);
+        }
+        return FileRead::Unreadable;
+    }
+    const bool read = readToEnd(fd, bytes);
+    const int readError = errno;
+    ::close(fd);
+    if (!read) {
+        bytes->clear();
+        if (reason != nullptr) {
+            *reason = std::strerror(readError);
+        }
+        return FileRead::Unreadable;
+    }
+    return FileRead::Read;
+}
+
+bool readWholeFile(const std::string& path, std::string* bytes) {
+    return readRegularFile(path, bytes) == FileRead::Read;
 }
 
 namespace {

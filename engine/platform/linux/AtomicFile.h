@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace tess {
@@ -19,7 +20,35 @@ enum class FileAccess {
     OwnerOnly,
 };
 
-// Reads a whole file; false when it does not open or a read fails.
+// What reading a whole file found.
+enum class FileRead {
+    Read,       // the bytes are in *bytes
+    Missing,    // nothing at the path
+    Unreadable, // something there that does not open or read, or is no regular file
+};
+
+// Opens a regular file for reading, never blocking: a FIFO or a device in
+// its place is not waited on. -1 when it does not open (errno set) or is
+// not a regular file (errno EINVAL); the caller closes what it gets.
+[[nodiscard]] int openRegularFileForReading(const std::string& path, bool followLinks = true);
+
+// The same as a stream for reading (a mode such as "rb" or "rt"); null when
+// it does not open. Any other mode opens as fopen does.
+[[nodiscard]] std::FILE* openRegularFileStream(const std::string& path, const char* mode);
+
+// Why the open above failed, for a log line: "not a regular file" or the
+// system's text for the error.
+std::string openFailureReason(int error);
+
+// Reads a whole regular file (opened as above). On anything but Read,
+// *reason (when given) says why, for one log line.
+[[nodiscard]] FileRead readRegularFile(const std::string& path, std::string* bytes,
+                                       std::string* reason = nullptr, bool followLinks = true);
+
+// Reads the rest of an open file; false when a read fails (errno set).
+[[nodiscard]] bool readToEnd(int fd, std::string* bytes);
+
+// readRegularFile is Read.
 [[nodiscard]] bool readWholeFile(const std::string& path, std::string* bytes);
 
 // False (the target unchanged, nothing left behind) when any step fails:

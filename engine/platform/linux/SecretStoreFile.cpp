@@ -58,12 +58,13 @@ void SecretStoreFile::loadLocked() {
         tess::log("SecretStore: removed %zu temporary copies of %s left by an unfinished save", removed,
                   _path.c_str());
     }
-    int fd = ::open(_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Never waited on: a FIFO or a device in its place does not open.
+    int fd = openRegularFileForReading(_path, false);
     if (fd < 0) {
         if (errno != ENOENT) {
             // Something is there that does not open: keep it and write nothing.
             _refuseWrites = true;
-            tess::log("SecretStore: %s cannot be read (%s)", _path.c_str(), std::strerror(errno));
+            tess::log("SecretStore: %s cannot be read (%s)", _path.c_str(), openFailureReason(errno).c_str());
         }
         return;
     }
@@ -72,12 +73,7 @@ void SecretStoreFile::loadLocked() {
         ::fchmod(fd, kFileMode);
     }
     std::string bytes;
-    char chunk[16384];
-    ssize_t count;
-    while ((count = ::read(fd, chunk, sizeof chunk)) > 0) {
-        bytes.append(chunk, static_cast<size_t>(count));
-    }
-    const int readError = count < 0 ? errno : 0;
+    const int readError = readToEnd(fd, &bytes) ? 0 : errno;
     ::close(fd);
     if (readError != 0) {
         _refuseWrites = true;

@@ -99,6 +99,23 @@ TEST_F(SignInLimitsTest, WhileTheBudgetIsSpentStrangersAreCheckedAtALowRate) {
     EXPECT_TRUE(limits.allowed("z"));
 }
 
+// Peers with failures in the window and peers without have a check each:
+// a guesser asking first and failing each time never delays a newcomer.
+TEST_F(SignInLimitsTest, APeerWithFailuresNeverTakesTheCheckOfOneWithout) {
+    for (int n = 0; n < 6; ++n) {
+        limits.recordFailure("g" + std::to_string(n % 3)); // two each: none locked
+    }
+    for (int round = 0; round < 3; ++round) {
+        tess::Clock::advance(17 * kSecond);
+        const std::string guesser = "g" + std::to_string(round);
+        EXPECT_TRUE(limits.allowed(guesser)) << round;
+        limits.recordFailure(guesser);
+        EXPECT_FALSE(limits.allowed("g" + std::to_string((round + 1) % 3)));
+        EXPECT_TRUE(limits.allowed("new" + std::to_string(round))) << round;
+        EXPECT_FALSE(limits.allowed("other")) << "one check for all newcomers";
+    }
+}
+
 // The account's own devices are checked whatever strangers did; their own
 // failures still count against them.
 TEST_F(SignInLimitsTest, TheAccountsOwnPeersAreNeverShutOutByOthersFailures) {

@@ -103,6 +103,19 @@ TEST_F(UIEditCellButtonInputGLTest, TheCommonLookAndItsTexts) {
     screenshot("edit_cell_looks.png");
 }
 
+// A row that opens a page ("Password", "Associated Devices") writes its
+// label as text, not in the grey of an empty field's placeholder.
+TEST_F(UIEditCellButtonInputGLTest, APageRowLabelIsInTheTextColour) {
+    const Color4B savedFont = AppFontColor4B;
+    AppFontColor4B = Color4B::WHITE;
+    UIEditCellButton* row = UIEditCellButton::create4(Size(640, 100), "icon.png", "Password", "", nullptr, true);
+    AppFontColor4B = savedFont;
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->getNameText(), nullptr);
+    EXPECT_EQ(Color3B::WHITE, row->getNameText()->getColor());
+    EXPECT_EQ(Color4B::WHITE, row->getNameText()->getTextColor());
+}
+
 TEST_F(UIEditCellButtonInputGLTest, LooksWithoutATextIgnoreItsAccessors) {
     UIEditCellButton* icon = UIEditCellButton::create2(Size(640, 100), "icon.png", "Name", "Value", nullptr);
     icon->setTextName("x");
@@ -113,7 +126,6 @@ TEST_F(UIEditCellButtonInputGLTest, LooksWithoutATextIgnoreItsAccessors) {
     labelled->setTextValue("x");
     EXPECT_EQ(labelled->getTextValue(), "");
     EXPECT_EQ(labelled->getTextName(), "Phone");
-    EXPECT_EQ(labelled->getNameText()->getColor(), AppButtonColor);
     // Without the required mark the icon is the first child, where it was.
     auto* first = dynamic_cast<ui::ImageView*>(labelled->getChildren().at(0));
     ASSERT_NE(first, nullptr);

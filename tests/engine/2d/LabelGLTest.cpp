@@ -9,6 +9,7 @@
 
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
+#include "engine/2d/FontFreeType.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
@@ -513,6 +514,106 @@ TEST_F(LabelDrawGLTest, SystemFontLabelsRenderTheirTextIntoASprite) {
     Label* broken = Label::createWithSystemFont("ab\xFF" "cd", "Sans", 20);
     EXPECT_GT(broken->getContentSize().width, label->getContentSize().width / 4);
     EXPECT_GT(broken->getContentSize().height, 0);
+}
+
+
+// Whether the font file has a glyph for the character (FreeType's own look).
+bool fontHas(const std::string& path, char32_t code) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    bool has = false;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        has = FT_Get_Char_Index(face, FT_ULong(code)) != 0;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return has;
+}
+
+class LabelFallbackGLTest : public LabelDrawGLTest {
+protected:
+    void TearDown() override {
+        FontFreeType::setFallbackFontNames({});
+        LabelDrawGLTest::TearDown();
+    }
+    // The ink of a label drawn alone, cropped to its bounds, one text row a
+    // pixel row ('#' ink, '.' none): equal masks are the same glyphs.
+    std::vector<std::string> inkOf(Label* label) {
+        frame();
+        const std::vector<Rgba> pixels = readFrame();
+        label->removeFromParent();
+        const InkBounds ink = inkBounds(pixels, 0, 0, kWidth, kHeight, 100);
+        std::vector<std::string> rows;
+        for (int y = ink.top; !ink.empty() && y >= ink.bottom; --y) {
+            std::string row;
+            for (int x = ink.left; x <= ink.right; ++x) {
+                const Rgba p = at(pixels, x, y);
+                row.push_back(std::max({p.r, p.g, p.b}) > 100 ? '#' : '.');
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+// A name in another script inside the Latin interface font: each character
+// the Latin font lacks is drawn from the first fallback font that has it, and
+// a character none has (beyond the plane the glyphs are kept in, a surrogate
+// on its own, or simply absent) is one replacement mark.
+TEST_F(LabelFallbackGLTest, CharactersTheFontLacksComeFromTheFallbackFontsOrAreOneMark) {
+    const std::string latin = fontFile(kLatinFont), japanese = fontFile(kJapaneseFont), chinese = fontFile(kChineseFont);
+    // What the case rests on: the Latin font lacks these, the first fallback
+    // has the kana and kanji, only the second has the simplified hanzi and
+    // the mark, and no font has U+0F00.
+    ASSERT_FALSE(fontHas(latin, U'\u53F0'));
+    ASSERT_TRUE(fontHas(japanese, U'\u53F0') && fontHas(japanese, U'\u306E'));
+    ASSERT_FALSE(fontHas(japanese, U'\u4EEC'));
+    ASSERT_TRUE(fontHas(chinese, U'\u4EEC') && fontHas(chinese, U'\uFFFD'));
+    ASSERT_FALSE(fontHas(latin, U'\uFFFD') || fontHas(japanese, U'\uFFFD'));
+    for (const std::string& font : {latin, japanese, chinese}) {
+        ASSERT_FALSE(fontHas(font, U'\u0F00')) << font;
+    }
+    FontFreeType::setFallbackFontNames({kJapaneseFont, kChineseFont});
+
+    struct Case {
+        const char* name;
+        const char* text;      // drawn in the Latin font
+        int letters;           // letters the label holds
+        const char* drawnFont; // the same glyphs drawn straight from this font
+        const char* drawnText;
+    };
+    const Case cases[] = {
+        {"Japanese name", "\xE5\x8F\xB0\xE6\x89\x80\xE3\x81\xAE\xE7\x81\xAF\xE3\x82\x8A", 5, kJapaneseFont,
+         "\xE5\x8F\xB0\xE6\x89\x80\xE3\x81\xAE\xE7\x81\xAF\xE3\x82\x8A"},
+        {"simplified Chinese", "\xE4\xBB\xAC", 1, kChineseFont, "\xE4\xBB\xAC"},
+        {"an emoji", "\xF0\x9F\x98\x80", 1, kChineseFont, "\xEF\xBF\xBD"},
+        {"a surrogate on its own", "\xED\xA0\x80", 1, kChineseFont, "\xEF\xBF\xBD"},
+        {"a character no font has", "\xE0\xBC\x80", 1, kChineseFont, "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = place(Label::createWithTTF(c.text, kLatinFont, 30), 20, 100);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(c.letters, label->getStringLength());
+        const std::vector<std::string> drawn = inkOf(label);
+        const std::vector<std::string> expected = inkOf(place(Label::createWithTTF(c.drawnText, c.drawnFont, 30), 20, 100));
+        ASSERT_FALSE(expected.empty());
+        if (drawn.size() != expected.size() || drawn[0].size() != expected[0].size()) {
+            ADD_FAILURE() << "ink of another size: " << ::testing::PrintToString(drawn);
+            continue;
+        }
+        // The same glyph bitmaps; a pixel may round the other way, as the
+        // two fonts' baselines sit apart by a fraction.
+        size_t ink = 0, differing = 0;
+        for (size_t row = 0; row < expected.size(); ++row) {
+            for (size_t column = 0; column < expected[row].size(); ++column) {
+                ink += expected[row][column] == '#' ? 1 : 0;
+                differing += expected[row][column] != drawn[row][column] ? 1 : 0;
+            }
+        }
+        EXPECT_LE(differing * 50, ink) << ::testing::PrintToString(drawn);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/platform/FileUtils.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OddFiles.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -316,6 +318,85 @@ TEST_F(UserDefaultTest, ADamagedSettingsFileIsKeptAsideWithTheEntriesBeforeTheDa
     }
 }
 
+// What stands where the settings file belongs and cannot be read is no
+// damaged file: it stays as it is, nothing is saved over it in that run,
+// one line says so, and once it reads again the settings are all there.
+TEST_F(UserDefaultTest, ASettingsFileThatCannotBeReadStaysAsItIsAndNothingIsSavedOverIt) {
+    store->setStringForKey("Mode", "3");
+    store->setBoolForKey("isShowTutorial", true);
+    UserDefault::destroyInstance();
+    const std::string path = UserDefault::getStorePath();
+    const std::string whole = readFile(path);
+    ASSERT_FALSE(whole.empty());
+    const std::string aside = path + ".whole";
+    struct Case {
+        const char* name;
+        std::function<void()> put;  // in place of the settings file
+        std::function<void()> mend; // the settings file back
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file of mode 000", [&] { ::chmod(path.c_str(), 0); }, [&] { ::chmod(path.c_str(), 0600); },
+         "Permission denied"},
+        {"a folder",
+         [&] {
+             ::rename(path.c_str(), aside.c_str());
+             ::mkdir(path.c_str(), 0700);
+             ASSERT_TRUE(writeFile(path + "/inside", "kept"));
+         },
+         [&] {
+             EXPECT_EQ(readFile(path + "/inside"), "kept");
+             std::remove((path + "/inside").c_str());
+             ::rmdir(path.c_str());
+             ::rename(aside.c_str(), path.c_str());
+         },
+         "not a regular file"},
+        {"a FIFO",
+         [&] {
+             ::rename(path.c_str(), aside.c_str());
+             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         },
+         [&] {
+             std::remove(path.c_str());
+             ::rename(aside.c_str(), path.c_str());
+         },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.put();
+        {
+            test::WithoutPermissionOverride asUser;
+            LogCapture log;
+            std::string mode;
+            EXPECT_TRUE(test::endsWithoutWaitingOn(path, [&] {
+                store = UserDefault::getInstance();
+                mode = store->getStringForKey("Mode", "none");
+            })) << "the reader waited on the FIFO";
+            EXPECT_EQ(mode, "none");
+            EXPECT_FALSE(store->getBoolForKey("isShowTutorial"));
+            store->setStringForKey("Mode", "1");
+            store->flush();
+            UserDefault::destroyInstance();
+            EXPECT_EQ(log.lines(), std::vector<std::string>{"UserDefault: " + path + " cannot be read (" +
+                                                            c.reason + "); it is left as it is and no "
+                                                            "settings are saved until the program starts "
+                                                            "again"});
+        }
+        EXPECT_TRUE(keptCopies().empty());
+        c.mend();
+        EXPECT_EQ(readFile(path), whole);
+        store = UserDefault::getInstance();
+        EXPECT_EQ(store->getStringForKey("Mode"), "3");
+        EXPECT_TRUE(store->getBoolForKey("isShowTutorial"));
+        UserDefault::destroyInstance();
+    }
+    for (const auto& old : keptCopies()) {
+        std::remove(old.c_str());
+    }
+    store = UserDefault::getInstance();
+}
+
 TEST_F(UserDefaultTest, EntriesSavedFromADamagedFileReachANewFileWithoutAnotherChange) {
     store->setIntegerForKey("first", 1);
     store->setIntegerForKey("second", 2);
@@ -463,6 +544,16 @@ TEST_F(UserDefaultTest, UnreadableOrBrokenOldFilesAreLeftAlone) {
         EXPECT_EQ(log.lines(), std::vector<std::string>{"read root node error"});
         EXPECT_EQ(readFile(legacyPath), "<<< not xml");
     }
+}
+
+TEST_F(UserDefaultTest, AnOldFileThatIsAFifoIsNotWaitedOn) {
+    ASSERT_EQ(::mkfifo(legacyPath.c_str(), 0600), 0);
+    int value = 0;
+    EXPECT_TRUE(test::endsWithoutWaitingOn(legacyPath, [&] { value = store->getIntegerForKey("k", 4); }));
+    EXPECT_EQ(value, 4);
+    struct stat info;
+    ASSERT_EQ(::lstat(legacyPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it is";
 }
 
 TEST_F(UserDefaultTest, TheOldFileIsNeverCreated) {

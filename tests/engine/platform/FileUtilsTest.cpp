@@ -3,6 +3,7 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OddFiles.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,32 @@ TEST_F(FileUtilsTest, EmptyFileReadsAsNullWithTheLogLine) {
     EXPECT_EQ(utils->getStringFromFile(path), "");
     std::vector<std::string> expected(2, "Get data from file " + path + " failed");
     EXPECT_EQ(log.lines(), expected);
+}
+
+// Only regular files are read: a FIFO nobody writes is not waited on and
+// a folder gives nothing, with the reader's line.
+TEST_F(FileUtilsTest, WhatIsNoRegularFileReadsAsNullWithoutWaiting) {
+    const std::string fifo = home.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = home.file("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        bool nothing = false;
+        ssize_t size = -1;
+        EXPECT_TRUE(test::endsWithoutWaitingOn(fifo, [&] {
+            nothing = utils->getDataFromFile(path).isNull() && utils->getStringFromFile(path).empty();
+            unsigned char* bytes = utils->getFileData(path, "rb", &size);
+            nothing = nothing && bytes == nullptr;
+            std::free(bytes);
+        }));
+        EXPECT_TRUE(nothing);
+        EXPECT_EQ(size, 0);
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"Get data from file " + path + " failed",
+                                                         "Get data from file " + path + " failed",
+                                                         "Get data from file(" + path + ") failed!"}));
+    }
 }
 
 TEST_F(FileUtilsTest, EmptyNameReadsAsNullSilently) {

@@ -8,10 +8,13 @@
 #include "app/account/AccountData.h"
 #include "app/common/QelUtils.h"
 #include "engine/base/Clock.h"
+#include "engine/base/UserDefault.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -123,6 +126,47 @@ TEST_F(FtpOwnCamerasE2ETest, AStrangerIsStillCheckedAtALowRate) {
         << "one check, then the one that logged in is known";
     tess::Clock::advance(30 * kSecond);
     EXPECT_EQ(logins({"127.0.0.52:wrong", "127.0.0.51:right"}), "530 530\n") << "the check was the failure's";
+}
+
+// A stranger who keeps guessing from ten addresses, none failed often
+// enough to be locked, spends the budget and asks before anyone each time
+// the check is due: a camera at an address no record names (a changed
+// DHCP lease, a new camera) still gets the check of its own.
+TEST_F(FtpOwnCamerasE2ETest, AGuesserNeverTakesTheCheckOfAnAddressThatHasNotFailed) {
+    std::vector<std::string> steps;
+    for (int round = 0; round < 2; ++round) {
+        for (int address = 1; address <= 10; ++address) {
+            steps.push_back("127.0.11." + std::to_string(address) + ":wrong");
+        }
+    }
+    ASSERT_EQ(logins(steps).size(), 20u * 4u);
+    for (int round = 1; round <= 5; ++round) {
+        tess::Clock::advance(30 * kSecond);
+        const std::string guesser = "127.0.11." + std::to_string(round) + ":wrong";
+        const std::string camera = "127.0.0." + std::to_string(50 + round) + ":right";
+        EXPECT_EQ(logins({guesser, guesser, camera}), "530 530 230\n") << "round " << round;
+    }
+}
+
+// Two cameras logging in by turns change only the order of the addresses
+// that logged in: the settings file is written when a new one comes.
+TEST_F(FtpOwnCamerasE2ETest, CamerasLoggingInByTurnsWriteTheSettingsOnlyForANewAddress) {
+    auto settingsFile = [] {
+        tess::UserDefault::getInstance()->flush();
+        struct stat info {};
+        EXPECT_EQ(::stat(tess::UserDefault::getStorePath().c_str(), &info), 0);
+        return info.st_ino; // each save renames a new file over the old one
+    };
+    EXPECT_EQ(logins({"127.0.0.60:right", "127.0.0.61:right"}), "230 230\n");
+    const ino_t first = settingsFile();
+    EXPECT_EQ(logins({"127.0.0.60:right", "127.0.0.61:right", "127.0.0.60:right", "127.0.0.61:right"}),
+              "230 230 230 230\n");
+    EXPECT_EQ(settingsFile(), first) << "the same two addresses in another order";
+    EXPECT_EQ(logins({"127.0.0.62:right"}), "230\n");
+    EXPECT_NE(settingsFile(), first) << "a new address is kept";
+    ASSERT_NO_FATAL_FAILURE(startReceiver());
+    strangerSpendsTheBudget();
+    EXPECT_EQ(logins({"127.0.0.60:right", "127.0.0.61:right", "127.0.0.62:right"}), "230 230 230\n");
 }
 
 // The addresses that logged in are kept in the settings: a new receiver

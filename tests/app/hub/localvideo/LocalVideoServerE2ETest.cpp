@@ -295,6 +295,28 @@ TEST_F(LocalVideoServerTest, TheBudgetSpentTheAccountsCamerasSignInAndStrangersA
     tess::Clock::useSystem();
 }
 
+// A stranger guessing from ten addresses (two failures each, none locked)
+// spends the budget and asks first each time the check is due; a viewer
+// with the right digest at an address that has not failed still gets its
+// own check.
+TEST_F(LocalVideoServerTest, AGuesserNeverTakesTheCheckOfAViewerThatHasNotFailed) {
+    tess::Clock::setManual(1700000000000000, 5000000000);
+    std::vector<std::string> guesses;
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 1; n <= 10; ++n) {
+            guesses.push_back("127.0.7." + std::to_string(n) + ":wrong");
+        }
+    }
+    EXPECT_EQ(20u * 4u, signIns(port, guesses).size());
+    for (int round = 1; round <= 5; ++round) {
+        tess::Clock::advance(3000000);
+        const std::string guesser = "127.0.7." + std::to_string(round) + ":wrong";
+        const std::string viewer = "127.0.8." + std::to_string(round) + ":right";
+        EXPECT_EQ("401 401 200\n", signIns(port, {guesser, guesser, viewer})) << "round " << round;
+    }
+    tess::Clock::useSystem();
+}
+
 // Parses the python peer's lines of a "GET_VIDEO" stream.
 struct VideoStream {
     std::string head;

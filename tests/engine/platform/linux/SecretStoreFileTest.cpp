@@ -2,6 +2,7 @@
 
 #include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OddFiles.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,47 @@ TEST_F(SecretStoreFileTest, AStoreThatCannotBeReadIsLeftAloneAndRefusesChanges) 
     EXPECT_FALSE(store.set("k", "v"));
     EXPECT_EQ(test::readFile(path() + "/inside"), "kept");
     EXPECT_TRUE(keptCopies(folder()).empty());
+}
+
+// A FIFO in place of the file is not waited on, and a file its reader may
+// not open is not replaced; either way nothing is written, and once the
+// file reads again its secrets are there.
+TEST_F(SecretStoreFileTest, AFifoOrAFileThatMayNotBeOpenedIsLeftAloneAndRefusesChanges) {
+    {
+        SecretStoreFile first(path());
+        ASSERT_TRUE(first.set("privateKey", "the key"));
+    }
+    const std::string whole = test::readFile(path());
+    const std::string aside = path() + ".whole";
+    ::rename(path().c_str(), aside.c_str());
+    ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0);
+    {
+        LogCapture log;
+        SecretStoreFile store(path());
+        std::string value;
+        bool found = true;
+        EXPECT_TRUE(test::endsWithoutWaitingOn(path(), [&] { found = store.get("privateKey", &value); }));
+        EXPECT_FALSE(found);
+        EXPECT_FALSE(store.set("k", "v"));
+        EXPECT_TRUE(log.contains("SecretStore: " + path() + " cannot be read (not a regular file)"));
+    }
+    std::remove(path().c_str());
+    ::rename(aside.c_str(), path().c_str());
+    ::chmod(path().c_str(), 0);
+    {
+        test::WithoutPermissionOverride asUser;
+        SecretStoreFile store(path());
+        std::string value;
+        EXPECT_FALSE(store.get("privateKey", &value));
+        EXPECT_FALSE(store.set("k", "v"));
+    }
+    ::chmod(path().c_str(), 0600);
+    EXPECT_EQ(test::readFile(path()), whole);
+    EXPECT_TRUE(keptCopies(folder()).empty());
+    SecretStoreFile mended(path());
+    std::string value;
+    EXPECT_TRUE(mended.get("privateKey", &value));
+    EXPECT_EQ(value, "the key");
 }
 
 } // namespace
