@@ -15,9 +15,12 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerTouch.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/platform/FileUtils.h"
+
+#include <memory>
 
 namespace {
 
@@ -46,11 +49,36 @@ void AlarmHelp::ShowAlarm() {
 
 void AlarmHelp::HideAlarm() {
     if (tess::Scene* scene = runningScene()) {
-        if (scene->getChildByName(Alarm::kName) != nullptr) {
+        if (tess::Node* child = scene->getChildByName(Alarm::kName)) {
+            if (Alarm* overlay = dynamic_cast<Alarm*>(child)) {
+                overlay->m_dismissed = true;
+            }
             scene->removeChildByName(Alarm::kName, true);
             tess::log("AlarmHelp: the alarm overlay is removed");
         }
     }
+}
+
+void AlarmHelp::ShowAgainWhileAlarmed() { showAgainUnless(nullptr); }
+
+void AlarmHelp::showAgainUnless(std::shared_ptr<const bool> disarming) {
+    tess::Director* director = tess::Director::getInstance();
+    if (director == nullptr || director->getScheduler() == nullptr) {
+        return;
+    }
+    static const char againTarget = 0; // the key's owner: one pending check at a time
+    director->getScheduler()->schedule(
+        [disarming](float) {
+            if ((disarming && *disarming) || !AccountData::getInstance()->getIsAlarm()) {
+                return;
+            }
+            tess::Scene* scene = runningScene();
+            if (scene != nullptr && scene->getChildByName(Alarm::kName) == nullptr) {
+                ShowAlarm();
+                tess::log("AlarmHelp: the alarm goes on; the overlay comes back");
+            }
+        },
+        const_cast<char*>(&againTarget), 0.0f, 0, 0.0f, false, "alarmAgain");
 }
 
 // ----- Alarm --------------------------------------------------------------------
@@ -112,6 +140,9 @@ void Alarm::onExit() {
     unscheduleUpdate();
     SHOW_ALERM = false;
     tess::log("Alarm: the alarm overlay is gone");
+    if (!m_dismissed) {
+        AlarmHelp::ShowAgainWhileAlarmed(); // it went with its page
+    }
     if (CameraController* camera = cameraController()) {
         camera->cleanAudioData(); // the siren chunks still queued
     }
@@ -159,14 +190,30 @@ void Alarm::feedSiren() {
 void Alarm::onTapped() {
     tess::log("Alarm: tapped; asking to disarm");
     tess::RefPtr<Alarm> keep(this); // alive until this handler ends
+    m_dismissed = true;
     removeFromParent();
+    auto disarming = std::make_shared<bool>(false);
     showOKCancelBox(
         Language::GetShowStringByKey(kTextSureToDisarm), "", nullptr,
-        [](tess::Ref*, PopListView::ButtonType) {
+        [disarming](tess::Ref*, PopListView::ButtonType) {
+            *disarming = true;
             if (account::SecurityDataLink* security = AccountData::getInstance()->getSecurityData()) {
                 tess::log("Alarm: sending disarm");
                 security->sendFrameByMappings("disarm");
             }
         },
         nullptr);
+    // Closed without OK (Cancel, a touch beside it, its page replaced): the
+    // alarm still sounds. The box is the newest of its name on the scene.
+    if (tess::Scene* scene = runningScene()) {
+        tess::Node* question = nullptr;
+        for (tess::Node* child : scene->getChildren()) {
+            if (dynamic_cast<PopListView*>(child) != nullptr) {
+                question = child;
+            }
+        }
+        if (question != nullptr) {
+            question->setExitCallback([disarming] { AlarmHelp::showAgainUnless(disarming); });
+        }
+    }
 }

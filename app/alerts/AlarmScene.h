@@ -3,14 +3,19 @@
 // looping siren plays, until the alarm ends (AlarmHelp::HideAlarm) or the
 // user taps anywhere; a tap removes the overlay, silences the siren and asks
 // "Are your sure to disarm your system?", whose OK asks the security panel
-// to disarm (the account store's security link, mode "disarm").
+// to disarm (the account store's security link, mode "disarm"). A question
+// that closes without OK (Cancel, a touch beside the box, the page going
+// away) brings the overlay and its siren back while the alarm lasts.
 //
 // AlarmHelp raises and removes the overlay on the running scene, as its
 // child "alarm" at z-order 11111, above every page and modal box; there is
 // never more than one. SHOW_ALERM (app/common/Globals.h) is true from the
 // moment an overlay has built its view until that overlay leaves the stage.
-// The raisers keep the account's alarm-shown flag; the overlay never reads
-// it.
+// The raisers keep the account's alarm-shown flag (AccountData::getIsAlarm),
+// set for as long as the alarm lasts. An overlay that leaves with its page
+// (a new scene replaces the running one, as the re-login on the window's
+// return does) is raised again on the next scene while that flag is set:
+// only HideAlarm and a tap dismiss it.
 //
 // The siren, "warning.pcm" (headerless 16-bit signed little-endian mono PCM
 // at 8000 Hz, found through the resource search paths), plays through the
@@ -41,6 +46,14 @@ public:
     static void ShowAlarm();
     // Removes the running scene's child "alarm", if any.
     static void HideAlarm();
+    // On the next frame, ShowAlarm when the account's alarm-shown flag is
+    // still set and no overlay is up.
+    static void ShowAgainWhileAlarmed();
+
+private:
+    friend class Alarm;
+    // The same, unless *disarming has been set by then.
+    static void showAgainUnless(std::shared_ptr<const bool> disarming);
 };
 
 class Alarm : public tess::ui::Layout {
@@ -78,6 +91,11 @@ private:
     void feedSiren();
     void onTapped();
     void releaseAudio();
+    friend class AlarmHelp;
+
+    // Set when HideAlarm or a tap removes the overlay; an overlay that
+    // leaves without it went with its page.
+    bool m_dismissed = false;
 
     std::unique_ptr<AudioController> m_audioController;
 };

@@ -59,18 +59,17 @@ void CameraSettingView::onServerFrameEvent(const netlink::Reply& answer) {
         return;
     }
     const uint8_t cmd = answer.cmd;
-    const MYJson::Value& reply = answer.json;
     switch (cmd) {
     case FRAME_CMD_HUB_DELETE:
     case FRAME_CMD_CAMERA_DELETE:
-        onRemoved(reply);
+        onRemoved(answer);
         break;
     case FRAME_CMD_CAMERA_GET:
-        onCameraRecord(reply);
+        onCameraRecord(answer);
         break;
     case FRAME_CMD_CAMERA_EDIT:
         if (m_bSaving) {
-            onSaved(reply);
+            onSaved(answer);
         }
         break;
     case FRAME_CMD_STORAGE_SPACES:
@@ -84,23 +83,23 @@ void CameraSettingView::onServerFrameEvent(const netlink::Reply& answer) {
         }
         break;
     case FRAME_CMD_DEVICE_MODE:
-        onDeviceMode(reply);
+        onDeviceMode(answer);
         break;
     case FRAME_CMD_CAMERA_COMMAND:
-        onDeviceCommand(reply);
+        onDeviceCommand(answer);
         break;
     case FRAME_CMD_DEVICE_ANSWER:
-        onDeviceAnswer(reply);
+        onDeviceAnswer(answer);
         break;
     case FRAME_CMD_GOOGLE_DRIVE:
     case FRAME_CMD_GOOGLE_DRIVE_REVOKE:
-        onAuthorisation(cmd, reply);
+        onAuthorisation(cmd, answer);
         break;
     case FRAME_CMD_FIRMWARE_VERSIONS:
-        onFirmwareVersions(reply);
+        onFirmwareVersions(answer);
         break;
     case FRAME_CMD_USER_SET_MODE:
-        onModeChanged(reply);
+        onModeChanged(answer);
         break;
     default:
         break;
@@ -116,10 +115,10 @@ void CameraSettingView::openingReplyCounted() {
     }
 }
 
-void CameraSettingView::onCameraRecord(const MYJson::Value& reply) {
+void CameraSettingView::onCameraRecord(const netlink::Reply& reply) {
     --m_nPendingReplies;
-    if (reply["status"].asInt() == 1) {
-        const MYJson::Value& info = reply["info"];
+    if (reply.ok()) {
+        const MYJson::Value& info = reply.json["info"];
         m_cameraInfo.id = info["id"].asUInt();
         m_cameraInfo.cameraHandlerId = info["camera_handler_id"].asInt();
         m_cameraInfo.name = info["name"].asString();
@@ -136,7 +135,7 @@ void CameraSettingView::onCameraRecord(const MYJson::Value& reply) {
             loadLayout();
         }
     } else {
-        showText(reply["message"].asString());
+        showText(reply.message);
     }
     openingReplyCounted();
 }
@@ -157,10 +156,10 @@ void CameraSettingView::onPlans(const netlink::Reply& reply) {
 // ---------------------------------------------------------------------------
 // Removal
 
-void CameraSettingView::onRemoved(const MYJson::Value& reply) {
+void CameraSettingView::onRemoved(const netlink::Reply& reply) {
     HideLoading();
-    if (reply["status"].asInt() != 1) {
-        showText(reply["message"].asString());
+    if (!reply.ok()) {
+        showText(reply.message);
         return;
     }
     AccountData* account = AccountData::getInstance();
@@ -183,11 +182,10 @@ void CameraSettingView::onRemoved(const MYJson::Value& reply) {
 // ---------------------------------------------------------------------------
 // Saving
 
-void CameraSettingView::onSaved(const MYJson::Value& reply) {
+void CameraSettingView::onSaved(const netlink::Reply& reply) {
     HideLoading();
-    if (reply["status"].asInt() != 1) {
-        showText(reply["code"].asInt() == kCodeCameraOffline ? text(kTextCameraOffline)
-                                                             : reply["message"].asString());
+    if (!reply.ok()) {
+        showText(reply.json["code"].asInt() == kCodeCameraOffline ? text(kTextCameraOffline) : reply.message);
         return;
     }
     AccountData* account = AccountData::getInstance();
@@ -236,9 +234,9 @@ void CameraSettingView::onSaved(const MYJson::Value& reply) {
     }
 }
 
-void CameraSettingView::onDeviceMode(const MYJson::Value& reply) {
+void CameraSettingView::onDeviceMode(const netlink::Reply& reply) {
     HideLoading();
-    if (reply["status"].asInt() == 1 && reply["mode"].asInt() == 2) {
+    if (reply.ok() && reply.json["mode"].asInt() == 2) {
         m_bCheckDeviceMode = false;
         doneCallback(nullptr);
         return;
@@ -249,8 +247,8 @@ void CameraSettingView::onDeviceMode(const MYJson::Value& reply) {
 // ---------------------------------------------------------------------------
 // Device commands
 
-void CameraSettingView::onDeviceCommand(const MYJson::Value& reply) {
-    const DeviceReply outcome = deviceReplyOutcome(reply["status"].asInt(), reply["command"].asInt());
+void CameraSettingView::onDeviceCommand(const netlink::Reply& reply) {
+    const DeviceReply outcome = deviceReplyOutcome(reply.status, reply.json["command"].asInt());
     if (outcome.hideLoading) {
         HideLoading();
     }
@@ -278,8 +276,8 @@ void CameraSettingView::onDeviceCommand(const MYJson::Value& reply) {
         }
         break;
     case DeviceOutcome::CardDetails:
-        tess::log("%s", reply["message"].asString().c_str());
-        showMessageBox4(sdCardText(reply["message"].asString()), "", format, "Format");
+        tess::log("%s", reply.message.c_str());
+        showMessageBox4(sdCardText(reply.message), "", format, "Format");
         break;
     case DeviceOutcome::CardNeedsFormat:
         showMessageBox4("The SD card needs to be formatted!", "", format, "Format");
@@ -306,18 +304,18 @@ void CameraSettingView::onDeviceCommand(const MYJson::Value& reply) {
     }
 }
 
-void CameraSettingView::onDeviceAnswer(const MYJson::Value& reply) {
+void CameraSettingView::onDeviceAnswer(const netlink::Reply& reply) {
     HideLoading();
-    if (reply["status"].asInt() == 1) {
+    if (reply.ok()) {
         GotoMainView();
     } else {
         showText(text(kTextDeviceOffline));
     }
 }
 
-void CameraSettingView::onAuthorisation(uint8_t cmd, const MYJson::Value& reply) {
+void CameraSettingView::onAuthorisation(uint8_t cmd, const netlink::Reply& reply) {
     HideLoading();
-    if (cmd != FRAME_CMD_GOOGLE_DRIVE || reply["status"].asInt() == 1) {
+    if (cmd != FRAME_CMD_GOOGLE_DRIVE || reply.ok()) {
         return;
     }
     const std::string address =
@@ -326,15 +324,15 @@ void CameraSettingView::onAuthorisation(uint8_t cmd, const MYJson::Value& reply)
     (void)tess::Application::getInstance()->openURL(address);
 }
 
-void CameraSettingView::onFirmwareVersions(const MYJson::Value& reply) {
+void CameraSettingView::onFirmwareVersions(const netlink::Reply& reply) {
     if (!m_firmwareAsked) {
         return;
     }
     m_firmwareAsked = false;
     HideLoading();
-    const FirmwareOffer offer = firmwareOffer(reply, QelUtils::getJsonFromString(m_cameraInfo.parameters));
+    const FirmwareOffer offer = firmwareOffer(reply.json, QelUtils::getJsonFromString(m_cameraInfo.parameters));
     if (offer.showMessage) {
-        showText(reply["message"].asString());
+        showText(reply.message);
         return;
     }
     if (!offer.show) {
@@ -365,12 +363,12 @@ void CameraSettingView::onFirmwareVersions(const MYJson::Value& reply) {
 // ---------------------------------------------------------------------------
 // The change of mode
 
-void CameraSettingView::onModeChanged(const MYJson::Value& reply) {
+void CameraSettingView::onModeChanged(const netlink::Reply& reply) {
     HideLoading();
     AccountData* account = AccountData::getInstance();
     const int modeBeforeLeave = m_nModeBeforeLeave;
     m_nModeBeforeLeave = -1;
-    if (reply["status"].asInt() != 1) {
+    if (!reply.ok()) {
         // A refused leave keeps this page in the mode it runs in, so a
         // save from it still goes where that mode sends it.
         if (modeBeforeLeave >= 0) {
@@ -379,7 +377,7 @@ void CameraSettingView::onModeChanged(const MYJson::Value& reply) {
         showText(text(kTextSomethingWentWrong));
         return;
     }
-    const int mode = reply["mode"].asInt();
+    const int mode = reply.json["mode"].asInt();
     if (mode < 1 || mode > 3) {
         // An unknown mode keeps the one in force.
         tess::log("error:mode error");
@@ -389,14 +387,14 @@ void CameraSettingView::onModeChanged(const MYJson::Value& reply) {
     account->setCurMode(mode);
     tess::UserDefault::getInstance()->setIntegerForKey("Mode", mode);
     if (mode == 2) {
-        const std::string info = QelUtils::getFastString(reply["modeInfo"]);
+        const std::string info = QelUtils::getFastString(reply.json["modeInfo"]);
         account->setCameraData(info);
         account->setHubInfo(info);
         replaceWithCameraMode();
         return;
     }
     if (mode == 1) {
-        const MYJson::Value& lists = reply.isMember("modeInfo") ? reply["modeInfo"] : reply;
+        const MYJson::Value& lists = reply.json.isMember("modeInfo") ? reply.json["modeInfo"] : reply.json;
         if (lists.isMember("cameraList")) {
             account->setCameraList(lists["cameraList"]);
         }
@@ -407,6 +405,6 @@ void CameraSettingView::onModeChanged(const MYJson::Value& reply) {
         GotoBaseSence();
         return;
     }
-    account->setHubInfo(QelUtils::getFastString(reply["modeInfo"]));
+    account->setHubInfo(QelUtils::getFastString(reply.json["modeInfo"]));
     replaceWithHubMode();
 }

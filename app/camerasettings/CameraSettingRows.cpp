@@ -62,6 +62,8 @@ constexpr const char* kNotApplicable = "N/A";
 
 std::string text(int tag) { return Language::GetShowStringByKey(tag); }
 
+constexpr auto nothing = [](tess::Ref*) {};
+
 MYJson::Value parse(const std::string& textValue) {
     MYJson::Value value;
     MYJson::Reader reader;
@@ -107,26 +109,27 @@ tess::ui::Text* makeText(const std::string& value, float size, const tess::Color
 // ---------------------------------------------------------------------------
 // The list build
 
+// The rows in the order the list shows them; each builder appends its own
+// from the record.
+const CameraSettingView::RowBuilder CameraSettingView::kListRows[] = {
+    &CameraSettingView::addNameRows,     &CameraSettingView::addSwitchRows,
+    &CameraSettingView::addDetectionRows, &CameraSettingView::addAlertRows,
+    &CameraSettingView::addPlanRow,      &CameraSettingView::addRecordingTypeRow,
+    &CameraSettingView::addBandwidthRows, &CameraSettingView::addSensorTypeRow,
+    &CameraSettingView::addDeviceActionRows, &CameraSettingView::addPageEnd,
+};
+
 void CameraSettingView::loadLayout() {
+    m_keptRows.clear();
     m_nLayoutType = kLayoutSettings;
     m_topBar->setRightButtonVisiable(true);
     m_topBar->setTitle(text(kTextCameraSettingsTitle));
     m_pListView->removeAllChildren();
-    const float width = getContentSize().width;
-    auto onSwitch = [this](tess::Ref* sender) { itemSwitchButtonCallback(sender); };
-    auto nothing = [](tess::Ref*) {};
 
-    m_pCameraName = ItemPopEditBox::createItem(text(kTextCameraName), m_cameraInfo.name, " ");
-    if (m_pCameraName != nullptr) {
-        m_pListView->addChild(m_pCameraName);
-    }
-    m_pCameraIp = ItemPopEditBox::createItem(text(kTextIP), m_cameraInfo.ipAddress, " ");
-    if (m_pCameraIp != nullptr) {
-        m_pCameraIp->setTouchEnabled(false);
-        m_pListView->addChild(m_pCameraIp);
-    }
-
-    MYJson::Value parameters = parse(m_cameraInfo.parameters);
+    ListBuild build;
+    build.width = getContentSize().width;
+    build.parameters = parse(m_cameraInfo.parameters);
+    MYJson::Value& parameters = build.parameters;
     if (!parameters.isObject()) {
         parameters = MYJson::Value(MYJson::objectValue);
     }
@@ -136,17 +139,56 @@ void CameraSettingView::loadLayout() {
     if (!parameters.isMember(params::kSoundDetect)) {
         params::setSwitch(parameters, params::kSoundDetect, true);
     }
-    const MYJson::Value& read = parameters;
+    for (RowBuilder row : kListRows) {
+        (this->*row)(build);
+    }
+    m_pListView->refreshView();
+    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
+}
 
-    auto pushSwitch = [&](int title, bool state) {
-        ItemSwitchButtonStd* row =
-            ItemSwitchButtonStd::createItem(text(title), onSwitch, state, kSwitchOn, kSwitchOff, kSwitchBackground,
-                                            kSwitchBall);
-        if (row != nullptr) {
-            m_pListView->pushBackCustomItem(row);
+ItemSwitchButtonStd* CameraSettingView::pushSwitch(int title, bool state) {
+    ItemSwitchButtonStd* row = ItemSwitchButtonStd::createItem(
+        text(title), [this](tess::Ref* sender) { itemSwitchButtonCallback(sender); }, state, kSwitchOn, kSwitchOff,
+        kSwitchBackground, kSwitchBall);
+    if (row != nullptr) {
+        m_pListView->pushBackCustomItem(row);
+    }
+    return row;
+}
+
+void CameraSettingView::pushHeader(int title) {
+    if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
+                                                     kHeaderOpacity, text(title), static_cast<int>(app_size_small),
+                                                     0)) {
+        m_pListView->pushBackCustomItem(header);
+    }
+}
+
+UIEditCellButton* CameraSettingView::pushAction(int title, float rowWidth, std::function<void()> onTap) {
+    UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(rowWidth, kRowHeight), text(title), "", nullptr, true);
+    if (cell != nullptr) {
+        if (onTap) {
+            cell->addButtonCallback([onTap](tess::Ref*) { onTap(); });
         }
-        return row;
-    };
+        m_pListView->pushBackCustomItem(cell);
+    }
+    return cell;
+}
+
+void CameraSettingView::addNameRows(const ListBuild& build) {
+    m_pCameraName = ItemPopEditBox::createItem(text(kTextCameraName), m_cameraInfo.name, " ");
+    if (m_pCameraName != nullptr) {
+        m_pListView->addChild(m_pCameraName);
+    }
+    m_pCameraIp = ItemPopEditBox::createItem(text(kTextIP), m_cameraInfo.ipAddress, " ");
+    if (m_pCameraIp != nullptr) {
+        m_pCameraIp->setTouchEnabled(false);
+        m_pListView->addChild(m_pCameraIp);
+    }
+}
+
+void CameraSettingView::addSwitchRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
     m_pLiveSwitch = pushSwitch(kTextOnOff, params::integer(read, params::kLive) != 0);
     m_pAudioSwitch = pushSwitch(kTextAudio, params::integer(read, params::kAudio) != 0);
     m_pTorchMode = nullptr;
@@ -158,14 +200,12 @@ void CameraSettingView::loadLayout() {
         }
     }
     m_pFlipSwitch = pushSwitch(kTextFlipVertically, params::isFlipped(read));
+}
 
-    auto pushHeader = [&](int title) {
-        if (BGTextLayout* header = BGTextLayout::create4(tess::Size(WINSIZE.width, kHeaderHeight), AppButtonColor,
-                                                         kHeaderOpacity, text(title),
-                                                         static_cast<int>(app_size_small), 0)) {
-            m_pListView->pushBackCustomItem(header);
-        }
-    };
+void CameraSettingView::addDetectionRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
+    auto switchTapped = [this](tess::Ref* sender) { itemSwitchButtonCallback(sender); };
     pushHeader(kTextAlarmSensitivity);
 
     // The detection panel: two switch rows, each with its slider line below.
@@ -189,7 +229,7 @@ void CameraSettingView::loadLayout() {
          kSoundLineY, &m_pSoundSwitch, &m_pSoundSlider, &m_pSoundValue},
     };
     for (const Detection& detection : detections) {
-        *detection.switchRow = ItemSwitchButtonStd::createItem(text(detection.title), onSwitch,
+        *detection.switchRow = ItemSwitchButtonStd::createItem(text(detection.title), switchTapped,
                                                               params::integer(read, detection.switchKey) != 0, kSwitchOn,
                                                               kSwitchOff, kSwitchBackground, kSwitchBall);
         if (*detection.switchRow != nullptr && m_pSensitivityLayout != nullptr) {
@@ -236,7 +276,11 @@ void CameraSettingView::loadLayout() {
     if (m_pSensitivityLayout != nullptr) {
         m_pListView->pushBackCustomItem(m_pSensitivityLayout);
     }
+}
 
+void CameraSettingView::addAlertRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
     m_pAlarmType = ItemSelectListStd::createItem(
         text(kTextMotionAlert), nothing, texts({kTextNone, kTextMotion, kTextSound, kTextMotionAndSound, kTextPeople}),
         read["alarm_mode"].asInt(), true);
@@ -278,9 +322,12 @@ void CameraSettingView::loadLayout() {
         }
         m_pListView->pushBackCustomItem(schedule);
     }
+}
 
-    // ----- The plan cell -------------------------------------------------------
-    const std::string parametersText = QelUtils::getFastString(parameters);
+void CameraSettingView::addPlanRow(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
+    const std::string parametersText = QelUtils::getFastString(read);
     SelectCloundStorage = UIEditCellButton::create11(
         tess::Size(width, kRowHeight), text(kTextPlan), text(kTextNone),
         [this, parametersText](tess::Ref* sender) { onPlanChosen(sender, parametersText); }, true);
@@ -330,8 +377,12 @@ void CameraSettingView::loadLayout() {
         m_pListView->addChild(SelectCloundStorage);
         tess::log("\ngetTextValue===%s", SelectCloundStorage->getTextValue().c_str());
     }
+}
 
-    // ----- Recording type ---------------------------------------------------------
+void CameraSettingView::addRecordingTypeRow(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
+    const std::string serial = read["serial_number"].asString();
     m_pRecordingType =
         UIEditCellButton::create7(tess::Size(width, kRowHeight), text(kTextType), kNotApplicable, nullptr);
     if (m_pRecordingType != nullptr) {
@@ -361,8 +412,10 @@ void CameraSettingView::loadLayout() {
             m_pRecordingType->setDisable(true);
         }
     }
+}
 
-    // ----- Video and bandwidth --------------------------------------------------------
+void CameraSettingView::addBandwidthRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
     m_pBandwidthLayout = UIUtils::createLayout(tess::Size(m_pListView->getContentSize().width, 0));
     m_pBandwidthMode = ItemSelectListStd::createItem(
         text(kTextVideoAndBandwidth),
@@ -383,27 +436,22 @@ void CameraSettingView::loadLayout() {
             showManualBandwidth();
         }
     }
+}
 
+void CameraSettingView::addSensorTypeRow(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
     m_pSensorType =
         ItemSelectListStd::createItem(text(kTextAlarmType), nothing, texts({kTextPerimeter, kTextInterior, kTextNone}),
                                       read["sensor_type"].asInt(), true);
     if (m_pSensorType != nullptr) {
         m_pListView->pushBackCustomItem(m_pSensorType);
     }
+}
 
-    // ----- Device actions ----------------------------------------------------------------
+void CameraSettingView::addDeviceActionRows(const ListBuild& build) {
+    const MYJson::Value& read = build.parameters;
+    const float width = build.width;
     const float listWidth = m_pListView->getContentSize().width;
-    auto pushAction = [&](int title, float rowWidth, std::function<void()> onTap) {
-        UIEditCellButton* cell = UIEditCellButton::create3(tess::Size(rowWidth, kRowHeight), text(title), "",
-                                                           nullptr, true);
-        if (cell != nullptr) {
-            if (onTap) {
-                cell->addButtonCallback([onTap](tess::Ref*) { onTap(); });
-            }
-            m_pListView->pushBackCustomItem(cell);
-        }
-        return cell;
-    };
     m_pNtscPal = nullptr;
     if (m_bHasVideoSizes) {
         pushAction(kTextUpdateWifi, listWidth, [this] { showLayout3(); });
@@ -418,8 +466,11 @@ void CameraSettingView::loadLayout() {
         pushAction(kTextSDCard, listWidth, [this] { openSdCard(); });
         pushAction(kTextReboot, listWidth, [this] { confirmReboot(); });
     }
+}
 
-    // ----- Page end ----------------------------------------------------------------------
+void CameraSettingView::addPageEnd(const ListBuild& build) {
+    const float width = build.width;
+    const float listWidth = m_pListView->getContentSize().width;
     if (!m_bFromCameraMode || m_bHasVideoSizes) {
         if (tess::ui::Button* remove = tess::ui::Button::create()) {
             remove->setScale9Enabled(true);
@@ -451,8 +502,6 @@ void CameraSettingView::loadLayout() {
             m_pListView->pushBackCustomItem(spacer);
         }
     }
-    m_pListView->refreshView();
-    tess::log("CameraSettingView: settings list of camera %u", m_cameraInfo.id);
 }
 
 // ---------------------------------------------------------------------------

@@ -189,7 +189,7 @@ void CameraSettingView::sendOpeningRequests(float) {
 
 void CameraSettingView::backCallback(tess::Ref*) {
     if (m_nLayoutType == kLayoutWifi) {
-        loadLayout();
+        restoreListRows();
         return;
     }
     if (m_nLayoutType == kLayoutUpgrade) {
@@ -236,10 +236,38 @@ void CameraSettingView::leaveToBackView() {
 // ---------------------------------------------------------------------------
 // The Wi-Fi page
 
+void CameraSettingView::keepListRows() {
+    m_keptRows.clear();
+    for (tess::ui::Widget* row : m_pListView->getItems()) {
+        m_keptRows.emplace_back(row);
+    }
+    // Kept rows come back as they are: their actions and timers stay.
+    m_pListView->removeAllChildrenWithCleanup(false);
+}
+
+void CameraSettingView::restoreListRows() {
+    if (m_keptRows.empty()) {
+        loadLayout();
+        return;
+    }
+    m_nLayoutType = kLayoutSettings;
+    m_topBar->setRightButtonVisiable(true);
+    m_topBar->setTitle(text(kTextCameraSettingsTitle));
+    m_pListView->removeAllChildren();
+    m_pWifiName = nullptr;
+    m_pWifiPassword = nullptr;
+    for (const tess::RefPtr<tess::ui::Widget>& row : m_keptRows) {
+        m_pListView->pushBackCustomItem(row.get());
+    }
+    m_keptRows.clear();
+    m_pListView->refreshView();
+    tess::log("CameraSettingView: settings list of camera %u, as it was left", m_cameraInfo.id);
+}
+
 void CameraSettingView::showLayout3() {
     m_nLayoutType = kLayoutWifi;
     m_topBar->setRightButtonVisiable(false);
-    m_pListView->removeAllChildren();
+    keepListRows();
     const float width = getContentSize().width;
     tess::ui::Layout* container = UIUtils::createLayout(tess::Size(width, 0));
     if (container == nullptr) {

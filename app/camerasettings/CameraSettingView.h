@@ -10,8 +10,9 @@
 // camera and hub mode it goes to the server. The replies, the device
 // commands (88) and their chains (SD card, firmware upgrade), removal and
 // the change of mode are handled in CameraSettingReplies.cpp. The list can
-// give way to the Wi-Fi page (layout 3) and the upgrade progress page
-// (layout 4).
+// give way to the Wi-Fi page (layout 3), which keeps the list's rows with
+// their unsaved edits and gives them back on the way back, and the upgrade
+// progress page (layout 4).
 //
 // Each request whose answer the page handles is its ask (BaseLayout::ask),
 // with the busy overlay and the refusal box where the page shows them; the
@@ -35,7 +36,9 @@
 #include "engine/base/RefPtr.h"
 #include "engine/ui/UISlider.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tess::ui {
 class ListView;
@@ -139,18 +142,44 @@ private:
     void onResolutionPicked(tess::Ref* sender);
     void updateManualEstimate();
     // Replies (CameraSettingReplies.cpp).
-    void onRemoved(const MYJson::Value& reply);
-    void onCameraRecord(const MYJson::Value& reply);
+    void onRemoved(const netlink::Reply& reply);
+    void onCameraRecord(const netlink::Reply& reply);
     void onPlans(const netlink::Reply& reply);
-    void onSaved(const MYJson::Value& reply);
-    void onDeviceMode(const MYJson::Value& reply);
-    void onDeviceCommand(const MYJson::Value& reply);
-    void onDeviceAnswer(const MYJson::Value& reply);
-    void onAuthorisation(uint8_t cmd, const MYJson::Value& reply);
-    void onFirmwareVersions(const MYJson::Value& reply);
-    void onModeChanged(const MYJson::Value& reply);
+    void onSaved(const netlink::Reply& reply);
+    void onDeviceMode(const netlink::Reply& reply);
+    void onDeviceCommand(const netlink::Reply& reply);
+    void onDeviceAnswer(const netlink::Reply& reply);
+    void onAuthorisation(uint8_t cmd, const netlink::Reply& reply);
+    void onFirmwareVersions(const netlink::Reply& reply);
+    void onModeChanged(const netlink::Reply& reply);
     void openingReplyCounted();
     void leaveToBackView();
+    // ----- The list build (CameraSettingRows.cpp) ------------------------------------
+    // What the row builders read: the record's parameters, the detection
+    // switches on where the record does not give them, and the page width.
+    struct ListBuild {
+        MYJson::Value parameters;
+        float width = 0;
+    };
+    using RowBuilder = void (CameraSettingView::*)(const ListBuild&);
+    static const RowBuilder kListRows[];
+    void addNameRows(const ListBuild& build);
+    void addSwitchRows(const ListBuild& build);
+    void addDetectionRows(const ListBuild& build);
+    void addAlertRows(const ListBuild& build);
+    void addPlanRow(const ListBuild& build);
+    void addRecordingTypeRow(const ListBuild& build);
+    void addBandwidthRows(const ListBuild& build);
+    void addSensorTypeRow(const ListBuild& build);
+    void addDeviceActionRows(const ListBuild& build);
+    void addPageEnd(const ListBuild& build);
+    ItemSwitchButtonStd* pushSwitch(int title, bool state);
+    void pushHeader(int title);
+    UIEditCellButton* pushAction(int title, float rowWidth, std::function<void()> onTap);
+    // The list's rows are kept, edits and all, while the Wi-Fi page is shown,
+    // and come back when the user goes back to the list.
+    void keepListRows();
+    void restoreListRows();
     // Empties the pane box down to its mode row.
     void emptyBandwidthBox();
     // Ends a video pane with its gap and line and fits the box to it.
@@ -183,6 +212,7 @@ private:
     ItemSelectListStd* m_pBitrate = nullptr;
     ItemSelectListStd* m_pFramerate = nullptr;
     UIEditCellButton* SelectCloundStorage = nullptr;
+    std::vector<tess::RefPtr<tess::ui::Widget>> m_keptRows;
     ItemPopEditBox* m_pWifiName = nullptr;
     ItemPopEditBox* m_pWifiPassword = nullptr;
     int m_nLayoutType = kLayoutNone;

@@ -274,6 +274,7 @@ public:
     // The portrait layout (rebuilt on every change to portrait).
     void showOrientationLayout();
     void layOutPortraitTitleBar(float pictureHeight);
+    float badgeWidth() const; // of the play time's badge under the picture
     void layOutPortraitControlBar();
 
     // A two-button confirm box on the page itself, placed for its layout;
@@ -433,6 +434,10 @@ public:
     // own stop does.
     void endRecordingWithPlayer();
     void sayRecordingStopped();
+    // A recording whose file took no more (a full disk) stops at once, its
+    // file kept as a killed program leaves it, and the page says so. Main
+    // thread, each frame.
+    void endRecordingThatFilledTheDisk();
     void setPlayerHaveSound(bool on);
     void audioRecordCallback(std::string audio);
 

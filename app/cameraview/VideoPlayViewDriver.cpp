@@ -64,6 +64,8 @@ void VideoPlayView::update(float dt) {
         GotoMainView();
         return;
     }
+    // 2b. A recording that filled the disk.
+    endRecordingThatFilledTheDisk();
     // 3. Tap timer.
     if (m_touchTime < kTouchTimerLimit) {
         m_touchTime += dt;

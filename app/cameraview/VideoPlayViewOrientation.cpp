@@ -36,6 +36,8 @@ constexpr float kOrientationDelay = 1.0f; // s
 constexpr float kControlShowSeconds = 5.0f;
 constexpr float kTitleWidthShare = 0.45f;
 constexpr float kBadgeWidth = 210;
+constexpr float kBadgePadding = 16; // around the play time, both sides together
+constexpr const char* kWidestPlayTime = "00/00/00 00:00:00";
 constexpr int kBadgeChildZOrder = 1000;
 const tess::Color3B kBadgeColour(50, 50, 75);
 constexpr float kControlSlotWidth = 80; // the step controls' width
@@ -172,6 +174,14 @@ void VideoPlayView::showOrientationLayout() {
     layOutPortraitControlBar();
 }
 
+// The badge is wide enough for the widest play time the interface font
+// draws: the Japanese font's figures are wider than the usual badge holds.
+float VideoPlayView::badgeWidth() const {
+    tess::ui::Text* widest = tess::ui::Text::create(kWidestPlayTime, FONT_Regular, app_size_small);
+    const float timeWidth = widest != nullptr ? widest->getContentSize().width * m_curTimeText->getScaleX() : 0.0f;
+    return std::max(kBadgeWidth, timeWidth + kBadgePadding);
+}
+
 void VideoPlayView::layOutPortraitTitleBar(float pictureHeight) {
     const tess::Size view = getContentSize();
     const tess::Size title = m_topBarLayout->getContentSize();
@@ -190,7 +200,7 @@ void VideoPlayView::layOutPortraitTitleBar(float pictureHeight) {
     // The badge under the picture's lower right corner holds the play time.
     auto* badge = UITemplateLayout::CreateLine2(tess::Size(50, 1), kBadgeColour, 255);
     badge->setAnchorPoint(tess::Vec2(1, 1));
-    badge->setContentSize(tess::Size(kBadgeWidth, m_curTimeText->getContentSize().height + 4));
+    badge->setContentSize(tess::Size(badgeWidth(), m_curTimeText->getContentSize().height + 4));
     badge->setPosition(tess::Vec2(title.width, -pictureHeight));
     m_topBarLayout->addChild(badge);
     const tess::Size badgeSize = badge->getContentSize();

@@ -6,6 +6,7 @@
 #include "app/net/FrameCommands.h"
 #include "app/net/Session.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 #include "engine/ui/UIButton.h"
@@ -75,6 +76,22 @@ void VideoPlayView::stopRecordVideo() {
     if (m_saveVideoButton != nullptr) {
         m_saveVideoButton->loadTextureNormal(kRecordStartImage, tess::ui::Widget::TextureResType::LOCAL);
     }
+}
+
+void VideoPlayView::endRecordingThatFilledTheDisk() {
+    if (!m_isRecordingVideo) {
+        return;
+    }
+    const bool failed = (m_videoPlayer != nullptr && m_videoPlayer->getRecordingWriteFailed()) ||
+                        (m_videoSpeedPlay != nullptr && m_videoSpeedPlay->getRecordingWriteFailed());
+    if (!failed) {
+        return;
+    }
+    tess::log("VideoPlayView: the recording's file took no more: the recording is stopped");
+    // What was written stays where it was written and reaches the album at
+    // the next start, as after a kill; nothing is said saved now.
+    stopRecordVideo();
+    showRecordingSaved(false);
 }
 
 Utils::AlbumCopied VideoPlayView::recordingCopiedReport() {

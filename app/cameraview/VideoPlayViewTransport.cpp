@@ -21,6 +21,7 @@
 #include "app/video/StreamAddress.h"
 #include "app/video/TvPlayEntry.h"
 #include "app/widgets/SliderLayout.h"
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -55,11 +56,7 @@ int32_t newCookieId() {
     if (bytes.size() != 4) {
         return 0;
     }
-    uint32_t value = 0;
-    for (unsigned char byte : bytes) {
-        value = (value << 8) | byte;
-    }
-    return static_cast<int32_t>(value & 0x7fffffffu);
+    return static_cast<int32_t>(tess::bytes::loadU32BE(bytes.data()) & 0x7fffffffu);
 }
 
 p2p::P2PClient* peerClient() { return p2p::P2PClient::fromLink(netlink::p2pClient()); }

@@ -1,6 +1,7 @@
 #include "app/common/NvFileSystem.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/StdoutLog.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -164,7 +165,7 @@ std::string readStringFromFile(std::string path, long offset, long size, long* f
     }
     size_t got = std::fread(&bytes[0], 1, bytes.size(), file);
     if (got == 0) {
-        tess::log("Get data from file %s failed", path.c_str());
+        tess::logToStdout("Get data from file %s failed", path.c_str());
     }
     std::fclose(file);
     bytes.resize(got);

@@ -373,6 +373,10 @@ constexpr int kTextEntryDelayTime = 595;
 constexpr int kTextSecuritySettingsTitle = 633;
 // "Security PIN"
 constexpr int kTextSecurityPin = 650;
+// "Enter the new PIN again."
+constexpr int kTextEnterNewPinAgain = 2006;
+// "The two PINs differ. Start again."
+constexpr int kTextPinsDiffer = 2007;
 
 // -------------------------------------------------------------------------
 // Schedules
@@ -773,6 +777,23 @@ constexpr int kTextConfigurationCannotBeSet = 524;
 constexpr int kTextDeviceHasBeenRemoved = 525;
 // "Are you sure to reset the Z-Wave controller? After reset, all of the Z-Wave devices in this hub will be" ...
 constexpr int kTextSureToResetController = 643;
+// A configuration number out of its range is refused as the start, the
+// lowest value, the middle, the highest value and the end joined.
+// "Please enter a whole number from "
+constexpr int kTextEnterWholeNumberFrom = 2000;
+// "Please enter a number from "
+constexpr int kTextEnterNumberFrom = 2001;
+// " to "
+constexpr int kTextEnterNumberTo = 2002;
+// "."
+constexpr int kTextEnterWholeNumberEnd = 2003;
+// "."
+constexpr int kTextEnterNumberEnd = 2004;
+// A number of a kind with no range to give.
+// "Please enter a whole number."
+constexpr int kTextEnterWholeNumber = 2005;
+// "Please enter a number."
+constexpr int kTextEnterNumber = 2008;
 
 // -------------------------------------------------------------------------
 // Camera Wi-Fi

@@ -1,5 +1,6 @@
 #include "app/net/CNetData.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Log.h"
 
 #include <cstring>
@@ -7,7 +8,15 @@
 
 namespace {
 constexpr int kMaxCountedString = 0xFFFF; // what the 2-byte count can say
-}
+
+// The big-endian forms of the three widths the buffer carries.
+void storeBig(unsigned char* bytes, uint16_t value) { tess::bytes::storeU16BE(bytes, value); }
+void storeBig(unsigned char* bytes, uint32_t value) { tess::bytes::storeU32BE(bytes, value); }
+void storeBig(unsigned char* bytes, uint64_t value) { tess::bytes::storeU64BE(bytes, value); }
+void loadBig(const unsigned char* bytes, uint16_t* value) { *value = tess::bytes::loadU16BE(bytes); }
+void loadBig(const unsigned char* bytes, uint32_t* value) { *value = tess::bytes::loadU32BE(bytes); }
+void loadBig(const unsigned char* bytes, uint64_t* value) { *value = tess::bytes::loadU64BE(bytes); }
+} // namespace
 
 CNetData::CNetData() = default;
 CNetData::~CNetData() = default;
@@ -64,9 +73,7 @@ int CNetData::putBigEndian(T value) {
     using Bits = std::make_unsigned_t<T>;
     const Bits bits = static_cast<Bits>(value);
     unsigned char bytes[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        bytes[i] = static_cast<unsigned char>(bits >> (8 * (sizeof(T) - 1 - i)));
-    }
+    storeBig(bytes, bits);
     return put(bytes, sizeof(T));
 }
 
@@ -79,9 +86,7 @@ int CNetData::takeBigEndian(T& value) {
         return result;
     }
     Bits bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        bits = static_cast<Bits>((bits << 8) | bytes[i]);
-    }
+    loadBig(bytes, &bits);
     value = static_cast<T>(bits);
     return result;
 }

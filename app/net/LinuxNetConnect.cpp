@@ -50,7 +50,7 @@ void NetKeepaliveRpt2(LinuxNetConnect* connection) {
     }
     while (connection->m_bRunning2 && connection->m_bRunning) {
         connection->SendKeepaliveRpt();
-        std::this_thread::sleep_for(std::chrono::milliseconds(LinuxNetConnect::kKeepAlivePollMs));
+        connection->waitForKeepalive();
     }
 }
 
@@ -93,6 +93,7 @@ void LinuxNetConnect::stopThreads() {
     m_bRunning = false;
     m_bRunning2 = false;
     wake();
+    signalKeepalive();
     if (m_pNetThread.joinable()) {
         m_pNetThread.join();
     }
@@ -157,6 +158,20 @@ bool LinuxNetConnect::onReceiveThread() const {
 
 void LinuxNetConnect::wake() {
     wakeSignal.raise();
+}
+
+void LinuxNetConnect::signalKeepalive() {
+    {
+        std::lock_guard<std::mutex> lock(m_keepaliveWaitMutex);
+        m_keepaliveSignalled = true;
+    }
+    m_keepaliveWait.notify_one();
+}
+
+void LinuxNetConnect::waitForKeepalive() {
+    std::unique_lock<std::mutex> lock(m_keepaliveWaitMutex);
+    m_keepaliveWait.wait(lock, [this] { return m_keepaliveSignalled || !m_bRunning2 || !m_bRunning; });
+    m_keepaliveSignalled = false;
 }
 
 void LinuxNetConnect::pause(int milliseconds) {
@@ -605,9 +620,14 @@ void LinuxNetConnect::Process(float seconds) {
         m_fRecvIdleTime += seconds;
         idleSeconds = static_cast<int>(m_fRecvIdleTime);
     }
+    bool keepaliveDue = false;
     {
         AutoLinuxLock lock(&m_keepaliveLock);
         m_fKeepaliveTime += seconds;
+        keepaliveDue = m_fKeepaliveTime > kKeepAliveInterval;
+    }
+    if (keepaliveDue) {
+        signalKeepalive(); // the byte leaves now, not at the thread's next look
     }
     if (idleSeconds > kIdleTimeout) {
         tess::log("LinuxNetConnect socket timeout");

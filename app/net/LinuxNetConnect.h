@@ -16,8 +16,8 @@
 // Disconnect on any other thread (the main thread's time-out and stop, a
 // sender that lost the stream) shuts the socket down and leaves the close
 // to the receive thread; the close happens under m_sendLock, so a writer
-// never meets a reused descriptor. The keep-alive thread writes the byte
-// 0xFE after more than 4 s of frame time. sendFrame runs on the caller's
+// never meets a reused descriptor. The keep-alive thread sleeps until
+// Process takes the keep-alive time above 4 s, then writes the byte 0xFE. sendFrame runs on the caller's
 // thread and writes the whole frame at once, waiting a bounded time while
 // the socket is full. Process and start/stop run on the main thread. Each
 // shared member names its lock; no two locks are held together and none
@@ -34,7 +34,9 @@
 #include "app/net/SocketIo.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -53,7 +55,6 @@ public:
     static constexpr int kSendBufferSize = 8192;
     static constexpr int kReceiveWaitMs = 3000;  // one read waits this long for bytes
     static constexpr int kReceivePauseMs = 1000; // after an empty or failed read
-    static constexpr int kKeepAlivePollMs = 10;
     static constexpr float kKeepAliveInterval = 4.0f; // seconds; the byte leaves above it
     static constexpr int kIdleTimeout = 20;           // whole seconds; fires above it
     static constexpr int kConnectTimeoutMs = 5000;
@@ -149,6 +150,10 @@ private:
     bool onReceiveThread() const;
     void pause(int milliseconds);
     void wake();
+    // The keep-alive thread's sleep, ended by signalKeepalive (a due byte
+    // or the threads' stop).
+    void waitForKeepalive();
+    void signalKeepalive();
     uint32_t takeSequence();
 
     friend void NetProcessProc2(LinuxNetConnect* connection);
@@ -175,6 +180,9 @@ private:
     LinuxLock m_recvIdleLock;
     float m_fKeepaliveTime = 0; // m_keepaliveLock
     LinuxLock m_keepaliveLock;
+    bool m_keepaliveSignalled = false; // m_keepaliveWaitMutex
+    std::mutex m_keepaliveWaitMutex;
+    std::condition_variable m_keepaliveWait;
     serverframe::FrameParser m_recvBuffer; // receive thread
     uint32_t m_nSeq = 0;                   // m_seqLock
     LinuxLock m_seqLock;

@@ -9,6 +9,7 @@
 #include "app/net/JsonMember.h"
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
+#include "app/net/ServerFrame.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -22,7 +23,6 @@ ServerChangeMgr* ServerChangeMgr::instance = nullptr;
 
 namespace {
 
-constexpr uint32_t kNoDestination = 0xFFFFFFFF;
 constexpr int kReloginResetCode = 102;
 
 tess::Scheduler* defaultScheduler = nullptr;
@@ -116,7 +116,8 @@ ServerChangeMgr::ServerChangeMgr(tess::Scheduler* scheduler, LinuxNetMgr* link,
     request["mode"] = mode;
     tess::log("publickey:%s", publicKey.c_str());
     netlink::account().setAESKey(QelUtils::HexStringtoString(token));
-    sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoRSA, kNoDestination);
+    sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoRSA,
+              serverframe::kNoDestination);
 }
 
 ServerChangeMgr::~ServerChangeMgr() {
@@ -325,7 +326,7 @@ void ServerChangeMgr::reqGetSrcAddrId() {
     request["uuid"] = Utils::getUUID();
     request["extra"] = versionExtra();
     link->sendFrame(FRAME_CMD_GET_ADDR_ID, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoNone,
-                    kNoDestination);
+                    serverframe::kNoDestination);
 }
 
 void ServerChangeMgr::reqGetRsaKey(bool registration) {
@@ -348,7 +349,7 @@ void ServerChangeMgr::reqGetRsaKey(bool registration) {
     request["version_1"] = QelUtils::itoa(setting("version_1"), 0);
     request["version_2"] = QelUtils::itoa(setting("version_2"), 0);
     link->sendFrame(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_REQ, QelUtils::getFastString(request), kCryptoNone,
-                    kNoDestination);
+                    serverframe::kNoDestination);
 }
 
 void ServerChangeMgr::checkVersion() {
@@ -415,7 +416,7 @@ void ServerChangeMgr::relearnServerKey() {
     const std::string relogin = LinuxNetMgr::reloginPayload();
     if (!relogin.empty()) {
         // Ahead of the frames that wait for the sign-in it resumes.
-        sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, relogin, kCryptoRSA, kNoDestination);
+        sendFrame(FRAME_CMD_USER_RELOGIN, FRAME_CMD_REQ, relogin, kCryptoRSA, serverframe::kNoDestination);
         m_frameList.splice(m_frameList.begin(), m_frameList, std::prev(m_frameList.end()));
     }
     if (isRegisterServer()) {

@@ -344,7 +344,7 @@ void AudioControllerInternal::notePlaying(const int16_t* samples, int count) {
     for (int index = 0; index < count; ++index) {
         peak = std::max(peak, std::abs(static_cast<int>(samples[index])));
     }
-    // Once per run of received sound, at its first audible buffer.
+    // Once per run of sound (received or the siren), at its first audible buffer.
     if (!_playingNoted && peak > 0) {
         _playingNoted = true;
         tess::log("AudioController: playing received sound, peak %d", peak);
@@ -387,6 +387,7 @@ void AudioControllerInternal::onPlayed(AudioQueueBuffer* buffer) {
     const uint32_t bytes = std::min(static_cast<uint32_t>(packet.size), buffer->audioDataBytesCapacity);
     std::memcpy(buffer->audioData, packet.data.data(), bytes);
     buffer->audioDataByteSize = bytes;
+    notePlaying(reinterpret_cast<const int16_t*>(buffer->audioData), static_cast<int>(bytes / kBytesPerSample));
 }
 
 AudioController::AudioController(int mode) : _internal(std::make_unique<AudioControllerInternal>(mode)) {

@@ -1,6 +1,7 @@
 #include "app/recordings/ClipLayout.h"
 
 #include "app/common/Crypto.h"
+#include "engine/base/ByteOrder.h"
 
 #include <openssl/err.h>
 #include <openssl/rand.h>
@@ -22,17 +23,16 @@ constexpr Field kConvertedFields[] = {{4, 4}, {8, 2}, {10, 2}, {12, 4}, {17, 4},
 constexpr size_t kIndexOffset = 29;
 constexpr size_t kIndexWords = 2 * kVideoHeaderSecondSlots; // both tables
 
+// The fields are 2 or 4 bytes wide.
 uint32_t readBE(const unsigned char* bytes, size_t width) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < width; ++i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
+    return width == 2 ? tess::bytes::loadU16BE(bytes) : tess::bytes::loadU32BE(bytes);
 }
 
 void writeBE(unsigned char* bytes, size_t width, uint32_t value) {
-    for (size_t i = 0; i < width; ++i) {
-        bytes[width - 1 - i] = static_cast<unsigned char>(value >> (8 * i));
+    if (width == 2) {
+        tess::bytes::storeU16BE(bytes, static_cast<uint16_t>(value));
+    } else {
+        tess::bytes::storeU32BE(bytes, value);
     }
 }
 

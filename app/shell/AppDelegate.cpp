@@ -352,9 +352,15 @@ void AppDelegate::applicationDidEnterBackground() {
         }
         return;
     }
+    // The viewer draws nothing to see while minimised, but it keeps
+    // listening at the slow frame interval of a paused Director: the link,
+    // the server-frame bus and the alarm overlay's siren go on, so that an
+    // alarm raised meanwhile sounds at once.
     tess::Director* director = tess::Director::getInstance();
-    director->pause();
-    director->stopAnimation();
+    if (m_foregroundInterval == 0.0f) {
+        m_foregroundInterval = director->getAnimationInterval();
+    }
+    director->setAnimationInterval(tess::Director::kPausedAnimationInterval);
     isBackgroud = true;
     isStopEncoder = true;
     Hide_Status = true;
@@ -371,6 +377,10 @@ void AppDelegate::applicationWillEnterForeground() {
         return;
     }
     tess::Director* director = tess::Director::getInstance();
+    if (m_foregroundInterval != 0.0f) {
+        director->setAnimationInterval(m_foregroundInterval);
+        m_foregroundInterval = 0.0f;
+    }
     director->resume();
     director->startAnimation();
     isBackgroud = false;

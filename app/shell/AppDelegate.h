@@ -101,4 +101,9 @@ public:
     // from the settings (the built-in values where none is saved or the
     // saved port is outside 1 to 65535).
     static void loadRegisterServer();
+
+private:
+    // The frame interval before the window was minimised (0: not minimised
+    // in viewer mode).
+    float m_foregroundInterval = 0.0f;
 };

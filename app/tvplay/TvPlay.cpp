@@ -229,6 +229,25 @@ void sigterm_handler(int) {
     _exit(kSignalExitStatus);
 }
 
+// The player ends the process on these signals only where it is the
+// process's own entry. Inside the program, whose own handlers end it in
+// order (its settings saved, its links closed), a signal would otherwise
+// end it at once with the player's status: a signal that already has a
+// handler of the process keeps it.
+static void catchEndSignalsUnlessHandled() {
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        if (sigaction(signalNumber, nullptr, &current) != 0) {
+            continue;
+        }
+        const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
+                             (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+        if (!handled) {
+            std::signal(signalNumber, sigterm_handler);
+        }
+    }
+}
+
 int tvplay(int argc, char** argv, video::PlayViewLink* view) {
     std::lock_guard<std::mutex> guard(tvplayEntryLock());
     if (tvplay_state.load()) {
@@ -241,8 +260,7 @@ int tvplay(int argc, char** argv, video::PlayViewLink* view) {
         initNetworkOnce();
         av_log_set_level(AV_LOG_DEBUG);
         init_opts();
-        std::signal(SIGINT, sigterm_handler);
-        std::signal(SIGTERM, sigterm_handler);
+        catchEndSignalsUnlessHandled();
         show_banner(argc, argv, options);
         parse_options(nullptr, argc, argv, options, opt_input_file);
     } catch (const ExitProgramUnwind& unwind) {

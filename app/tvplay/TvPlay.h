@@ -151,7 +151,9 @@ extern std::atomic<VideoState*> tvplay_ready_state;
 extern MP_Surface* screen;
 
 // Opens the standalone player (see above). Always 0. Installs
-// sigterm_handler for the interrupt and terminate signals.
+// sigterm_handler for the interrupt and terminate signals where it is the
+// process's own entry: a signal the process already handles (the
+// program's orderly end) keeps its handler.
 int tvplay(int argc, char** argv, video::PlayViewLink* view);
 // Ends the process with kSignalExitStatus (the player has nothing to save).
 void sigterm_handler(int sig);

@@ -212,6 +212,7 @@ void VideoRecorder::startRecording() {
     m_startTimeMs = 0;
     m_videoStartPts = m_videoStartDts = m_audioStartPts = m_audioStartDts = 0;
     m_fileComplete = false;
+    m_writeFailed = false;
     if (avio_open(&m_outputCtx->pb, m_filename.c_str(), AVIO_FLAG_WRITE) < 0) {
         releaseOutput();
         m_recordState = StateFailed;
@@ -240,6 +241,9 @@ bool VideoRecorder::isStarted() const {
 
 int VideoRecorder::addPacket(const AVPacket* packet) {
     TESS_CHECK(packet != nullptr, "VideoRecorder::addPacket needs a packet", 0);
+    if (m_writeFailed) {
+        return 0;
+    }
     if (m_recordState == StateWaitingKey) {
         if (packet->stream_index != m_inVideoIndex || (packet->flags & AV_PKT_FLAG_KEY) == 0) {
             return 0;
@@ -312,12 +316,22 @@ int VideoRecorder::writePacket(const AVPacket* packet, AVStream* stream, AVRatio
     copy->pos = -1;
     const int result = av_interleaved_write_frame(m_outputCtx, copy);
     av_packet_free(&copy);
+    if (m_outputCtx->pb != nullptr && m_outputCtx->pb->error < 0) {
+        // The file took no more (a full disk, a size limit): what reached
+        // it stays readable up to its last whole fragment; nothing more is
+        // written, the trailer neither.
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(m_outputCtx->pb->error, reason, sizeof reason);
+        tess::logToStdout("Could not write '%s': %s\n", m_filename.c_str(), reason);
+        m_writeFailed = true;
+    }
     return result;
 }
 
 int64_t VideoRecorder::stopRecording() {
     if (m_recordState == StateRecording) {
-        m_fileComplete = av_write_trailer(m_outputCtx) >= 0; // a fragmented file's trailer answers its index's size
+        // A fragmented file's trailer answers its index's size.
+        m_fileComplete = !m_writeFailed && av_write_trailer(m_outputCtx) >= 0;
         m_recordState = StateTrailerWritten;
     }
     if (m_recordState == StateTrailerWritten) {

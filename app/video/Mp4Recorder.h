@@ -98,6 +98,11 @@ public:
     // file was completed and closed without error.
     [[nodiscard]] bool finishFile();
 
+    // True once the file refused a write (a full disk, a size limit): the
+    // recorder then takes no packet, and its stop writes no trailer, so the
+    // file is left as a killed program leaves it.
+    [[nodiscard]] bool writeFailed() const { return m_writeFailed; }
+
     std::string getFilename() const { return m_filename; }
     int getRecordState() const { return m_recordState; }
     // True while the header is written and packets are taken (states 4, 5).
@@ -135,6 +140,7 @@ private:
     AVRational m_videoTimeBase {0, 1};
     AVRational m_audioTimeBase {0, 1};
     bool m_fileComplete = false; // trailer and close of the last file succeeded
+    bool m_writeFailed = false;  // the file refused a write since the last start
 };
 
 class VideoRecorder2 {

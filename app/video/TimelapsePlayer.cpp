@@ -589,6 +589,11 @@ bool VideoSpeedPlay::getIsRecording() {
     return m_isRecording;
 }
 
+bool VideoSpeedPlay::getRecordingWriteFailed() {
+    std::lock_guard<std::mutex> guard(m_recorderLock);
+    return m_recorder != nullptr && m_recorder->writeFailed();
+}
+
 int64_t VideoSpeedPlay::getRecordPacketCount() {
     std::lock_guard<std::mutex> guard(m_recorderLock);
     return m_recordPacketCount;

@@ -163,6 +163,8 @@ public:
     // Stream thread: every received packet, sound included, while recording.
     void appPacket(AVPacket* packet);
     [[nodiscard]] bool getIsRecording();
+    // Whether the running recording's file refused a write (a full disk).
+    [[nodiscard]] bool getRecordingWriteFailed();
     [[nodiscard]] int64_t getRecordPacketCount();
 
     // State.

@@ -689,6 +689,13 @@ RecordingResult VideoPlayer::stopRecording2(const Utils::AlbumCopied& copied) {
     return endRecorder(m_recorder2, &m_isRecording, &m_packetCount, copied);
 }
 
+bool VideoPlayer::getRecordingWriteFailed() {
+    AutoLinuxLock guard(&m_recorderLock);
+    return (m_recorder != nullptr && m_recorder->writeFailed()) ||
+           (m_recorder2 != nullptr && m_recorder2->innerRecorder() != nullptr &&
+            m_recorder2->innerRecorder()->writeFailed());
+}
+
 int64_t VideoPlayer::getRecordingPacketCount() {
     AutoLinuxLock guard(&m_recorderLock);
     return m_packetCount;

@@ -182,6 +182,9 @@ public:
     bool isLocalPlay() const { return m_isLocalPlay; }
     [[nodiscard]] bool IsRunning();
     [[nodiscard]] bool getIsRecording();
+    // Whether the running recording's file refused a write (a full disk):
+    // it records nothing more and waits for its stop. Any thread.
+    [[nodiscard]] bool getRecordingWriteFailed();
     // Marks the stream as one whose pictures make no camera thumbnail.
     void setIsRecordVideo();
     // The next picture drawn becomes the camera's thumbnail again.

@@ -57,6 +57,8 @@ public:
     ~EditCellScrollView() override;
     bool init() override;
     void update(float dt) override;
+    // Its update lays the rows out and times a drag at every frame.
+    [[nodiscard]] bool isUpdateIdle() const override { return false; }
     bool onTouchBegan(tess::Touch* touch, tess::Event* event) override;
     void onTouchMoved(tess::Touch* touch, tess::Event* event) override;
     void onTouchEnded(tess::Touch* touch, tess::Event* event) override;

@@ -1,8 +1,9 @@
 // The references of the idle benchmark: a bare GLFW window of the
 // program's size that either clears and swaps at 60 frames a second, paced
 // by sleeping out the rest of each 16 ms as the program's run loop does
-// (--swap), or waits in glfwWaitEvents and draws only when asked (--wait).
-// It runs until killed.
+// (--swap), waits in glfwWaitEvents and draws only when asked (--wait), or
+// waits in glfwWaitEventsTimeout of 0.1 s, ten wake-ups a second as a
+// program with a 0.1 s timer would (--wait-timeout). It runs until killed.
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
@@ -14,8 +15,9 @@
 int main(int argc, char** argv) {
     const bool swap = argc > 1 && std::strcmp(argv[1], "--swap") == 0;
     const bool wait = argc > 1 && std::strcmp(argv[1], "--wait") == 0;
-    if (!swap && !wait) {
-        std::fprintf(stderr, "usage: %s --swap|--wait\n", argv[0]);
+    const bool waitTimeout = argc > 1 && std::strcmp(argv[1], "--wait-timeout") == 0;
+    if (!swap && !wait && !waitTimeout) {
+        std::fprintf(stderr, "usage: %s --swap|--wait|--wait-timeout\n", argv[0]);
         return 2;
     }
     if (!glfwInit()) {
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
     while (!glfwWindowShouldClose(window)) {
         if (wait) {
             glfwWaitEvents();
+            continue;
+        }
+        if (waitTimeout) {
+            glfwWaitEventsTimeout(0.1);
             continue;
         }
         const auto start = std::chrono::steady_clock::now();

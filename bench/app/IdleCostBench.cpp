@@ -1,11 +1,15 @@
 // What the program costs while nobody touches it: the sign-in page, the
 // home page and a camera's settings page, each left alone, against the fake
-// back end on loopback, beside two bare GLFW windows of the same size in
+// back end on loopback, beside three bare GLFW windows of the same size in
 // the same run (one clearing and swapping at 60 frames a second, one
-// waiting in glfwWaitEvents). Each figure is the process's processor time
-// (user and system, all threads, from /proc/PID/stat) over kMeasure after
-// kSettle, as a share of one core. Run in a release build under Xvfb with
-// Mesa's software renderer:
+// waiting in glfwWaitEvents, one waiting in glfwWaitEventsTimeout of
+// 0.1 s). Each figure is the process's processor time (user and system,
+// all threads, from /proc/PID/stat) over kMeasure after kSettle, as a
+// share of one core (core_percent; run_core_percent the same from the
+// threads' run times in nanoseconds, which suit a process at rest better
+// than clock ticks), and the main thread's wake-ups a second (its context
+// switches); every thread's wake-ups a second go to standard error. Run
+// in a release build under Xvfb with Mesa's software renderer:
 //
 //     xvfb-run -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 build-release/bench/tess_idle_bench
 //
@@ -24,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -56,21 +61,39 @@ using tess::bench::processTicks;
 
 // Settles, then measures the process over kMeasure; the counters of the
 // benchmark carry the share of one core (percent) and the load average.
-void measure(benchmark::State& state, pid_t pid) {
+void measure(benchmark::State& state, const char* name, pid_t pid) {
     std::this_thread::sleep_for(kSettle);
+    const auto threadsBefore = tess::bench::threadWakeUps(pid);
+    std::map<long, long long> ranBy;
+    for (const auto& entry : threadsBefore) ranBy[entry.first] = tess::bench::threadRunNanos(pid, entry.first);
     const long long before = processTicks(pid);
+    const long long ranBefore = tess::bench::processRunNanos(pid);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kMeasure);
     const long long after = processTicks(pid);
+    const long long ranAfter = tess::bench::processRunNanos(pid);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (before < 0 || after < 0) {
+    const auto threadsAfter = tess::bench::threadWakeUps(pid);
+    if (before < 0 || after < 0 || ranBefore < 0 || ranAfter < 0) {
         state.SkipWithError("the process is gone");
         return;
     }
     const double cpu = tess::bench::ticksToSeconds(after - before);
     state.counters["core_percent"] = 100.0 * cpu / wall;
     state.counters["cpu_s"] = cpu;
+    // The same from the threads' run times, in nanoseconds.
+    state.counters["run_core_percent"] = 100.0 * double(ranAfter - ranBefore) * 1e-9 / wall;
     state.counters["load1"] = loadAverage();
+    for (const auto& [id, thread] : threadsAfter) {
+        const auto earlier = threadsBefore.find(id);
+        if (earlier == threadsBefore.end() || thread.second < 0 || earlier->second.second < 0) continue;
+        const double perSecond = double(thread.second - earlier->second.second) / wall;
+        if (id == pid) state.counters["main_wakeups_per_s"] = perSecond;
+        const long long ran = tess::bench::threadRunNanos(pid, id);
+        const double usPerSecond = ran >= 0 && ranBy[id] >= 0 ? double(ran - ranBy[id]) * 1e-3 / wall : -1.0;
+        std::fprintf(stderr, "%s thread %-24s %7.1f wake-ups/s %8.1f us/s\n", name,
+                     (thread.first + "/" + std::to_string(id)).c_str(), perSecond, usPerSecond);
+    }
 }
 
 void BM_BareWindow(benchmark::State& state, const char* mode) {
@@ -82,12 +105,13 @@ void BM_BareWindow(benchmark::State& state, const char* mode) {
             state.SkipWithError("the bare window did not open");
             return;
         }
-        measure(state, window.pid());
+        measure(state, mode, window.pid());
         window.stop();
     }
 }
 BENCHMARK_CAPTURE(BM_BareWindow, Swapping60Hz, "--swap")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_BareWindow, WaitingForEvents, "--wait")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_BareWindow, WaitingTenthOfASecond, "--wait-timeout")->Iterations(1)->Unit(benchmark::kSecond);
 
 enum class Page { SignIn, Home, CameraSettings };
 
@@ -116,8 +140,9 @@ void BM_ProgramAtRest(benchmark::State& state, Page page) {
                 session.click(kSettingsButton);
             }
         }
-        measure(state, session.program().pid());
-        session.capture(page == Page::SignIn ? "idle-sign-in" : page == Page::Home ? "idle-home" : "idle-settings");
+        const char* name = page == Page::SignIn ? "idle-sign-in" : page == Page::Home ? "idle-home" : "idle-settings";
+        measure(state, name, session.program().pid());
+        session.capture(name);
     }
 }
 BENCHMARK_CAPTURE(BM_ProgramAtRest, SignInPage, Page::SignIn)->Iterations(1)->Unit(benchmark::kSecond);

@@ -6,6 +6,7 @@
 #include "tests/support/ProgramSession.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <map>
@@ -30,6 +31,65 @@ inline double loadAverage() {
     std::ifstream file("/proc/loadavg");
     file >> load;
     return load;
+}
+
+// Nanoseconds the process's threads living now have run
+// (/proc/PID/task/TID/schedstat), finer than the clock ticks of
+// processTicks: what a process at rest uses is a few ticks a minute. -1
+// once the process is gone.
+inline long long processRunNanos(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(folder.c_str());
+    if (tasks == nullptr) return -1;
+    long long total = 0;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream stat(folder + "/" + entry->d_name + "/schedstat");
+        long long ran = 0;
+        if (stat >> ran) total += ran;
+    }
+    closedir(tasks);
+    return total;
+}
+
+// The times a thread of the process gave up the processor (voluntary and
+// involuntary context switches, /proc/PID/task/TID/status): its wake-ups,
+// at rest; -1 once it is gone. The main thread's id is the process's.
+inline long long threadSwitches(pid_t pid, long thread) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/status");
+    if (!status) return -1;
+    long long switches = 0;
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+            switches += std::atoll(line.c_str() + line.find(':') + 1);
+        }
+    }
+    return switches;
+}
+
+// A thread's run time in nanoseconds (its schedstat); -1 once it is gone.
+inline long long threadRunNanos(pid_t pid, long thread) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/schedstat");
+    long long ran = -1;
+    return stat >> ran ? ran : -1;
+}
+
+// Each thread's name and context switches, by thread id.
+inline std::map<long, std::pair<std::string, long long>> threadWakeUps(pid_t pid) {
+    std::map<long, std::pair<std::string, long long>> threads;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = opendir(folder.c_str());
+    if (tasks == nullptr) return threads;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string name;
+        std::ifstream comm(folder + "/" + entry->d_name + "/comm");
+        std::getline(comm, name);
+        threads[std::atol(entry->d_name)] = {name, threadSwitches(pid, std::atol(entry->d_name))};
+    }
+    closedir(tasks);
+    return threads;
 }
 
 // Each thread's name and clock ticks, by thread id.

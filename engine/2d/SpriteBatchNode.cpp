@@ -131,6 +131,11 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_textureAtlas == nullptr || _textureAtlas->getTotalQuads() == 0 || renderer == nullptr) return;
     for (Node* child : _children) {
+        // The children are never visited: a child with a body takes its
+        // body's place here.
+        if (child->getPhysicsBody() != nullptr) {
+            child->updateTransformFromPhysics(transform, flags);
+        }
         child->updateTransform();
     }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);

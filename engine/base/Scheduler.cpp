@@ -372,6 +372,13 @@ void Scheduler::schedulePerFrame(const std::function<void(float)>& callback, voi
     }
 }
 
+void Scheduler::setUpdateIdleWhen(void* target, std::function<bool()> idle) {
+    auto found = _hashForUpdates.find(target);
+    if (found != _hashForUpdates.end()) {
+        found->second.entry->idle = std::move(idle);
+    }
+}
+
 void Scheduler::removeUpdateFromHash(_listEntry* entry) {
     auto found = _hashForUpdates.find(entry->target);
     if (found == _hashForUpdates.end()) {
@@ -564,7 +571,8 @@ float Scheduler::secondsUntilDue(float limit, const void* quietTarget) const {
     }
     for (const _listEntry* head : {_updatesNegList, _updates0List, _updatesPosList}) {
         for (const _listEntry* entry = head; entry != nullptr; entry = entry->next) {
-            if (!entry->paused && !entry->markedForDeletion && entry->target != quietTarget) {
+            if (!entry->paused && !entry->markedForDeletion && entry->target != quietTarget &&
+                !(entry->idle && entry->idle())) {
                 return 0.0f;
             }
         }

@@ -69,6 +69,7 @@ struct _listEntry {
     int priority = 0;
     bool paused = false;
     bool markedForDeletion = false; // removed during a pass: skipped, freed at its end
+    std::function<bool()> idle;     // true: the update has nothing to do (null: never)
 };
 
 // The timers of one target.
@@ -134,6 +135,12 @@ public:
     }
 
     void unscheduleUpdate(void* target);
+    // Target's update entry, while `idle` says so, has nothing to do: it
+    // still runs at each pass, but keeps no wait short (secondsUntilDue).
+    // The target changes what `idle` says only on the main thread, at a
+    // pass or an event. Nothing when target has no update entry; a new
+    // entry (schedulePerFrame at another priority) has none.
+    void setUpdateIdleWhen(void* target, std::function<bool()> idle);
     // Every timer and the update entry of target.
     void unscheduleAllForTarget(void* target);
     // Everything, the engine's own updates included.
@@ -172,8 +179,9 @@ public:
 
     // Wall seconds until the next pass has anything to run, at most limit:
     // 0 while a main-thread function waits or a per-frame update (other
-    // than the one of `quietTarget`) or an every-pass timer is not paused,
-    // else the time to the earliest timer.
+    // than the one of `quietTarget`, or one whose idle check says it is
+    // idle) or an every-pass timer is not paused, else the time to the
+    // earliest timer.
     float secondsUntilDue(float limit, const void* quietTarget) const;
     bool hasMainThreadFunctions() const {
         return _functionsToPerformCount.load(std::memory_order_acquire) != 0;

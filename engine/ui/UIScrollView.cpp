@@ -9,6 +9,7 @@
 #include "engine/base/EventListenerMouse.h"
 #include "engine/base/EventMouse.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
@@ -114,7 +115,13 @@ void ScrollView::initRenderer() {
 void ScrollView::onEnter() {
     Layout::onEnter();
     scheduleUpdate();
+    // At rest the update has nothing to do: the window may sleep.
+    if (Scheduler* scheduler = getScheduler()) {
+        scheduler->setUpdateIdleWhen(this, [this] { return isUpdateIdle(); });
+    }
 }
+
+bool ScrollView::isUpdateIdle() const { return !_inertiaScrolling && !_autoScrolling; }
 
 // ---- children, all in the inner container ----
 

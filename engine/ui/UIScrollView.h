@@ -117,6 +117,9 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void onEnter() override;
     void update(float dt) override;
+    // Whether update has nothing to do now (no glide runs): the run loop
+    // then need not wake for it. A subclass whose update does more says so.
+    [[nodiscard]] virtual bool isUpdateIdle() const;
     bool init() override;
     bool onTouchBegan(Touch* touch, Event* unusedEvent) override;
     void onTouchMoved(Touch* touch, Event* unusedEvent) override;

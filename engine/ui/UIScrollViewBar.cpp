@@ -3,6 +3,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/base/Base64.h"
 #include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 
@@ -117,6 +118,12 @@ bool ScrollViewBar::init() {
 void ScrollViewBar::onEnter() {
     ProtectedNode::onEnter();
     scheduleUpdate();
+    // Shown or hidden for good, the bar has nothing to fade: the window may sleep.
+    if (Scheduler* scheduler = getScheduler()) {
+        scheduler->setUpdateIdleWhen(this, [this] {
+            return !_autoHideEnabled || _autoHideRemainingTime <= 0.0f || _touching;
+        });
+    }
 }
 
 void ScrollViewBar::update(float dt) { processAutoHide(dt); }

@@ -207,7 +207,9 @@ void ProgramSession::launch(const std::string& logName) {
     // name its module.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-    ASSERT_TRUE(client.start({clientProgramPath()}, testArtifactPath(logName), {"ASAN_OPTIONS=" + options}));
+    std::vector<std::string> argv = programLauncher;
+    argv.push_back(clientProgramPath());
+    ASSERT_TRUE(client.start(argv, testArtifactPath(logName), {"ASAN_OPTIONS=" + options}));
     ASSERT_TRUE(client.waitFor(kWindowOpen)) << client.output();
     // The log line comes as the window is made; the server may map and
     // name it a moment later, so the search waits for it (bounded).

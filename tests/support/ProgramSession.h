@@ -132,6 +132,9 @@ public:
     // Starts the program on the settings and secrets it finds and waits for
     // its window, which is moved to the middle of the display.
     void launch(const std::string& logName);
+    // The program started through a launcher from now on: these arguments
+    // first, the program's path last (the launcher ends by executing it).
+    void setLauncher(std::vector<std::string> launcher) { programLauncher = std::move(launcher); }
     // The program, signed in before, stopped and started again in the
     // given saved mode (2 camera, 3 hub), as the mode chooser leaves the
     // settings; ALSA opens no device then, so camera mode takes its tone
@@ -248,6 +251,7 @@ private:
 
     TempHome& home;
     ProgramRunner server;
+    std::vector<std::string> programLauncher; // see setLauncher
     ProgramRunner client;
     uint16_t registration = 0;
     uint16_t application = 0;

@@ -88,6 +88,9 @@ public:
                 m_threads.emplace_back(&threadpool::worker, this);
             }
         } catch (const std::exception& error) {
+            // The thread table grows here, a thread at a time, so a table
+            // that cannot be allocated fails here too: the one line stands
+            // for both, a failed allocation and a thread that cannot start.
             tess::log("can't init threadpool because thread array can't new");
             tess::log("threadpool: %zu of %d workers started: %s", m_threads.size(), m_thread_number, error.what());
             stop();

@@ -100,7 +100,7 @@ bool perform(const Request& request, Tools_UploadFiles::MemoryStruct* reply) {
     }
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
-        tess::log("curl_easy_perform() failed: %s", curl_easy_strerror(code));
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(code));
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

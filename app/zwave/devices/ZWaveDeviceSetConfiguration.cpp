@@ -92,16 +92,33 @@ void ZWaveDeviceSetConfiguration::refusedSaysOffline(const netlink::Reply& reply
     }
 }
 
+void ZWaveDeviceSetConfiguration::valueNotTaken(const netlink::Reply* refusal) {
+    if (refusal != nullptr) {
+        showMessageBox(refusal->message.empty() ? text(kTextControllerMayBeOffline) : refusal->message, "", nullptr);
+    }
+    // Not at once: the row that sent may still be running its handler.
+    scheduleOnce(
+        [this](float) {
+            rebuildRows();
+            tess::log("ZWaveDeviceSetConfiguration: rows of device %u show its values again", m_deviceId);
+        },
+        0.0f, "deviceValues");
+}
+
+void ZWaveDeviceSetConfiguration::rebuildRows() {
+    if (m_listView != nullptr) {
+        m_listView->removeAllChildrenWithCleanup(true);
+    }
+    updateFrame();
+}
+
 void ZWaveDeviceSetConfiguration::valueStored(const MYJson::Value& push) {
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
     const MYJson::Value& data = push["data"];
     if (push["type"].asInt() == kPushValueChanged && push["addrId"].asUInt() == device.addrId &&
         data["homeId"].asUInt() == device.homeId && data["nodeId"].asUInt() == device.nodeId &&
         data["instance"].asInt() == 1 && data["classId"].asInt() == zwave::kConfigurationClass) {
-        if (m_listView != nullptr) {
-            m_listView->removeAllChildrenWithCleanup(true);
-        }
-        updateFrame();
+        rebuildRows();
         tess::log("ZWaveDeviceSetConfiguration: rows of device %u rebuilt after parameter %s", m_deviceId,
                   readText(data["index"]).c_str());
     }

@@ -16,7 +16,9 @@
 // (152, class 112, instance 1, the parameter number, the new "value");
 // the busy overlay waits for the reply (not for the press button), a
 // refused reply (152, or 157 of the new-device form, which it hears) shows
-// the offline box. A class-112 value of this device (instance 1) that the
+// the offline box, or the reply's "message" when the hub gave a reason. A
+// value the hub refused or that could not be sent goes back to the
+// device's value. A class-112 value of this device (instance 1) that the
 // model stores and tells it of while it is on the stage rebuilds every row
 // from the model. A label
 // wider than the row's text room wraps and makes the row taller.
@@ -102,6 +104,11 @@ private:
     bool sendValue(int index, const MYJson::Value& value, bool waitForReply);
     // The answer to a value set: the offline box when refused.
     static void refusedSaysOffline(const netlink::Reply& reply);
+    // A value set the hub refused, or that never went out: the rows show the
+    // device's values again; a refusal says its "message" when it has one
+    // (the offline box otherwise).
+    void valueNotTaken(const netlink::Reply* refusal);
+    void rebuildRows();
     // A value of the device's configuration class rebuilds the rows.
     void valueStored(const MYJson::Value& push);
     void openSettings();

@@ -370,8 +370,17 @@ bool ZWaveDeviceSetConfiguration::sendValue(int index, const MYJson::Value& valu
     request["classId"] = zwave::kConfigurationClass;
     request["index"] = index;
     request["value"] = value;
-    const bool sent = askHub(FRAME_CMD_ZWAVE_VALUE_SET, request, device, refusedSaysOffline,
-                             waitForReply ? AskStyle() : AskStyle::withoutOverlay());
+    const bool sent = askHub(
+        FRAME_CMD_ZWAVE_VALUE_SET, request, device,
+        [this](const netlink::Reply& reply) {
+            if (!reply.ok()) {
+                valueNotTaken(&reply);
+            }
+        },
+        waitForReply ? AskStyle() : AskStyle::withoutOverlay());
+    if (!sent) {
+        valueNotTaken(nullptr); // the "Cannot connect" box is the ask's
+    }
     tess::log("ZWaveDeviceSetConfiguration: parameter %d of device %u set to %s", index, m_deviceId,
               QelUtils::getFastString(value).c_str());
     return sent;

@@ -1,5 +1,7 @@
 #include "app/zwave/model/ZWaveDeviceDatabase.h"
 
+#include "app/i18n/Language.h"
+#include "app/i18n/Texts.h"
 #include "app/zwave/model/ZWaveData.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -281,11 +283,13 @@ std::string parameterValueProblem(const ZWaveConfigParameter& parameter, const s
         if (read && value >= low && value <= high) {
             return "";
         }
-        const std::string what = kind.whole ? "a whole number" : "a number";
+        auto text = [](int key) { return Language::GetShowStringByKey(key); };
         if (low <= high && std::fabs(low) < kUnbounded && std::fabs(high) < kUnbounded) {
-            return "Please enter " + what + " from " + numberText(low) + " to " + numberText(high) + ".";
+            return text(kind.whole ? kTextEnterWholeNumberFrom : kTextEnterNumberFrom) + numberText(low) +
+                   text(kTextEnterNumberTo) + numberText(high) +
+                   text(kind.whole ? kTextEnterWholeNumberEnd : kTextEnterNumberEnd);
         }
-        return "Please enter " + what + ".";
+        return text(kind.whole ? kTextEnterWholeNumber : kTextEnterNumber);
     }
     return "";
 }

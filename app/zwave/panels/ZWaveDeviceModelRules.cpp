@@ -63,6 +63,14 @@ bool showsCooling(const std::string& mode) {
     return mode == "Cool";
 }
 
+float pushedTemperature(float value) {
+    return std::round(value);
+}
+
+bool setPointCanStep(float value, bool plus, SetPointRange range) {
+    return setPointStep(value, plus, range) != value;
+}
+
 DeviceEventKind deviceEventKind(const std::string& type, const std::string& name, const std::string& extra) {
     const daylist::EventKind kind = daylist::accountEventKind(type, name, extra);
     DeviceEventKind out;

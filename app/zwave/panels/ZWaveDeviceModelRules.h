@@ -51,6 +51,13 @@ SetPointRange setPointRange(const ZWaveData::t_ZWaveModel& model, const ValueAdd
 float setPointStep(float value, bool plus, SetPointRange range);
 // "Cool" exactly (case and length): the panel shows the cooling set-point.
 bool showsCooling(const std::string& mode);
+// A room temperature the hub pushes, as the panel keeps it: rounded to the
+// nearest whole number, halves away from zero (21.5 gives 22, -0.5 gives
+// -1). One read from the device record is kept as it is; both are shown
+// cut toward zero (zwave::thermostatText).
+float pushedTemperature(float value);
+// Whether a step moves the set-point at all (not at the end of its range).
+bool setPointCanStep(float value, bool plus, SetPointRange range);
 
 // ----- Event history -----------------------------------------------------------
 

@@ -129,9 +129,14 @@ void ZWaveModelThermostat::updateValue() {
     if (m_setPointText != nullptr) {
         m_setPointText->setString(has ? zwave::thermostatText(cool ? m_coolValue : m_heatValue) : kNoSetPointText);
     }
-    for (tess::ui::Button* step : {m_addButton, m_subButton}) {
-        if (step != nullptr) {
-            step->setOpacity(has ? kButtonsOpacity : kIdleButtonsOpacity);
+    // Dimmed where a press cannot move the set-point: none on the device,
+    // or already at the end of its range.
+    const float setPoint = cool ? m_coolValue : m_heatValue;
+    const zwave::SetPointRange& range = cool ? m_coolRange : m_heatRange;
+    for (const bool plus : {true, false}) {
+        if (tess::ui::Button* step = plus ? m_addButton : m_subButton) {
+            const bool moves = has && zwave::setPointCanStep(setPoint, plus, range);
+            step->setOpacity(moves ? kButtonsOpacity : kIdleButtonsOpacity);
         }
     }
     if (m_thermostatModeValue.empty()) {
@@ -256,10 +261,35 @@ void ZWaveModelThermostat::getThermostatFanModeValue() {
     requestValue(kFanMode);
 }
 void ZWaveModelThermostat::setHeatValue(int value) {
-    (void)sendSetValue(kHeat, MYJson::Value(value));
+    if (!sendSetValue(kHeat, MYJson::Value(value))) {
+        showDeviceSetPoints();
+    }
 }
 void ZWaveModelThermostat::setCoolValue(int value) {
-    (void)sendSetValue(kCool, MYJson::Value(value));
+    if (!sendSetValue(kCool, MYJson::Value(value))) {
+        showDeviceSetPoints();
+    }
+}
+
+void ZWaveModelThermostat::onSetReply(const netlink::Reply& reply) {
+    ZWaveDeviceModel::onSetReply(reply);
+    if (!reply.ok() && !isScheduled(kHeatKey) && !isScheduled(kCoolKey)) {
+        showDeviceSetPoints();
+    }
+}
+
+void ZWaveModelThermostat::showDeviceSetPoints() {
+    const MYJson::Value parameters = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId).parameters;
+    const MYJson::Value& heat = zwave::storedValue(parameters, kHeat);
+    const MYJson::Value& cool = zwave::storedValue(parameters, kCool);
+    if (!heat.isNull()) {
+        m_heatValue = readNumber(heat);
+    }
+    if (!cool.isNull()) {
+        m_coolValue = readNumber(cool);
+    }
+    updateValue();
+    logRedraw("ZWaveModelThermostat", "the device's set-points again");
 }
 void ZWaveModelThermostat::setThermostatModeValue(std::string value) {
     (void)sendSetValue(kMode, MYJson::Value(value));
@@ -272,7 +302,7 @@ void ZWaveModelThermostat::onValuePush(const MYJson::Value& push) {
     const MYJson::Value& value = push["data"]["value"];
     if (valueAt(push, kTemperature)) {
         tess::log("%f", readNumber(value));
-        m_temperatureValue = readNumber(value);
+        m_temperatureValue = zwave::pushedTemperature(readNumber(value));
     } else if (valueAt(push, kHeat)) {
         m_heatValue = readNumber(value);
         m_hasHeat = true;

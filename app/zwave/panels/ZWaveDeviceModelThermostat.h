@@ -80,8 +80,16 @@ public:
     tess::ui::Button* getModeButton() const { return m_modeButton; }
     tess::ui::Button* getFanModeButton() const { return m_fanModeButton; }
 
+protected:
+    // A refused set request: the set-points the device has, unless a step
+    // is still waiting to be sent.
+    void onSetReply(const netlink::Reply& reply) override;
+
 private:
     void sendSetPoint(bool cool);
+    // The set-points back to the device's (the model's) after a request
+    // that failed: a value the hub did not take never stays on screen.
+    void showDeviceSetPoints();
     void flushPending();
     void showList(const std::vector<std::string>& labels, const std::string& shown, bool fan);
 

@@ -39,8 +39,6 @@ constexpr float kDoneWidth = 80;
 constexpr int kTopBarZ = 10; // above the keypad, so back still closes it
 constexpr int kKeyBoardZ = 5;
 constexpr unsigned char kKeyBoardShade = 160;
-constexpr const char* kConfirmPinText = "Enter the new PIN again.";
-constexpr const char* kPinsDifferText = "The two PINs differ. Start again.";
 
 std::string text(int key) { return Language::GetShowStringByKey(key); }
 
@@ -310,18 +308,19 @@ void SecuritySettingLayer::pinTyped(const std::string& pin) {
     if (m_pendingPin.empty()) {
         m_pendingPin = pin;
         tess::log("SecuritySettingLayer: the new PIN waits for its confirmation");
-        showMessageBox(kConfirmPinText, "", nullptr);
+        showMessageBox(text(kTextEnterNewPinAgain), "", nullptr);
         return;
     }
     const bool same = pin == m_pendingPin;
     m_pendingPin.clear();
     if (!same) {
         tess::log("SecuritySettingLayer: the two PINs differ; nothing changed");
-        showMessageBox(kPinsDifferText, "", nullptr);
+        showMessageBox(text(kTextPinsDiffer), "", nullptr);
         return;
     }
     if (SecurityData::setDefaultPin(pin)) {
         hidePinKeyBoard();
+        showMessageBox(text(kTextOperationSuccessful), "", nullptr);
     }
 }
 

@@ -3,7 +3,8 @@
 // controller's in camera mode (refilled with a whole copy of the siren
 // while fewer than five chunks wait), and a tap anywhere that removes it
 // and asks to disarm: OK asks the security link for exactly one disarm,
-// Cancel for none.
+// Cancel for none, and while the alarm lasts anything but OK brings the
+// overlay back.
 #include "app/alerts/AlarmScene.h"
 
 #include "app/i18n/Language.h"
@@ -99,6 +100,67 @@ TEST_F(AlarmOverlayInputGLTest, ATapAnywhereRemovesItAndOkAsksForOneDisarm) {
         EXPECT_EQ(securityRequests(), item.requests);
         EXPECT_EQ(overlay(), nullptr) << "the overlay stays away";
         EXPECT_EQ(box(), nullptr);
+    }
+}
+
+// While the alarm lasts (the raisers' flag on the account), only OK or the
+// alarm's end dismiss the overlay: a question closed otherwise, or a new
+// page (the re-login on the window's return), brings it back with a siren.
+TEST_F(AlarmOverlayInputGLTest, WhileTheAlarmLastsOnlyOkOrItsEndDismissTheOverlay) {
+    enum class Step { kOk, kCancel, kBesideTheBox, kNewPage, kNewPageAfterItsEnd };
+    struct Case {
+        const char* name;
+        Step step;
+        bool backAfter;
+        std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        {"OK", Step::kOk, false, {"disarm"}},
+        {"Cancel", Step::kCancel, true, {}},
+        {"a touch beside the question", Step::kBesideTheBox, true, {}},
+        {"a new page", Step::kNewPage, true, {}},
+        {"a new page once the alarm ended", Step::kNewPageAfterItsEnd, false, {}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        securityRequests().clear();
+        AccountData::getInstance()->setIsAlarm(true);
+        AlarmHelp::ShowAlarm();
+        frames(2);
+        switch (item.step) {
+        case Step::kOk:
+        case Step::kCancel:
+            click(Vec2(40, 60));
+            ASSERT_NE(box(), nullptr);
+            clickOn(item.step == Step::kOk ? box()->getLeftButton() : box()->getRightButton());
+            break;
+        case Step::kBesideTheBox:
+            click(Vec2(40, 60));
+            ASSERT_NE(box(), nullptr);
+            click(Vec2(20, 20));
+            break;
+        case Step::kNewPageAfterItsEnd:
+            AccountData::getInstance()->setIsAlarm(false);
+            [[fallthrough]];
+        case Step::kNewPage:
+            director->replaceScene(Scene::create());
+            break;
+        }
+        frames(3);
+        EXPECT_EQ(box(), nullptr);
+        EXPECT_EQ(securityRequests(), item.requests);
+        if (item.backAfter) {
+            ASSERT_NE(overlay(), nullptr) << "the alarm goes on";
+            EXPECT_TRUE(SHOW_ALERM);
+            EXPECT_NE(overlay()->getAudioController(), nullptr) << "with its siren";
+        } else {
+            EXPECT_EQ(overlay(), nullptr);
+            EXPECT_FALSE(SHOW_ALERM);
+        }
+        AccountData::getInstance()->setIsAlarm(false);
+        AlarmHelp::HideAlarm();
+        GotoBaseSence();
+        frames(4);
     }
 }
 

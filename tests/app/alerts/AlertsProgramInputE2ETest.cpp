@@ -2,7 +2,9 @@
 // (tests/support/ProgramSession.h): the back end's alarm panel goes into
 // alarm (a line of its control file) and its push brings the alarm overlay
 // up over the home page; a click anywhere and OK disarm the panel (50 with
-// the PIN of the settings); the notification settings are changed and saved
+// the PIN of the settings), an alarm raised while the window is minimised
+// sounds at once and outlasts the re-login of the window's return; the
+// notification settings are changed and saved
 // from the side menu and read back from the server after a restart; a
 // system message is read and answered.
 #include "app/common/Globals.h"
@@ -10,10 +12,13 @@
 #include "tests/support/ProgramMarks.h"
 #include "tests/support/ProgramSession.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WindowState.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace alerts_program_test {
 
@@ -30,6 +35,10 @@ constexpr const char* kTapped = "Alarm: tapped; asking to disarm";
 constexpr const char* kOverlayGone = "Alarm: the alarm overlay is gone";
 constexpr const char* kDisarmSent = "Alarm: sending disarm";
 constexpr const char* kDisarmAccepted = "security panel: 50 accepted";
+constexpr const char* kOverlayBack = "AlarmHelp: the alarm goes on; the overlay comes back";
+constexpr const char* kSirenPlays = "AudioController: playing received sound";
+constexpr const char* kMinimised = "AppDelegate::applicationDidEnterBackground()";
+using marks::kForeground;
 constexpr const char* kOptionsShown = "Notifications: the options are shown";
 constexpr const char* kSaving = "Notifications: saving the notification options";
 constexpr const char* kMessagesAsked = "MessageView: asking for the system messages";
@@ -46,6 +55,7 @@ using marks::kMenuButton;
 const Vec2 kRightButton(570, kTopBarY); // "Done"
 const Vec2 kMiddle(320, 200);           // anywhere on the overlay
 const Vec2 kConfirmOk = marks::kBoxLeftButton; // the disarm question's "OK"
+const Vec2 kConfirmCancel = marks::kBoxRightButton;
 // The menu's "Notifications" row, and "System Messages" with the menu at its end.
 const Vec2 kNotificationsRow = marks::kMenuNotificationsRow;
 const Vec2 kMessagesRow = marks::kMenuMessagesRowAtEnd;
@@ -100,6 +110,14 @@ TEST_F(AlertsProgramE2ETest, ThePanelsAlarmCoversTheWindowUntilAPersonDisarmsIt)
     // The overlay's bell in the middle: bright on the dark page.
     EXPECT_GT(ProgramSession::brightest(alarm, 200, 300, 130, 100), 0.8);
 
+    // Cancel keeps the alarm: the overlay and its siren come back.
+    before = session.program().mark();
+    session.clickAndWait(design::kMiddle, logged::kTapped);
+    session.click(design::kConfirmCancel);
+    ASSERT_TRUE(session.program().waitFor(logged::kOverlayBack, before)) << "Cancel keeps the overlay";
+    const size_t back = session.program().output().find(logged::kOverlayBack, before);
+    EXPECT_TRUE(session.program().waitFor(logged::kSirenPlays, back)) << "and the siren";
+
     before = session.program().mark();
     session.clickAndWait(design::kMiddle, logged::kTapped);
     EXPECT_TRUE(session.program().waitFor(logged::kOverlayGone, before));
@@ -109,7 +127,34 @@ TEST_F(AlertsProgramE2ETest, ThePanelsAlarmCoversTheWindowUntilAPersonDisarmsIt)
     ASSERT_TRUE(session.backend().waitFor(logged::kDisarmAccepted, backend)) << session.backend().output();
     session.screenshot("alerts-program-03-disarmed");
     EXPECT_EQ(session.program().output().find(logged::kOverlayShown, before), std::string::npos)
-        << "the overlay stays away";
+        << "after OK the overlay stays away";
+    EXPECT_TRUE(session.program().running());
+}
+
+TEST_F(AlertsProgramE2ETest, AnAlarmSoundsWhileMinimisedAndOutlastsTheReloginOfTheReturn) {
+    ASSERT_NO_FATAL_FAILURE(start("{}"));
+    size_t before = session.program().mark();
+    ASSERT_TRUE(tess::test::setWindowState(session.window(), 3 /* IconicState */));
+    ASSERT_TRUE(session.program().waitFor(logged::kMinimised, before)) << session.program().output();
+    const auto minimisedAt = std::chrono::system_clock::now();
+    control("security alarm");
+    ASSERT_TRUE(session.program().waitFor(logged::kOverlayShown, before)) << "acted on while minimised";
+    EXPECT_TRUE(session.program().waitFor(logged::kSirenPlays, before)) << "the siren sounds while minimised";
+
+    // The program measures the time away on the wall clock: past 10 s the
+    // return drops the link and signs in again.
+    std::this_thread::sleep_until(minimisedAt + std::chrono::seconds(11));
+    before = session.program().mark();
+    ASSERT_TRUE(tess::test::setWindowState(session.window(), 1 /* NormalState */));
+    ASSERT_TRUE(session.program().waitFor(logged::kForeground, before));
+    ASSERT_TRUE(session.program().waitFor(logged::kHome, before)) << session.program().output().substr(before);
+    // The overlay went with the page it covered and comes back on each new
+    // one: the re-login's and then the home page's.
+    const size_t home = session.program().output().find(logged::kHome, before);
+    ASSERT_TRUE(session.program().waitFor(logged::kOverlayBack, home)) << "the alarm still covers the window";
+    const size_t back = session.program().output().find(logged::kOverlayBack, home);
+    EXPECT_TRUE(session.program().waitFor(logged::kSirenPlays, back)) << "and still sounds";
+    session.capture("alerts-program-04-alarm-after-return");
     EXPECT_TRUE(session.program().running());
 }
 

@@ -5,7 +5,8 @@
 // answered from that id). The page's save goes through the device's mode
 // to the camera; a firmware older than the camera's is shown, never
 // offered; the SD card is switched on, reported, formatted and reported
-// again; the camera is removed by 33, or by 113 when it belongs
+// again; a name typed on the list is still there after the Wi-Fi page and
+// is saved; the camera is removed by 33, or by 113 when it belongs
 // to one of the account's hubs; a Google Drive plan whose authorisation
 // the server does not hold opens the authorisation page in the browser
 // (an xdg-open that reports its argument).
@@ -48,6 +49,10 @@ const Vec2 kHallCameraTile = marks::kSecondTile;
 const Vec2 kDeleteButton(320, 60);
 const Vec2 kSdCardRow(320, 250);
 const Vec2 kFirmwareRow(320, 450);
+const Vec2 kWifiRow(320, 550);
+using marks::kBackButton;
+// The list's first row, under the title bar.
+const Vec2 kCameraNameRow(320, kTop - 130);
 // The plan row once the list is dragged up by 610; the first plan offered.
 const Vec2 kPlanRow(320, 170);
 const Vec2 kFirstPlan(320, 498);
@@ -128,6 +133,30 @@ TEST_F(CameraSettingsDeviceE2ETest, CameraViewsSettingsButtonOpensThePageWhoseSa
     EXPECT_TRUE(program().waitFor(logged::kHomePage)) << program().output();
     EXPECT_EQ(backend().count("received 88 request", before), 0u) << "no reboot";
     session.screenshot("settings-02-home");
+}
+
+TEST_F(CameraSettingsDeviceE2ETest, ANameTypedOnTheListIsStillThereAfterTheWifiPageAndIsSaved) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(openSettings(design::kFrontDoorTile, logged::kFrontDoorView, 501));
+    const std::string list = session.screenshot("kept-01-list");
+    session.click(design::kCameraNameRow);
+    EXPECT_TRUE(session.showsOtherThan(list, "kept-02-name-page"));
+    session.key("ctrl+a");
+    session.type("Garden gate\n");
+    EXPECT_TRUE(session.showsOtherThan(list, "kept-03-renamed"));
+
+    // The Wi-Fi page from its row at the list's end, then back to the list.
+    settingstest::scrollToEnd(session, "kept");
+    clickUntil(session, design::kWifiRow, program(), "CameraSettingView: Wi-Fi page");
+    session.screenshot("kept-04-wifi-page");
+    clickUntil(session, design::kBackButton, program(), logged::settingsList(501));
+    session.screenshot("kept-05-list-again");
+
+    const size_t before = backend().mark();
+    clickUntil(session, design::kDoneButton, program(), "CameraSettingView: saved camera 501");
+    ASSERT_TRUE(backend().waitFor("34 request from 1001 to 2001", before)) << backend().output();
+    EXPECT_TRUE(backend().waitFor("\"name\":\"Garden gate\"", before)) << backend().output();
+    EXPECT_TRUE(program().waitFor(logged::kHomePage)) << program().output();
 }
 
 TEST_F(CameraSettingsDeviceE2ETest, SdCardIsReportedFormattedAndReportedAgain) {

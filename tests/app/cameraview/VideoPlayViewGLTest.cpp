@@ -208,6 +208,30 @@ TEST_F(VideoPlayViewGLTest, PortraitPageHasTitleBarPictureAndOneControlBarWithRe
     screenshot("camera-view-record-question.png");
 }
 
+// The play time under the picture stays on its badge and in the window in
+// every language, whose figures are not all as narrow.
+TEST_F(VideoPlayViewGLTest, ThePlayTimeFitsItsBadgeInEveryLanguage) {
+    const Language::LanguageType languages[] = {Language::LANGUAGE_ENGLISH, Language::LANGUAGE_JAPANESE,
+                                                Language::LANGUAGE_CHINESE};
+    for (Language::LanguageType language : languages) {
+        SCOPED_TRACE(int(language));
+        Language::getInstance()->setLanguageType(language);
+        VideoPlayView* page = open(cameraRecord(1, kPanTiltCamera));
+        ASSERT_NE(page, nullptr);
+        page->m_curTimeText->setString("12/29/26 20:00:30");
+        frame();
+        const Rect time = screenRect(page->m_curTimeText.get());
+        const Rect badge = screenRect(page->m_curTimeText->getParent());
+        const Rect window = screenRect(page);
+        EXPECT_TRUE(badge.containsPoint(time.origin) && badge.containsPoint(Vec2(time.getMaxX(), time.getMaxY())))
+            << "time " << time.getMinX() << ".." << time.getMaxX() << ", badge " << badge.getMinX() << ".."
+            << badge.getMaxX();
+        EXPECT_TRUE(window.containsPoint(badge.origin) && window.containsPoint(Vec2(badge.getMaxX(), badge.getMaxY())));
+        endCameraPages(scene);
+    }
+    Language::getInstance()->setLanguageType(Language::LANGUAGE_ENGLISH);
+}
+
 TEST_F(VideoPlayViewGLTest, OtherTypesHaveNoSwitchAndAGreyTalkButton) {
     VideoPlayView* page = open(cameraRecord(2, "{}"));
     ASSERT_NE(page, nullptr);

@@ -75,20 +75,21 @@ std::vector<std::string> splitLines(const std::string& s) {
     return lines;
 }
 
-// The keys whose Japanese or Chinese text is the English one, word for word.
-const KeySet kJapaneseKeptEnglish = keyRange({{4, 4}, {22, 23}, {25, 26}, {30, 31}, {50, 50}, {52, 68},
-    {106, 106}, {110, 110}, {120, 120}, {125, 133}, {145, 145}, {168, 168}, {174, 175}, {201, 203},
-    {211, 215}, {217, 217}, {223, 224}, {231, 231}, {244, 244}, {275, 275}, {277, 282}, {295, 297},
-    {299, 300}, {315, 318}, {332, 335}, {337, 342}, {346, 346}, {355, 355}, {371, 374}, {377, 405},
-    {410, 410}, {414, 419}, {431, 436}, {438, 438}, {443, 446}, {450, 450}, {454, 459}, {467, 472},
-    {480, 480}, {483, 483}, {495, 497}, {499, 499}, {518, 525}, {534, 534}, {537, 540}, {549, 549},
-    {551, 551}, {555, 555}, {585, 587}, {601, 601}, {605, 605}, {612, 615}, {619, 626}, {632, 649}});
-const KeySet kChineseKeptEnglish = keyRange({{22, 23}, {52, 68}, {275, 275}, {281, 282}, {387, 387}, {421, 421}});
+const KeySet& kJapaneseKeptEnglish = tess::test::i18n::japaneseKeptEnglish();
+const KeySet& kChineseKeptEnglish = tess::test::i18n::chineseKeptEnglish();
 
 TEST(LanguageTablesTest, EachTableHoldsExactlyItsKeys) {
     // English and Chinese: every key but 51, which no screen reads. Japanese
-    // also lacks the three texts no screen reads (264, 473, 474).
-    const KeySet everyKey = keyRange({{1, 50}, {52, 650}});
+    // also lacks the three texts no screen reads (264, 473, 474). The texts
+    // numbered from 2000 on, which this program added, are in all three.
+    KeySet added;
+    for (const auto& entry : Language::loadEnglishData()) {
+        if (entry.first >= 2000) {
+            added.insert(entry.first);
+        }
+    }
+    KeySet everyKey = keyRange({{1, 50}, {52, 650}});
+    everyKey.insert(added.begin(), added.end());
     KeySet japanese = everyKey;
     for (int key : {264, 473, 474}) {
         japanese.erase(key);
@@ -104,9 +105,9 @@ TEST(LanguageTablesTest, EachTableHoldsExactlyItsKeys) {
         EXPECT_TRUE(missing.empty()) << "missing " << ::testing::PrintToString(missing);
         EXPECT_TRUE(extra.empty()) << "extra " << ::testing::PrintToString(extra);
     }
-    EXPECT_EQ(649u, Language::loadEnglishData().size());
-    EXPECT_EQ(646u, Language::loadJapaneseData().size());
-    EXPECT_EQ(649u, Language::loadChineseData().size());
+    EXPECT_EQ(649u + added.size(), Language::loadEnglishData().size());
+    EXPECT_EQ(646u + added.size(), Language::loadJapaneseData().size());
+    EXPECT_EQ(649u + added.size(), Language::loadChineseData().size());
 }
 
 // The rows as written in the data files: one "{key, text}," a line, keys
@@ -326,6 +327,9 @@ TEST(LanguageTablesTest, TranslationsKeepLineBreaksAndEdgeBlanks) {
     };
     const EdgeException exceptions[] = {
         {1, 428}, {1, 465}, {1, 488}, {1, 513}, {2, 366}, {2, 367}, {2, 428}, {2, 465}, {2, 466},
+        // The number refusal's pieces: Japanese and Chinese write the
+        // numbers against the words, with no blank.
+        {1, 2000}, {1, 2001}, {1, 2002}, {2, 2000}, {2, 2001}, {2, 2002},
     };
     auto isException = [&](int tableIndex, int key) {
         return std::any_of(std::begin(exceptions), std::end(exceptions),
@@ -362,6 +366,9 @@ TEST(LanguageTablesTest, JoinedFragmentsReadAsOneText) {
     auto firmware = [](const Table& t) { return text(t, 366) + "2.1.7"; };
     auto unsubscribe = [](const Table& t) { return text(t, 465) + "31/12/2025" + text(t, 466); };
     auto spend = [](const Table& t) { return text(t, 488) + "$4.99" + text(t, 489) + "24h"; };
+    auto refusal = [](int from, int end) {
+        return [=](const Table& t) { return text(t, from) + "10" + text(t, 2002) + "3600" + text(t, end); };
+    };
     const Join joins[] = {
         {0, deleted(427, 428), "The zwave Device(Hall) has been deleted"},
         {0, firmware, "Current Firmware: 2.1.7"},
@@ -377,6 +384,12 @@ TEST(LanguageTablesTest, JoinedFragmentsReadAsOneText) {
         {2, firmware, "当前固件:2.1.7"},
         {2, unsubscribe, "你确定要取消这个订阅吗？如果退订它将在31/12/2025到期"},
         {2, spend, "你确定要花 $4.99 对于 24h"},
+        {0, refusal(2000, 2003), "Please enter a whole number from 10 to 3600."},
+        {0, refusal(2001, 2004), "Please enter a number from 10 to 3600."},
+        {1, refusal(2000, 2003), "入力できるのは10から3600までの整数です。"},
+        {1, refusal(2001, 2004), "入力できるのは10から3600までの数値です。"},
+        {2, refusal(2000, 2003), "请输入10到3600之间的整数。"},
+        {2, refusal(2001, 2004), "请输入10到3600之间的数字。"},
     };
     for (const Join& join : joins) {
         EXPECT_EQ(join.expected, join.build(kTables[join.table].load())) << kTables[join.table].name;

@@ -15,6 +15,10 @@ using KeySet = std::set<int>;
 // The keys of the closed ranges, e.g. {{1, 50}, {52, 649}}.
 KeySet keyRange(std::initializer_list<std::pair<int, int>> ranges);
 
+// The keys whose Japanese or Chinese text is the English one, word for word.
+const KeySet& japaneseKeptEnglish();
+const KeySet& chineseKeptEnglish();
+
 // Decodes strict UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF); false on any malformed sequence.
 bool decodeUtf8(const std::string& bytes, std::vector<char32_t>& codePoints);

@@ -103,18 +103,28 @@ TEST_F(AppDelegateGLTest, MinimisingAndRestoringTheWindowGoToTheBackgroundAndBac
     run(Scene::create());
     isStopEncoder = false;
     Hide_Status = false;
+    const float interval = director->getAnimationInterval();
     GLFWEventHandler::onGLFWWindowIconifyCallback(view->getWindow(), GLFW_TRUE);
     EXPECT_TRUE(isBackgroud);
     EXPECT_TRUE(isStopEncoder);
     EXPECT_TRUE(Hide_Status);
     EXPECT_EQ(UTIME_ENTER_BACKGROUND, Clock::wallNow().seconds);
-    EXPECT_TRUE(director->isPaused());
+    // Minimised, the viewer keeps listening at the slow interval: timers
+    // (the link's tick, the bus, the alarm's siren) still run.
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), Director::kPausedAnimationInterval);
+    int ticks = 0;
+    director->getScheduler()->schedule([&ticks](float) { ++ticks; }, &ticks, 0.0f, false, "listening");
+    frame();
+    frame();
+    director->getScheduler()->unschedule("listening", &ticks);
+    EXPECT_GT(ticks, 0) << "timers run while minimised";
 
     Clock::advance(5 * 1000000LL);
     GLFWEventHandler::onGLFWWindowIconifyCallback(view->getWindow(), GLFW_FALSE);
     EXPECT_FALSE(isBackgroud);
     EXPECT_EQ(UTIME_ENTER_BACKGROUND, 0);
     EXPECT_FALSE(director->isPaused());
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), interval);
     EXPECT_TRUE(isStopEncoder) << "left for camera mode to clear";
     EXPECT_TRUE(Hide_Status);
     frame();

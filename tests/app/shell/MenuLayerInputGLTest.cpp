@@ -120,10 +120,14 @@ TEST_F(MenuLayerInputGLTest, BackgroundSeparatorsAndTitlesSpanTheMenuWidth) {
         const char* name;
         Language::LanguageType language;
         float width; // of the menu, in the 640-unit window
+        float margin; // that a title leaves before the menu's edge
     };
     const Case cases[] = {
-        {"English", Language::LANGUAGE_ENGLISH, 360},
-        {"Chinese", Language::LANGUAGE_CHINESE, 320},
+        // The English titles are the product's wording, the longest
+        // ("System Messages") just inside the edge; a translation keeps clear.
+        {"English", Language::LANGUAGE_ENGLISH, 360, 0},
+        {"Japanese", Language::LANGUAGE_JAPANESE, 360, float(UI_MARGIN)},
+        {"Chinese", Language::LANGUAGE_CHINESE, 320, float(UI_MARGIN)},
     };
     setRole("admin");
     for (const Case& c : cases) {
@@ -163,7 +167,7 @@ TEST_F(MenuLayerInputGLTest, BackgroundSeparatorsAndTitlesSpanTheMenuWidth) {
             ASSERT_NE(title, nullptr) << button->getName();
             EXPECT_EQ(title->getFontName(), FONT_Regular) << button->getName();
             EXPECT_FLOAT_EQ(title->getFontSize(), app_size_large - 1) << button->getName();
-            EXPECT_LE(title->getBoundingBox().getMaxX(), width) << button->getName() << " runs past its row";
+            EXPECT_LE(title->getBoundingBox().getMaxX(), width - c.margin) << button->getName() << " runs into the edge: " << title->getBoundingBox().getMaxX();
         }
         ASSERT_EQ(separators.size(), 14u);
 

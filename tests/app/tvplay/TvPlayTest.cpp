@@ -133,6 +133,28 @@ TEST_F(TvPlayOptionsTest, OnceEnteredInterruptAndTerminateEndTheProcessWith123) 
     }
 }
 
+// Inside the program the signals end it in order: the entry leaves a
+// handler the process has alone.
+TEST_F(TvPlayOptionsTest, EnteredInsideAProgramThatHandlesTheSignalsTheProgramsHandlersStay) {
+    constexpr int kProgramsStatus = 7;
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        auto handleThenEnterThenSignal = [signalNumber] {
+            struct sigaction own {};
+            own.sa_handler = +[](int) { _exit(kProgramsStatus); };
+            sigemptyset(&own.sa_mask);
+            if (sigaction(signalNumber, &own, nullptr) != 0) {
+                _exit(2);
+            }
+            Argv args{"tvplay", "-loglevel", "quiet", "-version", "clip.mp4"};
+            tess::test::captureStdout([&] { tvplay(args.argc(), args.argv(), nullptr); });
+            std::raise(signalNumber);
+            _exit(3);
+        };
+        EXPECT_EXIT(handleThenEnterThenSignal(), ::testing::ExitedWithCode(kProgramsStatus), "")
+            << "signal " << signalNumber;
+    }
+}
+
 TEST(TvPlayDisplayRect, PicturesAreFittedAndCentredInTheArea) {
     struct Case {
         int areaW, areaH, picW, picH;

@@ -18,6 +18,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/ui/UILayout.h"
+#include "engine/ui/UIScrollView.h"
 
 #include <algorithm>
 #include <atomic>
@@ -299,6 +300,28 @@ TEST_F(FrameSkipTest, TheLoopWaitsForTheNextTimerButNotPastPerFrameWorkOrActions
     EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "the purge is due";
     director->mainLoopIfChanged();
     director = nullptr;
+}
+
+TEST_F(FrameSkipTest, AScrollViewAndItsBarAtRestLeaveTheLoopAsleepButAGlideKeepsItAwake) {
+    ui::ScrollView* view = ui::ScrollView::create();
+    view->setDirection(ui::ScrollView::Direction::VERTICAL);
+    view->setContentSize(Size(40, 40));
+    view->setInnerContainerSize(Size(40, 200));
+    view->setScrollBarEnabled(true);
+    view->setScrollBarAutoHideEnabled(true);
+    view->setScrollBarAutoHideTime(0.2f);
+    scene->addChild(view);
+    drawnIn(0.1);
+    EXPECT_FLOAT_EQ(5.0f, director->secondsUntilNextTick(5.0f)) << "at rest, scroll view and bar wait for nothing";
+
+    view->scrollToBottom(0.3f, false);
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "a glide runs";
+    drawnIn(0.4);
+    EXPECT_EQ(0.0f, director->secondsUntilNextTick(5.0f)) << "the glide is over, the bar still fades";
+    drawnIn(0.4);
+    EXPECT_FLOAT_EQ(5.0f, director->secondsUntilNextTick(5.0f)) << "both at rest again";
+    EXPECT_EQ(0, drawnIn(0.2));
+    view->removeFromParent();
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 // scene graph's physics hooks.
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/Clock.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -102,6 +106,37 @@ TEST_F(PhysicsSceneTest, ANodeTakesItsBodysMoveAndTurnAfterAStep) {
     EXPECT_NEAR(20.0f, child->getPositionY(), 1e-3);
     EXPECT_NEAR(3.0f, child->getRotation(), 1e-3);
     EXPECT_FALSE(world->isUpdateBodyTransform()) << "a node moved by its body pushes nothing back";
+}
+
+// A batch node never visits its children: it moves a child with a body
+// where the body went when it draws.
+TEST_F(PhysicsSceneTest, ABatchedSpriteTakesItsBodysMoveWhenTheBatchDraws) {
+    world->setGravity(Vec2::ZERO);
+    const std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<int64_t>(pixels.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+    texture->autorelease();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 4);
+    ASSERT_NE(nullptr, batch);
+    batch->setPosition(50, 0);
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    ASSERT_NE(nullptr, sprite);
+    sprite->setPosition(10, 20);
+    sprite->setPhysicsBody(PhysicsBody::createCircle(5));
+    batch->addChild(sprite);
+    scene->addChild(batch);
+    director->runWithScene(scene);
+    frame();
+    PhysicsBody* body = sprite->getPhysicsBody();
+    body->setVelocity(Vec2(60, 0));
+    step();
+    EXPECT_NEAR(61.0f, body->getPosition().x, 1e-3);
+    EXPECT_NEAR(11.0f, sprite->getPositionX(), 1e-3);
+    EXPECT_NEAR(20.0f, sprite->getPositionY(), 1e-3);
+    // The quad drawn is the sprite's new place (its centre, in the batch's space).
+    const V3F_C4B_T2F_Quad quad = batch->getTextureAtlas()->getQuads()[0];
+    EXPECT_NEAR(11.0f, (quad.bl.vertices.x + quad.tr.vertices.x) / 2, 1e-3);
 }
 
 TEST_F(PhysicsSceneTest, ABodyGivenToASecondNodeLeavesTheFirstAndBothSubtreesCountRight) {

@@ -711,6 +711,7 @@ void FakeBackend::handle(Connection& connection, const WireFrame& frame) {
             decorateHistorySignIn(current, answer);
             addSignInRecords(current, answer);
             addAccountInfo(current, answer);
+            addPanelStatus(current, answer);
             addHubModeInfo(current, connection, answer);
             if (answer["mode"].asInt() == 1) {
                 answer["modeInfo"] = viewerModeInfo(current);

@@ -517,6 +517,9 @@ private:
     // matches); false for any other frame.
     static bool loadHubStore(const Json::Value& script, Account& loaded);
     void addAccountInfo(const Account& current, Json::Value& signInAnswer) const;
+    // The alarm panel's state as every sign-in reply carries it: "panel"
+    // "status", a JSON text of "arm_level" and "arm_status".
+    static void addPanelStatus(const Account& current, Json::Value& signInAnswer);
     bool answerHubStore(Connection& connection, const WireFrame& frame, const Account& current);
     // A device in camera mode (FakeBackendCameraMode.cpp), serve thread:
     // the own camera in the "modeInfo" of a mode-2 sign-in or mode switch

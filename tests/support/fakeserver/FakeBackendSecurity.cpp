@@ -78,6 +78,10 @@ bool FakeBackend::loadSecurity(const Json::Value& script, Account& loaded) {
     return true;
 }
 
+void FakeBackend::addPanelStatus(const Account& current, Json::Value& signInAnswer) {
+    signInAnswer["panel"]["status"] = compactJson(statusPayload(current.security));
+}
+
 Account::SecurityPanel FakeBackend::securityPanel() const {
     std::lock_guard<std::mutex> lock(mutex);
     return account.security;

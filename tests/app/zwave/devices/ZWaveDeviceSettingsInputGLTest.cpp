@@ -146,6 +146,23 @@ protected:
 
     MYJson::Value lastPayload() { return QelUtils::getJsonFromString(session.last().payload); }
 
+    // A list row's value button tapped and one of its labels picked.
+    void pickOn(ZWaveDeviceSetConfiguration* editor, const std::string& rowLabel, const std::string& label) {
+        tess::ui::Widget* row = rowOf(editor, rowLabel);
+        ASSERT_NE(row, nullptr) << rowLabel;
+        tapOn(row->getChildByName(ZWaveDeviceSetConfiguration::kValueButtonName));
+        auto* list = dynamic_cast<PopListView*>(scene->getChildByName("select"));
+        ASSERT_NE(list, nullptr);
+        for (tess::ui::Widget* item : list->getItemList()) {
+            if (item->getName() == label) {
+                tapOn(item);
+                step(0.5);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << label << " in the list of " << rowLabel;
+    }
+
     zwavetest::ScopedModel scoped{qel::EventCustonListenerManager::getInstance()};
     tess::test::RecordingSession session;
 };
@@ -203,10 +220,32 @@ TEST_F(ZWaveDeviceSettingsInputGLTest, APickSendsTheLabelAndAPushRebuildsTheRows
 
     deliver(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, R"({"status":0})");
     frame();
+    frame();
     EXPECT_EQ(scene->getChildByName("loading"), nullptr);
     EXPECT_NE(boxText(scene).find("Your Camera/Z-Wave controller may be offline!"), std::string::npos);
-    EXPECT_NE(textsIn(rowOf(editor, "Current Overload Protection")).find("|Enable|"), std::string::npos)
-        << "the row keeps the pick";
+    EXPECT_NE(textsIn(rowOf(editor, "Current Overload Protection")).find("|Disable|"), std::string::npos)
+        << "refused: the row shows the device's value again";
+    hideMessageBox();
+
+    // A refusal that gives its reason says it.
+    pickOn(editor, "Current Overload Protection", "Enable");
+    deliver(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, R"({"status":0,"message":"No such value on this node"})");
+    frame();
+    frame();
+    EXPECT_NE(boxText(scene).find("No such value on this node"), std::string::npos) << boxText(scene);
+    EXPECT_EQ(boxText(scene).find("may be offline"), std::string::npos);
+    EXPECT_NE(textsIn(rowOf(editor, "Current Overload Protection")).find("|Disable|"), std::string::npos);
+    hideMessageBox();
+
+    // Not sent at all (the link down): the box of the refused send, and the
+    // device's value.
+    session.setLinked(false);
+    pickOn(editor, "Current Overload Protection", "Enable");
+    frame();
+    frame();
+    EXPECT_NE(textsIn(rowOf(editor, "Current Overload Protection")).find("|Disable|"), std::string::npos);
+    hideMessageBox();
+    session.setLinked(true);
 
     // The hub reports another value: every row comes back from the model.
     const std::string push = R"({"type":2,"addrId":3001,"data":{"homeId":12648430,"nodeId":2,"instance":1,

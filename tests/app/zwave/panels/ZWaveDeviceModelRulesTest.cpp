@@ -7,10 +7,13 @@
 #include "app/zwave/panels/ZWaveDeviceEventListScene.h"
 #include "app/zwave/panels/ZWaveDeviceModel.h"
 #include "app/zwave/panels/ZWaveDeviceModelRules.h"
+#include "app/zwave/tiles/ZWaveTileRules.h"
 
 #include "tests/app/zwave/ZWaveTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 // Named, not anonymous: the test files of a program are built together.
 namespace device_model_rules_test {
@@ -163,10 +166,36 @@ TEST(ZWaveDeviceModelRulesTest, ASetPointMovesByOneAndNeverCrossesItsLimits) {
         SCOPED_TRACE(::testing::Message() << c.value << (c.plus ? " plus" : " minus") << " in " << c.range.low
                                           << "-" << c.range.high);
         EXPECT_FLOAT_EQ(zwave::setPointStep(c.value, c.plus, c.range), c.next);
+        // Its button is dimmed exactly where a press leaves the value.
+        EXPECT_EQ(zwave::setPointCanStep(c.value, c.plus, c.range), c.next != c.value);
     }
     EXPECT_TRUE(zwave::showsCooling("Cool"));
     for (const char* other : {"cool", "Cool ", "COOL", "", "Heat", "Auto"}) {
         EXPECT_FALSE(zwave::showsCooling(other)) << other;
+    }
+}
+
+// The thermostat's two rules: a temperature the hub pushes is rounded to
+// the nearest whole number, halves away from zero; every number is shown
+// cut toward zero. So a value read from the device record shows its whole
+// part, and the same value pushed shows rounded.
+TEST(ZWaveDeviceModelRulesTest, APushedTemperatureIsRoundedAndEveryNumberShownCut) {
+    struct Case {
+        float value;
+        const char* fromRecord;
+        const char* pushed;
+    };
+    const Case cases[] = {
+        {21.7f, "21\xC2\xB0", "22\xC2\xB0"},  {21.5f, "21\xC2\xB0", "22\xC2\xB0"},
+        {21.4f, "21\xC2\xB0", "21\xC2\xB0"},  {-0.5f, "0\xC2\xB0", "-1\xC2\xB0"},
+        {-3.5f, "-3\xC2\xB0", "-4\xC2\xB0"},  {-3.4f, "-3\xC2\xB0", "-3\xC2\xB0"},
+        {5.0f, "5\xC2\xB0", "5\xC2\xB0"},     {0.49f, "0\xC2\xB0", "0\xC2\xB0"},
+        {71.9f, "71\xC2\xB0", "72\xC2\xB0"},  {std::numeric_limits<float>::quiet_NaN(), "0\xC2\xB0", "0\xC2\xB0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(zwave::thermostatText(c.value), c.fromRecord);
+        EXPECT_EQ(zwave::thermostatText(zwave::pushedTemperature(c.value)), c.pushed);
     }
 }
 

@@ -497,11 +497,24 @@ TEST_F(ZWaveDevicePanelsGLTest, TheThermostatSendsEachSetPointAfterItsLastPressA
     ASSERT_EQ(asked.size(), 1u) << "the temperature, on entering";
     EXPECT_EQ(asked[0].payload, zwave::valueRequest(kDevice, kNode, zwave::ValueAddress{1, 49, 1}));
 
-    // One rule wherever a temperature shows: cut toward zero, as the tile.
+    // A pushed temperature is rounded, halves away from zero, then shown.
     push(1, 49, 1, MYJson::Value(21.7));
-    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "21\u00B0") << "pushed: cut as well";
+    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "22\u00B0") << "pushed: rounded";
     push(1, 49, 1, MYJson::Value(-0.5));
-    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "0\u00B0");
+    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "-1\u00B0");
+    push(1, 49, 1, MYJson::Value(21.4));
+    EXPECT_EQ(thermostat->getTemperatureText()->getString(), "21\u00B0");
+
+    // At an end of its range a step's button is dimmed; both are lit inside.
+    EXPECT_EQ(thermostat->getAddButton()->getOpacity(), 255);
+    EXPECT_EQ(thermostat->getSubButton()->getOpacity(), 255);
+    push(1, 67, 1, MYJson::Value(90));
+    EXPECT_LT(thermostat->getAddButton()->getOpacity(), 255) << "at the top";
+    EXPECT_EQ(thermostat->getSubButton()->getOpacity(), 255);
+    push(1, 67, 1, MYJson::Value(35));
+    EXPECT_EQ(thermostat->getAddButton()->getOpacity(), 255);
+    EXPECT_LT(thermostat->getSubButton()->getOpacity(), 255) << "at the bottom";
+    push(1, 67, 1, MYJson::Value(70.5));
 
     // Three presses a second apart: one request, 3 s after the last.
     for (int i = 0; i < 3; ++i) {
@@ -533,6 +546,34 @@ TEST_F(ZWaveDevicePanelsGLTest, TheThermostatSendsEachSetPointAfterItsLastPressA
     EXPECT_EQ(sets()[3].payload, setPayload(1, 67, 2, MYJson::Value(82)));
     runFor(4);
     EXPECT_EQ(sets().size(), 4u) << "and only once";
+}
+
+// A set-point the hub did not take never stays on screen: unsent (the link
+// down) or refused, the panel shows the device's value again.
+TEST_F(ZWaveDevicePanelsGLTest, TheThermostatShowsTheDevicesSetPointAfterAFailedRequest) {
+    MYJson::Value parameters = parametersWith({{1, 49, 1, MYJson::Value(21.0)},
+                                               {1, 67, 1, MYJson::Value(50)},
+                                               {1, 64, 0, MYJson::Value("Heat")}});
+    addDevice({6}, parameters);
+    auto* thermostat = show<ZWaveModelThermostat>();
+    ASSERT_EQ(thermostat->getSetPointText()->getString(), "50\u00B0");
+
+    session.setLinked(false);
+    tap(thermostat->getAddButton());
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "51\u00B0") << "the step shows at once";
+    runFor(3.25f);
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "50\u00B0") << "unsent: the device's value";
+    EXPECT_FLOAT_EQ(thermostat->heatSetPoint(), 50);
+    session.setLinked(true);
+
+    tap(thermostat->getAddButton());
+    runFor(3.25f);
+    ASSERT_EQ(sets().size(), 1u);
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "51\u00B0") << "sent: shown while the hub works";
+    deliver(FRAME_CMD_ZWAVE_VALUE_SET, FRAME_CMD_RES, R"({"status":0})");
+    frame();
+    EXPECT_EQ(thermostat->getSetPointText()->getString(), "50\u00B0") << "refused: the device's value";
 }
 
 TEST_F(ZWaveDevicePanelsGLTest, AThermostatWithoutACoolingSetPointShowsNoneInCoolAndSendsNothing) {

@@ -34,6 +34,7 @@ constexpr const char* kOverlayShown = "AlarmHelp: the alarm overlay is shown";
 constexpr const char* kOverlayTapped = "Alarm: tapped; asking to disarm";
 const std::string kWrongPinBox = marks::messageBox("Wrong PIN");
 const std::string kConfirmPinBox = marks::messageBox("Enter the new PIN again.");
+const std::string kPinChangedBox = marks::messageBox("Operation is successful!");
 std::string status(const char* name) { return std::string("SecurityData: status ") + name + " "; }
 std::string panel(const std::string& what) { return "application server security panel: " + what; }
 } // namespace logged
@@ -218,7 +219,11 @@ TEST_F(SecurityProgramE2ETest, NewDelaysAndANewPinHoldAfterARestart) {
     for (Vec2 digit : {design::kKey2, design::kKey4, design::kKey6, design::kKey8}) {
         session.click(digit);
     }
+    program = session.program().mark();
     session.clickAndWait(design::kKeyEnter, logged::kPinChanged);
+    ASSERT_TRUE(session.program().waitFor(logged::kPinChangedBox, program)) << "the change is told";
+    session.screenshot("security-program-22-pin-changed");
+    session.click(design::kMessageOk);
     session.screenshot("security-program-22-delays-changed");
     backend = session.backend().mark();
     program = session.program().mark();

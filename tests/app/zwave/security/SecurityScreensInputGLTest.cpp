@@ -462,6 +462,8 @@ TEST_F(SecurityScreensInputGLTest, ThePinRowsKeypadStoresANewPin) {
     EXPECT_TRUE(nodeShows(box(), "Enter the new PIN again."));
     hideMessageBox();
     typeAndEnter("1705");
+    EXPECT_TRUE(nodeShows(box(), "Operation is successful!")) << "the change is told";
+    hideMessageBox();
     EXPECT_EQ(delays->getKeyBoard(), nullptr);
     EXPECT_EQ(delays->getChildByName(SecuritySettingLayer::kKeyBoardName), nullptr) << "taken away";
     EXPECT_EQ(SecurityData::defaultPin(), "1705");
