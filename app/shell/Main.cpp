@@ -361,19 +361,7 @@ void Main::toggleMenu(tess::ui::Widget* button) { toggleSideMenu(button); }
 void Main::showMenu() { toggleMenu(topBar != nullptr ? topBar->getLeftButton() : nullptr); }
 
 void Main::backView() {
-    tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
-    if (scene == nullptr) {
-        return;
-    }
-    if (scene->getChildByName("loading") != nullptr) {
-        return;
-    }
-    if (scene->getChildByName("PopListView") != nullptr) {
-        hideMessageBox();
-        return;
-    }
-    if (scene->getChildByName("UIEditCellButton::showCallback") != nullptr) {
-        scene->removeChildByName("UIEditCellButton::showCallback", true);
+    if (overlayTakesBack()) {
         return;
     }
     BaseSceneControl* control = frame();

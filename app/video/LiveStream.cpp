@@ -20,6 +20,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +86,7 @@ bool openUrl(LiveSession& s, const std::string& url) {
     s.ic->interrupt_callback.callback = interrupt_cb3;
     s.ic->interrupt_callback.opaque = player;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "timeout", kStreamIoTimeoutMicros, 0);
+    av_dict_set_int(&options, "timeout", kStreamIoTimeoutMicros, 0);
     av_dict_set(&options, "protocol_whitelist", streamProtocolWhitelist(), 0);
     tess::log("开始打开Rtsp Url Time:%s", QelUtils::getCurrentTimeYYMMDDHHMMSS().c_str());
     const int opened = avformat_open_input(&s.ic, url.c_str(), nullptr, &options);
@@ -322,8 +323,12 @@ bool queuePacket(LiveSession& s, VideoGate& gate, AVPacket* packet) {
 
 // One packet from the URL input. 1 a packet, 0 none this time, -1 the
 // input has ended.
-int readUrlPacket(LiveSession& s, AVPacket* packet, int* failures) {
+int readUrlPacket(LiveSession& s, AVPacket* packet, int* failures, bool* heldBack) {
+    // FFmpeg's socket time-out runs on the system's clock: so does this look.
+    const auto began = std::chrono::steady_clock::now();
     const int r = av_read_frame(s.is->ic, packet);
+    *heldBack = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
+                    .count() >= kStreamTimedOutReadMicros;
     if (r >= 0) {
         *failures = 0;
         s.is->eof = 0;
@@ -430,8 +435,9 @@ LiveRunEnd readLoop(LiveSession& s) {
         }
         s.is->muted = getIsHaveSound(s.view) ? 0 : 1;
         int got = 0;
+        bool heldBack = false;
         if (s.is->url_input == 1) {
-            got = readUrlPacket(s, &packet, &failures);
+            got = readUrlPacket(s, &packet, &failures, &heldBack);
             if (got < 0) {
                 // Ended, or cut short by the packet watch.
                 if (s.player->isStreamSilent(tess::Clock::monotonicMicros())) {
@@ -457,8 +463,13 @@ LiveRunEnd readLoop(LiveSession& s) {
                 av_packet_unref(&packet);
                 return silenceEnd(s, deliveriesAtLastPacket);
             }
-            s.player->notePacketRead(now);
-            deliveriesAtLastPacket = feedDeliveries(s);
+            // The watch counts from the last packet read from the socket:
+            // one FFmpeg held until its socket timed out is no sign of life
+            // (it is still played).
+            if (!heldBack) {
+                s.player->notePacketRead(now);
+                deliveriesAtLastPacket = feedDeliveries(s);
+            }
         }
         if (queuePacket(s, gate, &packet)) {
             pictures.videoQueued();

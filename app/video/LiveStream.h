@@ -50,7 +50,12 @@ using LiveRunEnd = video::StreamEnd;
 
 // Limits of a run, named once.
 constexpr int64_t kStreamOpenDeadlineMicros = 10'000'000; // an open still running after this is abandoned
-constexpr const char* kStreamIoTimeoutMicros = "5000000";  // FFmpeg's socket time-out for the URL ("timeout")
+constexpr int64_t kStreamIoTimeoutMicros = 5'000'000;     // FFmpeg's socket time-out for the URL ("timeout")
+// A read of the URL that lasted about that long (one of FFmpeg's 100 ms
+// socket polls less) waited out the time-out: what it handed on FFmpeg held
+// from before (the last picture, completed only by the socket's end), and
+// no packet came from the socket meanwhile.
+constexpr int64_t kStreamTimedOutReadMicros = kStreamIoTimeoutMicros - 100'000;
 constexpr uint32_t kStreamReadWaitMs = 10;                 // the longest wait on an empty source
 constexpr int kLiveBacklogPackets = 10;                    // video packets queued before live dropping starts
 constexpr int kStreamReadFailuresBeforeEnd = 50;           // failed reads in a row that end a URL input

@@ -11,6 +11,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerKeyboard.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/ScriptSupport.h"
 
@@ -207,20 +208,46 @@ bool BaseLayout::isShown() const {
     return overlapWidth > 0 && overlapHeight > 0;
 }
 
-void BaseLayout::backView() {
+bool BaseLayout::overlayTakesBack() {
     tess::Scene* scene = tess::Director::getInstance()->getRunningScene();
     if (!scene) {
-        return;
+        return true;
     }
     if (scene->getChildByName(kBusyName)) {
-        return;
+        return true;
     }
     if (scene->getChildByName(kBoxName)) {
         hideMessageBox();
-        return;
+        return true;
     }
     if (scene->getChildByName(kPickListName)) {
         scene->removeChildByName(kPickListName, true);
+        return true;
+    }
+    // Any other pick list or box on the scene, whatever its name: the one
+    // on top goes, as a tap beside it would, but without a pick. It must go
+    // before the page under it: its handlers hold that page.
+    PopListView* top = nullptr;
+    for (tess::Node* child : scene->getChildren()) {
+        auto* list = dynamic_cast<PopListView*>(child);
+        if (list == nullptr || !list->isVisible()) {
+            continue;
+        }
+        if (top == nullptr || list->getLocalZOrder() > top->getLocalZOrder() ||
+            (list->getLocalZOrder() == top->getLocalZOrder() && list->getOrderOfArrival() >= top->getOrderOfArrival())) {
+            top = list;
+        }
+    }
+    if (top != nullptr) {
+        tess::log("BaseLayout: Escape closes the list \"%s\"", top->getName().c_str());
+        top->removeFromParentAndCleanup(true);
+        return true;
+    }
+    return false;
+}
+
+void BaseLayout::backView() {
+    if (overlayTakesBack()) {
         return;
     }
     backCallback(nullptr);

@@ -9,6 +9,7 @@
 //   "loading" (busy overlay)         -> nothing: the request is ignored;
 //   "PopListView" (message/confirm)  -> hideMessageBox;
 //   "UIEditCellButton::showCallback" -> that pick list is removed;
+//   any other pick list or box        -> the top one is removed, no pick;
 //   otherwise                        -> the screen's own backCallback(null).
 //
 // Keys: the desktop keyboard reaches the screens on the stage through one
@@ -101,6 +102,10 @@ protected:
 
     // The page frame (PageFrame.h) on this screen, its bar kept in m_topBar.
     widgets::FrameParts addPageFrame(const widgets::PageFrame& frame);
+    // The first steps of a back request: true when an overlay of the
+    // running scene takes it (busy: ignored; a box, or the pick list or
+    // box on top: closed without a pick), so the screen stays.
+    static bool overlayTakesBack();
     // The back action of a screen's back button: its own backCallback.
     [[nodiscard]] std::function<void(tess::Ref*)> backToCallback();
 

@@ -1,6 +1,7 @@
 #include "app/zwave/ZWaveArea.h"
 
 #include "app/account/AccountLinks.h"
+#include "app/net/NetHooks.h"
 #include "app/shell/ShellRegistry.h"
 #include "app/zwave/controllers/ZWaveControllerList.h"
 #include "app/zwave/model/ZWaveData.h"
@@ -16,7 +17,16 @@
 namespace zwave {
 
 void registerZWaveArea() {
-    shell::registry().startZWaveModel = [] { (void)ZWaveData::getInstance(); };
+    shell::registry().startZWaveModel = [] {
+        // The home page's tiles follow the account's devices (a reset
+        // controller leaves none): the page is rebuilt as for a camera list
+        // change. The watch lasts as long as the model.
+        static zwave::Watch homeTiles;
+        homeTiles = ZWaveData::getInstance()->watchDevices([](const MYJson::Value&) {
+            netlink::account().setCameraListChange(true);
+            netlink::shell().UpdateState("Main");
+        });
+    };
     shell::registry().zwaveTiles = [] { return ZWaveMainIcon::getZWaveMainIconVector(); };
     shell::registry().zwaveControllerPage = [](const tess::Size& size) -> tess::Node* {
         return ZWaveControllerList::create(size);

@@ -34,7 +34,7 @@ bool ZWaveDeviceSetConfiguration::init(tess::Size size, unsigned int deviceId) {
     }
     m_deviceId = deviceId;
     setContentSize(size);
-    widgets::PageFrame frame(text(kTextConfiguration), [this](tess::Ref*) { openSettings(); });
+    widgets::PageFrame frame(text(kTextConfiguration), backToCallback());
     frame.list = true;
     m_listView = addPageFrame(frame).list;
     loadLayout();
@@ -124,7 +124,8 @@ void ZWaveDeviceSetConfiguration::valueStored(const MYJson::Value& push) {
     }
 }
 
-void ZWaveDeviceSetConfiguration::backCallback(tess::Ref*) { openDeviceView(m_deviceId, kDeviceViewPart); }
+// Back, by the arrow or the key, to the settings form with its unsaved edits.
+void ZWaveDeviceSetConfiguration::backCallback(tess::Ref*) { openSettings(); }
 
 void ZWaveDeviceSetConfiguration::openSettings() { openSettingsOf(m_deviceId); }
 

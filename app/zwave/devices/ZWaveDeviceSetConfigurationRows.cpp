@@ -200,10 +200,15 @@ void ZWaveDeviceSetConfiguration::addTextEntryRow(tess::ui::Layout* row, size_t 
     // nothing then.
     auto restoring = std::make_shared<bool>(false);
     cell->setCallback([this, i, current, restoring, cell](std::string typed) {
-        if (typed.empty() || *restoring) {
+        if (*restoring) {
             return;
         }
+        // An emptied number is refused as any other bad entry; an empty
+        // text of another kind sends nothing.
         const std::string problem = zwave::parameterValueProblem(m_configurationList[i], typed);
+        if (typed.empty() && problem.empty()) {
+            return;
+        }
         if (!problem.empty()) {
             tess::log("ZWaveDeviceSetConfiguration: parameter %s refused a value outside what it takes",
                       m_configurationList[i].index.c_str());

@@ -212,10 +212,16 @@ void ZWaveDeviceSettings::loadConfiguration() {
 void ZWaveDeviceSettings::loadAlarmType() {
     const ZWaveData::t_ZWaveDevice device = ZWaveData::getInstance()->getDeviceInfoFromDeviceId(m_deviceId);
     m_isSensor = isSensorClass(device.parameters["generic"].asUInt());
+    // Only a sensor's form keeps the row: one never added to the list
+    // would be gone with the frame that made it.
+    m_alarmTypeItem = nullptr;
+    if (!m_isSensor) {
+        return;
+    }
     m_alarmTypeItem = ItemSelectListStd::createItem(kAlarmTypeTitle, nullptr,
                                                     std::vector<std::string>(kAlarmTypes.begin(), kAlarmTypes.end()),
                                                     alarmTypePosition(device.sensorType), true);
-    if (m_alarmTypeItem != nullptr && m_isSensor) {
+    if (m_alarmTypeItem != nullptr) {
         m_listView->pushBackCustomItem(m_alarmTypeItem);
     }
 }

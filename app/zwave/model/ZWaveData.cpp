@@ -62,6 +62,10 @@ zwave::Watch ZWaveData::watchValues(zwave::ValueWatchers::Handler handler) {
     return m_valueWatchers.watch(std::move(handler));
 }
 
+zwave::Watch ZWaveData::watchDevices(zwave::ValueWatchers::Handler handler) {
+    return m_deviceWatchers.watch(std::move(handler));
+}
+
 zwave::ZWaveScreen& ZWaveData::screen() const {
     return m_screen != nullptr ? *m_screen : zwave::liveScreen();
 }

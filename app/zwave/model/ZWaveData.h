@@ -24,7 +24,9 @@
 //
 // The tiles and panels do not read the frames: once the model has stored a
 // value push it tells the views that watch it (watchValues), in the order
-// they began watching, within the same delivery.
+// they began watching, within the same delivery; a device reply that
+// changes which devices there are is told to the views that watch the list
+// (watchDevices).
 //
 // Main thread only: the bus delivers frames there and the screens read the
 // model there. No lock. The process-wide instance lives until the program
@@ -226,6 +228,9 @@ public:
     [[nodiscard]] zwave::Watch watchValues(zwave::ValueWatchers::Handler handler);
     // How many views watch it now.
     [[nodiscard]] size_t watcherCount() const { return m_valueWatchers.size(); }
+    // The handler is called (with an empty object) each time a device reply
+    // (150) has changed which devices the account has, until the token goes.
+    [[nodiscard]] zwave::Watch watchDevices(zwave::ValueWatchers::Handler handler);
 
     // ----- Scene and trigger descriptors (ZWaveDescriptors.cpp) ------------------
 
@@ -317,6 +322,7 @@ private:
     zwave::ZWaveScreen* m_screen = nullptr; // not owned; null: the live one
     bool m_hasDeviceList = false;
     zwave::ValueWatchers m_valueWatchers;
+    zwave::ValueWatchers m_deviceWatchers;
     netlink::Subscriptions m_subscriptions; // last: ended first
 };
 

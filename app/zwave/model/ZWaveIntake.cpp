@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,15 @@ constexpr const char* kEmptyRequest = "{}";
 
 std::string text(int tag) {
     return Language::GetShowStringByKey(tag);
+}
+
+std::vector<uint32_t> deviceIds(const std::vector<ZWaveData::t_ZWaveDevice>& devices) {
+    std::vector<uint32_t> ids;
+    ids.reserve(devices.size());
+    for (const ZWaveData::t_ZWaveDevice& device : devices) {
+        ids.push_back(device.id);
+    }
+    return ids;
 }
 
 ZWaveData::t_ZWaveDevice deviceRecord(const MYJson::Value& object) {
@@ -220,12 +230,17 @@ void ZWaveData::devicesReply(const netlink::Reply& answer) {
         return;
     }
     const MYJson::Value& reply = answer.json;
+    const std::vector<uint32_t> before = deviceIds(m_deviceList);
     if (reply.isMember("accountDeviceList") && reply["accountDeviceList"].asBool()) {
         m_deviceList.clear();
         initDeviceList(reply["deviceList"]);
         m_hasDeviceList = true;
     } else if (reply.isMember("deviceInfoList") && reply["deviceInfoList"].asBool()) {
         updateDevice(reply["deviceId"].asUInt(), reply["deviceList"][0]);
+    }
+    if (deviceIds(m_deviceList) != before) {
+        tess::log("ZWaveData: the account now has %zu devices", m_deviceList.size());
+        m_deviceWatchers.tell(MYJson::Value(MYJson::objectValue));
     }
 }
 

@@ -7,10 +7,13 @@ namespace zwave {
 
 namespace {
 
+constexpr int kRequestWaitSeconds = 120;
+
 class LiveScreen final : public ZWaveScreen {
 public:
     void showMessage(const std::string& text) override { showMessageBox(text, "", nullptr); }
     void hideLoading() override { HideLoading(); }
+    void showLoading() override { ShowLoading(false, true, kRequestWaitSeconds); }
     void showMessage(const std::string& text, const std::function<void()>& onClose) override {
         showMessageBox(text, "", [onClose](tess::Ref*) {
             if (onClose) {

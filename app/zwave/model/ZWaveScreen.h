@@ -1,6 +1,6 @@
 // What the Z-Wave model does on screen: the message box of a failed send
-// or a refused reply, and the removal of the busy overlay when a reply
-// comes. The live screen shows the app-wide message box (empty title, no
+// or a refused reply, the busy overlay of a request and its removal when a
+// reply comes. The live screen shows the app-wide message box (empty title, no
 // callback) and removes the running scene's overlay (app/widgets); tests
 // give the model a recorder instead (ZWaveData::setScreen).
 //
@@ -19,6 +19,10 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // HideLoading().
     virtual void hideLoading() = 0;
+    // ShowLoading(false, true, 120): the busy overlay of a request waiting
+    // for its reply, which says "Oops! Please Try Again." (612) when none
+    // came in time (a recorder without its own shows nothing).
+    virtual void showLoading() {}
     // showMessageBox(text, "", onClose): a box whose close runs onClose
     // (a recorder without its own keeps the text only).
     virtual void showMessage(const std::string& text, const std::function<void()>& onClose) {

@@ -32,7 +32,6 @@ constexpr uint8_t kClassThermostatMode = 64;
 constexpr uint8_t kClassThermostatSetPoint = 67;
 constexpr uint8_t kClassThermostatFanMode = 68;
 constexpr uint8_t kClassDoorLock = 98;
-constexpr uint8_t kClassBarrierOperator = 102; // a garage door opener
 constexpr uint8_t kClassAlarm = 113;
 constexpr uint8_t kClassBattery = 128;
 

@@ -119,6 +119,9 @@ bool ZWaveDeviceModel::sendSetValue(const zwave::ValueAddress& address, const MY
         showTag(kTextCannotConnect);
         return false;
     }
+    // Busy until the reply to 152 takes it down; none in time: "Oops!
+    // Please Try Again."
+    screen().showLoading();
     return true;
 }
 

@@ -11,8 +11,10 @@
 // same time it subscribes to the replies to 152 (onSetReply). A panel that changes values sends the set-value command 152
 //   {"classId","deviceId","index","instance","nodeId","value"}
 // with crypto 254, to the hub's address id or to the server, as its family
-// says, and logs one line; its look changes only when the push arrives. A
-// refused send shows "Cannot connect to server..." (611). Panels that take
+// says, and logs one line, and shows the busy overlay until a reply to 152
+// (120 s at most, then "Oops! Please Try Again."); its look changes only
+// when the push arrives. A refused send shows "Cannot connect to
+// server..." (611). Panels that take
 // the reply to 152 take every one, whoever sent it: it hides the busy
 // overlay and, unless "status" is 1, shows "Your Camera/Z-Wave controller
 // may be offline!" (431). A push or "data" that is not an object is no push

@@ -18,9 +18,6 @@ constexpr float kLowerY = 50;
 constexpr zwave::ValueAddress kSwitchValue{1, zwave::kClassSwitchBinary, 0};
 constexpr zwave::ValueAddress kBasicPanelValue{1, zwave::kClassBasic, 0};
 constexpr zwave::ValueAddress kLockValue{1, zwave::kClassDoorLock, 0};
-// The garage door opener's only value is its barrier state: a switch value
-// sent to it would reach nothing.
-constexpr zwave::ValueAddress kBarrierValue{1, zwave::kClassBarrierOperator, 0};
 
 ZWaveOnOffLook look(zwave::ValueAddress address, const char* name, const char* off, const char* on) {
     ZWaveOnOffLook l;
@@ -39,12 +36,11 @@ const ZWaveOnOffLook kSwitchLook = [] {
 }();
 
 const ZWaveOnOffLook kGarageDoorLook = [] {
-    ZWaveOnOffLook l = look(kBarrierValue, "ZWaveModelGarageDoor", "zwave_device/zwave_device_garage_door_close.png",
+    ZWaveOnOffLook l = look(kSwitchValue, "ZWaveModelGarageDoor", "zwave_device/zwave_device_garage_door_close.png",
                             "zwave_device/zwave_device_garage_door_open.png");
     l.upperTitle = "Open";
     l.lowerTitle = "Close";
     l.toServer = true;
-    l.barrier = true;
     return l;
 }();
 
@@ -148,8 +144,6 @@ void ZWaveOnOffModel::setValue(bool on) {
     MYJson::Value value(on);
     if (m_look.byteValue) {
         value = MYJson::Value(on ? 255 : 0);
-    } else if (m_look.barrier) {
-        value = MYJson::Value(on ? zwave::kBarrierOpen : zwave::kBarrierClosed);
     }
     (void)sendSetValue(m_look.address, value, m_look.toServer);
 }
@@ -158,8 +152,7 @@ uint8_t ZWaveOnOffModel::read(const MYJson::Value& value) const {
     if (m_look.byteValue) {
         return zwave::readLowByte(value);
     }
-    const bool on = m_look.barrier ? zwave::readBarrierOpen(value) : zwave::readBoolean(value);
-    return on ? 1 : 0;
+    return zwave::readBoolean(value) ? 1 : 0;
 }
 
 bool ZWaveOnOffModel::takeValuePush(const MYJson::Value& push) {

@@ -5,10 +5,8 @@
 //
 //   panel            model  value      upper / lower button    sends to
 //   ZWaveModelSwitch      1  1/37/0     "ON" true / "OFF" false  server
-//   ZWaveModelGarageDoor  9  1/102/0    "Open" "Opened" /        server
-//                                       "Close" "Closed"; the
-//                                       barrier state, open but
-//                                       for "Closed"
+//   ZWaveModelGarageDoor  9  1/37/0     "Open" true / "Close"    server
+//                                       false
 //   ZWaveModelLight       3  1/37/0     "ON" / "OFF"; the bulb   hub
 //                                       yellow when on, white off
 //   ZWaveModelBasic      99  1/32/0     "ON" 255 / "OFF" 0       hub
@@ -50,7 +48,6 @@ struct ZWaveOnOffLook {
     bool byteValue = false;          // 255 / 0 as integers instead of true / false
     bool toServer = false;           // the set request goes to the server
     bool onlyOnChange = false;       // a tap sends only when it changes the shown state
-    bool barrier = false;            // a barrier's state labels instead of a boolean
     const char* name = "";           // the log's name of the panel
 };
 

@@ -62,6 +62,7 @@ bool SceneEditLayout::init(tess::Size size, unsigned int sceneId) {
 
 void SceneEditLayout::onEnter() {
     BaseLayout::onEnter();
+    m_devicesWatch = ZWaveData::getInstance()->watchDevices([this](const MYJson::Value&) { devicesChanged(); });
     tess::log("%s: shown for scene %u", kScreen, m_sceneId);
     if (m_sceneId != 0) {
         // The scene list's own list (asked by a list screen a moment ago)
@@ -78,11 +79,25 @@ void SceneEditLayout::onEnter() {
 }
 
 void SceneEditLayout::onExit() {
+    m_devicesWatch.reset();
     scenes::removePickLists(scenes::kScenePickList);
     BaseLayout::onExit();
 }
 
 void SceneEditLayout::backCallback(tess::Ref*) { openSceneList(); }
+
+void SceneEditLayout::devicesChanged() {
+    const ZWaveData* model = ZWaveData::getInstance();
+    const size_t dropped = scenes::dropGoneDevices(
+        m_operations, [model](uint32_t deviceId) { return model->getDeviceInfoFromDeviceId(deviceId).id == deviceId; });
+    if (dropped == 0) {
+        return;
+    }
+    // An open list may offer the device that has gone.
+    scenes::removePickLists(scenes::kScenePickList);
+    tess::log("%s: %zu operations of removed devices dropped", kScreen, dropped);
+    loadLayout();
+}
 
 // ---------------------------------------------------------------------------
 // Rows

@@ -99,6 +99,8 @@ private:
     // The save request (101 or 103), and its answer's box.
     void save(uint8_t cmd, const std::string& payload);
     void sceneInfoReply(const MYJson::Value& reply, bool ok);
+    // The account's devices changed: the operations of a removed device go.
+    void devicesChanged();
 
     tess::ui::ListView* m_listView = nullptr; // child
     unsigned int m_sceneId = 0;
@@ -106,4 +108,5 @@ private:
     int m_editMode = 0;
     std::vector<t_SceneOperation> m_operations;
     bool m_operationsLoaded = false;
+    zwave::Watch m_devicesWatch;
 };

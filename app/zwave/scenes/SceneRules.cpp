@@ -118,6 +118,17 @@ bool isRunnable(const std::string& parametersText, const std::function<bool(uint
     return runnable;
 }
 
+size_t dropGoneDevices(std::vector<SceneOperation>& operations, const std::function<bool(uint32_t)>& deviceExists) {
+    const size_t before = operations.size();
+    operations.erase(std::remove_if(operations.begin(), operations.end(),
+                                    [&](const SceneOperation& operation) {
+                                        return operation.type == kZWaveOperation &&
+                                               !deviceExists(member(operation.data, "deviceId").asUInt());
+                                    }),
+                     operations.end());
+    return before - operations.size();
+}
+
 // ---------------------------------------------------------------------------
 // Security
 

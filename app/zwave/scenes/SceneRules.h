@@ -47,6 +47,10 @@ std::vector<SceneOperation> readParameters(const std::string& text);
 // element of type 1, or of type 2 whose "deviceId" the predicate knows.
 // Elements of an array, or members of an object, are looked at.
 bool isRunnable(const std::string& parametersText, const std::function<bool(uint32_t)>& deviceExists);
+// Removes the Z-Wave operations whose "deviceId" the predicate no longer
+// knows (a device the hub has removed); the others keep their order. How
+// many went.
+size_t dropGoneDevices(std::vector<SceneOperation>& operations, const std::function<bool(uint32_t)>& deviceExists);
 
 // ----- Security operations ---------------------------------------------------
 

@@ -11,7 +11,9 @@
 #include "app/shell/GlobalMethod.h"
 #include "app/shell/NetErrorExit.h"
 #include "app/shell/ShellRegistry.h"
+#include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 
 #include <cctype>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kStatusAlarm = 9;
 constexpr int kPinLength = 4;
+constexpr int kArmWaitSeconds = 120; // the busy overlay of an arm or disarm request
 
 // The pages a change refreshes, in this order; no page of this client is
 // shown as the first, which is kept for the server's other clients' sake.
@@ -122,8 +125,17 @@ bool SecurityData::sendFrameByMappings(const std::string& mode, const std::strin
 
 void SecurityData::sendFrameByMappings(const std::string& mode) {
     const bool known = mode == "disarm" || mode == "arm_stay" || mode == "arm_away";
-    if (known && !sendFrameByMappings(mode, defaultPin())) {
+    if (!known) {
+        return;
+    }
+    if (!sendFrameByMappings(mode, defaultPin())) {
         showBox(Language::GetShowStringByKey(kTextCannotConnect), nullptr);
+        return;
+    }
+    // The panel answers every request: until then the user waits, and
+    // without an answer in time the overlay says "Oops! Please Try Again."
+    if (tess::Director::getInstance()->getRunningScene() != nullptr) {
+        ShowLoading(false, true, kArmWaitSeconds);
     }
 }
 
@@ -230,6 +242,7 @@ void SecurityData::takeStatusReply(const netlink::Reply& answer) {
 }
 
 void SecurityData::takeArmReply(const netlink::Reply& reply) {
+    HideLoading();
     // An accepted request shows itself through the push of the new state; a
     // refused one (a wrong PIN) changes nothing on the panel, so it is told
     // here or the user could not tell it from a slow network.

@@ -87,7 +87,9 @@ public:
     // refuses the frame.
     bool sendFrameByMappings(const std::string& mode, const std::string& pin);
     // The same with the PIN of the secret store; a request the link refuses
-    // shows "Cannot connect to server" (611).
+    // shows "Cannot connect to server" (611), one that went waits under the
+    // busy overlay for the panel's answer (120 s at most, then "Oops! Please
+    // Try Again.").
     void sendFrameByMappings(const std::string& mode) override;
     // Applies a reported pair (see the table above).
     void updateSecurityStatus(int armLevel, int armStatus) override;

@@ -8,8 +8,6 @@
 //     "main_icon_dimmer.png" (0 upright, 99 turned 210 degrees clockwise);
 //   - ZWaveIconThermostat (icon 6): the temperature at (1, 49, 1) as whole
 //     degrees over "main_icon_empty.png";
-//   - ZWaveIconGarageDoor (icon 9): the barrier state at (1, 102, 0),
-//     "main_icon_garage_open.png" or "main_icon_garage_close.png";
 // and ZWavePictureTile, the one-value, two-picture tile that the switch and
 // the single-value lock, contact and motion tiles are made of.
 //
@@ -54,18 +52,6 @@ public:
     static constexpr const char* kLogName = "onSwitch";
     static uint8_t read(const MYJson::Value& value) { return zwave::readBoolean(value) ? 1 : 0; }
     static const char* picture(uint8_t on) { return on != 0 ? "main_icon_switch_on.png" : "main_icon_switch_off.png"; }
-};
-
-// The garage door (icon 9): the barrier state at (1, 102, 0), open
-// (also while it moves) or closed.
-class ZWaveIconGarageDoor : public ZWavePictureTile<ZWaveIconGarageDoor> {
-public:
-    static constexpr zwave::ValueAddress kAddress{1, zwave::kClassBarrierOperator, 0};
-    static constexpr const char* kLogName = "onGarageDoor";
-    static uint8_t read(const MYJson::Value& value) { return zwave::readBarrierOpen(value) ? 1 : 0; }
-    static const char* picture(uint8_t open) {
-        return open != 0 ? "main_icon_garage_open.png" : "main_icon_garage_close.png";
-    }
 };
 
 class ZWaveIconLight : public ZWaveTile<ZWaveIconLight> {

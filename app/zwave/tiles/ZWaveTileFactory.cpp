@@ -43,8 +43,6 @@ MainIcon* ZWaveMainIcon::getZWaveMainIcon(uint32_t deviceId) {
         return ZWaveIconContactSensorAll::craeteIcon(deviceId);
     case zwave::TileKind::MotionSensorAll:
         return ZWaveIconMotionSensorAll::craeteIcon(deviceId);
-    case zwave::TileKind::GarageDoor:
-        return ZWaveIconGarageDoor::craeteIcon(deviceId);
     case zwave::TileKind::Unknown:
         break;
     }

@@ -34,19 +34,9 @@ TileKind tileKindForIcon(uint32_t iconId) {
         return TileKind::ContactSensorAll;
     case 8:
         return TileKind::MotionSensorAll;
-    case 9:
-        return TileKind::GarageDoor;
     default:
         return TileKind::Unknown;
     }
-}
-
-bool readBarrierOpen(const MYJson::Value& value) {
-    if (value.isString()) {
-        const std::string label = value.asString();
-        return !label.empty() && label != kBarrierClosed;
-    }
-    return (value.isBool() || value.isNumeric()) && value.asBool();
 }
 
 uint8_t readDimmerLevel(const MYJson::Value& value) {

@@ -23,20 +23,11 @@
 namespace zwave {
 
 // The tile the home page shows for a device's icon id.
-// Icon 9, a garage door, has a tile of its own, as it has a panel (model 9).
-enum class TileKind { Switch, Dimmer, Light, LockAll, Thermostat, ContactSensorAll, MotionSensorAll, GarageDoor, Unknown };
+enum class TileKind { Switch, Dimmer, Light, LockAll, Thermostat, ContactSensorAll, MotionSensorAll, Unknown };
 TileKind tileKindForIcon(uint32_t iconId);
 
 // ----- Conversions ------------------------------------------------------------
 
-// Whether a barrier (garage door) state stands anything but shut: its
-// labels "Closed", "Closing", "Stopped", "Opening", "Opened" are open but
-// for "Closed"; a number is the class's state byte (0 closed); a boolean
-// is open when true; nothing at all is closed.
-bool readBarrierOpen(const MYJson::Value& value);
-// The labels a barrier is set to.
-constexpr const char* kBarrierOpen = "Opened";
-constexpr const char* kBarrierClosed = "Closed";
 // A dimmer's level: the low 8 bits, above 99 kept at 99.
 uint8_t readDimmerLevel(const MYJson::Value& value);
 // The dimmer pointer's clockwise turn for a level: level x 210 / 99 degrees.

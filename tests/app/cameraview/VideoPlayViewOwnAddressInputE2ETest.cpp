@@ -139,8 +139,9 @@ TEST_F(VideoPlayViewOwnAddressE2ETest, PorchPlaysFromItsAddressThenTimesOutAndAn
 
 // Porch's camera sends three seconds of pictures, then nothing, its
 // connection still open: the page says the connection timed out once no
-// packet has come for 10 s (before, only after FFmpeg's 5 s time-out of 50
-// failed reads: over four minutes of a frozen picture).
+// packet has come from the socket for 10 s (before, only after FFmpeg's 5 s
+// time-out of 50 failed reads: over four minutes of a frozen picture; then
+// 15 s, counted from the picture FFmpeg held until its time-out).
 TEST_F(VideoPlayViewOwnAddressE2ETest, APorchThatStallsMidStreamTimesOutAfterTenSeconds) {
     ASSERT_NO_FATAL_FAILURE(startAll({"--stall-after", "75", "--key-interval", "25"}));
     const size_t opened = program().mark();
@@ -152,6 +153,10 @@ TEST_F(VideoPlayViewOwnAddressE2ETest, APorchThatStallsMidStreamTimesOutAfterTen
     ASSERT_TRUE(program().waitFor(logged::kTimedOut, opened, std::chrono::seconds(40))) << program().output();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stalled).count();
     std::printf("stalled camera: the notice %.1f s after the camera stalled\n", seconds);
+    // Counted from the last packet read from the socket, not from the last
+    // picture FFmpeg handed on once its own 5 s socket time-out had passed
+    // (that came at 15 s).
+    EXPECT_LT(seconds, 13.0);
     EXPECT_TRUE(program().waitFor(logged::kNoPacket, opened, std::chrono::seconds(1))) << program().output();
     session.screenshot("own-address-e2e-06-porch-stall-timed-out");
     EXPECT_TRUE(ipCamera.running()) << "the camera kept its connection";

@@ -5,6 +5,7 @@
 // One test types Escape through the display server itself.
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "engine/base/RefPtr.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/RunProgram.h"
 
@@ -61,6 +62,40 @@ TEST_F(BaseLayoutInputTest, EscapeClosesTheBoxThenThePickListAndOnlyThenTheScree
     EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
     EXPECT_EQ(boxCallbacks, 0) << "closing by Escape runs no callback";
     EXPECT_EQ(pickCallbacks, 0);
+}
+
+TEST_F(BaseLayoutInputTest, EscapeClosesAPickListOfAnyNameBeforeTheScreenAndPicksNothing) {
+    // The names the pages give their own lists: a configuration choice, the
+    // thermostat's modes, the scene and trigger editors' lists, none.
+    for (const char* name : {"select", "ThermostatModeList", "SceneList", ""}) {
+        SCOPED_TRACE(name);
+        int pickCallbacks = 0;
+        const RefPtr<PopListView> list(PopListView::create());
+        list->pushbackShowString("One");
+        list->refreshLayout();
+        list->addmonitorRemoveEvent([&](Ref*) { ++pickCallbacks; });
+        scene->addChild(list.get(), 10, name);
+        frame();
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(list->getParent(), nullptr) << "the list is closed";
+        EXPECT_TRUE(screen->calls.empty()) << "the screen under it stays";
+        EXPECT_EQ(pickCallbacks, 0) << "nothing is picked";
+        key(GLFW_KEY_ESCAPE);
+        EXPECT_EQ(screen->calls, std::vector<std::string>{"back"});
+        screen->calls.clear();
+    }
+    // Two lists: the one on top goes first.
+    const RefPtr<PopListView> under(PopListView::create());
+    const RefPtr<PopListView> over(PopListView::create());
+    scene->addChild(under.get(), 10, "select");
+    scene->addChild(over.get(), 10, "SceneList");
+    frame();
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(over->getParent(), nullptr);
+    EXPECT_EQ(under->getParent(), scene);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(under->getParent(), nullptr);
+    EXPECT_TRUE(screen->calls.empty());
 }
 
 TEST_F(BaseLayoutInputTest, EscapeIsIgnoredWhileTheBusyOverlayIsUpEvenOverABox) {

@@ -37,6 +37,7 @@ class RecordingScreen : public zwave::ZWaveScreen {
 public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void hideLoading() override { ++hides; }
+    void showLoading() override { ++shows; }
     // A box with a close action: the text, and the action kept for the test to run.
     void showMessage(const std::string& text, const std::function<void()>& onClose) override {
         messages.push_back(text);
@@ -45,6 +46,7 @@ public:
 
     std::vector<std::string> messages;
     int hides = 0;
+    int shows = 0;
     std::vector<std::function<void()>> closes;
 };
 

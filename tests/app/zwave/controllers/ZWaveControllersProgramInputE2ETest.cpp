@@ -192,6 +192,16 @@ TEST_F(ZWaveControllersProgramE2ETest, AUserIncludesADeviceSeesItsTileExcludesIt
     ASSERT_TRUE(session.program().waitFor(logged::kResetDone, resetFrom)) << session.program().output();
     ASSERT_TRUE(session.program().waitFor(logged::kResetLeft, resetFrom)) << session.program().output();
     ASSERT_TRUE(session.program().waitFor(logged::kHome, from)) << session.program().output();
+    // The hub's new list has none of its devices: the home page drops
+    // their tiles, without being left first (a grid of two rows: the
+    // cameras, the hub, chat and tutorial).
+    std::string grid;
+    for (size_t at = resetFrom; (grid = nextGrid(at)) == logged::kHomeGrid;) {
+        at = session.program().output().find(logged::kAnyGrid, at) + 1;
+    }
+    EXPECT_NE(grid, "") << "the home page shows the devices the hub no longer has";
+    tess::test::WindowPicture rest;
+    EXPECT_TRUE(session.pictureAtRest(&rest));
     session.screenshot("controllers-10-home-after-reset");
 
     // Every inclusion and exclusion ended, by completion here.

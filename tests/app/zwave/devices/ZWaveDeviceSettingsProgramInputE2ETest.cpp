@@ -40,9 +40,15 @@ constexpr const char* kRemoved = "remove2:";
 constexpr const char* kWorkingView = "ZWaveDeviceView: device 7012 rebuilt";
 constexpr const char* kWorkingSettings = "ZWaveDeviceSettings: device 7012 shown";
 constexpr const char* kWorking = "commandStata:9";
+constexpr const char* kSwitchView = "ZWaveDeviceView: device 7001 rebuilt";
+constexpr const char* kSwitchSettings = "ZWaveDeviceSettings: device 7001 shown";
+constexpr const char* kSwitchResumed = "ZWaveDeviceSettings: device 7001 shows its unsaved edits again";
+constexpr const char* kSwitchSaved = "ZWaveDeviceSettings: save of device 7001 accepted";
+constexpr const char* kSwitchEditor = "ZWaveDeviceSetConfiguration: device 7001 shown with";
 // The back end's.
 using zwaveprogram::logged::kSavedAtHub;
 constexpr const char* kNameSaved = "\"name\":\"Cellar sensor\"";
+constexpr const char* kSwitchNameSaved = "\"name\":\"Hall lamp\"";
 constexpr const char* kModelsSaved = "\\\"models\\\":[98]";
 constexpr const char* kBatteryAdded = "\\\"models\\\":[98,100]";
 constexpr const char* kParameterAnswered = "zwave hub 3001 answered 152 status 1";
@@ -58,6 +64,10 @@ using marks::kDoneButton;
 const tess::Vec2 kSensorTile = zwaveprogram::design::homeTile(5);
 const tess::Vec2 kFailedTile = zwaveprogram::design::homeTile(4);
 const tess::Vec2 kWorkingTile = zwaveprogram::design::homeTile(3);
+// The hall switch (7001), once the grid is scrolled to its end.
+const tess::Vec2 kSwitchTile = zwaveprogram::design::homeTileAtEnd(14);
+// The middle of the title bar: nothing there takes a tap.
+constexpr tess::Vec2 kTitle{320, marks::kTopBarY};
 // A device's screen: the settings button.
 constexpr tess::Vec2 kSettingsButton{585, marks::kTopBarY};
 // The settings form: its rows.
@@ -141,13 +151,14 @@ TEST_F(ZWaveDeviceSettingsProgramE2ETest, AParameterChangedInTheEditorComesBackF
     const std::string enabled = session.screenshot("sensor-configuration-enabled");
     EXPECT_TRUE(ProgramSession::differ(editor, enabled));
 
-    // What the parameter cannot take (a short of 10 to 3600) is refused
-    // with a message, and nothing goes to the hub.
-    for (const char* wrong : {"abc\n", "99999999\n"}) {
+    // What the parameter cannot take (a short of 10 to 3600), an emptied
+    // cell too, is refused with a message, and nothing goes to the hub.
+    for (const char* wrong : {"abc\n", "99999999\n", "\n"}) {
         session.click(design::kSecondValue);
         EXPECT_TRUE(session.showsOtherThan(enabled, "sensor-on-time-page")) << "the input page is up";
         const size_t refused = session.program().mark();
         session.key("ctrl+a");
+        session.key("BackSpace");
         session.type(wrong);
         ASSERT_TRUE(session.program().waitFor(logged::kTypedRefused, refused)) << session.program().output();
         ASSERT_TRUE(session.program().waitFor(logged::kRangeBox, refused)) << session.program().output();
@@ -168,6 +179,63 @@ TEST_F(ZWaveDeviceSettingsProgramE2ETest, AParameterChangedInTheEditorComesBackF
     ASSERT_TRUE(session.program().waitFor(logged::kTypedRebuilt, typed)) << session.program().output();
     EXPECT_TRUE(session.pictureAtRest(&page));
     EXPECT_TRUE(session.showsOtherThan(enabled, "sensor-configuration-on-time"));
+}
+
+// A device without an alarm type row (the hall switch): its Configuration
+// opens, and Escape and the back arrow each lead back to its form with the
+// name typed before; Done saves that name.
+TEST_F(ZWaveDeviceSettingsProgramE2ETest, ASwitchsConfigurationOpensAndEscapeOrTheArrowKeepTheRename) {
+    for (int drag = 0; drag < 2; ++drag) {
+        session.dragUp(tess::Vec2(320, 120), tess::Vec2(320, 700));
+    }
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    openSettings(design::kSwitchTile, logged::kSwitchView, logged::kSwitchSettings);
+    const std::string form = session.screenshot("switch-settings");
+    session.click(design::kNameRow);
+    EXPECT_TRUE(session.showsOtherThan(form, "switch-name-page")) << "the input page is up";
+    session.key("ctrl+a");
+    session.type("Hall lamp\n");
+    EXPECT_TRUE(session.pictureAtRest(&page)) << "the input page has closed";
+    const std::string renamed = session.screenshot("switch-renamed");
+    for (const char* leave : {"Escape", "arrow"}) {
+        SCOPED_TRACE(leave);
+        session.clickAndWait(design::kConfigurationRow, logged::kSwitchEditor);
+        EXPECT_TRUE(session.pictureAtRest(&page));
+        session.screenshot(std::string("switch-configuration-") + leave);
+        const size_t back = session.program().mark();
+        if (std::string(leave) == "Escape") {
+            session.key("Escape");
+        } else {
+            session.click(design::kBackButton);
+        }
+        ASSERT_TRUE(session.program().waitFor(logged::kSwitchResumed, back)) << session.program().output();
+        EXPECT_TRUE(session.pictureAtRest(&page));
+        EXPECT_TRUE(session.showsAgain(renamed, std::string("switch-back-by-") + leave)) << "the form with the rename";
+    }
+    session.clickAndWait(design::kDoneButton, logged::kSwitchSaved);
+    ASSERT_TRUE(session.backend().waitFor(logged::kSavedAtHub)) << session.backend().output();
+    EXPECT_NE(session.backend().output().find(logged::kSwitchNameSaved), std::string::npos)
+        << session.backend().output();
+}
+
+// Escape over an open choice list of the editor closes the list alone: a
+// tap after it reaches the editor, and the next Escape the settings form.
+TEST_F(ZWaveDeviceSettingsProgramE2ETest, EscapeOverAChoiceListClosesItAndTheEditorStays) {
+    openSettings(design::kSensorTile, logged::kSensorView, logged::kSensorSettings);
+    session.clickAndWait(design::kConfigurationRow, logged::kSensorEditor);
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    const std::string editor = session.screenshot("sensor-configuration");
+    session.click(design::kFirstValue);
+    EXPECT_TRUE(session.showsOtherThan(editor, "sensor-pick-list")) << "the pick list is up";
+    session.key("Escape");
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    EXPECT_TRUE(session.showsAgain(editor, "sensor-pick-list-escaped")) << "the list is gone, the editor stays";
+    session.click(design::kTitle);
+    const size_t back = session.program().mark();
+    session.key("Escape");
+    ASSERT_TRUE(session.program().waitFor(logged::kSensorResumed, back)) << session.program().output();
+    EXPECT_TRUE(session.pictureAtRest(&page));
+    EXPECT_EQ(session.backend().output().find("answered 152"), std::string::npos) << "nothing was picked";
 }
 
 TEST_F(ZWaveDeviceSettingsProgramE2ETest, AFailedDeviceIsRemovedThroughItsHub) {

@@ -217,8 +217,8 @@ TEST_F(ZWaveDevicePanelsGLTest, OnOffPanelsShowTheStoredStateAndSendWhereTheirFa
          {1, 37, 0, MYJson::Value(true)}, "zwave_device/zwave_device_switch_open.png", MYJson::Value(true),
          MYJson::Value(false), kServer},
         {"garage door", [] { return static_cast<ZWaveOnOffModel*>(ZWaveModelGarageDoor::createModel(kDevice)); },
-         {1, 102, 0, MYJson::Value("Opening")}, "zwave_device/zwave_device_garage_door_open.png",
-         MYJson::Value("Opened"), MYJson::Value("Closed"), kServer},
+         {1, 37, 0, MYJson::Value(true)}, "zwave_device/zwave_device_garage_door_open.png", MYJson::Value(true),
+         MYJson::Value(false), kServer},
         {"light", [] { return static_cast<ZWaveOnOffModel*>(ZWaveModelLight::createModel(kDevice)); },
          {1, 37, 0, MYJson::Value(255)}, nullptr, MYJson::Value(true), MYJson::Value(false), kHub},
         {"basic", [] { return static_cast<ZWaveOnOffModel*>(ZWaveModelBasic::createModel(kDevice)); },
@@ -337,7 +337,28 @@ TEST_F(ZWaveDevicePanelsGLTest, ASendTheLinkRefusesShowsCannotConnectAndChangesN
     session.answerWith([](const RecordingSession::Frame&) { return false; });
     tap(light->getLowerButton());
     EXPECT_EQ(scoped->screen.messages, std::vector<std::string>{zwavetest::kCannotConnect});
+    EXPECT_EQ(scoped->screen.shows, 0) << "nothing to wait for";
     EXPECT_TRUE(light->isOn());
+}
+
+// A request that went out waits under the busy overlay for its reply (whose
+// time-out says "Oops! Please Try Again."): one overlay per request, every
+// control alike.
+TEST_F(ZWaveDevicePanelsGLTest, EveryRequestSentWaitsUnderTheBusyOverlay) {
+    addDevice({1}, parametersWith({{1, 37, 0, MYJson::Value(true)}}));
+    auto* light = show<ZWaveModelLight>();
+    tap(light->getLowerButton());
+    ASSERT_EQ(sets().size(), 1u);
+    EXPECT_EQ(scoped->screen.shows, 1);
+    light->removeFromParent();
+
+    addDevice({6}, parametersWith({{1, 67, 1, MYJson::Value(50)}, {1, 64, 0, MYJson::Value("Heat")}}));
+    auto* thermostat = show<ZWaveModelThermostat>();
+    tap(thermostat->getAddButton());
+    EXPECT_EQ(scoped->screen.shows, 1) << "not before the set-point goes";
+    runFor(3.25f);
+    ASSERT_EQ(sets().size(), 2u);
+    EXPECT_EQ(scoped->screen.shows, 2);
 }
 
 TEST_F(ZWaveDevicePanelsGLTest, TheBatteryShowsItsLevelsLowEightBits) {

@@ -124,6 +124,34 @@ TEST(SceneRulesTest, ASceneRunsWhileItHasASecurityOperationOrAKnownDevice) {
     }
 }
 
+TEST(SceneRulesTest, TheOperationsOfARemovedDeviceGoAndTheOthersKeepTheirOrder) {
+    const std::set<uint32_t> devices = {7001, 7002};
+    const auto known = [&](uint32_t id) { return devices.count(id) > 0; };
+    struct Case {
+        const char* parameters;
+        size_t dropped;
+        std::vector<uint32_t> kept; // each kept operation's type
+    } cases[] = {
+        {R"([{"deviceId":7001,"type":2},{"deviceId":7009,"type":2},{"deviceId":7002,"type":2}])", 1, {2, 2}},
+        {R"([{"operation":{},"type":1},{"deviceId":7009,"type":2},{"deviceId":7009,"type":2}])", 2, {1}},
+        {R"([{"deviceId":7009,"type":7}])", 0, {7}}, // not a device's operation
+        {R"([{"deviceId":7001,"type":2},{"operation":{},"type":1}])", 0, {2, 1}},
+        {"[]", 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<scenes::SceneOperation> operations = scenes::readParameters(c.parameters);
+        EXPECT_EQ(scenes::dropGoneDevices(operations, known), c.dropped) << c.parameters;
+        std::vector<uint32_t> types;
+        for (const scenes::SceneOperation& operation : operations) {
+            types.push_back(operation.type);
+            if (operation.type == scenes::kZWaveOperation) {
+                EXPECT_TRUE(known(operation.data["deviceId"].asUInt())) << c.parameters;
+            }
+        }
+        EXPECT_EQ(types, c.kept) << c.parameters;
+    }
+}
+
 TEST(SceneRulesTest, SecurityLevelsKeepTheirEnglishNames) {
     EXPECT_EQ(QelUtils::getFastString(scenes::securityData(2)), "{\"arm_level\":2,\"arm_level_name\":\"Arm stay\"}\n");
     EXPECT_EQ(scenes::levelText(1), 538);

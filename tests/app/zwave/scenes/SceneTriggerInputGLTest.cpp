@@ -79,21 +79,24 @@ protected:
     // The sign-in reply's device list (all twelve devices, 7012 with models
     // 100 and 120, 7006 with 6 and 120); without it the model has not seen
     // a device list.
+    MYJson::Value signInDevices() const {
+        MYJson::Value devices = script["zwave"]["devices"];
+        for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
+            if (devices[i]["id"].asUInt() == 7012) {
+                devices[i]["custom_config"] = "{\"icon\":99,\"models\":[100,120],\"sensor_type\":0}";
+            }
+            if (devices[i]["id"].asUInt() == kThermostat) {
+                devices[i]["custom_config"] = "{\"icon\":6,\"models\":[6,120],\"sensor_type\":0}";
+            }
+        }
+        return devices;
+    }
     void signIn(bool withDevices = true) {
         MYJson::Value reply(MYJson::objectValue);
         reply["status"] = 1;
         reply["zwaveControllerList"] = script["zwave"]["controllers"];
         if (withDevices) {
-            MYJson::Value devices = script["zwave"]["devices"];
-            for (MYJson::ArrayIndex i = 0; i < devices.size(); ++i) {
-                if (devices[i]["id"].asUInt() == 7012) {
-                    devices[i]["custom_config"] = "{\"icon\":99,\"models\":[100,120],\"sensor_type\":0}";
-                }
-                if (devices[i]["id"].asUInt() == kThermostat) {
-                    devices[i]["custom_config"] = "{\"icon\":6,\"models\":[6,120],\"sensor_type\":0}";
-                }
-            }
-            reply["zwaveDeviceList"] = devices;
+            reply["zwaveDeviceList"] = signInDevices();
         }
         scoped->deliver(FRAME_CMD_USER_LOGIN, FRAME_CMD_RES, reply);
         // The catalogue the model asks for after a sign-in.
@@ -503,18 +506,67 @@ TEST_F(ScenesGLTest, AStoredSceneShowsEveryRowKindAndSavesItsEdits) {
     EXPECT_EQ(rowsOf("SceneList").front(), "Security");
 }
 
-TEST_F(ScenesGLTest, EscapeWithAnOpenPickListTakesThePickListAlong) {
+TEST_F(ScenesGLTest, EscapeWithAnOpenPickListClosesItAndKeepsTheNewScene) {
     signIn();
     openPage(SceneEditLayout::create(WINSIZE, 0), "Scene Edit");
     SceneEditLayout* editor = shown<SceneEditLayout>();
     ASSERT_NE(editor, nullptr);
+    editor->setSceneName("Evening");
     clickOn(named<Node>(editor, "add"));
     ASSERT_NE(pickList("SceneList"), nullptr);
     editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
     frames(3);
-    EXPECT_NE(shown<SceneListLayout>(), nullptr) << "the editor went back to the list";
-    EXPECT_EQ(pickList("SceneList"), nullptr) << "its pick list went with it";
+    EXPECT_EQ(pickList("SceneList"), nullptr) << "the list is closed";
+    EXPECT_EQ(shown<SceneEditLayout>(), editor) << "the new scene stays in its editor";
+    EXPECT_EQ(editor->getSceneName(), "Evening");
     runFor(1.0f);
+    editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
+    frames(3);
+    EXPECT_NE(shown<SceneListLayout>(), nullptr) << "a second Escape leaves, as the back arrow does";
+}
+
+TEST_F(ScenesGLTest, ADeviceTheHubRemovesLeavesTheSceneBeingEdited) {
+    signIn();
+    openPage(SceneEditLayout::create(WINSIZE, 5010), "Scene Edit");
+    SceneEditLayout* editor = shown<SceneEditLayout>();
+    ASSERT_NE(editor, nullptr);
+    deliver(FRAME_CMD_SCENE_LIST, kStoredScene);
+    ASSERT_EQ(editor->getOperations().size(), 7u);
+    ASSERT_EQ(editor->getListView()->getItems().size(), 8u);
+    auto uses = [editor](uint32_t device) {
+        for (const scenes::SceneOperation& operation : editor->getOperations()) {
+            if (operation.type == scenes::kZWaveOperation && operation.data["deviceId"].asUInt() == device) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(uses(kGarage));
+    // The "+" list is open when the hub's new list comes without the garage door.
+    editor->getListView()->jumpToBottom();
+    frames(2);
+    clickOn(named<Node>(editor, "add"));
+    ASSERT_NE(pickList("SceneList"), nullptr);
+    MYJson::Value devices(MYJson::arrayValue);
+    for (const MYJson::Value& device : signInDevices()) {
+        if (device["id"].asUInt() != kGarage) {
+            devices.append(device);
+        }
+    }
+    deliver(FRAME_CMD_ZWAVE_DEVICES,
+            "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
+    EXPECT_FALSE(uses(kGarage));
+    EXPECT_EQ(editor->getOperations().size(), 6u) << "the other operations stay";
+    EXPECT_EQ(editor->getListView()->getItems().size(), 7u) << "its row is gone";
+    EXPECT_EQ(pickList("SceneList"), nullptr) << "the list that offered it is closed";
+    // A list that changes nothing of the scene leaves it as it is.
+    deliver(FRAME_CMD_ZWAVE_DEVICES,
+            "{\"status\":1,\"accountDeviceList\":true,\"deviceList\":" + QelUtils::getFastString(devices) + "}");
+    EXPECT_EQ(editor->getOperations().size(), 6u);
+    session.clear();
+    editor->doneCallback(nullptr);
+    ASSERT_EQ(session.count(FRAME_CMD_SCENE_EDIT), 1u);
+    EXPECT_EQ(lastPayload(FRAME_CMD_SCENE_EDIT).find("7009"), std::string::npos) << lastPayload(FRAME_CMD_SCENE_EDIT);
 }
 
 // ----- Triggers ----------------------------------------------------------------
@@ -756,7 +808,7 @@ TEST_F(ScenesGLTest, AStoredTriggerIsShownAsItIsAndALateListLeavesItsScenes) {
     EXPECT_TRUE(boxShows("Edit Success"));
 }
 
-TEST_F(ScenesGLTest, EscapeFromTheTriggerEditorTakesItsPickListAlong) {
+TEST_F(ScenesGLTest, EscapeInTheTriggerEditorClosesItsPickListThenLeaves) {
     signIn();
     openPage(TriggerEditLayout::create(WINSIZE, 0), "TriggerAdd");
     TriggerEditLayout* editor = shown<TriggerEditLayout>();
@@ -767,9 +819,12 @@ TEST_F(ScenesGLTest, EscapeFromTheTriggerEditorTakesItsPickListAlong) {
     ASSERT_NE(pickList("TriggerList"), nullptr);
     editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
     frames(3);
-    EXPECT_NE(shown<TriggerListLayout>(), nullptr);
     EXPECT_EQ(pickList("TriggerList"), nullptr);
+    EXPECT_EQ(shown<TriggerEditLayout>(), editor) << "Escape closes the list first";
     runFor(1.0f);
+    editor->onKeyPressed(EventKeyboard::KeyCode::KEY_ESCAPE, nullptr);
+    frames(3);
+    EXPECT_NE(shown<TriggerListLayout>(), nullptr);
 }
 
 } // namespace scenes_gl_test

@@ -62,6 +62,11 @@ protected:
     void pushFrame(uint8_t cmd, uint8_t type, const std::string& payload) {
         seam.push(cmd, payload, type, netlink::kServerAddress);
     }
+    // The panel's acceptance of an arm or disarm request.
+    void answer(uint8_t cmd) {
+        pushFrame(cmd, FRAME_CMD_RES, R"({"status":1})");
+        frames(2);
+    }
     // The server's push of a pair, taken by the state and the pages.
     void pushState(int level, int status) {
         pushFrame(FRAME_CMD_SECURITY_STATUS_BROADCAST, FRAME_CMD_REQ,
@@ -195,14 +200,23 @@ TEST_F(SecurityScreensInputGLTest, TapsArmAtOnceAndDisarmAfterTheQuestionsTheSta
     ASSERT_EQ(seam.count(FRAME_CMD_SECURITY_STAY), 1u);
     EXPECT_EQ(seam.last().payload, kDefaultPinPayload);
     EXPECT_EQ(title(), "DISARMED") << "nothing changes until the server reports";
+    // The request waits under the busy overlay for the panel's answer.
+    EXPECT_NE(director->getRunningScene()->getChildByName("loading"), nullptr);
     clickOn(screen->getSecondItem());
+    EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_AWAY), 0u) << "the overlay takes the tap";
+    answer(FRAME_CMD_SECURITY_STAY);
+    EXPECT_EQ(director->getRunningScene()->getChildByName("loading"), nullptr) << "the answer ends the wait";
     clickOn(screen->getSecondItem());
+    answer(FRAME_CMD_SECURITY_AWAY);
+    clickOn(screen->getSecondItem());
+    answer(FRAME_CMD_SECURITY_AWAY);
     EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_AWAY), 2u) << "two taps, two requests";
 
     pushState(3, 1);
     clickOn(screen->getFirstItem());
     EXPECT_EQ(seam.count(FRAME_CMD_SECURITY_DISARM), 1u) << "an exit delay disarms without asking";
     EXPECT_EQ(box(), nullptr);
+    answer(FRAME_CMD_SECURITY_DISARM);
 
     struct Question {
         int level, status;
@@ -228,6 +242,7 @@ TEST_F(SecurityScreensInputGLTest, TapsArmAtOnceAndDisarmAfterTheQuestionsTheSta
         frames(2);
         ASSERT_EQ(seam.count(FRAME_CMD_SECURITY_DISARM), 1u);
         EXPECT_EQ(seam.last().payload, kDefaultPinPayload);
+        answer(FRAME_CMD_SECURITY_DISARM);
     }
 
     pushState(3, 2);

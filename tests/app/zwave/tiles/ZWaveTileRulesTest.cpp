@@ -28,7 +28,7 @@ TEST(ZWaveTileRulesTest, EachIconIdGetsItsTile) {
         {1, TileKind::Switch},           {2, TileKind::Dimmer},          {3, TileKind::Light},
         {4, TileKind::Dimmer},           {5, TileKind::LockAll},         {6, TileKind::Thermostat},
         {7, TileKind::ContactSensorAll}, {8, TileKind::MotionSensorAll}, {0, TileKind::Unknown},
-        {9, TileKind::GarageDoor},       {97, TileKind::Unknown},        {98, TileKind::Unknown},
+        {9, TileKind::Unknown},          {97, TileKind::Unknown},        {98, TileKind::Unknown},
         {99, TileKind::Unknown},         {100, TileKind::Unknown},       {0xFFFFFFFFu, TileKind::Unknown},
         {257, TileKind::Unknown}, // not read as its low byte
     };
@@ -47,17 +47,6 @@ TEST(ZWaveTileRulesTest, BooleanReadingIsTrueOnlyForTrueAndNonZeroNumbers) {
         EXPECT_EQ(zwave::readBoolean(json(text)), expected) << text;
     }
     EXPECT_FALSE(zwave::readBoolean(MYJson::Value()));
-}
-
-TEST(ZWaveTileRulesTest, ABarrierIsOpenButWhenItsStateIsClosed) {
-    const std::pair<const char*, bool> cases[] = {
-        {"\"Closed\"", false}, {"\"Closing\"", true}, {"\"Stopped\"", true}, {"\"Opening\"", true},
-        {"\"Opened\"", true},  {"\"\"", false},        {"0", false},           {"255", true},
-        {"252", true},          {"true", true},          {"false", false},       {"null", false},
-    };
-    for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(zwave::readBarrierOpen(json(text)), expected) << text;
-    }
 }
 
 TEST(ZWaveTileRulesTest, ByteFieldsKeepTheLowEightBitsAndTheDimmerStopsAt99) {

@@ -38,7 +38,6 @@ constexpr uint32_t kLock = 7005;
 constexpr uint32_t kThermostat = 7006;
 constexpr uint32_t kContact = 7007;
 constexpr uint32_t kMotion = 7008;
-constexpr uint32_t kGarage = 7009;   // icon 9
 constexpr uint32_t kWater = 7010;    // icon 98, basic and binary-sensor values
 constexpr uint32_t kCoffee = 7011;   // icon 99
 
@@ -217,7 +216,7 @@ TEST_F(ZWaveTilesGLTest, TheHomePageShowsATilePerDeviceAfterTheCameras) {
     ASSERT_EQ(tiles.size(), 16u);
     EXPECT_NE(dynamic_cast<ZWaveIconUnknow*>(tiles[1]), nullptr);
     EXPECT_NE(dynamic_cast<ZWaveIconUnknow*>(tiles[3]), nullptr) << "icon 98";
-    EXPECT_NE(dynamic_cast<ZWaveIconGarageDoor*>(tiles[4]), nullptr) << "icon 9: the garage door's own";
+    EXPECT_NE(dynamic_cast<ZWaveIconUnknow*>(tiles[4]), nullptr) << "icon 9, the garage door: no tile of its own";
     EXPECT_NE(dynamic_cast<ZWaveIconMotionSensorAll*>(tiles[5]), nullptr);
     EXPECT_NE(dynamic_cast<ZWaveIconContactSensorAll*>(tiles[6]), nullptr);
     EXPECT_NE(dynamic_cast<ZWaveIconThermostat*>(tiles[7]), nullptr);
@@ -343,24 +342,6 @@ TEST_F(ZWaveTilesGLTest, EveryTileStartsFromItsStoredValueAndFollowsThePushes) {
         values += child->getName() == "value" ? 1 : 0;
     }
     EXPECT_EQ(values, 1) << "one picture after any number of pushes";
-}
-
-TEST_F(ZWaveTilesGLTest, TheGarageDoorTileFollowsTheBarrierState) {
-    auto* garage = ZWaveIconGarageDoor::craeteIcon(kGarage);
-    ASSERT_NO_FATAL_FAILURE(place({garage}));
-    capture("zwave-tile-garage-closed");
-    EXPECT_PRED2(near, backgroundOf(garage), kSlate) << "stored \"Closed\"";
-    for (const auto& [state, colour] : {std::pair<const char*, Rgba>{"Opening", kAmber}, {"Opened", kAmber},
-                                        {"Closing", kAmber}, {"Closed", kSlate}, {"Stopped", kAmber}}) {
-        push(kGarage, 1, 102, 0, MYJson::Value(state));
-        frame();
-        capture();
-        EXPECT_PRED2(near, backgroundOf(garage), colour) << state;
-    }
-    push(kGarage, 1, 37, 0, MYJson::Value(false)); // not its value
-    frame();
-    capture();
-    EXPECT_PRED2(near, backgroundOf(garage), kAmber);
 }
 
 TEST_F(ZWaveTilesGLTest, TheLockAsksForItsStateAtBuildAndAfterEachLockEvent) {
