@@ -113,6 +113,11 @@ void VideoPlayView::startVideo1() {
     tess::log("tvPlayVideo");
     m_liveFeed.resetTimeBase();
     m_videoPlayer->startVideo(false);
+    // What came after the stream's header while the view was not yet
+    // ready (the key record a road hands on before the header reaches the
+    // main thread) goes to the intake first: without it the picture would
+    // wait for the next key record.
+    m_liveFeed.openIntake(video::FeedGate{true, m_isRealTime.load(), m_isSpeedPlay});
     m_isVideoStarted = true;
 }
 

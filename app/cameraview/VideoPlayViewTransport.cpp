@@ -257,6 +257,7 @@ void VideoPlayView::stopVideo1() {
     }
     m_liveFeed.resetTimeBase();
     m_liveFeed.clearPlayed();
+    m_liveFeed.closeIntake();
     m_isVideoStarted = false;
 }
 

@@ -52,11 +52,23 @@ LiveFeed::~LiveFeed() {
 // ----- Intake ---------------------------------------------------------------
 
 void LiveFeed::pushVideoPacket(const std::string& data, bool isKey, FeedGate gate) {
-    // Until a stream runs in live mode nothing is decrypted, so the chain
-    // stays where it was.
-    if (!gate.started || !gate.live) {
+    // Until the view plays live nothing is decrypted, so the chain stays
+    // where it was.
+    if (!gate.live) {
         return;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_heldMutex);
+        if (!gate.started && !m_intakeOpen) {
+            holdLocked(data, isKey);
+            return;
+        }
+    }
+    gate.started = true;
+    takeIntoIntake(data, isKey, gate);
+}
+
+void LiveFeed::takeIntoIntake(const std::string& data, bool isKey, FeedGate gate) {
     m_liveDeliveries.fetch_add(1);
     const std::string cameraKey = AccountData::getInstance()->getCameraKey();
     m_streamIntake.push(cameraKey, data, isKey, [this, gate](const std::string& record, bool fromKeyRecord) {
@@ -66,6 +78,51 @@ void LiveFeed::pushVideoPacket(const std::string& data, bool isKey, FeedGate gat
             pushVideoRecord(record, gate);
         }
     });
+}
+
+void LiveFeed::holdLocked(const std::string& data, bool isKey) {
+    if (isKey) {
+        // A picture can be made from here: what came before is not needed.
+        m_held.clear();
+        m_heldBytes = 0;
+    } else if (m_held.empty()) {
+        return; // a run without its key record before it
+    }
+    if (m_heldBytes + data.size() > kHeldLimit) {
+        m_held.clear();
+        m_heldBytes = 0;
+        return;
+    }
+    m_held.push_back({data, isKey});
+    m_heldBytes += data.size();
+}
+
+void LiveFeed::openIntake(FeedGate gate) {
+    gate.started = true;
+    // Under the lock: a delivery that comes meanwhile waits and follows.
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    m_intakeOpen = true;
+    std::list<HeldDelivery> held;
+    held.swap(m_held);
+    m_heldBytes = 0;
+    if (!gate.live) {
+        return;
+    }
+    for (const HeldDelivery& delivery : held) {
+        takeIntoIntake(delivery.data, delivery.isKey, gate);
+    }
+}
+
+void LiveFeed::closeIntake() {
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    m_intakeOpen = false;
+    m_held.clear();
+    m_heldBytes = 0;
+}
+
+size_t LiveFeed::heldBytes() {
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    return m_heldBytes;
 }
 
 void LiveFeed::resetIV() { m_streamIntake.reset(); }

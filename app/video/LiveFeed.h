@@ -15,14 +15,19 @@
 //
 // The feed knows nothing of the view: each delivery carries the view's
 // state it is judged by (FeedGate): a stream run or key record is dropped
-// undecrypted unless a stream runs in live mode; a record is queued only in
-// live mode; the queue's rules depend on live and timelapse play.
+// undecrypted unless the view plays live; a record is queued only in live
+// mode; the queue's rules depend on live and timelapse play. What comes
+// live before the view's player is ready (a road hands on the key record
+// that follows a stream header before the view has taken the header on
+// the main thread) is held, from its last key record on, until openIntake
+// hands it to the intake; closeIntake drops it.
 //
 // Threads: the intake runs on the delivering road's thread, under the
 // intake's own lock (two roads may deliver at once). The packet queue and
 // its time base are guarded by the queue's mutex, the played list by its
 // own, the stream description by a third; no two are held at once, except
-// the intake lock before the queue's mutex. The header and extradata are
+// the held deliveries' lock before the intake lock before the queue's
+// mutex. The header and extradata are
 // written on the main thread or the peer-to-peer thread before a player
 // starts reading them; the extradata pointers stay valid until the next
 // change of the description.
@@ -84,6 +89,16 @@ public:
     void pushVideoPacket(const std::string& data, bool isKey, FeedGate gate);
     // Empties the intake's buffer and zeroes its vector.
     void resetIV();
+    // The view's player is ready for a new stream: what was held goes to
+    // the intake, in order, before any later delivery.
+    void openIntake(FeedGate gate);
+    // The view's stream ended: what is held is dropped, and deliveries are
+    // held again until the next openIntake.
+    void closeIntake();
+    // Bytes held until the player is ready; held from a key record on, at
+    // most kHeldLimit (beyond it, nothing until the next key record).
+    [[nodiscard]] size_t heldBytes();
+    static constexpr size_t kHeldLimit = 4u << 20;
     // One decrypted key record: queued in live mode unless empty.
     void pushVideoKeyPacket(const std::string& record, FeedGate gate);
     // The record at the start of `records` (what follows is ignored):
@@ -161,7 +176,17 @@ public:
 private:
     void setExtradataLocked(const std::string& video, size_t videoLength, const std::string& audio,
                             size_t audioLength, bool replaceVideo, bool replaceAudio);
+    void takeIntoIntake(const std::string& data, bool isKey, FeedGate gate);
+    void holdLocked(const std::string& data, bool isKey);
 
+    struct HeldDelivery {
+        std::string data;
+        bool isKey = false;
+    };
+    std::mutex m_heldMutex;                    // taken before the intake's lock
+    bool m_intakeOpen = false;                 // guarded by m_heldMutex
+    std::list<HeldDelivery> m_held;            // guarded by m_heldMutex
+    size_t m_heldBytes = 0;                    // guarded by m_heldMutex
     streamintake::StreamIntake m_streamIntake; // its own lock
     std::atomic<uint64_t> m_liveDeliveries{0};
     PacketQueue m_queue;                       // its own mutex

@@ -72,14 +72,26 @@ bool ZWaveDeviceView::init(tess::Size size, unsigned int deviceId) {
     }
     subscribe(FRAME_CMD_ZWAVE_DEVICES, FRAME_CMD_RES, [this](const netlink::Reply& reply) { deviceReply(reply); });
     subscribe(FRAME_CMD_ZWAVE_DEVICE_SAVE, FRAME_CMD_RES, [this](const netlink::Reply& reply) { savedReply(reply); });
+    // The link came back (the silent sign-in after a drop): what the hub did
+    // meanwhile is asked for again, so the panels show the device as it is.
+    subscribe(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, [this](const netlink::Reply& reply) {
+        if (reply.ok()) {
+            tess::log("ZWaveDeviceView: signed in again; device %u asked for anew", m_deviceId);
+            askForDevice();
+        }
+    });
     return true;
+}
+
+void ZWaveDeviceView::askForDevice() {
+    MYJson::Value request(MYJson::objectValue);
+    request["deviceId"] = static_cast<MYJson::UInt>(m_deviceId);
+    askServer(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request));
 }
 
 void ZWaveDeviceView::onEnter() {
     BaseLayout::onEnter();
-    MYJson::Value request(MYJson::objectValue);
-    request["deviceId"] = static_cast<MYJson::UInt>(m_deviceId);
-    askServer(FRAME_CMD_ZWAVE_DEVICES, QelUtils::getFastString(request));
+    askForDevice();
 
     ZWaveData* model = ZWaveData::getInstance();
     const ZWaveData::t_ZWaveDevice device = model->getDeviceInfoFromDeviceId(m_deviceId);

@@ -64,6 +64,8 @@ private:
     // A request to the server, sent now; its answer reaches the view as
     // every other one of its command does.
     void askServer(uint8_t cmd, const std::string& payload);
+    // Command 150 for the device (on entering, and when the link came back).
+    void askForDevice();
     void deviceReply(const netlink::Reply& reply);
     void savedReply(const netlink::Reply& reply);
 

@@ -306,7 +306,8 @@ bool lanDirectLink(FeedView& view, const std::vector<std::string>& payloads) {
     return arrived;
 }
 
-class LiveFeedRoads : public ::testing::TestWithParam<Road> {
+// The account's camera key and the program's own address, for one test.
+class LiveFeedKeyed : public ::testing::Test {
 protected:
     void SetUp() override {
         savedKey = AccountData::getInstance()->getCameraKey();
@@ -321,6 +322,8 @@ protected:
     std::string savedKey;
     uint32_t savedAddress = 0;
 };
+
+class LiveFeedRoads : public LiveFeedKeyed, public ::testing::WithParamInterface<Road> {};
 
 TEST_P(LiveFeedRoads, TheFeedGivesEveryRecordInOrderWithItsKeyMarkAndTheHeader) {
     const std::vector<Record> sent = [] {
@@ -369,6 +372,102 @@ TEST_P(LiveFeedRoads, TheFeedGivesEveryRecordInOrderWithItsKeyMarkAndTheHeader) 
         EXPECT_EQ(played.time, static_cast<int32_t>(record.time));
         EXPECT_EQ(played.flags, record.flags);
     }
+}
+
+// A camera view as it waits for a stream: live, its player not yet
+// started. The stream header comes through the bus (the main thread);
+// the records after it come on the connection's thread at once, before
+// the view has taken the header and started its player.
+class WaitingView : public netlink::CameraViewLink {
+public:
+    int getCameraId() override { return static_cast<int>(kCamera); }
+    void pushVideoPacket(const std::string& data, bool isKey) override {
+        feed.pushVideoPacket(data, isKey, video::FeedGate{started, true, false});
+    }
+    void pushP2PHeardPacket(const std::string& header) override { (void)feed.takeStreamHeader(header); }
+    void pushP2PVideoPacket(const std::string& data, bool isKey) override { pushVideoPacket(data, isKey); }
+
+    video::LiveFeed feed;
+    bool started = false;
+};
+
+TEST_F(LiveFeedKeyed, WhatComesAfterTheHeaderBeforeThePlayerStartsIsKept) {
+    std::vector<Record> sent = streamRecords();
+    sent.push_back({fakeserver::LiveClip::kVideoKey, 99000, "end"});
+    const std::vector<std::string> payloads = relayPayloads(streamRecords());
+    // The header, then the first key record and its runs come before the
+    // view is ready; the rest after.
+    size_t early = 0;
+    int keys = 0;
+    while (early < payloads.size() && !(kindOf(payloads[early]) == kKeyKind && ++keys == 2)) {
+        ++early;
+    }
+    ASSERT_LT(early, payloads.size());
+
+    WaitingView view;
+    qel::EventCustonListenerManager bus(nullptr);
+    int headers = 0;
+    netlink::Subscription header = bus.subscribe(FRAME_CMD_VIDEO_DATA, [&](const netlink::Reply& reply) {
+        if (kindOf(reply.payload) != kHeaderKind || !view.feed.takeStreamHeader(reply.payload.substr(kRelayPrefix))) {
+            return;
+        }
+        ++headers;
+        // As the camera view starts its player on the header.
+        view.feed.resetIV();
+        view.feed.openIntake(video::FeedGate{true, true, false});
+        view.started = true;
+    });
+    LinuxNetMgr link(&bus);
+    link.setVideoPlayView(&view);
+    {
+        LinuxNetConnect connection(&link, &bus);
+        uint32_t sequence = 1;
+        const auto deliver = [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const std::string block = serverframe::buildInnerBlock(
+                    {sequence++, 5, kLocalAddress, FRAME_CMD_VIDEO_DATA, 0}, payloads[i]);
+                connection.onSocketData(serverframe::wrapBody(kCryptoNone, block));
+            }
+        };
+        deliver(0, early);
+        EXPECT_EQ(view.feed.queuedPackets(), 0u) << "nothing is queued before the player is ready";
+        EXPECT_GT(view.feed.heldBytes(), 0u);
+        bus.update(0.1f);
+        ASSERT_EQ(headers, 1);
+        EXPECT_EQ(view.feed.heldBytes(), 0u);
+        deliver(early, payloads.size());
+    }
+    link.setVideoPlayView(nullptr);
+
+    // Every record from the first key picture on, in order.
+    ASSERT_EQ(view.feed.queuedPackets(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        t_VideoPacket packet = view.feed.getVideoPacket();
+        ASSERT_NE(packet.data, nullptr);
+        EXPECT_EQ(packet.type, sent[i].flags);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(packet.data), packet.data_size), sent[i].payload);
+        std::free(packet.data);
+    }
+}
+
+TEST(LiveFeedHeld, OnlyTheLastKeyRecordOnIsHeldAndAStopDropsIt) {
+    video::LiveFeed feed;
+    const video::FeedGate waiting{false, true, false};
+    feed.pushVideoPacket(std::string(32, 'r'), false, waiting); // a run without its key record
+    EXPECT_EQ(feed.heldBytes(), 0u);
+    feed.pushVideoPacket(std::string(48, 'k'), true, waiting);
+    feed.pushVideoPacket(std::string(32, 'r'), false, waiting);
+    EXPECT_EQ(feed.heldBytes(), 80u);
+    feed.pushVideoPacket(std::string(64, 'k'), true, waiting); // a newer picture replaces them
+    EXPECT_EQ(feed.heldBytes(), 64u);
+    feed.pushVideoPacket(std::string(16, 'r'), false, video::FeedGate{false, false, false}); // not live
+    EXPECT_EQ(feed.heldBytes(), 64u);
+    feed.pushVideoPacket(std::string(video::LiveFeed::kHeldLimit, 'r'), false, waiting); // past the bound
+    EXPECT_EQ(feed.heldBytes(), 0u);
+    feed.pushVideoPacket(std::string(48, 'k'), true, waiting);
+    feed.closeIntake();
+    EXPECT_EQ(feed.heldBytes(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, LiveFeedRoads,

@@ -960,6 +960,38 @@ TEST_F(ZWaveDeviceViewGLTest, AReplyForTheDeviceRebuildsItsPanelsInTheirFrame) {
     EXPECT_EQ(qel::EventCustonListenerManager::getInstance()->subscriberCount(), subscribers);
 }
 
+// The link came back after a drop: the view asks for its device again and
+// its panels show what the hub did meanwhile.
+TEST_F(ZWaveDeviceViewGLTest, AfterTheSilentSignInTheViewShowsTheDeviceAsItIsNow) {
+    addDevice({3}, parametersWith({{1, 37, 0, MYJson::Value(true)}}));
+    ZWaveDeviceView* view = showView();
+    answerRecord(listOfDevice());
+    ASSERT_NE(view->getContainer(), nullptr);
+    auto light = [&] {
+        for (Node* child : view->getContainer()->getChildren()) {
+            if (auto* panel = dynamic_cast<ZWaveModelLight*>(child)) {
+                return panel;
+            }
+        }
+        return static_cast<ZWaveModelLight*>(nullptr);
+    };
+    ASSERT_NE(light(), nullptr);
+    EXPECT_TRUE(light()->isOn());
+
+    session.clear();
+    deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":1})");
+    ASSERT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 1u) << "asked for anew";
+    MYJson::Value now = listOfDevice();
+    now[0]["parameters"] = QelUtils::getFastString(parametersWith({{1, 37, 0, MYJson::Value(false)}}));
+    answerRecord(now);
+    ASSERT_NE(light(), nullptr);
+    EXPECT_FALSE(light()->isOn()) << "the hub's state, not the one before the drop";
+
+    session.clear();
+    deliver(FRAME_CMD_USER_RELOGIN, FRAME_CMD_RES, R"({"status":0})");
+    EXPECT_EQ(session.count(FRAME_CMD_ZWAVE_DEVICES), 0u) << "a refused sign-in asks nothing";
+}
+
 TEST_F(ZWaveDeviceViewGLTest, ADeviceTheServerNoLongerHasIsRemovedAndTheViewGoesHome) {
     for (int records : {0, 2}) {
         SCOPED_TRACE(records);
