@@ -2,6 +2,7 @@
 
 #include "app/common/QelUtils.h"
 #include "app/net/SubscriptionTable.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 
@@ -113,9 +114,76 @@ void EventCustonListenerManager::pushNetworkRecData(EventCustonServerFrame::Cryp
                                                     uint32_t seq, uint32_t src, uint32_t dst,
                                                     uint8_t cmd, uint8_t type,
                                                     std::string payload) {
-    EventCustonServerFrame frame(cry, seq, src, dst, cmd, type, std::move(payload));
+    Queued queued;
+    queued.frame.emplace(cry, seq, src, dst, cmd, type, std::move(payload));
     std::lock_guard<std::mutex> lock(queueMutex);
-    queue.push_back(std::move(frame));
+    queue.push_back(std::move(queued));
+}
+
+void EventCustonListenerManager::pushRefusedFrame() {
+    pushNotice(0, netlink::Unanswered::Refused);
+}
+
+void EventCustonListenerManager::endUnanswered(uint64_t askId, netlink::Unanswered why) {
+    if (askId != 0) {
+        pushNotice(askId, why);
+    }
+}
+
+void EventCustonListenerManager::pushNotice(uint64_t askId, netlink::Unanswered why) {
+    Queued queued;
+    queued.askId = askId;
+    queued.why = why;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    queue.push_back(std::move(queued));
+}
+
+namespace {
+const char* unansweredReason(netlink::Unanswered why) {
+    switch (why) {
+    case netlink::Unanswered::Dropped:
+        return "its queued frame was dropped";
+    case netlink::Unanswered::TimedOut:
+        return "its time passed";
+    case netlink::Unanswered::Refused:
+        return "a frame was refused for its length";
+    }
+    return "";
+}
+} // namespace
+
+void EventCustonListenerManager::endAsk(uint64_t askId, netlink::Unanswered why) {
+    // Held for the call: the handler may end the bus's last registrations.
+    const std::shared_ptr<netlink::detail::SubscriptionTable> current = table;
+    const netlink::detail::SubscriptionTable::Entry* entry = current->entry(askId);
+    if (entry == nullptr || entry->kind != netlink::detail::SubscriptionTable::Kind::Ask) {
+        return; // answered, or given up by its owner
+    }
+    const std::shared_ptr<netlink::UnansweredHandler> handler = entry->unanswered;
+    const int cmd = entry->cmd;
+    current->remove(askId);
+    tess::log("The ask of command %d ends without its answer: %s", cmd, unansweredReason(why));
+    if (handler != nullptr && *handler) {
+        (*handler)(why);
+    }
+}
+
+void EventCustonListenerManager::endEveryAsk(netlink::Unanswered why) {
+    for (const netlink::detail::SubscriptionTable::Entry& entry : table->snapshot()) {
+        if (entry.kind == netlink::detail::SubscriptionTable::Kind::Ask) {
+            endAsk(entry.id, why);
+        }
+    }
+}
+
+void EventCustonListenerManager::endAsksPastTheirTime() {
+    const double current = tess::Clock::monotonicSeconds();
+    for (const netlink::detail::SubscriptionTable::Entry& entry : table->snapshot()) {
+        if (entry.kind == netlink::detail::SubscriptionTable::Kind::Ask && entry.deadline >= 0 &&
+            current >= entry.deadline) {
+            endAsk(entry.id, netlink::Unanswered::TimedOut);
+        }
+    }
 }
 
 size_t EventCustonListenerManager::queuedCount() {
@@ -124,14 +192,21 @@ size_t EventCustonListenerManager::queuedCount() {
 }
 
 void EventCustonListenerManager::update(float /*dt*/) {
-    std::list<EventCustonServerFrame> drained;
+    std::list<Queued> drained;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         drained.swap(queue);
     }
-    for (EventCustonServerFrame& frame : drained) {
-        onServerFrameEvent(&frame);
+    for (Queued& queued : drained) {
+        if (queued.frame.has_value()) {
+            onServerFrameEvent(&*queued.frame);
+        } else if (queued.askId != 0) {
+            endAsk(queued.askId, queued.why);
+        } else {
+            endEveryAsk(queued.why);
+        }
     }
+    endAsksPastTheirTime();
 }
 
 void EventCustonListenerManager::onServerFrameEvent(EventCustonServerFrame* frame) {
@@ -221,13 +296,20 @@ netlink::Subscription EventCustonListenerManager::subscribe(uint8_t cmd, uint8_t
 }
 
 netlink::Subscription EventCustonListenerManager::expect(uint8_t cmd, netlink::ReplyHandler handler,
-                                                         int64_t sequence) {
+                                                         int64_t sequence, netlink::UnansweredHandler unanswered,
+                                                         double seconds) {
     TESS_CHECK(handler != nullptr, "EventCustonListenerManager: an ask needs a handler", netlink::Subscription());
     netlink::detail::SubscriptionTable::Entry entry;
     entry.kind = netlink::detail::SubscriptionTable::Kind::Ask;
     entry.cmd = cmd;
     entry.sequence = sequence < 0 ? netlink::detail::SubscriptionTable::kAny : sequence;
     entry.handler = std::make_shared<netlink::ReplyHandler>(std::move(handler));
+    if (unanswered) {
+        entry.unanswered = std::make_shared<netlink::UnansweredHandler>(std::move(unanswered));
+    }
+    if (seconds > 0) {
+        entry.deadline = tess::Clock::monotonicSeconds() + seconds;
+    }
     return table->add(std::move(entry));
 }
 

@@ -13,6 +13,12 @@
 //     of its command, first in first out among the asks of that command
 //     (or the answer echoing its sequence number), once: one answer goes
 //     to one ask, while the subscribers of the command hear it too.
+// An ask may also end without its answer, and then its unanswered handler
+// is called once instead: when its time-out passes (checked at each drain,
+// on the engine clock), when the session manager drops the queued frame it
+// was sent as (endUnanswered), or when a frame is refused for its length
+// (pushRefusedFrame: its command cannot be read, so every ask waiting
+// ends). These notices go through the queue, in order with the frames.
 // Registering, removing and delivery all run on the main thread; the
 // registrations have no lock.
 //
@@ -34,6 +40,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace tess {
@@ -120,6 +127,12 @@ public:
     // Any thread.
     void pushNetworkRecData(EventCustonServerFrame::Crypto cry, uint32_t seq, uint32_t src,
                             uint32_t dst, uint8_t cmd, uint8_t type, std::string payload);
+    // A frame refused for its length: at the drain every ask then waiting
+    // ends unanswered (Refused).
+    void pushRefusedFrame();
+    // The ask of that id (Subscription::id) ends unanswered for that reason
+    // at the next drain, unless its answer or its owner comes first.
+    void endUnanswered(uint64_t askId, netlink::Unanswered why);
 
     // Main thread from here on.
     void update(float dt);
@@ -140,7 +153,16 @@ public:
     // The next answer (type 1) of the command not taken by an earlier ask, or
     // with a sequence (>= 0) the answer that echoes it; the handler is called
     // once and the token is then inactive. Ending the token gives the wait up.
-    [[nodiscard]] netlink::Subscription expect(uint8_t cmd, netlink::ReplyHandler handler, int64_t sequence = -1);
+    // With an unanswered handler it hears the ask's end without an answer;
+    // with seconds above 0 the ask gives up (TimedOut) that long from now.
+    [[nodiscard]] netlink::Subscription expect(uint8_t cmd, netlink::ReplyHandler handler, int64_t sequence = -1,
+                                               netlink::UnansweredHandler unanswered = nullptr,
+                                               double seconds = 0);
+    // The ask whose frame is being handed to a send road now (0: none):
+    // Session::ask marks it around the send, so the session manager can
+    // tell which ask a queued frame belongs to.
+    void setAskBeingSent(uint64_t askId) { askBeingSent = askId; }
+    [[nodiscard]] uint64_t getAskBeingSent() const { return askBeingSent; }
 
     [[nodiscard]] size_t listenerCount() const;
     [[nodiscard]] size_t subscriberCount() const;
@@ -150,10 +172,22 @@ public:
     static EventCustonListenerManager* instancs;
 
 private:
+    // A received frame, or a notice that ends asks unanswered.
+    struct Queued {
+        std::optional<EventCustonServerFrame> frame;
+        uint64_t askId = 0; // a notice for one ask; 0 with Refused: every ask
+        netlink::Unanswered why = netlink::Unanswered::Dropped;
+    };
+
     void attachScheduler(tess::Scheduler* scheduler);
+    void pushNotice(uint64_t askId, netlink::Unanswered why);
+    void endAsk(uint64_t askId, netlink::Unanswered why);
+    void endEveryAsk(netlink::Unanswered why);
+    void endAsksPastTheirTime();
 
     std::shared_ptr<netlink::detail::SubscriptionTable> table;
-    std::list<EventCustonServerFrame> queue; // guarded by queueMutex
+    std::list<Queued> queue; // guarded by queueMutex
+    uint64_t askBeingSent = 0; // main thread
     std::mutex queueMutex;
     tess::Scheduler* scheduler = nullptr; // not owned
 };

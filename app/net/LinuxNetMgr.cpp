@@ -4,6 +4,7 @@
 #include "app/common/MYJson.h"
 #include "app/common/QelUtils.h"
 #include "app/common/Utils.h"
+#include "app/net/ClearFrames.h"
 #include "app/net/ConnectState.h"
 #include "app/net/DeviceFrames.h"
 #include "app/net/EventCustonServerFrame.h"
@@ -391,11 +392,16 @@ bool LinuxNetMgr::NetProcess() {
     }
     chunk.resize(static_cast<size_t>(n));
     const bool partialBefore = !parser.pending().empty();
+    const uint64_t refusedBefore = parser.refusedForLength();
     int frames = 0;
     parser.onSocketData(chunk, netlink::account().getAESKey(), [this, &frames](uint8_t crypto, const std::string& block) {
         ++frames;
         onFrameEvent(crypto, block);
     });
+    if (parser.refusedForLength() != refusedBefore) {
+        // Whichever request it answered will not hear from it.
+        bus->pushRefusedFrame();
+    }
     noteStreamLife(chunk, partialBefore, frames, !parser.pending().empty());
     return true;
 }
@@ -523,6 +529,16 @@ void LinuxNetMgr::resumeSignIn() {
     }
 }
 
+bool LinuxNetMgr::onApplicationServer() {
+    const std::string host = getCurrentHost();
+    if (host.empty()) {
+        return false;
+    }
+    const bool registration =
+        (host == REGISTER_SERVERR_DOMAIN || host == REGISTER_SERVERR_IP) && getCurrentPort() == REGISTER_SERVERR_PORT;
+    return !registration;
+}
+
 void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     if (crypto != kCryptoRSA && crypto != kCryptoAES && crypto != kCryptoNone) {
         return;
@@ -535,6 +551,11 @@ void LinuxNetMgr::onFrameEvent(uint8_t crypto, const std::string& block) {
     const uint32_t destination = QelUtils::networkStringPointToUint32(block, serverframe::kDestinationOffset);
     const uint8_t cmd = static_cast<uint8_t>(block[serverframe::kCommandOffset]);
     const uint8_t type = static_cast<uint8_t>(block[serverframe::kTypeOffset]);
+    if (!netlink::clearFrameTaken(crypto, cmd, onApplicationServer(), !netlink::account().getSessionKey().empty())) {
+        tess::log("OnFrame(%s,%s): in the clear, but the server sends it under the account's key; not taken",
+                  getCMDName(cmd).c_str(), getCMDType(type).c_str());
+        return;
+    }
     std::string payload = block.substr(serverframe::heardSize2);
     auto logFrame = [&] {
         if (netlink::isDeviceBound(cmd, type, destination)) {

@@ -155,6 +155,8 @@ public:
     bool isShutDown() const { return shutDownDone; }
 
     std::string getCurrentHost();
+    // Connected (or connecting) to a server other than the registration server.
+    bool onApplicationServer();
     unsigned getCurrentPort();
     // The relogin request that resumes the account's session (the public
     // key, user id, mode and AES key as "token"); "" while the account

@@ -51,6 +51,13 @@ struct Reply {
 
 using ReplyHandler = std::function<void(const Reply&)>;
 
+// Why an ask ended without its answer: the session manager dropped its
+// queued frame (its expiry, or the queue cleared by a change of server),
+// its time-out passed, or a frame was refused for its length (its command
+// cannot be read, so every ask waiting then ends).
+enum class Unanswered { Dropped, TimedOut, Refused };
+using UnansweredHandler = std::function<void(Unanswered)>;
+
 namespace detail {
 class SubscriptionTable;
 }
@@ -72,6 +79,8 @@ public:
     // Whether it is still registered: an ask's token stops being so once its
     // answer has been handed over.
     [[nodiscard]] bool active() const;
+    // The registration's number on its bus (0: none).
+    [[nodiscard]] uint64_t id() const { return m_id; }
 
 private:
     friend class detail::SubscriptionTable;

@@ -145,6 +145,7 @@ bool ServerChangeMgr::sendFrame(uint8_t cmd, uint8_t type, const std::string& da
     frame.cry = cry;
     frame.dst = dst;
     frame.time = now();
+    frame.ask = bus != nullptr ? bus->getAskBeingSent() : 0;
     tess::log("sendFrame[cmd=%d,type=%d]\n", cmd, type);
     m_frameList.push_back(std::move(frame));
     return true;
@@ -169,8 +170,15 @@ bool ServerChangeMgr::sendFrameImmediate(uint8_t cmd, uint8_t type, const std::s
 void ServerChangeMgr::cleanQueue() {
     for (const t_Frame& frame : m_frameList) {
         tess::log("清空Frame[cmd=%d,type=%d]", frame.cmd, frame.type);
+        dropped(frame);
     }
     m_frameList.clear();
+}
+
+void ServerChangeMgr::dropped(const t_Frame& frame) {
+    if (bus != nullptr) {
+        bus->endUnanswered(frame.ask, netlink::Unanswered::Dropped);
+    }
 }
 
 void ServerChangeMgr::setChangeStatus(Status status) {
@@ -386,6 +394,10 @@ void ServerChangeMgr::sendHead(const char* logFormat) {
     if (head.cmd == FRAME_CMD_USER_RELOGIN) {
         m_tReloginSentAt = now();
     }
+    if (isSignInRequest(head.cmd) && !m_bKeyOfThisConnection) {
+        m_unansweredSignIn = head;
+        m_tSignInSentAt = now();
+    }
     m_frameList.pop_front();
 }
 
@@ -405,6 +417,36 @@ void ServerChangeMgr::watchRelogin(int64_t current, bool connected) {
     }
     if (current - m_tReloginSentAt > kReloginAnswerWait) {
         relearnServerKey();
+    }
+}
+
+bool ServerChangeMgr::isSignInRequest(uint8_t cmd) {
+    return cmd == FRAME_CMD_DISPATCH || cmd == FRAME_CMD_USER_LOGIN || cmd == FRAME_CMD_SOCIAL_LOGIN;
+}
+
+void ServerChangeMgr::watchSignIn(int64_t current, bool connected) {
+    if (m_tSignInSentAt == 0) {
+        return;
+    }
+    if (!connected) {
+        // Lost with the connection; the page's own wait decides what follows.
+        m_tSignInSentAt = 0;
+        return;
+    }
+    if (current - m_tSignInSentAt <= kReloginAnswerWait) {
+        return;
+    }
+    tess::log("ServerChangeMgr: the request of command %d got no answer in %lld s; the server's key is asked for again",
+              m_unansweredSignIn.cmd, static_cast<long long>(kReloginAnswerWait));
+    m_tSignInSentAt = 0;
+    setServerRsaKey("");
+    // Ahead of what waits, and as young as when it was first queued: its
+    // ask keeps waiting for it.
+    m_frameList.push_front(m_unansweredSignIn);
+    if (isRegisterServer()) {
+        setChangeStatus(REGISTER_SERVER_GET_ADDR_ID);
+    } else {
+        setChangeStatus(APP_SERVER_GET_RSA_KEY);
     }
 }
 
@@ -431,10 +473,13 @@ void ServerChangeMgr::update(float /*dt*/) {
     const int64_t current = now();
     if (!m_frameList.empty() && current - m_frameList.front().time > kFrameExpiry) {
         tess::log("超时Frame[cmd=%d,type=%d]", m_frameList.front().cmd, m_frameList.front().type);
+        dropped(m_frameList.front());
         m_frameList.pop_front();
     }
     watchRelogin(current, link->GetConnectState() == netlink::kConnected);
+    watchSignIn(current, link->GetConnectState() == netlink::kConnected);
     if (link->GetConnectState() != netlink::kConnected) {
+        m_bKeyOfThisConnection = false;
         if (m_tStatusTime == 0) {
             m_tStatusTime = current;
         }
@@ -542,6 +587,7 @@ void ServerChangeMgr::onAddrIdReply(const MYJson::Value& reply) {
     }
     SRCADDRID = static_cast<uint32_t>(reply.isObject() && reply.isMember("addrId") ? reply["addrId"].asUInt() : 0);
     setServerRsaKey(textOf(reply, "publicKey"));
+    m_bKeyOfThisConnection = true;
     applyWebAddress(reply);
     saveSrcAddrId();
     applyVersionInfo(reply);
@@ -560,6 +606,7 @@ void ServerChangeMgr::onServerKeyReply(const MYJson::Value& reply) {
         tess::log("ServerChangeMgr: a server key from the server left behind is not taken");
     } else {
         setServerRsaKey(textOf(memberOf(reply, "info"), "public_key"));
+        m_bKeyOfThisConnection = true;
     }
     applyWebAddress(reply);
     applyVersionInfo(reply);
@@ -663,6 +710,9 @@ void ServerChangeMgr::onServerFrameEvent(EventCustonServerFrame* frame) {
             onReloginResult(payload);
             return;
         }
+    }
+    if (reply && isSignInRequest(cmd) && cmd == m_unansweredSignIn.cmd) {
+        m_tSignInSentAt = 0; // the server read it, whatever it answered
     }
     if (cmd == FRAME_CMD_PLAN_LIST && reply) {
         account.updatePlanInfo(payload);

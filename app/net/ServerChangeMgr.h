@@ -44,6 +44,7 @@ public:
         int cry = kCryptoNone;
         uint32_t dst = 0xFFFFFFFF;
         int64_t time = 0;
+        uint64_t ask = 0; // the bus's ask waiting for its answer (0: none)
     };
 
     static constexpr float kTickInterval = 0.1f;     // seconds
@@ -101,6 +102,8 @@ public:
 
 private:
     void sendHead(const char* logFormat);
+    // Tells the frame's ask, if one waits, that its frame will never go.
+    void dropped(const t_Frame& frame);
     // Asks the link to reconnect when it is connected to another server
     // than the endpoint in use.
     void reconnectIfElsewhere();
@@ -113,6 +116,13 @@ private:
     // of the queue and walks the server's states again.
     void watchRelogin(int64_t current, bool connected);
     void relearnServerKey();
+    // Notes a dispatch or sign-in request sent under a key learned on an
+    // earlier connection; one the server leaves unanswered past
+    // kReloginAnswerWait on a connected link was not readable to it (a
+    // restarted server holds a new key): the key is forgotten, the request
+    // goes back to the head of the queue and the states are walked again.
+    void watchSignIn(int64_t current, bool connected);
+    [[nodiscard]] static bool isSignInRequest(uint8_t cmd);
     void applyVersionInfo(const MYJson::Value& reply);
     void applyWebAddress(const MYJson::Value& reply);
     void onReloginResult(const std::string& payload);
@@ -129,6 +139,10 @@ private:
     bool m_bVersionChecked = false;
     int64_t m_tReloginSentAt = 0; // 0: no relogin waits for its answer
     uint64_t m_reloginsSeen = 0;  // the link's relogin count at the last tick
+    // Whether the server key in use was learned on the present connection.
+    bool m_bKeyOfThisConnection = false;
+    t_Frame m_unansweredSignIn;      // the sign-in request watched (cmd 0: none)
+    int64_t m_tSignInSentAt = 0;     // when it went
 
     tess::Scheduler* scheduler;
     LinuxNetMgr* link;

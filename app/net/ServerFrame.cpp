@@ -226,6 +226,7 @@ void FrameParser::onSocketData(const std::string& chunk, const std::string& aesK
         const uint32_t bodyLength = QelUtils::networkStringPointToUint32(data, start + 2);
         if (bodyLength > kMaxBodyLength) {
             tess::log("\n*****len error!!****** announced %u bytes, the limit is %u\n", bodyLength, kMaxBodyLength);
+            ++lengthRefusals;
             return;
         }
         const size_t frameLength = static_cast<size_t>(bodyLength) + kFrameOverhead;

@@ -103,9 +103,12 @@ public:
     // Forgets a partial frame (the link's disconnect).
     void clear() { recvBuffer.clear(); }
     [[nodiscard]] const std::string& pending() const { return recvBuffer; }
+    // How many frames were refused for their announced length so far.
+    [[nodiscard]] uint64_t refusedForLength() const { return lengthRefusals; }
 
 private:
     std::string recvBuffer; // empty, or the front of one frame from 0xFF
+    uint64_t lengthRefusals = 0;
 };
 
 } // namespace serverframe

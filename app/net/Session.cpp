@@ -9,8 +9,23 @@
 
 namespace netlink {
 
-Subscription Session::ask(const Request& request, ReplyHandler onReply) {
-    int sequence = -1;
+Subscription Session::ask(const Request& request, ReplyHandler onReply, UnansweredHandler onUnanswered) {
+    if (request.road == Request::Road::SendEchoed) {
+        // The answer is known by the sequence the send hands back; the
+        // road queues nothing, so the ask is made once the frame is out.
+        int sequence = -1;
+        if (!sendFrame2(request.cmd, request.type, request.payload, &sequence, request.crypto,
+                        request.destination)) {
+            return Subscription();
+        }
+        return bus().expect(request.cmd, std::move(onReply), static_cast<int64_t>(static_cast<uint32_t>(sequence)),
+                            std::move(onUnanswered), request.answerWithin);
+    }
+    // Made before the send, so the session manager can note which ask a
+    // queued frame belongs to; answers are delivered at a later drain.
+    Subscription token = bus().expect(request.cmd, std::move(onReply), -1, std::move(onUnanswered),
+                                      request.answerWithin);
+    bus().setAskBeingSent(token.id());
     bool sent = false;
     switch (request.road) {
     case Request::Road::QueueIfLinked:
@@ -20,19 +35,15 @@ Subscription Session::ask(const Request& request, ReplyHandler onReply) {
         sent = queueFrame(request.cmd, request.type, request.payload, request.crypto, request.destination);
         break;
     case Request::Road::Send:
+    case Request::Road::SendEchoed:
         sent = sendFrame(request.cmd, request.type, request.payload, request.crypto, request.destination);
         break;
-    case Request::Road::SendEchoed:
-        sent = sendFrame2(request.cmd, request.type, request.payload, &sequence, request.crypto,
-                          request.destination);
-        break;
     }
+    bus().setAskBeingSent(0);
     if (!sent) {
         return Subscription();
     }
-    return bus().expect(request.cmd, std::move(onReply),
-                        request.road == Request::Road::SendEchoed ? static_cast<int64_t>(static_cast<uint32_t>(sequence))
-                                                                  : -1);
+    return token;
 }
 
 Subscription Session::ask(uint8_t cmd, const std::string& payload, ReplyHandler onReply) {

@@ -22,7 +22,11 @@
 // answer to the asker alone (the bus's expect: the next answer of that
 // command not taken by an earlier ask, or the one echoing the request's
 // sequence number); `bus().subscribe` hears the frames of a command. Both
-// answer a token that ends the registration when it goes.
+// answer a token that ends the registration when it goes. An ask has an
+// end of its own: when its request's time-out passes, when the session
+// manager drops its queued frame, or when a frame is refused for its
+// length, its unanswered handler is called instead of the reply handler
+// and the answer that may come later goes to no one's ask.
 //
 // Threads: the sends and the state readers may be called from any thread
 // (the link serialises its own writes); `bus()` and `scheduler()` hand out
@@ -58,6 +62,10 @@ constexpr uint32_t kServerAddress = 0xFFFFFFFFu;
 // decides who gets it); no reply comes back.
 constexpr uint32_t kDevicesAddress = 0xFFFFFFFEu;
 
+// How long an ask waits for its answer unless its request says otherwise:
+// the common busy overlay's wait.
+constexpr double kAnswerWaitSeconds = 120;
+
 // A request to send and the road it takes (see the class comment above):
 // by default queued while the link is up, AES, to the server.
 struct Request {
@@ -73,6 +81,8 @@ struct Request {
     uint8_t type = FRAME_CMD_REQ;
     int crypto = kCryptoAES;
     uint32_t destination = kServerAddress;
+    // Seconds the ask waits for the answer before it gives up (0: for ever).
+    double answerWithin = kAnswerWaitSeconds;
 };
 
 // The request of cmd and payload on that road, with that crypto byte, to
@@ -87,9 +97,12 @@ public:
     // ----- Requests and their answers (main thread) --------------------------
 
     // Sends the request and waits for its answer on bus(): onReply is called
-    // once with it, on the main thread, unless the token goes first. The token
-    // holds nothing (and nothing waits) when the road refused the request.
-    [[nodiscard]] Subscription ask(const Request& request, ReplyHandler onReply);
+    // once with it, on the main thread, unless the token goes first, or
+    // onUnanswered (may be null) once if the ask ends without it (see the
+    // class comment). The token holds nothing (and nothing waits) when the
+    // road refused the request.
+    [[nodiscard]] Subscription ask(const Request& request, ReplyHandler onReply,
+                                   UnansweredHandler onUnanswered = nullptr);
     // The default road: queued while the link is up, AES, to the server.
     [[nodiscard]] Subscription ask(uint8_t cmd, const std::string& payload, ReplyHandler onReply);
 

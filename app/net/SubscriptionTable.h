@@ -32,6 +32,10 @@ public:
         // Shared with the delivery's snapshot, so a handler that ends its own
         // registration (or its owner) is not destroyed while it runs.
         std::shared_ptr<ReplyHandler> handler;
+        // Ask: called when it ends without its answer (may be null), and the
+        // engine clock's monotonic second it gives up at (below 0: never).
+        std::shared_ptr<UnansweredHandler> unanswered;
+        double deadline = -1;
     };
 
     // Registers the entry (its id is given here) and answers its token.
@@ -72,6 +76,11 @@ public:
                                                  [&](const Entry& entry) { return entry.kind == kind; }));
     }
     [[nodiscard]] std::vector<Entry> snapshot() const { return m_entries; }
+    // The entry of that id, or null.
+    [[nodiscard]] const Entry* entry(uint64_t id) const {
+        const auto found = find(id);
+        return found != m_entries.end() ? &*found : nullptr;
+    }
 
 private:
     // The entries stay in id order (ids only grow and entries are only

@@ -286,8 +286,8 @@ void LoginScene::forgottenCallback(tess::Ref* /*sender*/) {
 }
 
 void LoginScene::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
-    (void)m_requests.askQuietly(signin::queuedRequest(cmd, payload, crypto),
-                                [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    (void)m_requests.ask(signin::queuedRequest(cmd, payload, crypto),
+                         [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, signin::signInWait());
 }
 
 void LoginScene::onServerFrameEvent(const netlink::Reply& reply) {

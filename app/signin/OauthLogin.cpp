@@ -238,8 +238,8 @@ void OauthLogin::oauthLogin(const std::string& type, const std::string& uuid) {
 }
 
 void OauthLogin::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
-    (void)m_requests.askQuietly(signin::queuedRequest(cmd, payload, crypto),
-                                [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    (void)m_requests.ask(signin::queuedRequest(cmd, payload, crypto),
+                         [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, signin::signInWait());
 }
 
 void OauthLogin::onServerFrameEvent(const netlink::Reply& reply) {

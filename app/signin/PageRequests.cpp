@@ -15,6 +15,18 @@ namespace signin {
 namespace {
 } // namespace
 
+AskStyle signInWait() {
+    AskStyle style = AskStyle::quiet();
+    style.onUnanswered = [](netlink::Unanswered why) {
+        if (why == netlink::Unanswered::TimedOut) {
+            return;
+        }
+        HideLoading();
+        showMessageBox(Language::GetShowStringByKey(kTextOopsTryAgain), "", nullptr);
+    };
+    return style;
+}
+
 netlink::Request queuedRequest(uint8_t cmd, const std::string& payload, int crypto) {
     return netlink::requestOn(netlink::Request::Road::Queue, cmd, payload, crypto);
 }
@@ -39,7 +51,18 @@ bool PageRequests::ask(const netlink::Request& request, netlink::ReplyHandler on
             handler(reply);
         };
     }
-    netlink::Subscription token = netlink::session().ask(request, whileOnStage(std::move(handler)));
+    netlink::Request timed = request;
+    timed.answerWithin = answerWithin(style);
+    netlink::UnansweredHandler unanswered = whenUnanswered(style);
+    tess::Node* page = m_page;
+    netlink::Subscription token = netlink::session().ask(
+        timed, whileOnStage(std::move(handler)), [page, unanswered = std::move(unanswered)](netlink::Unanswered why) {
+            if (page == nullptr || !page->isRunning()) {
+                return;
+            }
+            const tess::RefPtr<tess::Node> hold(page);
+            unanswered(why);
+        });
     if (!token.active()) {
         if (style.refusalBox) {
             showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);

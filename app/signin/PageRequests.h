@@ -54,6 +54,14 @@ private:
     netlink::Subscriptions m_held;
 };
 
+// How the sign-in routine waits: it shows and hides its own overlay
+// (kept up from the dispatch request to the sign-in reply), so the ask
+// shows none; a request whose frame is dropped, or whose answer is refused
+// for its length, takes that overlay down and shows the sign-in's own word
+// for a failed try, "Oops! Please Try Again." (text 612), as its overlay
+// does at its time-out; at the time-out itself the overlay speaks.
+AskStyle signInWait();
+
 // A request of the sign-in that the session manager queues (taken even with
 // the link down and sent once the server in use is ready), with the crypto byte.
 netlink::Request queuedRequest(uint8_t cmd, const std::string& payload, int crypto);

@@ -270,7 +270,7 @@ void RegisterScene::backCallback(tess::Ref* /*sender*/) {
 
 void RegisterScene::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
     (void)ask(signin::queuedRequest(cmd, payload, crypto),
-              [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, AskStyle::quiet());
+              [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, signin::signInWait());
 }
 
 void RegisterScene::onServerFrameEvent(const netlink::Reply& reply) {

@@ -535,8 +535,8 @@ void TutorialScene::showPag5() {
 }
 
 void TutorialScene::askThroughSession(uint8_t cmd, const std::string& payload, int crypto) {
-    (void)m_requests.askQuietly(signin::queuedRequest(cmd, payload, crypto),
-                                [this](const netlink::Reply& reply) { onServerFrameEvent(reply); });
+    (void)m_requests.ask(signin::queuedRequest(cmd, payload, crypto),
+                         [this](const netlink::Reply& reply) { onServerFrameEvent(reply); }, signin::signInWait());
 }
 
 void TutorialScene::onServerFrameEvent(const netlink::Reply& reply) {

@@ -8,6 +8,7 @@
 #include "app/widgets/PageFrame.h"
 #include "app/widgets/PopListView.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerKeyboard.h"
@@ -23,6 +24,9 @@ const char* const kBusyName = "loading";
 const char* const kBoxName = "PopListView";
 const char* const kPickListName = "UIEditCellButton::showCallback";
 constexpr int kKeyPriority = 1;
+// An ask whose overlay ends itself waits this much longer, so the overlay's
+// own time-out (and its box) comes first.
+constexpr double kOverlayFirstSeconds = 1;
 
 // The screens on the stage in the order they entered it, and the one
 // keyboard listener that serves them (there while the list is not empty).
@@ -54,6 +58,35 @@ std::function<void(tess::Ref*)> BaseLayout::backToCallback() {
 
 // ----- Requests and their answers -------------------------------------------------
 
+double answerWithin(const AskStyle& style) {
+    const double seconds = style.seconds > 0 ? style.seconds : netlink::kAnswerWaitSeconds;
+    return style.overlayEndsItself() ? seconds + kOverlayFirstSeconds : seconds;
+}
+
+netlink::UnansweredHandler whenUnanswered(const AskStyle& style) {
+    return [style](netlink::Unanswered why) {
+        const bool overlayAnswered = why == netlink::Unanswered::TimedOut && style.overlayEndsItself();
+        if (style.overlay && !overlayAnswered) {
+            HideLoading();
+        }
+        if (style.onUnanswered) {
+            style.onUnanswered(why);
+        } else if (style.refusalBox && !overlayAnswered) {
+            showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+        }
+    };
+}
+
+netlink::UnansweredHandler BaseLayout::whileOnStage(netlink::UnansweredHandler handler) {
+    return [this, handler = std::move(handler)](netlink::Unanswered why) {
+        if (!isRunning()) {
+            return;
+        }
+        const tess::RefPtr<BaseLayout> hold(this);
+        handler(why);
+    };
+}
+
 netlink::ReplyHandler BaseLayout::whileOnStage(netlink::ReplyHandler handler) {
     return [this, handler = std::move(handler)](const netlink::Reply& reply) {
         if (!isRunning()) {
@@ -64,9 +97,13 @@ netlink::ReplyHandler BaseLayout::whileOnStage(netlink::ReplyHandler handler) {
     };
 }
 
-bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) {
+void BaseLayout::pruneAsks() {
     m_asks.erase(std::remove_if(m_asks.begin(), m_asks.end(), [](const Waiting& waiting) { return !waiting.token.active(); }),
                  m_asks.end());
+}
+
+bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onReply, const AskStyle& style) {
+    pruneAsks();
     netlink::ReplyHandler handler = std::move(onReply);
     if (style.overlay && style.hideOnAnswer) {
         handler = [handler = std::move(handler)](const netlink::Reply& reply) {
@@ -74,7 +111,10 @@ bool BaseLayout::ask(const netlink::Request& request, netlink::ReplyHandler onRe
             handler(reply);
         };
     }
-    netlink::Subscription token = netlink::session().ask(request, whileOnStage(std::move(handler)));
+    netlink::Request timed = request;
+    timed.answerWithin = answerWithin(style);
+    netlink::Subscription token =
+        netlink::session().ask(timed, whileOnStage(std::move(handler)), whileOnStage(whenUnanswered(style)));
     if (!token.active()) {
         if (style.refusalBox) {
             showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
@@ -105,12 +145,14 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
     // The answer first seen goes through fits here, not in the handler
     // given to ask: one turned down must leave the overlay up.
     const uint8_t cmd = request.cmd;
+    const netlink::UnansweredHandler unanswered = whenUnanswered(style);
+    const double deadline = tess::Clock::monotonicSeconds() + answerWithin(style);
     auto take = std::make_shared<netlink::ReplyHandler>();
-    *take = [this, cmd, fits = std::move(fits), onReply = std::move(onReply), overlay = style.overlay,
-             self = std::weak_ptr<netlink::ReplyHandler>(take)](const netlink::Reply& reply) {
+    *take = [this, cmd, fits = std::move(fits), onReply = std::move(onReply), overlay = style.overlay, unanswered,
+             deadline, self = std::weak_ptr<netlink::ReplyHandler>(take)](const netlink::Reply& reply) {
         if (!fits(reply)) {
             if (const std::shared_ptr<netlink::ReplyHandler> again = self.lock()) {
-                waitForFitting(cmd, again);
+                waitForFitting(cmd, again, unanswered, deadline);
             }
             return;
         }
@@ -119,20 +161,32 @@ bool BaseLayout::askFor(const netlink::Request& request, std::function<bool(cons
         }
         onReply(reply);
     };
-    AskStyle sent = style;
-    sent.overlay = false;
-    if (!ask(request, [take](const netlink::Reply& reply) { (*take)(reply); }, sent)) {
+    pruneAsks();
+    netlink::Request timed = request;
+    timed.answerWithin = answerWithin(style);
+    netlink::Subscription token = netlink::session().ask(
+        timed, whileOnStage([take](const netlink::Reply& reply) { (*take)(reply); }), whileOnStage(unanswered));
+    if (!token.active()) {
+        if (style.refusalBox) {
+            showMessageBox(Language::GetShowStringByKey(kTextCannotConnect), "", nullptr);
+        }
         return false;
     }
+    m_asks.push_back(Waiting{request.cmd, std::move(token)});
     if (style.overlay) {
         ShowLoading(style.noPopView, style.removeOnTimeout, style.seconds);
     }
     return true;
 }
 
-void BaseLayout::waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take) {
-    m_asks.push_back(Waiting{
-        cmd, netlink::session().bus().expect(cmd, whileOnStage([take](const netlink::Reply& reply) { (*take)(reply); }))});
+void BaseLayout::waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take,
+                                const netlink::UnansweredHandler& unanswered, double deadline) {
+    // The rest of the first wait's time; a wait already past it ends at
+    // the next drain.
+    const double left = std::max(deadline - tess::Clock::monotonicSeconds(), 0.001);
+    m_asks.push_back(Waiting{cmd, netlink::session().bus().expect(
+                                      cmd, whileOnStage([take](const netlink::Reply& reply) { (*take)(reply); }), -1,
+                                      whileOnStage(unanswered), left)});
 }
 
 void BaseLayout::subscribe(uint8_t cmd, netlink::ReplyHandler handler) {

@@ -49,6 +49,14 @@ struct PageFrame;
 // How a screen waits for an answer: the busy overlay (LoadingLayer.h:
 // its time-out box, what its time-out does, its seconds) and whether a
 // refused request shows the "Cannot connect" box.
+//
+// The ask itself gives up after `seconds` too (a second later when the
+// overlay acts at its own time-out, so the overlay speaks first), and ends
+// when its queued frame is dropped or a frame is refused for its length.
+// Then the overlay is taken down (unless it already went at its own
+// time-out) and onUnanswered is called; without one, the "Cannot connect"
+// box (text 611) is shown when refusalBox is set, except at a time-out
+// the overlay has already answered.
 struct AskStyle {
     bool overlay = true;
     bool noPopView = false;
@@ -58,6 +66,12 @@ struct AskStyle {
     // False: the overlay stays when the answer comes; the handler or a
     // later frame takes it down (HideLoading).
     bool hideOnAnswer = true;
+    // The page's own word when the ask ends without its answer (may be null).
+    netlink::UnansweredHandler onUnanswered;
+
+    // Whether the overlay ends itself at its time-out (removed, with or
+    // without its box).
+    [[nodiscard]] bool overlayEndsItself() const { return overlay && (!noPopView || removeOnTimeout); }
 
     // Neither overlay nor box: a request sent from an answer's handler.
     static AskStyle quiet() {
@@ -73,6 +87,12 @@ struct AskStyle {
         return style;
     }
 };
+
+// The time-out the ask of that style waits for its answer, and what it
+// does when it ends without one (see AskStyle). Shared by the screens'
+// ask and the sign-in pages' PageRequests.
+[[nodiscard]] double answerWithin(const AskStyle& style);
+[[nodiscard]] netlink::UnansweredHandler whenUnanswered(const AskStyle& style);
 
 class BaseLayout : public tess::ui::Layout {
 public:
@@ -143,14 +163,20 @@ private:
     // The handler, called only while the screen is on the stage, with the
     // screen held for the call (a handler may close it).
     netlink::ReplyHandler whileOnStage(netlink::ReplyHandler handler);
-    // askFor's wait for the next answer of the command, held in m_asks.
-    void waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take);
+    // askFor's wait for the next answer of the command, held in m_asks,
+    // ending unanswered as the first wait would at its deadline.
+    void waitForFitting(uint8_t cmd, std::shared_ptr<netlink::ReplyHandler> take,
+                        const netlink::UnansweredHandler& unanswered, double deadline);
+    // The unanswered handler, called only while the screen is on the stage.
+    netlink::UnansweredHandler whileOnStage(netlink::UnansweredHandler handler);
 
     struct Waiting {
         uint8_t cmd;
         netlink::Subscription token;
     };
     std::vector<Waiting> m_asks;
+    // Drops the waits that are over.
+    void pruneAsks();
     netlink::Subscriptions m_subscriptions;
 
     // Whether this screen and every ancestor is visible and part of it lies

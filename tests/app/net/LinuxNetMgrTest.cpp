@@ -36,7 +36,9 @@ namespace {
 class KeyAccount : public netlink::AccountHooks {
 public:
     std::string getAESKey() override { return aesKey; }
+    std::string getSessionKey() override { return sessionKey; }
     std::string aesKey;
+    std::string sessionKey;
 };
 
 uint32_t u32At(const std::string& bytes, size_t offset) {
@@ -584,3 +586,32 @@ TEST(LinuxNetMgrFtpControl, TheReceiverCheckRunsOnceASecondWhileTheLinkRuns) {
 }
 
 } // namespace
+
+// Signed in on the application server: a command the server sends under the
+// account's key is not taken in the clear (anyone on the path could send
+// it); under the key, or a command that travels in the clear, it is.
+TEST_F(LinuxNetMgrTest, OnTheApplicationServerAProtectedCommandInTheClearIsNotTaken) {
+    const uint16_t registrationPort = REGISTER_SERVERR_PORT;
+    REGISTER_SERVERR_PORT = 1; // the listener is an application server
+    connect();
+    account.sessionKey = "session";
+    account.aesKey = std::string(16, '\x5a');
+    auto inTheClear = [&](uint8_t cmd) {
+        link->onFrameEvent(kCryptoNone, serverframe::buildInnerBlock({9, 1, 1001, cmd, 1}, "{\"status\":1}"));
+    };
+    tess::test::LogCapture log;
+    inTheClear(FRAME_CMD_CAMERA_LIST);
+    inTheClear(FRAME_CMD_USER_RELOGIN);
+    EXPECT_EQ(bus.queuedCount(), 0u);
+    EXPECT_TRUE(log.contains(
+        "OnFrame(FRAME_CMD_CAMERA_LIST,FRAME_CMD_RES): in the clear, but the server sends it under the account's key; not taken"));
+    link->onFrameEvent(kCryptoAES,
+                       serverframe::buildInnerBlock({9, 1, 1001, FRAME_CMD_CAMERA_LIST, 1}, "{\"status\":1}"));
+    inTheClear(FRAME_CMD_CAMERA_EDIT);
+    inTheClear(FRAME_CMD_GET_SERVER_KEY);
+    EXPECT_EQ(bus.queuedCount(), 3u);
+    account.sessionKey.clear();
+    inTheClear(FRAME_CMD_USER_LOGIN);
+    EXPECT_EQ(bus.queuedCount(), 4u) << "before the session the sign-in's reply is taken as it comes";
+    REGISTER_SERVERR_PORT = registrationPort;
+}

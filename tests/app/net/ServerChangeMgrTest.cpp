@@ -10,6 +10,7 @@
 #include "app/net/LinuxNetMgr.h"
 #include "app/net/NetHooks.h"
 #include "app/net/ServerFrame.h"
+#include "app/net/Session.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
@@ -929,3 +930,112 @@ TEST_F(ServerChangeMgrTest, UpgradeQuestionOpensOnlyWebAddresses) {
 }
 
 } // namespace
+
+// A request the manager will never send ends its ask: the change of server
+// empties the queue, or the frame waits past its time in it. The answer a
+// later request of the command gets is that request's, not the old one's.
+TEST_F(ServerChangeMgrTest, AQueuedRequestThatWillNeverGoEndsItsAsk) {
+    const std::unique_ptr<netlink::Session> through = netlink::makeLinkSession(link.get(), session.get(), &bus);
+    std::vector<std::string> heard;
+    auto ask = [&](const std::string& name) {
+        netlink::Request request = netlink::requestOn(netlink::Request::Road::Queue, 36, "{}");
+        request.answerWithin = 0; // only the queue ends it here
+        return through->ask(
+            request, [&heard, name](const netlink::Reply& reply) { heard.push_back(name + ":" + reply.payload); },
+            [&heard, name](netlink::Unanswered why) {
+                heard.push_back(name + (why == netlink::Unanswered::Dropped ? " dropped" : " ended"));
+            });
+    };
+    connect(false);
+    session->setChangeStatus(ServerChangeMgr::APP_SERVER_READY);
+    netlink::Subscription cleared = ask("cleared");
+    ASSERT_TRUE(cleared.active());
+    EXPECT_TRUE(session->changeServer("127.0.0.2", 18005));
+    bus.update(0);
+    ASSERT_EQ(heard, (std::vector<std::string>{"cleared dropped"}));
+
+    netlink::Subscription expired = ask("expired");
+    netlink::Subscription next = bus.expect(36, [&heard](const netlink::Reply& reply) { heard.push_back("next:" + reply.payload); });
+    advanceSeconds(61);
+    session->update();
+    bus.update(0);
+    ASSERT_EQ(heard, (std::vector<std::string>{"cleared dropped", "expired dropped"}));
+    bus.pushNetworkRecData(EventCustonServerFrame::CRYPTO_AES, 1, 0, 0, 36, FRAME_CMD_RES, "late");
+    bus.update(0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"cleared dropped", "expired dropped", "next:late"}));
+}
+
+// Not signed in, on the registration server again after a reconnection,
+// under the key learned before it: a dispatch the server leaves unanswered
+// was not readable to it (a restarted server holds a new key). The key is
+// forgotten and asked for again, and the dispatch goes again under the new
+// one. A dispatch sent under a key of this connection, or answered, is
+// not sent twice.
+struct SignInAnswerCase {
+    const char* name;
+    bool keyOfThisConnection;
+    const char* answer; // null: none comes
+    bool keyAskedAgain;
+};
+
+class SignInAnswerTest : public ServerChangeMgrTest, public ::testing::WithParamInterface<SignInAnswerCase> {};
+
+TEST_P(SignInAnswerTest, OnlyAnUnansweredSignInUnderAnOldKeyAsksForTheKeyAgain) {
+    const SignInAnswerCase& given = GetParam();
+    SRCADDRID = 1001;
+    setServerRsaKey(nettest::serverKeys().publicPem);
+    session->checkVersion();
+    connect(true);
+    session->update(); // the connection made
+    session->update(); // the address id is known
+    if (given.keyOfThisConnection) {
+        MYJson::Value reply(MYJson::objectValue);
+        reply["status"] = 1;
+        reply["info"]["public_key"] = nettest::serverKeys().publicPem;
+        deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    }
+    session->update();
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+    session->sendFrame(FRAME_CMD_DISPATCH, FRAME_CMD_REQ, "{\"email\":\"a\"}", kCryptoRSA, 0xFFFFFFFF);
+    session->update();
+    ASSERT_EQ(session->queuedCount(), 0u) << "the dispatch went";
+    if (given.answer != nullptr) {
+        deliver(FRAME_CMD_DISPATCH, FRAME_CMD_RES, given.answer);
+    }
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait);
+    session->update();
+    EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem) << "not yet";
+
+    tess::test::LogCapture log;
+    advanceSeconds(1);
+    session->update();
+    if (!given.keyAskedAgain) {
+        EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem);
+        EXPECT_EQ(session->queuedCount(), 0u);
+        return;
+    }
+    EXPECT_TRUE(log.contains("ServerChangeMgr: the request of command " + std::to_string(FRAME_CMD_DISPATCH) +
+                             " got no answer in 6 s; the server's key is asked for again"));
+    EXPECT_EQ(serverKey(), "");
+    ASSERT_EQ(session->queuedCount(), 1u) << "the dispatch waits for the new key";
+    session->update(); // the address id is known
+    session->update(); // the key is asked for
+    MYJson::Value reply(MYJson::objectValue);
+    reply["status"] = 1;
+    reply["info"]["public_key"] = nettest::serverKeys().publicPem;
+    deliver(FRAME_CMD_GET_SERVER_KEY, FRAME_CMD_RES, QelUtils::getFastString(reply));
+    ASSERT_EQ(session->getStatus(), ServerChangeMgr::REGISTER_SERVER_READY);
+    session->update();
+    EXPECT_EQ(session->queuedCount(), 0u) << "the dispatch went again";
+    EXPECT_TRUE(log.contains("(Reg)发送Frame[cmd=" + std::to_string(FRAME_CMD_DISPATCH) + ",type=0]"));
+    advanceSeconds(ServerChangeMgr::kReloginAnswerWait + 1);
+    session->update();
+    EXPECT_EQ(serverKey(), nettest::serverKeys().publicPem) << "under a key of this connection it is not watched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SignInAnswerTest,
+    ::testing::Values(SignInAnswerCase{"NoneUnderAnOldKey", false, nullptr, true},
+                      SignInAnswerCase{"AnsweredUnderAnOldKey", false, "{\"status\":0}", false},
+                      SignInAnswerCase{"NoneUnderThisConnectionsKey", true, nullptr, false}),
+    [](const ::testing::TestParamInfo<SignInAnswerCase>& info) { return info.param.name; });

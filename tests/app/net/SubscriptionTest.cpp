@@ -3,11 +3,13 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/net/Reply.h"
 #include "app/net/Session.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Scheduler.h"
 #include "tests/support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,3 +297,101 @@ TEST_F(SessionAskTest, AnEchoedAnswerFindsItsRequestBySequence) {
 }
 
 } // namespace
+
+// ----- Asks that end without their answer ----------------------------------------
+
+namespace {
+
+// How an ask is brought to its end without an answer, and the reason it hears.
+struct UnansweredCase {
+    const char* name;
+    netlink::Unanswered why;
+    std::function<void(Bus&, const Subscription&)> end;
+};
+
+class AskEndTest : public SubscriptionTest, public ::testing::WithParamInterface<UnansweredCase> {
+protected:
+    void SetUp() override { tess::Clock::setManual(1800000000LL * 1000000LL, 0); }
+    void TearDown() override { tess::Clock::useSystem(); }
+
+    netlink::UnansweredHandler noteEnd(const std::string& name) {
+        return [this, name](netlink::Unanswered why) {
+            journal.push_back(name + " ended:" + std::to_string(static_cast<int>(why)));
+        };
+    }
+};
+
+} // namespace
+
+TEST_P(AskEndTest, AnAskEndsOnceAndTheLateAnswerGoesToTheNextAsk) {
+    const UnansweredCase& c = GetParam();
+    Subscription first = bus.expect(kCmd, note("first"), -1, noteEnd("first"), 30);
+    c.end(bus, first);
+    drain();
+    EXPECT_EQ(journal, (std::vector<std::string>{"first ended:" + std::to_string(static_cast<int>(c.why))}));
+    EXPECT_FALSE(first.active());
+
+    Subscription second = bus.expect(kCmd, note("second"), -1, noteEnd("second"), 30);
+    push(kCmd, FRAME_CMD_RES, "late");
+    drain();
+    drain();
+    EXPECT_EQ(journal.back(), "second:late") << "the first ask's answer came too late for it";
+    EXPECT_EQ(journal.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, AskEndTest,
+    ::testing::Values(
+        UnansweredCase{"TimeOut", netlink::Unanswered::TimedOut,
+                       [](Bus&, const Subscription&) { tess::Clock::advance(30 * 1000000LL); }},
+        UnansweredCase{"FrameDropped", netlink::Unanswered::Dropped,
+                       [](Bus& bus, const Subscription& ask) {
+                           bus.endUnanswered(ask.id(), netlink::Unanswered::Dropped);
+                       }},
+        UnansweredCase{"FrameRefusedForItsLength", netlink::Unanswered::Refused,
+                       [](Bus& bus, const Subscription&) { bus.pushRefusedFrame(); }}),
+    [](const ::testing::TestParamInfo<UnansweredCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AskEndTest, OnlyWaitingAsksEndAndATimeOutCountsFromTheAsk) {
+    Subscription answered = bus.expect(kCmd, note("answered"), -1, noteEnd("answered"), 30);
+    push(kCmd, FRAME_CMD_RES, "a");
+    drain();
+    Subscription givenUp = bus.expect(kCmd, note("given up"), -1, noteEnd("given up"), 30);
+    const uint64_t givenUpId = givenUp.id();
+    givenUp.reset();
+    bus.endUnanswered(givenUpId, netlink::Unanswered::Dropped);
+    tess::Clock::advance(20 * 1000000LL);
+    Subscription later = bus.expect(kOther, note("later"), -1, noteEnd("later"), 30);
+    Subscription forever = bus.expect(kOther, note("forever"), -1, noteEnd("forever"));
+    Subscription heard = bus.subscribe(kCmd, note("subscriber"));
+    tess::Clock::advance(10 * 1000000LL);
+    drain();
+    EXPECT_EQ(journal, (std::vector<std::string>{"answered:a"})) << "a wait of 30 s, 10 s old, goes on";
+    tess::Clock::advance(20 * 1000000LL);
+    drain();
+    EXPECT_EQ(journal.back(), "later ended:1");
+    EXPECT_TRUE(forever.active());
+    bus.pushRefusedFrame();
+    drain();
+    EXPECT_EQ(journal.back(), "forever ended:2");
+    EXPECT_TRUE(heard.active()) << "subscriptions are no asks";
+    EXPECT_EQ(bus.askCount(), 0u);
+}
+
+TEST_F(SessionAskTest, AnAskWaitsAsLongAsItsRequestSays) {
+    tess::Clock::setManual(1800000000LL * 1000000LL, 0);
+    netlink::Request request;
+    request.cmd = kCmd;
+    request.answerWithin = 5;
+    std::vector<netlink::Unanswered> ends;
+    Subscription token =
+        netlink::session().ask(request, note("answer"), [&](netlink::Unanswered why) { ends.push_back(why); });
+    ASSERT_TRUE(token.active());
+    tess::Clock::advance(4 * 1000000LL);
+    drain();
+    EXPECT_TRUE(ends.empty());
+    tess::Clock::advance(1 * 1000000LL);
+    drain();
+    EXPECT_EQ(ends, (std::vector<netlink::Unanswered>{netlink::Unanswered::TimedOut}));
+    tess::Clock::useSystem();
+}

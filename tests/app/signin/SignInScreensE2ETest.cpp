@@ -148,7 +148,8 @@ TEST_F(SignInScreensE2E, ServerGoneMidSignInEndsInTryAgainNotAHang) {
     signInByEmail("user@example.com", "secret");
     ASSERT_TRUE(runUntil([] { return AccountData::getInstance()->getAESKey().size() == 16; }, 15));
     EXPECT_TRUE(loadingShown());
-    // The login overlay's own limit: 120 s of frames (each at most 0.2 s).
+    // The queued sign-in request's 60 s in the queue, or the login overlay's
+    // own limit of 120 s, whichever ends first (frames of at most 0.2 s).
     for (int i = 0; i < 620 && !boxShows(text(kTextOopsTryAgain)); ++i) {
         frame(200000);
     }

@@ -6,6 +6,7 @@
 #include "app/net/EventCustonServerFrame.h"
 #include "app/widgets/LoadingLayer.h"
 #include "app/widgets/PopListView.h"
+#include "engine/base/Clock.h"
 #include "engine/ui/UIText.h"
 #include "tests/app/widgets/FrameTestSupport.h"
 #include "tests/support/NodeTexts.h"
@@ -220,6 +221,75 @@ TEST_F(BaseLayoutAskTest, AScreenThatGoesWhileItsAskPassesAnswersByHearsNoMore) 
     EXPECT_EQ(session.bus().askCount(), asks - 1);
     session.push(kCmd, R"({"status":1})", FRAME_CMD_RES);
     session.drain();
+    EXPECT_TRUE(journal.empty());
+}
+
+// An ask that ends without its answer (its queued frame dropped, a frame
+// refused for its length): the overlay goes and the "Cannot connect" box
+// says so, or the page's own word is called; the answer that comes later
+// is no longer taken by it.
+TEST_F(BaseLayoutAskTest, AnAskEndedWithoutItsAnswerTakesTheOverlayDownAndSaysSo) {
+    ASSERT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("answer"); }));
+    EXPECT_EQ(count("loading"), 1u);
+    session.bus().pushRefusedFrame();
+    session.drain();
+    frame();
+    EXPECT_EQ(count("loading"), 0u);
+    ASSERT_EQ(count("PopListView"), 1u);
+    EXPECT_NE(textsIn(childrenNamed("PopListView").front()).find("Cannot connect to server"), std::string::npos);
+    EXPECT_FALSE(screen->awaits(kCmd));
+    screenshot("ask-unanswered");
+    hideMessageBox();
+
+    AskStyle own;
+    own.onUnanswered = [&](netlink::Unanswered why) {
+        journal.push_back("own word " + std::to_string(static_cast<int>(why)) + " over " +
+                          std::to_string(count("loading")) + " overlays");
+    };
+    netlink::Request request;
+    request.cmd = kCmd;
+    ASSERT_TRUE(screen->askFor(request, [](const netlink::Reply& reply) { return reply.ok(); },
+                               [&](const netlink::Reply&) { journal.push_back("fitting"); }, own));
+    session.push(kCmd, R"({"status":0})", FRAME_CMD_RES); // passed by: the wait goes on
+    session.drain();
+    EXPECT_EQ(count("loading"), 1u);
+    session.bus().pushRefusedFrame();
+    session.drain();
+    frame();
+    EXPECT_EQ(journal, std::vector<std::string>{"own word 2 over 0 overlays"});
+    EXPECT_EQ(count("PopListView"), 0u);
+    session.push(kCmd, R"({"status":1})", FRAME_CMD_RES);
+    session.drain();
+    EXPECT_EQ(journal.size(), 1u) << "the late answer is no one's";
+}
+
+// At its time-out an ask whose overlay has its own time-out leaves the word
+// to the overlay ("Oops! Please Try Again."); one whose overlay stays takes
+// it down and says "Cannot connect".
+TEST_F(BaseLayoutAskTest, AtItsTimeOutTheAskLeavesTheWordToAnOverlayThatHasOne) {
+    AskStyle stays; // the fixture's clock stands still until advanced
+    stays.noPopView = true;
+    stays.removeOnTimeout = false;
+    stays.seconds = 5;
+    ASSERT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("answer"); }, stays));
+    tess::Clock::advance(5 * 1000000LL);
+    session.drain();
+    frame();
+    EXPECT_EQ(count("loading"), 0u);
+    EXPECT_EQ(count("PopListView"), 1u);
+    hideMessageBox();
+
+    AskStyle speaks;
+    speaks.seconds = 5;
+    ASSERT_TRUE(screen->ask(kCmd, "{}", [&](const netlink::Reply&) { journal.push_back("answer"); }, speaks));
+    tess::Clock::advance(5 * 1000000LL);
+    session.drain();
+    EXPECT_TRUE(screen->awaits(kCmd)) << "the overlay speaks first";
+    tess::Clock::advance(1 * 1000000LL);
+    session.drain();
+    EXPECT_FALSE(screen->awaits(kCmd));
+    EXPECT_EQ(count("PopListView"), 0u) << "no second box beside the overlay's";
+    HideLoading();
     EXPECT_TRUE(journal.empty());
 }
 
