@@ -109,6 +109,8 @@ protected:
         EXPECT_EQ(program().output().find("Sanitizer"), std::string::npos);
         EXPECT_EQ(program().output().find("runtime error"), std::string::npos);
     }
+    // A relay whose pictures do not decode, with the back end's --live-noise.
+    void expectFailedStreamsMessage(const char* noise, const std::string& name);
 
     ProgramSession session{home};
 };
@@ -157,11 +159,14 @@ TEST_F(VideoPlayViewRelayE2ETest, RelayedStreamStartsWithItsHeaderThenAKeyFrameI
     expectCleanEnd();
 }
 
-// The relay's records keep coming, their pictures random bytes: within
-// 15 s of the player's start the page shows the message of a failed stream,
-// once, and stops the relay's stream; the program goes on.
-TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMessage) {
-    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--live-noise", "1"}));
+// The relay's records keep coming, their pictures undecodable: within 15 s
+// of the player's start the page shows the message of a failed stream,
+// once, and stops the relay's stream; the program goes on. Noise 1: random
+// bytes; noise 2: slices whose headers read and whose data are random, from
+// which the decoder makes damaged pictures (concealed, never whole), which
+// kept the picture watch satisfied.
+void VideoPlayViewRelayE2ETest::expectFailedStreamsMessage(const char* noise, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(startSignedIn({"--live-noise", noise}));
 
     const size_t opened = program().mark();
     const size_t relayAsked = backend().mark();
@@ -173,7 +178,7 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMes
     EXPECT_TRUE(program().waitFor(logged::kNoPicture, started, std::chrono::seconds(1)));
     EXPECT_TRUE(program().waitFor(logged::kStreamFailed, started, std::chrono::seconds(1)));
     EXPECT_TRUE(backend().waitFor(logged::kRelayStop, relayAsked)) << "the relay's stream is stopped";
-    session.screenshot("relay-noise-01-message");
+    session.screenshot(name + "-01-message");
 
     // Leaving the page: the report came once, and no new player started.
     const size_t beforeLeave = program().mark();
@@ -183,6 +188,14 @@ TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMes
     EXPECT_EQ(program().count(logged::kFailedMessage, opened), 1u);
     EXPECT_EQ(program().count(logged::kPlayerStart, opened), 1u);
     expectCleanEnd();
+}
+
+TEST_F(VideoPlayViewRelayE2ETest, ARelayOfRandomBytesEndsWithTheFailedStreamsMessage) {
+    expectFailedStreamsMessage("1", "relay-noise");
+}
+
+TEST_F(VideoPlayViewRelayE2ETest, ARelayOfDamagedSlicesEndsWithTheFailedStreamsMessage) {
+    expectFailedStreamsMessage("2", "relay-damage");
 }
 
 // Under the failed stream's "Oops! Something went wrong. Try again!" a
