@@ -129,19 +129,28 @@ BENCHMARK_CAPTURE(BM_BareWindow, WaitingTenthOfASecond, "--wait-timeout")->Itera
 
 enum class Page { SignIn, Home, CameraSettings };
 
+// The back end with the two cameras and the program on it (the secrets in
+// the file back end: no keyring is needed), signed in unless `signIn` is
+// false; false, the benchmark skipped, when the back end does not start.
+bool startSession(benchmark::State& state, tess::test::TempHome& home, ProgramSession& session, bool signIn) {
+    const std::string script = home.file("account.json");
+    if (!tess::test::writeFile(script, kAccount) || !session.startBackend({"--account", script})) {
+        state.SkipWithError("the back end did not start");
+        return false;
+    }
+    session.startProgram(false, true);
+    if (signIn) {
+        session.signIn(kHomeGrid);
+    }
+    return true;
+}
+
 void BM_ProgramAtRest(benchmark::State& state, Page page) {
     for (auto _ : state) {
         tess::test::TempHome home;
         ProgramSession session(home);
-        const std::string script = home.file("account.json");
-        if (!tess::test::writeFile(script, kAccount) || !session.startBackend({"--account", script})) {
-            state.SkipWithError("the back end did not start");
+        if (!startSession(state, home, session, page != Page::SignIn)) {
             return;
-        }
-        // The secrets go to the file back end: no keyring is needed.
-        session.startProgram(false, true);
-        if (page != Page::SignIn) {
-            session.signIn(kHomeGrid);
         }
         if (page == Page::CameraSettings) {
             const size_t before = session.program().mark();
@@ -170,13 +179,9 @@ void BM_HomePageMemoryAroundOneLiveView(benchmark::State& state) {
     for (auto _ : state) {
         tess::test::TempHome home;
         ProgramSession session(home);
-        const std::string script = home.file("account.json");
-        if (!tess::test::writeFile(script, kAccount) || !session.startBackend({"--account", script})) {
-            state.SkipWithError("the back end did not start");
+        if (!startSession(state, home, session, true)) {
             return;
         }
-        session.startProgram(false, true);
-        session.signIn(kHomeGrid);
         std::this_thread::sleep_for(kSettle);
         const pid_t pid = session.program().pid();
         state.counters["home_before_mb"] = residentMegabytes(pid);
